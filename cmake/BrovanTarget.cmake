@@ -1,0 +1,21 @@
+# Compile settings shared by every target of our own.
+function(brovan_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(BROVAN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_STRICT_ITERATORS)
+endfunction()
+
+# The Qt headers that nearly every translation unit includes; precompiled once per target.
+set(BROVAN_PCH_HEADERS
+  <QtCore/QtCore>
+  <QtGui/QtGui>
+  <QtQml/QtQml>
+  <QtNetwork/QtNetwork>
+  <QCoro/QCoroTask>
+  <memory> <optional> <vector> <functional> <string>)

@@ -1,0 +1,161 @@
+#include "core/l10n/localization.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QRegularExpression>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+// Serves qsTr() from the JSON tables: the source text is the key.
+class JsonTranslator final : public QTranslator {
+public:
+    explicit JsonTranslator(const Localization& l10n) : m_l10n(l10n) { }
+    QString translate(const char*, const char* sourceText, const char*, int) const override
+    {
+        if (!sourceText)
+            return {};
+        return m_l10n.lookup(QString::fromUtf8(sourceText));
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const Localization& m_l10n;
+};
+
+Localization::Localization(QObject* parent) : QObject(parent) { }
+
+Localization& Localization::instance()
+{
+    static Localization* l = new Localization();
+    return *l;
+}
+
+Localization* Localization::create(QQmlEngine*, QJSEngine*)
+{
+    auto* l = &instance();
+    QJSEngine::setObjectOwnership(l, QJSEngine::CppOwnership);
+    return l;
+}
+
+static void flatten(const QJsonObject& o, const QString& prefix, QHash<QString, QString>& out)
+{
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString key = prefix.isEmpty() ? it.key() : prefix + u'.' + it.key();
+        if (it.value().isObject())
+            flatten(it.value().toObject(), key, out);
+        else if (it.value().isString())
+            out.insert(key, it.value().toString());
+    }
+}
+
+void Localization::setTable(const QString& locale, const QJsonObject& table)
+{
+    QHash<QString, QString> flat;
+    flatten(table, QString(), flat);
+    m_tables.insert(locale, flat);
+}
+
+bool Localization::load(const QString& directory)
+{
+    bool ok = true;
+    for (const auto& locale : supportedLanguages()) {
+        QFile f(QDir(directory).filePath(locale + u".json"_s));
+        if (!f.open(QIODevice::ReadOnly)) {
+            ok = false;
+            continue;
+        }
+        QJsonParseError err{};
+        const auto doc = QJsonDocument::fromJson(f.readAll(), &err);
+        if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+            qWarning("translation file %s is not a JSON object", qPrintable(f.fileName()));
+            ok = false;
+            continue;
+        }
+        setTable(locale, doc.object());
+    }
+    return ok;
+}
+
+void Localization::setLanguage(const QString& code)
+{
+    const QString next = supportedLanguages().contains(code) ? code : QString::fromLatin1(fallbackLanguage);
+    if (next == m_language)
+        return;
+    m_language = next;
+    QLocale::setDefault(QLocale(next == u"bn"_s ? QLocale::Bengali : QLocale::English,
+        next == u"bn"_s ? QLocale::Bangladesh : QLocale::UnitedStates));
+    emit languageChanged();
+    for (auto* e : std::as_const(m_engines))
+        e->retranslate();
+}
+
+bool Localization::has(const QString& key, const QString& locale) const
+{
+    auto it = m_tables.constFind(locale);
+    return it != m_tables.constEnd() && it->contains(key);
+}
+
+QString Localization::lookup(const QString& key) const
+{
+    for (const QString& locale : {m_language, QString::fromLatin1(fallbackLanguage)}) {
+        auto table = m_tables.constFind(locale);
+        if (table == m_tables.constEnd())
+            continue;
+        auto it = table->constFind(key);
+        if (it != table->constEnd() && !it->isEmpty())
+            return *it;
+    }
+    return key;
+}
+
+QString Localization::fill(const QString& text, const QVariantMap& args) const
+{
+    if (args.isEmpty() || !text.contains(u'{'))
+        return text;
+    static const QRegularExpression placeholder(u"\\{([A-Za-z_][A-Za-z0-9_]*)\\}"_s);
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        const QString name = m.captured(1);
+        // An argument that was not given stays visible as written, so a missing value
+        // shows up in review instead of vanishing.
+        out += args.contains(name) ? args.value(name).toString() : m.captured(0);
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+QString Localization::t(const QString& key, const QVariantMap& args) const
+{
+    return fill(lookup(key), args);
+}
+
+void Localization::attachEngine(QQmlEngine* engine)
+{
+    if (!engine || m_engines.contains(engine))
+        return;
+    m_engines.append(engine);
+    connect(engine, &QObject::destroyed, this, [this, engine] { m_engines.removeAll(engine); });
+}
+
+void Localization::install()
+{
+    if (m_translator)
+        return;
+    m_translator = std::make_unique<JsonTranslator>(*this);
+    QCoreApplication::installTranslator(m_translator.get());
+}
+
+} // namespace brovan

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <memory>
+#include <QObject>
+#include <QTranslator>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace brovan {
+
+// The localisation engine: one JSON file per locale ("bn", "en") with dotted keys.
+// A key resolves in the current language, then in English, then to the key itself.
+// Views write qsTr("auto.save"): the engine is installed as the application's Qt
+// translator, so switching the language re-evaluates every such binding. Named
+// arguments ("{count}", "{amount}", "{name}") are filled with `fill` or `t`.
+class Localization final : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(I18n)
+    QML_SINGLETON
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(bool bengali READ isBengali NOTIFY languageChanged)
+    Q_PROPERTY(double textScale READ textScale NOTIFY languageChanged)
+public:
+    static constexpr auto startLanguage = "bn";
+    static constexpr auto fallbackLanguage = "en";
+
+    static Localization& instance();
+    static Localization* create(QQmlEngine*, QJSEngine*);
+
+    // Reads every "<locale>.json" of the directory (a resource path works too).
+    // Returns false when a file is missing or is not a JSON object.
+    bool load(const QString& directory);
+    bool loadBundled() { return load(QStringLiteral(":/assets/translations")); }
+    // Replaces the table of one locale; nested objects become dotted keys.
+    void setTable(const QString& locale, const QJsonObject& table);
+
+    QString language() const { return m_language; }
+    void setLanguage(const QString& code);
+    bool isBengali() const { return m_language == QLatin1String("bn"); }
+    // Bengali text is drawn a little larger, whatever the system's text size.
+    double textScale() const { return isBengali() ? 1.12 : 1.0; }
+    QStringList supportedLanguages() const { return {QStringLiteral("en"), QStringLiteral("bn")}; }
+
+    Q_INVOKABLE QString t(const QString& key, const QVariantMap& args = {}) const;
+    Q_INVOKABLE QString fill(const QString& text, const QVariantMap& args) const;
+    bool has(const QString& key, const QString& locale) const;
+
+    // Re-evaluates qsTr bindings of this engine when the language changes.
+    void attachEngine(QQmlEngine* engine);
+    // Installs the Qt translator that serves qsTr from these tables.
+    void install();
+
+signals:
+    void languageChanged();
+
+private:
+    explicit Localization(QObject* parent = nullptr);
+    QString lookup(const QString& key) const;
+    friend class JsonTranslator;
+
+    QHash<QString, QHash<QString, QString>> m_tables; // locale -> key -> text
+    QString m_language = QString::fromLatin1(startLanguage);
+    QList<QQmlEngine*> m_engines;
+    std::unique_ptr<QTranslator> m_translator;
+};
+
+} // namespace brovan

@@ -1,0 +1,16 @@
+#pragma once
+
+class QApplication;
+
+namespace brovan {
+
+// The application module's entry point. The host program creates the QApplication
+// (with the process's arguments, which the application does not read) and hands it
+// over; the return value is the process's exit code.
+int appMain(QApplication& app);
+
+// Settings that every process of the program shares (names, style, fonts, the
+// localisation tables); also called by tests and tools that show views.
+void prepareApplication();
+
+} // namespace brovan

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+namespace brovan::test {
+
+// Every QML file of the Brovan module, as qrc URLs, sorted.
+QList<QUrl> moduleQmlFiles();
+QUrl moduleQmlFile(const QString& typeName); // empty when there is none
+
+// Initial properties (test controllers and the like) for views that need them,
+// keyed by type name; registered by the test that knows the view.
+using ViewFixture = std::function<QVariantMap(QObject* owner)>;
+void registerViewFixture(const QString& typeName, ViewFixture fixture);
+QVariantMap fixtureFor(const QString& typeName, QObject* owner);
+
+struct QmlLoad {
+    QStringList problems; // errors and warnings, in the order they came
+    std::unique_ptr<QObject> object;
+    bool ok() const { return problems.isEmpty() && object != nullptr; }
+};
+
+// Creates the file's root object, lets it settle for a few event loops and
+// collects every QML error and warning raised meanwhile.
+QmlLoad loadQml(QQmlEngine& engine, const QUrl& url, const QVariantMap& initialProperties = {});
+
+// A QQmlEngine set up as the program sets up its own.
+std::unique_ptr<QQmlEngine> makeEngine();
+
+// Renders a view (a Window, or an Item placed in one) to a PNG.
+bool renderToPng(const QString& typeName, const QString& pngPath, QSize size, QString* error = nullptr);
+
+} // namespace brovan::test

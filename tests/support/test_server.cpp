@@ -1,0 +1,290 @@
+#include "support/test_server.h"
+
+#include <httplib.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace brovan::test {
+
+ScriptedResponse ScriptedResponse::json(int status, const QJsonValue& body)
+{
+    ScriptedResponse r;
+    r.status = status;
+    QJsonDocument doc = body.isArray() ? QJsonDocument(body.toArray()) : QJsonDocument(body.toObject());
+    r.body = doc.toJson(QJsonDocument::Compact).toStdString();
+    return r;
+}
+
+ScriptedResponse ScriptedResponse::text(int status, std::string body, std::string contentType)
+{
+    ScriptedResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    r.contentType = std::move(contentType);
+    return r;
+}
+
+static std::string compact(const QJsonValue& v)
+{
+    if (v.isObject())
+        return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact).toStdString();
+    if (v.isArray())
+        return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact).toStdString();
+    if (v.isString())
+        return v.toString().toStdString();
+    // A bare number, boolean or null: written inside an array, then unwrapped.
+    std::string wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).toStdString();
+    return wrapped.substr(1, wrapped.size() - 2);
+}
+
+ScriptedResponse ScriptedResponse::sse(const std::vector<QJsonValue>& events, int chunkDelayMs, bool holdOpen)
+{
+    ScriptedResponse r;
+    r.contentType = "text/event-stream";
+    for (const auto& e : events)
+        r.chunks.push_back("data: " + compact(e) + "\n\n");
+    r.chunkDelayMs = chunkDelayMs;
+    r.holdOpen = holdOpen;
+    return r;
+}
+
+ScriptedResponse ScriptedResponse::ndjson(const std::vector<QJsonValue>& lines, int chunkDelayMs)
+{
+    ScriptedResponse r;
+    r.contentType = "application/x-ndjson";
+    for (const auto& l : lines)
+        r.chunks.push_back(compact(l) + "\n");
+    r.chunkDelayMs = chunkDelayMs;
+    return r;
+}
+
+QString RecordedRequest::header(const std::string& lowerName) const
+{
+    auto it = headers.find(lowerName);
+    return it == headers.end() ? QString() : QString::fromStdString(it->second);
+}
+
+QString RecordedRequest::param(const std::string& name) const
+{
+    auto it = query.find(name);
+    return it == query.end() ? QString() : QString::fromStdString(it->second);
+}
+
+struct TestServer::Impl {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    int streamGeneration = 0;
+
+    struct Route {
+        std::vector<ScriptedResponse> responses;
+        size_t next = 0;
+        Handler handler;
+    };
+    std::map<std::pair<std::string, std::string>, Route> routes;
+    std::vector<RecordedRequest> recorded;
+
+    // Sleeps, but wakes early when the server stops (or, for streams, when they are closed).
+    bool pause(int ms, int generation = -1)
+    {
+        std::unique_lock lock(mutex);
+        return !wake.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            return stopping || (generation >= 0 && generation != streamGeneration);
+        });
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res)
+    {
+        RecordedRequest rec;
+        rec.method = req.method;
+        rec.path = req.path;
+        rec.body = req.body;
+        for (const auto& [k, v] : req.params)
+            rec.query.emplace(k, v);
+        for (const auto& [k, v] : req.headers) {
+            std::string lower = k;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            rec.headers.emplace(lower, v);
+        }
+
+        ScriptedResponse out;
+        bool found = false;
+        Handler handler;
+        {
+            std::lock_guard lock(mutex);
+            recorded.push_back(rec);
+            auto it = routes.find({req.method, req.path});
+            if (it != routes.end()) {
+                found = true;
+                auto& route = it->second;
+                if (route.handler) {
+                    handler = route.handler;
+                } else if (!route.responses.empty()) {
+                    out = route.responses[std::min(route.next, route.responses.size() - 1)];
+                    if (route.next < route.responses.size())
+                        ++route.next;
+                }
+            }
+        }
+        if (handler)
+            out = handler(rec);
+        if (!found) {
+            out = ScriptedResponse::text(404, R"({"message":"no route scripted"})", "application/json");
+        }
+
+        if (out.delayMs > 0 && !pause(out.delayMs))
+            return;
+        res.status = out.status;
+        for (const auto& [k, v] : out.headers)
+            res.set_header(k, v);
+
+        if (out.drop) {
+            // Promise more than is sent, then give up: the client sees a cut connection.
+            const std::string partial = out.body.substr(0, out.body.size() / 2);
+            res.set_content_provider(out.body.size() + 64, out.contentType,
+                [partial](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset == 0 && !partial.empty())
+                        sink.write(partial.data(), partial.size());
+                    return false;
+                });
+            return;
+        }
+        if (!out.chunks.empty() || out.holdOpen) {
+            int generation;
+            {
+                std::lock_guard lock(mutex);
+                generation = streamGeneration;
+            }
+            res.set_chunked_content_provider(out.contentType,
+                [this, out, generation](size_t, httplib::DataSink& sink) {
+                    for (const auto& c : out.chunks) {
+                        if (out.chunkDelayMs > 0 && !pause(out.chunkDelayMs, generation))
+                            break;
+                        if (!sink.write(c.data(), c.size()))
+                            return false;
+                    }
+                    if (out.holdOpen) {
+                        while (pause(50, generation) && sink.is_writable()) { }
+                    }
+                    sink.done();
+                    return true;
+                });
+            return;
+        }
+        res.set_content(out.body, out.contentType);
+    }
+};
+
+TestServer::TestServer() : d(std::make_unique<Impl>())
+{
+    auto h = [this](const httplib::Request& req, httplib::Response& res) { d->handle(req, res); };
+    d->server.Get(".*", h);
+    d->server.Post(".*", h);
+    d->server.Put(".*", h);
+    d->server.Patch(".*", h);
+    d->server.Delete(".*", h);
+    d->server.Options(".*", h);
+    d->server.set_keep_alive_max_count(100);
+    d->port = d->server.bind_to_any_port("127.0.0.1");
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // The socket is bound already: connections queue until the accept loop runs.
+    for (int i = 0; i < 200 && !d->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+TestServer::~TestServer()
+{
+    stop();
+}
+
+void TestServer::stop()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->stopping)
+            return;
+        d->stopping = true;
+    }
+    d->wake.notify_all();
+    d->server.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+int TestServer::port() const { return d->port; }
+
+QString TestServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(d->port);
+}
+
+QUrl TestServer::url(const QString& pathAndQuery) const
+{
+    return QUrl(baseUrl() + pathAndQuery);
+}
+
+void TestServer::on(const std::string& method, const std::string& path, ScriptedResponse response)
+{
+    on(method, path, std::vector<ScriptedResponse>{std::move(response)});
+}
+
+void TestServer::on(const std::string& method, const std::string& path, std::vector<ScriptedResponse> responses)
+{
+    std::lock_guard lock(d->mutex);
+    d->routes[{method, path}] = Impl::Route{std::move(responses), 0, {}};
+}
+
+void TestServer::on(const std::string& method, const std::string& path, Handler handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->routes[{method, path}] = Impl::Route{{}, 0, std::move(handler)};
+}
+
+std::vector<RecordedRequest> TestServer::requests() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->recorded;
+}
+
+std::vector<RecordedRequest> TestServer::requestsTo(const std::string& method, const std::string& path) const
+{
+    std::vector<RecordedRequest> out;
+    for (auto& r : requests())
+        if (r.method == method && r.path == path)
+            out.push_back(r);
+    return out;
+}
+
+int TestServer::count(const std::string& method, const std::string& path) const
+{
+    return int(requestsTo(method, path).size());
+}
+
+void TestServer::clearRequests()
+{
+    std::lock_guard lock(d->mutex);
+    d->recorded.clear();
+}
+
+void TestServer::closeStreams()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        ++d->streamGeneration;
+    }
+    d->wake.notify_all();
+}
+
+} // namespace brovan::test

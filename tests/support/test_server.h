@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brovan::test {
+
+// One answer of the loopback server, scripted by a test.
+struct ScriptedResponse {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    int delayMs = 0;        // wait before answering (time-out tests)
+    bool drop = false;      // send the head, then close the connection mid-body
+
+    // Streamed answers (server-sent events, newline-delimited JSON): each chunk is
+    // written on its own after chunkDelayMs; holdOpen keeps the stream open until
+    // the server stops or closeStreams() is called.
+    std::vector<std::string> chunks;
+    int chunkDelayMs = 0;
+    bool holdOpen = false;
+
+    static ScriptedResponse json(int status, const QJsonValue& body);
+    static ScriptedResponse json(const QJsonValue& body) { return json(200, body); }
+    static ScriptedResponse text(int status, std::string body, std::string contentType = "text/plain");
+    // Events as "data: <json>\n\n" blocks.
+    static ScriptedResponse sse(const std::vector<QJsonValue>& events, int chunkDelayMs = 0, bool holdOpen = false);
+    // One JSON value per line.
+    static ScriptedResponse ndjson(const std::vector<QJsonValue>& lines, int chunkDelayMs = 0);
+};
+
+// One request as the server received it.
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> query;
+    std::multimap<std::string, std::string> headers; // names in lower case
+    std::string body;
+
+    QString header(const std::string& lowerName) const;
+    QString param(const std::string& name) const;
+    QJsonDocument json() const { return QJsonDocument::fromJson(QByteArray::fromStdString(body)); }
+};
+
+using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
+
+// A real HTTP server on 127.0.0.1 (a free port) that plays the company server's side.
+// Routes are matched by method and exact path; a route given several responses
+// answers them in turn and repeats the last one. Unscripted requests get 404.
+class TestServer {
+public:
+    TestServer();
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    int port() const;
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    QUrl url(const QString& pathAndQuery) const;
+
+    void on(const std::string& method, const std::string& path, ScriptedResponse response);
+    void on(const std::string& method, const std::string& path, std::vector<ScriptedResponse> responses);
+    void on(const std::string& method, const std::string& path, Handler handler);
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const;
+    int count(const std::string& method, const std::string& path) const;
+    void clearRequests();
+
+    // Ends every stream that is held open.
+    void closeStreams();
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace brovan::test
