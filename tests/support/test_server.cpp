@@ -110,6 +110,7 @@ struct TestServer::Impl {
         RecordedRequest rec;
         rec.method = req.method;
         rec.path = req.path;
+        rec.rawPath = req.target.substr(0, req.target.find('?'));
         rec.body = req.body;
         for (const auto& [k, v] : req.params)
             rec.query.emplace(k, v);
@@ -125,7 +126,9 @@ struct TestServer::Impl {
         {
             std::lock_guard lock(mutex);
             recorded.push_back(rec);
-            auto it = routes.find({req.method, req.path});
+            auto it = routes.find({req.method, rec.rawPath});
+            if (it == routes.end())
+                it = routes.find({req.method, req.path});
             if (it != routes.end()) {
                 found = true;
                 auto& route = it->second;

@@ -42,7 +42,8 @@ struct ScriptedResponse {
 // One request as the server received it.
 struct RecordedRequest {
     std::string method;
-    std::string path;
+    std::string path;    // decoded
+    std::string rawPath; // as sent, percent-encoding kept (ids are checked on this)
     std::multimap<std::string, std::string> query;
     std::multimap<std::string, std::string> headers; // names in lower case
     std::string body;
@@ -55,7 +56,8 @@ struct RecordedRequest {
 using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
 
 // A real HTTP server on 127.0.0.1 (a free port) that plays the company server's side.
-// Routes are matched by method and exact path; a route given several responses
+// Routes are matched by method and exact path (the path as sent, with its
+// percent-encoding, or else the decoded path); a route given several responses
 // answers them in turn and repeats the last one. Unscripted requests get 404.
 class TestServer {
 public:

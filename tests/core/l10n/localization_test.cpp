@@ -1,0 +1,104 @@
+#include "core/l10n/localization.h"
+#include "support/qml_harness.h"
+
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <gtest/gtest.h>
+
+using namespace brovan;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class LocalizationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& l = Localization::instance();
+        saved = l.language();
+        l.setTable(u"en"_s, QJsonObject{{u"auto"_s, QJsonObject{{u"save"_s, u"Save"_s}, {u"only_en"_s, u"English only"_s},
+                                                             {u"items"_s, u"{count} items for {name}"_s}}}});
+        l.setTable(u"bn"_s, QJsonObject{{u"auto"_s, QJsonObject{{u"save"_s, u"সংরক্ষণ"_s}, {u"items"_s, u"{name}-এর জন্য {count}টি পণ্য"_s},
+                                                             {u"blank"_s, u""_s}}}});
+    }
+    void TearDown() override
+    {
+        auto& l = Localization::instance();
+        l.loadBundled();
+        l.setLanguage(saved);
+    }
+    QString saved;
+};
+
+TEST_F(LocalizationTest, ResolvesInLanguageThenEnglishThenKey)
+{
+    auto& l = Localization::instance();
+    l.setLanguage(u"bn"_s);
+    EXPECT_EQ(l.t(u"auto.save"_s), u"সংরক্ষণ"_s);
+    EXPECT_EQ(l.t(u"auto.only_en"_s), u"English only"_s);
+    EXPECT_EQ(l.t(u"auto.blank"_s), u"auto.blank"_s) << "an empty text counts as missing";
+    EXPECT_EQ(l.t(u"auto.unknown_key"_s), u"auto.unknown_key"_s);
+    l.setLanguage(u"en"_s);
+    EXPECT_EQ(l.t(u"auto.save"_s), u"Save"_s);
+    l.setLanguage(u"fr"_s);
+    EXPECT_EQ(l.language(), u"en"_s) << "an unsupported language falls back to English";
+}
+
+struct FillCase {
+    const char* text;
+    QVariantMap args;
+    const char* expected;
+};
+
+class Fill : public ::testing::TestWithParam<FillCase> { };
+
+TEST_P(Fill, NamedArguments)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(Localization::instance().fill(QString::fromUtf8(c.text), c.args), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fill,
+    ::testing::Values(FillCase{"{count} items", {{u"count"_s, 3}}, "3 items"},
+        FillCase{"{name} owes {amount}", {{u"name"_s, u"রহিম"_s}, {u"amount"_s, u"৳১,২০০.০০"_s}}, "রহিম owes ৳১,২০০.০০"},
+        FillCase{"{count} and {count}", {{u"count"_s, 2}}, "2 and 2"},
+        FillCase{"kept {missing} as written", {{u"count"_s, 1}}, "kept {missing} as written"},
+        FillCase{"no braces", {{u"count"_s, 1}}, "no braces"},
+        FillCase{"{count}", {}, "{count}"},
+        FillCase{"{ count } is not a placeholder", {{u"count"_s, 1}}, "{ count } is not a placeholder"}));
+
+TEST_F(LocalizationTest, LanguageSwitchRedrawsQsTrBindings)
+{
+    auto& l = Localization::instance();
+    l.install();
+    l.setLanguage(u"bn"_s);
+    auto engine = test::makeEngine();
+    QQmlComponent c(engine.get());
+    c.setData(R"(import QtQuick
+        import Brovan
+        Item {
+            property string plain: qsTr("auto.save")
+            property string withArgs: I18n.fill(qsTr("auto.items"), {count: 2, name: "Karim"})
+            property real scale: I18n.textScale
+        })", QUrl(u"inline.qml"_s));
+    std::unique_ptr<QObject> o(c.create());
+    ASSERT_TRUE(o) << c.errorString().toStdString();
+    EXPECT_EQ(o->property("plain").toString(), u"সংরক্ষণ"_s);
+    EXPECT_EQ(o->property("withArgs").toString(), u"Karim-এর জন্য 2টি পণ্য"_s);
+    EXPECT_DOUBLE_EQ(o->property("scale").toDouble(), 1.12);
+    l.setLanguage(u"en"_s);
+    EXPECT_EQ(o->property("plain").toString(), u"Save"_s);
+    EXPECT_EQ(o->property("withArgs").toString(), u"2 items for Karim"_s);
+    EXPECT_DOUBLE_EQ(o->property("scale").toDouble(), 1.0);
+}
+
+TEST(BundledTranslations, BothLocalesLoadAndAgreeOnKeys)
+{
+    auto& l = Localization::instance();
+    ASSERT_TRUE(l.loadBundled());
+    EXPECT_TRUE(l.has(u"auto.no_internet_connection"_s, u"bn"_s));
+    EXPECT_TRUE(l.has(u"auto.no_internet_connection"_s, u"en"_s));
+}
+
+} // namespace
