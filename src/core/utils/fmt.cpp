@@ -1,0 +1,249 @@
+#include "core/utils/fmt.h"
+
+#include "core/l10n/localization.h"
+#include "core/utils/rounding.h"
+#include "platform/platform.h"
+
+#include <QJsonObject>
+#include <QLocale>
+#include <QTimeZone>
+#include <atomic>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+std::atomic<int> g_moneyDecimals{2};
+std::atomic<bool> g_showSymbol{true};
+
+QString groupIndian(const QString& digits)
+{
+    const int n = int(digits.size());
+    if (n <= 3)
+        return digits;
+    QString head = digits.left(n - 3);
+    QString out;
+    out.reserve(n + n / 2);
+    const int first = int(head.size()) % 2;
+    for (int i = 0; i < head.size(); ++i) {
+        if (i > 0 && (i - first) % 2 == 0)
+            out += u',';
+        out += head.at(i);
+    }
+    out += u',';
+    out += digits.right(3);
+    return out;
+}
+} // namespace
+
+int Fmt::moneyDecimals() { return g_moneyDecimals.load(); }
+void Fmt::setMoneyDecimals(int decimals) { g_moneyDecimals.store(decimals == 0 ? 0 : 2); }
+bool Fmt::showCurrencySymbol() { return g_showSymbol.load(); }
+void Fmt::setShowCurrencySymbol(bool show) { g_showSymbol.store(show); }
+
+bool Fmt::bengali()
+{
+    const QString lang = Localization::instance().language();
+    return lang.section(u'_', 0, 0) == u"bn"_s;
+}
+
+QString Fmt::toBengaliDigits(const QString& text)
+{
+    QString out = text;
+    for (auto& ch : out) {
+        const char16_t c = ch.unicode();
+        if (c >= u'0' && c <= u'9')
+            ch = QChar(char16_t(0x09E6 + (c - u'0')));
+    }
+    return out;
+}
+
+QString Fmt::localiseDigits(const QString& text)
+{
+    return bengali() ? toBengaliDigits(text) : text;
+}
+
+QString Fmt::grouped(double absValue, int decimals)
+{
+    double v = Rounding::halfUp(Rounding::finiteOr0(std::abs(absValue)), decimals);
+    // Fixed-point text of the already rounded value; 'f' does not round again in a
+    // way that matters because v sits on the grid already.
+    QString text = QString::number(v, 'f', decimals);
+    const qsizetype dot = text.indexOf(u'.');
+    const QString intPart = dot < 0 ? text : text.left(dot);
+    const QString frac = dot < 0 ? QString() : text.mid(dot);
+    return groupIndian(intPart) + frac;
+}
+
+QString Fmt::count(double value)
+{
+    const double v = Rounding::halfAway(Rounding::finiteOr0(value), 0);
+    const QString sign = v < 0 ? u"-"_s : QString();
+    return localiseDigits(sign + grouped(std::abs(v), 0));
+}
+
+QString Fmt::money(double value)
+{
+    value = Rounding::finiteOr0(value);
+    const QString sign = value < 0 ? u"-"_s : QString();
+    const QString symbol = showCurrencySymbol() ? QString::fromUtf16(takaSign) : QString();
+    return sign + symbol + localiseDigits(grouped(std::abs(value), moneyDecimals() != 0 ? 2 : 0));
+}
+
+QString Fmt::moneyAbs(double value)
+{
+    return money(std::abs(Rounding::finiteOr0(value)));
+}
+
+QString Fmt::moneyWhole(double value)
+{
+    value = Rounding::finiteOr0(value);
+    const QString sign = value < 0 ? u"-"_s : QString();
+    const QString symbol = showCurrencySymbol() ? QString::fromUtf16(takaSign) : QString();
+    return sign + symbol + localiseDigits(grouped(Rounding::halfUp(std::abs(value), 0), 0));
+}
+
+QString Fmt::amount(double value)
+{
+    value = Rounding::finiteOr0(value);
+    const QString sign = value < 0 ? u"-"_s : QString();
+    return sign + localiseDigits(grouped(std::abs(value), moneyDecimals() != 0 ? 2 : 0));
+}
+
+QString Fmt::qty(double value)
+{
+    value = Rounding::finiteOr0(value);
+    QString text = grouped(std::abs(value), 3);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    const bool negative = value < 0 && text != u"0"_s;
+    return localiseDigits((negative ? u"-"_s : QString()) + text);
+}
+
+QString Fmt::date(const QDateTime& t)
+{
+    if (!t.isValid())
+        return QString::fromUtf16(emptyMark);
+    return localiseDigits(t.toLocalTime().toString(u"dd-MM-yyyy"_s));
+}
+
+QString Fmt::date(const QDate& d)
+{
+    if (!d.isValid())
+        return QString::fromUtf16(emptyMark);
+    return localiseDigits(d.toString(u"dd-MM-yyyy"_s));
+}
+
+QString Fmt::isoDate(const QDateTime& t)
+{
+    return t.isValid() ? t.toLocalTime().date().toString(u"yyyy-MM-dd"_s) : QString();
+}
+
+QString Fmt::isoDate(const QDate& d)
+{
+    return d.isValid() ? d.toString(u"yyyy-MM-dd"_s) : QString();
+}
+
+QString Fmt::dateTime(const QDateTime& t)
+{
+    if (!t.isValid())
+        return QString::fromUtf16(emptyMark);
+    return localiseDigits(t.toLocalTime().toString(u"dd-MM-yyyy HH:mm"_s));
+}
+
+QString Fmt::dateLong(const QDateTime& t)
+{
+    if (!t.isValid())
+        return QString::fromUtf16(emptyMark);
+    const QDate d = t.toLocalTime().date();
+    const QLocale bn(QLocale::Bengali, QLocale::Bangladesh);
+    const QString text = u"%1 %2 %3"_s.arg(d.day(), 2, 10, QLatin1Char('0')).arg(bn.monthName(d.month(), QLocale::LongFormat)).arg(d.year());
+    return toBengaliDigits(text);
+}
+
+QString Fmt::dateShort(const QDateTime& t)
+{
+    if (!t.isValid())
+        return QString::fromUtf16(emptyMark);
+    static const char16_t* bnMonths[] = {u"জানু", u"ফেব", u"মার্চ", u"এপ্রিল", u"মে", u"জুন",
+        u"জুলাই", u"আগ", u"সেপ্ট", u"অক্টো", u"নভে", u"ডিসে"};
+    static const char* enMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate d = t.toLocalTime().date();
+    const QString month = bengali() ? QString::fromUtf16(bnMonths[d.month() - 1]) : QString::fromLatin1(enMonths[d.month() - 1]);
+    return localiseDigits(u"%1 %2, %3"_s.arg(d.day()).arg(month).arg(d.year()));
+}
+
+QString Fmt::ago(const QDateTime& t)
+{
+    if (!t.isValid())
+        return QString::fromUtf16(emptyMark);
+    const qint64 elapsedMs = t.msecsTo(Platform::clock().now());
+    if (elapsedMs < 0)
+        return date(t);
+    const qint64 minutes = elapsedMs / 60000;
+    const auto& l10n = Localization::instance();
+    if (minutes < 1)
+        return l10n.t(u"auto.just_now"_s);
+    if (minutes < 60)
+        return l10n.t(u"auto.minutes_ago"_s, {{u"count"_s, QString::number(minutes)}});
+    const qint64 hours = minutes / 60;
+    if (hours < 24)
+        return l10n.t(u"auto.hours_ago"_s, {{u"count"_s, QString::number(hours)}});
+    const qint64 days = hours / 24;
+    if (days <= 7)
+        return l10n.t(u"auto.days_ago"_s, {{u"count"_s, QString::number(days)}});
+    return date(t);
+}
+
+QDateTime Fmt::parse(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().toLocalTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid()) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid())
+            t = d.startOfDay();
+    }
+    return t.isValid() ? t.toLocalTime() : QDateTime();
+}
+
+void Fmt::applySettings(const QVariant& body)
+{
+    QVariantMap map = body.toMap();
+    if (body.metaType().id() != QMetaType::QVariantMap && body.metaType().id() != QMetaType::QJsonObject)
+        return;
+    if (map.value(u"data"_s).metaType().id() == QMetaType::QVariantMap)
+        map = map.value(u"data"_s).toMap();
+    const QVariant decimals = map.value(u"priceDecimals"_s);
+    switch (decimals.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: {
+        const double d = decimals.toDouble();
+        if (std::isfinite(d))
+            setMoneyDecimals(int(std::trunc(d)) != 0 ? 2 : 0);
+        break;
+    }
+    default:
+        break;
+    }
+    const QVariant symbol = map.value(u"showCurrencySymbol"_s);
+    if (symbol.metaType().id() == QMetaType::Bool)
+        setShowCurrencySymbol(symbol.toBool());
+}
+
+} // namespace brovan

@@ -1,0 +1,46 @@
+#include "core/utils/fx.h"
+
+#include "core/utils/fmt.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+QString Fx::code(const std::optional<QString>& currency)
+{
+    if (!currency)
+        return QString::fromLatin1(baseCode);
+    const QString c = currency->trimmed().toUpper();
+    return c.isEmpty() ? QString::fromLatin1(baseCode) : c;
+}
+
+bool Fx::isForeign(const std::optional<QString>& currency)
+{
+    return code(currency) != QLatin1String(baseCode);
+}
+
+double Fx::rate(const std::optional<QString>& currency, std::optional<double> exchangeRate)
+{
+    if (!isForeign(currency) || !exchangeRate || !std::isfinite(*exchangeRate) || !(*exchangeRate > 0))
+        return 1.0;
+    return *exchangeRate;
+}
+
+QString Fx::money(double amount, const std::optional<QString>& currency)
+{
+    if (!isForeign(currency))
+        return Fmt::money(amount);
+    const QString sign = amount < 0 ? u"-"_s : QString();
+    return sign + code(currency) + u' ' + Fmt::amount(std::abs(amount));
+}
+
+QString Fx::sqlRate(const QString& alias)
+{
+    const QString p = alias.isEmpty() ? QString() : alias + u'.';
+    return u"(CASE WHEN "_s + p + u"currency IS NULL OR UPPER(TRIM("_s + p + u"currency)) IN ('', 'BDT') OR COALESCE("_s + p
+        + u"exchange_rate, 0) <= 0 THEN 1.0 ELSE "_s + p + u"exchange_rate END)"_s;
+}
+
+} // namespace brovan

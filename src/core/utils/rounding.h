@@ -1,0 +1,22 @@
+#pragma once
+
+namespace brovan::Rounding {
+
+// Money arithmetic on doubles trips on binary error: 3300.30 / 3 * 100 is
+// 110010.00000000001, whose ceiling is one paisa too many. Every rounding of the
+// system goes through these helpers, which first snap a scaled value that lies within
+// a hair (1e-7, or a few ulps for large values) of a whole number onto it.
+
+// x snapped to the nearest whole number when it is that close to it.
+double snap(double x);
+// Half up (towards plus infinity on an exact half) to `decimals` places:
+// floor(x * 10^d + 0.5) / 10^d.
+double halfUp(double x, int decimals = 2);
+// Half away from zero (an exact half of a negative value goes down).
+double halfAway(double x, int decimals = 2);
+// Up to `decimals` places: ceil(x * 10^d) / 10^d.
+double ceilTo(double x, int decimals = 2);
+// A non-finite value becomes 0.
+double finiteOr0(double x);
+
+} // namespace brovan::Rounding

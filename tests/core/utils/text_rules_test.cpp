@@ -1,0 +1,117 @@
+#include "core/utils/debounced_stream.h"
+#include "core/utils/payment_terms.h"
+#include "core/utils/search_text.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brovan;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct TermCase {
+    const char* input;
+    const char* token; // nullptr: none
+};
+class PaymentTerms : public ::testing::TestWithParam<TermCase> { };
+TEST_P(PaymentTerms, ReadsLooseInput)
+{
+    const auto got = paymentTermsToServer(QString::fromUtf8(GetParam().input));
+    if (GetParam().token)
+        EXPECT_EQ(got, QString::fromLatin1(GetParam().token)) << GetParam().input;
+    else
+        EXPECT_FALSE(got.has_value()) << GetParam().input;
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PaymentTerms,
+    ::testing::Values(TermCase{"Net 30 days", "net30"}, TermCase{"NET30", "net30"}, TermCase{"net-15", "net15"},
+        TermCase{"net_60", "net60"}, TermCase{"Net 30", "net30"}, TermCase{"  Immediate ", "immediate"},
+        TermCase{"30 days", nullptr}, TermCase{"", nullptr}, TermCase{"   ", nullptr}, TermCase{"net 45", nullptr}));
+
+TEST(PaymentTermsLabels, LabelsThroughTheToken)
+{
+    EXPECT_EQ(paymentTermsToLabel(u"net 60"_s), u"Net 60 days"_s);
+    EXPECT_EQ(paymentTermsToLabel(u"immediate"_s), u"Immediate"_s);
+    EXPECT_FALSE(paymentTermsToLabel(std::nullopt).has_value());
+    EXPECT_FALSE(paymentTermsToLabel(u"soon"_s).has_value());
+    EXPECT_EQ(paymentTermLabels(), (QStringList{u"Immediate"_s, u"Net 15 days"_s, u"Net 30 days"_s, u"Net 60 days"_s}));
+}
+
+TEST(NormText, FoldsCaseBlanksNuktaAndJoiners)
+{
+    EXPECT_EQ(normText(u" Hello\t  World "_s), u"hello world"_s);
+    EXPECT_EQ(normText(std::nullopt), u""_s);
+    EXPECT_EQ(normText(u""_s), u""_s);
+    // য + nukta equals the precomposed য়; the same for ড় and ঢ়.
+    const QString decomposed = u"ন\u09AF\u09BC\u09A1\u09BC\u09A2\u09BC"_s;
+    const QString composed = u"ন\u09DF\u09DC\u09DD"_s;
+    EXPECT_EQ(normText(decomposed), normText(composed));
+    EXPECT_EQ(normText(decomposed), composed);
+    // A zero-width joiner inside a conjunct disappears, so does a non-joiner.
+    EXPECT_EQ(normText(u"র\u200D\u09CDয"_s), u"র\u09CDয"_s);
+    EXPECT_EQ(normText(u"a\u200Cb"_s), u"ab"_s);
+    // The nukta after another letter stays.
+    EXPECT_EQ(normText(u"ক\u09BC"_s), u"ক\u09BC"_s);
+}
+
+class Debounce : public ::testing::Test {
+protected:
+    DebouncedStream stream;
+    QSignalSpy delivered{&stream, &DebouncedStream::delivered};
+    QSignalSpy finished{&stream, &DebouncedStream::finished};
+};
+
+TEST_F(Debounce, BurstGivesOneEventCarryingTheLastValue)
+{
+    QElapsedTimer clock;
+    for (int i = 1; i <= 5; ++i) {
+        stream.push(i);
+        if (i < 5)
+            QTest::qWait(100);
+    }
+    clock.start();
+    ASSERT_TRUE(delivered.wait(2000));
+    const auto quiet = clock.elapsed();
+    EXPECT_GE(quiet, 350);
+    EXPECT_LE(quiet, 900);
+    QTest::qWait(500);
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered.at(0).at(0).toInt(), 5);
+}
+
+TEST_F(Debounce, EndDeliversThePendingEventAtOnceAndCloses)
+{
+    stream.push(u"last"_s);
+    QTest::qWait(100);
+    stream.end();
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered.at(0).at(0).toString(), u"last"_s);
+    EXPECT_EQ(finished.size(), 1);
+    stream.push(u"after"_s);
+    QTest::qWait(500);
+    EXPECT_EQ(delivered.size(), 1);
+}
+
+TEST_F(Debounce, SpacedEventsAllArriveAndErrorsPassAtOnce)
+{
+    QSignalSpy failed(&stream, &DebouncedStream::failed);
+    for (int i = 0; i < 3; ++i) {
+        stream.push(i);
+        QTest::qWait(500);
+    }
+    EXPECT_EQ(delivered.size(), 3);
+    stream.fail(u"boom"_s);
+    EXPECT_EQ(failed.size(), 1);
+}
+
+TEST_F(Debounce, CancelStopsAPendingEvent)
+{
+    stream.push(1);
+    stream.cancel();
+    QTest::qWait(500);
+    EXPECT_EQ(delivered.size(), 0);
+}
+
+} // namespace
