@@ -1,0 +1,154 @@
+#include "core/ui/app_theme.h"
+
+#include "core/constants/app_colors.h"
+#include "core/ui/fonts.h"
+#include "core/ui/theme_controller.h"
+
+#include <QJSEngine>
+#include <cmath>
+
+namespace brovan {
+
+namespace {
+QColor argb(quint32 v)
+{
+    return QColor::fromRgba(v);
+}
+} // namespace
+
+const AppTokens& AppTokens::light()
+{
+    static const AppTokens t{argb(0xFF0E1E33), argb(0xFFC9A84C), argb(0xFFA16207), argb(0xFFF4F6FA),
+        argb(0xFFFFFFFF), argb(0xFFE5E5EA), argb(0xFF1C1C1E), argb(0xFF8E8E93), argb(0xFF34C759),
+        argb(0xFFFF9500), argb(0xFFFF3B30)};
+    return t;
+}
+
+const AppTokens& AppTokens::dark()
+{
+    static const AppTokens t{argb(0xFF0E1E33), argb(0xFFD4B968), argb(0xFFE3C97F), argb(0xFF0B1524),
+        argb(0xFF14263F), argb(0xFF24385A), argb(0xFFE8EEF7), argb(0xFF93A5C1), argb(0xFF4ADE80),
+        argb(0xFFFBBF24), argb(0xFFF87171)};
+    return t;
+}
+
+AppTokens AppTokens::lerp(const AppTokens& o, double t) const
+{
+    return AppTokens{lerpColor(inkNavy, o.inkNavy, t), lerpColor(gold, o.gold, t),
+        lerpColor(goldText, o.goldText, t), lerpColor(canvas, o.canvas, t), lerpColor(card, o.card, t),
+        lerpColor(border, o.border, t), lerpColor(foreground, o.foreground, t),
+        lerpColor(mutedForeground, o.mutedForeground, t), lerpColor(success, o.success, t),
+        lerpColor(warning, o.warning, t), lerpColor(destructive, o.destructive, t)};
+}
+
+bool AppTokens::operator==(const AppTokens& o) const
+{
+    return inkNavy == o.inkNavy && gold == o.gold && goldText == o.goldText && canvas == o.canvas
+        && card == o.card && border == o.border && foreground == o.foreground
+        && mutedForeground == o.mutedForeground && success == o.success && warning == o.warning
+        && destructive == o.destructive;
+}
+
+QColor lerpColor(const QColor& a, const QColor& b, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const QRgb x = a.rgba();
+    const QRgb y = b.rgba();
+    auto mix = [t](int p, int q) { return int(std::lround(p + (q - p) * t)); };
+    return QColor(mix(qRed(x), qRed(y)), mix(qGreen(x), qGreen(y)), mix(qBlue(x), qBlue(y)),
+        mix(qAlpha(x), qAlpha(y)));
+}
+
+QColor withOpacity(const QColor& c, double opacity)
+{
+    QColor r = c;
+    r.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return r;
+}
+
+QColor overlay(const QColor& top, const QColor& bottom)
+{
+    const double a = top.alphaF();
+    auto mix = [a](double p, double q) { return p * a + q * (1.0 - a); };
+    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())), float(mix(top.greenF(), bottom.greenF())),
+        float(mix(top.blueF(), bottom.blueF())), 1.0f);
+}
+
+AppTheme::AppTheme()
+{
+    connect(&AppColors::instance(), &AppColors::changed, this, &AppTheme::changed);
+}
+
+AppTheme& AppTheme::instance()
+{
+    static AppTheme* theme = new AppTheme;
+    return *theme;
+}
+
+AppTheme* AppTheme::create(QQmlEngine*, QJSEngine*)
+{
+    ThemeController::instance();
+    auto* t = &instance();
+    QJSEngine::setObjectOwnership(t, QJSEngine::CppOwnership);
+    return t;
+}
+
+AppTokens AppTheme::tokens() const
+{
+    return AppColors::instance().tokens();
+}
+
+int AppTheme::materialTheme() const
+{
+    return AppColors::instance().isDark() ? 1 : 0;
+}
+
+QString AppTheme::fontFamily() const
+{
+    return QString::fromLatin1(Fonts::latinFamily);
+}
+
+QString AppTheme::bengaliFontFamily() const
+{
+    return QString::fromLatin1(Fonts::bengaliFamily);
+}
+
+QColor AppTheme::tableHeadingFill() const
+{
+    const auto& c = AppColors::instance();
+    return overlay(withOpacity(c.foreground(), 0.055), c.card());
+}
+
+QColor AppTheme::tableHeadingText() const
+{
+    return withOpacity(AppColors::instance().foreground(), 0.75);
+}
+
+QColor AppTheme::outlinedButtonBorder() const
+{
+    const auto& c = AppColors::instance();
+    return c.isDark() ? c.border() : withOpacity(c.primary(), 0.5);
+}
+
+QColor AppTheme::chipSelectedFill() const
+{
+    const auto& c = AppColors::instance();
+    return withOpacity(c.primary(), c.isDark() ? 0.25 : 0.12);
+}
+
+QColor AppTheme::scrollThumb() const
+{
+    return withOpacity(AppColors::instance().foreground(), 0.18);
+}
+
+QColor AppTheme::scrollThumbHovered() const
+{
+    return withOpacity(AppColors::instance().foreground(), 0.32);
+}
+
+QColor AppTheme::scrollThumbPressed() const
+{
+    return withOpacity(AppColors::instance().foreground(), 0.45);
+}
+
+} // namespace brovan

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace brovan {
+
+// The eleven named colours of the theme, in a light and a dark set. A plain value:
+// the sets are constants, and an animated theme change interpolates between them.
+struct AppTokens {
+    Q_GADGET
+    QML_VALUE_TYPE(appTokens)
+    Q_PROPERTY(QColor inkNavy MEMBER inkNavy CONSTANT)
+    Q_PROPERTY(QColor gold MEMBER gold CONSTANT)
+    Q_PROPERTY(QColor goldText MEMBER goldText CONSTANT)
+    Q_PROPERTY(QColor canvas MEMBER canvas CONSTANT)
+    Q_PROPERTY(QColor card MEMBER card CONSTANT)
+    Q_PROPERTY(QColor border MEMBER border CONSTANT)
+    Q_PROPERTY(QColor foreground MEMBER foreground CONSTANT)
+    Q_PROPERTY(QColor mutedForeground MEMBER mutedForeground CONSTANT)
+    Q_PROPERTY(QColor success MEMBER success CONSTANT)
+    Q_PROPERTY(QColor warning MEMBER warning CONSTANT)
+    Q_PROPERTY(QColor destructive MEMBER destructive CONSTANT)
+public:
+    QColor inkNavy;         // brand navy; snack-bar background
+    QColor gold;            // brand gold accent
+    QColor goldText;        // text drawn in the gold family
+    QColor canvas;          // page background behind cards
+    QColor card;            // cards, dialogs, sheets, drawers, input fill
+    QColor border;          // borders and dividers
+    QColor foreground;      // body text and icons
+    QColor mutedForeground; // secondary text, hints, labels
+    QColor success;
+    QColor warning;
+    QColor destructive;     // errors and destructive actions
+
+    static const AppTokens& light();
+    static const AppTokens& dark();
+
+    // Each colour moved linearly by t (0 … 1) towards the other set's colour.
+    Q_INVOKABLE brovan::AppTokens lerp(const brovan::AppTokens& other, double t) const;
+
+    bool operator==(const AppTokens& o) const;
+    bool operator!=(const AppTokens& o) const { return !(*this == o); }
+};
+
+// Colour interpolation in ARGB, channel by channel.
+QColor lerpColor(const QColor& a, const QColor& b, double t);
+// The colour with its alpha replaced by the fraction (0 … 1).
+QColor withOpacity(const QColor& c, double opacity);
+// `top` laid over an opaque `bottom` (alpha compositing).
+QColor overlay(const QColor& top, const QColor& bottom);
+
+// The component metrics and derived colours of the theme, in one place so that every
+// base view draws a button, a field, a card or a table the same way. Colours follow
+// the set in force (AppColors); sizes are logical pixels.
+class AppTheme final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(brovan::AppTokens lightTokens READ lightTokens CONSTANT)
+    Q_PROPERTY(brovan::AppTokens darkTokens READ darkTokens CONSTANT)
+    // The set in force (follows AppColors, also while a theme change animates).
+    Q_PROPERTY(brovan::AppTokens tokens READ tokens NOTIFY changed)
+    // Material.theme for the set in force (Material.Light = 0, Material.Dark = 1).
+    Q_PROPERTY(int materialTheme READ materialTheme NOTIFY changed)
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString bengaliFontFamily READ bengaliFontFamily CONSTANT)
+    // Component colours mixed from tokens.
+    Q_PROPERTY(QColor tableHeadingFill READ tableHeadingFill NOTIFY changed)
+    Q_PROPERTY(QColor tableHeadingText READ tableHeadingText NOTIFY changed)
+    Q_PROPERTY(QColor outlinedButtonBorder READ outlinedButtonBorder NOTIFY changed)
+    Q_PROPERTY(QColor chipSelectedFill READ chipSelectedFill NOTIFY changed)
+    Q_PROPERTY(QColor scrollThumb READ scrollThumb NOTIFY changed)
+    Q_PROPERTY(QColor scrollThumbHovered READ scrollThumbHovered NOTIFY changed)
+    Q_PROPERTY(QColor scrollThumbPressed READ scrollThumbPressed NOTIFY changed)
+    // Component sizes, in logical pixels.
+    Q_PROPERTY(int appBarTitleSize READ appBarTitleSize CONSTANT)
+    Q_PROPERTY(int buttonRadius READ buttonRadius CONSTANT)
+    Q_PROPERTY(int buttonMinWidth READ buttonMinWidth CONSTANT)
+    Q_PROPERTY(int filledButtonMinHeight READ filledButtonMinHeight CONSTANT)
+    Q_PROPERTY(int outlinedButtonMinHeight READ outlinedButtonMinHeight CONSTANT)
+    Q_PROPERTY(int inputRadius READ inputRadius CONSTANT)
+    Q_PROPERTY(int inputPadding READ inputPadding CONSTANT)
+    Q_PROPERTY(double inputFocusedBorder READ inputFocusedBorder CONSTANT)
+    Q_PROPERTY(int cardRadius READ cardRadius CONSTANT)
+    Q_PROPERTY(int chipRadius READ chipRadius CONSTANT)
+    Q_PROPERTY(int chipLabelSize READ chipLabelSize CONSTANT)
+    Q_PROPERTY(int snackRadius READ snackRadius CONSTANT)
+    Q_PROPERTY(int snackTextSize READ snackTextSize CONSTANT)
+    Q_PROPERTY(int sheetRadius READ sheetRadius CONSTANT)
+    Q_PROPERTY(int dialogRadius READ dialogRadius CONSTANT)
+    Q_PROPERTY(int scrollbarThickness READ scrollbarThickness CONSTANT)
+    Q_PROPERTY(int scrollbarRadius READ scrollbarRadius CONSTANT)
+    Q_PROPERTY(int scrollbarMargin READ scrollbarMargin CONSTANT)
+    Q_PROPERTY(int tableHeadingHeight READ tableHeadingHeight CONSTANT)
+    Q_PROPERTY(int tableHeadingTextSize READ tableHeadingTextSize CONSTANT)
+    Q_PROPERTY(double tableHeadingLetterSpacing READ tableHeadingLetterSpacing CONSTANT)
+    Q_PROPERTY(int tableDataTextSize READ tableDataTextSize CONSTANT)
+    Q_PROPERTY(int tableHorizontalMargin READ tableHorizontalMargin CONSTANT)
+    Q_PROPERTY(int tableColumnSpacing READ tableColumnSpacing CONSTANT)
+    Q_PROPERTY(int tableRowMinHeight READ tableRowMinHeight CONSTANT)
+    Q_PROPERTY(int tableRowMaxHeight READ tableRowMaxHeight CONSTANT)
+    Q_PROPERTY(double titleLineHeight READ titleLineHeight CONSTANT)
+    Q_PROPERTY(double bodyLineHeight READ bodyLineHeight CONSTANT)
+    Q_PROPERTY(double labelLineHeight READ labelLineHeight CONSTANT)
+public:
+    static AppTheme& instance();
+    static AppTheme* create(QQmlEngine*, QJSEngine*);
+
+    AppTokens lightTokens() const { return AppTokens::light(); }
+    AppTokens darkTokens() const { return AppTokens::dark(); }
+    AppTokens tokens() const;
+    int materialTheme() const;
+    QString fontFamily() const;
+    QString bengaliFontFamily() const;
+    // foreground at 5.5 % laid over card
+    QColor tableHeadingFill() const;
+    // foreground at 75 %
+    QColor tableHeadingText() const;
+    // border in the dark theme, the primary colour at 50 % in the light one
+    QColor outlinedButtonBorder() const;
+    // the primary colour at 25 % (dark) or 12 % (light)
+    QColor chipSelectedFill() const;
+    // foreground at 18 %, 32 % while hovered, 45 % while dragged
+    QColor scrollThumb() const;
+    QColor scrollThumbHovered() const;
+    QColor scrollThumbPressed() const;
+
+    // app bar title size (bold)
+    int appBarTitleSize() const { return 18; }
+    // filled, raised and outlined buttons
+    int buttonRadius() const { return 12; }
+    int buttonMinWidth() const { return 44; }
+    int filledButtonMinHeight() const { return 48; }
+    int outlinedButtonMinHeight() const { return 44; }
+    // text inputs: dense, filled with card
+    int inputRadius() const { return 10; }
+    int inputPadding() const { return 12; }
+    // focused outline width, in the primary colour
+    double inputFocusedBorder() const { return 1.6; }
+    // cards: no elevation, 1-pixel border
+    int cardRadius() const { return 12; }
+    int chipRadius() const { return 10; }
+    int chipLabelSize() const { return 13; }
+    // snack bars: inkNavy, white text
+    int snackRadius() const { return 10; }
+    int snackTextSize() const { return 13; }
+    // top corners of bottom sheets
+    int sheetRadius() const { return 18; }
+    int dialogRadius() const { return 16; }
+    int scrollbarThickness() const { return 8; }
+    int scrollbarRadius() const { return 4; }
+    int scrollbarMargin() const { return 2; }
+    int tableHeadingHeight() const { return 38; }
+    // bold
+    int tableHeadingTextSize() const { return 12; }
+    double tableHeadingLetterSpacing() const { return 0.2; }
+    int tableDataTextSize() const { return 13; }
+    int tableHorizontalMargin() const { return 12; }
+    int tableColumnSpacing() const { return 20; }
+    int tableRowMinHeight() const { return 34; }
+    int tableRowMaxHeight() const { return 48; }
+    // proportional line heights
+    double titleLineHeight() const { return 1.25; }
+    double bodyLineHeight() const { return 1.35; }
+    double labelLineHeight() const { return 1.3; }
+
+signals:
+    void changed();
+
+private:
+    AppTheme();
+};
+
+} // namespace brovan

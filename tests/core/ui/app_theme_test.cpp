@@ -1,0 +1,108 @@
+// The theme's colours, the brightness-dependent accessors and the animated switch.
+#include "core/constants/app_colors.h"
+#include "core/ui/app_theme.h"
+#include "core/ui/radius_scale.h"
+#include "core/ui/theme_controller.h"
+#include "support/test_platform.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brovan;
+
+namespace {
+QRgb rgba(const QColor& c)
+{
+    return c.rgba();
+}
+
+class AppColorsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ThemeController::instance().resetForTests(); }
+    void TearDown() override
+    {
+        ThemeController::instance().resetForTests();
+        AppColors::instance().use(false);
+    }
+    test::TestPlatform platform;
+};
+} // namespace
+
+TEST_F(AppColorsTest, BrightnessColoursFollowTheSetInForce)
+{
+    auto& c = AppColors::instance();
+    c.use(true);
+    EXPECT_TRUE(c.isDark());
+    EXPECT_EQ(rgba(c.primary()), 0xFF5E96EFu);
+    EXPECT_EQ(rgba(c.chrome()), 0xFF122036u);
+    EXPECT_EQ(rgba(c.secondaryAction()), 0xFF2B4E8Cu);
+    EXPECT_EQ(c.tintPrimary().alpha(), 38); // 15 % of the dark primary
+    EXPECT_EQ(rgba(c.canvas()), 0xFF0B1524u);
+
+    c.use(false);
+    EXPECT_FALSE(c.isDark());
+    EXPECT_EQ(rgba(c.primary()), 0xFF3B7DE8u);
+    EXPECT_EQ(rgba(c.chrome()), 0xFFE3E8F0u);
+    EXPECT_EQ(rgba(c.tintPrimary()), 0xFFEFF5FFu);
+    EXPECT_EQ(rgba(c.tintWarning()), 0xFFFFF8E6u);
+    EXPECT_EQ(rgba(c.canvas()), 0xFFF4F6FAu);
+}
+
+TEST_F(AppColorsTest, AliasesAgreeInBothSets)
+{
+    auto& c = AppColors::instance();
+    for (bool dark : {false, true}) {
+        c.use(dark);
+        EXPECT_EQ(c.secondary(), c.canvas());
+        EXPECT_EQ(c.background(), c.card());
+        EXPECT_EQ(c.destructive(), (dark ? AppTokens::dark() : AppTokens::light()).destructive);
+    }
+}
+
+TEST(AppTokensTest, HalfwayBetweenTheSets)
+{
+    const AppTokens half = AppTokens::light().lerp(AppTokens::dark(), 0.5);
+    EXPECT_EQ(half.inkNavy.rgba(), 0xFF0E1E33u); // the same in both sets
+    // card FFFFFFFF → FF14263F: each channel half way, rounded.
+    EXPECT_EQ(half.card.rgba(), qRgba(138, 147, 159, 255));
+    EXPECT_EQ(AppTokens::light().lerp(AppTokens::dark(), 0.0), AppTokens::light());
+    EXPECT_EQ(AppTokens::light().lerp(AppTokens::dark(), 1.0), AppTokens::dark());
+}
+
+TEST_F(AppColorsTest, AnimatedSwitchEndsOnTheTargetSet)
+{
+    auto& c = AppColors::instance();
+    c.use(false);
+    int changes = 0;
+    QObject listener;
+    QObject::connect(&c, &AppColors::changed, &listener, [&] { ++changes; });
+    c.use(true, true);
+    EXPECT_TRUE(c.isDark()); // at once
+    EXPECT_EQ(rgba(c.primary()), 0xFF5E96EFu);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.tokens() == AppTokens::dark(); }, 2000));
+    EXPECT_GT(changes, 2); // passed through interpolated sets
+}
+
+TEST_F(AppColorsTest, MixedComponentColours)
+{
+    auto& c = AppColors::instance();
+    auto& t = AppTheme::instance();
+    c.use(false);
+    EXPECT_EQ(t.outlinedButtonBorder().alpha(), 128);
+    EXPECT_EQ(t.chipSelectedFill().alpha(), 31);
+    EXPECT_EQ(t.tableHeadingFill().alpha(), 255); // laid over the card, opaque
+    c.use(true);
+    EXPECT_EQ(t.outlinedButtonBorder(), c.border());
+    EXPECT_EQ(t.chipSelectedFill().alpha(), 64);
+    EXPECT_EQ(t.materialTheme(), 1);
+}
+
+TEST(AppRadiusTest, Scale)
+{
+    const auto& r = AppRadius::instance();
+    EXPECT_EQ(r.controlR(), 10);
+    EXPECT_EQ(r.cardR(), 14);
+    EXPECT_EQ(r.surfaceR(), 20);
+    EXPECT_EQ(r.chipR(), 6);
+    EXPECT_EQ(r.pillR(), 999);
+}
