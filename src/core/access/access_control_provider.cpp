@@ -1,0 +1,55 @@
+#include "core/access/access_control_provider.h"
+
+#include "core/access/session_profile_store.h"
+
+#include <QJSEngine>
+
+namespace brovan {
+
+AccessControlProvider::AccessControlProvider(QObject* parent)
+    : QObject(parent)
+{
+    connect(&SessionProfileStore::instance(), &SessionProfileStore::changed, this, &AccessControlProvider::bump);
+}
+
+AccessControlProvider& AccessControlProvider::instance()
+{
+    static AccessControlProvider* p = new AccessControlProvider();
+    return *p;
+}
+
+AccessControlProvider* AccessControlProvider::create(QQmlEngine*, QJSEngine*)
+{
+    auto* p = &instance();
+    QJSEngine::setObjectOwnership(p, QJSEngine::CppOwnership);
+    return p;
+}
+
+AccessControl AccessControlProvider::current()
+{
+    return AccessControl(instance().m_modules, SessionProfileStore::current());
+}
+
+void AccessControlProvider::setModuleAccess(ModuleAccess access)
+{
+    auto& self = instance();
+    if (self.m_modules == access)
+        return;
+    self.m_modules = std::move(access);
+    self.bump();
+}
+
+void AccessControlProvider::bump()
+{
+    ++m_revision;
+    emit changed();
+}
+
+void AccessControlProvider::resetForTests()
+{
+    auto& self = instance();
+    self.m_modules = ModuleAccess();
+    self.bump();
+}
+
+} // namespace brovan

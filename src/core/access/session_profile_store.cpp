@@ -1,0 +1,120 @@
+#include "core/access/session_profile_store.h"
+
+#include "core/network/api_client.h"
+#include "platform/platform.h"
+
+#include <QJsonDocument>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+SessionProfileStore::SessionProfileStore(QObject* parent)
+    : QObject(parent)
+{
+}
+
+SessionProfileStore& SessionProfileStore::instance()
+{
+    static SessionProfileStore* store = new SessionProfileStore();
+    return *store;
+}
+
+void SessionProfileStore::notify()
+{
+    // A copy: a listener may remove itself while it is called.
+    const auto listeners = m_listeners;
+    for (const auto& [id, listener] : listeners)
+        listener(m_current);
+    emit changed();
+}
+
+QCoro::Task<> SessionProfileStore::load()
+{
+    auto& self = instance();
+    bool refreshNeeded = false;
+    const auto text = Platform::preferences().getString(prefKey);
+    if (text && !text->isEmpty()) {
+        QJsonParseError err{};
+        const auto doc = QJsonDocument::fromJson(text->toUtf8(), &err);
+        std::optional<SessionProfile> parsed;
+        if (err.error == QJsonParseError::NoError && doc.isObject()) {
+            try {
+                parsed = SessionProfile::fromJson(doc.object());
+            } catch (const std::exception&) {
+            }
+        }
+        if (parsed && parsed->fetchedAt) {
+            self.m_current = *parsed;
+        } else {
+            // Never let an unreadable grant pass a check: deny until the server answers.
+            self.m_current = SessionProfile::restrictedProfile();
+            refreshNeeded = true;
+        }
+    } else {
+        self.m_current = SessionProfile::initial();
+    }
+    ApiClient::setOnForbidden([] { refresh(); });
+    self.notify();
+    if (refreshNeeded)
+        refresh();
+    co_return;
+}
+
+QCoro::Task<> SessionProfileStore::save(SessionProfile profile)
+{
+    auto& self = instance();
+    self.m_current = profile;
+    Platform::preferences().setString(
+        prefKey, QString::fromUtf8(QJsonDocument(profile.toJson()).toJson(QJsonDocument::Compact)));
+    self.notify();
+    co_return;
+}
+
+QCoro::Task<> SessionProfileStore::refresh()
+{
+    std::optional<SessionProfile> fresh;
+    try {
+        const ApiResponse response = co_await ApiClient::instance().getData(u"/auth/me"_s);
+        const QJsonValue body = ApiClient::unwrap(response);
+        if (body.isObject())
+            fresh = SessionProfile::fromAuthBody(body.toObject());
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (fresh)
+        co_await save(*fresh);
+}
+
+QCoro::Task<> SessionProfileStore::clear()
+{
+    auto& self = instance();
+    self.m_current = SessionProfile::initial();
+    Platform::preferences().remove(prefKey);
+    self.notify();
+    co_return;
+}
+
+int SessionProfileStore::addListener(Listener listener)
+{
+    auto& self = instance();
+    const int id = self.m_nextId++;
+    self.m_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void SessionProfileStore::removeListener(int id)
+{
+    auto& l = instance().m_listeners;
+    std::erase_if(l, [id](const auto& p) { return p.first == id; });
+}
+
+void SessionProfileStore::resetForTests()
+{
+    auto& self = instance();
+    self.m_current = SessionProfile::initial();
+    self.m_listeners.clear();
+    emit self.changed();
+}
+
+} // namespace brovan

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/access/session_profile.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <functional>
+#include <vector>
+
+namespace brovan {
+
+// The current session profile for the whole process, kept in memory and in the
+// preference "session_profile", refreshed from "/auth/me". Listeners hear every change.
+class SessionProfileStore final : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString prefKey = QStringLiteral("session_profile");
+    using Listener = std::function<void(const SessionProfile&)>;
+
+    static SessionProfileStore& instance();
+    static SessionProfile current() { return instance().m_current; }
+
+    // Start-up: a stored profile that cannot be read (or never came from the server)
+    // becomes the restricted profile and a refresh starts; installs the 403 hook.
+    static QCoro::Task<> load();
+    static QCoro::Task<> save(SessionProfile profile);
+    // GET "/auth/me"; every failure is swallowed and the current profile stays.
+    static QCoro::Task<> refresh();
+    static QCoro::Task<> clear();
+
+    static int addListener(Listener listener);
+    static void removeListener(int id);
+
+    static void resetForTests();
+
+signals:
+    void changed();
+
+private:
+    explicit SessionProfileStore(QObject* parent = nullptr);
+    void notify();
+
+    SessionProfile m_current;
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_nextId = 1;
+};
+
+} // namespace brovan

@@ -1,0 +1,214 @@
+#include "core/auth/token_store.h"
+
+#include "core/network/api_config.h"
+#include "platform/platform.h"
+
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+TokenStore::TokenStore(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TokenStore& TokenStore::instance()
+{
+    static TokenStore* store = new TokenStore();
+    return *store;
+}
+
+TokenStore* TokenStore::create(QQmlEngine*, QJSEngine*)
+{
+    auto* s = &instance();
+    QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
+    return s;
+}
+
+bool TokenStore::isLoggedIn()
+{
+    const auto& t = instance().m_access;
+    return t.has_value() && !t->isEmpty();
+}
+
+void TokenStore::publish()
+{
+    emit sessionChanged();
+    const bool now = isLoggedIn();
+    if (now == m_published)
+        return;
+    m_published = now;
+    emit loggedInChanged(now);
+}
+
+QCoro::Task<std::optional<QString>> TokenStore::readSecret(QString key)
+{
+    auto& storage = Platform::secureStorage();
+    const SecureRead r = co_await storage.read(key);
+    if (r.failed()) {
+        // A value that can no longer be decrypted is dropped: the session loads without it.
+        co_await storage.remove(key);
+        co_return std::nullopt;
+    }
+    co_return r.valueOrNone();
+}
+
+QCoro::Task<> TokenStore::writeSecret(QString key, std::optional<QString> value)
+{
+    // A failed write leaves the in-memory value as set; there is nothing better to do.
+    auto& storage = Platform::secureStorage();
+    if (value)
+        co_await storage.write(key, *value);
+    else
+        co_await storage.remove(key);
+}
+
+void TokenStore::storeOptional(const QString& key, const std::optional<QString>& value)
+{
+    auto& prefs = Platform::preferences();
+    if (value)
+        prefs.setString(key, *value);
+    else
+        prefs.remove(key);
+}
+
+QCoro::Task<> TokenStore::migrateLegacy()
+{
+    auto& prefs = Platform::preferences();
+    auto& storage = Platform::secureStorage();
+    for (const QString& key : {accessKey, refreshKey, deviceKey}) {
+        const auto legacy = prefs.getString(key);
+        if (!legacy)
+            continue;
+        const SecureRead existing = co_await storage.read(key);
+        if (!existing.found())
+            co_await storage.write(key, *legacy);
+        prefs.remove(key);
+    }
+}
+
+QCoro::Task<> TokenStore::load()
+{
+    auto& self = instance();
+    auto& prefs = Platform::preferences();
+    const auto stored = prefs.getString(serverKey);
+    const QString configured = ApiConfig::baseUrl();
+    const bool sameServer = stored.has_value() && *stored == configured;
+    if (!sameServer)
+        co_await clear();
+    prefs.setString(serverKey, configured);
+    if (!sameServer)
+        co_return;
+
+    co_await migrateLegacy();
+    self.m_access = co_await readSecret(accessKey);
+    self.m_refresh = co_await readSecret(refreshKey);
+    self.m_device = co_await readSecret(deviceKey);
+    self.m_tenant = prefs.getString(tenantKey);
+    self.m_userName = prefs.getString(userNameKey);
+    self.m_userEmail = prefs.getString(userEmailKey);
+
+    self.m_companies.clear();
+    if (const auto text = prefs.getString(companiesKey)) {
+        QJsonParseError err{};
+        const auto doc = QJsonDocument::fromJson(text->toUtf8(), &err);
+        if (err.error == QJsonParseError::NoError && doc.isArray())
+            for (const auto& v : doc.array())
+                if (v.isObject())
+                    self.m_companies << v.toObject();
+    }
+    self.publish();
+}
+
+QCoro::Task<> TokenStore::save(QString accessToken, std::optional<QString> email, std::optional<QString> userName,
+    QString refreshToken, std::optional<QString> tenantSlug)
+{
+    auto& self = instance();
+    self.m_access = accessToken;
+    self.m_refresh = refreshToken;
+    self.m_userEmail = email;
+    self.m_userName = userName;
+    self.m_tenant = tenantSlug;
+    self.publish();
+    co_await writeSecret(accessKey, accessToken);
+    co_await writeSecret(refreshKey, refreshToken);
+    // What is stored always matches what is in memory: a slug, name or e-mail left
+    // from the previous session would, at the next start, open the previous tenant's
+    // database under the new tenant's tokens.
+    storeOptional(tenantKey, tenantSlug);
+    storeOptional(userNameKey, userName);
+    storeOptional(userEmailKey, email);
+}
+
+QCoro::Task<> TokenStore::saveCompanies(QList<QJsonObject> companies)
+{
+    instance().m_companies = companies;
+    QJsonArray arr;
+    for (const auto& c : companies)
+        arr.append(c);
+    Platform::preferences().setString(companiesKey, QString::fromUtf8(QJsonDocument(arr).toJson(QJsonDocument::Compact)));
+    co_return;
+}
+
+QCoro::Task<> TokenStore::switchTo(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug)
+{
+    auto& self = instance();
+    self.m_access = accessToken;
+    self.m_refresh = refreshToken;
+    self.m_tenant = tenantSlug;
+    emit self.sessionChanged();
+    co_await writeSecret(accessKey, accessToken);
+    co_await writeSecret(refreshKey, refreshToken);
+    storeOptional(tenantKey, tenantSlug);
+}
+
+QCoro::Task<> TokenStore::updateAccess(QString accessToken, std::optional<QString> refreshToken)
+{
+    auto& self = instance();
+    self.m_access = accessToken;
+    self.m_refresh = refreshToken;
+    co_await writeSecret(accessKey, accessToken);
+    co_await writeSecret(refreshKey, refreshToken);
+}
+
+QCoro::Task<> TokenStore::saveDeviceToken(QString token)
+{
+    instance().m_device = token;
+    co_await writeSecret(deviceKey, token);
+}
+
+QCoro::Task<> TokenStore::clear()
+{
+    auto& self = instance();
+    self.m_access.reset();
+    self.m_refresh.reset();
+    self.m_tenant.reset();
+    self.m_userName.reset();
+    self.m_userEmail.reset();
+    self.m_device.reset();
+    self.publish();
+    for (const QString& key : {accessKey, refreshKey, deviceKey})
+        co_await writeSecret(key, std::nullopt);
+    auto& prefs = Platform::preferences();
+    for (const QString& key : {accessKey, refreshKey, deviceKey, tenantKey, userNameKey, userEmailKey})
+        prefs.remove(key);
+}
+
+void TokenStore::resetForTests()
+{
+    auto& self = instance();
+    self.m_access.reset();
+    self.m_refresh.reset();
+    self.m_device.reset();
+    self.m_tenant.reset();
+    self.m_userName.reset();
+    self.m_userEmail.reset();
+    self.m_companies.clear();
+    self.publish();
+}
+
+} // namespace brovan

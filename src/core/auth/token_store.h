@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace brovan {
+
+// The signed-in session of this installation's one user: the server's access and
+// refresh tokens, the change-log device token, the tenant, the user's name and e-mail
+// and the companies the user may switch to. Every value is held in memory for
+// synchronous reads; tokens persist in the secure storage, the rest in the preferences.
+// The in-memory value changes first and persistence follows, so every reader sees a
+// new session at once. `loggedIn` is the one published sign-in flag the root view follows.
+class TokenStore final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY loggedInChanged)
+    Q_PROPERTY(QString tenantSlug READ tenantSlugText NOTIFY sessionChanged)
+    Q_PROPERTY(QString userName READ userNameText NOTIFY sessionChanged)
+    Q_PROPERTY(QString userEmail READ userEmailText NOTIFY sessionChanged)
+public:
+    static inline const QString accessKey = QStringLiteral("access_token");
+    static inline const QString refreshKey = QStringLiteral("refresh_token");
+    static inline const QString deviceKey = QStringLiteral("device_token");
+    static inline const QString serverKey = QStringLiteral("session_server");
+    static inline const QString tenantKey = QStringLiteral("tenant_slug");
+    static inline const QString userNameKey = QStringLiteral("user_name");
+    static inline const QString userEmailKey = QStringLiteral("user_email");
+    static inline const QString companiesKey = QStringLiteral("companies");
+
+    static TokenStore& instance();
+    static TokenStore* create(QQmlEngine*, QJSEngine*);
+
+    static std::optional<QString> accessToken() { return instance().m_access; }
+    static std::optional<QString> refreshToken() { return instance().m_refresh; }
+    static std::optional<QString> deviceToken() { return instance().m_device; }
+    static std::optional<QString> tenantSlug() { return instance().m_tenant; }
+    static std::optional<QString> userName() { return instance().m_userName; }
+    static std::optional<QString> userEmail() { return instance().m_userEmail; }
+    static QList<QJsonObject> companies() { return instance().m_companies; }
+    // An access token is present and not empty.
+    static bool isLoggedIn();
+
+    // Start-up: discards a session made against another server, moves legacy plain
+    // tokens into the secure storage, loads the rest and publishes.
+    static QCoro::Task<> load();
+    // A new session after sign-in; publishes signed-in before anything is written.
+    static QCoro::Task<> save(QString accessToken, std::optional<QString> email, std::optional<QString> userName,
+        QString refreshToken, std::optional<QString> tenantSlug);
+    static QCoro::Task<> saveCompanies(QList<QJsonObject> companies);
+    // Company switch: new tokens and tenant; the user stays signed in.
+    static QCoro::Task<> switchTo(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug);
+    static QCoro::Task<> updateAccess(QString accessToken, std::optional<QString> refreshToken);
+    static QCoro::Task<> saveDeviceToken(QString token);
+    // The change-log client forgets a device token that the server rejected.
+    static void forgetDeviceToken() { instance().m_device.reset(); }
+    // Forgets the session (signed out); the company list and "session_server" stay.
+    static QCoro::Task<> clear();
+
+    bool loggedIn() const { return m_published; }
+    QString tenantSlugText() const { return m_tenant.value_or(QString()); }
+    QString userNameText() const { return m_userName.value_or(QString()); }
+    QString userEmailText() const { return m_userEmail.value_or(QString()); }
+
+    // Back to the empty, signed-out state of a fresh process (tests only).
+    static void resetForTests();
+
+signals:
+    void loggedInChanged(bool loggedIn);
+    void sessionChanged();
+
+private:
+    explicit TokenStore(QObject* parent = nullptr);
+    void publish();
+    static QCoro::Task<std::optional<QString>> readSecret(QString key);
+    static QCoro::Task<> writeSecret(QString key, std::optional<QString> value);
+    static QCoro::Task<> migrateLegacy();
+    static void storeOptional(const QString& key, const std::optional<QString>& value);
+
+    std::optional<QString> m_access;
+    std::optional<QString> m_refresh;
+    std::optional<QString> m_device;
+    std::optional<QString> m_tenant;
+    std::optional<QString> m_userName;
+    std::optional<QString> m_userEmail;
+    QList<QJsonObject> m_companies;
+    bool m_published = false;
+};
+
+} // namespace brovan

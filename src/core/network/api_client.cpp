@@ -1,0 +1,414 @@
+#include "core/network/api_client.h"
+
+#include "core/ai/ai_consent_store.h"
+#include "core/auth/token_store.h"
+#include "core/network/api_config.h"
+#include "platform/platform.h"
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+std::atomic<int> ApiClient::s_backgroundDecodes{0};
+
+struct ApiClient::Exchange {
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    std::optional<ApiError::Kind> timedOut;
+    QString errorString;
+    int status = 0;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    QByteArray raw;
+    QByteArray contentType;
+    qint64 declaredLength = -1;
+};
+
+ApiClient::ApiClient(QObject* parent)
+    : QObject(parent)
+{
+    // Redirects stay on the same scheme and host only: a bearer token never follows
+    // a redirect to another server.
+    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ApiClient& ApiClient::instance()
+{
+    static ApiClient* client = new ApiClient();
+    return *client;
+}
+
+void ApiClient::setOnForbidden(std::function<void()> hook)
+{
+    instance().m_onForbidden = std::move(hook);
+}
+
+void ApiClient::setTimeouts(int connectMs, int receiveMs)
+{
+    m_connectMs = connectMs;
+    m_receiveMs = receiveMs;
+}
+
+void ApiClient::resetForTests()
+{
+    auto& c = instance();
+    c.m_onForbidden = nullptr;
+    c.m_lastForbiddenMs.reset();
+    c.m_refresh.reset();
+    c.m_connectMs = defaultTimeoutMs;
+    c.m_receiveMs = defaultTimeoutMs;
+    c.m_network.clearAccessCache();
+    c.m_network.clearConnectionCache();
+}
+
+QJsonValue ApiClient::unwrap(const QJsonValue& body)
+{
+    if (body.isObject()) {
+        const QJsonObject o = body.toObject();
+        if (o.contains(u"data"_s))
+            return o.value(u"data"_s);
+    }
+    return body;
+}
+
+QJsonValue ApiClient::unwrap(const ApiResponse& response)
+{
+    return unwrap(response.body);
+}
+
+QNetworkRequest ApiClient::prepareRequest(const QString& pathOrUrl, const QUrlQuery& query) const
+{
+    QUrl url = ApiConfig::resolve(pathOrUrl);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    if (const auto scope = scopeForBrovanApiUri(url); scope && !AiConsentStore::has(*scope)) {
+        ApiError err(ApiError::Kind::Cancelled,
+            u"AI data-sharing consent not given ("_s + aiConsentScopeName(*scope) + u')');
+        err.setInner(std::make_shared<AiConsentRequiredException>(*scope));
+        throw err;
+    }
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Accept", "application/json");
+    const auto token = TokenStore::accessToken();
+    // The token belongs to the company server alone: an absolute address taken from
+    // server data (a file link, a redirect) never gets it.
+    if (token && !token->isEmpty() && ApiConfig::isConfiguredServer(url))
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    return request;
+}
+
+QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QNetworkRequest request, QByteArray method, QByteArray body,
+    std::function<QHttpMultiPart*()> multipart, int receiveMs)
+{
+    QNetworkReply* reply = nullptr;
+    if (multipart) {
+        QHttpMultiPart* parts = multipart();
+        reply = m_network.sendCustomRequest(request, method, parts);
+        parts->setParent(reply);
+    } else if (body.isEmpty() && (method == "GET" || method == "DELETE" || method == "HEAD")) {
+        reply = m_network.sendCustomRequest(request, method);
+    } else {
+        reply = m_network.sendCustomRequest(request, method, body);
+    }
+
+    // Qt has one inactivity time-out; the connect and receive limits are told apart
+    // here so that the failure kind says which one ran out.
+    auto phase = std::make_shared<ApiError::Kind>(ApiError::Kind::ConnectionTimeout);
+    auto timedOut = std::make_shared<std::optional<ApiError::Kind>>();
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply, phase, timedOut] {
+        *timedOut = *phase;
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::uploadProgress, timer, [timer, phase, receiveMs](qint64 sent, qint64) {
+        if (sent > 0 && *phase == ApiError::Kind::ConnectionTimeout)
+            *phase = ApiError::Kind::SendTimeout;
+        if (*phase != ApiError::Kind::ConnectionTimeout)
+            timer->start(receiveMs);
+    });
+    connect(reply, &QNetworkReply::requestSent, timer, [timer, phase, receiveMs] {
+        *phase = ApiError::Kind::ReceiveTimeout;
+        timer->start(receiveMs);
+    });
+    connect(reply, &QNetworkReply::downloadProgress, timer, [timer, phase, receiveMs](qint64, qint64) {
+        if (*phase == ApiError::Kind::ReceiveTimeout)
+            timer->start(receiveMs);
+    });
+    timer->start(m_connectMs);
+
+    if (!reply->isFinished())
+        co_await qCoro(reply).waitForFinished();
+    timer->stop();
+
+    Exchange ex;
+    ex.error = reply->error();
+    ex.timedOut = *timedOut;
+    ex.errorString = reply->errorString();
+    ex.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    ex.headers = reply->rawHeaderPairs();
+    if (reply->isOpen())
+        ex.raw = reply->readAll();
+    ex.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    ex.declaredLength = length.isValid() ? length.toLongLong() : -1;
+    reply->deleteLater();
+    co_return ex;
+}
+
+namespace {
+QJsonValue decodeNow(const QByteArray& raw, const QByteArray& contentType)
+{
+    if (raw.isEmpty())
+        return QJsonValue();
+    const QByteArray trimmed = raw.trimmed();
+    const bool looksJson = contentType.contains("json") || trimmed.startsWith('{') || trimmed.startsWith('[');
+    if (looksJson) {
+        QJsonParseError err{};
+        const auto doc = QJsonDocument::fromJson(raw, &err);
+        if (err.error == QJsonParseError::NoError) {
+            if (doc.isObject())
+                return doc.object();
+            if (doc.isArray())
+                return doc.array();
+        }
+        // Scalars at top level ("true", "42") are not documents for Qt; wrap to read them.
+        const auto wrapped = QJsonDocument::fromJson("[" + raw + "]", &err);
+        if (err.error == QJsonParseError::NoError && wrapped.array().size() == 1)
+            return wrapped.array().first();
+    }
+    return QString::fromUtf8(raw);
+}
+
+ApiError::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        return ApiError::Kind::Cancelled;
+    case QNetworkReply::TimeoutError:
+        return ApiError::Kind::ConnectionTimeout;
+    default:
+        break;
+    }
+    // Errors below 100 are the network layer's (refused, unreachable, dropped, TLS),
+    // 101-199 the proxy's: the server could not be reached.
+    if (int(error) > 0 && int(error) < 200)
+        return ApiError::Kind::ConnectionError;
+    return ApiError::Kind::Unknown;
+}
+} // namespace
+
+bool ApiClient::decodesInBackground(qint64 declared, qint64 received)
+{
+    return (declared >= 0 ? declared : received) >= backgroundDecodeBytes;
+}
+
+QCoro::Task<ApiResponse> ApiClient::attempt(ApiRequest req)
+{
+    QNetworkRequest request = prepareRequest(req.path, req.query);
+    for (const auto& [name, value] : req.headers)
+        request.setRawHeader(name, value);
+    QByteArray body = req.rawBody;
+    if (req.json) {
+        const QJsonValue& j = *req.json;
+        body = j.isObject() ? QJsonDocument(j.toObject()).toJson(QJsonDocument::Compact)
+            : j.isArray()   ? QJsonDocument(j.toArray()).toJson(QJsonDocument::Compact)
+                            : QByteArray();
+    } else if (!req.contentType.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, req.contentType);
+    }
+    if (req.multipart)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant()); // the multipart sets its own
+
+    const Exchange ex = co_await exchange(request, req.method, body, req.multipart, req.receiveTimeoutMs.value_or(m_receiveMs));
+
+    if (ex.timedOut)
+        throw ApiError(*ex.timedOut, u"request timed out"_s);
+    ApiResponse response;
+    response.status = ex.status;
+    response.headers = ex.headers;
+    response.raw = ex.raw;
+    const ApiError::Kind kind = kindOf(ex.error);
+    if (ex.status == 0) {
+        throw ApiError(ex.error == QNetworkReply::NoError ? ApiError::Kind::Unknown : kind, ex.errorString);
+    }
+    if (req.decodeJson) {
+        if (decodesInBackground(ex.declaredLength, ex.raw.size())) {
+            // Lists of thousands of rows would stall the interface for a noticeable moment.
+            ++s_backgroundDecodes;
+            QFuture<QJsonValue> decoding
+                = QtConcurrent::run([raw = ex.raw, type = ex.contentType] { return decodeNow(raw, type); });
+            co_await decoding;
+            response.body = decoding.result();
+        } else {
+            response.body = decodeNow(ex.raw, ex.contentType);
+        }
+    }
+    if (ex.error != QNetworkReply::NoError && kind == ApiError::Kind::ConnectionError)
+        throw ApiError(kind, ex.errorString, response); // dropped in the middle of the answer
+    if (!response.isSuccess())
+        throw ApiError(ApiError::Kind::BadResponse, u"HTTP %1"_s.arg(ex.status), response);
+    co_return response;
+}
+
+void ApiClient::noteForbidden()
+{
+    if (!m_onForbidden)
+        return;
+    const qint64 now = Platform::clock().nowMs();
+    // Check and update together, before the call: a burst of 403 answers calls it once.
+    if (m_lastForbiddenMs && now - *m_lastForbiddenMs <= forbiddenHookIntervalMs)
+        return;
+    m_lastForbiddenMs = now;
+    auto hook = m_onForbidden;
+    hook();
+}
+
+static bool isAuthenticationPath(const QString& path)
+{
+    return path == u"/auth/refresh"_s || path == u"/auth/login"_s;
+}
+
+QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
+{
+    std::optional<ApiError> failure;
+    try {
+        co_return co_await attempt(request);
+    } catch (const ApiError& e) {
+        failure = e;
+    }
+
+    const int status = failure->status().value_or(0);
+    if (status == 403)
+        noteForbidden();
+    if (status == 401 && !isAuthenticationPath(request.path)) {
+        if (TokenStore::refreshToken().has_value()) {
+            if (request.retried)
+                throw *failure;
+            if (co_await refreshAccessToken()) {
+                request.retried = true;
+                co_return co_await send(request);
+            }
+        }
+        // The session cannot be renewed: signed out; the request still fails.
+        co_await TokenStore::clear();
+    }
+    throw *failure;
+}
+
+QCoro::Task<bool> ApiClient::refreshAccessToken()
+{
+    if (!m_refresh) {
+        auto slot = std::make_shared<ApiRefreshSlot>();
+        m_refresh = slot;
+        runRefresh(slot);
+    }
+    auto slot = m_refresh ? m_refresh : nullptr;
+    if (!slot)
+        co_return false;
+    if (!slot->done)
+        co_await qCoro(slot.get(), &ApiRefreshSlot::finished);
+    co_return slot->result;
+}
+
+QCoro::Task<> ApiClient::runRefresh(std::shared_ptr<ApiRefreshSlot> slot)
+{
+    bool ok = false;
+    try {
+        ok = co_await performRefresh();
+    } catch (...) {
+        ok = false;
+    }
+    slot->result = ok;
+    slot->done = true;
+    if (m_refresh == slot)
+        m_refresh.reset();
+    emit slot->finished(ok);
+}
+
+QCoro::Task<bool> ApiClient::performRefresh()
+{
+    const auto refresh = TokenStore::refreshToken();
+    if (!refresh || refresh->isEmpty())
+        co_return false;
+    // A bare request: no bearer token and no guards, but the same time-outs, so a hung
+    // refresh cannot stall every request waiting on it.
+    QNetworkRequest request(ApiConfig::resolve(u"/auth/refresh"_s));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Accept", "application/json");
+    const QByteArray body = QJsonDocument(QJsonObject{{u"refreshToken"_s, *refresh}}).toJson(QJsonDocument::Compact);
+    const Exchange ex = co_await exchange(request, "POST", body, nullptr, m_receiveMs);
+    if (ex.timedOut || ex.error != QNetworkReply::NoError || ex.status < 200 || ex.status > 299)
+        co_return false;
+    QJsonValue answer = decodeNow(ex.raw, ex.contentType);
+    if (answer.isObject()) {
+        const QJsonValue data = answer.toObject().value(u"data"_s);
+        if (!data.isUndefined() && !data.isNull())
+            answer = data;
+    }
+    if (!answer.isObject())
+        co_return false;
+    const QJsonObject o = answer.toObject();
+    const QJsonValue access = o.value(u"accessToken"_s);
+    const QJsonValue newRefresh = o.value(u"refreshToken"_s);
+    if (!access.isString())
+        co_return false;
+    if (!newRefresh.isUndefined() && !newRefresh.isNull() && !newRefresh.isString())
+        co_return false;
+    // Computed apart: g++ 12 destroys a temporary of a conditional expression twice
+    // when it sits inside a co_await.
+    std::optional<QString> keptRefresh = *refresh;
+    if (newRefresh.isString())
+        keptRefresh = newRefresh.toString();
+    const QString newAccess = access.toString();
+    co_await TokenStore::updateAccess(newAccess, keptRefresh);
+    co_return true;
+}
+
+QCoro::Task<ApiResponse> ApiClient::getData(QString path, QUrlQuery query)
+{
+    ApiRequest r;
+    r.method = "GET";
+    r.path = path;
+    r.query = query;
+    co_return co_await send(std::move(r));
+}
+
+QCoro::Task<ApiResponse> ApiClient::postData(QString path, QJsonValue body)
+{
+    ApiRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.json = body;
+    co_return co_await send(std::move(r));
+}
+
+QCoro::Task<ApiResponse> ApiClient::patchData(QString path, QJsonObject body)
+{
+    ApiRequest r;
+    r.method = "PATCH";
+    r.path = path;
+    r.json = QJsonValue(body);
+    co_return co_await send(std::move(r));
+}
+
+QCoro::Task<ApiResponse> ApiClient::deleteData(QString path, QUrlQuery query)
+{
+    ApiRequest r;
+    r.method = "DELETE";
+    r.path = path;
+    r.query = query;
+    co_return co_await send(std::move(r));
+}
+
+} // namespace brovan

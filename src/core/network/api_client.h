@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/network/api_error.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QUrlQuery>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QHttpMultiPart;
+
+namespace brovan {
+
+// One request of the API client beyond the four plain operations: any method, a
+// multipart or raw body, extra headers, a byte download (no JSON decoding), a longer
+// receive time-out. It passes through the same base options and guards.
+struct ApiRequest {
+    QByteArray method = "GET";
+    QString path; // relative to the base URL ("/auth/me"), or an absolute URL
+    QUrlQuery query;
+    std::optional<QJsonValue> json; // a JSON body
+    QByteArray rawBody; // another body, sent with contentType
+    QByteArray contentType;
+    // Builds a fresh multipart body for each send (a repeated request needs its own).
+    std::function<QHttpMultiPart*()> multipart;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool decodeJson = true;
+    std::optional<int> receiveTimeoutMs;
+    // Marks a request already repeated after a token refresh: it is never refreshed again.
+    bool retried = false;
+};
+
+// Shared state of the one token refresh in progress; every 401 waiting on it gets its result.
+class ApiRefreshSlot final : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    bool result = false;
+signals:
+    void finished(bool ok);
+};
+
+// The one HTTP client for the company server's REST API: base URL + "/api", 20 s
+// connect and receive time-outs, JSON headers, the signed-in user's bearer token
+// (only towards the configured server), one shared token refresh for every request
+// that meets an expired token, each repeated once; a failed refresh signs the user out.
+// A 403 calls the profile-refresh hook at most every 30 seconds. Requests to the
+// server's AI endpoints need the user's stored consent. Lives for the whole process.
+class ApiClient final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int defaultTimeoutMs = 20000;
+    // Answers declared this large or larger are decoded on a worker thread.
+    static constexpr qint64 backgroundDecodeBytes = 51200;
+    static constexpr qint64 forbiddenHookIntervalMs = 30000;
+
+    static ApiClient& instance();
+
+    QCoro::Task<ApiResponse> getData(QString path, QUrlQuery query = {});
+    QCoro::Task<ApiResponse> postData(QString path, QJsonValue body = QJsonValue());
+    QCoro::Task<ApiResponse> patchData(QString path, QJsonObject body);
+    QCoro::Task<ApiResponse> deleteData(QString path, QUrlQuery query = {});
+    // Any other request (multipart uploads, downloads, other methods).
+    QCoro::Task<ApiResponse> send(ApiRequest request);
+
+    // The server's envelope: the "data" member of an object body (also when it is
+    // null), otherwise the body itself.
+    static QJsonValue unwrap(const ApiResponse& response);
+    static QJsonValue unwrap(const QJsonValue& body);
+
+    // For streamed answers: the request with the base options and the bearer token,
+    // sent by the caller on network(). Throws ApiError (kind Cancelled) when the AI
+    // consent guard refuses the address.
+    QNetworkRequest prepareRequest(const QString& pathOrUrl, const QUrlQuery& query = {}) const;
+    QNetworkAccessManager& network() { return m_network; }
+
+    // The profile-refresh hook called on a 403 answer (at most every 30 seconds).
+    static void setOnForbidden(std::function<void()> hook);
+
+    // Time-outs of every request, the refresh included (tests shorten them).
+    void setTimeouts(int connectMs, int receiveMs);
+    int connectTimeoutMs() const { return m_connectMs; }
+    int receiveTimeoutMs() const { return m_receiveMs; }
+
+    // How many answers were decoded on a worker thread so far.
+    static int backgroundDecodes() { return s_backgroundDecodes.load(); }
+
+    // Forgets the hook, its last call, a refresh in progress and shortened time-outs.
+    static void resetForTests();
+
+private:
+    explicit ApiClient(QObject* parent = nullptr);
+
+    struct Exchange;
+    QCoro::Task<Exchange> exchange(QNetworkRequest request, QByteArray method, QByteArray body,
+        std::function<QHttpMultiPart*()> multipart, int receiveMs);
+    QCoro::Task<ApiResponse> attempt(ApiRequest request);
+    QCoro::Task<bool> refreshAccessToken();
+    QCoro::Task<> runRefresh(std::shared_ptr<ApiRefreshSlot> slot);
+    QCoro::Task<bool> performRefresh();
+    void noteForbidden();
+    static bool decodesInBackground(qint64 declared, qint64 received);
+
+    QNetworkAccessManager m_network;
+    std::shared_ptr<ApiRefreshSlot> m_refresh;
+    std::function<void()> m_onForbidden;
+    std::optional<qint64> m_lastForbiddenMs;
+    int m_connectMs = defaultTimeoutMs;
+    int m_receiveMs = defaultTimeoutMs;
+    static std::atomic<int> s_backgroundDecodes;
+};
+
+} // namespace brovan

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkReply>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace brovan {
+
+// One answer of the company server: status, headers and the decoded body (JSON when
+// the server sent JSON, else the text, null when there was no body).
+struct ApiResponse {
+    int status = 0;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    QJsonValue body;
+    QByteArray raw; // the bytes as received (downloads read these)
+
+    QByteArray header(const QByteArray& name) const;
+    bool isSuccess() const { return status >= 200 && status <= 299; }
+};
+
+// A failed request of the API client: the failure kind and, when the server answered,
+// its response. userMessage() gives the ready text that screens show.
+class ApiError : public std::exception {
+public:
+    enum class Kind {
+        ConnectionTimeout, // no connection within the connect time-out
+        SendTimeout,
+        ReceiveTimeout, // connected, but the answer stalled
+        BadResponse, // the server answered with a status outside 200-299
+        Cancelled, // stopped before or while sending (also: refused by a guard)
+        ConnectionError, // refused, unreachable, dropped, TLS failure
+        Unknown,
+    };
+
+    ApiError(Kind kind, QString description, std::optional<ApiResponse> response = std::nullopt);
+
+    Kind kind() const { return m_kind; }
+    bool hasResponse() const { return m_response.has_value(); }
+    const std::optional<ApiResponse>& response() const { return m_response; }
+    // The response's status code, or none without a response.
+    std::optional<int> status() const;
+    QJsonValue body() const { return m_response ? m_response->body : QJsonValue(); }
+    // A connection error or any time-out: the server could not be reached in time.
+    bool isConnectivity() const;
+
+    // An error that caused this failure (the AI consent guard puts its refusal here).
+    std::shared_ptr<std::exception> inner() const { return m_inner; }
+    void setInner(std::shared_ptr<std::exception> inner) { m_inner = std::move(inner); }
+
+    // The server's own words: "message", else "error" when "message" is missing or
+    // null; a text as it is, a list by its first element. Empty when there is none.
+    QString serverMessage() const;
+
+    // The ready user text: an inner error's message (AI consent), the server's own
+    // words, "auto.no_internet_connection" for a connection error or time-out, else
+    // "auto.request_failed_status" with the status code (or "—").
+    QString userMessage() const;
+
+    QString description() const { return m_description; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    Kind m_kind;
+    QString m_description;
+    std::optional<ApiResponse> m_response;
+    std::shared_ptr<std::exception> m_inner;
+    QByteArray m_what;
+};
+
+// The text of one member of a server answer as the message rules read it: a non-empty
+// text as it is, a non-empty list by the text form of its first element, else empty.
+QString messageText(const QJsonValue& value);
+
+} // namespace brovan

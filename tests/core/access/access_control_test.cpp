@@ -1,0 +1,145 @@
+#include "core/network/session_test_env.h"
+
+#include "core/access/access_control.h"
+#include "core/access/module_access.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QJsonObject meAnswer(QStringList permissions)
+{
+    return QJsonObject{{u"data"_s,
+        QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 12}}}, {u"roleName"_s, u"Cashier"_s},
+            {u"permissions"_s, QJsonArray::fromStringList(permissions)}, {u"permissionsCatalogVersion"_s, u"v3"_s}}}};
+}
+
+class ProfileStoreTest : public SessionTest {
+protected:
+    AccessControl access() const { return AccessControlProvider::current(); }
+};
+
+TEST_F(ProfileStoreTest, NothingStoredAllowsEverything)
+{
+    run(SessionProfileStore::load());
+    EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
+    EXPECT_TRUE(access().canAny({u"a.b.c"_s, u"d.e.f"_s}));
+    EXPECT_EQ(server.count("GET", "/api/auth/me"), 0);
+}
+
+// A stored profile that cannot be trusted denies every non-empty check until the
+// server answers, then the server's grant applies.
+class UnreadableProfile : public ProfileStoreTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(UnreadableProfile, DeniesUntilServerAnswers)
+{
+    platform.preferences->setString(u"session_profile"_s, QString::fromUtf8(GetParam()));
+    auto me = ScriptedResponse::json(meAnswer({u"sales.invoice.create"_s}));
+    me.delayMs = 100;
+    server.on("GET", "/api/auth/me", me);
+
+    run(SessionProfileStore::load());
+    EXPECT_TRUE(SessionProfileStore::current().restricted);
+    EXPECT_FALSE(access().can(u"sales.invoice.create"_s));
+    EXPECT_FALSE(access().canAny({u"sales.invoice.create"_s}));
+    EXPECT_TRUE(access().canAny({}));
+
+    for (int i = 0; i < 100 && SessionProfileStore::current().restricted; ++i)
+        spin(10);
+    EXPECT_EQ(server.count("GET", "/api/auth/me"), 1);
+    EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
+    EXPECT_FALSE(access().can(u"settings.manage"_s));
+    EXPECT_EQ(SessionProfileStore::current().userId, u"12"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, UnreadableProfile,
+    ::testing::Values("not json", "[1,2]", R"({"permissions":"all"})", R"({"userId":"1","permissions":["a"]})",
+        R"({"permissions":["a"],"fetchedAt":"yesterday"})"));
+
+TEST_F(ProfileStoreTest, SavedProfileSurvivesRestartAndEmptyGrantDenies)
+{
+    auto p = SessionProfile::fromAuthBody(meAnswer({}).value(u"data"_s).toObject());
+    ASSERT_TRUE(p);
+    run(SessionProfileStore::save(*p));
+    SessionProfileStore::resetForTests();
+    run(SessionProfileStore::load());
+
+    EXPECT_FALSE(SessionProfileStore::current().restricted);
+    EXPECT_TRUE(SessionProfileStore::current().fetchedAt.has_value());
+    EXPECT_EQ(SessionProfileStore::current().roleName, u"Cashier"_s);
+    EXPECT_FALSE(access().can(u"anything"_s));
+    EXPECT_FALSE(access().canAny({u"anything"_s}));
+    EXPECT_TRUE(access().canAny({}));
+}
+
+TEST_F(ProfileStoreTest, ForbiddenAnswerRefreshesProfile)
+{
+    run(SessionProfileStore::load());
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(meAnswer({u"reports.view"_s})));
+    server.on("GET", "/api/reports", ScriptedResponse::json(403, QJsonObject{}));
+
+    EXPECT_FALSE(run(ApiClient::instance().getData(u"/reports"_s)).ok());
+    for (int i = 0; i < 100 && !SessionProfileStore::current().decided(); ++i)
+        spin(10);
+    EXPECT_TRUE(access().can(u"reports.view"_s));
+    EXPECT_FALSE(access().can(u"sales.invoice.create"_s));
+}
+
+TEST_F(ProfileStoreTest, RefreshSwallowsFailuresAndListenersHearChanges)
+{
+    std::vector<bool> heard;
+    int id = SessionProfileStore::addListener([&heard](const SessionProfile& p) { heard.push_back(p.decided()); });
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(QJsonObject{{u"permissions"_s, QJsonValue::Null}}));
+    run(SessionProfileStore::refresh());
+    EXPECT_TRUE(heard.empty());
+
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(meAnswer({u"x.y.z"_s})));
+    run(SessionProfileStore::refresh());
+    run(SessionProfileStore::clear());
+    SessionProfileStore::removeListener(id);
+    run(SessionProfileStore::refresh());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+TEST(SessionProfileJson, RoundTripsStoredForm)
+{
+    SessionProfile p;
+    p.userId = u"u1"_s;
+    p.roleNameBn = u"ক্যাশিয়ার"_s;
+    p.permissions = {u"b.c.d"_s, u"a.b.c"_s};
+    p.fetchedAt = QDateTime(QDate(2026, 3, 1), QTime(10, 30, 15, 250));
+    const QJsonObject json = p.toJson();
+    EXPECT_EQ(json.keys().size(), 6);
+    EXPECT_TRUE(json.value(u"roleName"_s).isNull());
+    EXPECT_EQ(json.value(u"fetchedAt"_s).toString(), u"2026-03-01T10:30:15.250"_s);
+    EXPECT_EQ(SessionProfile::fromJson(json), p);
+    EXPECT_FALSE(SessionProfile::fromAuthBody(QJsonObject{{u"permissions"_s, QJsonValue::Null}}));
+}
+
+TEST(ModuleAccessRaw, SwitchColumns)
+{
+    const auto m = ModuleAccess::fromRaw(u"{\"wholesale.collectionSchedule\":false,\"x\":true}"_s, u"[1, \"pos\"]"_s,
+        std::nullopt, u"{\"pos\":true,\"hr\":\"true\"}"_s);
+    EXPECT_EQ(m.businessType, u"general"_s);
+    EXPECT_EQ(m.addons, (QStringList{u"1"_s, u"pos"_s}));
+    EXPECT_TRUE(m.hasAddon(u"pos"_s));
+    EXPECT_TRUE(m.hasFlag(u"pos"_s));
+    EXPECT_FALSE(m.hasFlag(u"hr"_s)); // text "true" is not true
+    EXPECT_TRUE(m.hasFlag(u"absent"_s));
+    EXPECT_FALSE(m.hasFlag(u"absent"_s, false));
+    EXPECT_FALSE(m.hasAddonFeature(u"wholesale.collectionSchedule"_s));
+    EXPECT_TRUE(m.hasAddonFeature(u"never.set"_s));
+
+    const auto broken = ModuleAccess::fromRaw(u"[1]"_s, u"{oops"_s, u"pharmacy"_s, u"\"text\""_s);
+    EXPECT_EQ(broken.businessType, u"pharmacy"_s);
+    EXPECT_TRUE(broken.addons.isEmpty());
+    EXPECT_TRUE(broken.featureFlags.isEmpty());
+    EXPECT_TRUE(broken.addonFeatures.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "core/network/session_test_env.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class TokenStoreTest : public SessionTest {
+protected:
+    void storeSessionOf(const QString& server)
+    {
+        platform.preferences->setString(u"session_server"_s, server);
+        platform.secrets->put(u"access_token"_s, u"acc"_s);
+        platform.secrets->put(u"refresh_token"_s, u"ref"_s);
+        platform.preferences->setString(u"tenant_slug"_s, u"shop-a"_s);
+        platform.preferences->setString(u"user_name"_s, u"Rahim"_s);
+    }
+};
+
+TEST_F(TokenStoreTest, FirstStartIsSignedOutAndRemembersServer)
+{
+    run(TokenStore::load());
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+    EXPECT_EQ(platform.preferences->getString(u"session_server"_s), ApiConfig::baseUrl());
+}
+
+TEST_F(TokenStoreTest, SessionOfAnotherServerIsDiscardedThenSameServerLoads)
+{
+    storeSessionOf(u"https://old.example.com/api"_s);
+    run(TokenStore::load());
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+    EXPECT_FALSE(platform.secrets->peek(u"access_token"_s));
+    EXPECT_FALSE(platform.preferences->contains(u"tenant_slug"_s));
+
+    storeSessionOf(ApiConfig::baseUrl());
+    run(TokenStore::load());
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+    EXPECT_TRUE(TokenStore::instance().loggedIn());
+    EXPECT_EQ(TokenStore::tenantSlug(), u"shop-a"_s);
+    EXPECT_EQ(TokenStore::userName(), u"Rahim"_s);
+    EXPECT_EQ(TokenStore::refreshToken(), u"ref"_s);
+}
+
+TEST_F(TokenStoreTest, LegacyPlainTokensMoveIntoSecureStorage)
+{
+    platform.preferences->setString(u"session_server"_s, ApiConfig::baseUrl());
+    platform.preferences->setString(u"access_token"_s, u"legacy-acc"_s);
+    platform.preferences->setString(u"refresh_token"_s, u"legacy-ref"_s);
+    platform.secrets->put(u"refresh_token"_s, u"secure-ref"_s);
+
+    run(TokenStore::load());
+
+    EXPECT_EQ(TokenStore::accessToken(), u"legacy-acc"_s);
+    EXPECT_EQ(TokenStore::refreshToken(), u"secure-ref"_s); // the secure value wins
+    EXPECT_FALSE(platform.preferences->contains(u"access_token"_s));
+    EXPECT_FALSE(platform.preferences->contains(u"refresh_token"_s));
+}
+
+TEST_F(TokenStoreTest, UnreadableSecretIsDroppedAndOthersLoad)
+{
+    storeSessionOf(ApiConfig::baseUrl());
+    platform.secrets->unreadableKeys << u"refresh_token"_s;
+    run(TokenStore::load());
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+    EXPECT_FALSE(TokenStore::refreshToken());
+    EXPECT_FALSE(platform.secrets->peek(u"refresh_token"_s));
+}
+
+TEST_F(TokenStoreTest, MalformedCompaniesGiveEmptyList)
+{
+    storeSessionOf(ApiConfig::baseUrl());
+    for (const QString& stored : {u"not json"_s, u"{\"a\":1}"_s, u"[1, {\"tenantId\":\"t2\"}]"_s}) {
+        platform.preferences->setString(u"companies"_s, stored);
+        run(TokenStore::load());
+        EXPECT_TRUE(TokenStore::isLoggedIn());
+    }
+    ASSERT_EQ(TokenStore::companies().size(), 1); // the last one: only the object survives
+    EXPECT_EQ(TokenStore::companies().at(0).value(u"tenantId"_s).toString(), u"t2"_s);
+}
+
+TEST_F(TokenStoreTest, SavePublishesBeforeWritingAndEmptyTokenIsSignedOut)
+{
+    QSignalSpy spy(&TokenStore::instance(), &TokenStore::loggedInChanged);
+    platform.secrets->failWrites = true; // persistence fails: memory still holds the session
+    auto task = TokenStore::save(u"acc"_s, std::nullopt, std::nullopt, u"ref"_s, u"shop-b"_s);
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+    EXPECT_EQ(spy.count(), 1);
+    run(std::move(task));
+    EXPECT_EQ(TokenStore::accessToken(), u"acc"_s);
+
+    run(TokenStore::updateAccess(u""_s, u"ref"_s));
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+}
+
+TEST_F(TokenStoreTest, NewSessionWithoutTenantRemovesThePreviousOne)
+{
+    run(TokenStore::save(u"a1"_s, u"a@x.co"_s, u"A"_s, u"r1"_s, u"shop-a"_s));
+    run(TokenStore::save(u"a2"_s, std::nullopt, std::nullopt, u"r2"_s, std::nullopt));
+    EXPECT_FALSE(platform.preferences->contains(u"tenant_slug"_s));
+    EXPECT_FALSE(platform.preferences->contains(u"user_email"_s));
+
+    run(TokenStore::save(u"a3"_s, std::nullopt, std::nullopt, u"r3"_s, u"shop-c"_s));
+    run(TokenStore::switchTo(u"a4"_s, u"r4"_s, std::nullopt));
+    EXPECT_FALSE(TokenStore::tenantSlug());
+    EXPECT_FALSE(platform.preferences->contains(u"tenant_slug"_s));
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+}
+
+TEST_F(TokenStoreTest, ClearKeepsCompaniesAndServer)
+{
+    run(TokenStore::load());
+    signIn();
+    run(TokenStore::saveCompanies({QJsonObject{{u"tenantId"_s, u"t1"_s}, {u"tenantName"_s, u"Shop"_s}}}));
+    run(TokenStore::saveDeviceToken(u"dev"_s));
+
+    run(TokenStore::clear());
+
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+    EXPECT_FALSE(TokenStore::deviceToken());
+    EXPECT_EQ(platform.secrets->size(), 0);
+    EXPECT_FALSE(platform.preferences->contains(u"tenant_slug"_s));
+    EXPECT_EQ(TokenStore::companies().size(), 1);
+    EXPECT_TRUE(platform.preferences->contains(u"companies"_s));
+    EXPECT_TRUE(platform.preferences->contains(u"session_server"_s));
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+#include "core/network/session_test_env.h"
+
+#include "core/ai/ai_consent_store.h"
+#include "core/l10n/localization.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> members)
+{
+    QJsonObject o;
+    for (const auto& [k, v] : members)
+        o.insert(k, v);
+    return o;
+}
+
+// A route that answers 200 only with the given bearer token, 401 otherwise.
+Handler needsToken(QString token, QJsonValue answer)
+{
+    return [token, answer](const RecordedRequest& r) {
+        if (r.header("authorization") == u"Bearer "_s + token)
+            return ScriptedResponse::json(answer);
+        return ScriptedResponse::json(401, obj({{u"message"_s, u"expired"_s}}));
+    };
+}
+
+class ApiClientTest : public SessionTest { };
+
+TEST_F(ApiClientTest, SendsJsonUnderApiWithBearerToken)
+{
+    signIn(u"tok-9"_s);
+    server.on("POST", "/api/items", ScriptedResponse::json(201, obj({{u"data"_s, obj({{u"id"_s, 7}})}})));
+
+    auto out = run(ApiClient::instance().postData(u"/items"_s, obj({{u"name"_s, u"চাল"_s}})));
+
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.value->status, 201);
+    EXPECT_EQ(ApiClient::unwrap(*out.value).toObject().value(u"id"_s).toInt(), 7);
+    const auto req = server.requestsTo("POST", "/api/items").at(0);
+    EXPECT_EQ(req.header("authorization"), u"Bearer tok-9"_s);
+    EXPECT_EQ(req.header("accept"), u"application/json"_s);
+    EXPECT_TRUE(req.header("content-type").startsWith(u"application/json"_s));
+    EXPECT_EQ(req.json().object().value(u"name"_s).toString(), u"চাল"_s);
+}
+
+TEST_F(ApiClientTest, WithoutTokenNoAuthorizationHeader)
+{
+    server.on("GET", "/api/ping", ScriptedResponse::json(obj({{u"ok"_s, true}})));
+    ASSERT_TRUE(run(ApiClient::instance().getData(u"/ping"_s)).ok());
+    EXPECT_TRUE(server.requestsTo("GET", "/api/ping").at(0).header("authorization").isEmpty());
+}
+
+TEST_F(ApiClientTest, TokenNeverGoesToAnotherServer)
+{
+    signIn(u"secret"_s);
+    TestServer other; // another port: another origin
+    other.on("GET", "/files/a.pdf", ScriptedResponse::text(200, "pdf"));
+    ApiRequest r;
+    r.path = other.url(u"/files/a.pdf"_s).toString();
+    r.decodeJson = false;
+
+    auto out = run(ApiClient::instance().send(r));
+
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.value->raw, QByteArray("pdf"));
+    EXPECT_TRUE(other.requestsTo("GET", "/files/a.pdf").at(0).header("authorization").isEmpty());
+    ApiClient::instance().network().clearConnectionCache(); // lets the other server stop at once
+}
+
+TEST_F(ApiClientTest, ConcurrentExpiriesShareOneRefreshAndRetryOnce)
+{
+    signIn(u"old"_s, u"ref-1"_s);
+    server.on("GET", "/api/a", needsToken(u"new"_s, obj({{u"who"_s, u"a"_s}})));
+    server.on("GET", "/api/b", needsToken(u"new"_s, obj({{u"who"_s, u"b"_s}})));
+    server.on("GET", "/api/c", needsToken(u"new"_s, obj({{u"who"_s, u"c"_s}})));
+    auto refresh = ScriptedResponse::json(obj({{u"data"_s, obj({{u"accessToken"_s, u"new"_s}, {u"refreshToken"_s, u"ref-2"_s}})}}));
+    refresh.delayMs = 150;
+    server.on("POST", "/api/auth/refresh", refresh);
+
+    auto& api = ApiClient::instance();
+    auto a = captureTask(api.getData(u"/a"_s));
+    auto b = captureTask(api.getData(u"/b"_s));
+    auto c = captureTask(api.getData(u"/c"_s));
+    auto ra = QCoro::waitFor(a);
+    auto rb = QCoro::waitFor(b);
+    auto rc = QCoro::waitFor(c);
+
+    ASSERT_TRUE(ra.ok() && rb.ok() && rc.ok());
+    EXPECT_EQ(ra.value->body.toObject().value(u"who"_s).toString(), u"a"_s);
+    EXPECT_EQ(rc.value->body.toObject().value(u"who"_s).toString(), u"c"_s);
+    EXPECT_EQ(server.count("POST", "/api/auth/refresh"), 1);
+    EXPECT_EQ(server.count("GET", "/api/a"), 2);
+    const auto refreshReq = server.requestsTo("POST", "/api/auth/refresh").at(0);
+    EXPECT_EQ(refreshReq.json().object().value(u"refreshToken"_s).toString(), u"ref-1"_s);
+    EXPECT_TRUE(refreshReq.header("authorization").isEmpty());
+    EXPECT_EQ(TokenStore::accessToken(), u"new"_s);
+    EXPECT_EQ(TokenStore::refreshToken(), u"ref-2"_s);
+    EXPECT_EQ(platform.secrets->peek(u"access_token"_s), u"new"_s);
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+}
+
+TEST_F(ApiClientTest, RepeatedRequestRejectedAgainIsNotRefreshedTwice)
+{
+    signIn(u"old"_s);
+    server.on("GET", "/api/locked", ScriptedResponse::json(401, obj({{u"message"_s, u"nope"_s}})));
+    server.on("POST", "/api/auth/refresh", ScriptedResponse::json(obj({{u"accessToken"_s, u"new"_s}})));
+
+    auto out = run(ApiClient::instance().getData(u"/locked"_s));
+
+    auto err = out.errorAs<ApiError>();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->status(), 401);
+    EXPECT_EQ(server.count("POST", "/api/auth/refresh"), 1);
+    EXPECT_EQ(server.count("GET", "/api/locked"), 2);
+    EXPECT_EQ(server.requestsTo("GET", "/api/locked").at(1).header("authorization"), u"Bearer new"_s);
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+}
+
+struct RefreshCase {
+    const char* name;
+    int status;
+    QJsonObject answer;
+    bool signedIn;
+    std::optional<QString> refreshAfter;
+};
+
+void PrintTo(const RefreshCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefreshAnswer : public ApiClientTest, public ::testing::WithParamInterface<RefreshCase> { };
+
+TEST_P(RefreshAnswer, DecidesSession)
+{
+    const auto& c = GetParam();
+    signIn(u"old"_s, u"ref-1"_s);
+    server.on("GET", "/api/x", needsToken(u"new"_s, obj({})));
+    server.on("POST", "/api/auth/refresh", ScriptedResponse::json(c.status, c.answer));
+
+    auto out = run(ApiClient::instance().getData(u"/x"_s));
+
+    EXPECT_EQ(out.ok(), c.signedIn);
+    EXPECT_EQ(TokenStore::isLoggedIn(), c.signedIn);
+    EXPECT_EQ(TokenStore::refreshToken(), c.refreshAfter);
+    if (!c.signedIn) {
+        ASSERT_TRUE(out.errorAs<ApiError>());
+        EXPECT_EQ(out.errorAs<ApiError>()->status(), 401); // the first error is passed on
+        EXPECT_FALSE(platform.secrets->peek(u"access_token"_s));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RefreshAnswer,
+    ::testing::Values(
+        RefreshCase{"bare", 200, obj({{u"accessToken"_s, u"new"_s}, {u"refreshToken"_s, u"ref-2"_s}}), true, u"ref-2"_s},
+        RefreshCase{"enveloped", 200, obj({{u"data"_s, obj({{u"accessToken"_s, u"new"_s}})}}), true, u"ref-1"_s},
+        RefreshCase{"keepsRefreshWhenAbsent", 200, obj({{u"accessToken"_s, u"new"_s}}), true, u"ref-1"_s},
+        RefreshCase{"noAccessToken", 200, obj({{u"refreshToken"_s, u"ref-2"_s}}), false, std::nullopt},
+        RefreshCase{"accessTokenWrongType", 200, obj({{u"accessToken"_s, 42}}), false, std::nullopt},
+        RefreshCase{"serverRefuses", 401, obj({{u"message"_s, u"revoked"_s}}), false, std::nullopt},
+        RefreshCase{"serverFails", 500, obj({}), false, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApiClientTest, ExpiryWithoutRefreshTokenSignsOut)
+{
+    run(TokenStore::save(u"old"_s, std::nullopt, std::nullopt, u"x"_s, std::nullopt));
+    run(TokenStore::updateAccess(u"old"_s, std::nullopt));
+    server.on("GET", "/api/x", ScriptedResponse::json(401, obj({})));
+
+    auto out = run(ApiClient::instance().getData(u"/x"_s));
+
+    EXPECT_FALSE(out.ok());
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+    EXPECT_EQ(server.count("POST", "/api/auth/refresh"), 0);
+}
+
+TEST_F(ApiClientTest, WrongPasswordNeverSignsAnybodyOut)
+{
+    signIn();
+    server.on("POST", "/api/auth/login", ScriptedResponse::json(401, obj({{u"message"_s, u"ভুল পাসওয়ার্ড"_s}})));
+
+    auto out = run(ApiClient::instance().postData(u"/auth/login"_s, obj({})));
+
+    ASSERT_TRUE(out.errorAs<ApiError>());
+    EXPECT_EQ(out.errorAs<ApiError>()->userMessage(), u"ভুল পাসওয়ার্ড"_s);
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+    EXPECT_EQ(server.count("POST", "/api/auth/refresh"), 0);
+}
+
+TEST_F(ApiClientTest, HungRefreshTimesOutAndSignsOut)
+{
+    signIn(u"old"_s);
+    ApiClient::instance().setTimeouts(300, 300);
+    server.on("GET", "/api/x", ScriptedResponse::json(401, obj({})));
+    auto hung = ScriptedResponse::json(obj({{u"accessToken"_s, u"new"_s}}));
+    hung.delayMs = 2000;
+    server.on("POST", "/api/auth/refresh", hung);
+
+    QElapsedTimer t;
+    t.start();
+    auto out = run(ApiClient::instance().getData(u"/x"_s));
+
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_FALSE(out.ok());
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+}
+
+TEST_F(ApiClientTest, ForbiddenHookAtMostEveryThirtySeconds)
+{
+    int calls = 0;
+    ApiClient::setOnForbidden([&calls] { ++calls; });
+    server.on("GET", "/api/secret", ScriptedResponse::json(403, obj({{u"message"_s, u"no"_s}})));
+    auto hit = [this] {
+        auto out = run(ApiClient::instance().getData(u"/secret"_s));
+        EXPECT_EQ(out.errorAs<ApiError>()->status(), 403);
+    };
+
+    hit();
+    EXPECT_EQ(calls, 1);
+    platform.clock->advanceSecs(10);
+    hit();
+    EXPECT_EQ(calls, 1);
+    platform.clock->advanceSecs(20); // exactly 30 s after the call: not yet
+    hit();
+    EXPECT_EQ(calls, 1);
+    platform.clock->advanceSecs(1);
+    hit();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ApiClientTest, StalledAnswerTimesOutAsNoConnection)
+{
+    ApiClient::instance().setTimeouts(300, 300);
+    auto slow = ScriptedResponse::json(obj({}));
+    slow.delayMs = 1500;
+    server.on("GET", "/api/slow", slow);
+
+    auto out = run(ApiClient::instance().getData(u"/slow"_s));
+
+    auto err = out.errorAs<ApiError>();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->kind(), ApiError::Kind::ReceiveTimeout);
+    EXPECT_FALSE(err->hasResponse());
+    EXPECT_EQ(err->userMessage(), Localization::instance().t(u"auto.no_internet_connection"_s));
+}
+
+TEST_F(ApiClientTest, RefusedConnectionIsConnectionError)
+{
+    ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
+    auto out = run(ApiClient::instance().getData(u"/x"_s));
+    auto err = out.errorAs<ApiError>();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->kind(), ApiError::Kind::ConnectionError);
+    EXPECT_EQ(err->userMessage(), Localization::instance().t(u"auto.no_internet_connection"_s));
+}
+
+TEST_F(ApiClientTest, LargeAnswerDecodedOffTheUiThread)
+{
+    QJsonArray rows;
+    for (int i = 0; i < 2000; ++i)
+        rows.append(obj({{u"id"_s, i}, {u"name"_s, u"পণ্য %1"_s.arg(i)}}));
+    server.on("GET", "/api/products", ScriptedResponse::json(obj({{u"data"_s, rows}})));
+    server.on("GET", "/api/small", ScriptedResponse::json(obj({{u"data"_s, QJsonArray{1}}})));
+    const int before = ApiClient::backgroundDecodes();
+
+    auto small = run(ApiClient::instance().getData(u"/small"_s));
+    EXPECT_EQ(ApiClient::backgroundDecodes(), before);
+    auto out = run(ApiClient::instance().getData(u"/products"_s));
+
+    ASSERT_TRUE(out.ok() && small.ok());
+    EXPECT_EQ(ApiClient::backgroundDecodes(), before + 1);
+    const auto list = ApiClient::unwrap(*out.value).toArray();
+    ASSERT_EQ(list.size(), 2000);
+    EXPECT_EQ(list.at(1999).toObject().value(u"name"_s).toString(), u"পণ্য 1999"_s);
+}
+
+TEST(ApiUnwrap, Envelope)
+{
+    EXPECT_TRUE(ApiClient::unwrap(QJsonValue(QJsonObject{{u"data"_s, QJsonValue::Null}})).isNull());
+    const QJsonObject items{{u"items"_s, QJsonArray{1, 2}}};
+    EXPECT_EQ(ApiClient::unwrap(QJsonValue(items)), QJsonValue(items));
+    const QJsonArray list{1, 2};
+    EXPECT_EQ(ApiClient::unwrap(QJsonValue(list)), QJsonValue(list));
+    EXPECT_EQ(ApiClient::unwrap(QJsonValue(QJsonObject{{u"data"_s, list}})), QJsonValue(list));
+}
+
+struct MessageCase {
+    const char* name;
+    int status;
+    std::string body;
+    QString expected; // a text, or a translation key prefixed "t:"
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ErrorMessage : public ApiClientTest, public ::testing::WithParamInterface<MessageCase> { };
+
+TEST_P(ErrorMessage, FollowsServerWordsThenStatus)
+{
+    const auto& c = GetParam();
+    server.on("GET", "/api/fail", ScriptedResponse::text(c.status, c.body, "application/json"));
+    auto err = run(ApiClient::instance().getData(u"/fail"_s)).errorAs<ApiError>();
+    ASSERT_TRUE(err);
+    QString expected = c.expected;
+    if (expected.startsWith(u"t:"_s))
+        expected = Localization::instance().t(expected.mid(2), {{u"status"_s, QString::number(c.status)}});
+    EXPECT_EQ(err->userMessage(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, ErrorMessage,
+    ::testing::Values(MessageCase{"message", 422, R"({"message":"স্টক নেই"})", u"স্টক নেই"_s},
+        MessageCase{"messageList", 400, R"({"message":["name required","phone required"]})", u"name required"_s},
+        MessageCase{"errorOnly", 409, R"({"error":"duplicate"})", u"duplicate"_s},
+        MessageCase{"nullMessageFallsToError", 409, R"({"message":null,"error":"dup"})", u"dup"_s},
+        MessageCase{"emptyMessage", 500, R"({"message":"","error":"hidden"})", u"t:auto.request_failed_status"_s},
+        MessageCase{"noBody", 500, "", u"t:auto.request_failed_status"_s},
+        MessageCase{"notJson", 502, "<html>bad gateway</html>", u"t:auto.request_failed_status"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApiClientTest, AiEndpointRefusedWithoutConsentBeforeSending)
+{
+    signIn();
+    server.on("POST", "/api/ai/agent", ScriptedResponse::json(obj({{u"reply"_s, u"hi"_s}})));
+
+    auto refused = run(ApiClient::instance().postData(u"/ai/agent/"_s, obj({})));
+    auto err = refused.errorAs<ApiError>();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->kind(), ApiError::Kind::Cancelled);
+    ASSERT_TRUE(err->inner());
+    EXPECT_TRUE(dynamic_cast<AiConsentRequiredException*>(err->inner().get()));
+    EXPECT_EQ(err->userMessage(), Localization::instance().t(u"ai_consent.blocked_server"_s));
+    EXPECT_EQ(server.count("POST", "/api/ai/agent/"), 0);
+
+    AiConsentStore::grant(AiConsentScope::serverAi);
+    EXPECT_TRUE(run(ApiClient::instance().postData(u"/ai/agent"_s, obj({}))).ok());
+}
+
+} // namespace
