@@ -31,6 +31,13 @@ void prepareApplication()
     l10n.install();
 }
 
+void prepareEngine(QQmlEngine& engine)
+{
+    // Qt 6.4 does not look in the resources for modules by itself.
+    engine.addImportPath(u"qrc:/"_s);
+    Localization::instance().attachEngine(&engine);
+}
+
 int appMain(QApplication& app)
 {
     prepareApplication();
@@ -45,7 +52,7 @@ int appMain(QApplication& app)
     registerFeatures();
 
     QQmlApplicationEngine engine;
-    Localization::instance().attachEngine(&engine);
+    prepareEngine(engine);
     engine.load(QUrl(u"qrc:/Brovan/app/BrovanErpApp.qml"_s));
     if (engine.rootObjects().isEmpty())
         return 1;

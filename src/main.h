@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QQmlEngine;
 
 namespace brovan {
 
@@ -12,5 +13,9 @@ int appMain(QApplication& app);
 // Settings that every process of the program shares (names, style, fonts, the
 // localisation tables); also called by tests and tools that show views.
 void prepareApplication();
+
+// Sets up a QML engine as the program's own: the module's views find each other by
+// type name, and the language switch re-evaluates their texts.
+void prepareEngine(QQmlEngine& engine);
 
 } // namespace brovan

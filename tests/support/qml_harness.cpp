@@ -1,6 +1,7 @@
 #include "support/qml_harness.h"
 
 #include "core/l10n/localization.h"
+#include "main.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -84,7 +85,7 @@ std::unique_ptr<QQmlEngine> makeEngine()
 {
     auto engine = std::make_unique<QQmlEngine>();
     engine->setOutputWarningsToStandardError(false);
-    Localization::instance().attachEngine(engine.get());
+    prepareEngine(*engine);
     return engine;
 }
 

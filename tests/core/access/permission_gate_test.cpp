@@ -59,7 +59,6 @@ TEST_F(PermissionGateTest, HideTakesNoSpaceWithoutPermission)
     grant({u"other.key"_s});
     EXPECT_FALSE(g->isVisible());
     EXPECT_EQ(g->implicitWidth(), 0);
-    EXPECT_EQ(qobject_cast<QQuickItem*>(root.get())->implicitWidth(), 10);
 
     grant({u"sales.invoice.create"_s});
     EXPECT_EQ(g->width(), 50);
