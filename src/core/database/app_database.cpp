@@ -1,0 +1,257 @@
+#include "core/database/app_database.h"
+
+#include "core/database/db_encryption.h"
+#include "core/database/db_scope.h"
+#include "core/database/db_seeds.h"
+#include "core/database/db_worker.h"
+#include "core/database/schema_migrator.h"
+#include "core/l10n/localization.h"
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+#include <QtDebug>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+// SQLite keeps the temporary directory in a process-wide variable that it frees itself.
+void setTempDirectory(const QString& dir)
+{
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    const QByteArray path = QDir::toNativeSeparators(dir).toUtf8();
+    if (sqlite3_temp_directory && qstrcmp(sqlite3_temp_directory, path.constData()) == 0)
+        return;
+    char* old = sqlite3_temp_directory;
+    sqlite3_temp_directory = sqlite3_mprintf("%s", path.constData());
+    sqlite3_free(old);
+}
+
+bool isNotADatabase(const DatabaseError& e)
+{
+    return (e.code() & 0xff) == SQLITE_NOTADB;
+}
+} // namespace
+
+AppDatabase::AppDatabase(QObject* parent) : AppDatabase(&AppDatabase::defaultPlan, parent) { }
+
+AppDatabase::AppDatabase(Planner planner, QObject* parent)
+    : QObject(parent), m_planner(std::move(planner)), m_connection(std::make_unique<DbConnection>()),
+      m_worker(std::make_unique<DbWorker>())
+{
+}
+
+AppDatabase::~AppDatabase()
+{
+    // The worker finishes what was posted (closing the file last) before it stops.
+    m_worker->post([c = m_connection.get()] { c->close(); });
+    m_worker.reset();
+}
+
+AppDatabase::State AppDatabase::state() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_state;
+}
+
+QString AppDatabase::filePath() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_filePath;
+}
+
+void AppDatabase::submit(DbJob job)
+{
+    std::unique_lock lock(m_stateMutex);
+    switch (m_state) {
+    case State::Open:
+        lock.unlock();
+        m_worker->post([this, job = std::move(job)]() mutable { runJob(job); });
+        return;
+    case State::Failed: {
+        auto e = m_openError;
+        lock.unlock();
+        job.fail(e);
+        return;
+    }
+    case State::Unopened:
+        m_state = State::Opening;
+        m_waiting.push_back(std::move(job));
+        lock.unlock();
+        // The opening reads the secure storage: it runs on this object's thread.
+        QMetaObject::invokeMethod(this, [this] { openAsync(); }, Qt::QueuedConnection);
+        return;
+    case State::Opening:
+        m_waiting.push_back(std::move(job));
+        return;
+    }
+}
+
+void AppDatabase::runJob(DbJob& job)
+{
+    job.run(*m_connection);
+    QSet<QString> written = m_connection->takeCommittedTables();
+    if (!written.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, written = std::move(written)]() mutable { announce(std::move(written)); },
+            Qt::QueuedConnection);
+}
+
+void AppDatabase::announce(QSet<QString> tables)
+{
+    emit tablesChanged(tables);
+}
+
+QCoro::Task<DbOpenPlan> AppDatabase::defaultPlan()
+{
+    const Directories& dirs = Platform::directories();
+    if (!QDir().mkpath(dirs.documents()))
+        throw DatabaseError(DatabaseError::Kind::Engine, u"the documents directory cannot be made"_s);
+    DbOpenPlan plan;
+    plan.path = resolveDbFile(dirs.documents(), currentDbScope());
+    plan.tempDirectory = dirs.temporary();
+    plan.key = co_await DbEncryption::keyOrCreate();
+    co_return plan;
+}
+
+QCoro::Task<void> AppDatabase::openAsync()
+{
+    QPointer guard(this);
+    DbOpenPlan plan;
+    std::exception_ptr error;
+    try {
+        plan = co_await m_planner();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    if (error) {
+        std::vector<DbJob> waiting;
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_state = State::Failed;
+            m_openError = error;
+            waiting.swap(m_waiting);
+        }
+        for (auto& j : waiting)
+            j.fail(error);
+        co_return;
+    }
+    m_worker->post([this, plan = std::move(plan)]() mutable { openOnWorker(std::move(plan)); });
+}
+
+void AppDatabase::openOnWorker(DbOpenPlan plan)
+{
+    std::exception_ptr error;
+    QString movedTo;
+    try {
+        setTempDirectory(plan.tempDirectory);
+        std::optional<QString> key = plan.key;
+        if (key) {
+            try {
+                DbEncryption::migrateToEncrypted(plan.path, *key);
+            } catch (const std::exception& e) {
+                // The description comes from the engine or the file system and never
+                // holds the key (the key is bound, not spliced, in the conversion).
+                qWarning().noquote() << u"database encryption migration failed, opening plaintext: "_s
+                        + QString::fromUtf8(e.what());
+                key.reset();
+            }
+        }
+        m_connection->open(plan.path, key);
+        try {
+            m_connection->scalar(u"SELECT count(*) FROM sqlite_master"_s);
+        } catch (const DatabaseError& e) {
+            if (!key || !isNotADatabase(e))
+                throw;
+            // The stored key does not open this file (the key was lost or replaced).
+            // The file is kept under a dated name for a later rescue, and a fresh one
+            // takes its place so that the program stays usable.
+            m_connection->close();
+            const QString stamp = Platform::clock().now().toString(u"yyyyMMdd-HHmmss"_s);
+            movedTo = plan.path + u".unreadable-"_s + stamp;
+            for (int n = 2; QFile::exists(movedTo); ++n)
+                movedTo = plan.path + u".unreadable-"_s + stamp + u'-' + QString::number(n);
+            if (!QFile::rename(plan.path, movedTo))
+                throw DatabaseError(DatabaseError::Kind::Engine, u"the unreadable database cannot be moved aside"_s);
+            QFile::rename(plan.path + u"-journal"_s, movedTo + u"-journal"_s);
+            qWarning().noquote() << u"database could not be opened with the stored key; moved aside to "_s + movedTo;
+            m_connection->open(plan.path, key);
+        }
+        SchemaMigrator::migrate(*m_connection);
+        m_connection->takeCommittedTables();
+    } catch (...) {
+        error = std::current_exception();
+        m_connection->close();
+    }
+    std::vector<DbJob> waiting;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (error) {
+            m_state = State::Failed;
+            m_openError = error;
+        } else {
+            m_state = State::Open;
+            m_filePath = plan.path;
+        }
+        waiting.swap(m_waiting);
+    }
+    // Already on the worker: the waiting work runs now, in its order, before anything
+    // posted later.
+    for (auto& j : waiting) {
+        if (error)
+            j.fail(error);
+        else
+            runJob(j);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, error, movedTo] {
+            if (!movedTo.isEmpty()) {
+                Platform::notifier().notify(Localization::instance().t(u"database.unreadable_title"_s),
+                    Localization::instance().t(u"database.unreadable_body"_s));
+                emit unreadableFileMovedAside(movedTo);
+            }
+            if (!error)
+                emit opened();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> AppDatabase::ensureOpen()
+{
+    co_await run([](DbConnection&) { });
+}
+
+QCoro::Task<std::optional<QString>> AppDatabase::readScopeKey()
+{
+    return run([](DbConnection& c) { return DbSeeds::readScopeKey(c); });
+}
+
+QCoro::Task<bool> AppDatabase::claimScope(QString key)
+{
+    // Not one transaction: the read and the reset or write are separate statements.
+    const std::optional<QString> stored = co_await readScopeKey();
+    if (stored == key)
+        co_return false;
+    if (stored) {
+        co_await resetForLogin(key);
+        co_return true;
+    }
+    co_await run([key](DbConnection& c) { DbSeeds::writeScopeKey(c, key); });
+    co_return false;
+}
+
+QCoro::Task<void> AppDatabase::resetForLogin(std::optional<QString> scopeKey)
+{
+    return run([scopeKey](DbConnection& c) { DbSeeds::resetForLogin(c, scopeKey); });
+}
+
+} // namespace brovan

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/database/database.g.h"
+#include "core/database/db_executor.h"
+#include "core/database/db_transaction.h"
+#include "core/database/live_query.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+class DbWorker;
+
+// Where and how the database file is opened: decided on the owning thread at the
+// first statement (it reads the secure storage), then carried out on the worker.
+struct DbOpenPlan {
+    QString path;
+    std::optional<QString> key; // none: open without encryption
+    QString tempDirectory;      // SQLite's temporary files go here
+};
+
+// The one local database of the process: one SQLCipher connection on a worker thread
+// of its own, opened lazily by the first statement. Work is handed in as functions
+// (run, transaction, transactionAsync and the shorthands of DbExecutor) that run there
+// in submission order. After each commit the tables written are announced
+// (tablesChanged) and the live queries that read them run again.
+class AppDatabase : public QObject, public DbExecutor, public GeneratedDatabase {
+    Q_OBJECT
+public:
+    static constexpr int schemaVersion = 54;
+    using Planner = std::function<QCoro::Task<DbOpenPlan>()>;
+    enum class State { Unopened, Opening, Open, Failed };
+
+    // Opens the current scope's file in the documents directory under the stored key.
+    explicit AppDatabase(QObject* parent = nullptr);
+    AppDatabase(Planner planner, QObject* parent = nullptr);
+    ~AppDatabase() override;
+
+    void submit(DbJob job) override;
+    State state() const;
+    // The file in use, once opened.
+    QString filePath() const;
+    // Waits until the database is open (or fails with the opening's error).
+    QCoro::Task<void> ensureOpen();
+
+    // The scope key stored in the settings row, or none.
+    QCoro::Task<std::optional<QString>> readScopeKey();
+    // Binds the open database to the scope: empties it when another scope's key is
+    // stored (true), stores the key when none is (false), else does nothing (false).
+    QCoro::Task<bool> claimScope(QString key);
+    // Empties every table but app_settings, reseeds the system accounts and stores the
+    // scope key when one is given; one transaction.
+    QCoro::Task<void> resetForLogin(std::optional<QString> scopeKey = std::nullopt);
+
+    // A live list of a table's rows ("WHERE ... ORDER BY ..." tail with bound values),
+    // owned by parent.
+    template <class T>
+    LiveQuery<std::vector<typename T::Row>>* watch(
+        const T& table, QString tail = {}, QVariantList args = {}, QObject* parent = nullptr)
+    {
+        return watchQuery<std::vector<typename T::Row>>(
+            [table = T(table), tail = std::move(tail), args = std::move(args)](DbConnection& c) {
+                return c.select(table, tail, args);
+            },
+            parent);
+    }
+    // A live result of any read on the connection; it runs again whenever a table that
+    // its statements read is written.
+    template <class T>
+    LiveQuery<T>* watchQuery(std::function<T(DbConnection&)> fn, QObject* parent = nullptr)
+    {
+        auto* q = new LiveQuery<T>(this, std::move(fn), parent);
+        q->start();
+        return q;
+    }
+
+    // The default plan: the current scope's file in the documents directory, the key
+    // from the secure storage, the application's temporary directory.
+    static QCoro::Task<DbOpenPlan> defaultPlan();
+
+signals:
+    void tablesChanged(const QSet<QString>& tables);
+    void opened();
+    // A file that the stored key could not open was moved aside and a fresh one started.
+    void unreadableFileMovedAside(const QString& movedTo);
+
+private:
+    QCoro::Task<void> openAsync();
+    void openOnWorker(DbOpenPlan plan);
+    void runJob(DbJob& job);
+    void announce(QSet<QString> tables);
+
+    Planner m_planner;
+    std::unique_ptr<DbConnection> m_connection;
+    mutable std::mutex m_stateMutex;
+    State m_state = State::Unopened;
+    std::exception_ptr m_openError;
+    std::vector<DbJob> m_waiting;
+    QString m_filePath;
+    std::unique_ptr<DbWorker> m_worker;
+};
+
+} // namespace brovan

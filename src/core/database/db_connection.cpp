@@ -1,0 +1,402 @@
+#include "core/database/db_connection.h"
+
+#include "core/database/db_encryption.h"
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+constexpr int kMaxCachedStatements = 256;
+
+bool isInternalTable(const char* name)
+{
+    return !name || qstrncmp(name, "sqlite_", 7) == 0;
+}
+} // namespace
+
+DbConnection::~DbConnection()
+{
+    close();
+}
+
+void DbConnection::open(const QString& path, const std::optional<QString>& key)
+{
+    close();
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DatabaseError(DatabaseError::Kind::Engine, u"cannot open the database file: "_s + msg, rc);
+    }
+    m_db = db;
+    m_path = path;
+    sqlite3_extended_result_codes(m_db, 1);
+    if (key) {
+        // The key statement's text is never part of an error message.
+        char* err = nullptr;
+        const QByteArray sql = (u"PRAGMA key = "_s + DbEncryption::sqlLiteral(*key)).toUtf8();
+        const int krc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &err);
+        sqlite3_free(err);
+        if (krc != SQLITE_OK) {
+            close();
+            throw DatabaseError(DatabaseError::Kind::Engine, u"the database key could not be set"_s, krc);
+        }
+    }
+    sqlite3_set_authorizer(m_db, &DbConnection::authorizer, this);
+    sqlite3_update_hook(m_db, &DbConnection::updateHook, this);
+    sqlite3_rollback_hook(m_db, &DbConnection::rollbackHook, this);
+}
+
+void DbConnection::close()
+{
+    if (!m_db)
+        return;
+    clearCache();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_depth = 0;
+    m_pendingWrites.clear();
+}
+
+void DbConnection::clearCache()
+{
+    for (auto* c : std::as_const(m_cache)) {
+        if (c->inUse)
+            continue; // finalised by its handle's owner when it is released
+        sqlite3_finalize(c->stmt);
+        delete c;
+    }
+    m_cache.clear();
+    m_byHandle.clear();
+}
+
+Statement DbConnection::prepare(const QString& sql)
+{
+    if (!m_db)
+        throw DatabaseError(DatabaseError::Kind::Closed, u"the database is not open"_s);
+    auto it = m_cache.constFind(sql);
+    if (it != m_cache.constEnd() && !(*it)->inUse) {
+        (*it)->inUse = true;
+        return Statement(this, (*it)->stmt, &(*it)->info, false);
+    }
+    auto info = std::make_unique<StatementInfo>();
+    m_collecting = info.get();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &stmt, nullptr);
+    m_collecting = nullptr;
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throwError(rc);
+    }
+    if (it != m_cache.constEnd()) // the cached one is busy (a nested use of the same SQL)
+        return Statement(this, stmt, info.release(), true);
+    if (m_cache.size() >= kMaxCachedStatements) {
+        bool busy = false;
+        for (auto* c : std::as_const(m_cache))
+            busy = busy || c->inUse;
+        if (!busy)
+            clearCache();
+        else
+            return Statement(this, stmt, info.release(), true);
+    }
+    auto* c = new Cached{stmt, std::move(*info), true};
+    m_cache.insert(sql, c);
+    m_byHandle.insert(stmt, c);
+    return Statement(this, stmt, &c->info, false);
+}
+
+void DbConnection::releaseCached(sqlite3_stmt* stmt)
+{
+    if (auto* c = m_byHandle.value(stmt))
+        c->inUse = false;
+}
+
+int DbConnection::execute(const QString& sql, const QVariantList& args)
+{
+    Statement st = prepare(sql);
+    st.bindAll(args);
+    st.run();
+    return changes();
+}
+
+void DbConnection::executeScript(const QString& sql)
+{
+    if (!m_db)
+        throw DatabaseError(DatabaseError::Kind::Closed, u"the database is not open"_s);
+    char* err = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err);
+    const QString msg = err ? QString::fromUtf8(err) : QString();
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(DatabaseError::Kind::Engine, msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : msg,
+            rc);
+    if (sqlite3_get_autocommit(m_db))
+        m_committedWrites.unite(std::exchange(m_pendingWrites, {}));
+}
+
+std::vector<SqlRow> DbConnection::query(const QString& sql, const QVariantList& args)
+{
+    Statement st = prepare(sql);
+    st.bindAll(args);
+    std::vector<SqlRow> rows;
+    while (st.step())
+        rows.push_back(st.row());
+    return rows;
+}
+
+QVariant DbConnection::scalar(const QString& sql, const QVariantList& args)
+{
+    Statement st = prepare(sql);
+    st.bindAll(args);
+    if (!st.step())
+        return QVariant();
+    QVariant v = st.value(0);
+    while (st.step()) { }
+    return v;
+}
+
+qint64 DbConnection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int DbConnection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+int DbConnection::userVersion()
+{
+    return int(scalar(u"PRAGMA user_version"_s).toLongLong());
+}
+
+void DbConnection::setUserVersion(int v)
+{
+    executeScript(u"PRAGMA user_version = "_s + QString::number(v));
+}
+
+bool DbConnection::tableExists(const QString& name)
+{
+    return scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"_s, {name}).toLongLong() > 0;
+}
+
+QStringList DbConnection::columnNames(const QString& table)
+{
+    // No table-valued pragma functions on this SQLite: the pragma itself, with the
+    // (internal) table name quoted as an identifier.
+    QString quoted = table;
+    quoted.replace(u'"', u"\"\""_s);
+    QStringList names;
+    for (const auto& row : query(u"PRAGMA table_info(\""_s + quoted + u"\")"_s))
+        names << row.value(u"name"_s).toString();
+    return names;
+}
+
+bool DbConnection::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+void DbConnection::beginLevel()
+{
+    if (m_depth == 0)
+        executeScript(u"BEGIN"_s);
+    else
+        executeScript(u"SAVEPOINT s"_s + QString::number(m_depth));
+    ++m_depth;
+}
+
+void DbConnection::endLevel(bool commit)
+{
+    --m_depth;
+    if (m_depth == 0) {
+        if (commit) {
+            try {
+                executeScript(u"COMMIT"_s);
+            } catch (...) {
+                if (inTransaction())
+                    executeScript(u"ROLLBACK"_s);
+                throw;
+            }
+        } else if (inTransaction()) {
+            executeScript(u"ROLLBACK"_s);
+        }
+        return;
+    }
+    const QString name = u"s"_s + QString::number(m_depth);
+    if (!commit)
+        executeScript(u"ROLLBACK TO "_s + name);
+    executeScript(u"RELEASE "_s + name);
+}
+
+int DbConnection::deleteWhere(const Table& table, const QString& where, const QVariantList& args)
+{
+    QString sql = u"DELETE FROM \""_s + table.actualTableName() + u'"';
+    if (!where.isEmpty())
+        sql += u" WHERE "_s + where;
+    return execute(sql, args);
+}
+
+qint64 DbConnection::insertColumns(const TableMeta& meta, const ColumnValues& values)
+{
+    const ValidationResult r = Table::validateColumns(meta, values, true, {});
+    if (!r.isValid())
+        throwInvalid(r, Table::columnsText(meta, values));
+    QStringList names, marks;
+    QVariantList args;
+    for (const auto& [name, value] : values) {
+        if (meta.columnIndex(name) < 0)
+            throw DatabaseError(DatabaseError::Kind::InvalidData,
+                u"no column "_s + name + u" in "_s + meta.sqlName.toString());
+        names << u'"' + name + u'"';
+        marks << u"?"_s;
+        args << value;
+    }
+    const QString table = u'"' + meta.sqlName.toString() + u'"';
+    execute(names.isEmpty() ? u"INSERT INTO "_s + table + u" DEFAULT VALUES"_s
+                            : u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
+                + marks.join(u", "_s) + u')',
+        args);
+    return lastInsertRowId();
+}
+
+int DbConnection::updateColumns(
+    const TableMeta& meta, const ColumnValues& values, const QString& where, const QVariantList& args)
+{
+    const ValidationResult r = Table::validateColumns(meta, values, false, {});
+    if (!r.isValid())
+        throwInvalid(r, Table::columnsText(meta, values));
+    if (values.isEmpty())
+        return 0;
+    QStringList sets;
+    QVariantList all;
+    for (const auto& [name, value] : values) {
+        if (meta.columnIndex(name) < 0)
+            throw DatabaseError(DatabaseError::Kind::InvalidData,
+                u"no column "_s + name + u" in "_s + meta.sqlName.toString());
+        sets << u'"' + name + u"\" = ?"_s;
+        all << value;
+    }
+    all += args;
+    return execute(u"UPDATE \""_s + meta.sqlName.toString() + u"\" SET "_s + sets.join(u", "_s) + u" WHERE "_s + where,
+        all);
+}
+
+QString DbConnection::selectSql(const TableMeta& meta, const QString& tail)
+{
+    QString sql = u"SELECT "_s + meta.quotedColumnList() + u" FROM \""_s + meta.sqlName.toString() + u'"';
+    if (!tail.isEmpty())
+        sql += u' ' + tail;
+    return sql;
+}
+
+QString DbConnection::updateSql(const TableMeta& meta, const ColumnMask& mask, const QString& where)
+{
+    QStringList sets;
+    for (size_t i = 0; i < meta.columns.size(); ++i)
+        if (mask.test(int(i)))
+            sets << u'"' + meta.columns[i].sqlName.toString() + u"\" = ?"_s;
+    QString sql = u"UPDATE \""_s + meta.sqlName.toString() + u"\" SET "_s + sets.join(u", "_s);
+    if (!where.isEmpty())
+        sql += u" WHERE "_s + where;
+    return sql;
+}
+
+QString DbConnection::insertSql(const TableMeta& meta, const ColumnMask& mask)
+{
+    QStringList names, marks;
+    for (size_t i = 0; i < meta.columns.size(); ++i)
+        if (mask.test(int(i))) {
+            names << u'"' + meta.columns[i].sqlName.toString() + u'"';
+            marks << u"?"_s;
+        }
+    const QString table = u'"' + meta.sqlName.toString() + u'"';
+    if (names.isEmpty())
+        return u"INSERT INTO "_s + table + u" DEFAULT VALUES"_s;
+    return u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')';
+}
+
+Statement DbConnection::insertStatement(const TableMeta& meta, const ColumnMask& mask)
+{
+    const auto key = qMakePair(&meta, mask);
+    auto it = m_insertSql.constFind(key);
+    if (it == m_insertSql.constEnd())
+        it = m_insertSql.insert(key, insertSql(meta, mask));
+    return prepare(*it);
+}
+
+QSet<QString> DbConnection::takeCommittedTables()
+{
+    return std::exchange(m_committedWrites, {});
+}
+
+QSet<QString> DbConnection::takeReadTables()
+{
+    return std::exchange(m_reads, {});
+}
+
+void DbConnection::noteRead(const StatementInfo& info)
+{
+    if (!info.reads.isEmpty())
+        m_reads.unite(info.reads);
+}
+
+void DbConnection::noteStatementDone(const StatementInfo& info)
+{
+    if (!info.deletes.isEmpty())
+        m_pendingWrites.unite(info.deletes);
+    if (sqlite3_get_autocommit(m_db))
+        m_committedWrites.unite(std::exchange(m_pendingWrites, {}));
+}
+
+void DbConnection::throwError(int rc, const QString& context) const
+{
+    QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (!context.isEmpty())
+        msg = context + u": "_s + msg;
+    throw DatabaseError(DatabaseError::Kind::Engine, msg, rc);
+}
+
+void DbConnection::throwInvalid(const ValidationResult& r, const QString& recordText)
+{
+    ValidationResult withText(recordText);
+    for (const auto& [field, text] : r.failures()) {
+        if (text == QString::fromLatin1(ValidationResult::missingText))
+            withText.addMissing(field);
+        else
+            withText.addNull(field);
+    }
+    throw DatabaseError(DatabaseError::Kind::InvalidData, withText.message());
+}
+
+int DbConnection::authorizer(void* self, int action, const char* a, const char*, const char*, const char*)
+{
+    auto* conn = static_cast<DbConnection*>(self);
+    if (!conn->m_collecting || isInternalTable(a))
+        return SQLITE_OK;
+    if (action == SQLITE_READ)
+        conn->m_collecting->reads.insert(QString::fromUtf8(a));
+    else if (action == SQLITE_DELETE)
+        conn->m_collecting->deletes.insert(QString::fromUtf8(a));
+    return SQLITE_OK;
+}
+
+void DbConnection::updateHook(void* self, int, const char*, const char* table, long long)
+{
+    auto* conn = static_cast<DbConnection*>(self);
+    if (!isInternalTable(table))
+        conn->m_pendingWrites.insert(QString::fromUtf8(table));
+}
+
+void DbConnection::rollbackHook(void* self)
+{
+    static_cast<DbConnection*>(self)->m_pendingWrites.clear();
+}
+
+} // namespace brovan

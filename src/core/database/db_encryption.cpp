@@ -1,0 +1,169 @@
+#include "core/database/db_encryption.h"
+
+#include "core/database/database_error.h"
+#include "platform/platform.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <filesystem>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+constexpr char kSignature[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+// A raw connection for the conversion, closed on every path.
+class RawDb {
+public:
+    explicit RawDb(const QString& path)
+    {
+        const QByteArray p = path.toUtf8();
+        const int rc = sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc, u"open"_s);
+    }
+    ~RawDb() { sqlite3_close_v2(m_db); }
+
+    // Runs one statement with text values bound to ?1, ?2, ...
+    void run(const QString& sql, const QStringList& args = {})
+    {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            fail(rc, u"prepare"_s);
+        }
+        for (int i = 0; i < args.size(); ++i)
+            sqlite3_bind_text16(st, i + 1, args[i].utf16(), int(args[i].size() * 2), SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) { }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            fail(rc, u"step"_s);
+    }
+    qint64 integer(const QString& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            fail(rc, u"prepare"_s);
+        }
+        rc = sqlite3_step(st);
+        const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(rc, u"step"_s);
+        return v;
+    }
+    // The key statement: its text is never part of the error.
+    void key(const QString& key)
+    {
+        const QByteArray sql = (u"PRAGMA key = "_s + DbEncryption::sqlLiteral(key)).toUtf8();
+        const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc, u"key"_s);
+    }
+
+private:
+    [[noreturn]] void fail(int rc, const QString& what)
+    {
+        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        throw DatabaseError(DatabaseError::Kind::Engine, what + u": "_s + msg, rc);
+    }
+    sqlite3* m_db = nullptr;
+};
+
+void removeIfExists(const QString& path)
+{
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw DatabaseError(DatabaseError::Kind::Engine, u"cannot remove "_s + path);
+}
+
+void renameOver(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(from.toStdString(), to.toStdString(), ec);
+    if (ec)
+        throw DatabaseError(DatabaseError::Kind::Engine,
+            u"cannot rename "_s + from + u": "_s + QString::fromStdString(ec.message()));
+}
+} // namespace
+
+QCoro::Task<QString> DbEncryption::keyOrCreate()
+{
+    const QString name = QString::fromLatin1(keyName);
+    const SecureRead stored = co_await Platform::secureStorage().read(name);
+    if (stored.failed())
+        throw DatabaseError(DatabaseError::Kind::Engine, u"the secure storage cannot be read: "_s + stored.error);
+    if (stored.found() && !stored.value.isEmpty())
+        co_return stored.value;
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    const QString key = QString::fromLatin1(bytes.toBase64());
+    if (!co_await Platform::secureStorage().write(name, key))
+        throw DatabaseError(DatabaseError::Kind::Engine, u"the database key cannot be stored"_s);
+    co_return key;
+}
+
+bool DbEncryption::isPlaintext(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    return head.size() == 16 && memcmp(head.constData(), kSignature, 16) == 0;
+}
+
+bool DbEncryption::migrateToEncrypted(const QString& file, const QString& key)
+{
+    if (!isPlaintext(file))
+        return false;
+    const QString backup = file + QString::fromLatin1(backupSuffix);
+    const QString fresh = file + u".encrypting"_s;
+    // Failures here leave the file as it was.
+    removeIfExists(backup);
+    if (!QFile::copy(file, backup))
+        throw DatabaseError(DatabaseError::Kind::Engine, u"cannot copy the database for its conversion"_s);
+    try {
+        removeIfExists(fresh);
+        {
+            // PRAGMA rekey encrypts nothing on a plaintext file with this SQLCipher;
+            // the data is exported into a new encrypted database instead.
+            RawDb plain(file);
+            const qint64 version = plain.integer(u"PRAGMA user_version"_s);
+            plain.run(u"ATTACH DATABASE ?1 AS encrypted KEY ?2"_s, {fresh, key});
+            plain.run(u"SELECT sqlcipher_export('encrypted')"_s);
+            plain.run(u"PRAGMA encrypted.user_version = "_s + QString::number(version));
+            plain.run(u"DETACH DATABASE encrypted"_s);
+        }
+        {
+            RawDb check(fresh);
+            check.key(key);
+            check.integer(u"SELECT count(*) FROM sqlite_master"_s);
+        }
+        renameOver(fresh, file);
+        QFile::remove(backup);
+        return true;
+    } catch (...) {
+        QFile::remove(fresh);
+        // The original was not touched before the final rename; put the copy back in
+        // any case, as the copy is what was verified unencrypted.
+        if (!isPlaintext(file) && QFile::exists(backup))
+            renameOver(backup, file);
+        else
+            QFile::remove(backup);
+        throw;
+    }
+}
+
+QString DbEncryption::sqlLiteral(const QString& text)
+{
+    QString s = text;
+    s.replace(u'\'', u"''"_s);
+    return u'\'' + s + u'\'';
+}
+
+} // namespace brovan

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+namespace brovan {
+
+// The database key and the one-time conversion of an unencrypted file. Holds no state.
+class DbEncryption {
+public:
+    static constexpr auto keyName = "db_encryption_key";
+    static constexpr auto backupSuffix = ".plaintext-backup";
+
+    // The installation's key from the secure storage, created (32 random bytes in
+    // Base64) and stored on first use. Fails when the storage cannot be read or the new
+    // key cannot be stored: a key that is not kept would lock the file at the next start.
+    static QCoro::Task<QString> keyOrCreate();
+
+    // True when the file exists and starts with SQLite's unencrypted header.
+    static bool isPlaintext(const QString& file);
+
+    // Converts an unencrypted file to an encrypted one under the key: the data is
+    // exported into a new encrypted file beside it, checked under the key, and swapped
+    // in with one rename; the unencrypted copy is kept under backupSuffix until then.
+    // True when it converted, false when there was nothing to convert. On failure the
+    // unencrypted file is back in place and the error (never holding the key) is thrown.
+    static bool migrateToEncrypted(const QString& file, const QString& key);
+
+    // The text as an SQL string literal: quotes around it, every quote doubled.
+    static QString sqlLiteral(const QString& text);
+};
+
+} // namespace brovan

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace brovan {
+
+class DbConnection;
+
+// The rows every database starts with: the settings row (id 1) and the 31 system
+// accounts of the chart of accounts. Run on the worker, inside the caller's transaction.
+class DbSeeds {
+public:
+    static constexpr int systemAccountCount = 31;
+
+    // Inserts row 1 of app_settings with every column at its default, unless it exists.
+    static void seedDefaultSettings(DbConnection& c);
+    // Inserts the system accounts, each parent before its children. Skipped when the
+    // accounts table is not part of the schema.
+    static void seedDefaultAccounts(DbConnection& c);
+
+    static std::optional<QString> readScopeKey(DbConnection& c);
+    static void writeScopeKey(DbConnection& c, const QString& key);
+    // Empties every table but app_settings, in registry order, reseeds the accounts and
+    // stores the key when given; one transaction (a savepoint inside an open one).
+    static void resetForLogin(DbConnection& c, const std::optional<QString>& scopeKey);
+};
+
+} // namespace brovan

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/database/sql_row.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace brovan {
+
+class DbConnection;
+
+// What the engine told us about a statement while preparing it: the tables it reads
+// and the tables it deletes from (the update hook does not report a DELETE without
+// WHERE, so deletes are recorded here).
+struct StatementInfo {
+    QSet<QString> reads;
+    QSet<QString> deletes;
+};
+
+// One prepared statement, borrowed from the connection's cache or owned. Values are
+// always bound, never spliced into the SQL. Reset (or finalised) when it goes.
+class Statement {
+public:
+    Statement(DbConnection* connection, sqlite3_stmt* stmt, StatementInfo* info, bool owned);
+    Statement(Statement&& o) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    ~Statement();
+
+    void bindNull(int index);
+    void bind(int index, qint64 v);
+    void bind(int index, int v) { bind(index, qint64(v)); }
+    void bind(int index, double v);
+    void bind(int index, const QString& v);
+    void bind(int index, bool v);
+    void bind(int index, const QDateTime& v); // whole Unix seconds
+    void bind(int index, const QVariant& v);
+    template <class T>
+    void bind(int index, const std::optional<T>& v)
+    {
+        if (v)
+            bind(index, *v);
+        else
+            bindNull(index);
+    }
+    // Binds the values to ?first, ?first+1, ...
+    void bindAll(const QVariantList& values, int first = 1);
+
+    // Runs one step: true while a row is available, false when done. Fails with the
+    // engine's error.
+    bool step();
+    // Runs the statement to its end.
+    void run();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    bool isNull(int i) const;
+    QVariant value(int i) const;
+    SqlRow row() const;
+
+    qint64 readInt64(int i, QStringView what) const;
+    double readDouble(int i, QStringView what) const;
+    QString readText(int i, QStringView what) const;
+    bool readBool(int i, QStringView what) const;
+    QDateTime readDateTime(int i, QStringView what) const;
+    std::optional<qint64> readInt64Opt(int i) const;
+    std::optional<double> readDoubleOpt(int i) const;
+    std::optional<QString> readTextOpt(int i) const;
+    std::optional<bool> readBoolOpt(int i) const;
+    std::optional<QDateTime> readDateTimeOpt(int i) const;
+
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    void requireValue(int i, QStringView what) const;
+
+    DbConnection* m_connection;
+    sqlite3_stmt* m_stmt;
+    StatementInfo* m_info;
+    bool m_owned;
+    bool m_done = false;
+};
+
+} // namespace brovan
