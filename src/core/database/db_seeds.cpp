@@ -53,13 +53,6 @@ const SystemAccount kAccounts[] = {
 };
 static_assert(std::size(kAccounts) == DbSeeds::systemAccountCount);
 
-const TableMeta* accountsMeta()
-{
-    for (const TableMeta* t : allTableMetas())
-        if (t->sqlName == u"accounts")
-            return t;
-    return nullptr;
-}
 } // namespace
 
 void DbSeeds::seedDefaultSettings(DbConnection& c)
@@ -70,11 +63,10 @@ void DbSeeds::seedDefaultSettings(DbConnection& c)
 
 void DbSeeds::seedDefaultAccounts(DbConnection& c)
 {
-    const TableMeta* meta = accountsMeta();
-    if (!meta)
+    if (!c.tableExists(u"accounts"_s))
         return;
     // sub_type is written only where the table has the column.
-    const bool hasSubType = meta->columnIndex(u"sub_type") >= 0;
+    const bool hasSubType = c.columnNames(u"accounts"_s).contains(u"sub_type"_s);
     const QString withSub = u"INSERT INTO accounts (code, name, account_type, parent_id, is_system, sub_type) "
                             u"VALUES (?, ?, ?, ?, 1, ?)"_s;
     const QString withoutSub

@@ -16,7 +16,7 @@ public:
     // Inserts row 1 of app_settings with every column at its default, unless it exists.
     static void seedDefaultSettings(DbConnection& c);
     // Inserts the system accounts, each parent before its children. Skipped when the
-    // accounts table is not part of the schema.
+    // file has no accounts table.
     static void seedDefaultAccounts(DbConnection& c);
 
     static std::optional<QString> readScopeKey(DbConnection& c);
