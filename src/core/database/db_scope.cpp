@@ -1,6 +1,8 @@
 #include "core/database/db_scope.h"
 
+#include "core/auth/token_store.h"
 #include "core/database/database_error.h"
+#include "core/network/api_config.h"
 #include "platform/platform.h"
 
 #include <QCryptographicHash>
@@ -59,8 +61,7 @@ DbScopeInputs dbScopeInputs()
 {
     if (source())
         return source()();
-    auto& prefs = Platform::preferences();
-    return {prefs.getString(u"session_server"_s).value_or(QString()), prefs.getString(u"tenant_slug"_s)};
+    return {ApiConfig::baseUrl(), TokenStore::tenantSlug()};
 }
 
 DbScope currentDbScope()

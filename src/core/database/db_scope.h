@@ -38,10 +38,8 @@ struct DbScopeInputs {
     std::optional<QString> tenant;
 };
 
-// The one place the scope reads its inputs from. Until the session layer points it at
-// the API client's base URL and the token store's tenant slug, it reads the preferences
-// "session_server" (rewritten with the configured base URL at start-up) and
-// "tenant_slug".
+// The one place the scope reads its inputs from: by default the API client's base URL
+// (ApiConfig::baseUrl) and the token store's tenant slug; tests may point it elsewhere.
 void setDbScopeInputsSource(std::function<DbScopeInputs()> source);
 DbScopeInputs dbScopeInputs();
 
