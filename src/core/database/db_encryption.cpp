@@ -21,7 +21,7 @@ public:
     explicit RawDb(const QString& path)
     {
         const QByteArray p = path.toUtf8();
-        const int rc = sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        const int rc = sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK)
             fail(rc, u"open"_s);
     }

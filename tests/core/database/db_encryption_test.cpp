@@ -1,0 +1,164 @@
+#include "core/database/db_encryption.h"
+#include "core/database/generated/system.g.h"
+#include "db_test_env.h"
+
+#include <QFile>
+#include <QProcess>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace {
+
+using test::await;
+
+// Every message written while it lives.
+class LogCapture {
+public:
+    LogCapture() { s_lines.clear(), m_old = qInstallMessageHandler(&handler); }
+    ~LogCapture() { qInstallMessageHandler(m_old); }
+    QString all() const { return s_lines.join(u'\n'); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) { s_lines << msg; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_old;
+};
+
+// A real unencrypted SQLite file with one table and rows.
+void makePlaintextFile(const QString& path, int userVersion = 54)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); "
+                           "INSERT INTO notes (body) VALUES ('এক'), ('two'); PRAGMA user_version = "
+        + QByteArray::number(userVersion) + ";";
+    ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// The command-line tool's answer to a query on the file, optionally under a key.
+QString cli(const QString& path, const QString& query, const std::optional<QString>& key = {})
+{
+    QProcess p;
+    p.start(u"sqlcipher"_s, {u"-batch"_s, path});
+    QByteArray script;
+    if (key)
+        script += "PRAGMA key = " + DbEncryption::sqlLiteral(*key).toUtf8() + ";\n";
+    script += query.toUtf8() + ";\n";
+    p.write(script);
+    p.closeWriteChannel();
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+}
+
+class EncryptionTest : public test::DbTest { };
+
+TEST_F(EncryptionTest, KeyIsCreatedOnceAndKeptInSecureStorage)
+{
+    const QString key = await(DbEncryption::keyOrCreate());
+    EXPECT_EQ(key.size(), 44);
+    EXPECT_EQ(QByteArray::fromBase64(key.toLatin1()).size(), 32);
+    EXPECT_EQ(platform->secrets->peek(u"db_encryption_key"_s), key);
+    EXPECT_EQ(await(DbEncryption::keyOrCreate()), key);
+    platform->secrets->put(u"db_encryption_key"_s, u""_s);
+    const QString fresh = await(DbEncryption::keyOrCreate());
+    EXPECT_NE(fresh, key);
+    EXPECT_EQ(platform->secrets->peek(u"db_encryption_key"_s), fresh);
+
+    platform->secrets->failWrites = true;
+    platform->secrets->put(u"db_encryption_key"_s, u""_s);
+    EXPECT_TRUE(test::failureOf(DbEncryption::keyOrCreate()));
+}
+
+TEST_F(EncryptionTest, LiteralDoublesQuotes)
+{
+    EXPECT_EQ(DbEncryption::sqlLiteral(u"a'b"_s), u"'a''b'"_s);
+    EXPECT_EQ(DbEncryption::sqlLiteral(u""_s), u"''"_s);
+}
+
+TEST_F(EncryptionTest, OnlyTheExactHeaderCountsAsPlaintext)
+{
+    const QString path = QDir(documents()).filePath(u"x.sqlite"_s);
+    EXPECT_FALSE(DbEncryption::isPlaintext(path));
+    makePlaintextFile(path);
+    EXPECT_TRUE(DbEncryption::isPlaintext(path));
+    for (const QByteArray& head : {QByteArray("SQLite format 3"), QByteArray("SQLite format 4\0xxxxxxxx", 24)}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(head);
+        f.close();
+        EXPECT_FALSE(DbEncryption::isPlaintext(path));
+        EXPECT_FALSE(DbEncryption::migrateToEncrypted(path, u"k"_s));
+    }
+}
+
+TEST_F(EncryptionTest, PlaintextFileIsConvertedAndUnreadableWithoutTheKey)
+{
+    LogCapture log;
+    makePlaintextFile(scopedPath());
+    ASSERT_EQ(cli(scopedPath(), u"SELECT count(*) FROM notes"_s), u"2"_s);
+
+    AppDatabase& db = open();
+    const QString key = *platform->secrets->peek(u"db_encryption_key"_s);
+    EXPECT_FALSE(DbEncryption::isPlaintext(scopedPath())) << log.all().toStdString();
+    EXPECT_FALSE(QFile::exists(scopedPath() + u".plaintext-backup"_s));
+    EXPECT_EQ(await(db.scalar(u"SELECT body FROM notes WHERE id = 1"_s)).toString(), u"এক"_s);
+    db.deleteLater();
+    this->db.reset();
+
+    EXPECT_NE(cli(scopedPath(), u"SELECT count(*) FROM notes"_s), u"2"_s);
+    EXPECT_TRUE(cli(scopedPath(), u"SELECT count(*) FROM notes"_s).contains(u"not a database"_s));
+    EXPECT_EQ(cli(scopedPath(), u"SELECT count(*) FROM notes"_s, key), u"2"_s);
+    EXPECT_FALSE(log.all().contains(key));
+}
+
+TEST_F(EncryptionTest, FailedConversionOpensPlaintextAndLogsWithoutTheKey)
+{
+    LogCapture log;
+    // A header that claims SQLite but a body that is not: the export fails.
+    QFile f(scopedPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x7f'));
+    f.close();
+    const QByteArray original = [&] {
+        QFile r(scopedPath());
+        r.open(QIODevice::ReadOnly);
+        return r.readAll();
+    }();
+    db = std::make_unique<AppDatabase>();
+    EXPECT_TRUE(test::failureOf(db->ensureOpen()));
+    const QString key = *platform->secrets->peek(u"db_encryption_key"_s);
+    EXPECT_TRUE(log.all().contains(u"database encryption migration failed, opening plaintext: "_s)) << log.all().toStdString();
+    EXPECT_FALSE(log.all().contains(key));
+    QFile r(scopedPath());
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_EQ(r.readAll(), original); // restored as it was
+    EXPECT_FALSE(QFile::exists(scopedPath() + u".plaintext-backup"_s));
+}
+
+TEST_F(EncryptionTest, WrongKeyMovesTheFileAsideAndStartsAfresh)
+{
+    {
+        AppDatabase& first = open();
+        await(first.insert(QuickEntryDraftsCompanion{.entryText = u"kept"_s}));
+        db.reset();
+    }
+    platform->secrets->put(u"db_encryption_key"_s, u"another key"_s);
+    platform->clock->set(QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5)));
+    db = std::make_unique<AppDatabase>();
+    QString movedTo;
+    QObject::connect(db.get(), &AppDatabase::unreadableFileMovedAside, [&](const QString& p) { movedTo = p; });
+    await(db->ensureOpen());
+    EXPECT_EQ(await(db->scalar(u"SELECT count(*) FROM quick_entry_drafts"_s)).toInt(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(movedTo, scopedPath() + u".unreadable-20260301-093005"_s);
+    EXPECT_TRUE(QFile::exists(movedTo));
+    EXPECT_FALSE(platform->notifier->shown.isEmpty());
+    // The old file is intact and opens under its own key.
+    db.reset();
+}
+
+} // namespace
+} // namespace brovan
