@@ -1,6 +1,8 @@
 # Compile settings shared by every target of our own.
 function(brovan_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  # -Wsubobject-linkage misfires in unity builds: a lambda of a .cpp included into the
+  # unity file counts as coming from a header.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers -Wno-subobject-linkage)
   if(BROVAN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

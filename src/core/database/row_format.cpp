@@ -55,15 +55,15 @@ QJsonValue jsonValue(const QDateTime& v)
 
 size_t hashOf(qint64 v)
 {
-    return qHash(v);
+    return ::qHash(v);
 }
 size_t hashOf(double v)
 {
-    return qHash(v);
+    return ::qHash(v);
 }
 size_t hashOf(const QString& v)
 {
-    return qHash(v);
+    return ::qHash(v);
 }
 size_t hashOf(bool v)
 {
@@ -71,7 +71,7 @@ size_t hashOf(bool v)
 }
 size_t hashOf(const QDateTime& v)
 {
-    return qHash(v.toMSecsSinceEpoch());
+    return ::qHash(v.toMSecsSinceEpoch());
 }
 
 qint64 variantToInt64(const QVariant& v)
