@@ -20,7 +20,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace verticals_schema_test {
 
 const QStringList& verticalTables()
 {
@@ -47,8 +47,9 @@ QString expectedDir()
 }
 
 // Columns (PRAGMA table_info) and indexes (with their columns and origin) of the
-// vertical tables; withSql adds the CREATE statements, which an upgrade by ALTER TABLE
-// words differently.
+// vertical tables. A new file (withSql) also gives the CREATE statements and the column
+// order; an upgrade by ALTER TABLE appends the columns it adds, so for it the columns
+// are compared by name.
 QString schemaText(DbConnection& c, bool withSql)
 {
     QString out;
@@ -58,12 +59,16 @@ QString schemaText(DbConnection& c, bool withSql)
             out += u"  sql "_s
                 + c.scalar(u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"_s, {t}).toString()
                 + u'\n';
+        QStringList columns;
         for (const SqlRow& r : c.query(u"PRAGMA table_info(\""_s + t + u"\")"_s)) {
-            out += u"  column %1 %2 notnull=%3 default=%4 pk=%5\n"_s.arg(r.value(u"name"_s).toString(),
+            columns << u"  column %1 %2 notnull=%3 default=%4 pk=%5\n"_s.arg(r.value(u"name"_s).toString(),
                 r.value(u"type"_s).toString(), r.value(u"notnull"_s).toString(),
                 r.value(u"dflt_value"_s).isNull() ? u"-"_s : r.value(u"dflt_value"_s).toString(),
                 r.value(u"pk"_s).toString());
         }
+        if (!withSql)
+            columns.sort();
+        out += columns.join(QString());
         QStringList indexes;
         for (const SqlRow& r : c.query(u"PRAGMA index_list(\""_s + t + u"\")"_s)) {
             const QString name = r.value(u"name"_s).toString();
@@ -160,10 +165,11 @@ TEST_P(VerticalColumnTest, ColumnIsDeclaredAsDescribed)
     ASSERT_TRUE(found) << p.table << '.' << p.column;
     EXPECT_EQ(found->value(u"type"_s).toString(), QString::fromLatin1(p.type));
     EXPECT_EQ(found->value(u"notnull"_s).toInt() == 1, p.notNull);
-    if (p.defaultSql)
+    if (p.defaultSql) {
         EXPECT_EQ(found->value(u"dflt_value"_s).toString(), QString::fromUtf8(p.defaultSql));
-    else
+    } else {
         EXPECT_TRUE(found->value(u"dflt_value"_s).isNull());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tricky, VerticalColumnTest,
@@ -558,7 +564,7 @@ TEST_F(VerticalSchemaTest, RowsEqualAndHashAlikeOnlyWhenEveryFieldAgrees)
     EXPECT_EQ(cols[0].first, u"paid_amount"_s);
     EXPECT_EQ(cols[1].first, u"status"_s);
     EXPECT_EQ(cols[2].first, u"paid_date"_s);
-    EXPECT_EQ(c.update(payment, u"id = ?"_s, {id}), 1);
+    EXPECT_EQ(c.update(payment, u"id = ?"_s, QVariantList{id}), 1);
     const InstallmentSchedule after = c.selectOne(InstallmentSchedulesTable(), u"WHERE id = ?"_s, {id});
     EXPECT_EQ(after.amount, 4250.0);
     EXPECT_EQ(after.status, u"partial"_s);
@@ -690,12 +696,20 @@ TEST_P(VerticalUpgradeTest, OlderFileUpgradesWithItsRowsIntact)
     buildAtVersion(c, from);
     insertSampleRows(c);
     const QString rowsBefore = rowsText(c);
-    if (from < 52 && from >= 13)
+    if (from < 52 && from >= 13) {
         EXPECT_FALSE(c.columnNames(u"restaurant_order_items"_s).contains(u"modifiers"_s));
+    }
 
     EXPECT_EQ(SchemaMigrator::migrate(c), from);
     EXPECT_EQ(c.userVersion(), 54);
     EXPECT_EQ(rowsText(c), rowsBefore);
+    // The typed reads name their columns, so appended columns read back in their place.
+    if (from >= 13) {
+        const auto items = c.select(RestaurantOrderItemsTable());
+        ASSERT_EQ(items.size(), size_t(1));
+        EXPECT_EQ(items[0].name, u"restaurant_order_items.name"_s);
+        EXPECT_FALSE(items[0].modifiers);
+    }
 
     // Same columns and indexes as a new file.
     QTemporaryDir freshDir;
@@ -705,14 +719,16 @@ TEST_P(VerticalUpgradeTest, OlderFileUpgradesWithItsRowsIntact)
     EXPECT_EQ(schemaText(c, false).toStdString(), schemaText(fresh, false).toStdString());
 
     // The added columns are NULL in the rows that were there.
-    if (from >= 13 && from < 42)
-        EXPECT_EQ(c.scalar(u"SELECT count(*) FROM restaurant_order_items WHERE remote_id IS NULL AND modifiers IS NULL"_s)
-                      .toInt(),
+    if (from >= 13 && from < 42) {
+        EXPECT_EQ(
+            c.scalar(u"SELECT count(*) FROM restaurant_order_items WHERE remote_id IS NULL AND modifiers IS NULL"_s)
+                .toInt(),
             1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, VerticalUpgradeTest, ::testing::Values(12, 13, 41, 43, 45, 49, 51, 53),
     [](const auto& info) { return "from" + std::to_string(info.param); });
 
-} // namespace
+} // namespace verticals_schema_test
 } // namespace brovan
