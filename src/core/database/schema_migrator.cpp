@@ -67,6 +67,9 @@ bool SchemaMigrator::addColumnIfMissing(DbConnection& c, const TableMeta& table,
 {
     const ColumnMeta& col = table.columns[size_t(column)];
     const QString name = col.sqlName.toString();
+    // No table, nothing to add to: the upgrade goes on for the tables the file has.
+    if (!c.tableExists(table.sqlName.toString()))
+        return false;
     if (c.columnNames(table.sqlName.toString()).contains(name))
         return false;
     if (col.needsRebuildToAdd())
@@ -123,8 +126,11 @@ void SchemaMigrator::rebuildWithColumn(DbConnection& c, const TableMeta& table, 
 
 void SchemaMigrator::createIndexes(DbConnection& c, const std::vector<std::pair<QString, QString>>& entries)
 {
+    // A file that lacks a table altogether (one written by a build that never had that
+    // area) gets no index on it, rather than failing the whole upgrade.
     for (const auto& [table, columns] : entries)
-        c.executeScript(indexSql(table, columns));
+        if (c.tableExists(table))
+            c.executeScript(indexSql(table, columns));
 }
 
 std::vector<std::pair<QString, QString>> SchemaMigrator::indexList(int since)
