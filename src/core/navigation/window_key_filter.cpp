@@ -1,0 +1,50 @@
+#include "core/navigation/window_key_filter.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace brovan {
+
+WindowKeyFilter::WindowKeyFilter(Handler handler, QObject* parent)
+    : QObject(parent)
+    , m_handler(std::move(handler))
+{
+}
+
+WindowKeyFilter::~WindowKeyFilter()
+{
+    setActive(false);
+}
+
+void WindowKeyFilter::setActive(bool active)
+{
+    if (active == m_active || !QCoreApplication::instance())
+        return;
+    m_active = active;
+    if (active)
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool WindowKeyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window gets the press first and hands it to the focused item; acting on the
+    // window's copy alone sees each press once.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (m_handler && m_handler(key->key(), key->modifiers(), key->isAutoRepeat())) {
+            key->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+Qt::KeyboardModifiers significantModifiers(Qt::KeyboardModifiers modifiers)
+{
+    return modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+} // namespace brovan
