@@ -183,7 +183,7 @@ QVariant CommandPaletteModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> CommandPaletteModel::roleNames() const
 {
-    return {{IdRole, "entryId"}, {LabelBnRole, "labelBn"}, {LabelEnRole, "labelEn"}, {IconRole, "icon"},
+    return {{IdRole, "entryId"}, {LabelBnRole, "labelBn"}, {LabelEnRole, "labelEn"}, {IconRole, "iconName"},
         {GroupBnRole, "groupBn"}, {GroupEnRole, "groupEn"}, {HasGroupRole, "hasGroup"}};
 }
 

@@ -1,0 +1,342 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// The signed-in user's main frame: the sidebar menu on the left, the content area with
+// its own page stack on the right, the update banner above it; the shortcuts, the
+// command palette and the logout flow.
+Page {
+    id: shell
+    focus: true
+
+    Material.theme: AppTheme.materialTheme
+    Material.accent: AppColors.primary
+    Material.primary: AppColors.chrome
+    Material.background: AppColors.canvas
+    Material.foreground: AppColors.foreground
+
+    background: Rectangle { color: AppColors.canvas }
+
+    DesktopShellController {
+        id: state
+        onContentReplaced: function (spec) {
+            content.clear(StackView.Immediate)
+            content.push(spec.url, spec.properties, StackView.Immediate)
+        }
+        onLogoutConfirmationRequested: function (countText) {
+            confirm.countText = countText
+            confirm.open()
+        }
+    }
+
+    ShellShortcuts {
+        onOpenPalette: shell.openPalette()
+        onOpenSearch: shell.openSearch()
+        onToggleSidebar: state.toggleSidebar()
+    }
+
+    function openPalette() {
+        if (!palette.opened)
+            palette.open()
+    }
+    function openSearch() {
+        const spec = state.searchSpec()
+        content.push(spec.url, spec.properties, StackView.Immediate)
+    }
+    function labelOf(e) { return (I18n.bengali ? e.labelBn : e.labelEn) || "" }
+
+    Component.onCompleted: {
+        const spec = state.dashboardSpec()
+        content.push(spec.url, spec.properties, StackView.Immediate)
+        state.start()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The sidebar.
+        Rectangle {
+            id: sidebar
+            Layout.fillHeight: true
+            Layout.preferredWidth: state.collapsed ? 68 : 264
+            Behavior on Layout.preferredWidth { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
+            color: AppColors.chrome
+            clip: true
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: state.collapsed ? 8 : 12
+                spacing: 4
+
+                // Brand header with the collapse / expand button.
+                Item {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: state.collapsed ? 84 : 64
+                    Label {
+                        visible: !state.collapsed
+                        anchors.centerIn: parent
+                        text: "Brovan Business"
+                        color: AppColors.foreground
+                        font.pixelSize: 18
+                        font.bold: true
+                    }
+                    Rectangle {
+                        visible: state.collapsed
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 4
+                        width: 36; height: 36; radius: 10
+                        color: AppColors.primary
+                        Label { anchors.centerIn: parent; text: "B"; color: "white"; font.bold: true; font.pixelSize: 18 }
+                    }
+                    ToolButton {
+                        anchors.right: state.collapsed ? undefined : parent.right
+                        anchors.horizontalCenter: state.collapsed ? parent.horizontalCenter : undefined
+                        anchors.bottom: state.collapsed ? parent.bottom : undefined
+                        anchors.top: state.collapsed ? undefined : parent.top
+                        width: 32; height: 32
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Ctrl+B"
+                        contentItem: MaterialIcon {
+                            name: state.collapsed ? "chevron_right" : "chevron_left"
+                            color: AppColors.mutedForeground
+                        }
+                        onClicked: state.toggleSidebar()
+                    }
+                }
+
+                ShellSidebarItem {
+                    Layout.fillWidth: true
+                    collapsed: state.collapsed
+                    iconName: "search"
+                    label: qsTr("auto.search") + " (Ctrl+K)"
+                    onClicked: shell.openPalette()
+                }
+                ShellSidebarItem {
+                    Layout.fillWidth: true
+                    collapsed: state.collapsed
+                    iconName: "manage_search"
+                    label: qsTr("global_search.find_records")
+                    shortcutHint: "Ctrl+Shift+F"
+                    onClicked: shell.openSearch()
+                }
+
+                // The menu list; its bottom edge fades out.
+                ListView {
+                    id: menuList
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    spacing: 2
+                    model: state.sidebarEntries
+                    ScrollBar.vertical: DesktopScrollBar {}
+                    delegate: Loader {
+                        required property var modelData
+                        width: menuList.width - 10
+                        sourceComponent: modelData.isGroup ? groupRow : leafRow
+                        Component {
+                            id: leafRow
+                            ShellSidebarItem {
+                                collapsed: state.collapsed
+                                iconName: modelData.icon
+                                label: shell.labelOf(modelData)
+                                selected: modelData.id === state.selectedId
+                                onClicked: state.select(modelData.id)
+                            }
+                        }
+                        Component {
+                            id: groupRow
+                            ShellSidebarGroup {
+                                entry: modelData
+                                collapsed: state.collapsed
+                                selectedId: state.selectedId
+                                onPicked: function (id) { state.select(id) }
+                            }
+                        }
+                    }
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: parent.height * 0.06
+                        gradient: Gradient {
+                            GradientStop { position: 0.0; color: Qt.alpha(AppColors.chrome, 0) }
+                            GradientStop { position: 1.0; color: AppColors.chrome }
+                        }
+                    }
+                }
+
+                // The signed-in user.
+                Rectangle { visible: !state.collapsed; Layout.fillWidth: true; height: 1; color: AppColors.border }
+                RowLayout {
+                    visible: !state.collapsed
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    Layout.bottomMargin: 6
+                    spacing: 10
+                    Rectangle {
+                        width: 34; height: 34; radius: 10
+                        color: Qt.alpha(AppColors.primary, 0.12)
+                        Label {
+                            anchors.centerIn: parent
+                            text: state.userInitial
+                            color: AppColors.primary
+                            font.bold: true
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Label {
+                            Layout.fillWidth: true
+                            text: state.userLine
+                            elide: Text.ElideRight
+                            color: AppColors.foreground
+                            font.weight: Font.DemiBold
+                            font.pixelSize: 13 * I18n.textScale
+                        }
+                        Label {
+                            visible: state.roleNameBn !== ""
+                            Layout.fillWidth: true
+                            text: state.roleNameBn
+                            elide: Text.ElideRight
+                            color: AppColors.mutedForeground
+                            font.pixelSize: 12 * I18n.textScale
+                        }
+                    }
+                }
+
+                // Footer: settings, logout, version.
+                Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
+                ShellSidebarItem {
+                    visible: state.footerEntry.id !== undefined
+                    Layout.fillWidth: true
+                    collapsed: state.collapsed
+                    iconName: state.footerEntry.icon || "settings"
+                    label: shell.labelOf(state.footerEntry)
+                    selected: state.footerEntry.id === state.selectedId
+                    onClicked: state.select(state.footerEntry.id)
+                }
+                ShellSidebarItem {
+                    Layout.fillWidth: true
+                    collapsed: state.collapsed
+                    iconName: "logout"
+                    label: qsTr("auto.logout")
+                    onClicked: state.logout()
+                }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 18
+                    horizontalAlignment: Text.AlignHCenter
+                    text: !state.collapsed && state.appVersion !== "" ? "v" + state.appVersion : ""
+                    color: AppColors.mutedForeground
+                    font.pixelSize: 11
+                }
+            }
+        }
+
+        Rectangle { Layout.fillHeight: true; width: 1; color: AppColors.border }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            // The update banner.
+            Rectangle {
+                visible: state.hasUpdate
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                color: Qt.alpha(AppColors.primary, 0.10)
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 8
+                    spacing: 10
+                    MaterialIcon { name: "system_update"; color: AppColors.primary }
+                    Label {
+                        Layout.fillWidth: true
+                        text: "নতুন ভার্সন v" + state.updateVersion + " পাওয়া যাচ্ছে।"
+                        color: AppColors.foreground
+                        font.pixelSize: 13 * I18n.textScale
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                    }
+                    ToolButton {
+                        visible: state.updateSha256 !== ""
+                        ToolTip.visible: hovered
+                        ToolTip.text: "ইনস্টলারের SHA-256:\n" + state.updateSha256
+                                      + "\n\nডাউনলোডের পর PowerShell-এ মিলিয়ে নিন:\nGet-FileHash <ফাইল> -Algorithm SHA256"
+                        contentItem: MaterialIcon { name: "verified_user"; size: 18; color: AppColors.primary }
+                        onClicked: state.copyUpdateDigest()
+                    }
+                    Button {
+                        flat: true
+                        text: "ডাউনলোড করুন"
+                        Material.foreground: AppColors.primary
+                        onClicked: state.openUpdateDownload()
+                    }
+                    ToolButton {
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("auto.close")
+                        contentItem: MaterialIcon { name: "close"; size: 18; color: AppColors.mutedForeground }
+                        onClicked: state.dismissUpdate()
+                    }
+                }
+            }
+
+            StackView {
+                id: content
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                // Desktop pages appear without sliding or fading.
+                pushEnter: null
+                pushExit: null
+                popEnter: null
+                popExit: null
+                replaceEnter: null
+                replaceExit: null
+            }
+        }
+    }
+
+    ShellCommandPalette {
+        id: palette
+        parent: Overlay.overlay
+        onPicked: function (id) { state.select(id) }
+    }
+
+    Dialog {
+        id: confirm
+        property string countText: ""
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("auto.unsynced_work_q")
+        width: Math.min(440, shell.width - 48)
+        Material.background: AppColors.card
+        onRejected: state.confirmLogout(false)
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: I18n.fill(qsTr("auto.logout_would_discard"), { count: confirm.countText })
+            color: AppColors.foreground
+        }
+        footer: DialogButtonBox {
+            Button {
+                flat: true
+                text: qsTr("auto.stay_logged_in")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                text: qsTr("auto.logout_anyway")
+                highlighted: true
+                Material.accent: AppColors.destructive
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: state.confirmLogout(true)
+    }
+}
