@@ -20,7 +20,7 @@ Page {
     background: Rectangle { color: AppColors.canvas }
 
     DesktopShellController {
-        id: state
+        id: ctl
         onContentReplaced: function (spec) {
             content.clear(StackView.Immediate)
             content.push(spec.url, spec.properties, StackView.Immediate)
@@ -34,7 +34,7 @@ Page {
     ShellShortcuts {
         onOpenPalette: shell.openPalette()
         onOpenSearch: shell.openSearch()
-        onToggleSidebar: state.toggleSidebar()
+        onToggleSidebar: ctl.toggleSidebar()
     }
 
     function openPalette() {
@@ -42,15 +42,15 @@ Page {
             palette.open()
     }
     function openSearch() {
-        const spec = state.searchSpec()
+        const spec = ctl.searchSpec()
         content.push(spec.url, spec.properties, StackView.Immediate)
     }
     function labelOf(e) { return (I18n.bengali ? e.labelBn : e.labelEn) || "" }
 
     Component.onCompleted: {
-        const spec = state.dashboardSpec()
+        const spec = ctl.dashboardSpec()
         content.push(spec.url, spec.properties, StackView.Immediate)
-        state.start()
+        ctl.start()
     }
 
     RowLayout {
@@ -61,22 +61,22 @@ Page {
         Rectangle {
             id: sidebar
             Layout.fillHeight: true
-            Layout.preferredWidth: state.collapsed ? 68 : 264
+            Layout.preferredWidth: ctl.collapsed ? 68 : 264
             Behavior on Layout.preferredWidth { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
             color: AppColors.chrome
             clip: true
 
             ColumnLayout {
                 anchors.fill: parent
-                anchors.margins: state.collapsed ? 8 : 12
+                anchors.margins: ctl.collapsed ? 8 : 12
                 spacing: 4
 
                 // Brand header with the collapse / expand button.
                 Item {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: state.collapsed ? 84 : 64
+                    Layout.preferredHeight: ctl.collapsed ? 84 : 64
                     Label {
-                        visible: !state.collapsed
+                        visible: !ctl.collapsed
                         anchors.centerIn: parent
                         text: "Brovan Business"
                         color: AppColors.foreground
@@ -84,7 +84,7 @@ Page {
                         font.bold: true
                     }
                     Rectangle {
-                        visible: state.collapsed
+                        visible: ctl.collapsed
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 4
                         width: 36; height: 36; radius: 10
@@ -92,31 +92,31 @@ Page {
                         Label { anchors.centerIn: parent; text: "B"; color: "white"; font.bold: true; font.pixelSize: 18 }
                     }
                     ToolButton {
-                        anchors.right: state.collapsed ? undefined : parent.right
-                        anchors.horizontalCenter: state.collapsed ? parent.horizontalCenter : undefined
-                        anchors.bottom: state.collapsed ? parent.bottom : undefined
-                        anchors.top: state.collapsed ? undefined : parent.top
+                        anchors.right: ctl.collapsed ? undefined : parent.right
+                        anchors.horizontalCenter: ctl.collapsed ? parent.horizontalCenter : undefined
+                        anchors.bottom: ctl.collapsed ? parent.bottom : undefined
+                        anchors.top: ctl.collapsed ? undefined : parent.top
                         width: 32; height: 32
                         ToolTip.visible: hovered
                         ToolTip.text: "Ctrl+B"
                         contentItem: MaterialIcon {
-                            name: state.collapsed ? "chevron_right" : "chevron_left"
+                            name: ctl.collapsed ? "chevron_right" : "chevron_left"
                             color: AppColors.mutedForeground
                         }
-                        onClicked: state.toggleSidebar()
+                        onClicked: ctl.toggleSidebar()
                     }
                 }
 
                 ShellSidebarItem {
                     Layout.fillWidth: true
-                    collapsed: state.collapsed
+                    collapsed: ctl.collapsed
                     iconName: "search"
                     label: qsTr("auto.search") + " (Ctrl+K)"
                     onClicked: shell.openPalette()
                 }
                 ShellSidebarItem {
                     Layout.fillWidth: true
-                    collapsed: state.collapsed
+                    collapsed: ctl.collapsed
                     iconName: "manage_search"
                     label: qsTr("global_search.find_records")
                     shortcutHint: "Ctrl+Shift+F"
@@ -130,7 +130,7 @@ Page {
                     Layout.fillHeight: true
                     clip: true
                     spacing: 2
-                    model: state.sidebarEntries
+                    model: ctl.sidebarEntries
                     ScrollBar.vertical: DesktopScrollBar {}
                     delegate: Loader {
                         required property var modelData
@@ -139,20 +139,20 @@ Page {
                         Component {
                             id: leafRow
                             ShellSidebarItem {
-                                collapsed: state.collapsed
+                                collapsed: ctl.collapsed
                                 iconName: modelData.icon
                                 label: shell.labelOf(modelData)
-                                selected: modelData.id === state.selectedId
-                                onClicked: state.select(modelData.id)
+                                selected: modelData.id === ctl.selectedId
+                                onClicked: ctl.select(modelData.id)
                             }
                         }
                         Component {
                             id: groupRow
                             ShellSidebarGroup {
                                 entry: modelData
-                                collapsed: state.collapsed
-                                selectedId: state.selectedId
-                                onPicked: function (id) { state.select(id) }
+                                collapsed: ctl.collapsed
+                                selectedId: ctl.selectedId
+                                onPicked: function (id) { ctl.select(id) }
                             }
                         }
                     }
@@ -168,9 +168,9 @@ Page {
                 }
 
                 // The signed-in user.
-                Rectangle { visible: !state.collapsed; Layout.fillWidth: true; height: 1; color: AppColors.border }
+                Rectangle { visible: !ctl.collapsed; Layout.fillWidth: true; height: 1; color: AppColors.border }
                 RowLayout {
-                    visible: !state.collapsed
+                    visible: !ctl.collapsed
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     Layout.bottomMargin: 6
@@ -180,7 +180,7 @@ Page {
                         color: Qt.alpha(AppColors.primary, 0.12)
                         Label {
                             anchors.centerIn: parent
-                            text: state.userInitial
+                            text: ctl.userInitial
                             color: AppColors.primary
                             font.bold: true
                         }
@@ -190,16 +190,16 @@ Page {
                         spacing: 0
                         Label {
                             Layout.fillWidth: true
-                            text: state.userLine
+                            text: ctl.userLine
                             elide: Text.ElideRight
                             color: AppColors.foreground
                             font.weight: Font.DemiBold
                             font.pixelSize: 13 * I18n.textScale
                         }
                         Label {
-                            visible: state.roleNameBn !== ""
+                            visible: ctl.roleNameBn !== ""
                             Layout.fillWidth: true
-                            text: state.roleNameBn
+                            text: ctl.roleNameBn
                             elide: Text.ElideRight
                             color: AppColors.mutedForeground
                             font.pixelSize: 12 * I18n.textScale
@@ -210,26 +210,26 @@ Page {
                 // Footer: settings, logout, version.
                 Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
                 ShellSidebarItem {
-                    visible: state.footerEntry.id !== undefined
+                    visible: ctl.footerEntry.id !== undefined
                     Layout.fillWidth: true
-                    collapsed: state.collapsed
-                    iconName: state.footerEntry.icon || "settings"
-                    label: shell.labelOf(state.footerEntry)
-                    selected: state.footerEntry.id === state.selectedId
-                    onClicked: state.select(state.footerEntry.id)
+                    collapsed: ctl.collapsed
+                    iconName: ctl.footerEntry.icon || "settings"
+                    label: shell.labelOf(ctl.footerEntry)
+                    selected: ctl.footerEntry.id === ctl.selectedId
+                    onClicked: ctl.select(ctl.footerEntry.id)
                 }
                 ShellSidebarItem {
                     Layout.fillWidth: true
-                    collapsed: state.collapsed
+                    collapsed: ctl.collapsed
                     iconName: "logout"
                     label: qsTr("auto.logout")
-                    onClicked: state.logout()
+                    onClicked: ctl.logout()
                 }
                 Label {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 18
                     horizontalAlignment: Text.AlignHCenter
-                    text: !state.collapsed && state.appVersion !== "" ? "v" + state.appVersion : ""
+                    text: !ctl.collapsed && ctl.appVersion !== "" ? "v" + ctl.appVersion : ""
                     color: AppColors.mutedForeground
                     font.pixelSize: 11
                 }
@@ -245,7 +245,7 @@ Page {
 
             // The update banner.
             Rectangle {
-                visible: state.hasUpdate
+                visible: ctl.hasUpdate
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
                 color: Qt.alpha(AppColors.primary, 0.10)
@@ -257,31 +257,31 @@ Page {
                     MaterialIcon { name: "system_update"; color: AppColors.primary }
                     Label {
                         Layout.fillWidth: true
-                        text: "নতুন ভার্সন v" + state.updateVersion + " পাওয়া যাচ্ছে।"
+                        text: "নতুন ভার্সন v" + ctl.updateVersion + " পাওয়া যাচ্ছে।"
                         color: AppColors.foreground
                         font.pixelSize: 13 * I18n.textScale
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                     }
                     ToolButton {
-                        visible: state.updateSha256 !== ""
+                        visible: ctl.updateSha256 !== ""
                         ToolTip.visible: hovered
-                        ToolTip.text: "ইনস্টলারের SHA-256:\n" + state.updateSha256
+                        ToolTip.text: "ইনস্টলারের SHA-256:\n" + ctl.updateSha256
                                       + "\n\nডাউনলোডের পর PowerShell-এ মিলিয়ে নিন:\nGet-FileHash <ফাইল> -Algorithm SHA256"
                         contentItem: MaterialIcon { name: "verified_user"; size: 18; color: AppColors.primary }
-                        onClicked: state.copyUpdateDigest()
+                        onClicked: ctl.copyUpdateDigest()
                     }
                     Button {
                         flat: true
                         text: "ডাউনলোড করুন"
                         Material.foreground: AppColors.primary
-                        onClicked: state.openUpdateDownload()
+                        onClicked: ctl.openUpdateDownload()
                     }
                     ToolButton {
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("auto.close")
                         contentItem: MaterialIcon { name: "close"; size: 18; color: AppColors.mutedForeground }
-                        onClicked: state.dismissUpdate()
+                        onClicked: ctl.dismissUpdate()
                     }
                 }
             }
@@ -305,7 +305,7 @@ Page {
     ShellCommandPalette {
         id: palette
         parent: Overlay.overlay
-        onPicked: function (id) { state.select(id) }
+        onPicked: function (id) { ctl.select(id) }
     }
 
     Dialog {
@@ -315,11 +315,11 @@ Page {
         anchors.centerIn: parent
         modal: true
         title: qsTr("auto.unsynced_work_q")
-        width: Math.min(440, shell.width - 48)
+        width: 440
         Material.background: AppColors.card
-        onRejected: state.confirmLogout(false)
+        onRejected: ctl.confirmLogout(false)
         Label {
-            width: parent.width
+            width: 392
             wrapMode: Text.Wrap
             text: I18n.fill(qsTr("auto.logout_would_discard"), { count: confirm.countText })
             color: AppColors.foreground
@@ -337,6 +337,6 @@ Page {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
-        onAccepted: state.confirmLogout(true)
+        onAccepted: ctl.confirmLogout(true)
     }
 }
