@@ -48,6 +48,11 @@ void SchemaMigrator::runStep(DbConnection& c, int step)
     for (const TableMeta* t : allTableMetas()) {
         if (t->since == step) {
             c.executeScript(t->createSql());
+            // CREATE TABLE IF NOT EXISTS passes silently over a view or another object
+            // of the same name; the upgrade must not report a table it did not make.
+            if (!c.tableExists(t->sqlName.toString()))
+                throw DatabaseError(DatabaseError::Kind::Engine,
+                    u"step %1: %2 exists but is not a table"_s.arg(step).arg(t->sqlName.toString()));
             continue;
         }
         if (t->since > step)
