@@ -47,6 +47,10 @@ void DbConnection::open(const QString& path, const std::optional<QString>& key)
             throw DatabaseError(DatabaseError::Kind::Engine, u"the database key could not be set"_s, krc);
         }
     }
+    // A page cache of up to 64 MiB: repeated searches over a large catalogue then read
+    // decrypted pages from memory instead of decrypting them again (the default 2 MiB
+    // holds a fraction of 100,000 products). It only grows as pages are read.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(m_db, &DbConnection::authorizer, this);
     sqlite3_update_hook(m_db, &DbConnection::updateHook, this);
     sqlite3_rollback_hook(m_db, &DbConnection::rollbackHook, this);
