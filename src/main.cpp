@@ -1,6 +1,10 @@
 #include "main.h"
 
 #include "app/feature_registration.h"
+#include "core/access/session_profile_store.h"
+#include "core/auth/token_store.h"
+#include "core/ui/desktop_window.h"
+#include "core/utils/doc_number.h"
 #include "core/l10n/localization.h"
 #include "core/ui/fonts.h"
 #include "platform/platform.h"
@@ -49,22 +53,27 @@ int appMain(QApplication& app)
         return 0;
     }
 
-    registerFeatures();
-
     QQmlApplicationEngine engine;
+    DesktopWindow desktop;
+
+    // The stored session, profile and device code before the first view exists.
+    QCoro::waitFor(TokenStore::load());
+    QCoro::waitFor(SessionProfileStore::load());
+    DocNumber::init();
+    registerFeatures();
+    // Push notifications are not received on the desktop: nothing to register.
+
     prepareEngine(engine);
     engine.load(QUrl(u"qrc:/Brovan/app/BrovanErpApp.qml"_s));
     if (engine.rootObjects().isEmpty())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    if (window) {
-        Platform::lifecycle().track(window);
-        QObject::connect(&instance, &SingleInstance::restoreRequested, window, [window] {
-            window->showNormal();
-            window->raise();
-            window->requestActivate();
-        });
-    }
+    if (!window)
+        return 1;
+    desktop.init(window);
+    Platform::lifecycle().track(window);
+    QObject::connect(&instance, &SingleInstance::restoreRequested, &desktop, &DesktopWindow::restore);
+    desktop.showAfterFirstFrame();
     return app.exec();
 }
 

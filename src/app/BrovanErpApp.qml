@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Brovan
 
+// The root view: the login screen while nobody is signed in, the set-up wizard while
+// the company owes it, otherwise the desktop shell; the app lock above everything.
 ApplicationWindow {
     id: root
     title: "Brovan Business"
@@ -11,31 +12,52 @@ ApplicationWindow {
     height: 800
     minimumWidth: 1100
     minimumHeight: 700
-    visible: true
 
-    Material.theme: Material.Light
-    Material.accent: Material.Teal
+    Material.theme: AppTheme.materialTheme
+    Material.accent: AppColors.primary
+    Material.primary: AppColors.chrome
+    Material.background: AppColors.canvas
+    Material.foreground: AppColors.foreground
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 12
+    readonly property url shellUrl: AppViews.urlOf("DesktopShell")
 
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "Brovan Business"
-            font.pixelSize: 32 * I18n.textScale
-            font.weight: Font.DemiBold
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: qsTr("auto.app_tagline")
-            font.pixelSize: 16 * I18n.textScale
-            opacity: 0.7
-        }
-        Button {
-            Layout.alignment: Qt.AlignHCenter
-            text: I18n.bengali ? "English" : "বাংলা"
-            onClicked: I18n.language = I18n.bengali ? "en" : "bn"
+    StackView {
+        id: signedOut
+        anchors.fill: parent
+        visible: !TokenStore.loggedIn
+        initialItem: loginComponent
+    }
+    Component {
+        id: loginComponent
+        LoginScreen { stack: signedOut }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: TokenStore.loggedIn
+        sourceComponent: OnboardingGate.owedForCurrentTenant ? onboardingComponent : homeComponent
+    }
+    Component {
+        id: onboardingComponent
+        OnboardingScreen { }
+    }
+    Component {
+        id: homeComponent
+        Loader {
+            source: root.shellUrl
+            sourceComponent: root.shellUrl.toString().length > 0 ? undefined : placeholder
         }
     }
+    Component {
+        id: placeholder
+        HomePlaceholder { onSignOut: AppSession.signOut() }
+    }
+
+    Connections {
+        target: TokenStore
+        // A new session starts on the login page again after the next sign-out.
+        function onLoggedInChanged(loggedIn) { if (!loggedIn) signedOut.pop(null) }
+    }
+
+    AppLockCover { }
 }

@@ -19,6 +19,10 @@ bool SystemTray::setup(const QIcon& icon, const QString& toolTip, const QList<Tr
     remove();
     m_menu = new QMenu();
     for (const auto& item : items) {
+        if (item.key.isEmpty() && item.label.isEmpty()) { // a separator
+            m_menu->addSeparator();
+            continue;
+        }
         QAction* a = m_menu->addAction(item.label);
         const QString key = item.key;
         connect(a, &QAction::triggered, this, [this, key] { emit itemTriggered(key); });

@@ -75,7 +75,8 @@ QCoro::Task<> SessionProfileStore::refresh()
 {
     std::optional<SessionProfile> fresh;
     try {
-        const ApiResponse response = co_await ApiClient::instance().getData(u"/auth/me"_s);
+        const QString path = u"/auth/me"_s;
+        const ApiResponse response = co_await ApiClient::instance().getData(path);
         const QJsonValue body = ApiClient::unwrap(response);
         if (body.isObject())
             fresh = SessionProfile::fromAuthBody(body.toObject());

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// The PIN screen: four digits, the unlock button, and the fingerprint when offered.
+Rectangle {
+    id: screen
+    property string title: ""
+    signal unlocked()
+
+    color: AppColors.inkNavy
+
+    LockScreenController {
+        id: form
+        onUnlocked: screen.unlocked()
+        Component.onCompleted: tryBiometric()
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: 320
+        spacing: 14
+
+        Label { Layout.alignment: Qt.AlignHCenter; text: "🔒"; font.pixelSize: 40; color: AppColors.gold }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: screen.title.length > 0 ? screen.title : qsTr("auto.app_lock")
+            color: "white"
+            font.pixelSize: 22 * I18n.textScale
+            font.bold: true
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: qsTr("auto.enter_pin_to_continue")
+            color: "#C9D3E6"
+            font.pixelSize: 14 * I18n.textScale
+        }
+        TextField {
+            id: pinField
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            echoMode: TextInput.Password
+            passwordCharacter: "•"
+            maximumLength: 4
+            enabled: !form.busy
+            color: "white"
+            font.pixelSize: 26
+            font.letterSpacing: 10
+            validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
+            text: form.pin
+            onTextChanged: form.pin = text
+            onAccepted: form.submit()
+            Component.onCompleted: forceActiveFocus()
+        }
+        Label {
+            visible: form.errorText.length > 0
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: form.errorText
+            color: AppColors.destructive
+            font.pixelSize: 13 * I18n.textScale
+        }
+        Button {
+            Layout.fillWidth: true
+            implicitHeight: 48
+            highlighted: true
+            enabled: !form.busy
+            text: form.busy ? "" : qsTr("auto.unlock")
+            onClicked: form.submit()
+            BusyIndicator { anchors.centerIn: parent; running: form.busy; visible: form.busy; implicitWidth: 24; implicitHeight: 24 }
+        }
+        Button {
+            visible: form.biometricOffered
+            enabled: !form.busy
+            Layout.alignment: Qt.AlignHCenter
+            flat: true
+            text: "☝ " + qsTr("auto.fingerprint")
+            onClicked: form.tryBiometric()
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// Shown when the lock state cannot be read: retry, or sign in again (warning first
+// when changes have not been sent yet).
+Rectangle {
+    id: screen
+    property AppLockGate gate: AppLockGate { }
+    color: AppColors.inkNavy
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: 420
+        spacing: 12
+
+        Label { Layout.alignment: Qt.AlignHCenter; text: "⟲"; font.pixelSize: 40; color: AppColors.gold }
+        Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("app_lock_unreadable.title"); color: "white"; font.pixelSize: 20 * I18n.textScale; font.bold: true }
+        Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: qsTr("app_lock_unreadable.body"); color: "#C9D3E6" }
+        Label { visible: screen.gate.errorText.length > 0; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: screen.gate.errorText; color: AppColors.destructive }
+
+        ColumnLayout {
+            visible: screen.gate.pendingCount === 0
+            Layout.fillWidth: true
+            Button { Layout.fillWidth: true; highlighted: true; enabled: !screen.gate.busy; text: qsTr("app_lock_unreadable.retry"); onClicked: screen.gate.retry() }
+            Button { Layout.fillWidth: true; enabled: !screen.gate.busy; text: qsTr("app_lock_unreadable.sign_in"); onClicked: screen.gate.signIn(false) }
+        }
+        ColumnLayout {
+            visible: screen.gate.pendingCount > 0
+            Layout.fillWidth: true
+            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: qsTr("app_lock_unreadable.pending_title"); color: AppColors.destructive; font.bold: true }
+            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: I18n.fill(qsTr("app_lock_unreadable.pending_body"), { count: screen.gate.pendingCount }); color: "#C9D3E6" }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Button { flat: true; enabled: !screen.gate.busy; text: qsTr("app_lock_unreadable.cancel"); onClicked: screen.gate.cancelPending() }
+                Button { flat: true; enabled: !screen.gate.busy; text: qsTr("app_lock_unreadable.sign_in_anyway"); onClicked: screen.gate.signIn(true) }
+            }
+        }
+        BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: screen.gate.busy; running: screen.gate.busy }
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The PIN screen's form: four digits, the check with its lock-out, and the biometric
+// prompt when it is switched on and available. `unlocked` fires once per success.
+class LockScreenController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString pin MEMBER m_pin NOTIFY pinChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+    Q_PROPERTY(bool biometricOffered READ biometricOffered NOTIFY stateChanged)
+public:
+    explicit LockScreenController(QObject* parent = nullptr);
+
+    QString errorText() const { return m_errorText; }
+    bool busy() const { return m_busy; }
+    bool biometricOffered() const { return m_biometric; }
+
+    Q_INVOKABLE void submit();
+    Q_INVOKABLE void tryBiometric();
+
+    QCoro::Task<> runSubmit();
+    QCoro::Task<> runBiometric();
+
+signals:
+    void pinChanged();
+    void stateChanged();
+    void unlocked();
+
+private:
+    QString m_pin;
+    QString m_errorText;
+    bool m_busy = false;
+    bool m_biometric = false;
+};
+
+} // namespace brovan

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Brovan
+
+// The sign-in screens' messages at the bottom of the page: errors on the destructive
+// colour, successes on the success colour; a new message waits behind a shown one.
+Item {
+    id: host
+    anchors.fill: parent
+
+    property var queue: []
+
+    function show(text, success) {
+        queue.push({ text: text, success: success })
+        if (!bar.opened)
+            next()
+    }
+    function next() {
+        if (queue.length === 0)
+            return
+        const m = queue.shift()
+        label.text = m.text
+        bar.success = m.success
+        bar.open()
+        timer.restart()
+    }
+
+    Popup {
+        id: bar
+        property bool success: false
+        x: (host.width - width) / 2
+        y: host.height - height - 24
+        width: Math.min(560, host.width - 48)
+        padding: 14
+        closePolicy: Popup.NoAutoClose
+        background: Rectangle {
+            radius: AppTheme.snackRadius
+            color: bar.success ? AppColors.success : AppColors.destructive
+        }
+        contentItem: Label {
+            id: label
+            color: "white"
+            wrapMode: Text.Wrap
+            font.pixelSize: 14 * I18n.textScale
+        }
+        onClosed: host.next()
+    }
+    Timer {
+        id: timer
+        interval: 3500
+        onTriggered: bar.close()
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// A labelled single-line input of the sign-in cards: label above, an icon glyph at
+// the start, an optional control at the end.
+ColumnLayout {
+    id: field
+    property string label: ""
+    property alias text: input.text
+    property alias placeholderText: input.placeholderText
+    property alias echoMode: input.echoMode
+    property alias validator: input.validator
+    property alias maximumLength: input.maximumLength
+    property alias inputMethodHints: input.inputMethodHints
+    property alias input: input
+    property string glyph: ""
+    property bool dark: true
+    default property alias trailing: trailingHolder.data
+    signal accepted()
+
+    spacing: 6
+    Layout.fillWidth: true
+
+    Label {
+        text: field.label
+        visible: text.length > 0
+        color: field.dark ? "#C9D3E6" : AppColors.foreground
+        font.pixelSize: 13 * I18n.textScale
+        font.weight: Font.Medium
+    }
+    TextField {
+        id: input
+        Layout.fillWidth: true
+        leftPadding: 40
+        rightPadding: trailingHolder.children.length > 0 ? 44 : 12
+        color: field.dark ? "white" : AppColors.foreground
+        placeholderTextColor: field.dark ? "#7D8BA6" : AppColors.mutedForeground
+        selectByMouse: true
+        font.pixelSize: 15 * I18n.textScale
+        background: Rectangle {
+            implicitHeight: 48
+            radius: AppTheme.inputRadius
+            color: field.dark ? Qt.rgba(1, 1, 1, 0.06) : AppColors.card
+            border.width: input.activeFocus ? 1.5 : 1
+            border.color: input.activeFocus ? AppColors.gold : (field.dark ? Qt.rgba(1, 1, 1, 0.16) : AppColors.border)
+        }
+        onAccepted: field.accepted()
+        Label {
+            text: field.glyph
+            anchors.left: parent.left
+            anchors.leftMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            color: AppColors.gold
+            font.pixelSize: 15
+        }
+        Item {
+            id: trailingHolder
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            width: childrenRect.width
+            height: childrenRect.height
+        }
+    }
+}

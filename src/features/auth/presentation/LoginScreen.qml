@@ -1,0 +1,372 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// The sign-in page: brand panel on the left, the sign-in card on the right.
+Page {
+    id: page
+    property StackView stack: null
+
+    LoginController {
+        id: form
+        onNotice: (text, success) => snack.show(text, success)
+    }
+
+    background: Rectangle {
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#0B1630" }
+            GradientStop { position: 1.0; color: "#050A18" }
+        }
+        Rectangle {
+            width: 520; height: 520; radius: 260
+            x: -200; y: -220
+            color: Qt.rgba(0.23, 0.45, 0.95, 0.16)
+        }
+        Rectangle {
+            width: 560; height: 560; radius: 280
+            x: parent.width - 320; y: parent.height - 320
+            color: Qt.rgba(0.23, 0.45, 0.95, 0.13)
+        }
+        Canvas {
+            id: dots
+            anchors.fill: parent
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.fillStyle = Qt.rgba(1, 1, 1, 0.035)
+                for (let y = 0; y < height; y += 26)
+                    for (let x = 0; x < width; x += 26) {
+                        if (Math.floor((13 * y + 7 * x) % 97) % 5 === 0)
+                            continue
+                        ctx.beginPath(); ctx.arc(x, y, 1, 0, 2 * Math.PI); ctx.fill()
+                    }
+                for (let i = 1; i <= 26; ++i) {
+                    const sx = ((i * 2654435761) % 1000) / 1000 * width
+                    const sy = ((i * 1597334677) % 1000) / 1000 * height
+                    ctx.fillStyle = i % 3 === 0 ? Qt.rgba(0.96, 0.75, 0.26, 0.5) : Qt.rgba(0.6, 0.75, 1, 0.5)
+                    ctx.beginPath(); ctx.arc(sx, sy, i % 2 === 1 ? 1.2 : 1.6, 0, 2 * Math.PI); ctx.fill()
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        anchors.centerIn: parent
+        width: Math.min(1700, parent.width - 64)
+        height: parent.height
+        spacing: 32
+
+        // Brand panel
+        ColumnLayout {
+            Layout.preferredWidth: 11
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 14
+
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 0
+                Label { text: "Brovan "; color: "white"; font.pixelSize: 42; font.weight: Font.ExtraBold }
+                Label { text: "Business"; color: AppColors.gold; font.pixelSize: 42; font.weight: Font.ExtraBold }
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 10
+                Rectangle { width: 28; height: 1; color: AppColors.gold }
+                Label { text: "E R P"; color: AppColors.gold; font.pixelSize: 14; font.letterSpacing: 3 }
+                Rectangle { width: 28; height: 1; color: AppColors.gold }
+            }
+            Repeater {
+                model: [220, 160, 100]
+                Rectangle {
+                    Layout.alignment: Qt.AlignHCenter
+                    width: modelData; height: 2; radius: 1
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0.0; color: "transparent" }
+                        GradientStop { position: 0.5; color: Qt.rgba(0.4, 0.6, 1, 0.7) }
+                        GradientStop { position: 1.0; color: "transparent" }
+                    }
+                }
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 520
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: qsTr("auto.one_platform_complete_business")
+                color: "#C9D3E6"
+                font.pixelSize: 17 * I18n.textScale
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                textFormat: Text.StyledText
+                text: "by <font color='#6EA8FF'>Brovan Technologies</font>"
+                color: "#8C9AB5"
+                font.pixelSize: 13
+            }
+            Flow {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Math.min(560, parent.width)
+                Layout.topMargin: 12
+                spacing: 12
+                Repeater {
+                    model: [["৳", "ui_auth.chip_accounts"], ["▦", "ui_auth.chip_stock"], ["↗", "ui_auth.chip_sales"],
+                            ["↘", "ui_auth.chip_purchases"], ["☺", "ui_auth.chip_hr_payroll"], ["≡", "ui_auth.chip_reports"]]
+                    Rectangle {
+                        width: 84; height: 72; radius: 12
+                        color: Qt.rgba(1, 1, 1, 0.05)
+                        border.color: Qt.rgba(1, 1, 1, 0.1)
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: 4
+                            Label { anchors.horizontalCenter: parent.horizontalCenter; text: modelData[0]; color: AppColors.gold; font.pixelSize: 20 }
+                            Label { anchors.horizontalCenter: parent.horizontalCenter; text: qsTr(modelData[1]); color: "#DDE4F2"; font.pixelSize: 12 * I18n.textScale }
+                        }
+                    }
+                }
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 16
+                textFormat: Text.StyledText
+                text: "Secure. Reliable. Built for <font color='#F2B441'>Growth.</font>"
+                color: "#8C9AB5"
+                font.pixelSize: 13
+            }
+        }
+
+        // Sign-in card
+        Flickable {
+            Layout.preferredWidth: 9
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: Math.max(height, card.implicitHeight + 48)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Rectangle {
+                id: card
+                width: Math.min(470, parent.width)
+                implicitHeight: content.implicitHeight + 64
+                height: implicitHeight
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: Math.max(24, (parent.height - height) / 2)
+                radius: 20
+                color: Qt.rgba(0.07, 0.11, 0.22, 0.92)
+                border.color: Qt.rgba(1, 1, 1, 0.08)
+
+                ColumnLayout {
+                    id: content
+                    anchors.fill: parent
+                    anchors.margins: 32
+                    spacing: 14
+
+                    Rectangle {
+                        Layout.alignment: Qt.AlignHCenter
+                        width: 56; height: 56; radius: 14; rotation: 45
+                        color: AppColors.gold
+                        Label { anchors.centerIn: parent; rotation: -45; text: "✓"; color: "#0B1630"; font.pixelSize: 24; font.bold: true }
+                    }
+                    RowLayout {
+                        Layout.alignment: Qt.AlignHCenter
+                        spacing: 0
+                        Label { text: "Welcome "; color: "white"; font.pixelSize: 28; font.bold: true }
+                        Label { text: "Back!"; color: AppColors.gold; font.pixelSize: 28; font.bold: true }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: qsTr("auto.login_with_your_subscription_a")
+                        color: "#A9B6CF"
+                        font.pixelSize: 14 * I18n.textScale
+                    }
+                    Rectangle { Layout.alignment: Qt.AlignHCenter; width: 48; height: 3; radius: 2; color: "#3B82F6" }
+
+                    // Second factor
+                    Label {
+                        visible: form.authenticatorStep
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        color: "#C9D3E6"
+                        font.pixelSize: 14 * I18n.textScale
+                        text: I18n.fill(qsTr("auto.two_factor_enabled_for_account"),
+                                        { email: form.codeMode ? form.phone.trim() : form.identifier.trim() })
+                    }
+                    AuthTextField {
+                        visible: form.authenticatorStep
+                        label: qsTr("auto.authenticator_code")
+                        glyph: "#"
+                        placeholderText: qsTr("auto.six_digit_code")
+                        maximumLength: 6
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        text: form.authenticatorCode
+                        onTextChanged: form.authenticatorCode = text
+                        onAccepted: form.submit()
+                    }
+
+                    // Password sign-in
+                    AuthTextField {
+                        id: identifierField
+                        visible: !form.codeMode && !form.authenticatorStep
+                        label: qsTr("auto.email_or_mobile")
+                        glyph: "@"
+                        placeholderText: "you@shop.com  •  01712345678"
+                        inputMethodHints: Qt.ImhEmailCharactersOnly
+                        text: form.identifier
+                        onTextChanged: form.identifier = text
+                        onAccepted: passwordField.input.forceActiveFocus()
+                        Component.onCompleted: input.forceActiveFocus()
+                    }
+                    AuthTextField {
+                        id: passwordField
+                        visible: !form.codeMode && !form.authenticatorStep
+                        label: qsTr("auto.password")
+                        glyph: "*"
+                        placeholderText: "••••••••"
+                        echoMode: form.passwordHidden ? TextInput.Password : TextInput.Normal
+                        text: form.password
+                        onTextChanged: form.password = text
+                        onAccepted: form.submit()
+                        ToolButton {
+                            text: form.passwordHidden ? "◉" : "○"
+                            font.pixelSize: 14
+                            implicitWidth: 36; implicitHeight: 36
+                            ToolTip.visible: hovered
+                            ToolTip.text: form.passwordHidden ? qsTr("ui_auth.show_password") : qsTr("ui_auth.hide_password")
+                            onClicked: form.togglePasswordHidden()
+                        }
+                    }
+
+                    // Code sign-in
+                    AuthTextField {
+                        visible: form.codeMode && !form.authenticatorStep
+                        enabled: !form.codeSent
+                        label: qsTr("auto.signup_phone_label")
+                        glyph: "+"
+                        placeholderText: "01712345678"
+                        inputMethodHints: Qt.ImhDialableCharactersOnly
+                        text: form.phone
+                        onTextChanged: form.phone = text
+                        onAccepted: form.submit()
+                    }
+                    AuthTextField {
+                        visible: form.codeMode && form.codeSent && !form.authenticatorStep
+                        label: qsTr("auto.otp_sms_code")
+                        glyph: "#"
+                        placeholderText: qsTr("auto.six_digit_code")
+                        maximumLength: 6
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        input.font.letterSpacing: 6
+                        text: form.code
+                        onTextChanged: form.code = text
+                        onAccepted: form.submit()
+                    }
+                    Button {
+                        visible: form.codeMode && form.codeSent && !form.authenticatorStep
+                        flat: true
+                        text: qsTr("auto.otp_change_number")
+                        Material.foreground: "#6EA8FF"
+                        onClicked: form.changeNumber()
+                    }
+
+                    Button {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 6
+                        implicitHeight: 52
+                        highlighted: true
+                        Material.accent: "#2F6BFF"
+                        text: form.busy ? "" : (form.codeMode && !form.codeSent ? qsTr("auto.otp_send_code") : qsTr("auto.login")) + "  →"
+                        font.pixelSize: 16 * I18n.textScale
+                        font.bold: true
+                        onClicked: form.submit()
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            running: form.busy
+                            visible: form.busy
+                            implicitWidth: 28; implicitHeight: 28
+                        }
+                    }
+                    Button {
+                        visible: form.authenticatorStep
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        text: form.codeMode ? qsTr("auto.otp_back_to_mobile") : qsTr("auto.back_to_email_password")
+                        Material.foreground: "#6EA8FF"
+                        onClicked: form.leaveTwoFactor()
+                    }
+                    Button {
+                        visible: !form.authenticatorStep
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        text: form.codeMode ? qsTr("auto.otp_use_password") : qsTr("auto.otp_use_sms")
+                        Material.foreground: "#6EA8FF"
+                        onClicked: form.toggleMode()
+                    }
+                    RowLayout {
+                        Layout.alignment: Qt.AlignHCenter
+                        Label { text: qsTr("auto.signup_no_account"); color: "#A9B6CF"; font.pixelSize: 14 * I18n.textScale }
+                        Label {
+                            text: qsTr("auto.signup_title")
+                            color: AppColors.gold
+                            font.pixelSize: 14 * I18n.textScale
+                            font.bold: true
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: if (!form.busy && page.stack) page.stack.push(signupPage)
+                            }
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        Button {
+                            flat: true
+                            text: "🌐 " + (I18n.bengali ? "বাংলা" : "English") + " ▾"
+                            Material.foreground: "#C9D3E6"
+                            onClicked: form.toggleLanguage()
+                        }
+                        Item { Layout.fillWidth: true }
+                        Label {
+                            text: form.version.length > 0 ? "v" + form.version + "  ⓘ" : ""
+                            color: "#7D8BA6"
+                            font.pixelSize: 12
+                            HoverHandler { id: versionHover }
+                            ToolTip.visible: versionHover.hovered
+                            ToolTip.text: "Brovan Technologies · brovantech.com"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: signupPage
+        SignupScreen { onBack: page.stack.pop() }
+    }
+
+    Dialog {
+        id: unsentDialog
+        anchors.centerIn: parent
+        modal: true
+        visible: form.unsentCount > 0
+        title: qsTr("auto.unsent_changes_title")
+        Label {
+            width: 380
+            wrapMode: Text.Wrap
+            text: I18n.fill(qsTr("auto.unsent_changes_sign_in_body"), { count: form.unsentCount })
+        }
+        footer: DialogButtonBox {
+            Button { text: qsTr("app_lock_unreadable.cancel"); flat: true; onClicked: form.cancelUnsent() }
+            Button { text: qsTr("app_lock_unreadable.sign_in_anyway"); flat: true; onClicked: form.confirmUnsent() }
+        }
+    }
+
+    AuthSnackBar { id: snack }
+}

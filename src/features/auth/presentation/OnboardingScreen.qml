@@ -1,0 +1,243 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// The company set-up wizard, shown while the signed-in company still owes it.
+Page {
+    id: page
+
+    OnboardingController {
+        id: form
+        onNotice: (text, success) => snack.show(text, success)
+        Component.onCompleted: propose(OnboardingGate.proposedName, OnboardingGate.proposedPhone)
+    }
+
+    background: Rectangle { color: AppColors.inkNavy }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: Math.min(760, parent.width - 48)
+        height: Math.min(780, parent.height - 48)
+        radius: AppRadius.surfaceR
+        color: AppColors.canvas
+        clip: true
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 76
+                color: AppColors.inkNavy
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.margins: 22
+                    Label { text: qsTr("onboarding.title"); color: "white"; font.pixelSize: 20 * I18n.textScale; font.bold: true }
+                    Item { Layout.fillWidth: true }
+                    Label { text: I18n.fill(qsTr("onboarding.step_of"), { step: form.step, total: 4 }); color: "#C9D3E6"; font.pixelSize: 13 * I18n.textScale }
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width * form.step / 4
+                    height: 5
+                    color: AppColors.gold
+                }
+            }
+
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                contentWidth: availableWidth
+
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 14
+                    anchors.margins: 28
+
+                    Item { implicitHeight: 14 }
+                    Label {
+                        Layout.leftMargin: 28
+                        text: qsTr(["onboarding.company_title", "onboarding.trade_title", "onboarding.vat_title", "onboarding.review_title"][form.step - 1])
+                        color: AppColors.foreground
+                        font.pixelSize: 20 * I18n.textScale
+                        font.bold: true
+                    }
+                    Label {
+                        Layout.leftMargin: 28
+                        Layout.rightMargin: 28
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: qsTr(["onboarding.company_subtitle", "onboarding.trade_subtitle", "onboarding.vat_subtitle", "onboarding.review_subtitle"][form.step - 1])
+                        color: AppColors.mutedForeground
+                        font.pixelSize: 14 * I18n.textScale
+                    }
+
+                    // Company
+                    GridLayout {
+                        visible: form.step === 1
+                        Layout.margins: 28
+                        Layout.topMargin: 4
+                        Layout.fillWidth: true
+                        columns: 2
+                        columnSpacing: 12
+                        rowSpacing: 12
+                        AuthTextField {
+                            dark: false
+                            label: qsTr("onboarding.name_label")
+                            glyph: "▦"
+                            text: form.name
+                            onTextChanged: form.name = text
+                            Component.onCompleted: input.forceActiveFocus()
+                        }
+                        AuthTextField {
+                            dark: false
+                            label: qsTr("onboarding.name_bn_label")
+                            placeholderText: qsTr("onboarding.name_bn_hint")
+                            text: form.nameBn
+                            onTextChanged: form.nameBn = text
+                        }
+                        AuthTextField {
+                            dark: false
+                            Layout.columnSpan: 2
+                            label: qsTr("onboarding.phone_label")
+                            glyph: "+"
+                            validator: RegularExpressionValidator { regularExpression: /[0-9+ -]*/ }
+                            text: form.phone
+                            onTextChanged: form.phone = text
+                        }
+                        ColumnLayout {
+                            Layout.columnSpan: 2
+                            Layout.fillWidth: true
+                            Label { text: qsTr("onboarding.address_label"); color: AppColors.foreground; font.pixelSize: 13 * I18n.textScale }
+                            TextArea {
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 72
+                                text: form.address
+                                onTextChanged: form.address = text
+                                wrapMode: TextEdit.Wrap
+                            }
+                        }
+                    }
+
+                    // Trade
+                    GridLayout {
+                        visible: form.step === 2
+                        Layout.margins: 28
+                        Layout.topMargin: 4
+                        Layout.fillWidth: true
+                        columns: 2
+                        columnSpacing: 12
+                        rowSpacing: 10
+                        Repeater {
+                            model: form.tradeCodes
+                            Rectangle {
+                                Layout.fillWidth: true
+                                implicitHeight: 64
+                                radius: AppRadius.controlR
+                                color: form.businessType === modelData ? Qt.alpha(AppColors.gold, 0.08) : AppColors.card
+                                border.width: form.businessType === modelData ? 1.5 : 1
+                                border.color: form.businessType === modelData ? AppColors.gold : AppColors.border
+                                ColumnLayout {
+                                    anchors.fill: parent
+                                    anchors.margins: 10
+                                    spacing: 2
+                                    Label { text: qsTr("onboarding.trade_" + modelData); color: AppColors.foreground; font.bold: true; font.pixelSize: 14 * I18n.textScale }
+                                    Label { Layout.fillWidth: true; elide: Text.ElideRight; text: qsTr("onboarding.trade_" + modelData + "_hint"); color: AppColors.mutedForeground; font.pixelSize: 12 * I18n.textScale }
+                                }
+                                Label { visible: form.businessType === modelData; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: "✓"; color: AppColors.gold; font.bold: true }
+                                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.businessType = modelData }
+                            }
+                        }
+                    }
+
+                    // VAT and fiscal year
+                    ColumnLayout {
+                        visible: form.step === 3
+                        Layout.margins: 28
+                        Layout.topMargin: 4
+                        Layout.fillWidth: true
+                        spacing: 12
+                        RowLayout {
+                            Layout.fillWidth: true
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                Label { text: qsTr("onboarding.vat_registered"); color: AppColors.foreground; font.pixelSize: 15 * I18n.textScale }
+                                Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("onboarding.vat_registered_hint"); color: AppColors.mutedForeground; font.pixelSize: 12 * I18n.textScale }
+                            }
+                            Switch { checked: form.vatRegistered; onToggled: form.vatRegistered = checked }
+                        }
+                        AuthTextField {
+                            visible: form.vatRegistered
+                            dark: false
+                            label: qsTr("onboarding.vat_rate") + " (%)"
+                            inputMethodHints: Qt.ImhFormattedNumbersOnly
+                            text: form.vatRate
+                            onTextChanged: form.vatRate = text
+                        }
+                        Label { text: qsTr("onboarding.fiscal_start"); color: AppColors.foreground; font.pixelSize: 13 * I18n.textScale }
+                        ComboBox {
+                            Layout.fillWidth: true
+                            model: 12
+                            currentIndex: form.fiscalStartMonth - 1
+                            displayText: qsTr("onboarding.month_" + form.fiscalStartMonth)
+                            delegate: ItemDelegate { width: parent ? parent.width : 200; text: qsTr("onboarding.month_" + (index + 1)) }
+                            onActivated: (i) => form.fiscalStartMonth = i + 1
+                        }
+                        Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("onboarding.fiscal_hint"); color: AppColors.mutedForeground; font.pixelSize: 12 * I18n.textScale }
+                    }
+
+                    // Review
+                    Rectangle {
+                        visible: form.step === 4
+                        Layout.margins: 28
+                        Layout.topMargin: 4
+                        Layout.fillWidth: true
+                        implicitHeight: rows.implicitHeight + 24
+                        radius: AppRadius.controlR
+                        color: AppColors.card
+                        border.color: AppColors.border
+                        ColumnLayout {
+                            id: rows
+                            anchors.fill: parent
+                            anchors.margins: 12
+                            Repeater {
+                                model: form.step === 4 ? form.reviewRows() : []
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    Label { Layout.preferredWidth: 150; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: 13 * I18n.textScale }
+                                    Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: modelData.value; color: AppColors.foreground; font.pixelSize: 14 * I18n.textScale }
+                                }
+                            }
+                        }
+                    }
+                    Label {
+                        visible: form.step === 4 && form.vatRateError.length > 0
+                        Layout.leftMargin: 28
+                        text: form.vatRateError
+                        color: AppColors.destructive
+                    }
+                }
+            }
+
+            Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Button { visible: form.step > 1; flat: true; text: qsTr("onboarding.back"); onClicked: form.back() }
+                Button { flat: true; text: qsTr("onboarding.later"); Material.foreground: AppColors.mutedForeground; onClicked: form.later() }
+                Item { Layout.fillWidth: true }
+                Button {
+                    implicitHeight: 44
+                    highlighted: true
+                    text: form.busy ? "" : (form.step === 4 ? qsTr("onboarding.finish") : qsTr("onboarding.next"))
+                    onClicked: form.submit()
+                    BusyIndicator { anchors.centerIn: parent; running: form.busy; visible: form.busy; implicitWidth: 24; implicitHeight: 24 }
+                }
+            }
+        }
+    }
+
+    AuthSnackBar { id: snack }
+}

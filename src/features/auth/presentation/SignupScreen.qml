@@ -1,0 +1,241 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// Creates a new company with its first user: phone, SMS code, then the details.
+Page {
+    id: page
+    signal back()
+
+    SignupController {
+        id: form
+        onNotice: (text, success) => snack.show(text, success)
+        onSaved: page.back()
+    }
+
+    background: Rectangle {
+        color: "#0A1733"
+        Rectangle { width: 480; height: 480; radius: 240; x: -180; y: -200; color: Qt.rgba(0.96, 0.7, 0.2, 0.10) }
+        Rectangle { width: 520; height: 520; radius: 260; x: parent.width - 300; y: parent.height - 300; color: Qt.rgba(0.23, 0.45, 0.95, 0.14) }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: Math.max(height, column.implicitHeight + 64)
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: column
+            width: Math.min(520, parent.width - 48)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(32, (parent.height - implicitHeight) / 2)
+            spacing: 14
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: 56; height: 56; radius: 14
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: "#F2B441" }
+                    GradientStop { position: 1.0; color: "#2F6BFF" }
+                }
+                Label { anchors.centerIn: parent; text: "B"; color: "white"; font.pixelSize: 26; font.bold: true }
+            }
+            Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.signup_title"); color: "white"; font.pixelSize: 26 * I18n.textScale; font.bold: true }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: qsTr("auto.signup_subtitle")
+                color: "#A9B6CF"
+                font.pixelSize: 14 * I18n.textScale
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: cardContent.implicitHeight + 56
+                radius: 18
+                color: Qt.rgba(0.07, 0.11, 0.22, 0.92)
+                border.color: Qt.rgba(1, 1, 1, 0.08)
+
+                ColumnLayout {
+                    id: cardContent
+                    anchors.fill: parent
+                    anchors.margins: 28
+                    spacing: 14
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Repeater {
+                            model: ["auto.signup_step_phone", "auto.signup_step_otp", "auto.signup_step_shop"]
+                            RowLayout {
+                                Layout.fillWidth: index > 0
+                                spacing: 6
+                                Rectangle {
+                                    visible: index > 0
+                                    Layout.fillWidth: true
+                                    height: 2
+                                    color: index <= form.step ? "#2F6BFF" : Qt.rgba(1, 1, 1, 0.12)
+                                }
+                                Rectangle {
+                                    width: 28; height: 28; radius: 14
+                                    color: index <= form.step ? "#2F6BFF" : Qt.rgba(1, 1, 1, 0.10)
+                                    Label { anchors.centerIn: parent; text: index < form.step ? "✓" : (index + 1); color: "white"; font.bold: true }
+                                }
+                                Label {
+                                    text: qsTr(modelData)
+                                    color: index <= form.step ? "white" : "#7D8BA6"
+                                    font.pixelSize: 13 * I18n.textScale
+                                }
+                            }
+                        }
+                    }
+
+                    // Phone
+                    AuthTextField {
+                        visible: form.step === SignupController.PhoneStep
+                        enabled: !form.busy
+                        label: qsTr("auto.signup_phone_label")
+                        glyph: "+"
+                        placeholderText: "01712345678"
+                        validator: RegularExpressionValidator { regularExpression: /[0-9+\- ]*/ }
+                        text: form.phone
+                        onTextChanged: form.phone = text
+                        onAccepted: form.submit()
+                    }
+                    Label {
+                        visible: form.step === SignupController.PhoneStep
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: qsTr("auto.signup_phone_help")
+                        color: "#8C9AB5"
+                        font.pixelSize: 12 * I18n.textScale
+                    }
+
+                    // Code
+                    AuthTextField {
+                        visible: form.step === SignupController.OtpStep
+                        enabled: !form.busy
+                        label: qsTr("auto.signup_otp_label")
+                        glyph: "#"
+                        placeholderText: "------"
+                        maximumLength: 6
+                        validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                        text: form.code
+                        onTextChanged: form.code = text
+                        onAccepted: form.submit()
+                    }
+                    Label {
+                        visible: form.step === SignupController.OtpStep
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: I18n.fill(qsTr("auto.signup_otp_help"), { phone: form.phone.trim() })
+                        color: "#8C9AB5"
+                        font.pixelSize: 12 * I18n.textScale
+                    }
+
+                    // Details
+                    AuthTextField {
+                        visible: form.step === SignupController.DetailsStep
+                        enabled: !form.busy
+                        label: qsTr("auto.signup_shop_label")
+                        glyph: "▦"
+                        placeholderText: qsTr("auto.signup_shop_hint")
+                        text: form.shopName
+                        onTextChanged: form.shopName = text
+                    }
+                    AuthTextField {
+                        visible: form.step === SignupController.DetailsStep
+                        enabled: !form.busy
+                        label: qsTr("auto.signup_name_label")
+                        glyph: "☺"
+                        text: form.fullName
+                        onTextChanged: form.fullName = text
+                    }
+                    AuthTextField {
+                        visible: form.step === SignupController.DetailsStep
+                        enabled: !form.busy
+                        label: qsTr("auto.signup_email_label")
+                        glyph: "@"
+                        inputMethodHints: Qt.ImhEmailCharactersOnly
+                        text: form.email
+                        onTextChanged: form.email = text
+                    }
+                    AuthTextField {
+                        visible: form.step === SignupController.DetailsStep
+                        enabled: !form.busy
+                        label: qsTr("auto.signup_password_label")
+                        glyph: "*"
+                        echoMode: form.passwordHidden ? TextInput.Password : TextInput.Normal
+                        text: form.password
+                        onTextChanged: form.password = text
+                        onAccepted: form.submit()
+                        ToolButton {
+                            text: form.passwordHidden ? "○" : "◉"
+                            implicitWidth: 36; implicitHeight: 36
+                            onClicked: form.togglePasswordHidden()
+                        }
+                    }
+                    Label {
+                        visible: form.step === SignupController.DetailsStep
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: qsTr("auto.signup_password_rule")
+                        color: "#8C9AB5"
+                        font.pixelSize: 12 * I18n.textScale
+                    }
+
+                    Button {
+                        Layout.fillWidth: true
+                        implicitHeight: 50
+                        highlighted: true
+                        Material.accent: "#2F6BFF"
+                        font.bold: true
+                        text: form.busy ? "" : (form.step === SignupController.PhoneStep ? qsTr("auto.signup_send_code")
+                              : form.step === SignupController.OtpStep ? qsTr("auto.signup_verify_code")
+                              : qsTr("auto.signup_create_company"))
+                        onClicked: form.submit()
+                        BusyIndicator { anchors.centerIn: parent; running: form.busy; visible: form.busy; implicitWidth: 26; implicitHeight: 26 }
+                    }
+                    Button {
+                        visible: form.step === SignupController.OtpStep
+                        enabled: !form.busy
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        Material.foreground: "#6EA8FF"
+                        text: qsTr("auto.signup_change_number")
+                        onClicked: form.changeNumber()
+                    }
+                }
+            }
+
+            Button {
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                enabled: !form.busy
+                Material.foreground: "#C9D3E6"
+                text: "←  " + qsTr("auto.signup_back_to_login")
+                onClicked: page.back()
+            }
+        }
+    }
+
+    Dialog {
+        anchors.centerIn: parent
+        modal: true
+        visible: form.unsentCount > 0
+        title: qsTr("auto.unsent_changes_title")
+        Label {
+            width: 380
+            wrapMode: Text.Wrap
+            text: I18n.fill(qsTr("auto.unsent_changes_sign_in_body"), { count: form.unsentCount })
+        }
+        footer: DialogButtonBox {
+            Button { text: qsTr("app_lock_unreadable.cancel"); flat: true; onClicked: form.cancelUnsent() }
+            Button { text: qsTr("app_lock_unreadable.sign_in_anyway"); flat: true; onClicked: form.confirmUnsent() }
+        }
+    }
+
+    AuthSnackBar { id: snack }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace brovan {
+
+// What every form of the sign-in screens shares: one server step at a time (`busy`
+// refuses a second submit, Enter included), the error of the last step, and the
+// messages the page shows as snack bars.
+class AuthFormController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+public:
+    using QObject::QObject;
+
+    bool busy() const { return m_busy; }
+    QString errorText() const { return m_errorText; }
+
+    // The primary action of the form's current step.
+    Q_INVOKABLE virtual void submit() = 0;
+
+signals:
+    void busyChanged();
+    void errorTextChanged();
+    // A message for the page: an error, or a success (`success` true).
+    void notice(const QString& text, bool success);
+    // The form reached its goal (signed in, company created, set-up finished).
+    void saved();
+
+protected:
+    void setBusy(bool b);
+    void showError(const QString& text);
+    void showSuccess(const QString& text);
+    void clearError();
+    static QString t(const QString& key, const QVariantMap& args = {});
+
+private:
+    bool m_busy = false;
+    QString m_errorText;
+};
+
+} // namespace brovan

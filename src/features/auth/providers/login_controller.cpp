@@ -1,0 +1,271 @@
+#include "features/auth/providers/login_controller.h"
+
+#include "core/auth/auth_service.h"
+#include "core/l10n/localization.h"
+#include "features/auth/providers/sign_in_flow.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+int digitCount(const QString& s)
+{
+    int n = 0;
+    for (const QChar c : s)
+        if (c >= u'0' && c <= u'9')
+            ++n;
+    return n;
+}
+} // namespace
+
+LoginController::LoginController(QObject* parent)
+    : AuthFormController(parent)
+{
+}
+
+QString LoginController::version() const
+{
+    return QCoreApplication::applicationVersion();
+}
+
+void LoginController::submit()
+{
+    if (busy())
+        return;
+    if (!m_codeMode)
+        handleLogin(false);
+    else if (m_codeSent)
+        verifyLoginOtp(false);
+    else
+        sendLoginOtp();
+}
+
+void LoginController::toggleMode()
+{
+    if (busy())
+        return;
+    m_codeMode = !m_codeMode;
+    m_codeSent = false;
+    m_code.clear();
+    emit inputsChanged();
+    emit modeChanged();
+}
+
+void LoginController::changeNumber()
+{
+    if (busy())
+        return;
+    m_codeSent = false;
+    m_code.clear();
+    emit inputsChanged();
+    emit modeChanged();
+}
+
+void LoginController::leaveTwoFactor()
+{
+    if (busy())
+        return;
+    m_authenticatorStep = false;
+    m_authenticator.clear();
+    emit inputsChanged();
+    emit modeChanged();
+}
+
+void LoginController::togglePasswordHidden()
+{
+    m_passwordHidden = !m_passwordHidden;
+    emit modeChanged();
+}
+
+void LoginController::toggleLanguage()
+{
+    auto& l10n = Localization::instance();
+    l10n.setLanguage(l10n.isBengali() ? u"en"_s : u"bn"_s);
+}
+
+void LoginController::setUnsentCount(int n)
+{
+    if (m_unsentCount == n)
+        return;
+    m_unsentCount = n;
+    emit unsentCountChanged();
+}
+
+void LoginController::confirmUnsent()
+{
+    setUnsentCount(0);
+    if (m_codeMode)
+        verifyLoginOtp(true);
+    else
+        handleLogin(true);
+}
+
+void LoginController::cancelUnsent()
+{
+    setUnsentCount(0);
+}
+
+QCoro::Task<bool> LoginController::unsentAllowed(bool confirmed)
+{
+    if (confirmed)
+        co_return true;
+    QPointer guard{this};
+    const int n = co_await SignInFlow::unsentBeforeSignIn();
+    if (!guard)
+        co_return false;
+    if (n > 0) {
+        setUnsentCount(n);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> LoginController::enterApp(std::optional<QString> phone)
+{
+    QPointer guard{this};
+    std::optional<QString> failure;
+    try {
+        co_await SignInFlow::enterApp(phone);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // The root view may have replaced this screen already; the steps ran to their end.
+    if (!guard)
+        co_return;
+    if (failure)
+        showError(*failure);
+    else
+        emit saved();
+}
+
+QCoro::Task<> LoginController::handleLogin(bool confirmed)
+{
+    const QString identifier = m_identifier.trimmed();
+    const QString password = m_password;
+    if (identifier.isEmpty() || password.isEmpty()) {
+        showError(t(u"auto.enter_login_and_password"_s));
+        co_return;
+    }
+    std::optional<QString> twoFactor;
+    if (m_authenticatorStep) {
+        twoFactor = m_authenticator.trimmed();
+        if (twoFactor->isEmpty()) {
+            showError(t(u"auto.enter_authenticator_code"_s));
+            co_return;
+        }
+    }
+    QPointer guard{this};
+    setBusy(true);
+    clearError();
+    if (!co_await unsentAllowed(confirmed)) {
+        if (guard)
+            setBusy(false);
+        co_return;
+    }
+    bool signedIn = false;
+    bool twoFactorNeeded = false;
+    std::optional<QString> failure;
+    try {
+        co_await AuthService::login(identifier, password, twoFactor);
+        signedIn = true;
+    } catch (const TwoFactorRequiredException&) {
+        twoFactorNeeded = true;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (signedIn)
+        co_await enterApp(std::nullopt);
+    if (!guard)
+        co_return;
+    if (twoFactorNeeded) {
+        m_authenticatorStep = true;
+        emit modeChanged();
+    }
+    if (failure)
+        showError(*failure);
+    setBusy(false);
+}
+
+QCoro::Task<> LoginController::sendLoginOtp()
+{
+    const QString phone = m_phone.trimmed();
+    if (digitCount(phone) < 11) {
+        showError(t(u"auto.signup_phone_invalid"_s));
+        co_return;
+    }
+    QPointer guard{this};
+    setBusy(true);
+    clearError();
+    std::optional<QString> failure;
+    try {
+        co_await AuthService::requestLoginOtp(phone);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    if (failure) {
+        showError(*failure);
+    } else {
+        m_codeSent = true;
+        emit modeChanged();
+        showSuccess(t(u"auto.otp_code_sent_check_sms"_s));
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> LoginController::verifyLoginOtp(bool confirmed)
+{
+    const QString code = m_code.trimmed();
+    const QString phone = m_phone.trimmed();
+    if (code.size() != 6) {
+        showError(t(u"auto.signup_otp_length"_s));
+        co_return;
+    }
+    std::optional<QString> twoFactor;
+    if (m_authenticatorStep) {
+        twoFactor = m_authenticator.trimmed();
+        if (twoFactor->isEmpty()) {
+            showError(t(u"auto.enter_authenticator_code"_s));
+            co_return;
+        }
+    }
+    QPointer guard{this};
+    setBusy(true);
+    clearError();
+    if (!co_await unsentAllowed(confirmed)) {
+        if (guard)
+            setBusy(false);
+        co_return;
+    }
+    bool signedIn = false;
+    bool twoFactorNeeded = false;
+    std::optional<QString> failure;
+    try {
+        co_await AuthService::loginWithOtp(phone, code, twoFactor);
+        signedIn = true;
+    } catch (const TwoFactorRequiredException&) {
+        twoFactorNeeded = true;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (signedIn) {
+        const std::optional<QString> proposed = phone;
+        co_await enterApp(proposed);
+    }
+    if (!guard)
+        co_return;
+    if (twoFactorNeeded) {
+        m_authenticatorStep = true;
+        emit modeChanged();
+    }
+    if (failure)
+        showError(*failure);
+    setBusy(false);
+}
+
+} // namespace brovan

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "features/auth/providers/auth_form_controller.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The login screen's form: password sign-in, or a code by SMS, each of which the
+// server may extend by the authenticator code; then the post-sign-in steps.
+class LoginController : public AuthFormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString identifier MEMBER m_identifier NOTIFY inputsChanged)
+    Q_PROPERTY(QString password MEMBER m_password NOTIFY inputsChanged)
+    Q_PROPERTY(QString authenticatorCode MEMBER m_authenticator NOTIFY inputsChanged)
+    Q_PROPERTY(QString phone MEMBER m_phone NOTIFY inputsChanged)
+    Q_PROPERTY(QString code MEMBER m_code NOTIFY inputsChanged)
+    Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY modeChanged)
+    Q_PROPERTY(bool authenticatorStep READ authenticatorStep NOTIFY modeChanged)
+    Q_PROPERTY(bool codeMode READ codeMode NOTIFY modeChanged)
+    Q_PROPERTY(bool codeSent READ codeSent NOTIFY modeChanged)
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(int unsentCount READ unsentCount NOTIFY unsentCountChanged)
+public:
+    explicit LoginController(QObject* parent = nullptr);
+
+    bool passwordHidden() const { return m_passwordHidden; }
+    bool authenticatorStep() const { return m_authenticatorStep; }
+    bool codeMode() const { return m_codeMode; }
+    bool codeSent() const { return m_codeSent; }
+    QString version() const;
+    int unsentCount() const { return m_unsentCount; }
+
+    // Password sign-in; in code mode the code request, or its verification once sent.
+    Q_INVOKABLE void submit() override;
+    Q_INVOKABLE void toggleMode();
+    Q_INVOKABLE void changeNumber();
+    Q_INVOKABLE void leaveTwoFactor();
+    Q_INVOKABLE void togglePasswordHidden();
+    Q_INVOKABLE void toggleLanguage();
+    // The answer to the warning about unsent changes of an earlier session.
+    Q_INVOKABLE void confirmUnsent();
+    Q_INVOKABLE void cancelUnsent();
+
+    QCoro::Task<> handleLogin(bool confirmed);
+    QCoro::Task<> sendLoginOtp();
+    QCoro::Task<> verifyLoginOtp(bool confirmed);
+
+signals:
+    void inputsChanged();
+    void modeChanged();
+    void unsentCountChanged();
+
+private:
+    // false when the sign-in must wait for the user's answer about unsent changes.
+    QCoro::Task<bool> unsentAllowed(bool confirmed);
+    QCoro::Task<> enterApp(std::optional<QString> phone);
+    void setUnsentCount(int n);
+
+    QString m_identifier, m_password, m_authenticator, m_phone, m_code;
+    bool m_passwordHidden = true;
+    bool m_authenticatorStep = false;
+    bool m_codeMode = false;
+    bool m_codeSent = false;
+    int m_unsentCount = 0;
+};
+
+} // namespace brovan

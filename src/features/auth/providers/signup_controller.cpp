@@ -1,0 +1,201 @@
+#include "features/auth/providers/signup_controller.h"
+
+#include "core/auth/auth_service.h"
+#include "features/auth/providers/sign_in_flow.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+SignupController::SignupController(QObject* parent)
+    : AuthFormController(parent)
+{
+}
+
+bool SignupController::emailValid(const QString& email)
+{
+    static const QRegularExpression re(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
+    return re.match(email).hasMatch();
+}
+
+bool SignupController::passwordValid(const QString& password)
+{
+    static const QRegularExpression re(u"^(?=.*[A-Za-z])(?=.*\\d).{8,}$"_s);
+    return re.match(password).hasMatch();
+}
+
+void SignupController::setStep(Step s)
+{
+    if (m_step == s)
+        return;
+    m_step = s;
+    emit stepChanged();
+}
+
+void SignupController::submit()
+{
+    if (busy())
+        return;
+    switch (m_step) {
+    case PhoneStep:
+        sendOtp();
+        break;
+    case OtpStep:
+        verifyOtp();
+        break;
+    case DetailsStep:
+        createCompany();
+        break;
+    }
+}
+
+void SignupController::changeNumber()
+{
+    if (busy())
+        return;
+    m_code.clear();
+    emit inputsChanged();
+    setStep(PhoneStep);
+}
+
+void SignupController::togglePasswordHidden()
+{
+    m_passwordHidden = !m_passwordHidden;
+    emit passwordHiddenChanged();
+}
+
+void SignupController::confirmUnsent()
+{
+    m_unsentCount = 0;
+    emit unsentCountChanged();
+    createCompany(true);
+}
+
+void SignupController::cancelUnsent()
+{
+    m_unsentCount = 0;
+    emit unsentCountChanged();
+}
+
+QCoro::Task<> SignupController::sendOtp()
+{
+    const QString phone = m_phone.trimmed();
+    int digits = 0;
+    for (const QChar c : phone)
+        digits += (c >= u'0' && c <= u'9') ? 1 : 0;
+    if (digits < 11) {
+        showError(t(u"auto.signup_phone_invalid"_s));
+        co_return;
+    }
+    QPointer guard{this};
+    setBusy(true);
+    clearError();
+    std::optional<QString> failure;
+    try {
+        co_await AuthService::requestSignupOtp(phone);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    if (failure) {
+        showError(*failure);
+    } else {
+        setStep(OtpStep);
+        showSuccess(t(u"auto.signup_otp_sent"_s));
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> SignupController::verifyOtp()
+{
+    const QString code = m_code.trimmed();
+    if (code.size() != 6) {
+        showError(t(u"auto.signup_otp_length"_s));
+        co_return;
+    }
+    const QString phone = m_phone.trimmed();
+    QPointer guard{this};
+    setBusy(true);
+    clearError();
+    std::optional<QString> token;
+    std::optional<QString> failure;
+    try {
+        token = co_await AuthService::verifySignupOtp(phone, code);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    if (failure) {
+        showError(*failure);
+    } else {
+        m_signupToken = token;
+        setStep(DetailsStep);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> SignupController::createCompany(bool confirmed)
+{
+    const QString shop = m_shop.trimmed();
+    const QString phone = m_phone.trimmed();
+    const QString name = m_name.trimmed();
+    const QString email = m_email.trimmed();
+    const QString password = m_password;
+    if (shop.isEmpty() || name.isEmpty() || email.isEmpty()) {
+        showError(t(u"auto.signup_fill_all_fields"_s));
+        co_return;
+    }
+    if (!emailValid(email)) {
+        showError(t(u"auto.signup_email_invalid"_s));
+        co_return;
+    }
+    if (!passwordValid(password)) {
+        showError(t(u"auto.signup_password_rule"_s));
+        co_return;
+    }
+    if (!m_signupToken) {
+        setStep(PhoneStep);
+        showError(t(u"auto.signup_verify_phone_again"_s));
+        co_return;
+    }
+    const QString token = *m_signupToken;
+    QPointer guard{this};
+    setBusy(true);
+    clearError();
+    if (!confirmed) {
+        // A new company's data starts empty: changes of an earlier session that were
+        // never sent would go with it, so the user decides first.
+        const int unsent = co_await SignInFlow::unsentBeforeSignIn();
+        if (!guard)
+            co_return;
+        if (unsent > 0) {
+            m_unsentCount = unsent;
+            emit unsentCountChanged();
+            setBusy(false);
+            co_return;
+        }
+    }
+    std::optional<QString> failure;
+    try {
+        co_await AuthService::registerCompany(email, name, password, token, shop);
+        const std::optional<QString> proposedPhone = phone;
+        const std::optional<QString> proposedName = shop;
+        co_await SignInFlow::enterApp(proposedPhone, proposedName);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    if (failure)
+        showError(*failure);
+    else
+        emit saved();
+    setBusy(false);
+}
+
+} // namespace brovan
