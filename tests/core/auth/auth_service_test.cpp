@@ -1,0 +1,226 @@
+#include "core/network/session_test_env.h"
+
+#include "core/auth/auth_service.h"
+#include "core/auth/session_hooks.h"
+#include "core/l10n/localization.h"
+#include "features/auth/providers/onboarding_gate.h"
+#include "features/auth/providers/sign_in_flow.h"
+
+#include <QJsonArray>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QJsonObject signInAnswer(bool withPermissions = true)
+{
+    QJsonObject o{{u"accessToken"_s, u"acc"_s}, {u"refreshToken"_s, u"ref"_s}, {u"tenantSlug"_s, u"shop-a"_s},
+        {u"user"_s, QJsonObject{{u"id"_s, u"u1"_s}, {u"name"_s, u"Karim"_s}}},
+        {u"companies"_s, QJsonArray{QJsonObject{{u"tenantId"_s, u"t1"_s}}, 5}}};
+    if (withPermissions)
+        o.insert(u"permissions"_s, QJsonArray{u"settings.manage"_s});
+    return QJsonObject{{u"data"_s, o}};
+}
+
+class AuthServiceTest : public SessionTest {
+protected:
+    ~AuthServiceTest() override
+    {
+        SessionHooks::instance() = SessionHooks();
+        OnboardingGate::setOwed(std::nullopt);
+    }
+};
+
+TEST_F(AuthServiceTest, PasswordSignInStoresSessionTrimmedIdentifierPasswordAsTyped)
+{
+    server.on("POST", "/api/auth/login", ScriptedResponse::json(signInAnswer()));
+
+    auto out = run(AuthService::login(u"  Karim@Shop.com "_s, u" secret "_s, u""_s));
+
+    ASSERT_TRUE(out.ok());
+    const auto body = server.requestsTo("POST", "/api/auth/login").at(0).json().object();
+    EXPECT_EQ(body.value(u"email"_s).toString(), u"Karim@Shop.com"_s);
+    EXPECT_EQ(body.value(u"password"_s).toString(), u" secret "_s);
+    EXPECT_FALSE(body.contains(u"twoFactorCode"_s));
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+    EXPECT_EQ(TokenStore::userName(), u"Karim"_s);
+    EXPECT_EQ(TokenStore::userEmail(), u"Karim@Shop.com"_s); // fallback: what was typed
+    EXPECT_EQ(TokenStore::companies().size(), 1);
+    EXPECT_TRUE(SessionProfileStore::current().permissions.contains(u"settings.manage"_s));
+    EXPECT_EQ(platform.secrets->peek(u"refresh_token"_s), u"ref"_s);
+}
+
+TEST_F(AuthServiceTest, TwoFactorThenCodeSignsIn)
+{
+    server.on("POST", "/api/auth/login", [](const RecordedRequest& r) {
+        if (r.json().object().value(u"twoFactorCode"_s).toString() == u"123456"_s)
+            return ScriptedResponse::json(signInAnswer());
+        return ScriptedResponse::json(QJsonObject{{u"twoFactorRequired"_s, true}});
+    });
+
+    auto first = run(AuthService::login(u"a@b.co"_s, u"pw"_s));
+    EXPECT_TRUE(first.errorAs<TwoFactorRequiredException>());
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+
+    EXPECT_TRUE(run(AuthService::login(u"a@b.co"_s, u"pw"_s, u"123456"_s)).ok());
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+}
+
+TEST_F(AuthServiceTest, OtpSignInWithoutPermissionsFetchesProfile)
+{
+    server.on("POST", "/api/auth/login/request-otp", ScriptedResponse::json(QJsonObject{}));
+    server.on("POST", "/api/auth/login/verify-otp", ScriptedResponse::json(signInAnswer(false)));
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(QJsonObject{{u"permissions"_s, QJsonArray{u"x.y.z"_s}}}));
+
+    EXPECT_TRUE(run(AuthService::requestLoginOtp(u" 01712-345678 "_s)).ok());
+    EXPECT_EQ(server.requestsTo("POST", "/api/auth/login/request-otp").at(0).json().object().value(u"phone"_s).toString(),
+        u"01712-345678"_s);
+    ASSERT_TRUE(run(AuthService::loginWithOtp(u"01712345678"_s, u" 654321 "_s)).ok());
+    EXPECT_EQ(server.requestsTo("POST", "/api/auth/login/verify-otp").at(0).json().object().value(u"otp"_s).toString(),
+        u"654321"_s);
+    EXPECT_FALSE(TokenStore::userEmail()); // no e-mail typed, none sent back
+    EXPECT_TRUE(SessionProfileStore::current().permissions.contains(u"x.y.z"_s));
+}
+
+struct LoginFailure {
+    const char* name;
+    int status;
+    std::string body;
+    QString expectedKey; // translation key, or the literal text when it has no dot
+};
+
+void PrintTo(const LoginFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LoginFailureText : public AuthServiceTest, public ::testing::WithParamInterface<LoginFailure> { };
+
+TEST_P(LoginFailureText, FollowsSignInRule)
+{
+    const auto& c = GetParam();
+    signIn(); // a wrong password must not sign the earlier session out
+    server.on("POST", "/api/auth/login", ScriptedResponse::text(c.status, c.body, "application/json"));
+    auto err = run(AuthService::login(u"a@b.co"_s, u"x"_s)).errorAs<AuthException>();
+    ASSERT_TRUE(err);
+    const QString expected = c.expectedKey.contains(u'.')
+        ? Localization::instance().t(c.expectedKey, {{u"status"_s, QString::number(c.status)}})
+        : c.expectedKey;
+    EXPECT_EQ(err->message(), expected);
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LoginFailureText,
+    ::testing::Values(LoginFailure{"serverMessage", 401, R"({"message":"Wrong password"})", u"Wrong password"_s},
+        LoginFailure{"errorOnlyIsNotRead", 401, R"({"error":"bad"})", u"auto.login_failed_with_status"_s},
+        LoginFailure{"noTokens", 200, R"({"data":{"accessToken":"a"}})", u"auto.invalid_login_response"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AuthServiceTest, SignupMessagesAndRegistration)
+{
+    server.on("POST", "/api/auth/signup/verify-otp",
+        std::vector{ScriptedResponse::json(400, QJsonObject{{u"message"_s, QJsonArray{u"otp expired"_s}}}),
+            ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"signupToken"_s, u"st-1"_s}}}})});
+    server.on("POST", "/api/auth/register", ScriptedResponse::json(201, QJsonObject{}));
+    server.on("POST", "/api/auth/login", ScriptedResponse::json(signInAnswer()));
+
+    auto err = run(AuthService::verifySignupOtp(u"01712345678"_s, u"111111"_s)).errorAs<AuthException>();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->message(), u"otp expired"_s);
+    auto token = run(AuthService::verifySignupOtp(u"01712345678"_s, u"111111"_s));
+    ASSERT_TRUE(token.ok());
+    EXPECT_EQ(*token.value, u"st-1"_s);
+
+    ASSERT_TRUE(run(AuthService::registerCompany(u" k@shop.com "_s, u" Karim "_s, u"pass 1234"_s, u"st-1"_s,
+                        u"Green Leaf Traders & Co."_s))
+                    .ok());
+    const auto body = server.requestsTo("POST", "/api/auth/register").at(0).json().object();
+    EXPECT_TRUE(body.value(u"tenantSlug"_s).toString().startsWith(u"green-leaf-traders-co-"_s));
+    EXPECT_EQ(body.value(u"fullName"_s).toString(), u"Karim"_s);
+    EXPECT_EQ(server.requestsTo("POST", "/api/auth/login").at(0).json().object().value(u"password"_s).toString(),
+        u"pass 1234"_s);
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+}
+
+TEST(SlugifyTenant, Names)
+{
+    const qint64 at = 1734567890123;
+    const QString suffix = QString::number(at, 36).mid(4);
+    EXPECT_EQ(QString::number(at, 36).size(), 8);
+    EXPECT_EQ(AuthService::slugifyTenant(u"Green Leaf Traders & Co."_s, at), u"green-leaf-traders-co-"_s + suffix);
+    EXPECT_EQ(AuthService::slugifyTenant(u"&&& ***"_s, at), u"shop-"_s + suffix);
+    EXPECT_EQ(AuthService::slugifyTenant(QString(40, u'a'), at), QString(30, u'a') + u'-' + suffix);
+}
+
+TEST_F(AuthServiceTest, LogoutCleansUpEvenWhenServerFails)
+{
+    signIn();
+    int resets = 0;
+    SessionHooks::instance().resetForLogin = [&resets](std::optional<QString> key) -> QCoro::Task<> {
+        EXPECT_FALSE(key.has_value());
+        ++resets;
+        co_return;
+    };
+    server.on("POST", "/api/auth/logout", ScriptedResponse::json(500, QJsonObject{}));
+
+    EXPECT_TRUE(run(AuthService::logout(true)).ok());
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(server.requestsTo("POST", "/api/auth/logout").at(0).header("authorization"), u"Bearer acc-1"_s);
+    signIn();
+    EXPECT_TRUE(run(AuthService::logout(false)).ok());
+    EXPECT_EQ(resets, 1);
+}
+
+// Signing in again must never silently lose unsent sales: the same company keeps them.
+TEST_F(AuthServiceTest, EnterAppClaimsSameScopeResetsAnother)
+{
+    QStringList calls;
+    auto& hooks = SessionHooks::instance();
+    QString bound = u"srv-shop-a"_s;
+    hooks.currentScopeKey = [] { return u"srv-"_s + TokenStore::tenantSlug().value_or(QString()); };
+    hooks.boundScopeKey = [&bound]() -> QCoro::Task<std::optional<QString>> { co_return bound; };
+    hooks.claimScope = [&calls](QString key) -> QCoro::Task<> {
+        calls << u"claim:"_s + key;
+        co_return;
+    };
+    hooks.resetForLogin = [&calls](std::optional<QString> key) -> QCoro::Task<> {
+        calls << u"reset:"_s + key.value_or(u"-"_s);
+        co_return;
+    };
+    hooks.syncNow = [&calls](bool force) -> QCoro::Task<> {
+        calls << (force ? u"sync:force"_s : u"sync"_s);
+        co_return;
+    };
+    server.on("GET", "/api/settings",
+        ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"data"_s, QJsonObject{{u"onboardingCompletedAt"_s, QJsonValue::Null}}}}}}));
+
+    signIn(u"a"_s, u"r"_s, u"shop-a"_s);
+    run(SessionProfileStore::save(*SessionProfile::fromAuthBody(QJsonObject{{u"permissions"_s, QJsonArray{u"settings.manage"_s}}})));
+    ASSERT_TRUE(run(SignInFlow::enterApp(u"01712345678"_s)).ok());
+    signIn(u"a"_s, u"r"_s, u"shop-b"_s);
+    ASSERT_TRUE(run(SignInFlow::enterApp(std::nullopt)).ok());
+
+    EXPECT_EQ(calls, (QStringList{u"claim:srv-shop-a"_s, u"sync:force"_s, u"reset:srv-shop-b"_s, u"sync:force"_s}));
+    ASSERT_TRUE(OnboardingGate::owed());
+    EXPECT_EQ(OnboardingGate::owed()->tenant, u"shop-b"_s);
+    EXPECT_TRUE(OnboardingGate::instance().owedForCurrentTenant());
+    signIn(u"a"_s, u"r"_s, u"shop-c"_s);
+    EXPECT_FALSE(OnboardingGate::instance().owedForCurrentTenant()); // another tenant: the shell
+}
+
+TEST_F(AuthServiceTest, OnboardingNotOwedWithoutSettingsPermission)
+{
+    server.on("GET", "/api/settings", ScriptedResponse::json(QJsonObject{{u"onboardingCompletedAt"_s, QJsonValue::Null}}));
+    signIn();
+    run(OnboardingGate::checkAfterAuth(std::nullopt)); // profile never fetched
+    EXPECT_FALSE(OnboardingGate::owed());
+    run(SessionProfileStore::save(*SessionProfile::fromAuthBody(QJsonObject{{u"permissions"_s, QJsonArray{u"sales.view"_s}}})));
+    run(OnboardingGate::checkAfterAuth(std::nullopt));
+    EXPECT_FALSE(OnboardingGate::owed());
+    EXPECT_EQ(server.count("GET", "/api/settings"), 0);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "core/network/session_test_env.h"
+
+#include "core/security/app_lock.h"
+#include "core/security/app_lock_gate.h"
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+class AppLockTest : public SessionTest {
+protected:
+    bool verify(const QString& pin) { return *run(AppLock::verifyPin(pin)).value; }
+    qint64 remainingSecs() { return run(AppLock::lockoutRemaining()).value->count() / 1000; }
+};
+
+TEST_F(AppLockTest, SetAndVerifyStoresOnlyHashAndSalt)
+{
+    ASSERT_TRUE(run(AppLock::setPin(u"1234"_s)).ok());
+    EXPECT_TRUE(*run(AppLock::isPinSet()).value);
+    const auto hash = platform.secrets->peek(u"app_lock_pin_hash"_s);
+    ASSERT_TRUE(hash);
+    EXPECT_EQ(QByteArray::fromBase64(hash->toLatin1()).size(), 32);
+    EXPECT_EQ(QByteArray::fromBase64(platform.secrets->peek(u"app_lock_pin_salt"_s)->toLatin1()).size(), 16);
+    EXPECT_TRUE(verify(u"1234"_s));
+    EXPECT_FALSE(verify(u"4321"_s));
+
+    run(AppLock::setPin(u"1234"_s)); // a new salt: a new hash, the PIN still verifies
+    EXPECT_NE(platform.secrets->peek(u"app_lock_pin_hash"_s), hash);
+    EXPECT_TRUE(verify(u"1234"_s));
+}
+
+TEST_F(AppLockTest, LockoutScheduleAndAttemptsDuringLockout)
+{
+    run(AppLock::setPin(u"1234"_s));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(verify(u"0000"_s));
+    EXPECT_EQ(remainingSecs(), 0);
+    EXPECT_FALSE(verify(u"0000"_s)); // the fifth
+    EXPECT_EQ(remainingSecs(), 30);
+    platform.clock->advanceSecs(10);
+    EXPECT_FALSE(verify(u"1234"_s)); // refused although right, and longer now
+    EXPECT_EQ(remainingSecs(), 60);
+    platform.clock->advanceSecs(61);
+    EXPECT_TRUE(verify(u"1234"_s));
+    EXPECT_FALSE(platform.secrets->peek(u"app_lock_failures"_s));
+
+    const std::vector<int> expected{0, 0, 0, 0, 0, 30, 60, 120, 240, 480, 900, 900, 900};
+    for (int n = 0; n < int(expected.size()); ++n)
+        EXPECT_EQ(AppLock::lockoutFor(n).count(), expected[n]) << n;
+}
+
+TEST_F(AppLockTest, RightPinResetsCountAndNoPinCountsNothing)
+{
+    EXPECT_FALSE(verify(u"1234"_s));
+    EXPECT_FALSE(platform.secrets->peek(u"app_lock_failures"_s));
+    run(AppLock::setPin(u"1234"_s));
+    for (int i = 0; i < 4; ++i)
+        verify(u"9999"_s);
+    EXPECT_TRUE(verify(u"1234"_s));
+    for (int i = 0; i < 4; ++i)
+        verify(u"9999"_s);
+    EXPECT_EQ(remainingSecs(), 0);
+}
+
+TEST_F(AppLockTest, BiometricClearsFailuresAndClearPinSwitchesItOff)
+{
+    run(AppLock::setPin(u"1234"_s));
+    run(AppLock::setBiometricEnabled(true));
+    for (int i = 0; i < 5; ++i)
+        verify(u"0000"_s);
+    EXPECT_GT(remainingSecs(), 0);
+    EXPECT_TRUE(*run(AppLock::authenticateBiometric(u"why"_s)).value);
+    EXPECT_EQ(remainingSecs(), 0);
+    EXPECT_EQ(platform.localAuth->prompts, QStringList{u"why"_s});
+
+    run(AppLock::clearPin());
+    run(AppLock::setPin(u"5678"_s));
+    EXPECT_FALSE(*run(AppLock::isBiometricEnabled()).value);
+}
+
+TEST(AppLockCompare, ConstantTime)
+{
+    EXPECT_TRUE(AppLock::constantTimeEquals("abc", "abc"));
+    EXPECT_FALSE(AppLock::constantTimeEquals("abc", "abd"));
+    EXPECT_FALSE(AppLock::constantTimeEquals("abc", "abcd"));
+}
+
+TEST_F(AppLockTest, GateLocksAtStartAndAfterSixtySecondsHidden)
+{
+    run(AppLock::setPin(u"1234"_s));
+    AppLockGate gate;
+    EXPECT_TRUE(gate.checking());
+    for (int i = 0; i < 50 && gate.checking(); ++i)
+        spin(10);
+    EXPECT_TRUE(gate.locked());
+    gate.unlock();
+
+    gate.onLifecycle(Lifecycle::State::Inactive); // focus elsewhere: never locks
+    gate.onLifecycle(Lifecycle::State::Hidden);
+    platform.clock->advanceSecs(59);
+    gate.onLifecycle(Lifecycle::State::Resumed);
+    spin(50);
+    EXPECT_FALSE(gate.locked());
+
+    gate.onLifecycle(Lifecycle::State::Hidden);
+    platform.clock->advanceSecs(60);
+    gate.onLifecycle(Lifecycle::State::Resumed);
+    for (int i = 0; i < 50 && !gate.locked(); ++i)
+        spin(10);
+    EXPECT_TRUE(gate.locked());
+}
+
+TEST_F(AppLockTest, UnreadableStateOffersSignInAgain)
+{
+    run(AppLock::setPin(u"1234"_s));
+    signIn();
+    platform.secrets->failReads = true;
+    AppLockGate gate;
+    for (int i = 0; i < 50 && gate.checking(); ++i)
+        spin(10);
+    EXPECT_TRUE(gate.unreadable());
+    EXPECT_FALSE(gate.locked());
+
+    gate.retry();
+    for (int i = 0; i < 50 && gate.busy(); ++i)
+        spin(10);
+    EXPECT_TRUE(gate.unreadable());
+    EXPECT_FALSE(gate.errorText().isEmpty());
+
+    server.on("POST", "/api/auth/logout", ScriptedResponse::json(QJsonObject{}));
+    gate.signIn(false);
+    for (int i = 0; i < 100 && (gate.busy() || gate.unreadable()); ++i)
+        spin(10);
+    EXPECT_FALSE(gate.unreadable());
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+}
+
+} // namespace
