@@ -91,8 +91,7 @@ TEST(AppLockCompare, ConstantTime)
 TEST_F(AppLockTest, GateLocksAtStartAndAfterSixtySecondsHidden)
 {
     run(AppLock::setPin(u"1234"_s));
-    AppLockGate gate;
-    EXPECT_TRUE(gate.checking());
+    AppLockGate gate; // the memory store answers at once: the check may already be over
     for (int i = 0; i < 50 && gate.checking(); ++i)
         spin(10);
     EXPECT_TRUE(gate.locked());

@@ -9,13 +9,16 @@ namespace brovan {
 QCoro::Task<bool> OnboardingApi::needsOnboarding()
 {
     QJsonValue body;
+    bool failed = false;
     try {
         const QString path = u"/settings"_s;
         const ApiResponse response = co_await ApiClient::instance().getData(path);
         body = response.body;
     } catch (const std::exception&) {
-        co_return false;
+        failed = true;
     }
+    if (failed)
+        co_return false;
     QJsonValue v = body;
     if (v.isObject()) {
         const QJsonValue data = v.toObject().value(u"data"_s);

@@ -52,16 +52,19 @@ bool OnboardingGate::canComplete(const SessionProfile& profile)
 
 QCoro::Task<bool> OnboardingGate::tenantNeedsOnboarding()
 {
-    co_return co_await OnboardingApi::needsOnboarding();
+    const bool needed = co_await OnboardingApi::needsOnboarding();
+    co_return needed;
 }
 
 QCoro::Task<> OnboardingGate::checkAfterAuth(std::optional<QString> phone, std::optional<QString> name)
 {
     if (!canComplete(SessionProfileStore::current()))
         co_return;
-    if (!co_await tenantNeedsOnboarding())
+    const bool needed = co_await tenantNeedsOnboarding();
+    if (!needed)
         co_return;
-    setOwed(OnboardingOwed{TokenStore::tenantSlug().value_or(QString()), name, phone});
+    const QString tenant = TokenStore::tenantSlug().value_or(QString());
+    setOwed(OnboardingOwed{tenant, name, phone});
 }
 
 bool OnboardingGate::showsFor(const std::optional<OnboardingOwed>& owed, const std::optional<QString>& tenantSlug)

@@ -8,11 +8,14 @@ namespace brovan {
 
 QCoro::Task<int> SignInFlow::unsentBeforeSignIn()
 {
+    // A count that cannot be read counts as none: signing in is never blocked by it.
+    int count = 0;
     try {
-        co_return co_await AuthService::pendingUnsyncedCount();
+        count = co_await AuthService::pendingUnsyncedCount();
     } catch (const std::exception&) {
-        co_return 0;
+        count = 0;
     }
+    co_return count;
 }
 
 QCoro::Task<> SignInFlow::enterApp(std::optional<QString> phone, std::optional<QString> name)
