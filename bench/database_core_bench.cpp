@@ -4,13 +4,16 @@
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
 #include "core/database/generated/system.g.h"
+#include "core/database/live_list_model.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -112,32 +115,46 @@ void BM_RawInsert(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// From a commit to the live query's new rows on the owning thread, 1,000 rows watched.
+// From a commit to the live query's new rows on the owning thread, 1,000 rows watched,
+// with (argument 1) or without a list model bound to it. The commit time is taken on the
+// worker right after the statement, so the figure holds everything the user waits for.
 void BM_LiveQueryRedelivery(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     auto db = env().fresh();
     wait(db->transaction([](DbConnection& c) {
         for (int i = 0; i < 1000; ++i)
             c.insert(row(i));
     }));
     auto* q = db->watch(db->attachments(), u"ORDER BY id"_s);
+    LiveListModel model;
+    if (state.range(0))
+        model.bind(q);
     while (!q->isReady())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    std::atomic<Clock::rep> committed{0};
+    Clock::time_point delivered;
+    bool got = false;
+    QObject::connect(q, &LiveQueryBase::changed, [&] {
+        delivered = Clock::now();
+        got = true;
+    });
     double worst = 0;
     int i = 0;
     for (auto _ : state) {
-        bool delivered = false;
-        auto conn = QObject::connect(q, &LiveQueryBase::changed, [&] { delivered = true; });
-        QElapsedTimer t;
-        // The commit is done when the awaited update returns; time from there.
-        wait(db->update(AttachmentsCompanion{.note = u"n"_s + QString::number(++i)}, u"id = 1"_s));
-        t.start();
-        while (!delivered)
+        got = false;
+        const QString note = u"n"_s + QString::number(++i);
+        wait(db->run([&committed, note](DbConnection& c) {
+            c.update(AttachmentsCompanion{.note = note}, u"id = 1"_s);
+            committed = Clock::now().time_since_epoch().count();
+        }));
+        while (!got)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms
+            = std::chrono::duration<double, std::milli>(delivered - Clock::time_point(Clock::duration(committed.load())))
+                  .count();
         worst = std::max(worst, ms);
         state.SetIterationTime(ms / 1000);
-        QObject::disconnect(conn);
     }
     state.counters["worst_ms"] = worst;
     delete q;
@@ -198,7 +215,7 @@ void BM_RepeatedSearch(benchmark::State& state)
 
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CompanionInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_LiveQueryRedelivery)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_LiveQueryRedelivery)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_UiWaitDuringLargeWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenFresh)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RepeatedSearch)->Arg(2000)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(20);

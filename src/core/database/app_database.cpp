@@ -97,10 +97,66 @@ void AppDatabase::runJob(DbJob& job)
 {
     job.run(*m_connection);
     QSet<QString> written = m_connection->takeCommittedTables();
-    if (!written.isEmpty())
-        QMetaObject::invokeMethod(
-            this, [this, written = std::move(written)]() mutable { announce(std::move(written)); },
-            Qt::QueuedConnection);
+    if (written.isEmpty())
+        return;
+    markLiveQueries(written);
+    QMetaObject::invokeMethod(
+        this, [this, written = std::move(written)]() mutable { announce(std::move(written)); }, Qt::QueuedConnection);
+}
+
+void AppDatabase::addLiveQuery(std::shared_ptr<detail::LiveQueryCore> core)
+{
+    submit(DbJob{[this, core](DbConnection& c) {
+                     m_live.push_back(core);
+                     detail::runLiveQuery(c, core);
+                 },
+        [core](std::exception_ptr e) {
+            QString text = u"database error"_s;
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                text = QString::fromUtf8(ex.what());
+            } catch (...) {
+            }
+            detail::handOver(core, nullptr, {}, text);
+        }});
+}
+
+void AppDatabase::markLiveQueries(const QSet<QString>& written)
+{
+    bool any = false;
+    std::erase_if(m_live, [](const auto& q) { return !q->alive; });
+    for (const auto& q : m_live)
+        if (q->tables.intersects(written)) {
+            q->dirty = true;
+            any = true;
+        }
+    if (!any)
+        return;
+    // Straight away when the worker has nothing else to do: the rows reach the owning
+    // thread a query's run after the commit. Behind queued work, one run after it all,
+    // so a burst of writes costs one run per query.
+    if (!m_holdLiveRuns && m_worker->isIdle()) {
+        runDirtyLiveQueries();
+        return;
+    }
+    if (m_liveRunQueued)
+        return;
+    m_liveRunQueued = true;
+    m_worker->post([this] {
+        m_liveRunQueued = false;
+        runDirtyLiveQueries();
+    });
+}
+
+void AppDatabase::runDirtyLiveQueries()
+{
+    // A copy: a query's run never registers another, but the list must not move under
+    // the loop.
+    const auto live = m_live;
+    for (const auto& q : live)
+        if (q->dirty)
+            detail::runLiveQuery(*m_connection, q);
 }
 
 void AppDatabase::announce(QSet<QString> tables)
@@ -204,13 +260,17 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
         waiting.swap(m_waiting);
     }
     // Already on the worker: the waiting work runs now, in its order, before anything
-    // posted later.
+    // posted later; the live queries it made dirty run once after it.
+    m_holdLiveRuns = true;
     for (auto& j : waiting) {
         if (error)
             j.fail(error);
         else
             runJob(j);
     }
+    m_holdLiveRuns = false;
+    if (!error)
+        runDirtyLiveQueries();
     QMetaObject::invokeMethod(
         this,
         [this, error, movedTo] {

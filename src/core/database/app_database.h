@@ -30,7 +30,8 @@ struct DbOpenPlan {
 // of its own, opened lazily by the first statement. Work is handed in as functions
 // (run, transaction, transactionAsync and the shorthands of DbExecutor) that run there
 // in submission order. After each commit the tables written are announced
-// (tablesChanged) and the live queries that read them run again.
+// (tablesChanged) and the live queries that read them run again on the worker, at once
+// when nothing else waits, else once behind the work already queued.
 class AppDatabase : public QObject, public DbExecutor, public GeneratedDatabase {
     Q_OBJECT
 public:
@@ -81,6 +82,9 @@ public:
         return q;
     }
 
+    // Registers a live query with the worker and runs it the first time (LiveQueryBase).
+    void addLiveQuery(std::shared_ptr<detail::LiveQueryCore> core);
+
     // The default plan: the current scope's file in the documents directory, the key
     // from the secure storage, the application's temporary directory.
     static QCoro::Task<DbOpenPlan> defaultPlan();
@@ -96,6 +100,9 @@ private:
     void openOnWorker(DbOpenPlan plan);
     void runJob(DbJob& job);
     void announce(QSet<QString> tables);
+    // Worker side of the live queries.
+    void markLiveQueries(const QSet<QString>& written);
+    void runDirtyLiveQueries();
 
     Planner m_planner;
     std::unique_ptr<DbConnection> m_connection;
@@ -105,6 +112,10 @@ private:
     std::vector<DbJob> m_waiting;
     QString m_filePath;
     std::unique_ptr<DbWorker> m_worker;
+    // Worker only: the live queries, and whether a run of the dirty ones is queued.
+    std::vector<std::shared_ptr<detail::LiveQueryCore>> m_live;
+    bool m_liveRunQueued = false;
+    bool m_holdLiveRuns = false;
 };
 
 } // namespace brovan

@@ -65,6 +65,8 @@ void DbConnection::close()
     m_db = nullptr;
     m_depth = 0;
     m_pendingWrites.clear();
+    m_rootTables.clear();
+    m_rootSchema = -1;
 }
 
 void DbConnection::clearCache()
@@ -97,6 +99,8 @@ Statement DbConnection::prepare(const QString& sql)
         sqlite3_finalize(stmt);
         throwError(rc);
     }
+    if (sqlite3_stmt_readonly(stmt) && sqlite3_column_count(stmt) > 0)
+        collectOpenedTables(sql, *info);
     if (it != m_cache.constEnd()) // the cached one is busy (a nested use of the same SQL)
         return Statement(this, stmt, info.release(), true);
     if (m_cache.size() >= kMaxCachedStatements) {
@@ -112,6 +116,53 @@ Statement DbConnection::prepare(const QString& sql)
     m_cache.insert(sql, c);
     m_byHandle.insert(stmt, c);
     return Statement(this, stmt, &c->info, false);
+}
+
+// The authorizer names a table only through the columns that a statement reads, so
+// "SELECT count(*) FROM t" (no column) would leave a live count blind to writes to t.
+// The compiled program opens a cursor on every table or index it reads; their root
+// pages name the tables.
+void DbConnection::collectOpenedTables(const QString& sql, StatementInfo& info)
+{
+    const QString text = u"EXPLAIN "_s + sql;
+    sqlite3_stmt* ex = nullptr;
+    if (sqlite3_prepare16_v2(m_db, text.utf16(), int(text.size() * 2), &ex, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(ex);
+        return;
+    }
+    QList<int> roots;
+    while (sqlite3_step(ex) == SQLITE_ROW) {
+        const auto* op = reinterpret_cast<const char*>(sqlite3_column_text(ex, 1));
+        // Columns: addr, opcode, p1, p2 (root page), p3 (database, 0 for main), ...
+        if (op && (qstrcmp(op, "OpenRead") == 0 || qstrcmp(op, "ReopenIdx") == 0) && sqlite3_column_int(ex, 4) == 0)
+            roots << sqlite3_column_int(ex, 3);
+    }
+    sqlite3_finalize(ex);
+    if (roots.isEmpty())
+        return;
+    sqlite3_stmt* version = nullptr;
+    int schema = -1;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &version, nullptr) == SQLITE_OK
+        && sqlite3_step(version) == SQLITE_ROW)
+        schema = sqlite3_column_int(version, 0);
+    sqlite3_finalize(version);
+    if (schema != m_rootSchema) {
+        m_rootTables.clear();
+        sqlite3_stmt* master = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT rootpage, tbl_name FROM sqlite_master WHERE rootpage > 0", -1, &master,
+                nullptr)
+            == SQLITE_OK)
+            while (sqlite3_step(master) == SQLITE_ROW)
+                m_rootTables.insert(sqlite3_column_int(master, 0),
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(master, 1))));
+        sqlite3_finalize(master);
+        m_rootSchema = schema;
+    }
+    for (int root : std::as_const(roots)) {
+        const QString table = m_rootTables.value(root);
+        if (!table.isEmpty() && !table.startsWith(u"sqlite_"_s))
+            info.reads.insert(table);
+    }
 }
 
 void DbConnection::releaseCached(sqlite3_stmt* stmt)

@@ -231,6 +231,7 @@ private:
         bool inUse = false;
     };
     Statement insertStatement(const TableMeta& meta, const ColumnMask& mask);
+    void collectOpenedTables(const QString& sql, StatementInfo& info);
     void clearCache();
     static int authorizer(void* self, int action, const char* a, const char* b, const char* dbName, const char* trigger);
     static void updateHook(void* self, int op, const char* dbName, const char* table, long long rowid);
@@ -246,6 +247,8 @@ private:
     QSet<QString> m_pendingWrites;
     QSet<QString> m_committedWrites;
     QSet<QString> m_reads;
+    QHash<int, QString> m_rootTables; // root page to table, for schema m_rootSchema
+    int m_rootSchema = -1;
 };
 
 } // namespace brovan

@@ -25,6 +25,12 @@ void DbWorker::post(std::function<void()> fn)
     m_ready.notify_one();
 }
 
+bool DbWorker::isIdle()
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.empty();
+}
+
 void DbWorker::loop()
 {
     pthread_setname_np(pthread_self(), "brovan-db");

@@ -18,6 +18,8 @@ public:
     DbWorker& operator=(const DbWorker&) = delete;
 
     void post(std::function<void()> fn);
+    // Nothing posted is waiting (the function running now not counted).
+    bool isIdle();
     bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:

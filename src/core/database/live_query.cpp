@@ -5,72 +5,110 @@
 
 #include <QMetaObject>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace brovan {
 
-LiveQueryBase::LiveQueryBase(AppDatabase* db, QObject* parent)
-    : QObject(parent), m_context(detail::resumeContext()), m_db(db)
+namespace detail {
+
+namespace {
+QString describe(std::exception_ptr e)
 {
-    connect(db, &AppDatabase::tablesChanged, this, &LiveQueryBase::onTablesChanged);
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return u"database error"_s;
+    }
+}
+} // namespace
+
+void runLiveQuery(DbConnection& c, const std::shared_ptr<LiveQueryCore>& core)
+{
+    core->dirty = false;
+    if (!core->alive)
+        return;
+    c.takeReadTables();
+    std::shared_ptr<void> result;
+    QString error;
+    try {
+        result = core->run(c);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QSet<QString> tables = c.takeReadTables();
+    // A failed run may have read nothing; the tables of the last good run still say
+    // which writes should make it try again.
+    if (!tables.isEmpty())
+        core->tables = tables;
+    handOver(core, std::move(result), std::move(tables), std::move(error));
+}
+
+void handOver(const std::shared_ptr<LiveQueryCore>& core, std::shared_ptr<void> result, QSet<QString> tables,
+    QString error)
+{
+    {
+        std::lock_guard lock(core->mutex);
+        if (result)
+            core->result = std::move(result); // an older undelivered result is dropped
+        if (!tables.isEmpty())
+            core->resultTables = std::move(tables);
+        core->error = std::move(error);
+        if (core->posted)
+            return; // the delivery already on its way takes this outcome as well
+        core->posted = true;
+    }
+    QMetaObject::invokeMethod(
+        core->context,
+        [core] {
+            std::shared_ptr<void> r;
+            QSet<QString> t;
+            QString e;
+            {
+                std::lock_guard lock(core->mutex);
+                core->posted = false;
+                r = std::move(core->result);
+                core->result.reset();
+                t = std::exchange(core->resultTables, {});
+                e = core->error;
+            }
+            if (core->alive)
+                core->owner->finished(std::move(r), std::move(t), std::move(e));
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace detail
+
+LiveQueryBase::LiveQueryBase(AppDatabase* db, QObject* parent)
+    : QObject(parent), m_db(db), m_core(std::make_shared<detail::LiveQueryCore>())
+{
+    m_core->context = detail::resumeContext();
+    m_core->owner = this;
 }
 
 LiveQueryBase::~LiveQueryBase()
 {
-    *m_alive = false;
+    // The worker drops it from its list at its next look.
+    m_core->alive = false;
+}
+
+void LiveQueryBase::start()
+{
+    m_core->run = runner();
+    m_db->addLiveQuery(m_core);
 }
 
 void LiveQueryBase::refresh()
 {
-    if (m_running) {
-        m_dirty = true;
-        return;
-    }
-    m_running = true;
-    auto run = runner();
-    auto alive = m_alive;
-    QObject* ctx = m_context;
-    auto post = [ctx, alive, self = this](std::shared_ptr<void> result, QSet<QString> tables, QString error) {
-        QMetaObject::invokeMethod(
-            ctx,
-            [alive, self, result = std::move(result), tables = std::move(tables), error = std::move(error)]() mutable {
-                if (*alive)
-                    self->finished(std::move(result), std::move(tables), std::move(error));
-            },
-            Qt::QueuedConnection);
-    };
-    m_db->submit(DbJob{
-        [run, post](DbConnection& c) {
-            c.takeReadTables();
-            std::shared_ptr<void> result;
-            QString error;
-            try {
-                result = run(c);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-            post(std::move(result), c.takeReadTables(), std::move(error));
-        },
-        [post](std::exception_ptr e) {
-            QString error;
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                error = QString::fromUtf8(ex.what());
-            } catch (...) {
-                error = QStringLiteral("database error");
-            }
-            post(nullptr, {}, error);
-        }});
-}
-
-void LiveQueryBase::onTablesChanged(const QSet<QString>& tables)
-{
-    if (m_tables.intersects(tables))
-        refresh();
+    auto core = m_core;
+    m_db->submit(DbJob{[core](DbConnection& c) { detail::runLiveQuery(c, core); },
+        [core](std::exception_ptr e) { detail::handOver(core, nullptr, {}, detail::describe(e)); }});
 }
 
 void LiveQueryBase::finished(std::shared_ptr<void> result, QSet<QString> tables, QString error)
 {
-    m_running = false;
     if (!tables.isEmpty())
         m_tables = std::move(tables);
     if (error != m_error) {
@@ -81,10 +119,6 @@ void LiveQueryBase::finished(std::shared_ptr<void> result, QSet<QString> tables,
         deliver(std::move(result));
         m_ready = true;
         emit changed();
-    }
-    if (m_dirty) {
-        m_dirty = false;
-        refresh();
     }
 }
 

@@ -6,16 +6,49 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace brovan {
 
 class AppDatabase;
+class LiveQueryBase;
 
-// The untyped half of a live query: it re-runs on the worker when a table that it read
-// is written, coalescing bursts (one run in flight, at most one more queued), and
-// delivers on its own thread.
+namespace detail {
+// What a live query shares with the database worker. The worker re-runs the query right
+// after a commit that wrote a table it reads (in the same turn, so no round trip through
+// the owning thread), and leaves the newest outcome here; the owning thread takes it in
+// one delivery however many runs finished before it got round to it.
+struct LiveQueryCore {
+    std::function<std::shared_ptr<void>(DbConnection&)> run; // set before the first run
+    QObject* context = nullptr; // delivers on the owning thread
+    LiveQueryBase* owner = nullptr; // touched on the owning thread only, while alive
+    std::atomic<bool> alive{true};
+
+    // Worker only.
+    QSet<QString> tables; // read by the last run that read any
+    bool dirty = false;
+
+    // Handed over from the worker to the owning thread.
+    std::mutex mutex;
+    bool posted = false;
+    std::shared_ptr<void> result; // newest undelivered rows, or none
+    QSet<QString> resultTables;
+    QString error;
+};
+
+// On the worker: runs the query and hands its outcome over.
+void runLiveQuery(DbConnection& c, const std::shared_ptr<LiveQueryCore>& core);
+// From any thread: hands an outcome (rows or an error) over to the owning thread.
+void handOver(const std::shared_ptr<LiveQueryCore>& core, std::shared_ptr<void> result, QSet<QString> tables,
+    QString error);
+} // namespace detail
+
+// The untyped half of a live query: its statements run on the worker again whenever a
+// committed write touches a table that they read; the newest rows are delivered on the
+// thread that made it.
 class LiveQueryBase : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool ready READ isReady NOTIFY changed)
@@ -29,7 +62,8 @@ public:
     QSet<QString> tables() const { return m_tables; }
     // Runs it again now (also done by itself after writes).
     void refresh();
-    void start() { refresh(); }
+    // Registers it with the database and runs it the first time.
+    void start();
 
 signals:
     void changed();
@@ -44,17 +78,15 @@ protected:
     virtual void deliver(std::shared_ptr<void> result) = 0;
 
 private:
-    void onTablesChanged(const QSet<QString>& tables);
+    friend void detail::handOver(const std::shared_ptr<detail::LiveQueryCore>&, std::shared_ptr<void>, QSet<QString>,
+        QString);
     void finished(std::shared_ptr<void> result, QSet<QString> tables, QString error);
-    QObject* m_context;
 
     AppDatabase* m_db;
-    bool m_running = false;
-    bool m_dirty = false;
+    std::shared_ptr<detail::LiveQueryCore> m_core;
     bool m_ready = false;
     QString m_error;
     QSet<QString> m_tables;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // A live query with its latest value (a list of rows, a count, ...).

@@ -206,11 +206,12 @@ QString Statement::readText(int i, QStringView what) const
 {
     if (!what.isEmpty())
         requireValue(i, what);
-    const void* p = sqlite3_column_text16(m_stmt, i);
-    const int bytes = sqlite3_column_bytes16(m_stmt, i);
+    // Text is stored as UTF-8: decoding it here is one allocation, where asking the
+    // engine for UTF-16 converts into its own buffer first and is then copied again.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
     if (!p)
         return QString();
-    return QString(reinterpret_cast<const QChar*>(p), bytes / 2);
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i));
 }
 
 bool Statement::readBool(int i, QStringView what) const

@@ -1,0 +1,132 @@
+#include "core/database/generated/system.g.h"
+#include "db_test_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace {
+
+using test::await;
+
+class LiveQueryTest : public test::DbTest {
+protected:
+    // Runs the event loop until pred holds or three seconds pass.
+    template <class P>
+    bool settle(P pred)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!pred() && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return pred();
+    }
+    // Lets queued deliveries arrive, then gives the event loop a little longer.
+    void drain()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    LiveQuery<qint64>* countDrafts()
+    {
+        return db->watchQuery<qint64>(
+            [](DbConnection& c) { return c.scalar(u"SELECT count(*) FROM quick_entry_drafts"_s).toLongLong(); },
+            db.get());
+    }
+};
+
+// A burst of writes queued behind each other is followed by one run per query at the
+// end, not by one run per write, and the owning thread gets the newest count.
+TEST_F(LiveQueryTest, BurstOfWritesIsCoalesced)
+{
+    open();
+    auto* q = countDrafts();
+    ASSERT_TRUE(settle([&] { return q->isReady(); }));
+    int deliveries = 0;
+    QObject::connect(q, &LiveQueryBase::changed, [&] { ++deliveries; });
+
+    std::vector<QCoro::Task<qint64>> writes;
+    for (int i = 0; i < 50; ++i)
+        writes.push_back(db->insert(QuickEntryDraftsCompanion{.entryText = u"d"_s + QString::number(i)}));
+    for (auto& w : writes)
+        await(std::move(w));
+    EXPECT_TRUE(settle([&] { return q->value() == 50; }));
+    drain();
+    EXPECT_EQ(q->value(), 50);
+    EXPECT_GE(deliveries, 1);
+    EXPECT_LE(deliveries, 5);
+}
+
+// Writes to tables a query does not read leave it alone; a write to one it reads in a
+// join runs it again.
+TEST_F(LiveQueryTest, RunsAgainOnlyForTablesItReads)
+{
+    open();
+    auto* q = db->watchQuery<qint64>(
+        [](DbConnection& c) {
+            return c.scalar(u"SELECT count(*) FROM quick_entry_drafts d, parked_changes p WHERE p.row_id = d.id"_s)
+                .toLongLong();
+        },
+        db.get());
+    ASSERT_TRUE(settle([&] { return q->isReady(); }));
+    EXPECT_EQ(q->tables(), (QSet<QString>{u"quick_entry_drafts"_s, u"parked_changes"_s}));
+    int deliveries = 0;
+    QObject::connect(q, &LiveQueryBase::changed, [&] { ++deliveries; });
+
+    await(db->insert(SyncQueuesCompanion::insert(u"CREATE"_s, u"Customer"_s, u"{}"_s)));
+    drain();
+    EXPECT_EQ(deliveries, 0);
+
+    const qint64 id = await(db->insert(QuickEntryDraftsCompanion{.entryText = u"x"_s}));
+    await(db->insert(ParkedChangesCompanion::insert(u"products"_s, QString::number(id), u"{}"_s)));
+    EXPECT_TRUE(settle([&] { return q->value() == 1; }));
+}
+
+// A query made before the first statement waits for the opening; one deleted while its
+// run is under way is simply not delivered to.
+TEST_F(LiveQueryTest, FollowsTheOpeningAndOutlivesNothing)
+{
+    db = std::make_unique<AppDatabase>();
+    auto* q = countDrafts();
+    EXPECT_EQ(db->state(), AppDatabase::State::Opening);
+    ASSERT_TRUE(settle([&] { return q->isReady(); }));
+    EXPECT_EQ(q->value(), 0);
+    EXPECT_EQ(q->error(), QString());
+
+    auto* gone = countDrafts();
+    await(db->insert(QuickEntryDraftsCompanion{.entryText = u"x"_s}));
+    delete gone;
+    EXPECT_TRUE(settle([&] { return q->value() == 1; }));
+    drain();
+}
+
+// A failing query reports the engine's error and keeps its last value; a manual
+// refresh after the cause is gone clears the error.
+TEST_F(LiveQueryTest, ErrorIsReportedAndCleared)
+{
+    open();
+    await(db->execute(u"CREATE TABLE scratch (n INTEGER)"_s));
+    await(db->execute(u"INSERT INTO scratch VALUES (7)"_s));
+    auto* q = db->watchQuery<qint64>(
+        [](DbConnection& c) { return c.scalar(u"SELECT n FROM scratch"_s).toLongLong(); }, db.get());
+    ASSERT_TRUE(settle([&] { return q->isReady(); }));
+    EXPECT_EQ(q->value(), 7);
+
+    await(db->execute(u"DROP TABLE scratch"_s));
+    q->refresh();
+    ASSERT_TRUE(settle([&] { return !q->error().isEmpty(); }));
+    EXPECT_TRUE(q->error().contains(u"scratch"_s)) << q->error().toStdString();
+    EXPECT_EQ(q->value(), 7);
+
+    await(db->execute(u"CREATE TABLE scratch (n INTEGER)"_s));
+    await(db->execute(u"INSERT INTO scratch VALUES (8)"_s));
+    q->refresh();
+    EXPECT_TRUE(settle([&] { return q->value() == 8 && q->error().isEmpty(); }));
+}
+
+} // namespace
+} // namespace brovan
