@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "app/feature_registration.h"
+#include "app/session_wiring.h"
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
 #include "core/ui/desktop_window.h"
@@ -61,6 +62,7 @@ int appMain(QApplication& app)
     QCoro::waitFor(SessionProfileStore::load());
     DocNumber::init();
     registerFeatures();
+    SessionWiring::install();
     // Push notifications are not received on the desktop: nothing to register.
 
     prepareEngine(engine);

@@ -19,8 +19,6 @@ ApplicationWindow {
     Material.background: AppColors.canvas
     Material.foreground: AppColors.foreground
 
-    readonly property url shellUrl: AppViews.urlOf("DesktopShell")
-
     StackView {
         id: signedOut
         anchors.fill: parent
@@ -43,14 +41,7 @@ ApplicationWindow {
     }
     Component {
         id: homeComponent
-        Loader {
-            source: root.shellUrl
-            sourceComponent: root.shellUrl.toString().length > 0 ? undefined : placeholder
-        }
-    }
-    Component {
-        id: placeholder
-        HomePlaceholder { onSignOut: AppSession.signOut() }
+        DesktopShell { }
     }
 
     Connections {

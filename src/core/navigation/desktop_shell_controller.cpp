@@ -2,6 +2,8 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/access/session_profile_store.h"
+#include "core/auth/auth_service.h"
+#include "core/auth/session_hooks.h"
 #include "core/auth/token_store.h"
 #include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
@@ -20,11 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-DesktopShellController::SessionActions& sessionActions()
-{
-    static DesktopShellController::SessionActions a;
-    return a;
-}
 QString installedVersion()
 {
     const QString version = QCoreApplication::applicationVersion();
@@ -36,11 +33,6 @@ std::pair<QString, QString> updateToastTexts(const QString& version)
     return {l10n.t(u"ui_shell.update_toast_title"_s), l10n.t(u"ui_shell.update_toast_body"_s, {{u"version"_s, version}})};
 }
 } // namespace
-
-void DesktopShellController::setSessionActions(SessionActions actions)
-{
-    sessionActions() = std::move(actions);
-}
 
 DesktopShellController::DesktopShellController(QObject* parent)
     : QObject(parent)
@@ -206,8 +198,12 @@ QCoro::Task<> DesktopShellController::runLogout()
     QPointer guard{this};
     m_loggingOut = true;
     int pending = 0;
-    if (sessionActions().pendingUnsyncedCount)
-        pending = co_await sessionActions().pendingUnsyncedCount();
+    try {
+        pending = co_await AuthService::pendingUnsyncedCount();
+    } catch (const std::exception&) {
+        // A database that cannot be read has nothing a logout could wipe either.
+        pending = 0;
+    }
     if (!guard)
         co_return;
     if (pending > 0) {
@@ -232,10 +228,11 @@ void DesktopShellController::confirmLogout(bool yes)
 QCoro::Task<> DesktopShellController::finishLogout()
 {
     QPointer guard{this};
-    if (sessionActions().logout)
-        co_await sessionActions().logout();
-    else
-        co_await TokenStore::clear();
+    if (auto stop = SessionHooks::instance().stopRealtime)
+        stop();
+    // Ends the server session and wipes the local scope; the signed-out state then
+    // replaces the shell by the login screen.
+    co_await AuthService::logout(true);
     if (guard)
         m_loggingOut = false;
 }

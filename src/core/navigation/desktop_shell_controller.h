@@ -33,14 +33,6 @@ public:
     static constexpr int expandedWidth = 264;
     static constexpr int collapsedWidth = 68;
 
-    // How logout reaches the session: the number of unsent outbox rows and the logout
-    // itself. Without them the shell signs out through the token store alone.
-    struct SessionActions {
-        std::function<QCoro::Task<int>()> pendingUnsyncedCount;
-        std::function<QCoro::Task<>()> logout;
-    };
-    static void setSessionActions(SessionActions actions);
-
     explicit DesktopShellController(QObject* parent = nullptr);
 
     // "?" for an empty name; else the first letter (grapheme) after leading spaces,

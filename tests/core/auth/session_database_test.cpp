@@ -1,0 +1,125 @@
+#include "core/network/session_test_env.h"
+
+#include "app/session_wiring.h"
+#include "core/auth/auth_service.h"
+#include "core/auth/session_hooks.h"
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/db_scope.h"
+#include "core/navigation/desktop_shell_controller.h"
+#include "core/utils/fmt.h"
+#include "features/auth/providers/onboarding_gate.h"
+#include "features/auth/providers/sign_in_flow.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Signing in and out over a real encrypted database file and the loopback server: what
+// happens to sales that were recorded but never reached the server.
+class SessionDatabaseTest : public SessionTest {
+protected:
+    SessionDatabaseTest()
+    {
+        QDir().mkpath(platform.directories().documents());
+        setDatabaseForTests(std::make_unique<AppDatabase>());
+        SessionWiring::install();
+        server.on("POST", "/api/auth/logout", ScriptedResponse::json(QJsonObject{}));
+        server.on("GET", "/api/settings", ScriptedResponse::json(QJsonObject{{u"onboardingCompletedAt"_s, u"2026-01-01"_s}}));
+    }
+    ~SessionDatabaseTest() override
+    {
+        SessionHooks::instance() = SessionHooks();
+        OnboardingGate::setOwed(std::nullopt);
+        resetDatabaseForTests();
+    }
+
+    void recordSales(int unsent, int synced = 0)
+    {
+        auto& db = databaseProvider();
+        for (int i = 0; i < unsent + synced; ++i) {
+            const QVariantList args{i < unsent ? 0 : 1, i < unsent ? u"pending"_s : u"synced"_s};
+            run(db.execute(u"INSERT INTO sync_queues (operation, entity_type, payload, is_synced, status) "
+                           u"VALUES ('create', 'sale', '{}', ?, ?)"_s,
+                args));
+        }
+    }
+    int queuedRows()
+    {
+        return run(databaseProvider().scalar(u"SELECT COUNT(*) FROM sync_queues"_s)).value->toInt();
+    }
+    int unsentRows() { return run(AuthService::pendingUnsyncedCount()).value.value_or(-1); }
+
+    // A sign-in to the tenant followed by the steps that bind the database to it.
+    void signInTo(const QString& tenant)
+    {
+        signIn(u"acc"_s, u"ref"_s, tenant);
+        ASSERT_TRUE(run(SignInFlow::enterApp(std::nullopt)).ok());
+    }
+};
+
+TEST_F(SessionDatabaseTest, ShellLogoutWarnsWithCountAndStayingKeepsEverything)
+{
+    signInTo(u"shop-a"_s);
+    recordSales(3, 2);
+    EXPECT_EQ(unsentRows(), 3); // sent rows never count
+
+    DesktopShellController shell;
+    QSignalSpy asked(&shell, &DesktopShellController::logoutConfirmationRequested);
+    shell.logout();
+    ASSERT_TRUE(asked.wait(2000));
+    EXPECT_EQ(asked.at(0).at(0).toString(), Fmt::count(3));
+    shell.confirmLogout(false);
+    spin(50);
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+    EXPECT_EQ(server.count("POST", "/api/auth/logout"), 0);
+    EXPECT_EQ(queuedRows(), 5);
+
+    shell.logout();
+    ASSERT_TRUE(asked.wait(2000));
+    shell.confirmLogout(true);
+    for (int i = 0; i < 100 && TokenStore::isLoggedIn(); ++i)
+        spin(10);
+    spin(50);
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+    EXPECT_EQ(server.count("POST", "/api/auth/logout"), 1);
+    EXPECT_EQ(queuedRows(), 0);
+}
+
+TEST_F(SessionDatabaseTest, ShellLogoutWithNothingUnsentAsksNothing)
+{
+    signInTo(u"shop-a"_s);
+    recordSales(0, 2);
+    DesktopShellController shell;
+    QSignalSpy asked(&shell, &DesktopShellController::logoutConfirmationRequested);
+    shell.logout();
+    for (int i = 0; i < 100 && TokenStore::isLoggedIn(); ++i)
+        spin(10);
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+}
+
+// A session that ended without a logout (the refresh failed) leaves its unsent rows:
+// signing in again to the same company keeps them; another company's sign-in wipes.
+TEST_F(SessionDatabaseTest, SignInAgainKeepsUnsentRowsOfTheSameCompanyOnly)
+{
+    signInTo(u"shop-a"_s);
+    recordSales(2);
+    run(TokenStore::clear());
+
+    EXPECT_EQ(run(SignInFlow::unsentBeforeSignIn()).value, 2); // what the screen warns with
+    signInTo(u"shop-a"_s);
+    EXPECT_EQ(unsentRows(), 2);
+
+    run(TokenStore::clear());
+    signInTo(u"shop-b"_s);
+    EXPECT_EQ(unsentRows(), 0);
+    EXPECT_EQ(run(databaseProvider().readScopeKey()).value.value_or(std::nullopt), currentDbScope().fileName());
+}
+
+} // namespace
