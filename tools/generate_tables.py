@@ -155,6 +155,7 @@ class Table:
         self.unique = []
         self.copy_with = False
         self.row_insert = False
+        self.no_insert = False
         for tok in tokens[2:]:
             key, eq, val = tok.partition("=")
             if key == "row" and eq:
@@ -169,6 +170,8 @@ class Table:
                 self.copy_with = True
             elif tok == "rowInsert":
                 self.row_insert = True
+            elif tok == "noInsert":
+                self.no_insert = True
             else:
                 raise DescriptionError(f"{where}: unknown table attribute '{tok}'")
         if not self.row:
@@ -320,8 +323,9 @@ def header(group, tables):
         req = [c for c in t.columns if c.required]
         params = ", ".join(f"{c.cxx} {c.field}" for c in req)
         sep = ", " if params else ""
-        w(f"    // The required columns as plain values, every other column from rest.")
-        w(f"    static {t.companion} insert({params}{sep}{t.companion} rest = {{}});")
+        if not t.no_insert:
+            w(f"    // The required columns as plain values, every other column from rest.")
+            w(f"    static {t.companion} insert({params}{sep}{t.companion} rest = {{}});")
         w(f"    {t.companion} copyWith(const {t.companion}& changes) const;")
         w(f"    bool operator==(const {t.companion}&) const = default;")
         w("    ColumnValues toColumns() const;")
@@ -497,13 +501,14 @@ def source(group, tables):
         req = [c for c in cols if c.required]
         params = ", ".join(f"{c.cxx} {c.field}" for c in req)
         sep = ", " if params else ""
-        w(f"{C} {C}::insert({params}{sep}{C} rest)")
-        w("{")
-        for c in req:
-            w(f"    rest.{c.field} = std::move({c.field});")
-        w("    return rest;")
-        w("}")
-        w("")
+        if not t.no_insert:
+            w(f"{C} {C}::insert({params}{sep}{C} rest)")
+            w("{")
+            for c in req:
+                w(f"    rest.{c.field} = std::move({c.field});")
+            w("    return rest;")
+            w("}")
+            w("")
         w(f"{C} {C}::copyWith(const {C}& changes) const")
         w("{")
         w(f"    {C} c = *this;")
