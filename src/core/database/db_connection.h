@@ -94,7 +94,10 @@ public:
         st.run();
         return lastInsertRowId();
     }
+    // The table-first forms take a generated table as their first argument only, so a
+    // companion followed by a condition text never resolves to them.
     template <class T, class C>
+        requires requires { T::staticMeta(); }
     qint64 insert(const T&, const C& record)
     {
         return insert(record);
@@ -118,6 +121,7 @@ public:
         return changes();
     }
     template <class T, class C>
+        requires requires { T::staticMeta(); }
     int update(const T&, const C& record, const QString& where, const QVariantList& args = {})
     {
         return update(record, where, args);

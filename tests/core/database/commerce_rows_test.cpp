@@ -359,7 +359,7 @@ TEST_P(BooleanCheckTest, OtherValuesAreRefusedByTheTable)
     const QString column = QString::fromLatin1(GetParam().column);
     const QString id = f.db().scalar(u"SELECT max(id) FROM "_s + table).toString();
     const QVariant before = f.db().scalar(u"SELECT "_s + column + u" FROM "_s + table + u" WHERE id = "_s + id);
-    EXPECT_THROW(f.db().execute(u"UPDATE "_s + table + u" SET "_s + column + u" = 2 WHERE id = " + id), DatabaseError);
+    EXPECT_THROW(f.db().execute(u"UPDATE "_s + table + u" SET "_s + column + u" = 2 WHERE id = "_s + id), DatabaseError);
     EXPECT_EQ(f.db().scalar(u"SELECT "_s + column + u" FROM "_s + table + u" WHERE id = "_s + id), before);
     EXPECT_EQ(f.db().execute(u"UPDATE "_s + table + u" SET "_s + column + u" = 1 - "_s + column + u" WHERE id = "_s + id), 1);
 }
@@ -475,7 +475,7 @@ TEST_F(CommerceRowsTest, PartialUpdateChangesOnlyItsColumns)
     const Cheque before = db().selectOne(ChequesTable(), u"WHERE id = ?"_s, {id});
     ChequesCompanion status;
     status.status = u"cleared"_s;
-    EXPECT_EQ(db().update(status, u"id = ?"_s, {id}), 1);
+    EXPECT_EQ(db().update(status, u"id = ?"_s, QVariantList{id}), 1);
     Cheque expected = before;
     expected.status = u"cleared"_s;
     const Cheque after = db().selectOne(ChequesTable(), u"WHERE id = ?"_s, {id});
