@@ -1,9 +1,13 @@
-// Speed of the local database core on real encrypted files: companion inserts against
-// raw prepared inserts, live query re-delivery, the UI thread's longest wait during a
-// large write, opening a fresh file, and repeated searches at two page-cache sizes.
+// Speed of the local database core on real encrypted files: companion inserts of product
+// rows against raw prepared inserts of the same rows, live query re-delivery, the UI
+// thread's longest wait during a large write, opening a fresh file, and repeated product
+// searches at two page-cache sizes.
+//
+// Local date-times cost a time-zone look-up each; without TZ in the environment glibc
+// checks /etc/localtime on every one. Run it both ways (env -u TZ, TZ=Asia/Dhaka).
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
-#include "core/database/generated/system.g.h"
+#include "core/database/generated/catalogue.g.h"
 #include "core/database/live_list_model.h"
 #include "platform/platform.h"
 
@@ -11,10 +15,12 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sqlite3.h>
+#include <time.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace brovan;
@@ -57,12 +63,14 @@ Env& env()
     return e;
 }
 
-AttachmentsCompanion row(int i)
+// A product as the sync brings it home: identity, names, codes, prices and stock.
+ProductsCompanion row(int i)
 {
-    return AttachmentsCompanion::insert(u"Product"_s, QString::number(i),
-        {.remoteId = u"rid-"_s + QString::number(i), .fileName = u"পণ্য "_s + QString::number(i) + u".jpg"_s,
-            .fileUrl = u"https://cdn.test/p/"_s + QString::number(i), .mimeType = u"image/jpeg"_s,
-            .fileSize = qint64(1000 + i), .note = u"note"_s});
+    const QString n = QString::number(i);
+    return ProductsCompanion::insert(u"পণ্য "_s + n,
+        {.remoteId = u"p-"_s + n, .sku = u"SKU-"_s + n, .barcode = u"890"_s + n.rightJustified(9, u'0'),
+            .nameBn = u"পণ্য নম্বর "_s + n, .unit = u"pcs"_s, .costPrice = 80.0 + i % 100, .salePrice = 100.0 + i % 100,
+            .vatRate = 15.0, .currentStock = double(i % 50), .isSynced = true});
 }
 
 void BM_CompanionInsert(benchmark::State& state)
@@ -90,21 +98,25 @@ void BM_RawInsert(benchmark::State& state)
             sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(h,
-                "INSERT INTO attachments (remote_id, entity_type, entity_id, file_name, file_url, mime_type, "
-                "file_size, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                "INSERT INTO products (remote_id, sku, barcode, name, name_bn, unit, cost_price, sale_price, vat_rate, "
+                "current_stock, is_synced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 -1, &st, nullptr);
             for (int i = 0; i < kRows; ++i) {
-                const QByteArray rid = "rid-" + QByteArray::number(i), id = QByteArray::number(i);
-                const QByteArray name = QString(u"পণ্য "_s + QString::number(i) + u".jpg"_s).toUtf8();
-                const QByteArray url = "https://cdn.test/p/" + id;
+                const QString n = QString::number(i);
+                const QByteArray rid = (u"p-"_s + n).toUtf8(), sku = (u"SKU-"_s + n).toUtf8();
+                const QByteArray barcode = (u"890"_s + n.rightJustified(9, u'0')).toUtf8();
+                const QByteArray name = (u"পণ্য "_s + n).toUtf8(), nameBn = (u"পণ্য নম্বর "_s + n).toUtf8();
                 sqlite3_bind_text(st, 1, rid.constData(), int(rid.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 2, "Product", 7, SQLITE_STATIC);
-                sqlite3_bind_text(st, 3, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, sku.constData(), int(sku.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 3, barcode.constData(), int(barcode.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_text(st, 4, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 5, url.constData(), int(url.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 6, "image/jpeg", 10, SQLITE_STATIC);
-                sqlite3_bind_int64(st, 7, 1000 + i);
-                sqlite3_bind_text(st, 8, "note", 4, SQLITE_STATIC);
+                sqlite3_bind_text(st, 5, nameBn.constData(), int(nameBn.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 6, "pcs", 3, SQLITE_STATIC);
+                sqlite3_bind_double(st, 7, 80.0 + i % 100);
+                sqlite3_bind_double(st, 8, 100.0 + i % 100);
+                sqlite3_bind_double(st, 9, 15.0);
+                sqlite3_bind_double(st, 10, double(i % 50));
+                sqlite3_bind_int(st, 11, 1);
                 sqlite3_step(st);
                 sqlite3_reset(st);
             }
@@ -126,7 +138,16 @@ void BM_LiveQueryRedelivery(benchmark::State& state)
         for (int i = 0; i < 1000; ++i)
             c.insert(row(i));
     }));
-    auto* q = db->watch(db->attachments(), u"ORDER BY id"_s);
+    // The query as watch() makes it, timing its own run in worker CPU time.
+    auto runCpu = std::make_shared<std::atomic<double>>(0);
+    auto* q = db->watchQuery<std::vector<Product>>([table = db->products(), runCpu](DbConnection& c) {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        auto rows = c.select(table, u"ORDER BY id"_s);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        *runCpu = double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
+        return rows;
+    });
     LiveListModel model;
     if (state.range(0))
         model.bind(q);
@@ -140,12 +161,14 @@ void BM_LiveQueryRedelivery(benchmark::State& state)
         got = true;
     });
     double worst = 0;
+    std::vector<double> samples;
+    double cpu = 0;
     int i = 0;
     for (auto _ : state) {
         got = false;
-        const QString note = u"n"_s + QString::number(++i);
-        wait(db->run([&committed, note](DbConnection& c) {
-            c.update(AttachmentsCompanion{.note = note}, u"id = 1"_s);
+        const double price = 100.0 + ++i;
+        wait(db->run([&committed, price](DbConnection& c) {
+            c.update(ProductsCompanion{.salePrice = price}, u"id = 1"_s);
             committed = Clock::now().time_since_epoch().count();
         }));
         while (!got)
@@ -154,9 +177,16 @@ void BM_LiveQueryRedelivery(benchmark::State& state)
             = std::chrono::duration<double, std::milli>(delivered - Clock::time_point(Clock::duration(committed.load())))
                   .count();
         worst = std::max(worst, ms);
+        samples.push_back(ms);
+        cpu += *runCpu;
         state.SetIterationTime(ms / 1000);
     }
+    // The median next to the worst: on a shared machine single runs wait for a core.
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
     state.counters["worst_ms"] = worst;
+    state.counters["query_cpu_ms"] = cpu / double(samples.size());
     delete q;
 }
 
@@ -192,9 +222,11 @@ void BM_OpenFresh(benchmark::State& state)
         db.reset();
         state.ResumeTiming();
     }
+    state.counters["tables"] = double(allTableMetas().size());
 }
 
-// A LIKE search over 100,000 rows, repeated, at the cache size given in KiB.
+// A product search (name, code or barcode) over 100,000 products, repeated, at the cache
+// size given in KiB; cache_MiB is what the page cache holds afterwards.
 void BM_RepeatedSearch(benchmark::State& state)
 {
     auto db = env().fresh();
@@ -203,12 +235,18 @@ void BM_RepeatedSearch(benchmark::State& state)
             c.insert(row(i));
     }));
     wait(db->execute(u"PRAGMA cache_size = -"_s + QString::number(state.range(0))));
-    wait(db->scalar(u"SELECT count(*) FROM attachments WHERE file_name LIKE ?"_s, {u"%99%"_s}));
+    const QString search = u"SELECT count(*) FROM products WHERE name LIKE ?1 OR sku LIKE ?1 OR barcode LIKE ?1"_s;
+    wait(db->scalar(search, {u"%99%"_s}));
     for (auto _ : state)
-        benchmark::DoNotOptimize(wait(db->scalar(u"SELECT count(*) FROM attachments WHERE file_name LIKE ?"_s, {u"%77%"_s})));
+        benchmark::DoNotOptimize(wait(db->scalar(search, {u"%77%"_s})));
     const qint64 pages = wait(db->scalar(u"PRAGMA page_count"_s)).toLongLong();
     const qint64 pageSize = wait(db->scalar(u"PRAGMA page_size"_s)).toLongLong();
     state.counters["file_MiB"] = double(pages * pageSize) / (1 << 20);
+    state.counters["cache_MiB"] = wait(db->run([](DbConnection& c) {
+        int used = 0, high = 0;
+        sqlite3_db_status(c.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &high, 0);
+        return double(used) / (1 << 20);
+    }));
 }
 
 } // namespace
