@@ -110,16 +110,7 @@ void AppDatabase::addLiveQuery(std::shared_ptr<detail::LiveQueryCore> core)
                      m_live.push_back(core);
                      detail::runLiveQuery(c, core);
                  },
-        [core](std::exception_ptr e) {
-            QString text = u"database error"_s;
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                text = QString::fromUtf8(ex.what());
-            } catch (...) {
-            }
-            detail::handOver(core, nullptr, {}, text);
-        }});
+        [core](std::exception_ptr e) { detail::handOver(core, nullptr, {}, detail::describe(e)); }});
 }
 
 void AppDatabase::markLiveQueries(const QSet<QString>& written)

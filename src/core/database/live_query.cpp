@@ -11,7 +11,6 @@ namespace brovan {
 
 namespace detail {
 
-namespace {
 QString describe(std::exception_ptr e)
 {
     try {
@@ -22,7 +21,6 @@ QString describe(std::exception_ptr e)
         return u"database error"_s;
     }
 }
-} // namespace
 
 void runLiveQuery(DbConnection& c, const std::shared_ptr<LiveQueryCore>& core)
 {
@@ -34,8 +32,9 @@ void runLiveQuery(DbConnection& c, const std::shared_ptr<LiveQueryCore>& core)
     QString error;
     try {
         result = core->run(c);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        // Nothing may escape onto the worker's loop.
+        error = describe(std::current_exception());
     }
     QSet<QString> tables = c.takeReadTables();
     // A failed run may have read nothing; the tables of the last good run still say

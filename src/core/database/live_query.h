@@ -39,6 +39,8 @@ struct LiveQueryCore {
     QString error;
 };
 
+// The text of a failure, for a live query's error.
+QString describe(std::exception_ptr e);
 // On the worker: runs the query and hands its outcome over.
 void runLiveQuery(DbConnection& c, const std::shared_ptr<LiveQueryCore>& core);
 // From any thread: hands an outcome (rows or an error) over to the owning thread.
