@@ -4,6 +4,7 @@
 #include "core/database/db_connection.h"
 #include "core/database/generated/documents.g.h"
 #include "core/database/schema_migrator.h"
+#include "schema_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -102,27 +103,8 @@ protected:
 TEST_F(DocumentsFile, NewFileMatchesTheCheckedInSchema)
 {
     migrate();
-    QString actual;
-    for (const QString& t : kDocumentTables) {
-        actual += u"table "_s + t + u'\n';
-        for (const QString& col : columnsOf(t))
-            actual += u"  "_s + col + u'\n';
-        for (const QString& ref : referencesOf(t))
-            actual += u"  ref "_s + ref + u'\n';
-        for (const QString& idx : indexesOf(t))
-            actual += u"  index "_s + idx + u'\n';
-        actual += u"  sql "_s + tableSql(t) + u'\n';
-    }
-    const QString expectedPath
-        = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath(u"expected/documents_schema.txt"_s);
-    QFile f(expectedPath);
-    const QString expected = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    if (actual != expected) {
-        QFile out(expectedPath + u".actual"_s);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            out.write(actual.toUtf8());
-    }
-    EXPECT_EQ(actual.toStdString(), expected.toStdString()) << "schema written beside the expected text as .actual";
+    const QString diff = test::compareWithExpected(u"documents"_s, test::schemaText(c, kDocumentTables));
+    EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
 }
 
 struct ColumnCase {
@@ -352,7 +334,8 @@ TEST_P(DocumentRequired, InsertWithoutARequiredColumnIsRefusedAndWritesNothing)
     migrate();
     const RequiredCase& p = GetParam();
     QStringList reported;
-    for (const auto& failure : p.check().failures())
+    const ValidationResult checked = p.check();
+    for (const auto& failure : checked.failures())
         reported << failure.first;
     EXPECT_EQ(reported, p.missing);
     try {
