@@ -115,39 +115,40 @@ void AppDatabase::addLiveQuery(std::shared_ptr<detail::LiveQueryCore> core)
 
 void AppDatabase::markLiveQueries(const QSet<QString>& written)
 {
-    bool any = false;
     std::erase_if(m_live, [](const auto& q) { return !q->alive; });
     for (const auto& q : m_live)
-        if (q->tables.intersects(written)) {
+        if (q->tables.intersects(written))
             q->dirty = true;
-            any = true;
-        }
-    if (!any)
-        return;
-    // Straight away when the worker has nothing else to do: the rows reach the owning
-    // thread a query's run after the commit. Behind queued work, one run after it all,
-    // so a burst of writes costs one run per query.
-    if (!m_holdLiveRuns && m_worker->isIdle()) {
-        runDirtyLiveQueries();
-        return;
-    }
-    if (m_liveRunQueued)
-        return;
-    m_liveRunQueued = true;
-    m_worker->post([this] {
-        m_liveRunQueued = false;
-        runDirtyLiveQueries();
-    });
+    scheduleLiveRun();
 }
 
-void AppDatabase::runDirtyLiveQueries()
+// Stale live queries run when the worker has nothing else to do, one per turn: right
+// after a lone commit that is at once, while a burst of queued writes first runs to
+// its end (one run per query for the whole burst), and the next step of a caller that
+// awaits a write waits for one query's run at most, not for all of them.
+void AppDatabase::scheduleLiveRun()
 {
-    // A copy: a query's run never registers another, but the list must not move under
-    // the loop.
-    const auto live = m_live;
-    for (const auto& q : live)
-        if (q->dirty)
-            detail::runLiveQuery(*m_connection, q);
+    if (m_liveRunQueued)
+        return;
+    if (std::none_of(m_live.begin(), m_live.end(), [](const auto& q) { return q->dirty && q->alive; }))
+        return;
+    m_liveRunQueued = true;
+    m_worker->postWhenIdle([this] {
+        m_liveRunQueued = false;
+        // Round the list from where the last run stopped, so that a query made stale by
+        // every write of a long series does not keep the others waiting.
+        const size_t n = m_live.size();
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (m_liveNext + k) % n;
+            if (m_live[i]->dirty && m_live[i]->alive) {
+                m_liveNext = i + 1;
+                const auto keep = m_live[i]; // the list may change while it runs
+                detail::runLiveQuery(*m_connection, keep);
+                break;
+            }
+        }
+        scheduleLiveRun();
+    });
 }
 
 void AppDatabase::announce(QSet<QString> tables)
@@ -251,17 +252,13 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
         waiting.swap(m_waiting);
     }
     // Already on the worker: the waiting work runs now, in its order, before anything
-    // posted later; the live queries it made dirty run once after it.
-    m_holdLiveRuns = true;
+    // posted later.
     for (auto& j : waiting) {
         if (error)
             j.fail(error);
         else
             runJob(j);
     }
-    m_holdLiveRuns = false;
-    if (!error)
-        runDirtyLiveQueries();
     QMetaObject::invokeMethod(
         this,
         [this, error, movedTo] {

@@ -30,8 +30,8 @@ struct DbOpenPlan {
 // of its own, opened lazily by the first statement. Work is handed in as functions
 // (run, transaction, transactionAsync and the shorthands of DbExecutor) that run there
 // in submission order. After each commit the tables written are announced
-// (tablesChanged) and the live queries that read them run again on the worker, at once
-// when nothing else waits, else once behind the work already queued.
+// (tablesChanged) and the live queries that read them run again on the worker whenever
+// it has no other work waiting.
 class AppDatabase : public QObject, public DbExecutor, public GeneratedDatabase {
     Q_OBJECT
 public:
@@ -102,7 +102,7 @@ private:
     void announce(QSet<QString> tables);
     // Worker side of the live queries.
     void markLiveQueries(const QSet<QString>& written);
-    void runDirtyLiveQueries();
+    void scheduleLiveRun();
 
     Planner m_planner;
     std::unique_ptr<DbConnection> m_connection;
@@ -112,10 +112,10 @@ private:
     std::vector<DbJob> m_waiting;
     QString m_filePath;
     std::unique_ptr<DbWorker> m_worker;
-    // Worker only: the live queries, and whether a run of the dirty ones is queued.
+    // Worker only: the live queries, and whether a run of a stale one is queued.
     std::vector<std::shared_ptr<detail::LiveQueryCore>> m_live;
     bool m_liveRunQueued = false;
-    bool m_holdLiveRuns = false;
+    size_t m_liveNext = 0;
 };
 
 } // namespace brovan

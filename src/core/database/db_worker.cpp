@@ -25,10 +25,13 @@ void DbWorker::post(std::function<void()> fn)
     m_ready.notify_one();
 }
 
-bool DbWorker::isIdle()
+void DbWorker::postWhenIdle(std::function<void()> fn)
 {
-    std::lock_guard lock(m_mutex);
-    return m_queue.empty();
+    {
+        std::lock_guard lock(m_mutex);
+        m_idle.push_back(std::move(fn));
+    }
+    m_ready.notify_one();
 }
 
 void DbWorker::loop()
@@ -38,11 +41,12 @@ void DbWorker::loop()
         std::function<void()> fn;
         {
             std::unique_lock lock(m_mutex);
-            m_ready.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-            if (m_queue.empty())
+            m_ready.wait(lock, [this] { return m_stop || !m_queue.empty() || !m_idle.empty(); });
+            auto& from = !m_queue.empty() ? m_queue : m_idle;
+            if (from.empty())
                 return;
-            fn = std::move(m_queue.front());
-            m_queue.pop_front();
+            fn = std::move(from.front());
+            from.pop_front();
         }
         fn();
     }

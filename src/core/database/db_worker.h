@@ -9,7 +9,7 @@
 namespace brovan {
 
 // The database's own thread: runs posted functions one after another, in the order
-// they were posted.
+// they were posted; functions posted "when idle" run only while nothing else waits.
 class DbWorker {
 public:
     DbWorker();
@@ -18,8 +18,7 @@ public:
     DbWorker& operator=(const DbWorker&) = delete;
 
     void post(std::function<void()> fn);
-    // Nothing posted is waiting (the function running now not counted).
-    bool isIdle();
+    void postWhenIdle(std::function<void()> fn);
     bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
@@ -28,6 +27,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<std::function<void()>> m_queue;
+    std::deque<std::function<void()>> m_idle;
     bool m_stop = false;
     std::thread m_thread;
 };

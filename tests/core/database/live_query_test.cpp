@@ -3,6 +3,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -59,6 +62,31 @@ TEST_F(LiveQueryTest, BurstOfWritesIsCoalesced)
     EXPECT_EQ(q->value(), 50);
     EXPECT_GE(deliveries, 1);
     EXPECT_LE(deliveries, 5);
+}
+
+// Stale live queries yield to work that callers hand in: the step after an awaited
+// write waits for one query's run at most, and every query still follows the write.
+TEST_F(LiveQueryTest, AwaitedWorkGoesAheadOfStaleQueries)
+{
+    open();
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    std::vector<LiveQuery<qint64>*> queries;
+    for (int i = 0; i < 12; ++i)
+        queries.push_back(db->watchQuery<qint64>(
+            [runs](DbConnection& c) {
+                ++*runs;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return c.scalar(u"SELECT count(*) FROM quick_entry_drafts"_s).toLongLong();
+            },
+            db.get()));
+    ASSERT_TRUE(settle([&] { return std::all_of(queries.begin(), queries.end(), [](auto* q) { return q->isReady(); }); }));
+
+    *runs = 0;
+    await(db->insert(QuickEntryDraftsCompanion{.entryText = u"x"_s}));
+    const int before = await(db->run([runs](DbConnection&) { return runs->load(); }));
+    EXPECT_LE(before, 2);
+    EXPECT_TRUE(settle([&] { return std::all_of(queries.begin(), queries.end(), [](auto* q) { return q->value() == 1; }); }));
+    EXPECT_EQ(runs->load(), 12);
 }
 
 // Writes to tables a query does not read leave it alone; a write to one it reads in a
