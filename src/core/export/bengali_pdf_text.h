@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace brovan {
+
+// One rendered text for a PDF: PNG bytes holding three pixels per point in each
+// direction, and the text's logical size in points. Plain data, so it can be handed
+// to the worker that assembles a PDF.
+struct ShapedRun {
+    QByteArray png;
+    double width = 0;
+    double height = 0;
+    // The decoded raster beside its PNG, so the PDF worker need not decode it again
+    // (QImage is shared by reference count and safe to hand to another thread).
+    QImage image;
+    bool isNull() const { return png.isEmpty(); }
+};
+
+// No PDF of the program draws Bengali with the PDF writer's own text path: each
+// Bengali text is laid out and shaped by Qt's text engine (HarfBuzz, the same that
+// draws it on screen), rasterised at 3x and placed as an image where the text stands.
+class BengaliPdfText {
+public:
+    static constexpr int scale = 3;
+    static bool isBengali(const QString& text);
+    // Style: Noto Sans Bengali (Noto Sans for Latin), weight 700 or 400, line height
+    // 1.25 x size. Without a maximum width the text stays on one line ending in "…"
+    // when it held a line break; with one it wraps at that width.
+    static ShapedRun shape(const QString& text, bool bold, double fontSize, const QColor& colour = Qt::black,
+        std::optional<double> maxWidth = std::nullopt);
+    // The raster before PNG encoding (same size rules as `shape`).
+    static QImage raster(const QString& text, bool bold, double fontSize, const QColor& colour, std::optional<double> maxWidth,
+        double* width, double* height);
+};
+
+// The regular and bold Noto Sans Bengali font data, loaded once per process.
+struct PdfFonts {
+    QByteArray regular;
+    QByteArray bold;
+    static PdfFonts load();
+    static int loadCount(); // how many times the assets were read (tests)
+};
+
+} // namespace brovan

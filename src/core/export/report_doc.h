@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/export/bengali_pdf_text.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace brovan {
+
+// What a report screen shows at one moment, for printing, PDF and CSV: title,
+// subtitle, table and summary. The shaped Bengali runs and the fonts are filled in
+// when the PDF is made.
+struct ReportDoc {
+    QString title;
+    std::optional<QString> subtitle;
+    QStringList columns;
+    QList<QStringList> rows;
+    QList<QPair<QString, QString>> summary;
+    QHash<QString, ShapedRun> shaped;
+    std::optional<PdfFonts> fonts;
+
+    ReportDoc withShaped(QHash<QString, ShapedRun> runs) const
+    {
+        ReportDoc d = *this;
+        d.shaped = std::move(runs);
+        return d;
+    }
+    ReportDoc withFonts(PdfFonts f) const
+    {
+        ReportDoc d = *this;
+        d.fonts = std::move(f);
+        return d;
+    }
+};
+
+// Text, size and weight: "text|8.5|false".
+QString shapedRunKey(const QString& text, bool bold, double size);
+// The dashes and the middle dot that the PDF fonts lack become "-" and "*".
+QString pdfSafeText(const QString& text);
+// Title → file stem: reserved characters become "-", trimmed, "report" when empty.
+QString reportFileStem(const QString& title);
+// The CSV rows of a report: columns, rows, then (only with a summary) an empty row
+// and one (label, value) row per pair.
+QList<QVariantList> reportCsvRows(const ReportDoc& doc);
+
+} // namespace brovan

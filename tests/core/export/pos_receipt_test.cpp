@@ -1,0 +1,139 @@
+#include "core/export/esc_pos_builder.h"
+#include "core/export/pos_receipt.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace brovan;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString goldenDir = QStringLiteral(QT_TESTCASE_SOURCEDIR "/core/export/golden");
+const QString outDir = QStringLiteral(QT_TESTCASE_BUILDDIR "/out");
+
+// Compares with golden/<name>; a mismatch is written beside it as <name>.actual.
+void expectGolden(const QString& name, const QByteArray& actual)
+{
+    QFile f(goldenDir + u'/' + name);
+    if (!f.exists() && qEnvironmentVariableIsSet("BROVAN_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(actual);
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(f.fileName());
+    const QByteArray expected = f.readAll();
+    if (expected != actual) {
+        QFile out(f.fileName() + u".actual"_s);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(actual);
+    }
+    EXPECT_EQ(expected, actual) << "see " << qPrintable(f.fileName()) << ".actual";
+}
+
+PosReceipt sampleSale()
+{
+    PosReceipt r;
+    r.businessName = u"Karim Traders"_s;
+    r.address = u"12 Station Road, Dhaka"_s;
+    r.phone = u"01711000000"_s;
+    r.bin = u"000123456-0101"_s;
+    r.documentNumber = u"INV-K7-12345678"_s;
+    r.date = QDateTime(QDate(2025, 3, 5), QTime(14, 30));
+    r.customer = u"Walk-in"_s;
+    r.lines = {{u"Rice 5kg"_s, 2, 150, 300}, {u"Soybean oil 1L"_s, 1, 185.5, 185.5}};
+    r.subtotal = 485.5;
+    r.discount = 5.5;
+    r.vat = 24;
+    r.total = 504;
+    r.paid = 1000;
+    return r;
+}
+
+TEST(EscPos, CommandBytes)
+{
+    EscPosBuilder b;
+    b.init().align(1).bold(true).bold(false).size(0, 9).size(2, 2).feed(2).cut();
+    EXPECT_EQ(b.build(), QByteArray::fromHex("1b40" "1b6101" "1b4501" "1b4500" "1d2107" "1d2111" "1b6402" "1b6403" "1d5600"));
+    EscPosBuilder t;
+    t.text(u"Aé\t\u00A0x😀?\u0080"_s);
+    EXPECT_EQ(t.build(), QByteArray("A\xE9?\xA0x???"));
+}
+
+TEST(EscPos, AmountsAndColumns)
+{
+    EXPECT_EQ(receiptAmount(1234567.5), u"1,234,567.50"_s);
+    EXPECT_EQ(receiptAmount(-1234.5), u"-1,234.50"_s);
+    EXPECT_EQ(receiptAmount(0), u"0.00"_s);
+    EXPECT_EQ(receiptAmount(999), u"999.00"_s);
+    const QString line = EscPosBuilder::twoColumnText(u"Subtotal"_s, u"485.50"_s);
+    EXPECT_EQ(line.size(), 48);
+    EXPECT_TRUE(line.endsWith(u" 485.50"_s));
+    const QString cut = EscPosBuilder::twoColumnText(QString(60, u'x'), u"10.00"_s);
+    EXPECT_EQ(cut, QString(42, u'x') + u' ' + u"10.00"_s);
+}
+
+TEST(EscPos, SampleSaleMatchesGoldenBytes)
+{
+    const QByteArray bytes = buildPosReceipt(sampleSale());
+    expectGolden(u"sample_sale.escpos"_s, bytes);
+    EXPECT_TRUE(bytes.endsWith(QByteArray::fromHex("0a1b64031d5600")));
+    EXPECT_TRUE(bytes.contains("Change"));
+    EXPECT_FALSE(bytes.contains("Due"));
+    EXPECT_TRUE(EscPosBuilder::rasterImages(bytes).isEmpty()); // Latin-1 stays text
+}
+
+TEST(EscPos, SparseDocumentAndTotalsRules)
+{
+    PosReceipt r;
+    r.businessName = u"Shop"_s;
+    r.documentNumber = u"1"_s;
+    r.date = QDateTime(QDate(2025, 1, 9), QTime(0, 0));
+    r.total = 1000.005;
+    r.paid = 1000;
+    r.discount = -3;
+    const QByteArray bytes = buildPosReceipt(r);
+    const QByteArray rule = QByteArray(48, '-') + '\n';
+    // No address, phone, BIN or customer: the rule, the Inv line, the rule; no items:
+    // the header's closing rule is followed by the totals' opening rule.
+    const QByteArray inv = EscPosBuilder::twoColumnText(u"Inv: 1"_s, u"09/01/2025"_s).toLatin1() + '\n';
+    EXPECT_TRUE(bytes.contains(rule + QByteArray::fromHex("1b6100") + inv + rule + rule)) << bytes.toHex().constData();
+    EXPECT_FALSE(bytes.contains("Discount"));
+    EXPECT_FALSE(bytes.contains("VAT"));
+    EXPECT_FALSE(bytes.contains("Due"));
+    EXPECT_FALSE(bytes.contains("Change"));
+    r.total = 800;
+    r.paid = 500;
+    EXPECT_TRUE(buildPosReceipt(r).contains(EscPosBuilder::twoColumnText(u"Due"_s, u"300.00"_s).toLatin1()));
+}
+
+// A Bengali shop's names print as raster lines, not as "????": the images decode
+// back and are written beside the golden file to be looked at.
+TEST(EscPos, BengaliNamesPrintAsRasterLines)
+{
+    PosReceipt r = sampleSale();
+    r.businessName = u"করিম ট্রেডার্স"_s;
+    r.customer = u"রহিম উদ্দিন"_s;
+    r.lines[0].name = u"মিনিকেট চাল ৫ কেজি"_s;
+    const QByteArray bytes = buildPosReceipt(r);
+    EXPECT_FALSE(bytes.contains("??"));
+    const auto images = EscPosBuilder::rasterImages(bytes);
+    ASSERT_EQ(images.size(), 3);
+    for (const auto& img : images) {
+        EXPECT_EQ(img.width(), 576);
+        EXPECT_GT(img.height(), 10);
+        int black = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                black += img.pixelColor(x, y).value() < 128;
+        EXPECT_GT(black, 100); // something is printed
+    }
+    EXPECT_GT(images.at(0).height(), images.at(1).height()); // the name is double size
+    QDir().mkpath(outDir);
+    for (int i = 0; i < images.size(); ++i)
+        images.at(i).save(outDir + u"/receipt_raster_%1.png"_s.arg(i));
+    expectGolden(u"bengali_sale.escpos"_s, bytes);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "core/export/bengali_pdf_text.h"
+#include "core/export/report_pdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brovan;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString outDir = QStringLiteral(QT_TESTCASE_BUILDDIR "/out");
+
+TEST(BengaliText, Detection)
+{
+    EXPECT_FALSE(BengaliPdfText::isBengali(u"Invoice 42"_s));
+    EXPECT_TRUE(BengaliPdfText::isBengali(u"Paid by ক"_s));
+    EXPECT_TRUE(BengaliPdfText::isBengali(u"১২৩"_s));
+    EXPECT_FALSE(BengaliPdfText::isBengali(u"😀"_s));
+}
+
+TEST(BengaliText, ShapeSizes)
+{
+    const auto empty = BengaliPdfText::shape(u""_s, false, 10);
+    EXPECT_EQ(empty.width, 0);
+    EXPECT_EQ(QImage::fromData(empty.png).width(), 1);
+
+    const QString longText = u"বাংলাদেশের একটি ছোট দোকানের দৈনিক বিক্রির হিসাব এবং বাকি টাকার তালিকা"_s;
+    const auto one = BengaliPdfText::shape(longText, false, 10);
+    EXPECT_NEAR(one.height, 12.5, 0.01); // one line of 1.25 x size
+    EXPECT_GT(one.width, 140);
+    const QImage img = QImage::fromData(one.png);
+    EXPECT_EQ(img.width(), int(std::ceil(3 * one.width)));
+    EXPECT_EQ(img.height(), int(std::ceil(3 * one.height)));
+
+    const auto wrapped = BengaliPdfText::shape(longText, false, 10, Qt::black, 140.0);
+    EXPECT_LE(wrapped.width, 140.01);
+    EXPECT_GE(wrapped.height, 3 * 12.5 - 0.01);
+
+    const auto cut = BengaliPdfText::shape(u"প্রথম লাইন\nদ্বিতীয় লাইন"_s, true, 10);
+    EXPECT_NEAR(cut.height, 12.5, 0.01);
+    EXPECT_LT(cut.width, BengaliPdfText::shape(u"প্রথম লাইন দ্বিতীয় লাইন"_s, true, 10).width);
+}
+
+TEST(BengaliText, FontsLoadOnce)
+{
+    const auto a = PdfFonts::load();
+    const int loads = PdfFonts::loadCount();
+    const auto b = PdfFonts::load();
+    EXPECT_EQ(PdfFonts::loadCount(), loads);
+    EXPECT_EQ(a.regular, b.regular);
+    EXPECT_FALSE(a.bold.isEmpty());
+}
+
+TEST(ReportDocText, KeysStemsAndCsvRows)
+{
+    EXPECT_EQ(shapedRunKey(u"x"_s, true, 15), u"x|15.0|true"_s);
+    EXPECT_EQ(shapedRunKey(u"x"_s, false, 8.5), u"x|8.5|false"_s);
+    EXPECT_EQ(pdfSafeText(u"a—b–c·d"_s), u"a-b-c*d"_s);
+    EXPECT_EQ(reportFileStem(u"   "_s), u"report"_s);
+    EXPECT_EQ(reportFileStem(u" Sales 01/02: day "_s), u"Sales 01-02- day"_s);
+    ReportDoc doc{u"T"_s, std::nullopt, {u"A"_s, u"B"_s}, {{u"1"_s}}, {}, {}, {}};
+    EXPECT_EQ(reportCsvRows(doc).size(), 2);
+    EXPECT_EQ(reportCsvRows(doc).at(1).size(), 1); // the CSV keeps the row's own length
+    doc.summary = {{u"Total"_s, u"5"_s}};
+    const auto rows = reportCsvRows(doc);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows.at(2).isEmpty());
+}
+
+ReportDoc bengaliReport(int rows)
+{
+    ReportDoc doc;
+    doc.title = u"দৈনিক বিক্রয় প্রতিবেদন"_s;
+    doc.subtitle = u"০১-০৩-২০২৫ থেকে ৩১-০৩-২০২৫"_s;
+    doc.columns = {u"তারিখ"_s, u"ইনভয়েস"_s, u"গ্রাহক"_s, u"Product"_s, u"মোট"_s};
+    for (int i = 0; i < rows; ++i)
+        doc.rows.append({u"০৫-০৩-২০২৫"_s, u"INV-K7-%1"_s.arg(10000000 + i), u"গ্রাহক নং %1"_s.arg(i % 300),
+            i % 2 ? u"মিনিকেট চাল"_s : u"Soybean oil — 1L"_s, u"৳%1.00"_s.arg(100 + i % 500)});
+    doc.rows.append({u"short row"_s});
+    doc.summary = {{u"মোট বিক্রয়"_s, u"৳১২,৩৪,৫৬৭.৫০"_s}, {u"Invoices"_s, QString::number(rows)}};
+    return doc;
+}
+
+int pdfPages(const QByteArray& pdf)
+{
+    int pages = 0;
+    qsizetype at = 0;
+    while ((at = pdf.indexOf("/Type /Page\n", at)) >= 0 || (at = pdf.indexOf("/Type /Page", at)) >= 0) {
+        if (pdf.mid(at, 12) != "/Type /Pages")
+            ++pages;
+        at += 10;
+    }
+    return pages;
+}
+
+TEST(ReportPdf, EachDistinctTextIsShapedOnce)
+{
+    const ReportDoc doc = bengaliReport(600);
+    const auto runs = shapeReportTexts(doc);
+    // Every Bengali text: title, subtitle, 4 Bengali column titles, the date once,
+    // 300 customers, one product, 500 totals, 1 summary line (the other is Latin).
+    EXPECT_EQ(runs.size(), 1 + 1 + 4 + 1 + 300 + 1 + 500 + 1);
+    EXPECT_TRUE(runs.contains(shapedRunKey(u"তারিখ"_s, true, 9)));
+    EXPECT_FALSE(runs.contains(shapedRunKey(u"Product"_s, true, 9)));
+}
+
+TEST(ReportPdf, ManyRowsFlowOverPagesAndRenderWithPoppler)
+{
+    const QByteArray pdf = QCoro::waitFor(reportPdfBytes(bengaliReport(120)));
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    QDir().mkpath(outDir);
+    const QString path = outDir + u"/report.pdf"_s;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    EXPECT_GE(pdfPages(pdf), 3);
+    const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_s);
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QProcess p;
+    p.start(pdftoppm, {u"-r"_s, u"60"_s, u"-png"_s, path, outDir + u"/report_page"_s});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    const QImage first(outDir + u"/report_page-1.png"_s);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(first.width(), first.height()); // landscape
+}
+
+TEST(ReportPdf, EmptyTableAndNoSummary)
+{
+    ReportDoc doc;
+    doc.title = u"Empty"_s;
+    const QByteArray pdf = QCoro::waitFor(reportPdfBytes(doc));
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdfPages(pdf), 1);
+}
+
+} // namespace
