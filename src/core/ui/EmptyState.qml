@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import Brovan
+
+// Centred icon and message, both muted; a button only when both a label and an
+// action handler are given (`hasAction`).
+Item {
+    id: root
+    property string icon: "\u{1F4C2}"
+    property string message: ""
+    property string actionLabel: ""
+    property bool hasAction: false
+    signal action()
+    implicitWidth: col.implicitWidth
+    implicitHeight: col.implicitHeight + 32
+
+    Column {
+        id: col
+        anchors.centerIn: parent
+        spacing: 10
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.icon
+            font.pixelSize: 56
+            color: AppColors.mutedForeground
+            opacity: 0.6
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, Math.max(200, root.width - 32))
+            text: root.message
+            font.pixelSize: 14
+            color: AppColors.mutedForeground
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.actionLabel.length > 0 && root.hasAction
+            flat: true
+            text: root.actionLabel
+            onClicked: root.action()
+        }
+    }
+}

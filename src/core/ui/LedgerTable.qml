@@ -1,0 +1,258 @@
+import QtQuick
+import QtQuick.Controls
+import Brovan
+
+// The dense desktop table of list, ledger and report screens. It owns no data: the
+// screen gives `columns` (objects {label, flex, width, align: "left"|"center"|"right",
+// sortKey}), `rowCount` and either `cellText(row, column)` or a `cellDelegate`
+// (a Component given `rowIndex` and `columnIndex`). With a bounded height the body is
+// a ListView that builds only the rows in view, so thousands of rows cost no more
+// than a screenful; with `boundedHeight: false` every row is laid out and the page
+// scrolls. The table never reorders rows: a sortable header reports `sortRequested`.
+Rectangle {
+    id: root
+    property var columns: []
+    property int rowCount: 0
+    property var cellText: null
+    property Component cellDelegate: null
+    property bool rowTapEnabled: false
+    property var isSelected: null
+    property string sortKey: ""
+    property bool sortAscending: true
+    property bool sortable: false
+    property string emptyText: ""
+    property string emptyIcon: ""
+    property var rowMenu: null
+    property Component footer: null
+    property bool boundedHeight: true
+    property real minimumWidth: 0
+    readonly property alias body: list
+    signal rowTapped(int row)
+    signal sortRequested(string key)
+
+    color: AppColors.background
+    border.color: AppColors.border
+    border.width: 1
+    implicitWidth: minimumWidth > 0 ? minimumWidth : (Window.window && Window.window.width > 1000 ? Window.window.width : 1000)
+    implicitHeight: header.height + (rowCount === 0 ? empty.implicitHeight : (boundedHeight ? 400 : list.contentHeight)) + 2
+
+    function columnWidth(index, total) {
+        const c = columns[index]
+        if (c.width !== undefined && c.width !== null)
+            return c.width
+        let fixed = 0, flex = 0
+        for (let i = 0; i < columns.length; ++i) {
+            const ci = columns[i]
+            if (ci.width !== undefined && ci.width !== null)
+                fixed += ci.width
+            else
+                flex += (ci.flex !== undefined ? ci.flex : 2)
+        }
+        const share = c.flex !== undefined ? c.flex : 2
+        return flex > 0 ? Math.max(0, (total - fixed) * share / flex) : 0
+    }
+    function alignmentOf(c) {
+        return c.align === "right" ? Text.AlignRight : c.align === "center" ? Text.AlignHCenter : Text.AlignLeft
+    }
+    function mix(base, over, alpha) { return Qt.tint(base, Qt.rgba(over.r, over.g, over.b, alpha)) }
+
+    Rectangle {
+        id: header
+        x: 1; y: 1
+        width: parent.width - 2
+        height: 36
+        color: root.mix(AppColors.background, AppColors.foreground, 0.055)
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
+        Row {
+            anchors.fill: parent
+            Repeater {
+                model: root.columns.length
+                Item {
+                    id: headCell
+                    required property int index
+                    readonly property var column: root.columns[index]
+                    readonly property bool sortableColumn: root.sortable && !!column.sortKey
+                    readonly property bool active: !!column.sortKey && column.sortKey === root.sortKey
+                    width: root.columnWidth(index, header.width)
+                    height: header.height
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 12 + (root.alignmentOf(headCell.column) === Text.AlignRight ? Math.max(0, headCell.width - 24 - width)
+                            : root.alignmentOf(headCell.column) === Text.AlignHCenter ? Math.max(0, (headCell.width - 24 - width) / 2) : 0)
+                        spacing: 3
+                        Text {
+                            width: Math.min(implicitWidth, headCell.width - 24 - (indicator.visible ? 15 : 0))
+                            text: headCell.column.label || ""
+                            elide: Text.ElideRight
+                            font.pixelSize: 12
+                            font.bold: true
+                            font.letterSpacing: 0.2
+                            color: headCell.active ? AppColors.primary : Qt.rgba(AppColors.foreground.r, AppColors.foreground.g, AppColors.foreground.b, 0.75)
+                        }
+                        Text {
+                            id: indicator
+                            objectName: "sortIndicator"
+                            visible: headCell.sortableColumn
+                            text: headCell.active ? (root.sortAscending ? "\u2191" : "\u2193") : "\u21C5"
+                            font.pixelSize: 12
+                            color: headCell.active ? AppColors.primary : Qt.rgba(AppColors.foreground.r, AppColors.foreground.g, AppColors.foreground.b, 0.3)
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: headCell.sortableColumn
+                        cursorShape: headCell.sortableColumn ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: root.sortRequested(headCell.column.sortKey)
+                    }
+                    Rectangle {
+                        visible: index < root.columns.length - 1
+                        anchors.right: parent.right
+                        width: 1; height: parent.height; color: AppColors.border
+                    }
+                }
+            }
+        }
+    }
+
+    Column {
+        id: empty
+        objectName: "emptyState"
+        visible: root.rowCount === 0
+        anchors.top: header.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        topPadding: 32
+        bottomPadding: 32
+        spacing: 12
+        Text {
+            visible: root.emptyIcon.length > 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.emptyIcon
+            font.pixelSize: 40
+            color: AppColors.mutedForeground
+            opacity: 0.6
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.emptyText.length > 0 ? root.emptyText : "\u2014"
+            font.pixelSize: 13
+            color: AppColors.mutedForeground
+        }
+    }
+
+    ListView {
+        id: list
+        visible: root.rowCount > 0
+        x: 1
+        anchors.top: header.bottom
+        width: parent.width - 2
+        height: root.boundedHeight ? parent.height - header.height - 2 : contentHeight
+        interactive: root.boundedHeight
+        clip: true
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.rowCount
+        footer: root.footer
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        delegate: Rectangle {
+            id: rowItem
+            required property int index
+            readonly property bool selected: typeof root.isSelected === "function" && root.isSelected(index)
+            width: list.width
+            height: Math.max(36, cells.implicitHeight + 10)
+            color: hover.containsMouse || selected ? root.mix(AppColors.background, AppColors.primary, 0.10)
+                 : index % 2 === 1 ? root.mix(AppColors.background, AppColors.foreground, 0.035) : AppColors.background
+            Behavior on color { ColorAnimation { duration: 200 } }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
+            Row {
+                id: cells
+                anchors.verticalCenter: parent.verticalCenter
+                Repeater {
+                    model: root.columns.length
+                    Item {
+                        id: cell
+                        required property int index
+                        readonly property int columnIndex: index
+                        width: root.columnWidth(index, list.width)
+                        height: rowItem.height
+                        implicitHeight: Math.max(textCell.implicitHeight, loader.implicitHeight)
+                        Text {
+                            id: textCell
+                            visible: !root.cellDelegate
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 12
+                            width: cell.width - 24
+                            text: !root.cellDelegate && typeof root.cellText === "function" ? root.cellText(rowItem.index, cell.columnIndex) : ""
+                            elide: Text.ElideRight
+                            horizontalAlignment: root.alignmentOf(root.columns[cell.columnIndex])
+                            font.pixelSize: 13
+                            color: AppColors.foreground
+                        }
+                        Loader {
+                            id: loader
+                            active: !!root.cellDelegate
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 12
+                            width: cell.width - 24
+                            sourceComponent: root.cellDelegate
+                            property int rowIndex: rowItem.index
+                            property int columnIndex: cell.columnIndex
+                        }
+                        Rectangle {
+                            visible: cell.columnIndex < root.columns.length - 1
+                            anchors.right: parent.right
+                            width: 1; height: parent.height; color: AppColors.border
+                        }
+                    }
+                }
+            }
+            MouseArea {
+                id: hover
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                cursorShape: root.rowTapEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: function (mouse) {
+                    if (mouse.button === Qt.RightButton) {
+                        const items = typeof root.rowMenu === "function" ? root.rowMenu(rowItem.index) : []
+                        if (items && items.length > 0)
+                            menu.openAt(items, hover, mouse.x, mouse.y)
+                    } else if (root.rowTapEnabled) {
+                        root.rowTapped(rowItem.index)
+                    }
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: menu
+        property var entries: []
+        function openAt(items, item, x, y) {
+            entries = items
+            popup(item, x, y)
+        }
+        Repeater {
+            model: menu.entries
+            MenuItem {
+                required property var modelData
+                height: 40
+                contentItem: Row {
+                    spacing: 10
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.icon || ""
+                        font.pixelSize: 16
+                        color: modelData.destructive ? AppColors.destructive : AppColors.foreground
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.label || ""
+                        font.pixelSize: 13
+                        color: modelData.destructive ? AppColors.destructive : AppColors.foreground
+                    }
+                }
+                onTriggered: if (typeof modelData.action === "function") modelData.action()
+            }
+        }
+    }
+}

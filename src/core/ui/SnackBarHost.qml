@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import Brovan
+
+// Snack bars at the bottom of the window (Qt's Material style has none). One shows
+// at a time: `show(text, kind, ms)` replaces the current one; kind "success" and
+// "error" take the success and destructive colours.
+Item {
+    id: root
+    property string text: ""
+    property string kind: "default"
+    readonly property bool showing: bar.opacity > 0
+    anchors.fill: parent
+    z: 1000
+
+    function show(message, messageKind, durationMs) {
+        text = message
+        kind = messageKind || "default"
+        timer.interval = durationMs > 0 ? durationMs : 4000
+        bar.opacity = 1
+        timer.restart()
+    }
+    function hide() {
+        timer.stop()
+        bar.opacity = 0
+    }
+
+    Timer { id: timer; onTriggered: root.hide() }
+    Rectangle {
+        id: bar
+        objectName: "snackBar"
+        opacity: 0
+        visible: opacity > 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 48, Math.max(320, label.implicitWidth + 48))
+        height: label.implicitHeight + 24
+        radius: AppTheme.snackRadius
+        color: root.kind === "success" ? AppColors.success : root.kind === "error" ? AppColors.destructive : AppColors.inkNavy
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        Text {
+            id: label
+            anchors.fill: parent
+            anchors.margins: 12
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            text: root.text
+            color: "white"
+            font.pixelSize: AppTheme.snackTextSize
+            wrapMode: Text.WordWrap
+            verticalAlignment: Text.AlignVCenter
+        }
+        MouseArea { anchors.fill: parent; onClicked: root.hide() }
+    }
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Layouts
+import Brovan
+
+// A card taking an equal share of its row: a muted label above a bold value in
+// tabular figures, so digits of tiles side by side line up.
+AppCard {
+    id: root
+    property string label: ""
+    property string value: ""
+    property color tone: AppColors.foreground
+    Layout.fillWidth: true
+    Layout.preferredWidth: 1
+    implicitHeight: col.implicitHeight + 2 * padding
+    Column {
+        id: col
+        width: parent.width
+        spacing: 4
+        Text {
+            width: parent.width
+            text: root.label
+            font.pixelSize: 12
+            color: AppColors.mutedForeground
+            elide: Text.ElideRight
+        }
+        Text {
+            objectName: "statValue"
+            width: parent.width
+            text: root.value
+            font.pixelSize: 20
+            font.bold: true
+            font.features: { "tnum": 1 }
+            color: root.tone
+            elide: Text.ElideRight
+        }
+    }
+}

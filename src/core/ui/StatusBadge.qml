@@ -1,0 +1,21 @@
+import QtQuick
+import Brovan
+
+// A pill: the label in the colour on a 14 % tint of it.
+Rectangle {
+    id: root
+    property string label: ""
+    property color tone: AppColors.primary
+    implicitWidth: text.implicitWidth + 16
+    implicitHeight: text.implicitHeight + 6
+    radius: height / 2
+    color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
+    Text {
+        id: text
+        anchors.centerIn: parent
+        text: root.label
+        color: root.tone
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+    }
+}

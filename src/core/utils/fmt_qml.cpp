@@ -1,0 +1,59 @@
+#include "core/utils/fmt_qml.h"
+
+#include "core/utils/fmt.h"
+
+#include <QJSEngine>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+QDateTime toTime(const QVariant& v)
+{
+    return Fmt::parse(v);
+}
+} // namespace
+
+FmtQml& FmtQml::instance()
+{
+    static auto* f = new FmtQml();
+    return *f;
+}
+
+FmtQml* FmtQml::create(QQmlEngine*, QJSEngine*)
+{
+    auto* f = &instance();
+    QJSEngine::setObjectOwnership(f, QJSEngine::CppOwnership);
+    return f;
+}
+
+int FmtQml::moneyDecimals() const { return Fmt::moneyDecimals(); }
+bool FmtQml::showCurrencySymbol() const { return Fmt::showCurrencySymbol(); }
+QString FmtQml::money(double v) const { return Fmt::money(v); }
+QString FmtQml::moneyAbs(double v) const { return Fmt::moneyAbs(v); }
+QString FmtQml::moneyWhole(double v) const { return Fmt::moneyWhole(v); }
+QString FmtQml::amount(double v) const { return Fmt::amount(v); }
+QString FmtQml::qty(double v) const { return Fmt::qty(v); }
+QString FmtQml::count(double v) const { return Fmt::count(v); }
+QString FmtQml::date(const QVariant& t) const { return Fmt::date(toTime(t)); }
+QString FmtQml::isoDate(const QVariant& t) const { return Fmt::isoDate(toTime(t)); }
+QString FmtQml::dateTime(const QVariant& t) const { return Fmt::dateTime(toTime(t)); }
+QString FmtQml::dateShort(const QVariant& t) const { return Fmt::dateShort(toTime(t)); }
+QString FmtQml::dateLong(const QVariant& t) const { return Fmt::dateLong(toTime(t)); }
+QString FmtQml::ago(const QVariant& t) const { return Fmt::ago(toTime(t)); }
+QString FmtQml::localiseDigits(const QString& text) const { return Fmt::localiseDigits(text); }
+
+QString FmtQml::fileSize(double bytes) const
+{
+    if (!std::isfinite(bytes) || bytes < 0)
+        return {};
+    if (bytes < 1024)
+        return QString::number(qint64(bytes)) + u" B"_s;
+    if (bytes < 1048576)
+        return QString::number(qint64(std::lround(bytes / 1024))) + u" KB"_s;
+    return QString::number(bytes / 1048576, 'f', 1) + u" MB"_s;
+}
+
+} // namespace brovan

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace brovan {
+
+// `Fmt` for the views: the same formatting as in C++, one instance for the process.
+class FmtQml final : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Fmt)
+    QML_SINGLETON
+    Q_PROPERTY(int moneyDecimals READ moneyDecimals NOTIFY settingsChanged)
+    Q_PROPERTY(bool showCurrencySymbol READ showCurrencySymbol NOTIFY settingsChanged)
+public:
+    static FmtQml& instance();
+    static FmtQml* create(QQmlEngine*, QJSEngine*);
+
+    int moneyDecimals() const;
+    bool showCurrencySymbol() const;
+
+    Q_INVOKABLE QString money(double v) const;
+    Q_INVOKABLE QString moneyAbs(double v) const;
+    Q_INVOKABLE QString moneyWhole(double v) const;
+    Q_INVOKABLE QString amount(double v) const;
+    Q_INVOKABLE QString qty(double v) const;
+    Q_INVOKABLE QString count(double v) const;
+    Q_INVOKABLE QString date(const QVariant& t) const;
+    Q_INVOKABLE QString isoDate(const QVariant& t) const;
+    Q_INVOKABLE QString dateTime(const QVariant& t) const;
+    Q_INVOKABLE QString dateShort(const QVariant& t) const;
+    Q_INVOKABLE QString dateLong(const QVariant& t) const;
+    Q_INVOKABLE QString ago(const QVariant& t) const;
+    Q_INVOKABLE QString localiseDigits(const QString& text) const;
+    Q_INVOKABLE QString fileSize(double bytes) const;
+
+signals:
+    void settingsChanged();
+
+private:
+    explicit FmtQml(QObject* parent = nullptr) : QObject(parent) { }
+};
+
+} // namespace brovan
