@@ -2,13 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Brovan
 
-// A refresh button. `action` is called on a press; when it returns a promise, a
+// A refresh button. `refresh` is called on a press; when it returns a promise, a
 // small spinner stands in place of the icon and presses are ignored until the promise
 // settles (a rejection is passed on through `failed`). An action that returns no
 // promise shows no spinner.
 ToolButton {
     id: root
-    property var action: null
+    property var refresh: null
     property bool running: false
     signal failed(var error)
     text: running ? "" : "\u21BB"
@@ -25,9 +25,9 @@ ToolButton {
         visible: root.running
     }
     function trigger() {
-        if (running || typeof action !== "function")
+        if (running || typeof refresh !== "function")
             return
-        const result = action()
+        const result = refresh()
         if (result && typeof result.then === "function") {
             running = true
             result.then(function () { root.running = false },

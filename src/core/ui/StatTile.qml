@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Brovan
 
-// A card taking an equal share of its row: a muted label above a bold value in
-// tabular figures, so digits of tiles side by side line up.
+// A card taking an equal share of its row: a muted label above a bold value. The
+// bundled fonts draw every digit at one width (Qt 6.4 has no font feature switches),
+// so the digits of tiles side by side line up.
 AppCard {
     id: root
     property string label: ""
@@ -29,7 +30,6 @@ AppCard {
             text: root.value
             font.pixelSize: 20
             font.bold: true
-            font.features: { "tnum": 1 }
             color: root.tone
             elide: Text.ElideRight
         }
