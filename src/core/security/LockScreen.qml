@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
@@ -10,6 +11,9 @@ Rectangle {
     signal unlocked()
 
     color: AppColors.inkNavy
+    // Always on the dark navy page, whatever the theme in force.
+    Material.theme: Material.Dark
+    Material.accent: AppColors.primary
 
     LockScreenController {
         id: form
@@ -22,7 +26,7 @@ Rectangle {
         width: 320
         spacing: 14
 
-        Label { Layout.alignment: Qt.AlignHCenter; text: "🔒"; font.pixelSize: 40; color: AppColors.gold }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "lock"; size: 44; color: AppColors.gold }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: screen.title.length > 0 ? screen.title : qsTr("auto.app_lock")
@@ -48,6 +52,15 @@ Rectangle {
             font.pixelSize: 26
             font.letterSpacing: 10
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
+            placeholderText: "• • • •"
+            placeholderTextColor: "#55627D"
+            background: Rectangle {
+                implicitHeight: 56
+                radius: AppTheme.inputRadius
+                color: Qt.rgba(1, 1, 1, 0.06)
+                border.width: pinField.activeFocus ? 1.5 : 1
+                border.color: pinField.activeFocus ? AppColors.gold : Qt.rgba(1, 1, 1, 0.16)
+            }
             text: form.pin
             onTextChanged: form.pin = text
             onAccepted: form.submit()
@@ -76,7 +89,12 @@ Rectangle {
             enabled: !form.busy
             Layout.alignment: Qt.AlignHCenter
             flat: true
-            text: "☝ " + qsTr("auto.fingerprint")
+            text: qsTr("auto.fingerprint")
+            contentItem: RowLayout {
+                spacing: 8
+                MaterialIcon { name: "fingerprint"; color: AppColors.primary }
+                Label { text: qsTr("auto.fingerprint"); color: AppColors.primary; font.pixelSize: 14 * I18n.textScale }
+            }
             onClicked: form.tryBiometric()
         }
     }

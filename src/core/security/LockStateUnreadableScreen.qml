@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
@@ -9,13 +10,16 @@ Rectangle {
     id: screen
     property AppLockGate gate: AppLockGate { }
     color: AppColors.inkNavy
+    // Always on the dark navy page, whatever the theme in force.
+    Material.theme: Material.Dark
+    Material.accent: AppColors.primary
 
     ColumnLayout {
         anchors.centerIn: parent
         width: 420
         spacing: 12
 
-        Label { Layout.alignment: Qt.AlignHCenter; text: "⟲"; font.pixelSize: 40; color: AppColors.gold }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "lock_reset"; size: 44; color: AppColors.gold }
         Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("app_lock_unreadable.title"); color: "white"; font.pixelSize: 20 * I18n.textScale; font.bold: true }
         Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: qsTr("app_lock_unreadable.body"); color: "#C9D3E6" }
         Label { visible: screen.gate.errorText.length > 0; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: screen.gate.errorText; color: AppColors.destructive }
@@ -24,7 +28,20 @@ Rectangle {
             visible: screen.gate.pendingCount === 0
             Layout.fillWidth: true
             Button { Layout.fillWidth: true; highlighted: true; enabled: !screen.gate.busy; text: qsTr("app_lock_unreadable.retry"); onClicked: screen.gate.retry() }
-            Button { Layout.fillWidth: true; enabled: !screen.gate.busy; text: qsTr("app_lock_unreadable.sign_in"); onClicked: screen.gate.signIn(false) }
+            Button {
+                id: signInButton
+                Layout.fillWidth: true
+                flat: true
+                enabled: !screen.gate.busy
+                text: qsTr("app_lock_unreadable.sign_in")
+                onClicked: screen.gate.signIn(false)
+                background: Rectangle {
+                    implicitHeight: 40
+                    radius: AppTheme.buttonRadius
+                    color: signInButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+                    border.color: Qt.rgba(1, 1, 1, 0.35)
+                }
+            }
         }
         ColumnLayout {
             visible: screen.gate.pendingCount > 0

@@ -1,5 +1,7 @@
 // Renders one view of the Brovan module to a PNG, over the test platform, so that a
 // developer can look at it:  xvfb-run -a ./view_snapshot BrovanErpApp out.png 1366 800
+// Options: --lang en|bn; --pref key=value (repeatable: a stored preference, such as
+// theme_mode=dark or desktop_sidebar_collapsed=true, in place before the view loads).
 #include "main.h"
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
@@ -14,7 +16,7 @@ int main(int argc, char** argv)
     brovan::prepareApplication();
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: view_snapshot <TypeName> <out.png> [width height] [--lang en|bn]\n");
+        std::fprintf(stderr, "usage: view_snapshot <TypeName> <out.png> [width height] [--lang en|bn] [--pref key=value]...\n");
         return 2;
     }
     const int langAt = int(args.indexOf(QStringLiteral("--lang")));
@@ -24,6 +26,20 @@ int main(int argc, char** argv)
     if (args.size() >= 5 && langAt != 3)
         size = QSize(args.at(3).toInt(), args.at(4).toInt());
     brovan::test::TestPlatform platform;
+    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+        if (args.at(i) != QStringLiteral("--pref"))
+            continue;
+        const QString pair = args.at(i + 1);
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString key = pair.left(eq);
+        const QString value = pair.mid(eq + 1);
+        if (value == QStringLiteral("true") || value == QStringLiteral("false"))
+            platform.preferences->setBool(key, value == QStringLiteral("true"));
+        else
+            platform.preferences->setString(key, value);
+    }
     QString error;
     if (!brovan::test::renderToPng(args.at(1), args.at(2), size, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

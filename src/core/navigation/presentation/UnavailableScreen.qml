@@ -13,7 +13,11 @@ Page {
 
     background: Rectangle { color: AppColors.canvas }
     header: ToolBar {
-        background: Rectangle { color: AppColors.chrome }
+        background: Rectangle {
+            implicitHeight: 56
+            color: AppColors.chrome
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
+        }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             x: 16

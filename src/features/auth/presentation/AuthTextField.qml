@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brovan
 
-// A labelled single-line input of the sign-in cards: label above, an icon glyph at
-// the start, an optional control at the end.
+// A labelled single-line input of the sign-in cards: label above, an icon at the
+// start, an optional control at the end.
 ColumnLayout {
     id: field
     property string label: ""
@@ -15,7 +15,7 @@ ColumnLayout {
     property alias maximumLength: input.maximumLength
     property alias inputMethodHints: input.inputMethodHints
     property alias input: input
-    property string glyph: ""
+    property string iconName: ""
     property bool dark: true
     default property alias trailing: trailingHolder.data
     signal accepted()
@@ -33,7 +33,7 @@ ColumnLayout {
     TextField {
         id: input
         Layout.fillWidth: true
-        leftPadding: 40
+        leftPadding: field.iconName.length > 0 ? 40 : 12
         rightPadding: trailingHolder.children.length > 0 ? 44 : 12
         color: field.dark ? "white" : AppColors.foreground
         placeholderTextColor: field.dark ? "#7D8BA6" : AppColors.mutedForeground
@@ -47,13 +47,14 @@ ColumnLayout {
             border.color: input.activeFocus ? AppColors.gold : (field.dark ? Qt.rgba(1, 1, 1, 0.16) : AppColors.border)
         }
         onAccepted: field.accepted()
-        Label {
-            text: field.glyph
+        MaterialIcon {
+            visible: field.iconName.length > 0
+            name: field.iconName
+            size: 19
             anchors.left: parent.left
-            anchors.leftMargin: 14
+            anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            color: AppColors.gold
-            font.pixelSize: 15
+            color: field.dark ? AppColors.gold : AppColors.mutedForeground
         }
         Item {
             id: trailingHolder

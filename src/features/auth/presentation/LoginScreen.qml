@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Brovan
 
 // The sign-in page: brand panel on the left, the sign-in card on the right.
@@ -18,16 +19,8 @@ Page {
             GradientStop { position: 0.0; color: "#0B1630" }
             GradientStop { position: 1.0; color: "#050A18" }
         }
-        Rectangle {
-            width: 520; height: 520; radius: 260
-            x: -200; y: -220
-            color: Qt.rgba(0.23, 0.45, 0.95, 0.16)
-        }
-        Rectangle {
-            width: 560; height: 560; radius: 280
-            x: parent.width - 320; y: parent.height - 320
-            color: Qt.rgba(0.23, 0.45, 0.95, 0.13)
-        }
+        LoginGlow { x: -260; y: -280; size: 640 }
+        LoginGlow { x: parent.width - 380; y: parent.height - 380; size: 680; strength: 0.14 }
         Canvas {
             id: dots
             anchors.fill: parent
@@ -94,6 +87,7 @@ Page {
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
                 Layout.maximumWidth: 520
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -108,34 +102,42 @@ Page {
                 color: "#8C9AB5"
                 font.pixelSize: 13
             }
-            Flow {
+            GridLayout {
+                id: chips
                 Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Math.min(560, parent.width)
                 Layout.topMargin: 12
-                spacing: 12
+                // Six in a row when the panel is wide enough, else two rows of three.
+                columns: parent.width >= 6 * 88 + 5 * 12 ? 6 : 3
+                rowSpacing: 12
+                columnSpacing: 12
                 Repeater {
-                    model: [["৳", "ui_auth.chip_accounts"], ["▦", "ui_auth.chip_stock"], ["↗", "ui_auth.chip_sales"],
-                            ["↘", "ui_auth.chip_purchases"], ["☺", "ui_auth.chip_hr_payroll"], ["≡", "ui_auth.chip_reports"]]
+                    model: [["account_balance", "ui_auth.chip_accounts"], ["inventory", "ui_auth.chip_stock"],
+                            ["point_of_sale", "ui_auth.chip_sales"], ["shopping_cart", "ui_auth.chip_purchases"],
+                            ["groups", "ui_auth.chip_hr_payroll"], ["assessment", "ui_auth.chip_reports"]]
                     Rectangle {
-                        width: 84; height: 72; radius: 12
+                        implicitWidth: 88; implicitHeight: 74; radius: 12
                         color: Qt.rgba(1, 1, 1, 0.05)
                         border.color: Qt.rgba(1, 1, 1, 0.1)
                         Column {
                             anchors.centerIn: parent
                             spacing: 4
-                            Label { anchors.horizontalCenter: parent.horizontalCenter; text: modelData[0]; color: AppColors.gold; font.pixelSize: 20 }
+                            MaterialIcon { anchors.horizontalCenter: parent.horizontalCenter; name: modelData[0]; size: 22; color: AppColors.gold }
                             Label { anchors.horizontalCenter: parent.horizontalCenter; text: qsTr(modelData[1]); color: "#DDE4F2"; font.pixelSize: 12 * I18n.textScale }
                         }
                     }
                 }
             }
-            Label {
+            RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 16
-                textFormat: Text.StyledText
-                text: "Secure. Reliable. Built for <font color='#F2B441'>Growth.</font>"
-                color: "#8C9AB5"
-                font.pixelSize: 13
+                spacing: 8
+                MaterialIcon { name: "verified_user"; size: 18; color: "#8C9AB5" }
+                Label {
+                    textFormat: Text.StyledText
+                    text: "Secure. Reliable. Built for <font color='#F2B441'>Growth.</font>"
+                    color: "#8C9AB5"
+                    font.pixelSize: 13
+                }
             }
         }
 
@@ -165,11 +167,23 @@ Page {
                     anchors.margins: 32
                     spacing: 14
 
-                    Rectangle {
+                    Shape {
                         Layout.alignment: Qt.AlignHCenter
-                        width: 56; height: 56; radius: 14; rotation: 45
-                        color: AppColors.gold
-                        Label { anchors.centerIn: parent; rotation: -45; text: "✓"; color: "#0B1630"; font.pixelSize: 24; font.bold: true }
+                        implicitWidth: 60; implicitHeight: 64
+                        layer.enabled: true
+                        layer.samples: 4
+                        ShapePath {
+                            fillColor: AppColors.gold
+                            strokeColor: "transparent"
+                            startX: 30; startY: 0
+                            PathLine { x: 60; y: 16 }
+                            PathLine { x: 60; y: 48 }
+                            PathLine { x: 30; y: 64 }
+                            PathLine { x: 0; y: 48 }
+                            PathLine { x: 0; y: 16 }
+                            PathLine { x: 30; y: 0 }
+                        }
+                        MaterialIcon { anchors.centerIn: parent; name: "lock"; size: 28; color: "#0B1630" }
                     }
                     RowLayout {
                         Layout.alignment: Qt.AlignHCenter
@@ -200,7 +214,7 @@ Page {
                     AuthTextField {
                         visible: form.authenticatorStep
                         label: qsTr("auto.authenticator_code")
-                        glyph: "#"
+                        iconName: "verified_user"
                         placeholderText: qsTr("auto.six_digit_code")
                         maximumLength: 6
                         inputMethodHints: Qt.ImhDigitsOnly
@@ -214,7 +228,7 @@ Page {
                         id: identifierField
                         visible: !form.codeMode && !form.authenticatorStep
                         label: qsTr("auto.email_or_mobile")
-                        glyph: "@"
+                        iconName: "alternate_email"
                         placeholderText: "you@shop.com  •  01712345678"
                         inputMethodHints: Qt.ImhEmailCharactersOnly
                         text: form.identifier
@@ -226,16 +240,18 @@ Page {
                         id: passwordField
                         visible: !form.codeMode && !form.authenticatorStep
                         label: qsTr("auto.password")
-                        glyph: "*"
+                        iconName: "lock"
                         placeholderText: "••••••••"
                         echoMode: form.passwordHidden ? TextInput.Password : TextInput.Normal
                         text: form.password
                         onTextChanged: form.password = text
                         onAccepted: form.submit()
                         ToolButton {
-                            text: form.passwordHidden ? "◉" : "○"
-                            font.pixelSize: 14
-                            implicitWidth: 36; implicitHeight: 36
+                            implicitWidth: 40; implicitHeight: 40
+                            contentItem: MaterialIcon {
+                                name: form.passwordHidden ? "visibility" : "visibility_off"
+                                color: "#A9B6CF"
+                            }
                             ToolTip.visible: hovered
                             ToolTip.text: form.passwordHidden ? qsTr("ui_auth.show_password") : qsTr("ui_auth.hide_password")
                             onClicked: form.togglePasswordHidden()
@@ -247,7 +263,7 @@ Page {
                         visible: form.codeMode && !form.authenticatorStep
                         enabled: !form.codeSent
                         label: qsTr("auto.signup_phone_label")
-                        glyph: "+"
+                        iconName: "phone_iphone"
                         placeholderText: "01712345678"
                         inputMethodHints: Qt.ImhDialableCharactersOnly
                         text: form.phone
@@ -257,7 +273,7 @@ Page {
                     AuthTextField {
                         visible: form.codeMode && form.codeSent && !form.authenticatorStep
                         label: qsTr("auto.otp_sms_code")
-                        glyph: "#"
+                        iconName: "sms"
                         placeholderText: qsTr("auto.six_digit_code")
                         maximumLength: 6
                         inputMethodHints: Qt.ImhDigitsOnly
@@ -280,10 +296,21 @@ Page {
                         implicitHeight: 52
                         highlighted: true
                         Material.accent: "#2F6BFF"
-                        text: form.busy ? "" : (form.codeMode && !form.codeSent ? qsTr("auto.otp_send_code") : qsTr("auto.login")) + "  →"
+                        text: form.codeMode && !form.codeSent ? qsTr("auto.otp_send_code") : qsTr("auto.login")
                         font.pixelSize: 16 * I18n.textScale
                         font.bold: true
                         onClicked: form.submit()
+                        contentItem: Item {
+                            implicitHeight: 28
+                            RowLayout {
+                                anchors.centerIn: parent
+                                visible: !form.busy
+                                spacing: 10
+                                MaterialIcon { name: "lock_open"; size: 20; color: "white" }
+                                Label { text: parent.parent.parent.text; font: parent.parent.parent.font; color: "white" }
+                                MaterialIcon { name: "arrow_forward"; size: 20; color: "white" }
+                            }
+                        }
                         BusyIndicator {
                             anchors.centerIn: parent
                             running: form.busy
@@ -326,19 +353,30 @@ Page {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
                         Button {
+                            id: languageChip
                             flat: true
-                            text: "🌐 " + (I18n.bengali ? "বাংলা" : "English") + " ▾"
-                            Material.foreground: "#C9D3E6"
+                            text: I18n.bengali ? "বাংলা" : "English"
+                            font.capitalization: Font.MixedCase
                             onClicked: form.toggleLanguage()
+                            contentItem: RowLayout {
+                                spacing: 6
+                                MaterialIcon { name: "language"; size: 18; color: "#C9D3E6" }
+                                Label { text: languageChip.text; color: "#C9D3E6"; font.pixelSize: 14 }
+                                MaterialIcon { name: "arrow_drop_down"; size: 18; color: "#C9D3E6" }
+                            }
                         }
                         Item { Layout.fillWidth: true }
-                        Label {
-                            text: form.version.length > 0 ? "v" + form.version + "  ⓘ" : ""
-                            color: "#7D8BA6"
-                            font.pixelSize: 12
+                        RowLayout {
+                            spacing: 6
                             HoverHandler { id: versionHover }
                             ToolTip.visible: versionHover.hovered
                             ToolTip.text: "Brovan Technologies · brovantech.com"
+                            Label {
+                                text: form.version.length > 0 ? "v" + form.version : ""
+                                color: "#7D8BA6"
+                                font.pixelSize: 12
+                            }
+                            MaterialIcon { name: "info_outline"; size: 16; color: "#7D8BA6" }
                         }
                     }
                 }

@@ -1,11 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
 // The company set-up wizard, shown while the signed-in company still owes it.
 Page {
     id: page
+    Material.accent: AppColors.primary
+    Material.foreground: AppColors.foreground
 
     OnboardingController {
         id: form
@@ -86,7 +89,7 @@ Page {
                         AuthTextField {
                             dark: false
                             label: qsTr("onboarding.name_label")
-                            glyph: "▦"
+                            iconName: "storefront"
                             text: form.name
                             onTextChanged: form.name = text
                             Component.onCompleted: input.forceActiveFocus()
@@ -102,7 +105,7 @@ Page {
                             dark: false
                             Layout.columnSpan: 2
                             label: qsTr("onboarding.phone_label")
-                            glyph: "+"
+                            iconName: "phone"
                             validator: RegularExpressionValidator { regularExpression: /[0-9+ -]*/ }
                             text: form.phone
                             onTextChanged: form.phone = text
@@ -117,6 +120,15 @@ Page {
                                 text: form.address
                                 onTextChanged: form.address = text
                                 wrapMode: TextEdit.Wrap
+                                color: AppColors.foreground
+                                font.pixelSize: 15 * I18n.textScale
+                                leftPadding: 12; rightPadding: 12; topPadding: 12; bottomPadding: 12
+                                background: Rectangle {
+                                    radius: AppTheme.inputRadius
+                                    color: AppColors.card
+                                    border.width: parent.activeFocus ? 1.5 : 1
+                                    border.color: parent.activeFocus ? AppColors.gold : AppColors.border
+                                }
                             }
                         }
                     }
@@ -146,7 +158,7 @@ Page {
                                     Label { text: qsTr("onboarding.trade_" + modelData); color: AppColors.foreground; font.bold: true; font.pixelSize: 14 * I18n.textScale }
                                     Label { Layout.fillWidth: true; elide: Text.ElideRight; text: qsTr("onboarding.trade_" + modelData + "_hint"); color: AppColors.mutedForeground; font.pixelSize: 12 * I18n.textScale }
                                 }
-                                Label { visible: form.businessType === modelData; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: "✓"; color: AppColors.gold; font.bold: true }
+                                MaterialIcon { visible: form.businessType === modelData; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; name: "check_circle"; color: AppColors.gold }
                                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.businessType = modelData }
                             }
                         }

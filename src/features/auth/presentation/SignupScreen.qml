@@ -16,8 +16,8 @@ Page {
 
     background: Rectangle {
         color: "#0A1733"
-        Rectangle { width: 480; height: 480; radius: 240; x: -180; y: -200; color: Qt.rgba(0.96, 0.7, 0.2, 0.10) }
-        Rectangle { width: 520; height: 520; radius: 260; x: parent.width - 300; y: parent.height - 300; color: Qt.rgba(0.23, 0.45, 0.95, 0.14) }
+        LoginGlow { x: -240; y: -260; size: 600; strength: 0.12; tint: Qt.rgba(0.96, 0.7, 0.2, 1) }
+        LoginGlow { x: parent.width - 360; y: parent.height - 360; size: 640; strength: 0.16 }
     }
 
     Flickable {
@@ -97,7 +97,7 @@ Page {
                         visible: form.step === SignupController.PhoneStep
                         enabled: !form.busy
                         label: qsTr("auto.signup_phone_label")
-                        glyph: "+"
+                        iconName: "phone_iphone"
                         placeholderText: "01712345678"
                         validator: RegularExpressionValidator { regularExpression: /[0-9+\- ]*/ }
                         text: form.phone
@@ -118,7 +118,7 @@ Page {
                         visible: form.step === SignupController.OtpStep
                         enabled: !form.busy
                         label: qsTr("auto.signup_otp_label")
-                        glyph: "#"
+                        iconName: "sms"
                         placeholderText: "------"
                         maximumLength: 6
                         validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
@@ -140,7 +140,7 @@ Page {
                         visible: form.step === SignupController.DetailsStep
                         enabled: !form.busy
                         label: qsTr("auto.signup_shop_label")
-                        glyph: "▦"
+                        iconName: "storefront"
                         placeholderText: qsTr("auto.signup_shop_hint")
                         text: form.shopName
                         onTextChanged: form.shopName = text
@@ -149,7 +149,7 @@ Page {
                         visible: form.step === SignupController.DetailsStep
                         enabled: !form.busy
                         label: qsTr("auto.signup_name_label")
-                        glyph: "☺"
+                        iconName: "person"
                         text: form.fullName
                         onTextChanged: form.fullName = text
                     }
@@ -157,7 +157,7 @@ Page {
                         visible: form.step === SignupController.DetailsStep
                         enabled: !form.busy
                         label: qsTr("auto.signup_email_label")
-                        glyph: "@"
+                        iconName: "mail"
                         inputMethodHints: Qt.ImhEmailCharactersOnly
                         text: form.email
                         onTextChanged: form.email = text
@@ -166,7 +166,7 @@ Page {
                         visible: form.step === SignupController.DetailsStep
                         enabled: !form.busy
                         label: qsTr("auto.signup_password_label")
-                        glyph: "*"
+                        iconName: "lock"
                         echoMode: form.passwordHidden ? TextInput.Password : TextInput.Normal
                         text: form.password
                         onTextChanged: form.password = text
@@ -215,8 +215,13 @@ Page {
                 flat: true
                 enabled: !form.busy
                 Material.foreground: "#C9D3E6"
-                text: "←  " + qsTr("auto.signup_back_to_login")
+                text: qsTr("auto.signup_back_to_login")
                 onClicked: page.back()
+                contentItem: RowLayout {
+                    spacing: 8
+                    MaterialIcon { name: "arrow_back"; size: 18; color: "#C9D3E6" }
+                    Label { text: qsTr("auto.signup_back_to_login"); color: "#C9D3E6"; font.pixelSize: 14 * I18n.textScale }
+                }
             }
         }
     }
