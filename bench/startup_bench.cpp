@@ -1,0 +1,138 @@
+// Start-up to the first frame: the real program up to its login screen, side by side
+// with a bare Qt Quick window in the Material style, each a fresh process, so that the
+// figures include loading the libraries, the fonts and the QML.
+//
+//   xvfb-run -a scripts/test-session build/bench/startup_bench
+//
+// The program should reach its first frame within 1.5 times the bare window; the last
+// line prints the ratio of the means.
+#include "main.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reports the first frame of the first Qt Quick window that appears, then ends the
+// process at once: tearing down is not part of starting up.
+class FirstFrameProbe : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_hooked) {
+            if (auto* w = qobject_cast<QQuickWindow*>(watched)) {
+                m_hooked = true;
+                connect(w, &QQuickWindow::frameSwapped, w, [] {
+                    std::fputs("frame\n", stdout);
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                }, Qt::DirectConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_hooked = false;
+};
+
+int runChild(int argc, char** argv, const std::string& mode)
+{
+    QApplication app(argc, argv);
+    FirstFrameProbe probe;
+    app.installEventFilter(&probe);
+    if (mode == "app")
+        return brovan::appMain(app);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QQmlApplicationEngine engine;
+    engine.loadData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\n"
+                                      "ApplicationWindow { visible: true; width: 1366; height: 800\n"
+                                      "  Label { anchors.centerIn: parent; text: \"Brovan Business\" } }"));
+    return app.exec();
+}
+
+std::string g_self;
+std::map<std::string, std::vector<double>> g_seconds;
+
+// One fresh process of the mode, timed from its start to the line of its first frame.
+void startOnce(benchmark::State& state, const std::string& mode)
+{
+    // Its own home: no stored session or preferences of a developer's own run.
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("TMPDIR"), home.path());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QString::fromStdString(g_self), {QStringLiteral("--child"), QString::fromStdString(mode)});
+    bool framed = false;
+    while (!framed && child.waitForReadyRead(20000))
+        framed = child.readAll().contains("frame");
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    child.waitForFinished(5000);
+    if (!framed) {
+        state.SkipWithError("the child never drew a frame");
+        return;
+    }
+    state.SetIterationTime(seconds);
+    g_seconds[mode].push_back(seconds);
+}
+
+void BM_BareMaterialWindow(benchmark::State& state)
+{
+    for (auto _ : state)
+        startOnce(state, "bare");
+}
+void BM_ProgramToLoginScreen(benchmark::State& state)
+{
+    for (auto _ : state)
+        startOnce(state, "app");
+}
+BENCHMARK(BM_BareMaterialWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ProgramToLoginScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+double mean(const std::vector<double>& v)
+{
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--child")
+        return runChild(argc, argv, argv[2]);
+    QCoreApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath().toStdString();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double bare = mean(g_seconds["bare"]);
+    const double program = mean(g_seconds["app"]);
+    if (bare > 0 && program > 0)
+        std::printf("first frame: bare %.0f ms, program %.0f ms, ratio %.2f (limit 1.50)\n", bare * 1000,
+            program * 1000, program / bare);
+    return 0;
+}
