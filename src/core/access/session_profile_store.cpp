@@ -1,6 +1,7 @@
 #include "core/access/session_profile_store.h"
 
 #include "core/network/api_client.h"
+#include "core/utils/json_preference.h"
 #include "platform/platform.h"
 
 #include <QJsonDocument>
@@ -33,14 +34,12 @@ QCoro::Task<> SessionProfileStore::load()
 {
     auto& self = instance();
     bool refreshNeeded = false;
-    const auto text = Platform::preferences().getString(prefKey);
-    if (text && !text->isEmpty()) {
-        QJsonParseError err{};
-        const auto doc = QJsonDocument::fromJson(text->toUtf8(), &err);
+    const auto stored = JsonPreference::read(prefKey);
+    if (stored.stored) {
         std::optional<SessionProfile> parsed;
-        if (err.error == QJsonParseError::NoError && doc.isObject()) {
+        if (stored.json && stored.json->isObject()) {
             try {
-                parsed = SessionProfile::fromJson(doc.object());
+                parsed = SessionProfile::fromJson(stored.json->object());
             } catch (const std::exception&) {
             }
         }
@@ -65,8 +64,7 @@ QCoro::Task<> SessionProfileStore::save(SessionProfile profile)
 {
     auto& self = instance();
     self.m_current = profile;
-    Platform::preferences().setString(
-        prefKey, QString::fromUtf8(QJsonDocument(profile.toJson()).toJson(QJsonDocument::Compact)));
+    JsonPreference::write(prefKey, QJsonDocument(profile.toJson()));
     self.notify();
     co_return;
 }

@@ -20,16 +20,9 @@ QString tr(const QString& key, const QVariantMap& args = {})
     return Localization::instance().t(key, args);
 }
 
-// The answer: the "data" member when it is present and not null, else the body.
 QJsonObject envelope(const ApiResponse& r)
 {
-    QJsonValue v = r.body;
-    if (v.isObject()) {
-        const QJsonValue data = v.toObject().value(u"data"_s);
-        if (!data.isUndefined() && !data.isNull())
-            v = data;
-    }
-    return v.toObject();
+    return ApiClient::answerOf(r.body).toObject();
 }
 
 std::optional<QString> textMember(const QJsonObject& o, const QString& key)

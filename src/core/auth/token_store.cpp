@@ -1,6 +1,7 @@
 #include "core/auth/token_store.h"
 
 #include "core/network/api_config.h"
+#include "core/utils/json_preference.h"
 #include "platform/platform.h"
 
 #include <QJSEngine>
@@ -113,14 +114,11 @@ QCoro::Task<> TokenStore::load()
     self.m_userEmail = prefs.getString(userEmailKey);
 
     self.m_companies.clear();
-    if (const auto text = prefs.getString(companiesKey)) {
-        QJsonParseError err{};
-        const auto doc = QJsonDocument::fromJson(text->toUtf8(), &err);
-        if (err.error == QJsonParseError::NoError && doc.isArray())
-            for (const auto& v : doc.array())
-                if (v.isObject())
-                    self.m_companies << v.toObject();
-    }
+    // Anything but a JSON list gives the empty list; the other values still load.
+    if (const auto stored = JsonPreference::read(companiesKey); stored.json && stored.json->isArray())
+        for (const auto& v : stored.json->array())
+            if (v.isObject())
+                self.m_companies << v.toObject();
     self.publish();
 }
 
@@ -150,7 +148,7 @@ QCoro::Task<> TokenStore::saveCompanies(QList<QJsonObject> companies)
     QJsonArray arr;
     for (const auto& c : companies)
         arr.append(c);
-    Platform::preferences().setString(companiesKey, QString::fromUtf8(QJsonDocument(arr).toJson(QJsonDocument::Compact)));
+    JsonPreference::write(companiesKey, QJsonDocument(arr));
     co_return;
 }
 

@@ -80,10 +80,30 @@ QJsonValue ApiClient::unwrap(const QJsonValue& body)
     return body;
 }
 
+QJsonValue ApiClient::answerOf(const QJsonValue& body)
+{
+    if (body.isObject()) {
+        const QJsonValue data = body.toObject().value(u"data"_s);
+        if (!data.isUndefined() && !data.isNull())
+            return data;
+    }
+    return body;
+}
+
 QJsonValue ApiClient::unwrap(const ApiResponse& response)
 {
     return unwrap(response.body);
 }
+
+namespace {
+QNetworkRequest jsonRequest(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Accept", "application/json");
+    return request;
+}
+} // namespace
 
 QNetworkRequest ApiClient::prepareRequest(const QString& pathOrUrl, const QUrlQuery& query) const
 {
@@ -96,9 +116,7 @@ QNetworkRequest ApiClient::prepareRequest(const QString& pathOrUrl, const QUrlQu
         err.setInner(std::make_shared<AiConsentRequiredException>(*scope));
         throw err;
     }
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("Accept", "application/json");
+    QNetworkRequest request = jsonRequest(url);
     const auto token = TokenStore::accessToken();
     // The token belongs to the company server alone: an absolute address taken from
     // server data (a file link, a redirect) never gets it.
@@ -343,19 +361,12 @@ QCoro::Task<bool> ApiClient::performRefresh()
         co_return false;
     // A bare request: no bearer token and no guards, but the same time-outs, so a hung
     // refresh cannot stall every request waiting on it.
-    QNetworkRequest request(ApiConfig::resolve(u"/auth/refresh"_s));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("Accept", "application/json");
+    const QNetworkRequest request = jsonRequest(ApiConfig::resolve(u"/auth/refresh"_s));
     const QByteArray body = QJsonDocument(QJsonObject{{u"refreshToken"_s, *refresh}}).toJson(QJsonDocument::Compact);
     const Exchange ex = co_await exchange(request, "POST", body, nullptr, m_receiveMs);
     if (ex.timedOut || ex.error != QNetworkReply::NoError || ex.status < 200 || ex.status > 299)
         co_return false;
-    QJsonValue answer = decodeNow(ex.raw, ex.contentType);
-    if (answer.isObject()) {
-        const QJsonValue data = answer.toObject().value(u"data"_s);
-        if (!data.isUndefined() && !data.isNull())
-            answer = data;
-    }
+    const QJsonValue answer = answerOf(decodeNow(ex.raw, ex.contentType));
     if (!answer.isObject())
         co_return false;
     const QJsonObject o = answer.toObject();

@@ -76,6 +76,9 @@ public:
     // null), otherwise the body itself.
     static QJsonValue unwrap(const ApiResponse& response);
     static QJsonValue unwrap(const QJsonValue& body);
+    // The answer inside the envelope as the sign-in, refresh and settings calls read it:
+    // the "data" member when it is present and not null, else the body itself.
+    static QJsonValue answerOf(const QJsonValue& body);
 
     // For streamed answers: the request with the base options and the bearer token,
     // sent by the caller on network(). Throws ApiError (kind Cancelled) when the AI

@@ -19,12 +19,7 @@ QCoro::Task<bool> OnboardingApi::needsOnboarding()
     }
     if (failed)
         co_return false;
-    QJsonValue v = body;
-    if (v.isObject()) {
-        const QJsonValue data = v.toObject().value(u"data"_s);
-        if (!data.isUndefined() && !data.isNull())
-            v = data;
-    }
+    QJsonValue v = ApiClient::answerOf(body);
     // An answer may be wrapped twice.
     if (v.isObject() && v.toObject().value(u"data"_s).isObject())
         v = v.toObject().value(u"data"_s);
