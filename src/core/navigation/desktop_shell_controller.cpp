@@ -109,9 +109,9 @@ QCoro::Task<> DesktopShellController::runStart()
     }
     m_appVersion = installedVersion();
     emit appVersionChanged();
-    co_await DesktopToast::init();
-    if (!guard)
-        co_return;
+    // Not awaited: a toast for the update appears only if the facility is ready by
+    // the time the feed has answered.
+    DesktopToast::init();
     auto update = co_await UpdateChecker::check();
     if (!guard)
         co_return;

@@ -1,0 +1,155 @@
+#include "core/network/session_test_env.h"
+
+#include "core/l10n/localization.h"
+#include "core/navigation/desktop_shell_controller.h"
+#include "core/notifications/desktop_toast.h"
+#include "core/update/update_checker.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class ShellTest : public SessionTest {
+protected:
+    ShellTest() { DesktopToast::resetForTests(); }
+    ~ShellTest() override { DesktopToast::resetForTests(); }
+
+    // A profile from the server with exactly these permissions.
+    void grant(QStringList permissions)
+    {
+        QJsonArray list;
+        for (const auto& p : permissions)
+            list.append(p);
+        run(SessionProfileStore::save(*SessionProfile::fromAuthBody(QJsonObject{{u"permissions"_s, list}})));
+    }
+    void feed(const QJsonObject& body) { server.on("GET", "/desktop/latest.json", ScriptedResponse::json(body)); }
+    void useFeed() { platform.preferences->setString(QString::fromLatin1(UpdateChecker::feedUrlKey), server.baseUrl() + u"/desktop/latest.json"_s); }
+    static void started(DesktopShellController& shell)
+    {
+        QSignalSpy done(&shell, &DesktopShellController::startFinished);
+        shell.start();
+        if (done.isEmpty()) {
+            ASSERT_TRUE(done.wait(10000));
+        }
+    }
+    static QString viewOf(const QVariantMap& spec) { return spec.value(u"url"_s).toUrl().fileName(); }
+};
+
+TEST_F(ShellTest, SidebarStateStartsExpandedThenFollowsTheStoredChoice)
+{
+    {
+        DesktopShellController shell;
+        started(shell);
+        EXPECT_FALSE(shell.collapsed());
+        shell.toggleSidebar();
+        EXPECT_TRUE(shell.collapsed());
+        EXPECT_EQ(platform.preferences->getBool(QString::fromLatin1(DesktopShellController::collapsedKey)), true);
+    }
+    DesktopShellController next; // the next start
+    EXPECT_FALSE(next.collapsed()); // expanded until the stored choice has been read
+    started(next);
+    EXPECT_TRUE(next.collapsed());
+    next.toggleSidebar();
+    EXPECT_EQ(platform.preferences->getBool(QString::fromLatin1(DesktopShellController::collapsedKey)), false);
+}
+
+struct SelectCase {
+    QString id;
+    QStringList permissions;
+    QString view;      // file name of the view shown
+    QString property;  // one property of it to check, empty for none
+    QString value;
+};
+
+class ShellSelect : public ShellTest, public ::testing::WithParamInterface<SelectCase> { };
+
+TEST_P(ShellSelect, ReplacesContentWithWhatTheEntryMayShow)
+{
+    const SelectCase c = GetParam();
+    Localization::instance().setLanguage(u"en"_s);
+    grant(c.permissions);
+    DesktopShellController shell;
+    QSignalSpy replaced(&shell, &DesktopShellController::contentReplaced);
+    shell.select(c.id);
+    ASSERT_EQ(replaced.count(), 1);
+    EXPECT_EQ(shell.selectedId(), c.id);
+    const QVariantMap spec = replaced.at(0).at(0).toMap();
+    EXPECT_EQ(viewOf(spec), c.view);
+    if (!c.property.isEmpty()) {
+        EXPECT_EQ(spec.value(u"properties"_s).toMap().value(c.property).toString(), c.value);
+    }
+    Localization::instance().setLanguage(u"bn"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ShellSelect,
+    ::testing::Values(
+        // The dashboard, and a group (no screen of its own), show the dashboard.
+        SelectCase{u"dashboard"_s, {}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Dashboard"_s},
+        SelectCase{u"sales"_s, {u"sales.order.view"_s}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Dashboard"_s},
+        // A permitted screen of a later version names itself.
+        SelectCase{u"sales.orders"_s, {u"sales.order.view"_s}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Sales Orders"_s},
+        // Not permitted: the Bengali label, whatever the interface language.
+        SelectCase{u"sales.orders"_s, {u"pos.sale.create"_s}, u"NoPermissionScreen.qml"_s, u"featureName"_s, u"বিক্রয় অর্ডার"_s}));
+
+TEST_F(ShellTest, SidebarLeavesOutQuickEntryAndKeepsSettingsForTheFooter)
+{
+    grant({u"sales.invoice.create"_s, u"settings.manage"_s});
+    DesktopShellController shell;
+    QStringList ids;
+    for (const auto& e : shell.sidebarEntries())
+        ids << e.toMap().value(u"id"_s).toString();
+    EXPECT_FALSE(ids.contains(u"quick_entry"_s));
+    EXPECT_FALSE(ids.contains(u"settings"_s));
+    EXPECT_TRUE(ids.contains(u"dashboard"_s));
+    EXPECT_EQ(shell.footerEntry().value(u"id"_s).toString(), u"settings"_s);
+}
+
+TEST_F(ShellTest, NewerVersionShowsBannerAndOneToast)
+{
+    useFeed();
+    feed(QJsonObject{{u"version"_s, u"99.0.0"_s}, {u"url"_s, u"https://downloads.example.test/setup.exe"_s},
+        {u"sha256"_s, QString(64, u'a')}});
+    DesktopShellController shell;
+    started(shell);
+    ASSERT_TRUE(shell.hasUpdate());
+    EXPECT_EQ(shell.updateVersion(), u"99.0.0"_s);
+    EXPECT_EQ(shell.updateSha256(), QString(64, u'A'));
+    ASSERT_EQ(platform.notifier->shown.size(), 1);
+    EXPECT_TRUE(platform.notifier->shown.at(0).second.contains(u"99.0.0"_s));
+
+    shell.openUpdateDownload();
+    ASSERT_EQ(platform.urls->opened.size(), 1);
+    EXPECT_EQ(platform.urls->opened.at(0), QUrl(u"https://downloads.example.test/setup.exe"_s));
+    shell.dismissUpdate();
+    EXPECT_FALSE(shell.hasUpdate());
+}
+
+TEST_F(ShellTest, NoBannerForTheSameVersionOrAFailingFeed)
+{
+    useFeed();
+    feed(QJsonObject{{u"version"_s, QStringLiteral(BROVAN_VERSION)}});
+    DesktopShellController same;
+    started(same);
+    EXPECT_FALSE(same.hasUpdate());
+
+    server.on("GET", "/desktop/latest.json", ScriptedResponse::json(500, QJsonObject{}));
+    DesktopShellController failing;
+    started(failing);
+    EXPECT_FALSE(failing.hasUpdate());
+    EXPECT_TRUE(platform.notifier->shown.isEmpty());
+}
+
+TEST(ShellInitial, FirstLetterAfterSpacesOrQuestionMark)
+{
+    EXPECT_EQ(DesktopShellController::initialOf(std::nullopt), u"?"_s);
+    EXPECT_EQ(DesktopShellController::initialOf(u"   "_s), u"?"_s);
+    EXPECT_EQ(DesktopShellController::initialOf(u"  rahim"_s), u"R"_s);
+    EXPECT_EQ(DesktopShellController::initialOf(u"শাহিন"_s), u"শা"_s); // one grapheme, not one code unit
+}
+
+} // namespace
