@@ -142,22 +142,21 @@ QCoro::Task<> LoginController::enterApp(std::optional<QString> phone)
         emit saved();
 }
 
-QCoro::Task<> LoginController::handleLogin(bool confirmed)
+bool LoginController::readTwoFactor(std::optional<QString>& code)
 {
-    const QString identifier = m_identifier.trimmed();
-    const QString password = m_password;
-    if (identifier.isEmpty() || password.isEmpty()) {
-        showError(t(u"auto.enter_login_and_password"_s));
-        co_return;
+    if (!m_authenticatorStep)
+        return true;
+    code = m_authenticator.trimmed();
+    if (code->isEmpty()) {
+        showError(t(u"auto.enter_authenticator_code"_s));
+        return false;
     }
-    std::optional<QString> twoFactor;
-    if (m_authenticatorStep) {
-        twoFactor = m_authenticator.trimmed();
-        if (twoFactor->isEmpty()) {
-            showError(t(u"auto.enter_authenticator_code"_s));
-            co_return;
-        }
-    }
+    return true;
+}
+
+QCoro::Task<> LoginController::signIn(
+    std::function<QCoro::Task<>()> attempt, std::optional<QString> proposedPhone, bool confirmed)
+{
     QPointer guard{this};
     setBusy(true);
     clearError();
@@ -170,7 +169,7 @@ QCoro::Task<> LoginController::handleLogin(bool confirmed)
     bool twoFactorNeeded = false;
     std::optional<QString> failure;
     try {
-        co_await AuthService::login(identifier, password, twoFactor);
+        co_await attempt();
         signedIn = true;
     } catch (const TwoFactorRequiredException&) {
         twoFactorNeeded = true;
@@ -178,7 +177,7 @@ QCoro::Task<> LoginController::handleLogin(bool confirmed)
         failure = QString::fromUtf8(e.what());
     }
     if (signedIn)
-        co_await enterApp(std::nullopt);
+        co_await enterApp(proposedPhone);
     if (!guard)
         co_return;
     if (twoFactorNeeded) {
@@ -188,6 +187,21 @@ QCoro::Task<> LoginController::handleLogin(bool confirmed)
     if (failure)
         showError(*failure);
     setBusy(false);
+}
+
+QCoro::Task<> LoginController::handleLogin(bool confirmed)
+{
+    const QString identifier = m_identifier.trimmed();
+    const QString password = m_password;
+    if (identifier.isEmpty() || password.isEmpty()) {
+        showError(t(u"auto.enter_login_and_password"_s));
+        co_return;
+    }
+    std::optional<QString> twoFactor;
+    if (!readTwoFactor(twoFactor))
+        co_return;
+    co_await signIn([identifier, password, twoFactor]() { return AuthService::login(identifier, password, twoFactor); },
+        std::nullopt, confirmed);
 }
 
 QCoro::Task<> LoginController::sendLoginOtp()
@@ -227,45 +241,11 @@ QCoro::Task<> LoginController::verifyLoginOtp(bool confirmed)
         co_return;
     }
     std::optional<QString> twoFactor;
-    if (m_authenticatorStep) {
-        twoFactor = m_authenticator.trimmed();
-        if (twoFactor->isEmpty()) {
-            showError(t(u"auto.enter_authenticator_code"_s));
-            co_return;
-        }
-    }
-    QPointer guard{this};
-    setBusy(true);
-    clearError();
-    if (!co_await unsentAllowed(confirmed)) {
-        if (guard)
-            setBusy(false);
+    if (!readTwoFactor(twoFactor))
         co_return;
-    }
-    bool signedIn = false;
-    bool twoFactorNeeded = false;
-    std::optional<QString> failure;
-    try {
-        co_await AuthService::loginWithOtp(phone, code, twoFactor);
-        signedIn = true;
-    } catch (const TwoFactorRequiredException&) {
-        twoFactorNeeded = true;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (signedIn) {
-        const std::optional<QString> proposed = phone;
-        co_await enterApp(proposed);
-    }
-    if (!guard)
-        co_return;
-    if (twoFactorNeeded) {
-        m_authenticatorStep = true;
-        emit modeChanged();
-    }
-    if (failure)
-        showError(*failure);
-    setBusy(false);
+    // The phone that signed in is offered to the profile when it has none.
+    co_await signIn([phone, code, twoFactor]() { return AuthService::loginWithOtp(phone, code, twoFactor); }, phone,
+        confirmed);
 }
 
 } // namespace brovan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "features/auth/providers/auth_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -55,6 +57,11 @@ signals:
 private:
     // false when the sign-in must wait for the user's answer about unsent changes.
     QCoro::Task<bool> unsentAllowed(bool confirmed);
+    // Reads the authenticator code when its step is shown; false (with the error shown) when it is empty.
+    bool readTwoFactor(std::optional<QString>& code);
+    // The part of every sign-in after its own input checks: the unsent-rows warning, the
+    // attempt, the two-factor step when the server asks for it, and entering the program.
+    QCoro::Task<> signIn(std::function<QCoro::Task<>()> attempt, std::optional<QString> proposedPhone, bool confirmed);
     QCoro::Task<> enterApp(std::optional<QString> phone);
     void setUnsentCount(int n);
 
