@@ -1,0 +1,140 @@
+// An encrypted database file in a temporary directory for schema tests: built new or
+// as an older version would have left it, with readers of its stored shape.
+#pragma once
+
+#include "core/database/database.g.h"
+#include "core/database/db_connection.h"
+#include "core/database/schema_migrator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace brovan::test {
+
+class SchemaTestFile {
+public:
+    SchemaTestFile()
+    {
+        EXPECT_TRUE(m_dir.isValid());
+        c.open(m_dir.filePath(QStringLiteral("schema.db")), QStringLiteral("schema test key"));
+    }
+
+    static const TableMeta& metaOf(const QString& table)
+    {
+        for (const TableMeta* m : allTableMetas())
+            if (m->sqlName == table)
+                return *m;
+        throw std::runtime_error("no description of the table");
+    }
+
+    // The file as the program at that version left it: the steps up to it run, then
+    // every column that a later step adds is taken out again (a step creates a table
+    // in its current form, which an older program did not have).
+    void buildAtVersion(int version)
+    {
+        c.transaction([&](DbConnection& c) {
+            for (int step = 1; step <= version; ++step)
+                SchemaMigrator::runStep(c, step);
+            for (const TableMeta* t : allTableMetas()) {
+                if (t->since > version)
+                    continue;
+                for (const ColumnMeta& col : t->columns)
+                    if (col.since > version)
+                        c.executeScript(QStringLiteral("ALTER TABLE \"") + t->sqlName.toString()
+                            + QStringLiteral("\" DROP COLUMN \"") + col.sqlName.toString() + u'"');
+            }
+            c.setUserVersion(version);
+        });
+    }
+    int migrate() { return SchemaMigrator::migrate(c); }
+
+    // "name|type|notnull|default|pk" per column in stored order.
+    QStringList columnsOf(const QString& table)
+    {
+        QStringList out;
+        for (const SqlRow& r : c.query(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")")))
+            out << QStringList{r.value(QStringLiteral("name")).toString(), r.value(QStringLiteral("type")).toString(),
+                       r.value(QStringLiteral("notnull")).toString(),
+                       r.value(QStringLiteral("dflt_value")).isNull() ? QStringLiteral("-")
+                                                                      : r.value(QStringLiteral("dflt_value")).toString(),
+                       r.value(QStringLiteral("pk")).toString()}
+                       .join(u'|');
+        return out;
+    }
+    QStringList columnNames(const QString& table) { return c.columnNames(table); }
+    // "name(col, col)" per index of the table, sorted.
+    QStringList indexesOf(const QString& table)
+    {
+        QStringList out;
+        for (const SqlRow& r : c.query(QStringLiteral("PRAGMA index_list(\"") + table + QStringLiteral("\")"))) {
+            const QString name = r.value(QStringLiteral("name")).toString();
+            if (name.startsWith(QStringLiteral("sqlite_autoindex")))
+                continue;
+            QStringList cols;
+            for (const SqlRow& ic : c.query(QStringLiteral("PRAGMA index_info(\"") + name + QStringLiteral("\")")))
+                cols << ic.value(QStringLiteral("name")).toString();
+            out << name + u'(' + cols.join(QStringLiteral(", ")) + u')';
+        }
+        out.sort();
+        return out;
+    }
+    // "column -> table.column" per declared reference, sorted.
+    QStringList referencesOf(const QString& table)
+    {
+        QStringList out;
+        for (const SqlRow& r : c.query(QStringLiteral("PRAGMA foreign_key_list(\"") + table + QStringLiteral("\")")))
+            out << r.value(QStringLiteral("from")).toString() + QStringLiteral(" -> ")
+                    + r.value(QStringLiteral("table")).toString() + u'.' + r.value(QStringLiteral("to")).toString();
+        out.sort();
+        return out;
+    }
+    QString tableSql(const QString& table)
+    {
+        return c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
+            .toString();
+    }
+
+    // The stored shape of the tables as text: columns, references, indexes, definition.
+    QString snapshot(const QStringList& tables)
+    {
+        QString s;
+        for (const QString& t : tables) {
+            s += QStringLiteral("table ") + t + u'\n';
+            for (const QString& col : columnsOf(t))
+                s += QStringLiteral("  ") + col + u'\n';
+            for (const QString& ref : referencesOf(t))
+                s += QStringLiteral("  ref ") + ref + u'\n';
+            for (const QString& idx : indexesOf(t))
+                s += QStringLiteral("  index ") + idx + u'\n';
+            s += QStringLiteral("  sql ") + tableSql(t) + u'\n';
+        }
+        return s;
+    }
+
+    // Compares with the checked-in text beside the test source; on a mismatch the
+    // actual text is written next to it as <name>.actual for review.
+    static void expectMatchesFile(const QString& actual, const char* sourceFile, const QString& relative)
+    {
+        const QString path = QFileInfo(QString::fromUtf8(sourceFile)).absoluteDir().filePath(relative);
+        QFile f(path);
+        const QString expected = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        QFile out(path + QStringLiteral(".actual"));
+        if (actual != expected) {
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                out.write(actual.toUtf8());
+            ADD_FAILURE() << "stored schema differs from " << path.toStdString() << "; actual text written beside it";
+        } else {
+            out.remove();
+        }
+    }
+
+    DbConnection c;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace brovan::test
