@@ -39,7 +39,8 @@ TEST(HrSchema, NewFileMatchesTheCheckedInSchema)
 {
     SchemaTestFile f;
     f.migrate();
-    SchemaTestFile::expectMatchesFile(f.snapshot(kHrTables), __FILE__, u"expected/hr_schema.txt"_s);
+    const QString diff = test::compareWithExpected(u"hr"_s, test::schemaText(f.c, kHrTables));
+    EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
 }
 
 TEST(HrSchema, NewFileHasTheColumnsThatAreEasyToGetWrong)

@@ -31,7 +31,8 @@ TEST(SamitySchema, NewFileMatchesTheCheckedInSchema)
 {
     SchemaTestFile f;
     f.migrate();
-    SchemaTestFile::expectMatchesFile(f.snapshot(kSamityTables), __FILE__, u"expected/samity_schema.txt"_s);
+    const QString diff = test::compareWithExpected(u"samity"_s, test::schemaText(f.c, kSamityTables));
+    EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
 }
 
 TEST(SamitySchema, TablesComeTogetherInTheirOrderWithTheCommonColumns)

@@ -5,6 +5,7 @@
 #include "core/database/database.g.h"
 #include "core/database/db_connection.h"
 #include "core/database/schema_migrator.h"
+#include "schema_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,40 +96,6 @@ public:
     {
         return c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
             .toString();
-    }
-
-    // The stored shape of the tables as text: columns, references, indexes, definition.
-    QString snapshot(const QStringList& tables)
-    {
-        QString s;
-        for (const QString& t : tables) {
-            s += QStringLiteral("table ") + t + u'\n';
-            for (const QString& col : columnsOf(t))
-                s += QStringLiteral("  ") + col + u'\n';
-            for (const QString& ref : referencesOf(t))
-                s += QStringLiteral("  ref ") + ref + u'\n';
-            for (const QString& idx : indexesOf(t))
-                s += QStringLiteral("  index ") + idx + u'\n';
-            s += QStringLiteral("  sql ") + tableSql(t) + u'\n';
-        }
-        return s;
-    }
-
-    // Compares with the checked-in text beside the test source; on a mismatch the
-    // actual text is written next to it as <name>.actual for review.
-    static void expectMatchesFile(const QString& actual, const char* sourceFile, const QString& relative)
-    {
-        const QString path = QFileInfo(QString::fromUtf8(sourceFile)).absoluteDir().filePath(relative);
-        QFile f(path);
-        const QString expected = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        QFile out(path + QStringLiteral(".actual"));
-        if (actual != expected) {
-            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                out.write(actual.toUtf8());
-            ADD_FAILURE() << "stored schema differs from " << path.toStdString() << "; actual text written beside it";
-        } else {
-            out.remove();
-        }
     }
 
     DbConnection c;
