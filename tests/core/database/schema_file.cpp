@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,18 +25,30 @@ void SchemaFile::createCurrent()
 
 void SchemaFile::createAtVersion(int version)
 {
-    m_db.transaction([&](DbConnection& c) {
-        for (const TableMeta* t : allTableMetas()) {
-            if (t->since > 1)
-                continue;
-            QStringList defs;
-            for (const ColumnMeta& col : t->columns)
-                if (col.since == 0)
-                    defs << col.definition();
-            c.executeScript(u"CREATE TABLE \""_s + t->sqlName.toString() + u"\" ("_s + defs.join(u", "_s) + u')');
-        }
-        for (int step = 2; step <= version; ++step)
+    buildAtVersion(m_db, version);
+}
+
+void buildAtVersion(DbConnection& db, int version)
+{
+    db.transaction([&](DbConnection& c) {
+        for (int step = 1; step <= version; ++step) {
+            // A step creates its tables as they are described today; the program of
+            // that version made them with their first columns only, and later steps
+            // appended the rest. Making them first in that form lets the step's own
+            // CREATE pass over them and its later column additions run as they did.
+            for (const TableMeta* t : allTableMetas()) {
+                if (t->since != step)
+                    continue;
+                std::vector<ColumnMeta> first;
+                for (const ColumnMeta& col : t->columns)
+                    if (col.since <= t->since)
+                        first.push_back(col);
+                TableMeta asCreated = *t;
+                asCreated.columns = first;
+                c.executeScript(asCreated.createSql());
+            }
             SchemaMigrator::runStep(c, step);
+        }
         c.setUserVersion(version);
     });
 }

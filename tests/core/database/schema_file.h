@@ -26,6 +26,11 @@ private:
     DbConnection m_db;
 };
 
+// Brings an empty file to the shape an installation of schema version `version` left
+// it in: each table made with its first columns at the step that created it, then the
+// upgrade steps up to that version.
+void buildAtVersion(DbConnection& db, int version);
+
 // The indexes made by CREATE INDEX on a table, each with its columns in index order.
 std::vector<std::pair<QString, QStringList>> indexesOf(DbConnection& db, const QString& table);
 // The stored definition of the tables as text, one block per table in the given order:

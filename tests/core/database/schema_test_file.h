@@ -31,25 +31,8 @@ public:
         throw std::runtime_error("no description of the table");
     }
 
-    // The file as the program at that version left it: the steps up to it run, then
-    // every column that a later step adds is taken out again (a step creates a table
-    // in its current form, which an older program did not have).
-    void buildAtVersion(int version)
-    {
-        c.transaction([&](DbConnection& c) {
-            for (int step = 1; step <= version; ++step)
-                SchemaMigrator::runStep(c, step);
-            for (const TableMeta* t : allTableMetas()) {
-                if (t->since > version)
-                    continue;
-                for (const ColumnMeta& col : t->columns)
-                    if (col.since > version)
-                        c.executeScript(QStringLiteral("ALTER TABLE \"") + t->sqlName.toString()
-                            + QStringLiteral("\" DROP COLUMN \"") + col.sqlName.toString() + u'"');
-            }
-            c.setUserVersion(version);
-        });
-    }
+    // The file as the program at that version left it.
+    void buildAtVersion(int version) { test::buildAtVersion(c, version); }
     int migrate() { return SchemaMigrator::migrate(c); }
 
     // "name|type|notnull|default|pk" per column in stored order.
