@@ -4,6 +4,10 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
+#include "core/sync/realtime_sync_service.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/sync/sync_scheduler.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,6 +29,14 @@ void SessionWiring::install()
         const QVariant n = co_await databaseProvider().scalar(QString::fromLatin1(unsentRowsSql));
         co_return n.toInt();
     };
+    // After sign-in (the scope is claimed by then): one sync, then the scheduler and
+    // the real-time stream take over. syncNow records its own failures.
+    hooks.syncNow = [](bool force) -> QCoro::Task<> {
+        co_await syncControllerProvider().syncNow(force);
+        syncSchedulerProvider().start();
+        realtimeSyncServiceProvider().start();
+    };
+    hooks.stopRealtime = [] { realtimeSyncServiceProvider().stop(); };
 }
 
 } // namespace brovan

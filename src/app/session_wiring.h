@@ -3,9 +3,9 @@
 namespace brovan {
 
 // Connects signing in and out to the local database: the scope to claim or reset, the
-// count of unsent outbox rows, the wipe at logout. The sync engine adds its own
-// actions (the forced sync after sign-in, stopping the real-time stream) when it is
-// part of the program; until then a sign-in brings no data from the server.
+// count of unsent outbox rows, the wipe at logout; and to the sync engine: the sync
+// after sign-in that starts the scheduler and the real-time stream, and stopping the
+// stream at logout.
 class SessionWiring {
 public:
     static void install();

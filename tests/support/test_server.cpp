@@ -94,6 +94,7 @@ struct TestServer::Impl {
         Handler handler;
     };
     std::map<std::pair<std::string, std::string>, Route> routes;
+    Handler fallback;
     std::vector<RecordedRequest> recorded;
 
     // Sleeps, but wakes early when the server stops (or, for streams, when they are closed).
@@ -123,9 +124,11 @@ struct TestServer::Impl {
         ScriptedResponse out;
         bool found = false;
         Handler handler;
+        Handler fallbackHandler;
         {
             std::lock_guard lock(mutex);
             recorded.push_back(rec);
+            fallbackHandler = fallback;
             auto it = routes.find({req.method, rec.rawPath});
             if (it == routes.end())
                 it = routes.find({req.method, req.path});
@@ -140,6 +143,10 @@ struct TestServer::Impl {
                         ++route.next;
                 }
             }
+        }
+        if (!found && fallbackHandler) {
+            found = true;
+            handler = fallbackHandler;
         }
         if (handler)
             out = handler(rec);
@@ -227,6 +234,12 @@ void TestServer::stop()
 }
 
 int TestServer::port() const { return d->port; }
+
+void TestServer::setFallback(Handler handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->fallback = std::move(handler);
+}
 
 QString TestServer::baseUrl() const
 {

@@ -74,6 +74,9 @@ public:
     void on(const std::string& method, const std::string& path, std::vector<ScriptedResponse> responses);
     void on(const std::string& method, const std::string& path, Handler handler);
 
+    // Answers every request that no route matches (a stateful stand-in plugs in here).
+    void setFallback(Handler handler);
+
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const;
     int count(const std::string& method, const std::string& path) const;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/database/generated/system.g.h"
+#include "core/sync/sync_feature_wiring.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+class DbConnection;
+
+// The one request that an outbox row becomes: method, path (ids percent-encoded as
+// single segments), body, and how to read the answer; or nothing to send.
+struct PushPlan {
+    bool send = true;
+    QByteArray method;
+    QString path;
+    std::optional<QJsonObject> body;
+    bool readAnswer = true;
+    // A restaurant item CREATE finds its server id in the answer's "items" by this key.
+    bool matchItemByRequestId = false;
+    QString clientRequestId;
+};
+
+// Turns an outbox row into its request: resolves the references of the payload to
+// server ids, stores and adds the client request id of a CREATE, and finds the server
+// id that an update or delete aims at. Throws DeferredOpException when a record that
+// the request needs is not on the server yet. Runs on the database worker.
+class PushRequestBuilder {
+public:
+    static PushPlan build(DbConnection& c, SyncQueue row, const std::vector<SyncFeatureWiring::FkResolver>& resolvers);
+    // The server id that an accepted request's answer names, or none.
+    static std::optional<QString> serverIdFrom(const PushPlan& plan, const QJsonValue& answer);
+    // One path segment: every character outside the unreserved set percent-encoded.
+    static QString segment(const QString& id);
+};
+
+} // namespace brovan

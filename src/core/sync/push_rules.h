@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/database/generated/system.g.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace brovan {
+
+// How the push run reads a failed attempt: the text kept as the row's last error,
+// the refusals that a retry cannot cure, and the back-off before the next attempt.
+class PushRules {
+public:
+    static constexpr int retryLimit = 5;
+    static inline const QString orderNotOpenMessage = QStringLiteral("শুধু চলমান অর্ডারে পরিবর্তন করা যায়");
+
+    // 2 s × 2^(n−1), doubling from 2 s and capped at 300 s; none for n ≤ 0.
+    static qint64 backoffDelayMs(int n);
+    // The readable text of a failed push for the row's last error.
+    static QString readablePushError(const std::exception_ptr& error);
+    // A 4xx answer other than 401, 408 and 429: the same request can never succeed.
+    static bool isFinalRefusal(const std::exception_ptr& error);
+    static bool isDeleteNotFound(const std::exception_ptr& error);
+    // The body of a 409 answer whose "code" is "KOT_STATUS_CONFLICT".
+    static std::optional<QJsonObject> kotStatusConflictBody(const std::exception_ptr& error);
+    // A 400 answer whose "message" is exactly the closed-order text.
+    static bool isOrderNotOpenRejection(const std::exception_ptr& error);
+    // A restaurant item UPDATE that only sets "kotStatus" (besides its ids).
+    static bool isKotOnlyUpdate(const SyncQueue& row);
+};
+
+} // namespace brovan

@@ -1,0 +1,201 @@
+#include "core/sync/sync_controller.h"
+
+#include "core/l10n/localization.h"
+#include "core/sync/sync_service.h"
+#include "platform/platform.h"
+
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+QString errorText(const std::exception_ptr& e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+    }
+    return u"?"_s;
+}
+} // namespace
+
+SyncController::SyncController(std::function<SyncService&()> service, QObject* parent)
+    : QObject(parent), m_service(std::move(service))
+{
+}
+
+void SyncController::setState(SyncState s)
+{
+    if (s == m_state)
+        return;
+    m_state = std::move(s);
+    emit stateChanged();
+}
+
+void SyncController::saveLastPull()
+{
+    Platform::preferences().setInt(lastPullKey, Platform::clock().nowMs());
+}
+
+QCoro::Task<void> SyncController::syncNow(bool force)
+{
+    if (m_state.isSyncing)
+        co_return;
+    QPointer guard{this};
+    setState(m_state.copyWith(true));
+    std::exception_ptr error;
+    SyncResult push, pull;
+    bool pulled = false;
+    try {
+        SyncService& service = m_service();
+        push = co_await service.processPendingQueue(force);
+        const auto last = Platform::preferences().getInt(lastPullKey);
+        if (force || !last || Platform::clock().nowMs() - *last >= pullIntervalSecs * 1000) {
+            pull = co_await service.pullFromServer();
+            pulled = true;
+            if (!pull.message && guard)
+                saveLastPull();
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    auto& l10n = Localization::instance();
+    if (error) {
+        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
+    } else {
+        QString message;
+        if (push.message)
+            message = *push.message;
+        else if (pulled && pull.message)
+            message = *pull.message;
+        else {
+            const QString failedSuffix = push.failed > 0
+                ? l10n.t(u"auto.sync_failed_suffix"_s, {{u"failed"_s, push.failed}})
+                : QString();
+            message = pulled ? l10n.t(u"auto.sync_upload_download"_s,
+                                   {{u"pushed"_s, push.count}, {u"pulled"_s, pull.count}, {u"failedSuffix"_s, failedSuffix}})
+                             : l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
+        }
+        setState(m_state.copyWith(false, message, Platform::clock().now()));
+    }
+    emit runFinished();
+    co_await afterRun();
+}
+
+QCoro::Task<void> SyncController::pushNow()
+{
+    if (m_state.isSyncing) {
+        m_pushAsked = true;
+        co_return;
+    }
+    QPointer guard{this};
+    setState(m_state.copyWith(true));
+    std::exception_ptr error;
+    SyncResult push;
+    try {
+        push = co_await m_service().processPendingQueue(false);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    if (error) {
+        setState(m_state.copyWith(false, u"ত্রুটি: "_s + errorText(error)));
+    } else {
+        QString message = push.message.value_or(QString());
+        if (!push.message) {
+            message = u"↑ "_s + QString::number(push.count) + u" আপলোড"_s;
+            if (push.failed >= 1)
+                message += u", "_s + QString::number(push.failed) + u" ব্যর্থ"_s;
+        }
+        setState(m_state.copyWith(false, message, Platform::clock().now()));
+    }
+    emit runFinished();
+    co_await afterRun();
+}
+
+QCoro::Task<void> SyncController::syncFromRealtime()
+{
+    if (m_state.isSyncing) {
+        m_realtimeAsked = true;
+        co_return;
+    }
+    QPointer guard{this};
+    setState(m_state.copyWith(true));
+    std::exception_ptr error;
+    SyncResult push, pull;
+    try {
+        SyncService& service = m_service();
+        push = co_await service.processPendingQueue(false);
+        pull = co_await service.pullFromServer();
+        if (!pull.message && guard)
+            saveLastPull();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    if (error) {
+        setState(m_state.copyWith(false, u"ত্রুটি: "_s + errorText(error)));
+    } else {
+        const QString message = push.message ? *push.message
+            : pull.message                   ? *pull.message
+                                             : u"⚡ রিয়েল-টাইম আপডেট (↓ "_s + QString::number(pull.count) + u')';
+        setState(m_state.copyWith(false, message, Platform::clock().now()));
+    }
+    emit runFinished();
+    co_await afterRun();
+}
+
+QCoro::Task<void> SyncController::afterRun()
+{
+    QPointer guard{this};
+    if (m_realtimeAsked) {
+        m_realtimeAsked = false;
+        m_pushAsked = false; // the real-time run pushes first
+        co_await syncFromRealtime();
+        co_return;
+    }
+    if (!m_pushAsked)
+        co_return;
+    m_pushAsked = false;
+    const int pending = co_await m_service().pendingCount();
+    if (guard && pending > 0)
+        co_await pushNow();
+}
+
+QCoro::Task<void> SyncController::retryOp(qint64 outboxId)
+{
+    co_await m_service().retryOp(outboxId);
+    co_await syncNow(false);
+}
+
+QCoro::Task<void> SyncController::retryFailed()
+{
+    co_await m_service().retryFailed();
+    co_await syncNow(false);
+}
+
+QCoro::Task<bool> SyncController::discardOp(qint64 outboxId)
+{
+    co_return co_await m_service().discardOp(outboxId);
+}
+
+QCoro::Task<void> SyncController::clearSynced()
+{
+    co_await m_service().clearSynced();
+}
+
+void SyncController::syncNowFromView(bool force)
+{
+    syncNow(force);
+}
+
+} // namespace brovan

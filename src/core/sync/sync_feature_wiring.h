@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+class AppDatabase;
+class DbConnection;
+
+// The hooks through which feature areas outside the engine add change appliers and
+// foreign-key resolvers. Start-up replaces the process-wide wiring once, before the
+// first SyncService is made; a service keeps the lists it took at construction.
+struct SyncFeatureWiring {
+    // True when an unsent outbox row (pending, syncing or failed) of one of the types
+    // exists for the local id: an incoming row must not overwrite such a record.
+    using PendingUpload = std::function<QCoro::Task<bool>(QStringList entityTypes, qint64 localId)>;
+    // Applies one incoming change (op "U" or "D", the row id, the row with camel-case
+    // keys); throws UnappliableChangeException when it cannot be applied yet.
+    using Applier = std::function<QCoro::Task<void>(AppDatabase& db, QString op, QString rowId, QJsonObject row)>;
+    using ApplierMap = std::map<QString, Applier>;
+    using ApplierContributor = std::function<ApplierMap(AppDatabase& db, PendingUpload pendingUpload)>;
+    // Runs on the database worker before a CREATE is pushed: writes the server ids of
+    // the feature's parent records into the payload, and gives a label naming the
+    // parent that has no server id yet (the row then waits), or nothing when ready.
+    using FkResolver = std::function<std::optional<QString>(
+        DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload)>;
+
+    std::function<std::vector<ApplierContributor>()> applierContributors = [] { return std::vector<ApplierContributor>{}; };
+    std::function<std::vector<FkResolver>()> fkResolvers = [] { return std::vector<FkResolver>{}; };
+
+    static SyncFeatureWiring& current();
+    static void replace(SyncFeatureWiring wiring);
+    static void resetForTests();
+};
+
+} // namespace brovan

@@ -1,0 +1,178 @@
+#include "core/sync/sync_helpers.h"
+
+#include "core/database/db_connection.h"
+#include "core/database/generated/system.g.h"
+
+#include <QJsonDocument>
+#include <QSet>
+#include <QUuid>
+#include <cmath>
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+void requireTransaction(DbConnection& c)
+{
+    // An outbox row written on its own could outlive a rolled-back local write (or the
+    // other way round): the push would then send a record that does not exist here.
+    if (!c.inTransaction())
+        throw std::logic_error("outbox rows are written only inside the transaction of their local write");
+}
+
+const QStringList& stockMovingTypes()
+{
+    static const QStringList types{u"Invoice"_s, u"Purchase"_s, u"GRN"_s, u"StockAdjustment"_s, u"PharmacyBatch"_s,
+        u"Batch"_s, u"ShowroomSale"_s, u"BatchConsume"_s};
+    return types;
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << u"?"_s;
+    return marks.join(u',');
+}
+
+} // namespace
+
+qint64 SyncHelpers::enqueue(DbConnection& c, const QString& operation, const QString& entityType, qint64 localId,
+    const QJsonObject& payload)
+{
+    requireTransaction(c);
+    SyncQueuesCompanion rest;
+    rest.localId = std::optional<qint64>(localId);
+    if (operation == u"CREATE"_s)
+        rest.clientRequestId = std::optional<QString>(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return c.insert(SyncQueuesCompanion::insert(
+        operation, entityType, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), rest));
+}
+
+qint64 SyncHelpers::enqueueCreate(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload)
+{
+    return enqueue(c, u"CREATE"_s, entityType, localId, payload);
+}
+
+qint64 SyncHelpers::enqueueUpdate(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload)
+{
+    return enqueue(c, u"UPDATE"_s, entityType, localId, payload);
+}
+
+std::optional<qint64> SyncHelpers::enqueueDelete(
+    DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload, bool alreadyPushed)
+{
+    requireTransaction(c);
+    if (alreadyPushed)
+        return std::nullopt;
+    QJsonValue id = payload.value(u"remoteId"_s);
+    if (id.isUndefined() || id.isNull())
+        id = payload.value(u"id"_s);
+    if (isBlank(id) && cancelUnsentCreate(c, entityType, localId))
+        return std::nullopt;
+    return enqueue(c, u"DELETE"_s, entityType, localId, payload);
+}
+
+bool SyncHelpers::cancelUnsentCreate(DbConnection& c, const QString& entityType, qint64 localId)
+{
+    requireTransaction(c);
+    return c.transaction([&](DbConnection& t) {
+        const auto rows = t.query(u"SELECT status, retry_count FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+                                  u"AND operation = 'CREATE' AND is_synced = 0 ORDER BY id LIMIT 1"_s,
+            {entityType, localId});
+        if (rows.empty())
+            return false;
+        // A CREATE that was attempted may have reached the server (its answer lost):
+        // then only a DELETE can undo it.
+        if (rows.front().value(u"status"_s).toString() != u"pending"_s || rows.front().value(u"retry_count"_s).toLongLong() >= 1)
+            return false;
+        t.execute(u"DELETE FROM sync_queues WHERE entity_type = ? AND local_id = ? AND is_synced = 0 AND status = 'pending'"_s,
+            {entityType, localId});
+        return true;
+    });
+}
+
+std::optional<QString> SyncHelpers::remoteIdIn(DbConnection& c, const QString& table, std::optional<qint64> localId)
+{
+    if (!localId || !c.tableExists(table))
+        return std::nullopt;
+    // The table name comes from the engine's own fixed lists, never from outside.
+    const auto rows = c.query(u"SELECT remote_id FROM \""_s + table + u"\" WHERE id = ?"_s, {*localId});
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front().value(u"remote_id"_s).toString();
+}
+
+std::optional<QString> SyncHelpers::customerRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"customers"_s, id); }
+std::optional<QString> SyncHelpers::productRemoteId(DbConnection& c, qint64 id) { return remoteIdIn(c, u"products"_s, id); }
+std::optional<QString> SyncHelpers::employeeRemoteId(DbConnection& c, qint64 id) { return remoteIdIn(c, u"employees"_s, id); }
+std::optional<QString> SyncHelpers::departmentRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"departments"_s, id); }
+std::optional<QString> SyncHelpers::bankAccountRemoteId(DbConnection& c, qint64 id) { return remoteIdIn(c, u"bank_accounts"_s, id); }
+std::optional<QString> SyncHelpers::restaurantTableRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"restaurant_tables"_s, id); }
+std::optional<QString> SyncHelpers::bikeModelRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"bike_models"_s, id); }
+std::optional<QString> SyncHelpers::samityMemberRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"samity_members"_s, id); }
+std::optional<QString> SyncHelpers::samityLoanRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"samity_loans"_s, id); }
+std::optional<QString> SyncHelpers::samitySavingsAccountRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"samity_savings_accounts"_s, id); }
+
+bool SyncHelpers::hasPendingUpload(DbConnection& c, const QStringList& entityTypes, qint64 localId)
+{
+    if (entityTypes.isEmpty())
+        return false;
+    QVariantList args{localId};
+    for (const QString& t : entityTypes)
+        args << t;
+    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE local_id = ? AND entity_type IN ("_s
+                   + placeholders(entityTypes.size())
+                   + u") AND is_synced = 0 AND status IN ('pending','syncing','failed'))"_s,
+                args)
+        .toBool();
+}
+
+bool SyncHelpers::hasUnsyncedStockMovement(DbConnection& c)
+{
+    QVariantList args;
+    for (const QString& t : stockMovingTypes())
+        args << t;
+    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type IN ("_s
+                   + placeholders(stockMovingTypes().size())
+                   + u") AND is_synced = 0 AND status IN ('pending','syncing','failed'))"_s,
+                args)
+        .toBool();
+}
+
+QString SyncHelpers::text(const QJsonValue& v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return v.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return {};
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return {};
+}
+
+bool SyncHelpers::isBlank(const QJsonValue& v)
+{
+    if (v.isUndefined() || v.isNull())
+        return true;
+    const QString t = text(v);
+    return t.isEmpty() || t == u"null"_s;
+}
+
+} // namespace brovan

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace brovan {
+
+class DbConnection;
+
+// The outbox writer and the server-id look-ups that feature repositories use. Every
+// writer takes the connection of the caller's open transaction, so a local write and
+// its outbox row commit or roll back together; called outside a transaction it throws
+// std::logic_error and writes nothing. Everything here runs on the database worker.
+class SyncHelpers {
+public:
+    // Appends a "CREATE" row with a new client request id (UUID v4, 36 characters),
+    // stored before the first send and sent again on every retry. Gives the row id.
+    static qint64 enqueueCreate(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload);
+    // Appends an "UPDATE" row.
+    static qint64 enqueueUpdate(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload);
+    // Appends a "DELETE" row, unless the record never reached the server: then its
+    // unsent CREATE (and the updates queued behind it) are withdrawn instead. With
+    // alreadyPushed (deleted online already) nothing is queued. Gives the new row id,
+    // or none when nothing was queued.
+    static std::optional<qint64> enqueueDelete(DbConnection& c, const QString& entityType, qint64 localId,
+        const QJsonObject& payload, bool alreadyPushed = false);
+    // Withdraws the record's CREATE while it is still "pending" and never attempted,
+    // together with its pending updates; true when it did.
+    static bool cancelUnsentCreate(DbConnection& c, const QString& entityType, qint64 localId);
+
+    // The stored remote_id of a local row (as stored: empty until the server knows it),
+    // or none when the id is none or no row has it.
+    static std::optional<QString> customerRemoteId(DbConnection& c, std::optional<qint64> localId);
+    static std::optional<QString> productRemoteId(DbConnection& c, qint64 localId);
+    static std::optional<QString> employeeRemoteId(DbConnection& c, qint64 localId);
+    static std::optional<QString> departmentRemoteId(DbConnection& c, std::optional<qint64> localId);
+    static std::optional<QString> bankAccountRemoteId(DbConnection& c, qint64 localId);
+    static std::optional<QString> restaurantTableRemoteId(DbConnection& c, std::optional<qint64> localId);
+    static std::optional<QString> bikeModelRemoteId(DbConnection& c, std::optional<qint64> localId);
+    static std::optional<QString> samityMemberRemoteId(DbConnection& c, std::optional<qint64> localId);
+    static std::optional<QString> samityLoanRemoteId(DbConnection& c, std::optional<qint64> localId);
+    static std::optional<QString> samitySavingsAccountRemoteId(DbConnection& c, std::optional<qint64> localId);
+    // The same for any table of the engine's own list (a table this file lacks gives none).
+    static std::optional<QString> remoteIdIn(DbConnection& c, const QString& table, std::optional<qint64> localId);
+
+    // An unsent outbox row (pending, syncing or failed) of one of the types for the id.
+    static bool hasPendingUpload(DbConnection& c, const QStringList& entityTypes, qint64 localId);
+    // An unsent outbox row of a type that moves stock.
+    static bool hasUnsyncedStockMovement(DbConnection& c);
+
+    // Absent, null, or a value whose text form is empty or "null".
+    static bool isBlank(const QJsonValue& v);
+    // The text form of a JSON value as the payload rules read it (42.0 reads "42").
+    static QString text(const QJsonValue& v);
+
+private:
+    static qint64 enqueue(DbConnection& c, const QString& operation, const QString& entityType, qint64 localId,
+        const QJsonObject& payload);
+};
+
+} // namespace brovan

@@ -1,0 +1,100 @@
+#include "core/sync/sync_scheduler.h"
+
+#include "core/auth/token_store.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_service.h"
+#include "platform/platform.h"
+
+namespace brovan {
+
+SyncScheduler::SyncScheduler(SyncController& controller, std::function<SyncService&()> service, QObject* parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_service(std::move(service))
+    , m_pushTimer(
+          [this] {
+              if (isSignedIn())
+                  m_controller.pushNow();
+          },
+          this)
+{
+}
+
+SyncScheduler::~SyncScheduler()
+{
+    dispose();
+}
+
+bool SyncScheduler::isSignedIn()
+{
+    const auto token = TokenStore::accessToken();
+    return token && !token->isEmpty();
+}
+
+bool SyncScheduler::shouldSyncOnResume(std::optional<qint64> lastResumeSyncMs, qint64 nowMs)
+{
+    return !lastResumeSyncMs || nowMs - *lastResumeSyncMs >= resumeGapMs;
+}
+
+void SyncScheduler::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_count = m_service().watchPendingCount(this);
+    connect(m_count, &LiveQueryBase::changed, this, [this] {
+        if (m_count)
+            onPendingCount(m_count->value());
+    });
+    m_connectivity = connect(&Platform::connectivity(), &Connectivity::onlineChanged, this,
+        [this](bool online) { onConnectivity(online); });
+    m_lifecycle = connect(&Platform::lifecycle(), &Lifecycle::stateChanged, this,
+        [this](Lifecycle::State now, Lifecycle::State before) {
+            // A return from the background: hidden or paused before, shown now. The
+            // first showing after start (from detached) is the start-up sync's.
+            const auto shown = [](Lifecycle::State s) { return s == Lifecycle::State::Resumed || s == Lifecycle::State::Inactive; };
+            if (shown(now) && !shown(before) && before != Lifecycle::State::Detached)
+                onResume();
+        });
+}
+
+void SyncScheduler::dispose()
+{
+    if (m_count)
+        delete m_count.data();
+    disconnect(m_connectivity);
+    disconnect(m_lifecycle);
+    m_pushTimer.stop();
+    m_started = false;
+}
+
+void SyncScheduler::onPendingCount(int count)
+{
+    if (m_lastCount < count)
+        m_pushTimer.start(pushDelayMs);
+    m_lastCount = count;
+}
+
+void SyncScheduler::onConnectivity(bool online)
+{
+    if (!online || !isSignedIn())
+        return;
+    const qint64 now = Platform::clock().nowMs();
+    if (m_lastConnectivitySyncMs && now - *m_lastConnectivitySyncMs < connectivityGapMs)
+        return;
+    m_lastConnectivitySyncMs = now;
+    m_controller.syncNow(true);
+}
+
+void SyncScheduler::onResume()
+{
+    if (!isSignedIn())
+        return;
+    const qint64 now = Platform::clock().nowMs();
+    if (!shouldSyncOnResume(m_lastResumeSyncMs, now))
+        return;
+    m_lastResumeSyncMs = now;
+    m_controller.syncNow(false);
+}
+
+} // namespace brovan

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/database/live_query.h"
+#include "core/sync/sync_timer.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+namespace brovan {
+
+class SyncController;
+class SyncService;
+
+// Starts pushes and syncs on its own: a rise of the pending count pushes 4 s after the
+// last rise; connectivity coming back runs a forced sync at most every 120 s; a return
+// to the foreground runs an ordinary sync at most every 30 s. Nothing runs while
+// nobody is signed in.
+class SyncScheduler final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int pushDelayMs = 4000;
+    static constexpr qint64 connectivityGapMs = 120000;
+    static constexpr qint64 resumeGapMs = 30000;
+
+    SyncScheduler(SyncController& controller, std::function<SyncService&()> service, QObject* parent = nullptr);
+    ~SyncScheduler() override;
+
+    void start();
+    void dispose();
+    bool isStarted() const { return m_started; }
+
+    static bool shouldSyncOnResume(std::optional<qint64> lastResumeSyncMs, qint64 nowMs);
+    static bool isSignedIn();
+
+    SyncTimer& pushTimer() { return m_pushTimer; }
+
+private:
+    void onPendingCount(int count);
+    void onConnectivity(bool online);
+    void onResume();
+
+    SyncController& m_controller;
+    std::function<SyncService&()> m_service;
+    SyncTimer m_pushTimer;
+    QPointer<LiveQuery<int>> m_count;
+    QMetaObject::Connection m_connectivity;
+    QMetaObject::Connection m_lifecycle;
+    int m_lastCount = 0;
+    std::optional<qint64> m_lastConnectivitySyncMs;
+    std::optional<qint64> m_lastResumeSyncMs;
+    bool m_started = false;
+};
+
+} // namespace brovan

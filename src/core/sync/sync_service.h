@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/database/generated/system.g.h"
+#include "core/database/live_query.h"
+#include "core/sync/sync_feature_wiring.h"
+#include "core/sync/sync_result.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+class AppDatabase;
+class ApiClient;
+
+// The one object through which the program synchronises with the company's server.
+// The push side lives here: one request per outbox row, strictly in queue order
+// (created_at, then id), parents first by postponing rows whose references have no
+// server id yet, with a counted retry and an in-memory back-off per row. The pull side
+// (change log, seed, parked changes, settings and stock pulls) is pullFromServer and
+// runs on the same object, with the hooks taken from the feature wiring at
+// construction. A new database (scope change) gets a new service.
+class SyncService final : public QObject {
+    Q_OBJECT
+public:
+    SyncService(AppDatabase& db, ApiClient& api, QObject* parent = nullptr);
+
+    AppDatabase& database() const { return m_db; }
+    ApiClient& api() const { return m_api; }
+    const std::vector<SyncFeatureWiring::ApplierContributor>& applierContributors() const { return m_applierContributors; }
+    const std::vector<SyncFeatureWiring::FkResolver>& fkResolvers() const { return m_fkResolvers; }
+
+    // False only when the platform reports no connection at all.
+    QCoro::Task<bool> isOnline();
+
+    // One push run over the unsent rows; with retryFailed, "failed" rows start again
+    // from retry count 0 and every back-off is forgotten.
+    QCoro::Task<SyncResult> processPendingQueue(bool retryFailed = false);
+    // The change-log pull and its companions (the inbound half of the engine).
+    QCoro::Task<SyncResult> pullFromServer();
+
+    // True while the row's back-off lies after nowMs; a passed back-off is forgotten.
+    bool isBackingOff(qint64 outboxId, qint64 nowMs);
+    std::optional<qint64> backoffUntilMs(qint64 outboxId) const;
+
+    // --- outbox administration ---
+    // The unsent rows (pending, syncing, failed): the badge and the logout warning.
+    LiveQuery<int>* watchPendingCount(QObject* parent = nullptr);
+    // The unsent rows, newest first.
+    LiveQuery<std::vector<SyncQueue>>* watchQueue(QObject* parent = nullptr);
+    QCoro::Task<int> pendingCount();
+    QCoro::Task<void> retryOp(qint64 outboxId);
+    QCoro::Task<void> retryFailed();
+    QCoro::Task<bool> discardOp(qint64 outboxId);
+    QCoro::Task<void> clearSynced();
+
+    // The result of a run that could not start: no connection.
+    static SyncResult offlineResult();
+
+    static constexpr auto pendingCountSql = "SELECT COUNT(id) FROM sync_queues WHERE is_synced = 0";
+
+private:
+    // The outcome of one row's attempt, for the run's counts.
+    enum class Outcome { Synced, Failed, Neither };
+    QCoro::Task<Outcome> pushRow(SyncQueue row);
+    QCoro::Task<std::optional<QString>> pushOne(SyncQueue row);
+
+    AppDatabase& m_db;
+    ApiClient& m_api;
+    QHash<qint64, qint64> m_backoffUntilMs;
+    std::vector<SyncFeatureWiring::ApplierContributor> m_applierContributors;
+    std::vector<SyncFeatureWiring::FkResolver> m_fkResolvers;
+};
+
+} // namespace brovan

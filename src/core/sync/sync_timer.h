@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace brovan {
+
+// A single-shot timer of the sync engine that tests can read (is it running, with what
+// delay) and fire at once, so the timing rules are checked without waiting.
+class SyncTimer final : public QObject {
+    Q_OBJECT
+public:
+    explicit SyncTimer(std::function<void()> onFire, QObject* parent = nullptr)
+        : QObject(parent), m_onFire(std::move(onFire))
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_onFire(); });
+    }
+    // Starts anew with this delay (a running timer is restarted).
+    void start(int ms)
+    {
+        m_intervalMs = ms;
+        m_timer.start(ms);
+    }
+    void stop() { m_timer.stop(); }
+    bool isActive() const { return m_timer.isActive(); }
+    int intervalMs() const { return m_intervalMs; }
+    // Fires now, as if the delay had passed.
+    void fireNow()
+    {
+        if (!m_timer.isActive())
+            return;
+        m_timer.stop();
+        m_onFire();
+    }
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_onFire;
+    int m_intervalMs = 0;
+};
+
+} // namespace brovan

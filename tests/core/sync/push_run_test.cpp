@@ -1,0 +1,348 @@
+#include "core/sync/push_rules.h"
+#include "core/sync/sync_test_env.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+class PushRunTest : public SyncTest {
+protected:
+    qint64 customer(const QString& name, const QString& zone = {})
+    {
+        return exec(u"INSERT INTO customers (name, area_zone) VALUES (?, ?)"_s, {name, zone.isEmpty() ? QVariant() : zone});
+    }
+    QString remoteIdOf(const QString& table, qint64 id)
+    {
+        return scalar(u"SELECT remote_id FROM "_s + table + u" WHERE id = ?"_s, {id}).toString();
+    }
+};
+
+TEST_F(PushRunTest, RowsGoInQueueOrderCreatedAtThenId)
+{
+    const qint64 a = queue(u"CREATE"_s, u"Product"_s, 1, {{u"name"_s, u"a"_s}});
+    const qint64 b = queue(u"CREATE"_s, u"Product"_s, 2, {{u"name"_s, u"b"_s}});
+    const qint64 c = queue(u"CREATE"_s, u"Product"_s, 3, {{u"name"_s, u"c"_s}});
+    exec(u"UPDATE sync_queues SET created_at = 100 WHERE id IN (?, ?)"_s, {b, c});
+    exec(u"UPDATE sync_queues SET created_at = 200 WHERE id = ?"_s, {a});
+
+    const SyncResult r = push();
+    EXPECT_EQ(r, (SyncResult{3, 0, std::nullopt}));
+    const auto sent = pushes();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].json()[u"name"_s].toString(), u"b"_s);
+    EXPECT_EQ(sent[1].json()[u"name"_s].toString(), u"c"_s);
+    EXPECT_EQ(sent[2].json()[u"name"_s].toString(), u"a"_s);
+    for (const SyncQueue& row : outbox()) {
+        EXPECT_EQ(row.status, u"synced"_s);
+        EXPECT_TRUE(row.isSynced);
+        EXPECT_TRUE(row.syncedAt);
+    }
+}
+
+TEST_F(PushRunTest, ServerFailuresBackOffTwoFourEightSixteenSecondsThenFail)
+{
+    const qint64 id = queue(u"UPDATE"_s, u"Product"_s, 1, {{u"remoteId"_s, u"p-1"_s}, {u"name"_s, u"x"_s}});
+    standIn.inject({"PATCH", "/inventory/products", 500, QJsonObject{{u"message"_s, u"db down"_s}}, 0, false, 10});
+    const qint64 expectedDelays[] = {2000, 4000, 8000, 16000};
+    for (int n = 1; n <= 4; ++n) {
+        const qint64 start = platform->clock->nowMs();
+        EXPECT_EQ(push(), (SyncResult{0, 1, std::nullopt})) << "attempt " << n;
+        const SyncQueue row = outboxRow(id);
+        EXPECT_EQ(row.status, u"pending"_s);
+        EXPECT_EQ(row.retryCount, n);
+        EXPECT_EQ(row.lastError.value_or(QString()), u"db down (500)"_s);
+        EXPECT_EQ(service->backoffUntilMs(id).value_or(0) - start, expectedDelays[n - 1]);
+        // While the back-off runs the row is neither attempted nor counted.
+        const size_t before = pushes().size();
+        platform->clock->advanceMs(expectedDelays[n - 1] - 1);
+        EXPECT_EQ(push(), (SyncResult{}));
+        EXPECT_EQ(pushes().size(), before);
+        platform->clock->advanceMs(1);
+    }
+    push();
+    const SyncQueue row = outboxRow(id);
+    EXPECT_EQ(row.status, u"failed"_s);
+    EXPECT_EQ(row.retryCount, PushRules::retryLimit);
+    EXPECT_FALSE(service->backoffUntilMs(id));
+    // A failed row waits for a retry; retryFailed sends it again at once.
+    const size_t before = pushes().size();
+    EXPECT_EQ(push(), (SyncResult{}));
+    EXPECT_EQ(pushes().size(), before);
+    EXPECT_EQ(push(true), (SyncResult{1, 0, std::nullopt}));
+    EXPECT_EQ(outboxRow(id).status, u"synced"_s);
+}
+
+TEST(PushRulesTest, BackoffDoublesFromTwoSecondsAndIsCapped)
+{
+    EXPECT_EQ(PushRules::backoffDelayMs(0), 0);
+    EXPECT_EQ(PushRules::backoffDelayMs(1), 2000);
+    EXPECT_EQ(PushRules::backoffDelayMs(4), 16000);
+    EXPECT_EQ(PushRules::backoffDelayMs(8), 256000);
+    EXPECT_EQ(PushRules::backoffDelayMs(9), 300000);
+    EXPECT_EQ(PushRules::backoffDelayMs(40), 300000);
+}
+
+struct StatusCase {
+    int status;
+    int expectRetries;
+    const char* expectStatus;
+};
+
+class PushStatusTest : public PushRunTest, public ::testing::WithParamInterface<StatusCase> { };
+
+TEST_P(PushStatusTest, AClientErrorFailsAtOnceExceptTheRetryableOnes)
+{
+    const StatusCase& k = GetParam();
+    const qint64 id = queue(u"UPDATE"_s, u"Product"_s, 1, {{u"remoteId"_s, u"p-1"_s}});
+    standIn.inject({"PATCH", "", k.status, QJsonObject{{u"message"_s, QJsonArray{u"name is required"_s, u"price < 0"_s}}}});
+    push();
+    const SyncQueue row = outboxRow(id);
+    EXPECT_EQ(row.retryCount, k.expectRetries);
+    EXPECT_EQ(row.status, QString::fromLatin1(k.expectStatus));
+    EXPECT_EQ(row.lastError.value_or(QString()), u"name is required · price < 0 ("_s + QString::number(k.status) + u')');
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, PushStatusTest,
+    ::testing::Values(StatusCase{400, 5, "failed"}, StatusCase{422, 5, "failed"}, StatusCase{404, 5, "failed"},
+        StatusCase{401, 1, "pending"}, StatusCase{408, 1, "pending"}, StatusCase{429, 1, "pending"},
+        StatusCase{503, 1, "pending"}),
+    [](const auto& info) { return "Http" + std::to_string(info.param.status); });
+
+TEST_F(PushRunTest, UnansweredRequestsAreCountedWithAFixedText)
+{
+    server.stop();
+    const qint64 id = queue(u"CREATE"_s, u"Product"_s, 1, {});
+    EXPECT_EQ(push(), (SyncResult{0, 1, std::nullopt}));
+    EXPECT_EQ(outboxRow(id).lastError.value_or(QString()), u"সার্ভারে সংযোগ করা যায়নি"_s);
+    EXPECT_EQ(outboxRow(id).retryCount, 1);
+}
+
+TEST_F(PushRunTest, ADeleteAnswered404IsDoneAndNeverSentAgain)
+{
+    const qint64 id = queue(u"DELETE"_s, u"Product"_s, 1, {{u"remoteId"_s, u"gone-1"_s}});
+    EXPECT_EQ(push(), (SyncResult{1, 0, std::nullopt}));
+    EXPECT_EQ(outboxRow(id).status, u"synced"_s);
+    ASSERT_EQ(pushes().size(), 1u);
+    EXPECT_EQ(pushes()[0].method, "DELETE");
+    EXPECT_EQ(pushes()[0].rawPath, "/api/inventory/products/gone-1");
+}
+
+TEST_F(PushRunTest, OfflineTheRunReportsItAndTouchesNothing)
+{
+    const qint64 id = queue(u"CREATE"_s, u"Product"_s, 1, {});
+    exec(u"UPDATE sync_queues SET status = 'failed', retry_count = 5 WHERE id = ?"_s, {id});
+    platform->connectivity->setOnline(false);
+    QSignalSpy writes(db.get(), &AppDatabase::tablesChanged);
+    const SyncResult r = push(true);
+    EXPECT_EQ(r.count, 0);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_TRUE(r.message && r.message->contains(u"internet"_s, Qt::CaseInsensitive)) << r.message.value_or(u"-"_s).toStdString();
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_EQ(outboxRow(id).status, u"failed"_s);
+    EXPECT_TRUE(pushes().empty());
+}
+
+TEST_F(PushRunTest, RowsInBackOffCostNoWrites)
+{
+    for (int i = 0; i < 20; ++i)
+        queue(u"CREATE"_s, u"Product"_s, i + 1, {});
+    standIn.inject({"POST", "", 500, QJsonObject{}, 0, false, 20});
+    push();
+    spinFor(20);
+    QSignalSpy writes(db.get(), &AppDatabase::tablesChanged);
+    EXPECT_EQ(push(), (SyncResult{}));
+    spinFor(20);
+    EXPECT_EQ(writes.count(), 0);
+}
+
+TEST_F(PushRunTest, ACustomerWaitsForItsNewAreaAndGoesInTheNextRun)
+{
+    const qint64 c = customer(u"Karim"_s, u"Mirpur"_s);
+    const qint64 area = exec(u"INSERT INTO customer_areas (name) VALUES ('Mirpur')"_s);
+    const qint64 customerRow = queue(u"CREATE"_s, u"Customer"_s, c, {{u"name"_s, u"Karim"_s}});
+    queue(u"CREATE"_s, u"CustomerArea"_s, area, {{u"name"_s, u"Mirpur"_s}});
+
+    EXPECT_EQ(push(), (SyncResult{1, 1, std::nullopt}));
+    SyncQueue row = outboxRow(customerRow);
+    EXPECT_EQ(row.status, u"pending"_s);
+    EXPECT_EQ(row.retryCount, 0);
+    EXPECT_EQ(row.lastError.value_or(QString()), u"area \"Mirpur\" not yet synced — deferring Customer CREATE"_s);
+    const QString areaId = remoteIdOf(u"customer_areas"_s, area);
+    ASSERT_FALSE(areaId.isEmpty());
+
+    // No back-off for a postponed row: the very next run sends it, with the area's id.
+    EXPECT_EQ(push(), (SyncResult{1, 0, std::nullopt}));
+    const auto sent = pushes();
+    EXPECT_EQ(sent.back().rawPath, "/api/accounting/contacts");
+    EXPECT_EQ(sent.back().json()[u"areaId"_s].toString(), areaId);
+    EXPECT_EQ(remoteIdOf(u"customers"_s, c), QString::fromStdString(standIn.records("/accounting/contacts").at(0).id));
+}
+
+TEST_F(PushRunTest, AreaPreferenceAndAFailedAreaBlocksTheCustomer)
+{
+    const qint64 withoutId = exec(u"INSERT INTO customer_areas (name) VALUES ('Uttara')"_s);
+    exec(u"INSERT INTO customer_areas (name, remote_id) VALUES ('Uttara', 'area-7')"_s);
+    const qint64 c1 = customer(u"A"_s, u"Uttara"_s);
+    queue(u"UPDATE"_s, u"Customer"_s, c1, {{u"remoteId"_s, u"srv-c1"_s}});
+    standIn.inject({"PATCH", "", 200, QJsonObject{}});
+    push();
+    EXPECT_EQ(pushes().back().json()[u"areaId"_s].toString(), u"area-7"_s);
+
+    // Two areas without ids: the lower local id decides; its failed row blocks for good.
+    exec(u"DELETE FROM customer_areas"_s);
+    const qint64 first = exec(u"INSERT INTO customer_areas (name) VALUES ('Banani')"_s);
+    exec(u"INSERT INTO customer_areas (name) VALUES ('Banani')"_s);
+    const qint64 areaRow = queue(u"CREATE"_s, u"CustomerArea"_s, first, {});
+    exec(u"UPDATE sync_queues SET status = 'failed', retry_count = 5 WHERE id = ?"_s, {areaRow});
+    const qint64 c2 = customer(u"B"_s, u"Banani"_s);
+    const qint64 row = queue(u"CREATE"_s, u"Customer"_s, c2, {});
+    push();
+    EXPECT_EQ(outboxRow(row).retryCount, 1);
+    EXPECT_TRUE(outboxRow(row).lastError.value_or(QString()).contains(u"Banani"_s));
+    Q_UNUSED(withoutId);
+}
+
+TEST_F(PushRunTest, ARestaurantItemWaitsForItsOrderThenFindsItsIdInTheItemsAnswer)
+{
+    const qint64 order = exec(u"INSERT INTO restaurant_orders (order_number) VALUES ('ORD-1')"_s);
+    const qint64 item = exec(u"INSERT INTO restaurant_order_items (order_id, name) VALUES (?, 'Tea')"_s, {order});
+    const qint64 itemRow = queue(u"CREATE"_s, u"RestaurantOrderItem"_s, item, {{u"name"_s, u"Tea"_s}});
+    queue(u"CREATE"_s, u"RestaurantOrder"_s, order, {{u"orderNumber"_s, u"ORD-1"_s}});
+
+    push();
+    EXPECT_EQ(outboxRow(itemRow).lastError.value_or(QString()),
+        u"RestaurantOrderItem #"_s + QString::number(item) + u": order not on the server yet — deferring"_s);
+    EXPECT_EQ(pushes().size(), 1u); // only the order went out
+    const QString orderId = remoteIdOf(u"restaurant_orders"_s, order);
+    ASSERT_FALSE(orderId.isEmpty());
+
+    push();
+    EXPECT_EQ(pushes().back().rawPath, "/api/restaurant/orders/" + orderId.toStdString() + "/items");
+    EXPECT_FALSE(pushes().back().json().object().contains(u"_parentRemoteId"_s));
+    EXPECT_EQ(outboxRow(itemRow).status, u"synced"_s);
+    EXPECT_FALSE(remoteIdOf(u"restaurant_order_items"_s, item).isEmpty());
+}
+
+TEST_F(PushRunTest, ADeleteQueuedBehindItsCreateGoesInTheSameRunWithTheNewId)
+{
+    const qint64 c = customer(u"Karim"_s);
+    const qint64 create = queue(u"CREATE"_s, u"Customer"_s, c, {});
+    exec(u"UPDATE sync_queues SET retry_count = 1 WHERE id = ?"_s, {create}); // attempted once: not withdrawn
+    const qint64 del = queue(u"DELETE"_s, u"Customer"_s, c, {});
+    ASSERT_NE(del, 0);
+    EXPECT_EQ(push(), (SyncResult{2, 0, std::nullopt}));
+    EXPECT_EQ(standIn.recordCount(), 0);
+    const auto sent = pushes();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].method, "DELETE");
+    EXPECT_EQ(sent[1].rawPath, "/api/accounting/contacts/srv-1");
+}
+
+TEST_F(PushRunTest, UpdatesAndDeletesWaitForTheirUnsentCreateAndNeverHitTheBarePath)
+{
+    const qint64 c = customer(u"Karim"_s);
+    const qint64 create = queue(u"CREATE"_s, u"Customer"_s, c, {});
+    const qint64 update = queue(u"UPDATE"_s, u"Customer"_s, c, {{u"name"_s, u"Karim S"_s}});
+    exec(u"UPDATE sync_queues SET retry_count = 1 WHERE id = ?"_s, {create});
+    const qint64 del = queue(u"DELETE"_s, u"Customer"_s, c, {});
+    standIn.inject({"POST", "", 503, QJsonObject{}});
+    EXPECT_EQ(push(), (SyncResult{0, 3, std::nullopt}));
+    EXPECT_EQ(outboxRow(update).lastError.value_or(QString()), u"Customer: CREATE not synced yet — deferring its UPDATE"_s);
+    EXPECT_EQ(outboxRow(del).lastError.value_or(QString()), u"Customer: CREATE not synced yet — deferring its DELETE"_s);
+    EXPECT_EQ(outboxRow(update).retryCount, 0);
+    EXPECT_EQ(pushes().size(), 1u);
+
+    // After the CREATE's back-off: all three go, in order, against the new id.
+    platform->clock->advanceSecs(2);
+    EXPECT_EQ(push(), (SyncResult{3, 0, std::nullopt}));
+    const auto sent = pushes();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[2].method, "PATCH");
+    EXPECT_EQ(sent[2].rawPath, "/api/accounting/contacts/srv-1");
+    EXPECT_EQ(sent[3].method, "DELETE");
+}
+
+TEST_F(PushRunTest, AnUpdateWithoutAnyServerIdFailsInsteadOfPatchingTheCollection)
+{
+    const qint64 id = queue(u"UPDATE"_s, u"Expense"_s, 9, {{u"amount"_s, 5}});
+    push();
+    EXPECT_TRUE(pushes().empty());
+    EXPECT_EQ(outboxRow(id).retryCount, 1);
+    EXPECT_EQ(outboxRow(id).lastError.value_or(QString()), u"Expense UPDATE: the record has no server id"_s);
+}
+
+TEST_F(PushRunTest, ACommitWhoseAnswerIsLostIsRecognisedByItsRequestIdOnRetry)
+{
+    // Customers had no request id of their own: a lost answer used to make a second
+    // customer on the server. Every CREATE now sends its row's id.
+    const qint64 c = customer(u"Karim"_s);
+    const qint64 row = queue(u"CREATE"_s, u"Customer"_s, c, {{u"name"_s, u"Karim"_s}});
+    standIn.inject({"POST", "/accounting/contacts", 0, {}, 0, true});
+    EXPECT_EQ(push(), (SyncResult{0, 1, std::nullopt}));
+    EXPECT_EQ(standIn.recordCount(), 1); // the server committed
+    EXPECT_EQ(outboxRow(row).retryCount, 1);
+    EXPECT_TRUE(remoteIdOf(u"customers"_s, c).isEmpty());
+
+    // The process dies here; the next start has a fresh service and finds the row as
+    // it was left (even "syncing").
+    exec(u"UPDATE sync_queues SET status = 'syncing' WHERE id = ?"_s, {row});
+    service = std::make_unique<SyncService>(*db, ApiClient::instance());
+    EXPECT_EQ(push(), (SyncResult{1, 0, std::nullopt}));
+    EXPECT_EQ(standIn.recordCount(), 1);
+    EXPECT_EQ(standIn.createAttempts(), 2);
+    const auto sent = pushes();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].json()[u"clientRequestId"_s].toString(), *outboxRow(row).clientRequestId);
+    EXPECT_EQ(sent[1].json()[u"clientRequestId"_s].toString(), *outboxRow(row).clientRequestId);
+    EXPECT_EQ(remoteIdOf(u"customers"_s, c), u"srv-1"_s);
+}
+
+TEST_F(PushRunTest, ACreateRowWithoutARequestIdGetsOneStoredBeforeItIsSent)
+{
+    // The contacts repository writes its rows itself, without an id.
+    const qint64 row = exec(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload) VALUES ('CREATE', 'Customer', 1, '{}')"_s);
+    standIn.inject({"POST", "", 503, QJsonObject{}});
+    push();
+    const auto stored = outboxRow(row).clientRequestId;
+    ASSERT_TRUE(stored && stored->size() == 36);
+    EXPECT_EQ(pushes()[0].json()[u"clientRequestId"_s].toString(), *stored);
+}
+
+TEST_F(PushRunTest, FeatureResolversRunForCreatesOnlyWhenRegisteredBeforeTheService)
+{
+    int calls = 0;
+    SyncFeatureWiring wiring;
+    wiring.fkResolvers = [&calls] {
+        return std::vector<SyncFeatureWiring::FkResolver>{
+            [&calls](DbConnection&, const QString& type, std::optional<qint64>, QJsonObject& payload) -> std::optional<QString> {
+                ++calls;
+                if (type != u"SamityLoanCollection"_s)
+                    return std::nullopt;
+                if (payload.value(u"memberLocalId"_s).toInt() == 1)
+                    return u"member"_s;
+                payload.insert(u"memberId"_s, u"m-2"_s);
+                return std::nullopt;
+            }};
+    };
+    const qint64 early = queue(u"CREATE"_s, u"SamityLoanCollection"_s, 4, {{u"memberLocalId"_s, 1}});
+    push(); // a service built before registration has no resolvers
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(outboxRow(early).status, u"synced"_s);
+
+    SyncFeatureWiring::replace(wiring);
+    service = std::make_unique<SyncService>(*db, ApiClient::instance());
+    const qint64 waiting = queue(u"CREATE"_s, u"SamityLoanCollection"_s, 5, {{u"memberLocalId"_s, 1}});
+    queue(u"CREATE"_s, u"SamityLoanCollection"_s, 6, {{u"memberLocalId"_s, 2}});
+    queue(u"UPDATE"_s, u"Product"_s, 1, {{u"remoteId"_s, u"p"_s}});
+    standIn.inject({"PATCH", "", 200, QJsonObject{}});
+    push();
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(outboxRow(waiting).lastError.value_or(QString()).startsWith(u"SamityLoanCollection #5: "_s));
+    EXPECT_EQ(standIn.records("/samity/loans/collect").back().body.value(u"memberId"_s).toString(), u"m-2"_s);
+}
+
+} // namespace
+} // namespace brovan::test

@@ -1,0 +1,182 @@
+#include "core/sync/realtime_sync_service.h"
+#include "core/sync/sse_connection.h"
+#include "core/sync/sse_parser.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_test_env.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<const char*> chunks;
+    std::vector<SseEvent> expect;
+};
+
+class SseParserTest : public ::testing::TestWithParam<ParseCase> { };
+
+TEST_P(SseParserTest, ParsesTheStream)
+{
+    SseParser parser;
+    std::vector<SseEvent> got;
+    for (const char* chunk : GetParam().chunks)
+        for (SseEvent& e : parser.addChunk(QString::fromUtf8(chunk)))
+            got.push_back(std::move(e));
+    ASSERT_EQ(got.size(), GetParam().expect.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], GetParam().expect[i]) << got[i].toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, SseParserTest,
+    ::testing::Values(
+        ParseCase{"SplitInsideAWord", {"data: {\"type\":\"cha", "nged\"}\n", "\n"}, {{u""_s, u"{\"type\":\"changed\"}"_s}}},
+        ParseCase{"NoBlankAfterColon", {"data:x\n\n"}, {{u""_s, u"x"_s}}},
+        ParseCase{"TwoBlanksKeepOne", {"data:  x\n\n"}, {{u""_s, u" x"_s}}},
+        ParseCase{"TwoDataLinesAndAnIgnoredId", {"id: 7\ndata: a\ndata: b\n\n"}, {{u""_s, u"a\nb"_s}}},
+        ParseCase{"NamedEventAndComment", {": keep-alive\nevent: connected\ndata: {}\n\n"}, {{u"connected"_s, u"{}"_s}}},
+        ParseCase{"LoneCarriageReturns", {"data: a\r\rdata: b\r\r"}, {{u""_s, u"a"_s}, {u""_s, u"b"_s}}},
+        ParseCase{"CrLfSplitAcrossChunksIsOneLineEnd", {"data: a\r", "\ndata: b\r\n\r\n"}, {{u""_s, u"a\nb"_s}}},
+        ParseCase{"EmptyLineAloneDispatchesNothing", {"\n\n"}, {}},
+        ParseCase{"NameOnlyEvent", {"event: ping\n\n"}, {{u"ping"_s, u""_s}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RealtimeRulesTest, ChangedSignalAndReconnectSchedule)
+{
+    EXPECT_TRUE(RealtimeSyncService::isChangedSignal(u""_s, u" {\"type\":\"changed\",\"table\":\"products\"} "_s));
+    EXPECT_FALSE(RealtimeSyncService::isChangedSignal(u" connected "_s, u"{\"type\":\"changed\"}"_s));
+    EXPECT_FALSE(RealtimeSyncService::isChangedSignal(u""_s, u"changed"_s));
+    EXPECT_FALSE(RealtimeSyncService::isChangedSignal(u""_s, u"  "_s));
+    EXPECT_FALSE(RealtimeSyncService::isChangedSignal(u""_s, u"[1]"_s));
+    const int expected[] = {1, 2, 4, 8, 16, 32, 60, 60, 60};
+    for (int n = 0; n < 9; ++n)
+        EXPECT_EQ(RealtimeSyncService::reconnectBackoffMs(n), expected[n] * 1000) << n;
+    EXPECT_EQ(RealtimeSyncService::reconnectBackoffMs(-3), 1000);
+}
+
+class RealtimeTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        platform->lifecycle->setState(Lifecycle::State::Resumed);
+        controller = std::make_unique<SyncController>([this]() -> SyncService& { return *service; });
+        realtime = std::make_unique<RealtimeSyncService>(*controller, ApiClient::instance());
+    }
+    void TearDown() override
+    {
+        realtime.reset();
+        controller.reset();
+        server.closeStreams();
+        SyncTest::TearDown();
+    }
+    int streamRequests() { return server.count("GET", "/api/sync/stream"); }
+
+    std::unique_ptr<SyncController> controller;
+    std::unique_ptr<RealtimeSyncService> realtime;
+};
+
+TEST_F(RealtimeTest, ACharacterSplitBetweenChunksArrivesWhole)
+{
+    const std::string text = "data: {\"type\":\"changed\",\"name\":\"চাল\"}\n\n";
+    const size_t cut = text.find("\xa6") + 1; // inside the second byte sequence of the Bengali word
+    ScriptedResponse stream;
+    stream.contentType = "text/event-stream";
+    stream.chunks = {text.substr(0, cut), text.substr(cut)};
+    stream.chunkDelayMs = 80;
+    server.on("GET", "/api/sync/stream", stream);
+    SseConnection connection;
+    QSignalSpy events(&connection, &SseConnection::eventReceived);
+    connection.open(ApiClient::instance(), u"/sync/stream"_s);
+    ASSERT_TRUE(spinUntil([&] { return events.count() == 1; }));
+    const SseEvent e = events.at(0).at(0).value<SseEvent>();
+    EXPECT_EQ(QJsonDocument::fromJson(e.data.toUtf8()).object().value(u"name"_s).toString(), u"চাল"_s);
+    const auto req = server.requestsTo("GET", "/api/sync/stream").at(0);
+    EXPECT_EQ(req.header("accept"), u"text/event-stream"_s);
+    EXPECT_EQ(req.header("cache-control"), u"no-cache"_s);
+    EXPECT_EQ(req.header("authorization"), u"Bearer acc-1"_s);
+}
+
+TEST_F(RealtimeTest, ReconnectsWithAGrowingDelayThatAnEventResets)
+{
+    server.on("GET", "/api/sync/stream", ScriptedResponse::json(503, QJsonObject{}));
+    realtime->start();
+    const int expected[] = {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(spinUntil([&] { return realtime->reconnectTimer().isActive(); })) << i;
+        EXPECT_EQ(realtime->reconnectTimer().intervalMs(), expected[i]) << i;
+        EXPECT_EQ(streamRequests(), i + 1);
+        realtime->reconnectTimer().fireNow();
+    }
+    // A stream that delivers one event, then ends: the next delay is 1 s again.
+    ScriptedResponse stream = ScriptedResponse::sse({QJsonObject{{u"type"_s, u"hello"_s}}});
+    server.on("GET", "/api/sync/stream", stream);
+    ASSERT_TRUE(spinUntil([&] { return realtime->reconnectTimer().isActive(); }));
+    realtime->reconnectTimer().fireNow();
+    ASSERT_TRUE(spinUntil([&] { return realtime->reconnectTimer().isActive(); }));
+    EXPECT_EQ(realtime->reconnectTimer().intervalMs(), 1000);
+}
+
+TEST_F(RealtimeTest, ABurstOfChangesGivesOnePullThreeSecondsAfterItsFirstEvent)
+{
+    const QJsonObject changed{{u"type"_s, u"changed"_s}};
+    server.on("GET", "/api/sync/stream", ScriptedResponse::sse({changed, changed, changed}, 30, true));
+    realtime->start();
+    ASSERT_TRUE(spinUntil([&] { return realtime->pullTimer().isActive(); }));
+    EXPECT_EQ(realtime->pullTimer().intervalMs(), RealtimeSyncService::pullDelayMs);
+    spinFor(200); // the later events of the burst do not restart it
+    QSignalSpy finished(controller.get(), &SyncController::runFinished);
+    realtime->pullTimer().fireNow();
+    ASSERT_TRUE(spinUntil([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(realtime->pullTimer().isActive());
+    EXPECT_EQ(controller->messageText(), u"⚡ রিয়েল-টাইম আপডেট (↓ 0)"_s);
+    EXPECT_TRUE(Platform::preferences().getInt(SyncController::lastPullKey));
+    EXPECT_EQ(streamRequests(), 1);
+}
+
+TEST_F(RealtimeTest, AConnectedEventAloneStartsNoPull)
+{
+    ScriptedResponse stream;
+    stream.contentType = "text/event-stream";
+    stream.chunks = {"event: connected\ndata: {\"type\":\"changed\"}\n\n"};
+    stream.holdOpen = true;
+    server.on("GET", "/api/sync/stream", stream);
+    realtime->start();
+    ASSERT_TRUE(spinUntil([&] { return streamRequests() == 1; }));
+    spinFor(200);
+    EXPECT_FALSE(realtime->pullTimer().isActive());
+}
+
+TEST_F(RealtimeTest, PausingClosesTheStreamAndResumingReopensItAtOnce)
+{
+    server.on("GET", "/api/sync/stream", ScriptedResponse::sse({}, 0, true));
+    realtime->start();
+    ASSERT_TRUE(spinUntil([&] { return streamRequests() == 1; }));
+    EXPECT_TRUE(realtime->isConnected());
+    platform->lifecycle->setState(Lifecycle::State::Hidden);
+    EXPECT_FALSE(realtime->isConnected());
+    EXPECT_FALSE(realtime->isForeground());
+    spinFor(100);
+    EXPECT_FALSE(realtime->reconnectTimer().isActive());
+    platform->lifecycle->setState(Lifecycle::State::Resumed);
+    EXPECT_TRUE(spinUntil([&] { return streamRequests() == 2; }));
+    EXPECT_EQ(realtime->attempt(), 0);
+    realtime->stop();
+    EXPECT_FALSE(realtime->isStarted());
+    EXPECT_FALSE(realtime->isConnected());
+}
+
+TEST_F(RealtimeTest, NothingConnectsWithoutASignedInUser)
+{
+    TokenStore::resetForTests();
+    realtime->start();
+    spinFor(100);
+    EXPECT_EQ(streamRequests(), 0);
+    EXPECT_FALSE(realtime->reconnectTimer().isActive());
+}
+
+} // namespace
+} // namespace brovan::test

@@ -1,0 +1,222 @@
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_scheduler.h"
+#include "core/sync/sync_test_env.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+class SchedulerTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        controller = std::make_unique<SyncController>([this]() -> SyncService& { return *service; });
+        scheduler = std::make_unique<SyncScheduler>(*controller, [this]() -> SyncService& { return *service; });
+        platform->lifecycle->setState(Lifecycle::State::Resumed);
+    }
+    void TearDown() override
+    {
+        scheduler.reset();
+        controller.reset();
+        SyncTest::TearDown();
+    }
+    void settle() { spinFor(60); }
+    int runs(QSignalSpy& spy) { return int(spy.count()); }
+
+    std::unique_ptr<SyncController> controller;
+    std::unique_ptr<SyncScheduler> scheduler;
+};
+
+TEST_F(SchedulerTest, EachRiseRestartsTheFourSecondPushTimerAndOnePushFollows)
+{
+    scheduler->start();
+    settle();
+    EXPECT_FALSE(scheduler->pushTimer().isActive());
+    for (int i = 0; i < 3; ++i) {
+        queue(u"CREATE"_s, u"Product"_s, i + 1, {});
+        ASSERT_TRUE(spinUntil([&] { return scheduler->pushTimer().isActive(); }));
+        EXPECT_EQ(scheduler->pushTimer().intervalMs(), SyncScheduler::pushDelayMs);
+        EXPECT_TRUE(pushes().empty());
+        scheduler->pushTimer().stop(); // the next rise must start it again by itself
+    }
+    scheduler->pushTimer().start(SyncScheduler::pushDelayMs);
+    QSignalSpy finished(controller.get(), &SyncController::runFinished);
+    scheduler->pushTimer().fireNow();
+    ASSERT_TRUE(spinUntil([&] { return finished.count() == 1; }));
+    EXPECT_EQ(pushes().size(), 3u);
+    EXPECT_EQ(controller->state().message.value_or(QString()), u"↑ 3 আপলোড"_s);
+    // The emptied outbox lowers the count: no new push is asked for.
+    settle();
+    EXPECT_FALSE(scheduler->pushTimer().isActive());
+}
+
+TEST_F(SchedulerTest, StartingWithRowsPendingAsksForAPush)
+{
+    queue(u"CREATE"_s, u"Product"_s, 1, {});
+    queue(u"CREATE"_s, u"Product"_s, 2, {});
+    scheduler->start();
+    EXPECT_TRUE(spinUntil([&] { return scheduler->pushTimer().isActive(); }));
+}
+
+TEST_F(SchedulerTest, AFiringTimerAfterSignOutDoesNothing)
+{
+    queue(u"CREATE"_s, u"Product"_s, 1, {});
+    scheduler->start();
+    ASSERT_TRUE(spinUntil([&] { return scheduler->pushTimer().isActive(); }));
+    TokenStore::resetForTests();
+    scheduler->pushTimer().fireNow();
+    settle();
+    EXPECT_TRUE(pushes().empty());
+    EXPECT_FALSE(controller->isSyncing());
+}
+
+TEST_F(SchedulerTest, ConnectivityComingBackForcesASyncAtMostEveryTwoMinutes)
+{
+    scheduler->start();
+    QSignalSpy finished(controller.get(), &SyncController::runFinished);
+    const auto back = [&](qint64 atSecs) {
+        platform->clock->set(QDateTime::fromSecsSinceEpoch(1700000000 + atSecs));
+        platform->connectivity->setOnline(false);
+        platform->connectivity->setOnline(true);
+        settle();
+    };
+    back(0);
+    back(119);
+    EXPECT_EQ(runs(finished), 1);
+    back(121);
+    EXPECT_EQ(runs(finished), 2);
+    platform->connectivity->setOnline(false); // the no-connection kind alone starts nothing
+    settle();
+    EXPECT_EQ(runs(finished), 2);
+}
+
+TEST_F(SchedulerTest, ReturningToTheForegroundSyncsAtMostEveryThirtySeconds)
+{
+    scheduler->start();
+    QSignalSpy finished(controller.get(), &SyncController::runFinished);
+    const auto resume = [&](qint64 atSecs) {
+        platform->clock->set(QDateTime::fromSecsSinceEpoch(1700000000 + atSecs));
+        platform->lifecycle->setState(Lifecycle::State::Hidden);
+        platform->lifecycle->setState(Lifecycle::State::Resumed);
+        settle();
+    };
+    resume(0);
+    resume(29);
+    EXPECT_EQ(runs(finished), 1);
+    resume(30);
+    EXPECT_EQ(runs(finished), 2);
+    EXPECT_TRUE(SyncScheduler::shouldSyncOnResume(std::nullopt, 0));
+    EXPECT_FALSE(SyncScheduler::shouldSyncOnResume(1000, 30999));
+}
+
+TEST_F(SchedulerTest, APushAskedForDuringARunIsCarriedOutWhenTheRunEnds)
+{
+    // The first request hangs a little, so the run is still going when the timer fires.
+    queue(u"CREATE"_s, u"Product"_s, 1, {});
+    standIn.inject({"POST", "", 0, {}, 300});
+    QSignalSpy finished(controller.get(), &SyncController::runFinished);
+    auto running = controller->syncNow();
+    ASSERT_TRUE(spinUntil([&] { return !pushes().empty(); }));
+    queue(u"CREATE"_s, u"Product"_s, 2, {}); // queued after the run read the outbox
+    wait(controller->pushNow()); // dropped for now: a run is going on
+    EXPECT_EQ(runs(finished), 0);
+    wait(std::move(running));
+    EXPECT_EQ(runs(finished), 2);
+    EXPECT_EQ(pushes().size(), 2u);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
+}
+
+struct MessageCase {
+    const char* name;
+    int ok;
+    int failing;
+    bool offline;
+    const char* expect;
+};
+
+class PushMessageTest : public SchedulerTest, public ::testing::WithParamInterface<MessageCase> { };
+
+TEST_P(PushMessageTest, PushNowReportsItsCounts)
+{
+    const MessageCase& k = GetParam();
+    for (int i = 0; i < k.ok; ++i)
+        queue(u"CREATE"_s, u"Product"_s, i + 1, {});
+    for (int i = 0; i < k.failing; ++i)
+        queue(u"UPDATE"_s, u"Product"_s, 100 + i, {{u"remoteId"_s, u"missing"_s}}); // 404
+    platform->connectivity->setOnline(!k.offline);
+    const auto before = controller->state().lastSyncedAt;
+    wait(controller->pushNow());
+    EXPECT_FALSE(controller->isSyncing());
+    if (k.offline) {
+        EXPECT_TRUE(controller->messageText().contains(u"internet"_s, Qt::CaseInsensitive));
+    } else {
+        EXPECT_EQ(controller->messageText(), QString::fromUtf8(k.expect));
+        EXPECT_NE(controller->state().lastSyncedAt, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, PushMessageTest,
+    ::testing::Values(MessageCase{"SomeFailed", 3, 1, false, "↑ 3 আপলোড, 1 ব্যর্থ"},
+        MessageCase{"NoneFailed", 3, 0, false, "↑ 3 আপলোড"},
+        MessageCase{"Offline", 1, 0, true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SchedulerTest, SyncNowPullsWhenForcedOrStaleAndStoresThePullTime)
+{
+    wait(controller->syncNow());
+    const auto first = Platform::preferences().getInt(SyncController::lastPullKey);
+    ASSERT_TRUE(first); // no pull had run yet
+    platform->clock->advanceSecs(599);
+    wait(controller->syncNow());
+    EXPECT_EQ(Platform::preferences().getInt(SyncController::lastPullKey), first);
+    platform->clock->advanceSecs(1);
+    wait(controller->syncNow());
+    EXPECT_GT(*Platform::preferences().getInt(SyncController::lastPullKey), *first);
+    EXPECT_FALSE(controller->messageText().isEmpty());
+}
+
+TEST_F(SchedulerTest, QueueOperationsLeaveRunningAndFinishedRowsAlone)
+{
+    const qint64 failed = queue(u"CREATE"_s, u"Product"_s, 1, {});
+    const qint64 syncing = queue(u"CREATE"_s, u"Product"_s, 2, {});
+    const qint64 rejected = queue(u"UPDATE"_s, u"RestaurantOrderItem"_s, 3, {});
+    exec(u"UPDATE sync_queues SET status = 'failed', retry_count = 5, last_error = 'boom' WHERE id = ?"_s, {failed});
+    exec(u"UPDATE sync_queues SET status = 'syncing' WHERE id = ?"_s, {syncing});
+    exec(u"UPDATE sync_queues SET status = 'rejected', is_synced = 1 WHERE id = ?"_s, {rejected});
+
+    EXPECT_FALSE(wait(controller->discardOp(syncing)));
+    EXPECT_FALSE(wait(controller->discardOp(rejected)));
+    EXPECT_EQ(wait(service->pendingCount()), 2);
+
+    wait(service->retryOp(rejected));
+    EXPECT_EQ(outboxRow(rejected).status, u"rejected"_s);
+    wait(service->retryOp(failed));
+    EXPECT_EQ(outboxRow(failed).status, u"pending"_s);
+    EXPECT_EQ(outboxRow(failed).lastError.value_or(QString()), u"boom"_s);
+    exec(u"UPDATE sync_queues SET status = 'failed' WHERE id = ?"_s, {failed});
+    wait(service->retryFailed());
+    EXPECT_FALSE(outboxRow(failed).lastError);
+
+    wait(controller->clearSynced());
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM sync_queues"_s).toInt(), 2);
+    EXPECT_TRUE(wait(controller->discardOp(failed)));
+}
+
+TEST_F(SchedulerTest, ThePendingCountFollowsTheOutboxAtOnce)
+{
+    auto* count = service->watchPendingCount(this->controller.get());
+    ASSERT_TRUE(spinUntil([&] { return count->isReady(); }));
+    EXPECT_EQ(count->value(), 0);
+    const qint64 id = queue(u"CREATE"_s, u"Product"_s, 1, {});
+    ASSERT_TRUE(spinUntil([&] { return count->value() == 1; }));
+    wait(controller->pushNow());
+    ASSERT_TRUE(spinUntil([&] { return count->value() == 0; }));
+    EXPECT_EQ(outboxRow(id).status, u"synced"_s);
+}
+
+} // namespace
+} // namespace brovan::test

@@ -1,0 +1,154 @@
+#include "support/sync_stand_in.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace {
+
+std::vector<std::string> segments(const std::string& path)
+{
+    std::vector<std::string> out;
+    for (const QString& s : QString::fromStdString(path).split(u'/', Qt::SkipEmptyParts))
+        out.push_back(QUrl::fromPercentEncoding(s.toUtf8()).toStdString());
+    return out;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix)
+{
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
+{
+    m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
+}
+
+SyncStandIn::~SyncStandIn()
+{
+    m_server.setFallback({});
+}
+
+void SyncStandIn::inject(Fault fault)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.push_back(std::move(fault));
+}
+
+std::vector<SyncStandIn::Record> SyncStandIn::records(const std::string& collection) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Record> out;
+    for (const auto& [id, r] : m_records)
+        if (r.collection == collection)
+            out.push_back(r);
+    return out;
+}
+
+std::optional<SyncStandIn::Record> SyncStandIn::record(const std::string& id) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_records.find(id);
+    return it == m_records.end() ? std::nullopt : std::optional<Record>(it->second);
+}
+
+int SyncStandIn::recordCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_records.size());
+}
+
+int SyncStandIn::createAttempts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_createAttempts;
+}
+
+ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
+{
+    std::string path = request.rawPath;
+    if (startsWith(path, "/api"))
+        path = path.substr(4);
+    const QJsonObject body = request.json().object();
+    std::lock_guard lock(m_mutex);
+    std::optional<Fault> fault;
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        if ((it->method.empty() || it->method == request.method) && startsWith(path, it->pathPrefix)) {
+            fault = *it;
+            if (--it->times <= 0)
+                m_faults.erase(it);
+            break;
+        }
+    }
+    if (fault && fault->status != 0 && !fault->dropAfterCommit) {
+        ScriptedResponse r = ScriptedResponse::json(fault->status, fault->body);
+        r.delayMs = fault->delayMs;
+        return r;
+    }
+    ScriptedResponse r = handleLocked(request.method, path, body);
+    if (fault) {
+        r.delayMs = fault->delayMs;
+        r.drop = fault->dropAfterCommit;
+    }
+    return r;
+}
+
+ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std::string& path, const QJsonObject& body)
+{
+    if (startsWith(path, "/auth")) // sessions are not the stand-in's business
+        return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}});
+    std::string target;
+    for (const std::string& s : segments(path))
+        if (m_records.count(s))
+            target = s;
+
+    if (method == "POST") {
+        if (!target.empty()) // an action on a known record
+            return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
+        ++m_createAttempts;
+        const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
+        if (!requestId.empty()) {
+            const auto seen = m_byRequestId.find(requestId);
+            if (seen != m_byRequestId.end())
+                return seen->second; // the first answer again: nothing new is created
+        }
+        const std::string id = "srv-" + std::to_string(m_nextId++);
+        QJsonObject stored = body;
+        stored.insert(u"id"_s, QString::fromStdString(id));
+        m_records[id] = Record{id, path, stored};
+        QJsonObject data = stored;
+        if (path.find("/restaurant/orders/") == 0 && path.size() > 6 && path.compare(path.size() - 6, 6, "/items") == 0)
+            data = QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"id"_s, QString::fromStdString(id)},
+                                                {u"clientRequestId"_s, QString::fromStdString(requestId)}}}}};
+        ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, data}});
+        if (!requestId.empty())
+            m_byRequestId[requestId] = r;
+        return r;
+    }
+    if (method == "PATCH" || method == "PUT") {
+        if (target.empty()) {
+            if (path == "/settings" || path == "/ecommerce/affiliate/settings")
+                return ScriptedResponse::json(200, QJsonObject{{u"data"_s, body}});
+            return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}});
+        }
+        Record& rec = m_records[target];
+        for (auto it = body.begin(); it != body.end(); ++it)
+            rec.body.insert(it.key(), it.value());
+        return ScriptedResponse::json(200, QJsonObject{{u"data"_s, rec.body}});
+    }
+    if (method == "DELETE") {
+        if (target.empty())
+            return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}});
+        m_records.erase(target);
+        return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"deleted"_s, true}}}});
+    }
+    return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}});
+}
+
+} // namespace brovan::test
