@@ -226,6 +226,38 @@ TEST_F(PushRunTest, ARestaurantItemWaitsForItsOrderThenFindsItsIdInTheItemsAnswe
     EXPECT_FALSE(remoteIdOf(u"restaurant_order_items"_s, item).isEmpty());
 }
 
+TEST_F(PushRunTest, InvoiceLinesAndContactTakeTheServerIdsOfTheirRecords)
+{
+    const qint64 karim = customer(u"Karim"_s);
+    const qint64 tea = exec(u"INSERT INTO products (name) VALUES ('Tea')"_s);
+    const qint64 sugar = exec(u"INSERT INTO products (name, remote_id) VALUES ('Sugar', 'p-sugar')"_s);
+    const qint64 invoice = exec(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, customer_id) VALUES ('INV-1', 30, 30, ?)"_s, {karim});
+    for (const qint64 product : {tea, sugar})
+        exec(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) VALUES (?, ?, 'Item', 2, 5, 10)"_s,
+            {invoice, product});
+    const QJsonObject payload = obj(R"({"invoiceNumber":"INV-1","items":[
+        {"description":"Item","quantity":"2","productId":null},
+        {"description":"Item","quantity":2.0,"productId":""},
+        {"quantity":1,"productId":null}]})");
+    const qint64 row = queue(u"CREATE"_s, u"Invoice"_s, invoice, payload);
+
+    push(); // the contact comes first
+    EXPECT_EQ(outboxRow(row).lastError.value_or(QString()), u"contact \"Karim\" not yet synced — deferring Invoice CREATE"_s);
+    exec(u"UPDATE customers SET remote_id = 'c-karim' WHERE id = ?"_s, {karim});
+    push(); // then the first line's product
+    EXPECT_EQ(outboxRow(row).lastError.value_or(QString()), u"product \"Tea\" not yet synced — deferring Invoice"_s);
+    EXPECT_TRUE(pushes().empty());
+    exec(u"UPDATE products SET remote_id = 'p-tea' WHERE id = ?"_s, {tea});
+    EXPECT_EQ(push(), (SyncResult{1, 0, std::nullopt}));
+    const QJsonObject sent = pushes().at(0).json().object();
+    EXPECT_EQ(sent.value(u"contactId"_s).toString(), u"c-karim"_s);
+    const QJsonArray items = sent.value(u"items"_s).toArray();
+    EXPECT_EQ(items.at(0).toObject().value(u"productId"_s).toString(), u"p-tea"_s);
+    EXPECT_EQ(items.at(1).toObject().value(u"productId"_s).toString(), u"p-sugar"_s);
+    EXPECT_TRUE(items.at(2).toObject().value(u"productId"_s).isNull()); // no description: left as queued
+    EXPECT_FALSE(remoteIdOf(u"invoices"_s, invoice).isEmpty());
+}
+
 TEST_F(PushRunTest, ADeleteQueuedBehindItsCreateGoesInTheSameRunWithTheNewId)
 {
     const qint64 c = customer(u"Karim"_s);
