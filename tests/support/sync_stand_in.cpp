@@ -18,6 +18,11 @@ std::vector<std::string> segments(const std::string& path)
     return out;
 }
 
+bool endsWith(const std::string& s, const std::string& suffix)
+{
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 bool startsWith(const std::string& s, const std::string& prefix)
 {
     return s.compare(0, prefix.size(), prefix) == 0;
@@ -33,6 +38,13 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
 SyncStandIn::~SyncStandIn()
 {
     m_server.setFallback({});
+}
+
+void SyncStandIn::seedRecord(const std::string& collection, const std::string& id, QJsonObject body)
+{
+    std::lock_guard lock(m_mutex);
+    body.insert(u"id"_s, QString::fromStdString(id));
+    m_records[id] = Record{id, collection, body};
 }
 
 void SyncStandIn::inject(Fault fault)
@@ -109,7 +121,10 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
             target = s;
 
     if (method == "POST") {
-        if (!target.empty()) // an action on a known record
+        // A record's own sub-collection ("…/orders/srv-1/items") takes new records; any
+        // other path through a known record is an action on it.
+        const bool subCollection = endsWith(path, "/items") || endsWith(path, "/variants");
+        if (!target.empty() && !subCollection)
             return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
         ++m_createAttempts;
         const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
@@ -123,7 +138,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         stored.insert(u"id"_s, QString::fromStdString(id));
         m_records[id] = Record{id, path, stored};
         QJsonObject data = stored;
-        if (path.find("/restaurant/orders/") == 0 && path.size() > 6 && path.compare(path.size() - 6, 6, "/items") == 0)
+        if (startsWith(path, "/restaurant/orders/") && endsWith(path, "/items"))
             data = QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"id"_s, QString::fromStdString(id)},
                                                 {u"clientRequestId"_s, QString::fromStdString(requestId)}}}}};
         ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, data}});

@@ -42,6 +42,8 @@ public:
     ~SyncStandIn();
 
     void inject(Fault fault);
+    // A record the server holds already (created elsewhere).
+    void seedRecord(const std::string& collection, const std::string& id, QJsonObject body = {});
     // The records created on a collection path and still there.
     std::vector<Record> records(const std::string& collection) const;
     std::optional<Record> record(const std::string& id) const;

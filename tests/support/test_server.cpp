@@ -95,6 +95,8 @@ struct TestServer::Impl {
     };
     std::map<std::pair<std::string, std::string>, Route> routes;
     Handler fallback;
+    int fallbackCalls = 0; // fallback handlers running now, outside the lock
+    std::condition_variable fallbackIdle;
     std::vector<RecordedRequest> recorded;
 
     // Sleeps, but wakes early when the server stops (or, for streams, when they are closed).
@@ -128,7 +130,6 @@ struct TestServer::Impl {
         {
             std::lock_guard lock(mutex);
             recorded.push_back(rec);
-            fallbackHandler = fallback;
             auto it = routes.find({req.method, rec.rawPath});
             if (it == routes.end())
                 it = routes.find({req.method, req.path});
@@ -142,14 +143,25 @@ struct TestServer::Impl {
                     if (route.next < route.responses.size())
                         ++route.next;
                 }
+            } else if (fallback) {
+                // Counted, so that setFallback can wait until no call of the old handler
+                // runs: the handler usually belongs to an object that is about to go away.
+                fallbackHandler = fallback;
+                ++fallbackCalls;
             }
         }
         if (!found && fallbackHandler) {
             found = true;
-            handler = fallbackHandler;
-        }
-        if (handler)
+            out = fallbackHandler(rec);
+            fallbackHandler = {};
+            {
+                std::lock_guard lock(mutex);
+                --fallbackCalls;
+            }
+            fallbackIdle.notify_all();
+        } else if (handler) {
             out = handler(rec);
+        }
         if (!found) {
             out = ScriptedResponse::text(404, R"({"message":"no route scripted"})", "application/json");
         }
@@ -162,7 +174,8 @@ struct TestServer::Impl {
 
         if (out.drop) {
             // Promise more than is sent, then give up: the client sees a cut connection.
-            const std::string partial = out.body.substr(0, out.body.size() / 2);
+            // A third of the body at most, so that no closing brace can make it parse.
+            const std::string partial = out.body.substr(0, out.body.size() / 3);
             res.set_content_provider(out.body.size() + 64, out.contentType,
                 [partial](size_t offset, size_t, httplib::DataSink& sink) {
                     if (offset == 0 && !partial.empty())
@@ -237,8 +250,10 @@ int TestServer::port() const { return d->port; }
 
 void TestServer::setFallback(Handler handler)
 {
-    std::lock_guard lock(d->mutex);
+    std::unique_lock lock(d->mutex);
     d->fallback = std::move(handler);
+    // A request may still be inside the previous handler: wait until it has left.
+    d->fallbackIdle.wait(lock, [this] { return d->fallbackCalls == 0; });
 }
 
 QString TestServer::baseUrl() const

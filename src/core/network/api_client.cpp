@@ -260,6 +260,16 @@ QCoro::Task<ApiResponse> ApiClient::attempt(ApiRequest req)
     if (ex.status == 0) {
         throw ApiError(ex.error == QNetworkReply::NoError ? ApiError::Kind::Unknown : kind, ex.errorString);
     }
+    // A connection cut before the declared length arrived is a failure even when the
+    // network layer reports none: the cut answer of a committed write must not read as
+    // a success without its id. (A compressed answer's declared length is not that of
+    // the bytes read, so it is left to the network layer.)
+    bool encoded = false;
+    for (const auto& [name, value] : ex.headers)
+        encoded = encoded || name.compare("content-encoding", Qt::CaseInsensitive) == 0;
+    if (ex.error == QNetworkReply::NoError && !encoded && req.method != "HEAD" && ex.declaredLength >= 0
+        && ex.raw.size() < ex.declaredLength)
+        throw ApiError(ApiError::Kind::ConnectionError, u"the connection closed before the whole answer arrived"_s, response);
     if (req.decodeJson) {
         if (decodesInBackground(ex.declaredLength, ex.raw.size())) {
             // Lists of thousands of rows would stall the interface for a noticeable moment.

@@ -36,8 +36,14 @@ void SseConnection::onReadyRead()
         return;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && (status < 200 || status > 299)) {
+        // Detached before the abort: the abort finishes the reply at once, and its
+        // finished signal must not report the same end a second time.
+        QNetworkReply* reply = m_reply;
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->deleteLater();
         const QPointer self{this};
-        m_reply->abort();
+        reply->abort();
         if (self && !m_closed)
             emit ended(u"HTTP "_s + QString::number(status));
         return;

@@ -57,101 +57,157 @@ std::optional<qint64> SyncService::backoffUntilMs(qint64 outboxId) const
     return it == m_backoffUntilMs.constEnd() ? std::nullopt : std::optional<qint64>(*it);
 }
 
+// g++ 12 destroys a lambda with captures that is written inside a co_await expression
+// once too often (seen here as a corrupted heap): the push coroutines make each task
+// first and await it by name, and decide what a failure means in a plain function.
 QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
 {
     QPointer guard{this};
-    if (!co_await isOnline())
-        co_return offlineResult();
-    if (!guard)
-        co_return SyncResult{};
-    // One read per run; rows queued meanwhile wait for the next run.
-    const std::vector<SyncQueue> rows = co_await m_db.run([retryFailed](DbConnection& c) {
-        if (retryFailed)
-            c.execute(u"UPDATE sync_queues SET retry_count = 0, status = 'pending' WHERE status = 'failed'"_s);
-        return c.select(SyncQueuesTable(), u"WHERE is_synced = 0 AND status <> 'failed' ORDER BY created_at ASC, id ASC"_s);
-    });
-    if (!guard || rows.empty())
-        co_return SyncResult{};
-    const qint64 startMs = Platform::clock().nowMs();
-    if (retryFailed)
-        m_backoffUntilMs.clear();
-    std::vector<SyncQueue> due;
-    for (const SyncQueue& r : rows)
-        if (!isBackingOff(r.id, startMs))
-            due.push_back(r);
     SyncResult result;
+    const bool online = co_await isOnline();
+    std::vector<SyncQueue> due;
+    if (!online) {
+        result = offlineResult();
+    } else if (guard) {
+        // One read per run; rows queued meanwhile wait for the next run.
+        QCoro::Task<std::vector<SyncQueue>> read = m_db.run([retryFailed](DbConnection& c) {
+            if (retryFailed)
+                c.execute(u"UPDATE sync_queues SET retry_count = 0, status = 'pending' WHERE status = 'failed'"_s);
+            return c.select(SyncQueuesTable(), u"WHERE is_synced = 0 AND status <> 'failed' ORDER BY created_at ASC, id ASC"_s);
+        });
+        std::vector<SyncQueue> rows = co_await std::move(read);
+        if (guard) {
+            const qint64 startMs = Platform::clock().nowMs();
+            if (retryFailed)
+                m_backoffUntilMs.clear();
+            for (SyncQueue& r : rows)
+                if (!isBackingOff(r.id, startMs))
+                    due.push_back(std::move(r));
+        }
+    }
     for (const SyncQueue& row : due) {
         const Outcome o = co_await pushRow(row);
-        if (!guard)
-            co_return result;
         if (o == Outcome::Synced)
             ++result.count;
         else if (o == Outcome::Failed)
             ++result.failed;
+        if (!guard)
+            break;
     }
     co_return result;
 }
+
+namespace {
+
+// What a failed attempt leaves behind: the writes on the worker and the outcome.
+struct FailurePlan {
+    enum class Kind { Deferred, DeleteGone, KotConflict, OrderNotOpen, Failure } kind = Kind::Failure;
+    QString text;
+    QJsonObject body;
+    int retryCount = 0;
+    bool failed = false;
+};
+
+FailurePlan planFailure(const SyncQueue& row, const std::exception_ptr& error)
+{
+    FailurePlan plan;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DeferredOpException& e) {
+        plan.kind = FailurePlan::Kind::Deferred;
+        plan.text = e.message();
+        return plan;
+    } catch (...) {
+    }
+    if (row.operation == u"DELETE"_s && PushRules::isDeleteNotFound(error)) {
+        plan.kind = FailurePlan::Kind::DeleteGone;
+        return plan;
+    }
+    if (row.entityType == u"RestaurantOrderItem"_s) {
+        if (const auto body = PushRules::kotStatusConflictBody(error)) {
+            plan.kind = FailurePlan::Kind::KotConflict;
+            plan.body = *body;
+            return plan;
+        }
+    }
+    if (PushRules::isKotOnlyUpdate(row) && PushRules::isOrderNotOpenRejection(error)) {
+        plan.kind = FailurePlan::Kind::OrderNotOpen;
+        return plan;
+    }
+    plan.retryCount = PushRules::isFinalRefusal(error) ? PushRules::retryLimit : int(row.retryCount) + 1;
+    plan.failed = plan.retryCount >= PushRules::retryLimit;
+    plan.text = PushRules::readablePushError(error);
+    return plan;
+}
+
+void recordFailurePlan(DbConnection& c, const SyncQueue& row, const FailurePlan& plan)
+{
+    using Kind = FailurePlan::Kind;
+    switch (plan.kind) {
+    case Kind::Deferred:
+        OutboxRecorder::recordDeferred(c, row.id, plan.text);
+        break;
+    case Kind::DeleteGone:
+        OutboxRecorder::recordSuccess(c, row, std::nullopt, Platform::clock().now());
+        break;
+    case Kind::KotConflict:
+        OutboxRecorder::acceptKotStatusConflict(c, row, plan.body, Platform::clock().now());
+        break;
+    case Kind::OrderNotOpen:
+        OutboxRecorder::closeRejected(c, row.id, PushRules::orderNotOpenMessage, Platform::clock().now());
+        break;
+    case Kind::Failure:
+        OutboxRecorder::recordFailure(c, row.id, plan.retryCount, plan.text, plan.failed);
+        break;
+    }
+}
+
+} // namespace
 
 QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue row)
 {
     QPointer guard{this};
     std::exception_ptr error;
+    Outcome outcome = Outcome::Synced;
     try {
-        co_await m_db.run([id = row.id](DbConnection& c) { OutboxRecorder::markSyncing(c, id); });
-        const std::optional<QString> serverId = co_await pushOne(row);
-        co_await m_db.run([row, serverId](DbConnection& c) {
+        QCoro::Task<void> mark = m_db.run([id = row.id](DbConnection& c) { OutboxRecorder::markSyncing(c, id); });
+        co_await std::move(mark);
+        QCoro::Task<std::optional<QString>> send = pushOne(row);
+        std::optional<QString> serverId = co_await std::move(send);
+        QCoro::Task<void> write = m_db.run([row, serverId](DbConnection& c) {
             OutboxRecorder::recordSuccess(c, row, serverId, Platform::clock().now());
         });
-        if (guard)
-            m_backoffUntilMs.remove(row.id);
-        co_return Outcome::Synced;
+        co_await std::move(write);
     } catch (...) {
         error = std::current_exception();
     }
-    // Outside the handler: g++ 12 miscompiles co_await inside a catch block.
-    std::optional<QString> deferred;
-    try {
-        std::rethrow_exception(error);
-    } catch (const DeferredOpException& e) {
-        deferred = e.message();
-    } catch (...) {
-    }
-    if (deferred) {
-        co_await m_db.run([id = row.id, message = *deferred](DbConnection& c) { OutboxRecorder::recordDeferred(c, id, message); });
-        co_return Outcome::Failed;
-    }
-    if (row.operation == u"DELETE"_s && PushRules::isDeleteNotFound(error)) {
-        co_await m_db.run([row](DbConnection& c) { OutboxRecorder::recordSuccess(c, row, std::nullopt, Platform::clock().now()); });
-        co_return Outcome::Synced;
-    }
-    if (const auto body = PushRules::kotStatusConflictBody(error); body && row.entityType == u"RestaurantOrderItem"_s) {
-        const QJsonObject b = *body;
-        co_await m_db.run([row, b](DbConnection& c) { OutboxRecorder::acceptKotStatusConflict(c, row, b, Platform::clock().now()); });
-        co_return Outcome::Neither;
-    }
-    if (PushRules::isKotOnlyUpdate(row) && PushRules::isOrderNotOpenRejection(error)) {
-        co_await m_db.run([id = row.id](DbConnection& c) {
-            OutboxRecorder::closeRejected(c, id, PushRules::orderNotOpenMessage, Platform::clock().now());
-        });
-        co_return Outcome::Neither;
-    }
-    const int n = PushRules::isFinalRefusal(error) ? PushRules::retryLimit : int(row.retryCount) + 1;
-    const bool failed = n >= PushRules::retryLimit;
-    const QString text = PushRules::readablePushError(error);
-    co_await m_db.run([id = row.id, n, text, failed](DbConnection& c) { OutboxRecorder::recordFailure(c, id, n, text, failed); });
-    if (guard) {
-        if (failed)
+    if (!error) {
+        if (guard)
             m_backoffUntilMs.remove(row.id);
-        else
-            m_backoffUntilMs.insert(row.id, Platform::clock().nowMs() + PushRules::backoffDelayMs(n));
+    } else {
+        FailurePlan plan = planFailure(row, error);
+        error = {};
+        QCoro::Task<void> write = m_db.run([row, plan](DbConnection& c) { recordFailurePlan(c, row, plan); });
+        co_await std::move(write);
+        using Kind = FailurePlan::Kind;
+        outcome = plan.kind == Kind::DeleteGone ? Outcome::Synced
+            : (plan.kind == Kind::KotConflict || plan.kind == Kind::OrderNotOpen) ? Outcome::Neither
+                                                                                 : Outcome::Failed;
+        if (guard && plan.kind == Kind::Failure) {
+            if (plan.failed)
+                m_backoffUntilMs.remove(row.id);
+            else
+                m_backoffUntilMs.insert(row.id, Platform::clock().nowMs() + PushRules::backoffDelayMs(plan.retryCount));
+        }
     }
-    co_return Outcome::Failed;
+    co_return outcome;
 }
 
 QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
 {
-    const PushPlan plan = co_await m_db.run(
+    QCoro::Task<PushPlan> build = m_db.run(
         [row, resolvers = m_fkResolvers](DbConnection& c) { return PushRequestBuilder::build(c, row, resolvers); });
+    const PushPlan plan = co_await std::move(build);
     if (!plan.send)
         co_return std::nullopt;
     ApiRequest request;
@@ -159,7 +215,8 @@ QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
     request.path = plan.path;
     if (plan.body)
         request.json = QJsonValue(*plan.body);
-    const ApiResponse response = co_await m_api.send(std::move(request));
+    QCoro::Task<ApiResponse> send = m_api.send(std::move(request));
+    const ApiResponse response = co_await std::move(send);
     if (!plan.readAnswer)
         co_return std::nullopt;
     co_return PushRequestBuilder::serverIdFrom(plan, response.body);

@@ -1,3 +1,4 @@
+#include "core/l10n/localization.h"
 #include "core/sync/push_rules.h"
 #include "core/sync/sync_test_env.h"
 
@@ -45,7 +46,9 @@ TEST_F(PushRunTest, RowsGoInQueueOrderCreatedAtThenId)
 TEST_F(PushRunTest, ServerFailuresBackOffTwoFourEightSixteenSecondsThenFail)
 {
     const qint64 id = queue(u"UPDATE"_s, u"Product"_s, 1, {{u"remoteId"_s, u"p-1"_s}, {u"name"_s, u"x"_s}});
-    standIn.inject({"PATCH", "/inventory/products", 500, QJsonObject{{u"message"_s, u"db down"_s}}, 0, false, 10});
+    standIn.seedRecord("/inventory/products", "p-1");
+    // Five answered 500: four back-offs, then the retry limit.
+    standIn.inject({"PATCH", "/inventory/products", 500, QJsonObject{{u"message"_s, u"db down"_s}}, 0, false, PushRules::retryLimit});
     const qint64 expectedDelays[] = {2000, 4000, 8000, 16000};
     for (int n = 1; n <= 4; ++n) {
         const qint64 start = platform->clock->nowMs();
@@ -139,7 +142,7 @@ TEST_F(PushRunTest, OfflineTheRunReportsItAndTouchesNothing)
     const SyncResult r = push(true);
     EXPECT_EQ(r.count, 0);
     EXPECT_EQ(r.failed, 0);
-    EXPECT_TRUE(r.message && r.message->contains(u"internet"_s, Qt::CaseInsensitive)) << r.message.value_or(u"-"_s).toStdString();
+    EXPECT_TRUE(r.message == Localization::instance().t(u"auto.no_internet_connection"_s)) << r.message.value_or(u"-"_s).toStdString();
     EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(outboxRow(id).status, u"failed"_s);
     EXPECT_TRUE(pushes().empty());
@@ -241,13 +244,13 @@ TEST_F(PushRunTest, InvoiceLinesAndContactTakeTheServerIdsOfTheirRecords)
         {"quantity":1,"productId":null}]})");
     const qint64 row = queue(u"CREATE"_s, u"Invoice"_s, invoice, payload);
 
-    push(); // the contact comes first
-    EXPECT_EQ(outboxRow(row).lastError.value_or(QString()), u"contact \"Karim\" not yet synced — deferring Invoice CREATE"_s);
-    exec(u"UPDATE customers SET remote_id = 'c-karim' WHERE id = ?"_s, {karim});
-    push(); // then the first line's product
+    push(); // the lines' products come first
     EXPECT_EQ(outboxRow(row).lastError.value_or(QString()), u"product \"Tea\" not yet synced — deferring Invoice"_s);
-    EXPECT_TRUE(pushes().empty());
     exec(u"UPDATE products SET remote_id = 'p-tea' WHERE id = ?"_s, {tea});
+    push(); // then the contact
+    EXPECT_EQ(outboxRow(row).lastError.value_or(QString()), u"contact \"Karim\" not yet synced — deferring Invoice CREATE"_s);
+    EXPECT_TRUE(pushes().empty());
+    exec(u"UPDATE customers SET remote_id = 'c-karim' WHERE id = ?"_s, {karim});
     EXPECT_EQ(push(), (SyncResult{1, 0, std::nullopt}));
     const QJsonObject sent = pushes().at(0).json().object();
     EXPECT_EQ(sent.value(u"contactId"_s).toString(), u"c-karim"_s);
@@ -287,8 +290,9 @@ TEST_F(PushRunTest, UpdatesAndDeletesWaitForTheirUnsentCreateAndNeverHitTheBareP
     EXPECT_EQ(outboxRow(update).retryCount, 0);
     EXPECT_EQ(pushes().size(), 1u);
 
-    // After the CREATE's back-off: all three go, in order, against the new id.
-    platform->clock->advanceSecs(2);
+    // After the CREATE's back-off (its second attempt failed: 4 s): all three go, in
+    // order, against the new id.
+    platform->clock->advanceSecs(4);
     EXPECT_EQ(push(), (SyncResult{3, 0, std::nullopt}));
     const auto sent = pushes();
     ASSERT_EQ(sent.size(), 4u);

@@ -1,3 +1,4 @@
+#include "core/l10n/localization.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_scheduler.h"
 #include "core/sync/sync_test_env.h"
@@ -24,7 +25,14 @@ protected:
         controller.reset();
         SyncTest::TearDown();
     }
-    void settle() { spinFor(60); }
+    // Lets the triggers fire, then waits for a run they started to end (a loaded
+    // machine can take longer than any fixed pause).
+    void settle()
+    {
+        spinFor(60);
+        spinUntil([&] { return !controller->isSyncing(); }, 10000);
+        spinFor(20);
+    }
     int runs(QSignalSpy& spy) { return int(spy.count()); }
 
     std::unique_ptr<SyncController> controller;
@@ -152,7 +160,7 @@ TEST_P(PushMessageTest, PushNowReportsItsCounts)
     wait(controller->pushNow());
     EXPECT_FALSE(controller->isSyncing());
     if (k.offline) {
-        EXPECT_TRUE(controller->messageText().contains(u"internet"_s, Qt::CaseInsensitive));
+        EXPECT_TRUE(controller->messageText() == Localization::instance().t(u"auto.no_internet_connection"_s));
     } else {
         EXPECT_EQ(controller->messageText(), QString::fromUtf8(k.expect));
         EXPECT_NE(controller->state().lastSyncedAt, before);
