@@ -7,6 +7,7 @@
 #include "core/network/api_config.h"
 #include "core/sync/sync_helpers.h"
 #include "core/sync/sync_service.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "support/sync_stand_in.h"
 #include "support/test_server.h"
@@ -69,6 +70,9 @@ void BM_Push500(benchmark::State& state)
 void BM_BackoffRun1000(benchmark::State& state)
 {
     auto db = env().fresh(1000);
+    // A clock that stands still: the first run over 1,000 failing rows takes longer than
+    // the first back-off of 2 s, which must not run out while the runs are measured.
+    Platform::setClock(std::make_shared<FakeClock>(QDateTime::currentDateTimeUtc()));
     SyncService service(*db, ApiClient::instance());
     env().standIn.inject({"POST", "", 503, QJsonObject{}, 0, false, 1000});
     QCoro::waitFor(service.processPendingQueue()); // every row now waits 2 s
