@@ -79,7 +79,9 @@ QCoro::Task<> SessionProfileStore::refresh()
         if (body.isObject())
             fresh = SessionProfile::fromAuthBody(body.toObject());
     } catch (const std::exception&) {
-        co_return;
+        // A failed refresh keeps the profile in force (no co_return inside a handler:
+        // g++ 12 corrupts the coroutine's frame there).
+        fresh.reset();
     }
     if (fresh)
         co_await save(*fresh);

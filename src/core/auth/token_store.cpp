@@ -119,13 +119,23 @@ QCoro::Task<> TokenStore::load()
         for (const auto& v : stored.json->array())
             if (v.isObject())
                 self.m_companies << v.toObject();
+    self.m_restored = isLoggedIn();
     self.publish();
+}
+
+bool TokenStore::takeRestoredSession()
+{
+    auto& self = instance();
+    const bool restored = self.m_restored && isLoggedIn();
+    self.m_restored = false;
+    return restored;
 }
 
 QCoro::Task<> TokenStore::save(QString accessToken, std::optional<QString> email, std::optional<QString> userName,
     QString refreshToken, std::optional<QString> tenantSlug)
 {
     auto& self = instance();
+    self.m_restored = false;
     self.m_access = accessToken;
     self.m_refresh = refreshToken;
     self.m_userEmail = email;
@@ -155,6 +165,7 @@ QCoro::Task<> TokenStore::saveCompanies(QList<QJsonObject> companies)
 QCoro::Task<> TokenStore::switchTo(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug)
 {
     auto& self = instance();
+    self.m_restored = false;
     self.m_access = accessToken;
     self.m_refresh = refreshToken;
     self.m_tenant = tenantSlug;
@@ -182,6 +193,7 @@ QCoro::Task<> TokenStore::saveDeviceToken(QString token)
 QCoro::Task<> TokenStore::clear()
 {
     auto& self = instance();
+    self.m_restored = false;
     self.m_access.reset();
     self.m_refresh.reset();
     self.m_tenant.reset();
@@ -206,6 +218,7 @@ void TokenStore::resetForTests()
     self.m_userName.reset();
     self.m_userEmail.reset();
     self.m_companies.clear();
+    self.m_restored = false;
     self.publish();
 }
 

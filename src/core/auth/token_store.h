@@ -65,6 +65,10 @@ public:
     static void forgetDeviceToken() { instance().m_device.reset(); }
     // Forgets the session (signed out); the company list and "session_server" stay.
     static QCoro::Task<> clear();
+    // True once for a session that `load` restored at start-up and that no sign-in,
+    // switch or sign-out has replaced since: its first home screen binds the local
+    // data and starts syncing, which a sign-in does by itself.
+    static bool takeRestoredSession();
 
     bool loggedIn() const { return m_published; }
     QString tenantSlugText() const { return m_tenant.value_or(QString()); }
@@ -94,6 +98,7 @@ private:
     std::optional<QString> m_userEmail;
     QList<QJsonObject> m_companies;
     bool m_published = false;
+    bool m_restored = false;
 };
 
 } // namespace brovan

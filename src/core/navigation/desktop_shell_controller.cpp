@@ -8,6 +8,7 @@
 #include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
 #include "core/notifications/desktop_toast.h"
+#include "core/utils/currency_format_provider.h"
 #include "core/utils/fmt.h"
 #include "platform/platform.h"
 
@@ -109,9 +110,14 @@ QCoro::Task<> DesktopShellController::runStart()
     }
     m_appVersion = installedVersion();
     emit appVersionChanged();
+    // A session restored at start-up has had no sign-in to bind the local data to its
+    // company and start syncing; the first home screen does it.
+    if (TokenStore::takeRestoredSession())
+        resumeRestoredSession();
     // Not awaited: a toast for the update appears only if the facility is ready by
     // the time the feed has answered.
     DesktopToast::init();
+    CurrencyFormatProvider::ensureLoaded();
     auto update = co_await UpdateChecker::check();
     if (!guard)
         co_return;
@@ -123,6 +129,33 @@ QCoro::Task<> DesktopShellController::runStart()
     }
     if (guard)
         emit startFinished();
+}
+
+QCoro::Task<> DesktopShellController::resumeRestoredSession()
+{
+    QPointer guard{this};
+    auto& hooks = SessionHooks::instance();
+    if (hooks.claimScope && hooks.currentScopeKey) {
+        // The file keeps its rows when it already belongs to this company (unsent sales
+        // stay); a file of another company is emptied first.
+        bool claimed = false;
+        try {
+            co_await hooks.claimScope(hooks.currentScopeKey());
+            claimed = true;
+        } catch (const std::exception& e) {
+            qWarning("local data could not be bound to the company: %s", e.what());
+        }
+        // Syncing into a file bound to another company would mix two companies' data.
+        if (!claimed)
+            co_return;
+    }
+    if (!guard)
+        co_return;
+    if (hooks.syncNow)
+        hooks.syncNow(false); // records its own failures; starts the scheduler and the stream
+    co_await SessionProfileStore::refresh();
+    if (guard)
+        emit sessionResumed();
 }
 
 QVariantMap DesktopShellController::dashboardSpec() const

@@ -81,9 +81,12 @@ signals:
     // The count of unsent rows, formatted for the interface's digits.
     void logoutConfirmationRequested(const QString& countText);
     void startFinished();
+    // The restored session's local data is bound, its sync started, its profile fresh.
+    void sessionResumed();
 
 private:
     QCoro::Task<> runStart();
+    QCoro::Task<> resumeRestoredSession();
     QCoro::Task<> runLogout();
     QCoro::Task<> finishLogout();
 

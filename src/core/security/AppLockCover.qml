@@ -20,7 +20,7 @@ Popup {
     closePolicy: Popup.NoAutoClose
     visible: gate.checking || gate.unreadable || gate.locked
 
-    background: Rectangle { color: AppColors.inkNavy }
+    background: Rectangle { color: AppTheme.darkTokens.inkNavy }
     contentItem: FocusScope {
         focus: true
         Keys.onPressed: (event) => event.accepted = true

@@ -10,10 +10,10 @@ Rectangle {
     property string title: ""
     signal unlocked()
 
-    color: AppColors.inkNavy
-    // Always on the dark navy page, whatever the theme in force.
+    color: AppTheme.darkTokens.inkNavy
+    // Always on the dark navy page, whatever the theme in force: the dark token set.
     Material.theme: Material.Dark
-    Material.accent: AppColors.primary
+    Material.accent: AppTheme.darkPrimary
 
     LockScreenController {
         id: form
@@ -26,18 +26,18 @@ Rectangle {
         width: 320
         spacing: 14
 
-        MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "lock"; size: 44; color: AppColors.gold }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "lock"; size: 44; color: AppTheme.darkTokens.gold }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: screen.title.length > 0 ? screen.title : qsTr("auto.app_lock")
-            color: "white"
+            color: AppTheme.darkTokens.foreground
             font.pixelSize: 22 * I18n.textScale
             font.bold: true
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("auto.enter_pin_to_continue")
-            color: "#C9D3E6"
+            color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8)
             font.pixelSize: 14 * I18n.textScale
         }
         TextField {
@@ -48,18 +48,18 @@ Rectangle {
             passwordCharacter: "•"
             maximumLength: 4
             enabled: !form.busy
-            color: "white"
+            color: AppTheme.darkTokens.foreground
             font.pixelSize: 26
             font.letterSpacing: 10
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
             placeholderText: "• • • •"
-            placeholderTextColor: "#55627D"
+            placeholderTextColor: Qt.alpha(AppTheme.darkTokens.mutedForeground, 0.6)
             background: Rectangle {
                 implicitHeight: 56
                 radius: AppTheme.inputRadius
-                color: Qt.rgba(1, 1, 1, 0.06)
+                color: Qt.alpha(AppTheme.darkTokens.foreground, 0.06)
                 border.width: pinField.activeFocus ? 1.5 : 1
-                border.color: pinField.activeFocus ? AppColors.gold : Qt.rgba(1, 1, 1, 0.16)
+                border.color: pinField.activeFocus ? AppTheme.darkTokens.gold : Qt.alpha(AppTheme.darkTokens.foreground, 0.16)
             }
             text: form.pin
             onTextChanged: form.pin = text
@@ -72,7 +72,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: form.errorText
-            color: AppColors.destructive
+            color: AppTheme.darkTokens.destructive
             font.pixelSize: 13 * I18n.textScale
         }
         Button {
@@ -92,8 +92,8 @@ Rectangle {
             text: qsTr("auto.fingerprint")
             contentItem: RowLayout {
                 spacing: 8
-                MaterialIcon { name: "fingerprint"; color: AppColors.primary }
-                Label { text: qsTr("auto.fingerprint"); color: AppColors.primary; font.pixelSize: 14 * I18n.textScale }
+                MaterialIcon { name: "fingerprint"; color: AppTheme.darkPrimary }
+                Label { text: qsTr("auto.fingerprint"); color: AppTheme.darkPrimary; font.pixelSize: 14 * I18n.textScale }
             }
             onClicked: form.tryBiometric()
         }

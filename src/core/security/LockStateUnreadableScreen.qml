@@ -9,20 +9,20 @@ import Brovan
 Rectangle {
     id: screen
     property AppLockGate gate: AppLockGate { }
-    color: AppColors.inkNavy
-    // Always on the dark navy page, whatever the theme in force.
+    color: AppTheme.darkTokens.inkNavy
+    // Always on the dark navy page, whatever the theme in force: the dark token set.
     Material.theme: Material.Dark
-    Material.accent: AppColors.primary
+    Material.accent: AppTheme.darkPrimary
 
     ColumnLayout {
         anchors.centerIn: parent
         width: 420
         spacing: 12
 
-        MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "lock_reset"; size: 44; color: AppColors.gold }
-        Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("app_lock_unreadable.title"); color: "white"; font.pixelSize: 20 * I18n.textScale; font.bold: true }
-        Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: qsTr("app_lock_unreadable.body"); color: "#C9D3E6" }
-        Label { visible: screen.gate.errorText.length > 0; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: screen.gate.errorText; color: AppColors.destructive }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "lock_reset"; size: 44; color: AppTheme.darkTokens.gold }
+        Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("app_lock_unreadable.title"); color: AppTheme.darkTokens.foreground; font.pixelSize: 20 * I18n.textScale; font.bold: true }
+        Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: qsTr("app_lock_unreadable.body"); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8) }
+        Label { visible: screen.gate.errorText.length > 0; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: screen.gate.errorText; color: AppTheme.darkTokens.destructive }
 
         ColumnLayout {
             visible: screen.gate.pendingCount === 0
@@ -38,16 +38,16 @@ Rectangle {
                 background: Rectangle {
                     implicitHeight: 40
                     radius: AppTheme.buttonRadius
-                    color: signInButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
-                    border.color: Qt.rgba(1, 1, 1, 0.35)
+                    color: signInButton.hovered ? Qt.alpha(AppTheme.darkTokens.foreground, 0.06) : "transparent"
+                    border.color: Qt.alpha(AppTheme.darkTokens.foreground, 0.35)
                 }
             }
         }
         ColumnLayout {
             visible: screen.gate.pendingCount > 0
             Layout.fillWidth: true
-            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: qsTr("app_lock_unreadable.pending_title"); color: AppColors.destructive; font.bold: true }
-            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: I18n.fill(qsTr("app_lock_unreadable.pending_body"), { count: screen.gate.pendingCount }); color: "#C9D3E6" }
+            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: qsTr("app_lock_unreadable.pending_title"); color: AppTheme.darkTokens.destructive; font.bold: true }
+            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: I18n.fill(qsTr("app_lock_unreadable.pending_body"), { count: screen.gate.pendingCount }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8) }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 Button { flat: true; enabled: !screen.gate.busy; text: qsTr("app_lock_unreadable.cancel"); onClicked: screen.gate.cancelPending() }

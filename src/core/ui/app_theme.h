@@ -68,6 +68,11 @@ class AppTheme final : public QObject {
     Q_PROPERTY(brovan::AppTokens tokens READ tokens NOTIFY changed)
     // Material.theme for the set in force (Material.Light = 0, Material.Dark = 1).
     Q_PROPERTY(int materialTheme READ materialTheme NOTIFY changed)
+    // The sign-in, sign-up and lock pages stay on the brand's dark surface in both
+    // modes: they draw with `darkTokens` and this primary colour of the dark set.
+    Q_PROPERTY(QColor darkPrimary READ darkPrimary CONSTANT)
+    // Text and icons on primary, success and destructive fills.
+    Q_PROPERTY(QColor onPrimary READ onPrimary CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString bengaliFontFamily READ bengaliFontFamily CONSTANT)
     // Component colours mixed from tokens.
@@ -116,6 +121,8 @@ public:
     AppTokens darkTokens() const { return AppTokens::dark(); }
     AppTokens tokens() const;
     int materialTheme() const;
+    QColor darkPrimary() const { return QColor::fromRgba(0xFF5E96EF); }
+    QColor onPrimary() const { return QColor::fromRgba(0xFFFFFFFF); }
     QString fontFamily() const;
     QString bengaliFontFamily() const;
     // foreground at 5.5 % laid over card

@@ -1,6 +1,9 @@
 #include "core/network/session_test_env.h"
 
+#include "core/auth/session_hooks.h"
 #include "core/l10n/localization.h"
+#include "core/utils/currency_format_provider.h"
+#include "core/utils/fmt.h"
 #include "core/navigation/desktop_shell_controller.h"
 #include "core/notifications/desktop_toast.h"
 #include "core/update/update_checker.h"
@@ -16,8 +19,23 @@ namespace {
 
 class ShellTest : public SessionTest {
 protected:
-    ShellTest() { DesktopToast::resetForTests(); }
-    ~ShellTest() override { DesktopToast::resetForTests(); }
+    ShellTest()
+        : savedHooks(SessionHooks::instance())
+    {
+        DesktopToast::resetForTests();
+        CurrencyFormatProvider::resetForTests();
+        // Nothing of a shell's start is answered unless a test scripts it.
+        server.on("GET", "/api/settings", ScriptedResponse::json(404, QJsonObject{}));
+        server.on("GET", "/api/auth/me", ScriptedResponse::json(404, QJsonObject{}));
+    }
+    ~ShellTest() override
+    {
+        DesktopToast::resetForTests();
+        CurrencyFormatProvider::resetForTests();
+        SessionHooks::instance() = savedHooks;
+        Fmt::setMoneyDecimals(2);
+    }
+    SessionHooks savedHooks;
 
     // A profile from the server with exactly these permissions.
     void grant(QStringList permissions)
@@ -142,6 +160,125 @@ TEST_F(ShellTest, NoBannerForTheSameVersionOrAFailingFeed)
     started(failing);
     EXPECT_FALSE(failing.hasUpdate());
     EXPECT_TRUE(platform.notifier->shown.isEmpty());
+}
+
+TEST_F(ShellTest, TheDownloadButtonOpensOnlyHttpsAddresses)
+{
+    DesktopShellController shell;
+    const QString fallback = UpdateChecker::fallbackUrl();
+    const QList<QPair<QString, QString>> cases{
+        {u"https://downloads.example.test/setup.exe"_s, u"https://downloads.example.test/setup.exe"_s},
+        {u"http://downloads.example.test/setup.exe"_s, fallback},
+        {u"javascript:alert(1)"_s, fallback},
+        {u"ms-settings:"_s, fallback},
+        {u"file:///C:/Windows/System32/cmd.exe"_s, fallback},
+    };
+    for (const auto& [url, opened] : cases) {
+        platform.urls->opened.clear();
+        shell.setUpdateForTests(UpdateInfo{u"9.0.0"_s, url, std::nullopt});
+        shell.openUpdateDownload();
+        ASSERT_EQ(platform.urls->opened.size(), 1) << qPrintable(url);
+        EXPECT_EQ(platform.urls->opened.at(0), QUrl(opened)) << qPrintable(url);
+        EXPECT_EQ(platform.urls->opened.at(0).scheme(), u"https"_s);
+    }
+}
+
+TEST_F(ShellTest, FirstShowLoadsTheMoneyFormatOnce)
+{
+    server.on("GET", "/api/settings", ScriptedResponse::json(QJsonObject{
+        {u"data"_s, QJsonObject{{u"priceDecimals"_s, 0}, {u"showCurrencySymbol"_s, true}}}}));
+    {
+        DesktopShellController shell;
+        started(shell);
+        spin(200);
+    }
+    EXPECT_EQ(Fmt::moneyDecimals(), 0);
+    DesktopShellController next; // the shell after the next sign-in
+    started(next);
+    spin(100);
+    EXPECT_EQ(server.count("GET", "/api/settings"), 1);
+}
+
+TEST_F(ShellTest, AFailingMoneyFormatLoadChangesNothing)
+{
+    server.on("GET", "/api/settings", ScriptedResponse::json(500, QJsonObject{{u"priceDecimals"_s, 0}}));
+    DesktopShellController shell;
+    started(shell);
+    spin(200);
+    EXPECT_EQ(server.count("GET", "/api/settings"), 1);
+    EXPECT_EQ(Fmt::moneyDecimals(), 2);
+}
+
+// A session restored at start-up has had no sign-in: the first shell binds the local
+// data to its company and starts syncing; after a sign-in it leaves that to the sign-in.
+class RestoredSession : public ShellTest {
+protected:
+    RestoredSession()
+    {
+        auto& hooks = SessionHooks::instance();
+        hooks.currentScopeKey = [] { return u"scope-shop-a"_s; };
+        hooks.claimScope = [this](QString key) -> QCoro::Task<> {
+            calls << u"claim "_s + key;
+            co_return;
+        };
+        hooks.syncNow = [this](bool force) -> QCoro::Task<> {
+            calls << (force ? u"sync forced"_s : u"sync"_s);
+            co_return;
+        };
+    }
+    void storeSession()
+    {
+        platform.preferences->setString(TokenStore::serverKey, ApiConfig::baseUrl());
+        platform.preferences->setString(TokenStore::tenantKey, u"shop-a"_s);
+        run(platform.secrets->write(TokenStore::accessKey, u"acc-1"_s));
+        run(platform.secrets->write(TokenStore::refreshKey, u"ref-1"_s));
+    }
+    QStringList calls;
+};
+
+TEST_F(RestoredSession, FirstShellClaimsTheScopeThenSyncsAndRefreshesTheProfile)
+{
+    storeSession();
+    run(TokenStore::load());
+    ASSERT_TRUE(TokenStore::isLoggedIn());
+    DesktopShellController shell;
+    QSignalSpy resumed(&shell, &DesktopShellController::sessionResumed);
+    shell.start();
+    ASSERT_TRUE(resumed.wait(5000));
+    EXPECT_EQ(calls, (QStringList{u"claim scope-shop-a"_s, u"sync"_s}));
+    EXPECT_EQ(server.count("GET", "/api/auth/me"), 1);
+
+    // A second shell of the same session (after the set-up wizard, say) starts nothing.
+    DesktopShellController again;
+    started(again);
+    spin(100);
+    EXPECT_EQ(calls.size(), 2);
+}
+
+TEST_F(RestoredSession, AfterASignInTheShellLeavesSyncToTheSignIn)
+{
+    storeSession();
+    run(TokenStore::load());
+    signIn(); // a new session replaces the restored one
+    DesktopShellController shell;
+    started(shell);
+    spin(100);
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(RestoredSession, NoSyncWhenTheLocalDataCannotBeBound)
+{
+    SessionHooks::instance().claimScope = [this](QString) -> QCoro::Task<> {
+        calls << u"claim"_s;
+        throw std::runtime_error("database is locked");
+        co_return;
+    };
+    storeSession();
+    run(TokenStore::load());
+    DesktopShellController shell;
+    started(shell);
+    spin(200);
+    EXPECT_EQ(calls, QStringList{u"claim"_s});
 }
 
 TEST(ShellInitial, FirstLetterAfterSpacesOrQuestionMark)

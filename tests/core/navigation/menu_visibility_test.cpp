@@ -70,6 +70,41 @@ TEST(MenuVisibility, EveryLeafNeedsOneOfItsPermissions)
     EXPECT_GT(checked, 90);
 }
 
+TEST(MenuVisibility, AConditionThatFailsHidesTheEntryWhateverThePermissions)
+{
+    // Every business type the tables name, with and without every add-on and switch.
+    static const QStringList types{u"general"_s, u"retail"_s, u"grocery"_s, u"wholesale"_s, u"pharmacy"_s,
+        u"restaurant"_s, u"garments"_s, u"electronics"_s, u"motorcycle"_s, u"lpg"_s, u"distribution"_s,
+        u"service"_s};
+    const QJsonObject allOff{{u"multiWarehouse"_s, false}, {u"multiCurrency"_s, false}, {u"ecommerce"_s, false}};
+    const QJsonObject featuresOff{{u"wholesale.collectionSchedule"_s, false}};
+    int conditional = 0;
+    for (const auto& top : buildMenu()) {
+        const QList<MenuEntry> leaves = top.isGroup() ? top.children : QList<MenuEntry>{top};
+        for (const auto& l : leaves) {
+            const MenuEntry* parent = top.isGroup() ? &top : nullptr;
+            const MenuPredicate& when = l.when ? l.when : (parent ? parent->when : MenuPredicate{});
+            if (!when)
+                continue;
+            ++conditional;
+            bool failedSomewhere = false;
+            for (const auto& t : types) {
+                for (const bool off : {false, true}) {
+                    const auto a = off ? accessFor(l.permissions, t, allOff, {}, featuresOff)
+                                       : accessFor(l.permissions, t, {}, {u"samity"_s, u"ecommerce"_s, u"emi"_s,
+                                             u"distribution"_s});
+                    const bool holds = (!l.when || l.when(a)) && (!parent || !parent->when || parent->when(a));
+                    EXPECT_EQ(l.visibleFor(a) && (!parent || parent->visibleFor(a)), holds)
+                        << qPrintable(l.id + u" for "_s + t);
+                    failedSomewhere = failedSomewhere || !holds;
+                }
+            }
+            EXPECT_TRUE(failedSomewhere) << qPrintable(l.id + u": its condition never fails"_s);
+        }
+    }
+    EXPECT_GE(conditional, 20);
+}
+
 TEST(MenuVisibility, IdsAreUniqueAndEveryLeafOpensAScreen)
 {
     QSet<QString> ids;

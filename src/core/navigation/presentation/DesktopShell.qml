@@ -134,7 +134,9 @@ Page {
                     ScrollBar.vertical: DesktopScrollBar {}
                     delegate: Loader {
                         required property var modelData
-                        width: menuList.width - 10
+                        // Expanded rows leave room for the scroll bar; collapsed cells take
+                        // the full width so their icons line up with the fixed items above.
+                        width: menuList.width - (ctl.collapsed ? 0 : 10)
                         sourceComponent: modelData.isGroup ? groupRow : leafRow
                         Component {
                             id: leafRow

@@ -11,6 +11,10 @@ Text {
     color: AppColors.foreground
     font.family: "Material Icons"
     font.pixelSize: size
+    // A glyph's own advance differs from icon to icon; layouts size by the implicit
+    // width, so every icon takes exactly its square and labels beside them line up.
+    implicitWidth: size
+    implicitHeight: size
     width: size
     height: size
     horizontalAlignment: Text.AlignHCenter

@@ -39,7 +39,7 @@ Item {
         }
         contentItem: Label {
             id: label
-            color: "white"
+            color: AppTheme.onPrimary
             wrapMode: Text.Wrap
             font.pixelSize: 14 * I18n.textScale
         }

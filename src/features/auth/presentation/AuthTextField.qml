@@ -16,7 +16,10 @@ ColumnLayout {
     property alias inputMethodHints: input.inputMethodHints
     property alias input: input
     property string iconName: ""
+    // On the sign-in pages' dark surface (the dark token set); false on a card of the
+    // theme in force.
     property bool dark: true
+    readonly property color accent: dark ? AppTheme.darkTokens.gold : AppColors.gold
     default property alias trailing: trailingHolder.data
     signal accepted()
 
@@ -26,7 +29,7 @@ ColumnLayout {
     Label {
         text: field.label
         visible: text.length > 0
-        color: field.dark ? "#C9D3E6" : AppColors.foreground
+        color: field.dark ? Qt.alpha(AppTheme.darkTokens.foreground, 0.8) : AppColors.foreground
         font.pixelSize: 13 * I18n.textScale
         font.weight: Font.Medium
     }
@@ -35,16 +38,16 @@ ColumnLayout {
         Layout.fillWidth: true
         leftPadding: field.iconName.length > 0 ? 40 : 12
         rightPadding: trailingHolder.children.length > 0 ? 44 : 12
-        color: field.dark ? "white" : AppColors.foreground
-        placeholderTextColor: field.dark ? "#7D8BA6" : AppColors.mutedForeground
+        color: field.dark ? AppTheme.darkTokens.foreground : AppColors.foreground
+        placeholderTextColor: field.dark ? AppTheme.darkTokens.mutedForeground : AppColors.mutedForeground
         selectByMouse: true
         font.pixelSize: 15 * I18n.textScale
         background: Rectangle {
             implicitHeight: 48
             radius: AppTheme.inputRadius
-            color: field.dark ? Qt.rgba(1, 1, 1, 0.06) : AppColors.card
+            color: field.dark ? Qt.alpha(AppTheme.darkTokens.foreground, 0.06) : AppColors.card
             border.width: input.activeFocus ? 1.5 : 1
-            border.color: input.activeFocus ? AppColors.gold : (field.dark ? Qt.rgba(1, 1, 1, 0.16) : AppColors.border)
+            border.color: input.activeFocus ? field.accent : (field.dark ? Qt.alpha(AppTheme.darkTokens.foreground, 0.16) : AppColors.border)
         }
         onAccepted: field.accepted()
         MaterialIcon {
@@ -54,7 +57,7 @@ ColumnLayout {
             anchors.left: parent.left
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            color: field.dark ? AppColors.gold : AppColors.mutedForeground
+            color: field.dark ? field.accent : AppColors.mutedForeground
         }
         Item {
             id: trailingHolder

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Brovan
 
 // A soft glow behind the sign-in pages: a disc that fades out towards its rim.
 Shape {
     id: glow
     property real size: 600
     property real strength: 0.18
-    property color tint: Qt.rgba(0.23, 0.45, 0.95, 1)
+    property color tint: AppTheme.darkPrimary
     width: size
     height: size
     ShapePath {
@@ -15,8 +16,8 @@ Shape {
             centerX: glow.size / 2; centerY: glow.size / 2
             centerRadius: glow.size / 2
             focalX: centerX; focalY: centerY
-            GradientStop { position: 0.0; color: Qt.rgba(glow.tint.r, glow.tint.g, glow.tint.b, glow.strength) }
-            GradientStop { position: 0.55; color: Qt.rgba(glow.tint.r, glow.tint.g, glow.tint.b, glow.strength * 0.45) }
+            GradientStop { position: 0.0; color: Qt.alpha(glow.tint, glow.strength) }
+            GradientStop { position: 0.55; color: Qt.alpha(glow.tint, glow.strength * 0.45) }
             GradientStop { position: 1.0; color: "transparent" }
         }
         startX: 0; startY: glow.size / 2

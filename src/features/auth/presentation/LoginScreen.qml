@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Shapes
 import Brovan
@@ -9,6 +10,17 @@ Page {
     id: page
     property StackView stack: null
 
+    // The page stays on the brand's dark surface in both modes: it draws with the dark
+    // token set, and Material's own parts (dialog, tool tips, ripples) follow it.
+    readonly property color fg: AppTheme.darkTokens.foreground
+    readonly property color soft: Qt.alpha(AppTheme.darkTokens.foreground, 0.8)
+    readonly property color muted: AppTheme.darkTokens.mutedForeground
+    readonly property color gold: AppTheme.darkTokens.gold
+    readonly property color blue: AppTheme.darkPrimary
+    Material.theme: Material.Dark
+    Material.accent: blue
+    Material.foreground: fg
+
     LoginController {
         id: form
         onNotice: (text, success) => snack.show(text, success)
@@ -16,8 +28,8 @@ Page {
 
     background: Rectangle {
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#0B1630" }
-            GradientStop { position: 1.0; color: "#050A18" }
+            GradientStop { position: 0.0; color: AppTheme.darkTokens.inkNavy }
+            GradientStop { position: 1.0; color: Qt.darker(AppTheme.darkTokens.canvas, 1.5) }
         }
         LoginGlow { x: -260; y: -280; size: 640 }
         LoginGlow { x: parent.width - 380; y: parent.height - 380; size: 680; strength: 0.14 }
@@ -29,7 +41,7 @@ Page {
             onPaint: {
                 const ctx = getContext("2d")
                 ctx.reset()
-                ctx.fillStyle = Qt.rgba(1, 1, 1, 0.035)
+                ctx.fillStyle = Qt.alpha(page.fg, 0.035)
                 for (let y = 0; y < height; y += 26)
                     for (let x = 0; x < width; x += 26) {
                         if (Math.floor((13 * y + 7 * x) % 97) % 5 === 0)
@@ -39,7 +51,7 @@ Page {
                 for (let i = 1; i <= 26; ++i) {
                     const sx = ((i * 2654435761) % 1000) / 1000 * width
                     const sy = ((i * 1597334677) % 1000) / 1000 * height
-                    ctx.fillStyle = i % 3 === 0 ? Qt.rgba(0.96, 0.75, 0.26, 0.5) : Qt.rgba(0.6, 0.75, 1, 0.5)
+                    ctx.fillStyle = i % 3 === 0 ? Qt.alpha(page.gold, 0.5) : Qt.alpha(Qt.lighter(page.blue, 1.25), 0.5)
                     ctx.beginPath(); ctx.arc(sx, sy, i % 2 === 1 ? 1.2 : 1.6, 0, 2 * Math.PI); ctx.fill()
                 }
             }
@@ -62,15 +74,15 @@ Page {
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 0
-                Label { text: "Brovan "; color: "white"; font.pixelSize: 42; font.weight: Font.ExtraBold }
-                Label { text: "Business"; color: AppColors.gold; font.pixelSize: 42; font.weight: Font.ExtraBold }
+                Label { text: "Brovan "; color: page.fg; font.pixelSize: 42; font.weight: Font.ExtraBold }
+                Label { text: "Business"; color: page.gold; font.pixelSize: 42; font.weight: Font.ExtraBold }
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 10
-                Rectangle { width: 28; height: 1; color: AppColors.gold }
-                Label { text: "E R P"; color: AppColors.gold; font.pixelSize: 14; font.letterSpacing: 3 }
-                Rectangle { width: 28; height: 1; color: AppColors.gold }
+                Rectangle { width: 28; height: 1; color: page.gold }
+                Label { text: "E R P"; color: page.gold; font.pixelSize: 14; font.letterSpacing: 3 }
+                Rectangle { width: 28; height: 1; color: page.gold }
             }
             Repeater {
                 model: [220, 160, 100]
@@ -80,7 +92,7 @@ Page {
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
                         GradientStop { position: 0.0; color: "transparent" }
-                        GradientStop { position: 0.5; color: Qt.rgba(0.4, 0.6, 1, 0.7) }
+                        GradientStop { position: 0.5; color: Qt.alpha(page.blue, 0.7) }
                         GradientStop { position: 1.0; color: "transparent" }
                     }
                 }
@@ -92,14 +104,14 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: qsTr("auto.one_platform_complete_business")
-                color: "#C9D3E6"
+                color: page.soft
                 font.pixelSize: 17 * I18n.textScale
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 textFormat: Text.StyledText
-                text: "by <font color='#6EA8FF'>Brovan Technologies</font>"
-                color: "#8C9AB5"
+                text: "by <font color='" + page.blue + "'>Brovan Technologies</font>"
+                color: page.muted
                 font.pixelSize: 13
             }
             GridLayout {
@@ -116,13 +128,13 @@ Page {
                             ["groups", "ui_auth.chip_hr_payroll"], ["assessment", "ui_auth.chip_reports"]]
                     Rectangle {
                         implicitWidth: 88; implicitHeight: 74; radius: 12
-                        color: Qt.rgba(1, 1, 1, 0.05)
-                        border.color: Qt.rgba(1, 1, 1, 0.1)
+                        color: Qt.alpha(page.fg, 0.05)
+                        border.color: Qt.alpha(page.fg, 0.1)
                         Column {
                             anchors.centerIn: parent
                             spacing: 4
-                            MaterialIcon { anchors.horizontalCenter: parent.horizontalCenter; name: modelData[0]; size: 22; color: AppColors.gold }
-                            Label { anchors.horizontalCenter: parent.horizontalCenter; text: qsTr(modelData[1]); color: "#DDE4F2"; font.pixelSize: 12 * I18n.textScale }
+                            MaterialIcon { anchors.horizontalCenter: parent.horizontalCenter; name: modelData[0]; size: 22; color: page.gold }
+                            Label { anchors.horizontalCenter: parent.horizontalCenter; text: qsTr(modelData[1]); color: page.fg; font.pixelSize: 12 * I18n.textScale }
                         }
                     }
                 }
@@ -131,11 +143,11 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 16
                 spacing: 8
-                MaterialIcon { name: "verified_user"; size: 18; color: "#8C9AB5" }
+                MaterialIcon { name: "verified_user"; size: 18; color: page.muted }
                 Label {
                     textFormat: Text.StyledText
-                    text: "Secure. Reliable. Built for <font color='#F2B441'>Growth.</font>"
-                    color: "#8C9AB5"
+                    text: "Secure. Reliable. Built for <font color='" + page.gold + "'>Growth.</font>"
+                    color: page.muted
                     font.pixelSize: 13
                 }
             }
@@ -158,8 +170,8 @@ Page {
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: Math.max(24, (parent.height - height) / 2)
                 radius: 20
-                color: Qt.rgba(0.07, 0.11, 0.22, 0.92)
-                border.color: Qt.rgba(1, 1, 1, 0.08)
+                color: Qt.alpha(AppTheme.darkTokens.card, 0.92)
+                border.color: AppTheme.darkTokens.border
 
                 ColumnLayout {
                     id: content
@@ -173,7 +185,7 @@ Page {
                         layer.enabled: true
                         layer.samples: 4
                         ShapePath {
-                            fillColor: AppColors.gold
+                            fillColor: page.gold
                             strokeColor: "transparent"
                             startX: 30; startY: 0
                             PathLine { x: 60; y: 16 }
@@ -183,30 +195,30 @@ Page {
                             PathLine { x: 0; y: 16 }
                             PathLine { x: 30; y: 0 }
                         }
-                        MaterialIcon { anchors.centerIn: parent; name: "lock"; size: 28; color: "#0B1630" }
+                        MaterialIcon { anchors.centerIn: parent; name: "lock"; size: 28; color: AppTheme.darkTokens.inkNavy }
                     }
                     RowLayout {
                         Layout.alignment: Qt.AlignHCenter
                         spacing: 0
-                        Label { text: "Welcome "; color: "white"; font.pixelSize: 28; font.bold: true }
-                        Label { text: "Back!"; color: AppColors.gold; font.pixelSize: 28; font.bold: true }
+                        Label { text: "Welcome "; color: page.fg; font.pixelSize: 28; font.bold: true }
+                        Label { text: "Back!"; color: page.gold; font.pixelSize: 28; font.bold: true }
                     }
                     Label {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: qsTr("auto.login_with_your_subscription_a")
-                        color: "#A9B6CF"
+                        color: page.muted
                         font.pixelSize: 14 * I18n.textScale
                     }
-                    Rectangle { Layout.alignment: Qt.AlignHCenter; width: 48; height: 3; radius: 2; color: "#3B82F6" }
+                    Rectangle { Layout.alignment: Qt.AlignHCenter; width: 48; height: 3; radius: 2; color: page.blue }
 
                     // Second factor
                     Label {
                         visible: form.authenticatorStep
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
-                        color: "#C9D3E6"
+                        color: page.soft
                         font.pixelSize: 14 * I18n.textScale
                         text: I18n.fill(qsTr("auto.two_factor_enabled_for_account"),
                                         { email: form.codeMode ? form.phone.trim() : form.identifier.trim() })
@@ -250,7 +262,7 @@ Page {
                             implicitWidth: 40; implicitHeight: 40
                             contentItem: MaterialIcon {
                                 name: form.passwordHidden ? "visibility" : "visibility_off"
-                                color: "#A9B6CF"
+                                color: page.muted
                             }
                             ToolTip.visible: hovered
                             ToolTip.text: form.passwordHidden ? qsTr("ui_auth.show_password") : qsTr("ui_auth.hide_password")
@@ -286,7 +298,7 @@ Page {
                         visible: form.codeMode && form.codeSent && !form.authenticatorStep
                         flat: true
                         text: qsTr("auto.otp_change_number")
-                        Material.foreground: "#6EA8FF"
+                        Material.foreground: page.blue
                         onClicked: form.changeNumber()
                     }
 
@@ -295,7 +307,7 @@ Page {
                         Layout.topMargin: 6
                         implicitHeight: 52
                         highlighted: true
-                        Material.accent: "#2F6BFF"
+                        Material.accent: page.blue
                         text: form.codeMode && !form.codeSent ? qsTr("auto.otp_send_code") : qsTr("auto.login")
                         font.pixelSize: 16 * I18n.textScale
                         font.bold: true
@@ -306,9 +318,9 @@ Page {
                                 anchors.centerIn: parent
                                 visible: !form.busy
                                 spacing: 10
-                                MaterialIcon { name: "lock_open"; size: 20; color: "white" }
-                                Label { text: parent.parent.parent.text; font: parent.parent.parent.font; color: "white" }
-                                MaterialIcon { name: "arrow_forward"; size: 20; color: "white" }
+                                MaterialIcon { name: "lock_open"; size: 20; color: AppTheme.onPrimary }
+                                Label { text: parent.parent.parent.text; font: parent.parent.parent.font; color: AppTheme.onPrimary }
+                                MaterialIcon { name: "arrow_forward"; size: 20; color: AppTheme.onPrimary }
                             }
                         }
                         BusyIndicator {
@@ -323,7 +335,7 @@ Page {
                         Layout.alignment: Qt.AlignHCenter
                         flat: true
                         text: form.codeMode ? qsTr("auto.otp_back_to_mobile") : qsTr("auto.back_to_email_password")
-                        Material.foreground: "#6EA8FF"
+                        Material.foreground: page.blue
                         onClicked: form.leaveTwoFactor()
                     }
                     Button {
@@ -331,15 +343,15 @@ Page {
                         Layout.alignment: Qt.AlignHCenter
                         flat: true
                         text: form.codeMode ? qsTr("auto.otp_use_password") : qsTr("auto.otp_use_sms")
-                        Material.foreground: "#6EA8FF"
+                        Material.foreground: page.blue
                         onClicked: form.toggleMode()
                     }
                     RowLayout {
                         Layout.alignment: Qt.AlignHCenter
-                        Label { text: qsTr("auto.signup_no_account"); color: "#A9B6CF"; font.pixelSize: 14 * I18n.textScale }
+                        Label { text: qsTr("auto.signup_no_account"); color: page.muted; font.pixelSize: 14 * I18n.textScale }
                         Label {
                             text: qsTr("auto.signup_title")
-                            color: AppColors.gold
+                            color: page.gold
                             font.pixelSize: 14 * I18n.textScale
                             font.bold: true
                             MouseArea {
@@ -360,9 +372,9 @@ Page {
                             onClicked: form.toggleLanguage()
                             contentItem: RowLayout {
                                 spacing: 6
-                                MaterialIcon { name: "language"; size: 18; color: "#C9D3E6" }
-                                Label { text: languageChip.text; color: "#C9D3E6"; font.pixelSize: 14 }
-                                MaterialIcon { name: "arrow_drop_down"; size: 18; color: "#C9D3E6" }
+                                MaterialIcon { name: "language"; size: 18; color: page.soft }
+                                Label { text: languageChip.text; color: page.soft; font.pixelSize: 14 }
+                                MaterialIcon { name: "arrow_drop_down"; size: 18; color: page.soft }
                             }
                         }
                         Item { Layout.fillWidth: true }
@@ -373,10 +385,10 @@ Page {
                             ToolTip.text: "Brovan Technologies · brovantech.com"
                             Label {
                                 text: form.version.length > 0 ? "v" + form.version : ""
-                                color: "#7D8BA6"
+                                color: page.muted
                                 font.pixelSize: 12
                             }
-                            MaterialIcon { name: "info_outline"; size: 16; color: "#7D8BA6" }
+                            MaterialIcon { name: "info_outline"; size: 16; color: page.muted }
                         }
                     }
                 }

@@ -34,12 +34,20 @@ Page {
                 Layout.fillWidth: true
                 implicitHeight: 76
                 color: AppColors.inkNavy
+                // The card's top corners are rounded; the header's lower half stays square.
+                radius: AppRadius.surfaceR
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: parent.radius
+                    color: parent.color
+                }
                 RowLayout {
                     anchors.fill: parent
                     anchors.margins: 22
-                    Label { text: qsTr("onboarding.title"); color: "white"; font.pixelSize: 20 * I18n.textScale; font.bold: true }
+                    Label { text: qsTr("onboarding.title"); color: AppTheme.darkTokens.foreground; font.pixelSize: 20 * I18n.textScale; font.bold: true }
                     Item { Layout.fillWidth: true }
-                    Label { text: I18n.fill(qsTr("onboarding.step_of"), { step: form.step, total: 4 }); color: "#C9D3E6"; font.pixelSize: 13 * I18n.textScale }
+                    Label { text: I18n.fill(qsTr("onboarding.step_of"), { step: form.step, total: 4 }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8); font.pixelSize: 13 * I18n.textScale }
                 }
                 Rectangle {
                     anchors.bottom: parent.bottom

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
@@ -8,6 +9,15 @@ Page {
     id: page
     signal back()
 
+    // Like the login page, on the brand's dark surface in both modes (dark token set).
+    readonly property color fg: AppTheme.darkTokens.foreground
+    readonly property color soft: Qt.alpha(AppTheme.darkTokens.foreground, 0.8)
+    readonly property color muted: AppTheme.darkTokens.mutedForeground
+    readonly property color blue: AppTheme.darkPrimary
+    Material.theme: Material.Dark
+    Material.accent: blue
+    Material.foreground: fg
+
     SignupController {
         id: form
         onNotice: (text, success) => snack.show(text, success)
@@ -15,8 +25,8 @@ Page {
     }
 
     background: Rectangle {
-        color: "#0A1733"
-        LoginGlow { x: -240; y: -260; size: 600; strength: 0.12; tint: Qt.rgba(0.96, 0.7, 0.2, 1) }
+        color: AppTheme.darkTokens.inkNavy
+        LoginGlow { x: -240; y: -260; size: 600; strength: 0.12; tint: AppTheme.darkTokens.gold }
         LoginGlow { x: parent.width - 360; y: parent.height - 360; size: 640; strength: 0.16 }
     }
 
@@ -36,18 +46,18 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 width: 56; height: 56; radius: 14
                 gradient: Gradient {
-                    GradientStop { position: 0.0; color: "#F2B441" }
-                    GradientStop { position: 1.0; color: "#2F6BFF" }
+                    GradientStop { position: 0.0; color: AppTheme.darkTokens.gold }
+                    GradientStop { position: 1.0; color: page.blue }
                 }
-                Label { anchors.centerIn: parent; text: "B"; color: "white"; font.pixelSize: 26; font.bold: true }
+                Label { anchors.centerIn: parent; text: "B"; color: AppTheme.onPrimary; font.pixelSize: 26; font.bold: true }
             }
-            Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.signup_title"); color: "white"; font.pixelSize: 26 * I18n.textScale; font.bold: true }
+            Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.signup_title"); color: page.fg; font.pixelSize: 26 * I18n.textScale; font.bold: true }
             Label {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: qsTr("auto.signup_subtitle")
-                color: "#A9B6CF"
+                color: page.muted
                 font.pixelSize: 14 * I18n.textScale
             }
 
@@ -55,8 +65,8 @@ Page {
                 Layout.fillWidth: true
                 implicitHeight: cardContent.implicitHeight + 56
                 radius: 18
-                color: Qt.rgba(0.07, 0.11, 0.22, 0.92)
-                border.color: Qt.rgba(1, 1, 1, 0.08)
+                color: Qt.alpha(AppTheme.darkTokens.card, 0.92)
+                border.color: AppTheme.darkTokens.border
 
                 ColumnLayout {
                     id: cardContent
@@ -76,16 +86,16 @@ Page {
                                     visible: index > 0
                                     Layout.fillWidth: true
                                     height: 2
-                                    color: index <= form.step ? "#2F6BFF" : Qt.rgba(1, 1, 1, 0.12)
+                                    color: index <= form.step ? page.blue : Qt.alpha(page.fg, 0.12)
                                 }
                                 Rectangle {
                                     width: 28; height: 28; radius: 14
-                                    color: index <= form.step ? "#2F6BFF" : Qt.rgba(1, 1, 1, 0.10)
-                                    Label { anchors.centerIn: parent; text: index < form.step ? "✓" : (index + 1); color: "white"; font.bold: true }
+                                    color: index <= form.step ? page.blue : Qt.alpha(page.fg, 0.10)
+                                    Label { anchors.centerIn: parent; text: index < form.step ? "✓" : (index + 1); color: AppTheme.onPrimary; font.bold: true }
                                 }
                                 Label {
                                     text: qsTr(modelData)
-                                    color: index <= form.step ? "white" : "#7D8BA6"
+                                    color: index <= form.step ? page.fg : page.muted
                                     font.pixelSize: 13 * I18n.textScale
                                 }
                             }
@@ -109,7 +119,7 @@ Page {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: qsTr("auto.signup_phone_help")
-                        color: "#8C9AB5"
+                        color: page.muted
                         font.pixelSize: 12 * I18n.textScale
                     }
 
@@ -131,7 +141,7 @@ Page {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: I18n.fill(qsTr("auto.signup_otp_help"), { phone: form.phone.trim() })
-                        color: "#8C9AB5"
+                        color: page.muted
                         font.pixelSize: 12 * I18n.textScale
                     }
 
@@ -182,7 +192,7 @@ Page {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: qsTr("auto.signup_password_rule")
-                        color: "#8C9AB5"
+                        color: page.muted
                         font.pixelSize: 12 * I18n.textScale
                     }
 
@@ -190,7 +200,7 @@ Page {
                         Layout.fillWidth: true
                         implicitHeight: 50
                         highlighted: true
-                        Material.accent: "#2F6BFF"
+                        Material.accent: page.blue
                         font.bold: true
                         text: form.busy ? "" : (form.step === SignupController.PhoneStep ? qsTr("auto.signup_send_code")
                               : form.step === SignupController.OtpStep ? qsTr("auto.signup_verify_code")
@@ -203,7 +213,7 @@ Page {
                         enabled: !form.busy
                         Layout.alignment: Qt.AlignHCenter
                         flat: true
-                        Material.foreground: "#6EA8FF"
+                        Material.foreground: page.blue
                         text: qsTr("auto.signup_change_number")
                         onClicked: form.changeNumber()
                     }
@@ -214,13 +224,13 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 enabled: !form.busy
-                Material.foreground: "#C9D3E6"
+                Material.foreground: page.soft
                 text: qsTr("auto.signup_back_to_login")
                 onClicked: page.back()
                 contentItem: RowLayout {
                     spacing: 8
-                    MaterialIcon { name: "arrow_back"; size: 18; color: "#C9D3E6" }
-                    Label { text: qsTr("auto.signup_back_to_login"); color: "#C9D3E6"; font.pixelSize: 14 * I18n.textScale }
+                    MaterialIcon { name: "arrow_back"; size: 18; color: page.soft }
+                    Label { text: qsTr("auto.signup_back_to_login"); color: page.soft; font.pixelSize: 14 * I18n.textScale }
                 }
             }
         }
