@@ -2,22 +2,22 @@ import QtQuick
 import Brovan
 
 // One Material icon by its name ("search", "receipt_long"): the icon font draws the
-// name's ligature as the glyph.
-Text {
+// name's ligature as the glyph. The icon takes exactly its square whatever the glyph's
+// own advance, so layouts line icons and the labels beside them up.
+Item {
     property string name: ""
     property real size: 20
+    property color color: AppColors.foreground
 
-    text: name
-    color: AppColors.foreground
-    font.family: "Material Icons"
-    font.pixelSize: size
-    // A glyph's own advance differs from icon to icon; layouts size by the implicit
-    // width, so every icon takes exactly its square and labels beside them line up.
     implicitWidth: size
     implicitHeight: size
-    width: size
-    height: size
-    horizontalAlignment: Text.AlignHCenter
-    verticalAlignment: Text.AlignVCenter
-    renderType: Text.QtRendering
+
+    Text {
+        anchors.centerIn: parent
+        text: parent.name
+        color: parent.color
+        font.family: "Material Icons"
+        font.pixelSize: parent.size
+        renderType: Text.QtRendering
+    }
 }
