@@ -154,6 +154,7 @@ class Table:
         self.key = []
         self.unique = []
         self.copy_with = False
+        self.copy_keeps = []
         self.row_insert = False
         self.no_insert = False
         for tok in tokens[2:]:
@@ -168,6 +169,8 @@ class Table:
                 self.unique.append([c.strip() for c in val.split(",") if c.strip()])
             elif tok == "copyWith":
                 self.copy_with = True
+            elif key == "copyKeeps" and eq:
+                self.copy_keeps = [c.strip() for c in val.split(",") if c.strip()]
             elif tok == "rowInsert":
                 self.row_insert = True
             elif tok == "noInsert":
@@ -215,6 +218,11 @@ class Table:
         for k in self.key + [c for u in self.unique for c in u]:
             if k not in names:
                 raise DescriptionError(f"{self.where}: key column '{k}' is not a column of {self.sql}")
+        if self.copy_keeps and not self.copy_with:
+            raise DescriptionError(f"{self.where}: {self.sql} has copyKeeps= without copyWith")
+        for k in self.copy_keeps:
+            if k not in names:
+                raise DescriptionError(f"{self.where}: copyKeeps column '{k}' is not a column of {self.sql}")
         auto = [c for c in self.columns if c.autoinc]
         if auto and self.key:
             raise DescriptionError(f"{self.where}: {self.sql} has both an autoincrement column and key=")
@@ -308,6 +316,9 @@ def header(group, tables):
         w("    // The row as an insert record with every column present.")
         w(f"    {t.companion} toCompanion() const;")
         if t.copy_with:
+            if t.copy_keeps:
+                kept = ", ".join(c.field for c in t.columns if c.sql in t.copy_keeps)
+                w(f"    // The present columns of changes replace this row's; {kept} always stay.")
             w(f"    {t.row} copyWith(const {t.companion}& changes) const;")
         w("    static const QStringList& fieldNames();")
         w("};")
@@ -485,6 +496,8 @@ def source(group, tables):
             w("{")
             w(f"    {R} r = *this;")
             for c in cols:
+                if c.sql in t.copy_keeps:
+                    continue
                 w(f"    if (changes.{c.field}.present())")
                 w(f"        r.{c.field} = changes.{c.field}.value();")
             w("    return r;")

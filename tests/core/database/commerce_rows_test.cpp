@@ -399,6 +399,14 @@ TEST_F(CommerceRowsTest, EditedCustomerIsWrittenBackWhole)
     EXPECT_EQ(edited.name, u"রহিম"_s);
     EXPECT_EQ(edited.email, stored.email);
 
+    // Changes built from another party's record never move the copy off this row.
+    CustomersCompanion foreign = edit;
+    foreign.id = qint64(id + 100);
+    foreign.remoteId = std::optional<QString>(u"c-99"_s);
+    foreign.isSynced = false;
+    foreign.createdAt = stored.createdAt.addDays(-3);
+    EXPECT_EQ(stored.copyWith(foreign), edited);
+
     Customer cleared = edited;
     cleared.email = std::nullopt;
     ASSERT_TRUE(CustomersTable().validateIntegrity(cleared, true).isValid());
