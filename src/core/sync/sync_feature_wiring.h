@@ -21,10 +21,12 @@ class DbConnection;
 struct SyncFeatureWiring {
     // True when an unsent outbox row (pending, syncing or failed) of one of the types
     // exists for the local id: an incoming row must not overwrite such a record.
-    using PendingUpload = std::function<QCoro::Task<bool>(QStringList entityTypes, qint64 localId)>;
+    // Runs on the database worker, inside the transaction of the change.
+    using PendingUpload = std::function<bool(DbConnection& c, const QStringList& entityTypes, qint64 localId)>;
     // Applies one incoming change (op "U" or "D", the row id, the row with camel-case
-    // keys); throws UnappliableChangeException when it cannot be applied yet.
-    using Applier = std::function<QCoro::Task<void>(AppDatabase& db, QString op, QString rowId, QJsonObject row)>;
+    // keys) on the database worker, inside one transaction with its look-ups; throws
+    // UnappliableChangeException when it cannot be applied yet.
+    using Applier = std::function<void(DbConnection& c, const QString& op, const QString& rowId, const QJsonObject& row)>;
     using ApplierMap = std::map<QString, Applier>;
     using ApplierContributor = std::function<ApplierMap(AppDatabase& db, PendingUpload pendingUpload)>;
     // Runs on the database worker before a CREATE is pushed: writes the server ids of

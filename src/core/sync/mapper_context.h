@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/database/table_meta.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+class DbConnection;
+
+// The column values one mapper writes: SQL column name to value, each present once.
+// A null QVariant writes NULL; a column never set stays absent (its default on insert,
+// its stored value on update).
+class MappedValues {
+public:
+    void set(const QString& column, const QVariant& value);
+    void remove(const QString& column);
+    bool has(const QString& column) const;
+    QVariant get(const QString& column) const;
+    const ColumnValues& columns() const { return m_columns; }
+
+private:
+    ColumnValues m_columns;
+};
+
+// The worker-side steps that every entity mapper shares: finding a local row by its
+// server id, the local-edits-win test, the echo of a row created on this device, the
+// guard against bringing back a row whose local delete is still unsent, parents and
+// references, and the writes. Everything runs on the caller's connection inside the
+// transaction the registry opened for the change, so a look-up and the write that
+// depends on it can never interleave with another writer.
+class MapperContext {
+public:
+    explicit MapperContext(DbConnection& c) : m_c(c) { }
+    DbConnection& connection() const { return m_c; }
+
+    static const TableMeta& meta(const QString& table);
+
+    // The one local row whose remote_id is sid; fails when several carry it.
+    std::optional<qint64> idByRemote(const QString& table, const QString& sid);
+    // A reference: coerceStr of the value looked up by remote_id; none when absent.
+    std::optional<qint64> resolve(const QString& table, const QJsonValue& value);
+    // The local row id whose column equals the value (at most one expected).
+    std::optional<qint64> idWhere(const QString& table, const QString& column, const QVariant& value);
+    QVariant columnOf(const QString& table, const QString& column, qint64 id);
+
+    // An unsent outbox row (pending, syncing, failed) of one of the types for the id.
+    bool pendingUpload(const QStringList& types, qint64 localId);
+    // An unsent DELETE of one of the types that names this server id: the user removed
+    // the record here and the server has not heard of it yet.
+    bool deleteStillQueued(const QStringList& types, const QString& sid);
+    // The local row this device created under the row's "clientRequestId", when it has
+    // no server id yet. A client request id that is not a text fails the change.
+    std::optional<qint64> echoTarget(const QString& table, const QJsonObject& row, const QStringList& types);
+
+    // Where a header change goes: the row found by server id (skip when a local edit of
+    // the guard types waits), else the echo, else a new row (skip when the record's
+    // delete is still queued here).
+    struct Target {
+        std::optional<qint64> id;
+        bool skip = false;
+    };
+    Target locate(const QString& table, const QString& sid, const QStringList& guard,
+        const QJsonObject* echoRow = nullptr, const QStringList& echoTypes = {});
+
+    // Inserts (no id) or updates the row by id; gives the local id.
+    qint64 write(const QString& table, std::optional<qint64> id, const MappedValues& values);
+    int deleteByRemote(const QString& table, const QString& sid);
+
+    // Fails with UnappliableChangeException while the parent has a queued local edit.
+    void parkWhileParentPending(const QStringList& types, qint64 parentId, const QString& label);
+
+    // Line written by a line change (server id = the change's row id). Not found by
+    // server id: a line of the same parent without server id and the same product and
+    // name (written from the lines carried inside the header) is adopted, so a line that
+    // arrives both ways is stored once.
+    void upsertLine(const QString& table, const QString& parentColumn, qint64 parentId, const QString& rowId,
+        MappedValues values);
+    // Replaces the parent's lines by the ones carried inside the header row. A replaced
+    // line that had a server id hands it to the first new line of the same product and
+    // name, so later line changes still find their line.
+    void replaceCarriedLines(
+        const QString& table, const QString& parentColumn, qint64 parentId, std::vector<MappedValues> lines);
+
+private:
+    DbConnection& m_c;
+};
+
+} // namespace brovan

@@ -1,0 +1,124 @@
+// The registry and the dispatch of a change: unknown tables, feature hooks, op and key
+// handling, a page applied in one transaction with failures rolled back alone, and no
+// twins when two refreshes bring the same new row at once.
+
+#include "applier_test_env.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+TEST_F(ApplierTest, AChangeForAnUnknownTableTouchesNothing)
+{
+    const bool applied = wait(db->transaction([this](DbConnection& c) {
+        return applyChange(c, registry, change(u"price_list_items"_s, u"U"_s, u"1"_s, obj(R"({"id":"1"})")));
+    }));
+    EXPECT_FALSE(applied);
+    // A table name is only a key: text that looks like SQL is just an unknown table.
+    EXPECT_NO_THROW(apply(u"products; DROP TABLE products"_s, obj(R"({"id":"1"})")));
+    EXPECT_TRUE(wait(db->run([](DbConnection& c) { return c.tableExists(u"products"_s); })));
+}
+
+TEST_F(ApplierTest, AnyOpButDIsAnUpsertAndMissingPartsHaveDefaults)
+{
+    apply(u"store_brands"_s, obj(R"({"id":"12","name":"A"})"), u"12"_s, u"I"_s);
+    apply(u"store_brands"_s, obj(R"({"id":"13","name":"B"})"), u"13"_s);
+    EXPECT_EQ(count(u"SELECT count(*) FROM store_brands"_s), 2);
+    apply(u"store_brands"_s, {}, u"12"_s, u"D"_s);
+    EXPECT_EQ(count(u"SELECT count(*) FROM store_brands"_s), 1);
+    EXPECT_EQ(idOf(u"store_brands"_s, u"13"_s) > 0, true);
+    // No op at all: an upsert; no row: nothing to write (no server id).
+    wait(applyChange(*db, registry, QJsonObject{{u"table"_s, u"store_brands"_s}, {u"rowId"_s, u"14"_s}}));
+    EXPECT_EQ(count(u"SELECT count(*) FROM store_brands"_s), 1);
+}
+
+TEST_F(ApplierTest, FeatureEntriesJoinAndTheEnginesOwnWin)
+{
+    int featureCalls = 0;
+    int shadowCalls = 0;
+    SyncFeatureWiring wiring;
+    wiring.applierContributors = [&] {
+        return std::vector<SyncFeatureWiring::ApplierContributor>{
+            [&](AppDatabase&, SyncFeatureWiring::PendingUpload pending) {
+                SyncFeatureWiring::ApplierMap m;
+                m[u"samity_members"_s] = [&featureCalls, pending](DbConnection& c, const QString&, const QString&,
+                                             const QJsonObject&) {
+                    ++featureCalls;
+                    EXPECT_FALSE(pending(c, {u"SamityMember"_s}, 1));
+                };
+                m[u"products"_s] = [&shadowCalls](DbConnection&, const QString&, const QString&, const QJsonObject&) {
+                    ++shadowCalls;
+                };
+                return m;
+            }};
+    };
+    SyncFeatureWiring::replace(wiring);
+    SyncService fresh(*db, ApiClient::instance());
+    const ChangeApplierRegistry r = changeApplierRegistry(fresh);
+    wait(applyChange(*db, r, change(u"samity_members"_s, u"U"_s, u"1"_s, obj(R"({"id":"1"})"))));
+    wait(applyChange(*db, r, change(u"products"_s, u"U"_s, u"P1"_s, obj(R"({"id":"P1","name":"x"})"))));
+    EXPECT_EQ(featureCalls, 1);
+    EXPECT_EQ(shadowCalls, 0);
+    EXPECT_GT(idOf(u"products"_s, u"P1"_s), 0);
+}
+
+TEST_F(ApplierTest, APageAppliesInOneTransactionAndAFailureRollsBackAlone)
+{
+    std::vector<QJsonObject> page{
+        change(u"products"_s, u"U"_s, u"P1"_s, obj(R"({"id":"P1","name":"Rice"})")),
+        // Fails after nothing: the purchase bill's supplier is missing.
+        change(u"invoices"_s, u"U"_s, u"B1"_s, obj(R"({"id":"B1","invoice_type":"purchase","contact_id":"zz"})")),
+        // Fails half-way: the insert is refused (no purchase date), nothing of it stays.
+        change(u"fixed_assets"_s, u"U"_s, u"F1"_s, obj(R"({"id":"F1","name":"Van"})")),
+        change(u"leads"_s, u"U"_s, u"L1"_s, obj(R"({"id":"L1","name":"Lead"})")),
+    };
+    QStringList parked;
+    const auto failures = wait(db->transaction([&](DbConnection& c) {
+        return applyChanges(c, registry, page, [&](DbConnection& conn, const QJsonObject& ch, const QString& error) {
+            // Parking runs inside the same transaction.
+            EXPECT_TRUE(conn.inTransaction());
+            parked << ch.value(u"table"_s).toString() + u": "_s + error;
+        });
+    }));
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].index, 1);
+    EXPECT_EQ(failures[1].index, 2);
+    EXPECT_EQ(parked.size(), 2);
+    EXPECT_TRUE(parked[0].contains(u"purchase B1: supplier zz not in local DB yet"_s)) << parked[0].toStdString();
+    EXPECT_GT(idOf(u"products"_s, u"P1"_s), 0);
+    EXPECT_GT(idOf(u"leads"_s, u"L1"_s), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM fixed_assets WHERE remote_id = 'F1'"_s), 0);
+}
+
+// Two refreshes that bring the same new server row at the same moment: the look-up
+// and the insert of each run together on the worker, so the second finds the first.
+TEST_F(ApplierTest, ConcurrentRefreshesOfANewRowLeaveNoTwin)
+{
+    const QJsonObject c1 = change(u"contacts"_s, u"U"_s, u"K1"_s, obj(R"({"id":"K1","name":"Karim"})"));
+    const QJsonObject c2 = change(u"contacts"_s, u"U"_s, u"K1"_s, obj(R"({"id":"K1","name":"Karim Uddin"})"));
+    auto a = applyChange(*db, registry, c1);
+    auto b = applyChange(*db, registry, c2);
+    wait(std::move(a));
+    wait(std::move(b));
+    EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE remote_id = 'K1'"_s), 1);
+    EXPECT_EQ(scalar(u"SELECT name FROM customers WHERE remote_id = 'K1'"_s).toString(), u"Karim Uddin"_s);
+}
+
+TEST_F(ApplierTest, TwoLocalRowsWithOneServerIdFailTheChange)
+{
+    exec(u"INSERT INTO leads (remote_id, name) VALUES ('DUP', 'a')"_s);
+    exec(u"INSERT INTO leads (remote_id, name) VALUES ('DUP', 'b')"_s);
+    EXPECT_FALSE(applyError(u"leads"_s, obj(R"({"id":"DUP","name":"c"})")).isEmpty());
+}
+
+TEST(ApplierErrors, WaitingOnAQueuedEditIsToldApart)
+{
+    EXPECT_TRUE(isWaitingOnQueuedEdit(
+        UnappliableChangeException(u"invoice item 4: parent #2 has a local edit still queued"_s).toString()));
+    EXPECT_FALSE(isWaitingOnQueuedEdit(
+        UnappliableChangeException(u"invoice_items 4: parent invoice 7 not in local DB yet"_s).toString()));
+}
+
+} // namespace
+} // namespace brovan::test
