@@ -142,6 +142,16 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
     double applySeconds = 0;
     double rawSeconds = 0;
     qint64 worstGapNs = 0;
+    // The same watch over an idle second: what the machine's scheduling alone costs.
+    qint64 idleGapNs = 0;
+    {
+        GapWatch idle;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        idleGapNs = idle.worst;
+    }
     for (auto _ : state) {
         auto applied = env().fresh();
         auto raw = env().fresh();
@@ -181,6 +191,7 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
     state.counters["raw_rows/s"] = rows / rawSeconds;
     state.counters["apply_vs_raw_%"] = 100.0 * rawSeconds / applySeconds;
     state.counters["ui_max_gap_ms"] = double(worstGapNs) / 1e6;
+    state.counters["ui_idle_max_gap_ms"] = double(idleGapNs) / 1e6;
 }
 
 } // namespace

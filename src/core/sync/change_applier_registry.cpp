@@ -214,9 +214,10 @@ bool applyChange(DbConnection& c, const ChangeApplierRegistry& registry, const Q
 
 QCoro::Task<void> applyChange(AppDatabase& db, ChangeApplierRegistry registry, QJsonObject change)
 {
-    co_await db.transaction([registry = std::move(registry), change = std::move(change)](DbConnection& c) {
-        applyChange(c, registry, change);
-    });
+    // Not a coroutine itself: g++ 12 destroys a lambda temporary inside a co_await
+    // expression twice.
+    return db.transaction([registry = std::move(registry), change = std::move(change)](
+                              DbConnection& c) { applyChange(c, registry, change); });
 }
 
 std::vector<ChangeFailure> applyChanges(DbConnection& c, const ChangeApplierRegistry& registry,

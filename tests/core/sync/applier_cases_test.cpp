@@ -143,7 +143,7 @@ const ApplierCase cases[] = {
         R"({"quotation_id":"q1","product_id":"p1","description":"Rice","quantity":1,"unit_price":10,"discount_pct":10,"discount":5})",
         "discount = 10 AND quotation_id = 1", nullptr, nullptr, "quotations", "q1", "Quotation"},
     {"budget_lines", "budget_lines", R"({"budget_id":"b1","account_id":"a1","account_name":"","budgeted_amount":500})",
-        "account_name = 'Parent account' AND account_id = 1 AND budgeted_amount = 500", nullptr, nullptr, "budgets", "b1",
+        "account_name = 'Parent account' AND account_id = (SELECT id FROM accounts WHERE remote_id = 'a1') AND budgeted_amount = 500", nullptr, nullptr, "budgets", "b1",
         "Budget"},
     {"restaurant_order_items", "restaurant_order_items",
         R"({"order_id":"ro1","product_name":"Tea","quantity":2,"unit_price":150})",

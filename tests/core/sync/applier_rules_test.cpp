@@ -227,7 +227,7 @@ TEST_F(ApplierTest, ASeededAccountTakesTheServerIdByItsCode)
 {
     const qint64 seeded = scalar(u"SELECT id FROM accounts WHERE code = '1000'"_s).toLongLong();
     ASSERT_GT(seeded, 0);
-    apply(u"accounts"_s, obj(R"({"id":"A1000","code":"1000","name":"Assets (server)","account_type":"asset"})"));
+    apply(u"accounts"_s, obj(R"({"id":"A1000","code":"1000","name":"Assets on the server","account_type":"asset"})"));
     EXPECT_EQ(idOf(u"accounts"_s, u"A1000"_s), seeded);
     EXPECT_EQ(scalar(u"SELECT is_system FROM accounts WHERE id = ?"_s, {seeded}).toInt(), 1);
 }

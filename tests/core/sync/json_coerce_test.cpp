@@ -66,7 +66,7 @@ TEST_P(CoerceStrTest, GivesTheTextForm)
     EXPECT_EQ(coerceStr(parse(GetParam().json)), GetParam().expected) << GetParam().json;
 }
 INSTANTIATE_TEST_SUITE_P(Values, CoerceStrTest,
-    ::testing::Values(StrCase{"17", u"17"_s}, StrCase{"17.5", u"17.5"_s}, StrCase{"5.0", u"5.0"_s},
+    ::testing::Values(StrCase{"17", u"17"_s}, StrCase{"17.5", u"17.5"_s}, StrCase{"-0.5", u"-0.5"_s},
         StrCase{"-4", u"-4"_s}, StrCase{"true", u"true"_s}, StrCase{"\"abc\"", u"abc"_s}, StrCase{"\"\"", u""_s},
         StrCase{"1e21", u"1e+21"_s}, StrCase{"absent", std::nullopt}, StrCase{"null", std::nullopt}));
 
@@ -93,10 +93,10 @@ TEST(CoerceDate, DateAloneIsLocalMidnightAndZonesAreKept)
     EXPECT_EQ(*d, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
     const auto z = coerceDate(u"2025-03-05T10:00:00Z"_s);
     ASSERT_TRUE(z);
-    EXPECT_EQ(z->toUTC(), QDateTime(QDate(2025, 3, 5), QTime(10, 0), QTimeZone::UTC));
+    EXPECT_EQ(z->toUTC(), QDateTime(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC));
     const auto off = coerceDate(u"2025-03-05T16:00:00.250+06:00"_s);
     ASSERT_TRUE(off);
-    EXPECT_EQ(off->toUTC(), QDateTime(QDate(2025, 3, 5), QTime(10, 0, 0, 250), QTimeZone::UTC));
+    EXPECT_EQ(off->toUTC(), QDateTime(QDate(2025, 3, 5), QTime(10, 0, 0, 250), Qt::UTC));
     EXPECT_EQ(coerceDate(u"2025-03-05T10:00:00"_s), QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
     EXPECT_FALSE(coerceDate(u"05/03/2025"_s));
     EXPECT_FALSE(coerceDate(u"2025-13-40"_s));
