@@ -199,7 +199,10 @@ ChangeApplierRegistry changeApplierRegistry(const SyncService& service)
     return changeApplierRegistry(service.database(), service.applierContributors());
 }
 
-bool applyChange(DbConnection& c, const ChangeApplierRegistry& registry, const QJsonObject& change)
+namespace {
+
+// The dispatch alone, in whatever transaction level the caller holds.
+bool dispatch(DbConnection& c, const ChangeApplierRegistry& registry, const QJsonObject& change)
 {
     const auto table = jsonTextForm(change.value(u"table"_s)).value_or(QString());
     const auto it = registry.find(table);
@@ -208,8 +211,15 @@ bool applyChange(DbConnection& c, const ChangeApplierRegistry& registry, const Q
     const QString op = jsonTextForm(change.value(u"op"_s)).value_or(u"U"_s);
     const QString rowId = jsonTextForm(change.value(u"rowId"_s)).value_or(QString());
     const QJsonObject row = snakeToCamelKeys(change.value(u"row"_s).toObject());
-    c.transaction([&](DbConnection& conn) { it->second(conn, op, rowId, row); });
+    it->second(c, op, rowId, row);
     return true;
+}
+
+} // namespace
+
+bool applyChange(DbConnection& c, const ChangeApplierRegistry& registry, const QJsonObject& change)
+{
+    return c.transaction([&](DbConnection& conn) { return dispatch(conn, registry, change); });
 }
 
 QCoro::Task<void> applyChange(AppDatabase& db, ChangeApplierRegistry registry, QJsonObject change)
@@ -223,6 +233,17 @@ QCoro::Task<void> applyChange(AppDatabase& db, ChangeApplierRegistry registry, Q
 std::vector<ChangeFailure> applyChanges(DbConnection& c, const ChangeApplierRegistry& registry,
     const std::vector<QJsonObject>& changes, const ChangeFailureHandler& onFailure)
 {
+    // Most pages apply whole: try them under one savepoint first, which spares two
+    // statements per change; a page with a failure is rolled back and applied again
+    // with a savepoint per change, so the failing ones are rolled back alone.
+    try {
+        c.transaction([&](DbConnection& conn) {
+            for (const QJsonObject& ch : changes)
+                dispatch(conn, registry, ch);
+        });
+        return {};
+    } catch (...) {
+    }
     std::vector<ChangeFailure> failures;
     c.transaction([&](DbConnection& conn) {
         for (int i = 0; i < int(changes.size()); ++i) {
