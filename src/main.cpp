@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "app/feature_registration.h"
+#include "core/attachments/attachment_image_provider.h"
 #include "app/session_wiring.h"
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
@@ -41,6 +42,8 @@ void prepareEngine(QQmlEngine& engine)
     // Qt 6.4 does not look in the resources for modules by itself.
     engine.addImportPath(u"qrc:/"_s);
     Localization::instance().attachEngine(&engine);
+    // Attachment pictures come with the session's token, which a plain Image cannot send.
+    engine.addImageProvider(QString::fromLatin1(AttachmentImageProvider::providerId), new AttachmentImageProvider);
 }
 
 int appMain(QApplication& app)

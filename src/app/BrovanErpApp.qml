@@ -51,4 +51,7 @@ ApplicationWindow {
     }
 
     AppLockCover { }
+
+    // Messages of exports and attachments, above every page.
+    SnackBarHost { }
 }

@@ -137,7 +137,9 @@ static void waitFrames(QQuickWindow* w, int frames)
 
 bool renderToPng(const QString& typeName, const QString& pngPath, QSize size, QString* error)
 {
-    const QUrl url = moduleQmlFile(typeName);
+    // A path to a QML file (a demo scene) or a type of the module.
+    const QUrl url = typeName.endsWith(u".qml"_s) ? QUrl::fromLocalFile(QFileInfo(typeName).absoluteFilePath())
+                                                  : moduleQmlFile(typeName);
     if (url.isEmpty()) {
         if (error)
             *error = u"no QML type named %1"_s.arg(typeName);

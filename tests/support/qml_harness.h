@@ -34,7 +34,8 @@ QmlLoad loadQml(QQmlEngine& engine, const QUrl& url, const QVariantMap& initialP
 // A QQmlEngine set up as the program sets up its own.
 std::unique_ptr<QQmlEngine> makeEngine();
 
-// Renders a view (a Window, or an Item placed in one) to a PNG.
+// Renders a view (a Window, or an Item placed in one) to a PNG: a type of the module,
+// or the path of a QML file ending in ".qml".
 bool renderToPng(const QString& typeName, const QString& pngPath, QSize size, QString* error = nullptr);
 
 } // namespace brovan::test

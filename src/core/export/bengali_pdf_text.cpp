@@ -100,6 +100,51 @@ ShapedRun BengaliPdfText::shape(const QString& text, bool bold, double fontSize,
 }
 
 namespace {
+// The rows and columns of an image that hold any ink (alpha above 0).
+QRect inkRect(const QImage& image)
+{
+    const int w = image.width(), h = image.height();
+    int top = h, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(line[x])) {
+                first = x;
+                break;
+            }
+        if (first < 0)
+            continue;
+        for (int x = w - 1; x >= first; --x)
+            if (qAlpha(line[x])) {
+                last = x;
+                break;
+            }
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+} // namespace
+
+ShapedRun BengaliPdfText::shapeForPdf(const QString& text, bool bold, double fontSize, const QColor& colour,
+    std::optional<double> maxWidth)
+{
+    ShapedRun run;
+    const QImage image = raster(text, bold, fontSize, colour, maxWidth, &run.width, &run.height);
+    const QRect ink = inkRect(image);
+    if (ink.isEmpty())
+        return run;
+    // Straight alpha, the form the PDF writer turns into colour and soft mask.
+    run.image = image.copy(ink).convertToFormat(QImage::Format_ARGB32);
+    run.inkX = double(ink.x()) / scale;
+    run.inkY = double(ink.y()) / scale;
+    return run;
+}
+
+namespace {
 std::mutex g_fontMutex;
 std::optional<PdfFonts> g_fonts;
 std::atomic<int> g_loads{0};

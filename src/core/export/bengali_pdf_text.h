@@ -16,10 +16,14 @@ struct ShapedRun {
     QByteArray png;
     double width = 0;
     double height = 0;
-    // The decoded raster beside its PNG, so the PDF worker need not decode it again
-    // (QImage is shared by reference count and safe to hand to another thread).
+    // The raster the PDF writer takes (QImage is shared by reference count and safe to
+    // hand to another thread). For a PDF it is cut to the pixels that hold ink and
+    // placed at `inkX`, `inkY` (points) inside the text's box: the page looks the same,
+    // and the writer deflates far fewer pixels.
     QImage image;
-    bool isNull() const { return png.isEmpty(); }
+    double inkX = 0;
+    double inkY = 0;
+    bool isNull() const { return png.isEmpty() && image.isNull(); }
 };
 
 // No PDF of the program draws Bengali with the PDF writer's own text path: each
@@ -33,6 +37,10 @@ public:
     // 1.25 x size. Without a maximum width the text stays on one line ending in "…"
     // when it held a line break; with one it wraps at that width.
     static ShapedRun shape(const QString& text, bool bold, double fontSize, const QColor& colour = Qt::black,
+        std::optional<double> maxWidth = std::nullopt);
+    // The same text for a PDF page: the raster cut to its ink, without the PNG step
+    // (the PDF writer embeds the raster itself and would only decode the PNG again).
+    static ShapedRun shapeForPdf(const QString& text, bool bold, double fontSize, const QColor& colour = Qt::black,
         std::optional<double> maxWidth = std::nullopt);
     // The raster before PNG encoding (same size rules as `shape`).
     static QImage raster(const QString& text, bool bold, double fontSize, const QColor& colour, std::optional<double> maxWidth,

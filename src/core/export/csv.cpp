@@ -86,6 +86,20 @@ QString numberText(const QVariant& number)
     return QString::number(number.toLongLong());
 }
 
+namespace {
+// A spreadsheet runs a cell that starts with one of these as a formula; the apostrophe
+// makes it text. Numbers are never guarded: they are written by the program itself.
+QString guarded(QString t)
+{
+    if (!t.isEmpty()) {
+        const QChar first = t.front();
+        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
+            t.prepend(u'\'');
+    }
+    return t;
+}
+} // namespace
+
 QString CsvBuilder::escape(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -96,12 +110,7 @@ QString CsvBuilder::escape(const QVariant& value)
             return {};
         return numberText(value);
     }
-    QString t = value.toString();
-    if (!t.isEmpty()) {
-        const QChar first = t.front();
-        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
-            t.prepend(u'\'');
-    }
+    const QString t = guarded(value.toString());
     if (needsQuotes(t) || hasOuterWhiteSpace(t))
         return quoted(t);
     return t;
@@ -133,7 +142,8 @@ QString Csv::field(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    const QString t = isNumber(value) ? numberText(value) : value.toString();
+    // Report cells come from names and notes that others typed, too: the same guard.
+    const QString t = isNumber(value) ? numberText(value) : guarded(value.toString());
     return needsQuotes(t) ? quoted(t) : t;
 }
 

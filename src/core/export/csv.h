@@ -24,9 +24,9 @@ public:
     static QByteArray encode(const QStringList& header, const QList<Row>& rows);
 };
 
-// Csv writes the CSV of a local report: the same quoting for comma, quote and line
-// breaks, a record end only between rows, and no other rule. Report cells are the
-// program's own figures and labels, shown as they are on screen.
+// Csv writes the CSV of a local report: the same formula guard and the same quoting for
+// comma, quote and line breaks, a record end only between rows, and no other rule
+// (a text with outer blanks stays as it is).
 class Csv {
 public:
     static QString field(const QVariant& value);

@@ -28,15 +28,28 @@ class Texts {
 public:
     explicit Texts(const ReportDoc& doc) : m_doc(doc) { }
 
-    QFont font(bool bold, double size) const
+    // Fonts and their metrics are made once per size and weight: a report measures
+    // every cell at least twice.
+    const QFont& font(bool bold, double size) const
     {
-        QFont f;
-        // Latin first here: every Bengali text arrives as an image, and Noto Sans has
-        // the dashes and digits the PDF text needs.
-        f.setFamilies({QString::fromLatin1(Fonts::latinFamily), QString::fromLatin1(Fonts::bengaliFamily)});
-        f.setPointSizeF(size);
-        f.setWeight(bold ? QFont::Bold : QFont::Normal);
-        return f;
+        const QString key = shapedRunKey(QString(), bold, size);
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            QFont f;
+            // Latin first here: every Bengali text arrives as an image, and Noto Sans has
+            // the dashes and digits the PDF text needs.
+            f.setFamilies({QString::fromLatin1(Fonts::latinFamily), QString::fromLatin1(Fonts::bengaliFamily)});
+            f.setPointSizeF(size);
+            f.setWeight(bold ? QFont::Bold : QFont::Normal);
+            it = m_fonts.insert(key, f);
+            m_metrics.insert(key, QFontMetricsF(f));
+        }
+        return *it;
+    }
+    const QFontMetricsF& metrics(bool bold, double size) const
+    {
+        font(bold, size);
+        return *m_metrics.find(shapedRunKey(QString(), bold, size));
     }
 
     const ShapedRun* run(const QString& text, bool bold, double size) const
@@ -45,6 +58,8 @@ public:
         return it == m_doc.shaped.constEnd() ? nullptr : &*it;
     }
 
+    // One image per key and document, so the PDF writer embeds it once however often
+    // the text stands on the pages.
     const QImage& image(const QString& key, const ShapedRun& run)
     {
         auto it = m_images.find(key);
@@ -58,7 +73,7 @@ public:
     {
         if (const auto* r = run(text, bold, size))
             return {r->width, r->height};
-        const QFontMetricsF fm(font(bold, size));
+        const QFontMetricsF& fm = metrics(bold, size);
         return {fm.horizontalAdvance(pdfSafeText(text)), fm.height()};
     }
 
@@ -68,8 +83,12 @@ public:
     {
         if (const auto* r = run(text, bold, size))
             return r->width > width && r->width > 0 ? r->height * width / r->width : r->height;
-        const QFontMetricsF fm(font(bold, size));
-        return fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft, pdfSafeText(text)).height();
+        const QFontMetricsF& fm = metrics(bold, size);
+        const QString t = pdfSafeText(text);
+        // Most cells fit on their line: no wrapping layout needed for them.
+        if (fm.horizontalAdvance(t) <= width && !t.contains(u'\n'))
+            return fm.height();
+        return fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft, t).height();
     }
 
     void draw(QPainter& p, const QString& text, bool bold, double size, const QColor& colour, const QRectF& box,
@@ -79,13 +98,14 @@ public:
             return;
         if (const auto* r = run(text, bold, size)) {
             const QString key = shapedRunKey(pdfSafeText(text), bold, size);
-            double w = r->width, h = r->height;
-            if (w > box.width() && w > 0) {
-                h = h * box.width() / w;
-                w = box.width();
-            }
-            const double x = align & Qt::AlignRight ? box.right() - w : box.left();
-            p.drawImage(QRectF(x, box.top(), w, h), image(key, *r));
+            const QImage& img = image(key, *r);
+            if (img.isNull())
+                return; // blanks only: nothing to draw
+            // An image wider than its box is scaled down to it, aspect kept.
+            const double k = r->width > box.width() && r->width > 0 ? box.width() / r->width : 1.0;
+            const double x = align & Qt::AlignRight ? box.right() - r->width * k : box.left();
+            const double scale = BengaliPdfText::scale;
+            p.drawImage(QRectF(x + r->inkX * k, box.top() + r->inkY * k, img.width() / scale * k, img.height() / scale * k), img);
             return;
         }
         p.setFont(font(bold, size));
@@ -96,6 +116,8 @@ public:
 private:
     const ReportDoc& m_doc;
     QHash<QString, QImage> m_images;
+    mutable QHash<QString, QFont> m_fonts;
+    mutable QHash<QString, QFontMetricsF> m_metrics;
 };
 } // namespace
 
@@ -134,7 +156,7 @@ QHash<QString, ShapedRun> shapeReportTexts(const ReportDoc& doc)
         add(label + u":  "_s + value, true, summarySize, Qt::black);
 
     const QList<ShapedRun> shaped = QtConcurrent::blockingMapped(jobs,
-        [](const Job& j) { return BengaliPdfText::shape(j.text, j.bold, j.size, j.colour); });
+        [](const Job& j) { return BengaliPdfText::shapeForPdf(j.text, j.bold, j.size, j.colour); });
     QHash<QString, ShapedRun> runs;
     runs.reserve(jobs.size());
     for (qsizetype i = 0; i < jobs.size(); ++i)
@@ -145,16 +167,30 @@ QHash<QString, ShapedRun> shapeReportTexts(const ReportDoc& doc)
 QByteArray renderReportPdf(const ReportDoc& doc)
 {
     QByteArray bytes;
+    // Room for a typical report up front: the writer appends in small pieces.
+    bytes.reserve(8 << 20);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(72); // one unit is one point
     writer.setTitle(doc.title);
     writer.setCreator(u"Brovan Business"_s);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(24, 24, 24, 32), QPageLayout::Point));
+    writer.setPageLayout(reportPageLayout());
+    paintReport(writer, doc);
+    buffer.close();
+    bytes.squeeze();
+    return bytes;
+}
 
+QPageLayout reportPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(24, 24, 24, 32), QPageLayout::Point);
+}
+
+void paintReport(QPagedPaintDevice& device, const ReportDoc& doc)
+{
     Texts texts(doc);
-    const QRectF page = QRectF(QPointF(0, 0), writer.pageLayout().paintRect(QPageLayout::Point).size());
+    const QRectF page = QRectF(QPointF(0, 0), device.pageLayout().paintRect(QPageLayout::Point).size());
     const double footerHeight = 14;
     const double bodyBottom = page.height() - footerHeight;
     const int columnCount = int(doc.columns.size());
@@ -228,7 +264,11 @@ QByteArray renderReportPdf(const ReportDoc& doc)
     }
     const int pageCount = pageNo + 1;
 
-    QPainter p(&writer);
+    QPainter p(&device);
+    // Points whatever the device's resolution (a printer draws at 600 or 1200 dpi).
+    p.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+    // Text images stay exact pixels, never JPEG.
+    p.setRenderHint(QPainter::LosslessImageRendering);
     auto footer = [&](int index) {
         texts.draw(p, u"%1 / %2"_s.arg(index + 1).arg(pageCount), false, footerSize, slate,
             QRectF(0, page.height() - footerHeight + 4, page.width(), footerHeight), Qt::AlignRight);
@@ -247,7 +287,7 @@ QByteArray renderReportPdf(const ReportDoc& doc)
     for (const auto& row : placed) {
         while (row.page > current) {
             footer(current);
-            writer.newPage();
+            device.newPage();
             ++current;
         }
         const bool head = row.row < 0;
@@ -272,7 +312,7 @@ QByteArray renderReportPdf(const ReportDoc& doc)
     if (!doc.summary.isEmpty()) {
         while (summaryPage > current) {
             footer(current);
-            writer.newPage();
+            device.newPage();
             ++current;
         }
         double sy = summaryY;
@@ -285,13 +325,16 @@ QByteArray renderReportPdf(const ReportDoc& doc)
     }
     footer(current);
     p.end();
-    return bytes;
+}
+
+ReportDoc prepareReport(const ReportDoc& doc)
+{
+    return doc.withFonts(PdfFonts::load()).withShaped(shapeReportTexts(doc));
 }
 
 QCoro::Task<QByteArray> reportPdfBytes(ReportDoc doc)
 {
-    const PdfFonts fonts = PdfFonts::load();
-    const ReportDoc ready = doc.withFonts(fonts).withShaped(shapeReportTexts(doc));
+    const ReportDoc ready = prepareReport(doc);
     co_return co_await buildPdfOnWorker([](const ReportDoc& d) { return renderReportPdf(d); }, ready);
 }
 

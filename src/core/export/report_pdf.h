@@ -3,6 +3,8 @@
 #include "core/export/report_doc.h"
 
 #include <QByteArray>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QtConcurrent/QtConcurrentRun>
@@ -26,6 +28,13 @@ QHash<QString, ShapedRun> shapeReportTexts(const ReportDoc& doc);
 // table flowing over the pages, summary at the right, page numbers on every page).
 // Runs on any thread; Bengali texts come from the shaped runs, the rest is PDF text.
 QByteArray renderReportPdf(const ReportDoc& doc);
+// The same pages on any paged device (a printer); the device's page layout is used.
+void paintReport(QPagedPaintDevice& device, const ReportDoc& doc);
+// A4 landscape, margins 24 / 24 / 24 / 32 points.
+QPageLayout reportPageLayout();
+
+// The document with its fonts and its Bengali texts shaped, ready to lay out.
+ReportDoc prepareReport(const ReportDoc& doc);
 
 // Fonts, shaping, then the PDF assembled on a worker.
 QCoro::Task<QByteArray> reportPdfBytes(ReportDoc doc);

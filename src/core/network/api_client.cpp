@@ -126,7 +126,7 @@ QNetworkRequest ApiClient::prepareRequest(const QString& pathOrUrl, const QUrlQu
 }
 
 QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QNetworkRequest request, QByteArray method, QByteArray body,
-    std::function<QHttpMultiPart*()> multipart, int receiveMs)
+    std::function<QHttpMultiPart*()> multipart, int receiveMs, std::function<void(qint64, qint64)> progress)
 {
     QNetworkReply* reply = nullptr;
     if (multipart) {
@@ -155,6 +155,8 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QNetworkRequest request, QB
         if (*phase != ApiError::Kind::ConnectionTimeout)
             timer->start(receiveMs);
     });
+    if (progress)
+        connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) { progress(sent, total); });
     connect(reply, &QNetworkReply::requestSent, timer, [timer, phase, receiveMs] {
         *phase = ApiError::Kind::ReceiveTimeout;
         timer->start(receiveMs);
@@ -248,7 +250,7 @@ QCoro::Task<ApiResponse> ApiClient::attempt(ApiRequest req)
     if (req.multipart)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant()); // the multipart sets its own
 
-    const Exchange ex = co_await exchange(request, req.method, body, req.multipart, req.receiveTimeoutMs.value_or(m_receiveMs));
+    const Exchange ex = co_await exchange(request, req.method, body, req.multipart, req.receiveTimeoutMs.value_or(m_receiveMs), req.uploadProgress);
 
     if (ex.timedOut)
         throw ApiError(*ex.timedOut, u"request timed out"_s);

@@ -35,6 +35,8 @@ struct ApiRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     bool decodeJson = true;
     std::optional<int> receiveTimeoutMs;
+    // Called with (bytes sent, bytes total) while the body goes out (uploads).
+    std::function<void(qint64, qint64)> uploadProgress;
     // Marks a request already repeated after a token refresh: it is never refreshed again.
     bool retried = false;
 };
@@ -105,7 +107,7 @@ private:
 
     struct Exchange;
     QCoro::Task<Exchange> exchange(QNetworkRequest request, QByteArray method, QByteArray body,
-        std::function<QHttpMultiPart*()> multipart, int receiveMs);
+        std::function<QHttpMultiPart*()> multipart, int receiveMs, std::function<void(qint64, qint64)> progress = {});
     QCoro::Task<ApiResponse> attempt(ApiRequest request);
     QCoro::Task<bool> refreshAccessToken();
     QCoro::Task<> runRefresh(std::shared_ptr<ApiRefreshSlot> slot);

@@ -35,7 +35,7 @@ AppDialog {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 12
-            ToolButton { text: "\u2039"; font.pixelSize: 20; onClicked: root.step(-1) }
+            ToolButton { contentItem: MaterialIcon { name: "chevron_left"; size: 22 }; onClicked: root.step(-1) }
             Text {
                 objectName: "monthTitle"
                 Layout.fillWidth: true
@@ -45,7 +45,7 @@ AppDialog {
                 font.pixelSize: 15
                 color: AppColors.foreground
             }
-            ToolButton { text: "\u203A"; font.pixelSize: 20; onClicked: root.step(1) }
+            ToolButton { contentItem: MaterialIcon { name: "chevron_right"; size: 22 }; onClicked: root.step(1) }
         }
         DayOfWeekRow {
             Layout.fillWidth: true

@@ -6,7 +6,7 @@ import Brovan
 // action handler are given (`hasAction`).
 Item {
     id: root
-    property string icon: "\u{1F4C2}"
+    property string icon: "inbox" // a Material icon name
     property string message: ""
     property string actionLabel: ""
     property bool hasAction: false
@@ -18,10 +18,10 @@ Item {
         id: col
         anchors.centerIn: parent
         spacing: 10
-        Text {
+        MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.icon
-            font.pixelSize: 56
+            name: root.icon
+            size: 56
             color: AppColors.mutedForeground
             opacity: 0.6
         }

@@ -8,7 +8,7 @@ Item {
     id: root
     property string title: ""
     property string detail: ""
-    property string icon: "\u2601"
+    property string icon: "cloud_off"
     signal retry()
     implicitWidth: col.implicitWidth
     implicitHeight: col.implicitHeight + 32
@@ -18,10 +18,10 @@ Item {
         anchors.centerIn: parent
         width: Math.min(420, Math.max(200, root.width - 32))
         spacing: 8
-        Text {
+        MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.icon
-            font.pixelSize: 48
+            name: root.icon
+            size: 48
             color: AppColors.mutedForeground
         }
         Text {
@@ -46,8 +46,19 @@ Item {
             elide: Text.ElideRight
         }
         Button {
+            id: retryButton
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "\u21BB  " + qsTr("auto.retry")
+            text: qsTr("auto.retry")
+            contentItem: Row {
+                spacing: 6
+                MaterialIcon { name: "refresh"; size: 18; color: AppColors.primary; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: retryButton.text
+                    color: AppColors.primary
+                    font.bold: true
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
             onClicked: root.retry()
         }
     }

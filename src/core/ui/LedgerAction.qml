@@ -5,7 +5,7 @@ import Brovan
 // A compact icon action with a tooltip after 300 ms and no label.
 Item {
     id: root
-    property string icon: "\u22EF"
+    property string icon: "more_horiz" // a Material icon name
     property string tooltip: ""
     property color tone: AppColors.mutedForeground
     signal tapped()
@@ -16,10 +16,10 @@ Item {
         radius: 6
         color: area.containsMouse ? Qt.rgba(root.tone.r, root.tone.g, root.tone.b, 0.12) : "transparent"
     }
-    Text {
+    MaterialIcon {
         anchors.centerIn: parent
-        text: root.icon
-        font.pixelSize: 16
+        name: root.icon
+        size: 16
         color: root.tone
     }
     MouseArea {

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Brovan
 
 // The dense desktop table of list, ledger and report screens. It owns no data: the
-// screen gives `columns` (objects {label, flex, width, align: "left"|"center"|"right",
-// sortKey}), `rowCount` and either `cellText(row, column)` or a `cellDelegate`
+// screen gives `columns` (objects {label, header (a Component, in place of the label),
+// flex, width, align: "left"|"center"|"right", sortKey}), `rowCount` and either
+// `cellText(row, column)` or a `cellDelegate`
 // (a Component given `rowIndex` and `columnIndex`). With a bounded height the body is
 // a ListView that builds only the rows in view, so thousands of rows cost no more
 // than a screenful; with `boundedHeight: false` every row is laid out and the page
@@ -80,7 +81,13 @@ Rectangle {
                         x: 12 + (root.alignmentOf(headCell.column) === Text.AlignRight ? Math.max(0, headCell.width - 24 - width)
                             : root.alignmentOf(headCell.column) === Text.AlignHCenter ? Math.max(0, (headCell.width - 24 - width) / 2) : 0)
                         spacing: 3
+                        Loader {
+                            active: !!headCell.column.header
+                            visible: active
+                            sourceComponent: headCell.column.header || null
+                        }
                         Text {
+                            visible: !headCell.column.header
                             width: Math.min(implicitWidth, headCell.width - 24 - (indicator.visible ? 15 : 0))
                             text: headCell.column.label || ""
                             elide: Text.ElideRight
@@ -89,12 +96,13 @@ Rectangle {
                             font.letterSpacing: 0.2
                             color: headCell.active ? AppColors.primary : Qt.rgba(AppColors.foreground.r, AppColors.foreground.g, AppColors.foreground.b, 0.75)
                         }
-                        Text {
+                        MaterialIcon {
                             id: indicator
                             objectName: "sortIndicator"
+                            anchors.verticalCenter: parent.verticalCenter
                             visible: headCell.sortableColumn
-                            text: headCell.active ? (root.sortAscending ? "\u2191" : "\u2193") : "\u21C5"
-                            font.pixelSize: 12
+                            name: headCell.active ? (root.sortAscending ? "arrow_upward" : "arrow_downward") : "unfold_more"
+                            size: 12
                             color: headCell.active ? AppColors.primary : Qt.rgba(AppColors.foreground.r, AppColors.foreground.g, AppColors.foreground.b, 0.3)
                         }
                     }
@@ -123,11 +131,11 @@ Rectangle {
         topPadding: 32
         bottomPadding: 32
         spacing: 12
-        Text {
+        MaterialIcon {
             visible: root.emptyIcon.length > 0
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.emptyIcon
-            font.pixelSize: 40
+            name: root.emptyIcon
+            size: 40
             color: AppColors.mutedForeground
             opacity: 0.6
         }
@@ -238,10 +246,10 @@ Rectangle {
                 height: 40
                 contentItem: Row {
                     spacing: 10
-                    Text {
+                    MaterialIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.icon || ""
-                        font.pixelSize: 16
+                        name: modelData.icon || ""
+                        size: 16
                         color: modelData.destructive ? AppColors.destructive : AppColors.foreground
                     }
                     Text {

@@ -11,8 +11,12 @@ ToolButton {
     property var refresh: null
     property bool running: false
     signal failed(var error)
-    text: running ? "" : "\u21BB"
-    font.pixelSize: 18
+    contentItem: MaterialIcon {
+        name: "refresh"
+        size: 20
+        visible: !root.running
+        color: root.enabled ? AppColors.foreground : AppColors.mutedForeground
+    }
     enabled: !running
     ToolTip.visible: hovered
     ToolTip.delay: 300

@@ -22,11 +22,11 @@ TextField {
         color: AppColors.secondary
         border.color: root.activeFocus ? AppColors.primary : AppColors.border
     }
-    Text {
+    MaterialIcon {
         anchors.verticalCenter: parent.verticalCenter
-        x: 10
-        text: "\u2315"
-        font.pixelSize: 16
+        x: 8
+        name: "search"
+        size: 18
         color: AppColors.mutedForeground
     }
     ToolButton {
@@ -36,8 +36,7 @@ TextField {
         anchors.verticalCenter: parent.verticalCenter
         width: 28
         height: 28
-        text: "\u2715"
-        font.pixelSize: 12
+        contentItem: MaterialIcon { name: "close"; size: 16; color: AppColors.mutedForeground }
         onClicked: root.clearNow()
     }
     Timer {

@@ -4,7 +4,8 @@ import Brovan
 
 // Snack bars at the bottom of the window (Qt's Material style has none). One shows
 // at a time: `show(text, kind, ms)` replaces the current one; kind "success" and
-// "error" take the success and destructive colours.
+// "error" take the success and destructive colours. The host also shows what C++ work
+// (exports, attachments) posts to `Snacks` while it is attached.
 Item {
     id: root
     property string text: ""
@@ -26,6 +27,13 @@ Item {
     }
 
     Timer { id: timer; onTriggered: root.hide() }
+    Connections {
+        target: Snacks
+        function onShowRequested(message, messageKind, durationMs) { root.show(message, messageKind, durationMs) }
+        function onHideRequested() { root.hide() }
+    }
+    Component.onCompleted: Snacks.attach()
+    Component.onDestruction: Snacks.detach()
     Rectangle {
         id: bar
         objectName: "snackBar"

@@ -23,19 +23,19 @@ struct EscapeCase {
 };
 class CsvFields : public ::testing::TestWithParam<EscapeCase> { };
 
-TEST_P(CsvFields, BothWritersQuoteAndOnlyTheListWriterGuards)
+TEST_P(CsvFields, BothWritersQuoteAndGuardFormulas)
 {
     EXPECT_EQ(CsvBuilder::escape(GetParam().value), GetParam().builder);
     EXPECT_EQ(Csv::field(GetParam().value), GetParam().report);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CsvFields,
-    ::testing::Values(EscapeCase{QVariant(), u""_s, u""_s}, EscapeCase{u"+8801711"_s, u"'+8801711"_s, u"+8801711"_s},
-        EscapeCase{u" name"_s, u"\" name\""_s, u" name"_s}, EscapeCase{u"=SUM(A1)"_s, u"'=SUM(A1)"_s, u"=SUM(A1)"_s},
-        EscapeCase{u"@cmd"_s, u"'@cmd"_s, u"@cmd"_s},
-        EscapeCase{u"\tx"_s, u"'\tx"_s, u"\tx"_s},             // guarded, then no outer blank left
-        EscapeCase{u"\rx"_s, u"\"'\rx\""_s, u"\"\rx\""_s},     // guarded, then quoted for the CR
-        EscapeCase{-12.5, u"-12.5"_s, u"-12.5"_s}, EscapeCase{u"-12.5"_s, u"'-12.5"_s, u"-12.5"_s},
+    ::testing::Values(EscapeCase{QVariant(), u""_s, u""_s}, EscapeCase{u"+8801711"_s, u"'+8801711"_s, u"'+8801711"_s},
+        EscapeCase{u" name"_s, u"\" name\""_s, u" name"_s}, EscapeCase{u"=SUM(A1)"_s, u"'=SUM(A1)"_s, u"'=SUM(A1)"_s},
+        EscapeCase{u"@cmd"_s, u"'@cmd"_s, u"'@cmd"_s},
+        EscapeCase{u"\tx"_s, u"'\tx"_s, u"'\tx"_s},             // guarded, then no outer blank left
+        EscapeCase{u"\rx"_s, u"\"'\rx\""_s, u"\"'\rx\""_s},     // guarded, then quoted for the CR
+        EscapeCase{-12.5, u"-12.5"_s, u"-12.5"_s}, EscapeCase{u"-12.5"_s, u"'-12.5"_s, u"'-12.5"_s},
         EscapeCase{u"a \"b\", c"_s, u"\"a \"\"b\"\", c\""_s, u"\"a \"\"b\"\", c\""_s},
         EscapeCase{u"two\nlines"_s, u"\"two\nlines\""_s, u"\"two\nlines\""_s}, EscapeCase{1500.0, u"1500.0"_s, u"1500.0"_s},
         EscapeCase{0.0, u"0.0"_s, u"0.0"_s}, EscapeCase{7.5, u"7.5"_s, u"7.5"_s}, EscapeCase{1e21, u"1e+21"_s, u"1e+21"_s},

@@ -1,0 +1,131 @@
+// Frame time of a 10,000-row ledger table while it scrolls: each iteration moves the
+// body by a few rows and waits for the frame that shows it (delegates built, scene
+// synchronised, rendered). Run under a display for GL:
+//   xvfb-run -a ./bench/ledger_table_bench
+#include "main.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSurfaceFormat>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QByteArray table = R"(
+import QtQuick
+import Brovan
+Window {
+    width: 1280; height: 760; visible: true
+    property alias table: t
+    LedgerTable {
+        id: t
+        anchors.fill: parent
+        rowCount: 10000
+        sortable: true
+        sortKey: "date"
+        columns: [
+            { label: "তারিখ", flex: 2, sortKey: "date" }, { label: "ইনভয়েস", flex: 2 },
+            { label: "গ্রাহক", flex: 4 }, { label: "পণ্য", flex: 4 },
+            { label: "পরিমাণ", flex: 1, align: "right" }, { label: "মোট", flex: 2, align: "right" }
+        ]
+        cellText: function (row, column) {
+            switch (column) {
+            case 0: return Fmt.date(new Date(2025, 2, 1 + row % 28))
+            case 1: return "INV-K7-" + (10000000 + row)
+            case 2: return "গ্রাহক নং " + Fmt.count(row)
+            case 3: return "মিনিকেট চাল " + (row % 50) + " কেজি"
+            case 4: return Fmt.qty(row % 17 + 1)
+            default: return Fmt.money(150.5 * (row % 97 + 1))
+            }
+        }
+    }
+}
+)";
+
+struct Scene {
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+    QObject* body = nullptr;
+};
+
+Scene& scene()
+{
+    static Scene* s = [] {
+        auto* s = new Scene;
+        brovan::prepareEngine(s->engine);
+        QQmlComponent component(&s->engine);
+        component.setData(table, QUrl(u"qrc:/bench/LedgerBench.qml"_s));
+        s->root.reset(component.create());
+        if (!s->root)
+            qFatal("%s", qPrintable(component.errorString()));
+        s->window = qobject_cast<QQuickWindow*>(s->root.get());
+        auto* t = s->root->property("table").value<QObject*>();
+        s->body = t->property("body").value<QObject*>();
+        return s;
+    }();
+    return *s;
+}
+
+bool nextFrame(QQuickWindow* w)
+{
+    bool swapped = false;
+    auto c = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&swapped] { swapped = true; });
+    w->update();
+    QElapsedTimer t;
+    t.start();
+    while (!swapped && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QObject::disconnect(c);
+    return swapped;
+}
+
+void BM_LedgerTableScroll(benchmark::State& state)
+{
+    Scene& s = scene();
+    for (int i = 0; i < 5; ++i)
+        nextFrame(s.window);
+    const double step = double(state.range(0));
+    double y = 0;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        y += step;
+        const double maxY = s.body->property("contentHeight").toDouble() - s.body->property("height").toDouble();
+        if (y > maxY)
+            y = 0;
+        s.body->setProperty("contentY", y);
+        if (!nextFrame(s.window))
+            state.SkipWithError("no frame");
+        frames.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["p50_ms"] = frames[frames.size() / 2];
+    state.counters["p95_ms"] = frames[frames.size() * 95 / 100];
+    state.counters["max_ms"] = frames.back();
+}
+// A wheel notch (about three rows), a page (about twenty rows), and a jump far away.
+BENCHMARK(BM_LedgerTableScroll)->Arg(120)->Arg(720)->Arg(36000)->Iterations(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0); // measure the work, not the display's refresh
+    QSurfaceFormat::setDefaultFormat(format);
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QApplication app(argc, argv);
+    brovan::prepareApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include "core/export/report_actions_controller.h"
+
+#include "core/export/csv.h"
+#include "core/export/report_pdf.h"
+#include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
+#include "platform/file_dialogs.h"
+#include "platform/platform.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QQmlEngine>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+QCoro::Task<bool> printWithDialog(ReportDoc doc, QString jobName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        co_return false;
+    // The report's own page whatever the dialog chose: the layout is made for it.
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(24, 24, 24, 32), QPageLayout::Point));
+    paintReport(printer, doc);
+    co_return true;
+}
+
+ReportActionsController::PrintHandler& printHandler()
+{
+    static ReportActionsController::PrintHandler handler = printWithDialog;
+    return handler;
+}
+
+QStringList texts(const QVariant& v)
+{
+    QStringList out;
+    for (const QVariant& x : v.toList())
+        out << x.toString();
+    return out;
+}
+
+QCoro::Task<> writeFile(QString path, QByteArray bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
+    co_return;
+}
+} // namespace
+
+void ReportActionsController::setPrintHandler(PrintHandler handler)
+{
+    printHandler() = handler ? std::move(handler) : PrintHandler(printWithDialog);
+}
+
+void ReportActionsController::setBuilder(const QJSValue& builder)
+{
+    m_builder = builder;
+    emit builderChanged();
+}
+
+void ReportActionsController::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+ReportDoc ReportActionsController::docFromVariant(const QVariant& value)
+{
+    const QVariantMap m = value.toMap();
+    ReportDoc doc;
+    doc.title = m.value(u"title"_s).toString();
+    const QVariant subtitle = m.value(u"subtitle"_s);
+    if (subtitle.isValid() && !subtitle.isNull())
+        doc.subtitle = subtitle.toString();
+    doc.columns = texts(m.value(u"columns"_s));
+    for (const QVariant& r : m.value(u"rows"_s).toList())
+        doc.rows << texts(r);
+    for (const QVariant& s : m.value(u"summary"_s).toList()) {
+        if (s.typeId() == QMetaType::QVariantMap) {
+            const QVariantMap pair = s.toMap();
+            doc.summary.append({pair.value(u"label"_s).toString(), pair.value(u"value"_s).toString()});
+        } else {
+            const QStringList pair = texts(s);
+            doc.summary.append({pair.value(0), pair.value(1)});
+        }
+    }
+    return doc;
+}
+
+ReportDoc ReportActionsController::build() const
+{
+    if (m_source)
+        return m_source();
+    if (!m_builder.isCallable())
+        throw std::runtime_error("the report has no content");
+    const QJSValue result = QJSValue(m_builder).call();
+    if (result.isError())
+        throw std::runtime_error(result.toString().toStdString());
+    return docFromVariant(result.toVariant());
+}
+
+QCoro::Task<> ReportActionsController::guard(std::function<QCoro::Task<>()> job)
+{
+    if (m_busy)
+        co_return;
+    setBusy(true);
+    QPointer guard{this};
+    QString failure;
+    try {
+        co_await job();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = u"?"_s;
+    }
+    if (!guard)
+        co_return;
+    if (!failure.isEmpty())
+        SnackBus::instance().show(Localization::instance().t(u"auto.export_failed"_s, {{u"error"_s, failure}}), u"error"_s);
+    setBusy(false);
+}
+
+QCoro::Task<> ReportActionsController::printNow()
+{
+    co_await guard([this]() -> QCoro::Task<> {
+        // The printer gets the same pages as the PDF, laid out on it directly.
+        const ReportDoc doc = prepareReport(build());
+        const QString jobName = build().title + u".pdf"_s;
+        co_await printHandler()(doc, jobName);
+    });
+}
+
+QCoro::Task<> ReportActionsController::savePdfNow()
+{
+    co_await guard([this]() -> QCoro::Task<> {
+        const ReportDoc doc = build();
+        // Made before the dialog opens: a failure shows before anyone picks a place.
+        const QByteArray bytes = co_await reportPdfBytes(doc);
+        // Arguments made first: g++ 12 mishandles temporaries inside a co_await.
+        const QString title = Localization::instance().t(u"auto.save_pdf"_s);
+        const QString name = reportFileStem(doc.title) + u".pdf"_s;
+        const QStringList filters{u"PDF (*.pdf)"_s};
+        const auto path = co_await Platform::fileDialogs().saveFile(title, name, filters);
+        if (!path)
+            co_return;
+        co_await writeFile(*path, bytes);
+        SnackBus::instance().show(Localization::instance().t(u"auto.export_complete"_s));
+    });
+}
+
+QCoro::Task<> ReportActionsController::saveCsvNow()
+{
+    co_await guard([this]() -> QCoro::Task<> {
+        const ReportDoc doc = build();
+        const QString title = Localization::instance().t(u"auto.save_csv"_s);
+        const QString name = reportFileStem(doc.title) + u".csv"_s;
+        const QStringList filters{u"CSV (*.csv)"_s};
+        const auto path = co_await Platform::fileDialogs().saveFile(title, name, filters);
+        if (!path)
+            co_return;
+        co_await writeFile(*path, Csv::toBytes(Csv::document(reportCsvRows(doc))));
+        SnackBus::instance().show(Localization::instance().t(u"auto.export_complete"_s));
+    });
+}
+
+void ReportActionsController::print()
+{
+    printNow();
+}
+
+void ReportActionsController::savePdf()
+{
+    savePdfNow();
+}
+
+void ReportActionsController::saveCsv()
+{
+    saveCsvNow();
+}
+
+} // namespace brovan

@@ -1,0 +1,206 @@
+#include "core/export/report_exporter.h"
+
+#include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
+#include "platform/connectivity.h"
+#include "platform/directories.h"
+#include "platform/file_dialogs.h"
+#include "platform/platform.h"
+#include "platform/url_launcher.h"
+
+#include <QDir>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+ReportExporter& ReportExporter::instance()
+{
+    static ReportExporter exporter;
+    return exporter;
+}
+
+QString ReportExporter::safeFilename(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        out += c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c) ? QChar(u'_') : c;
+    out = out.trimmed();
+    // A name of dots alone would climb out of the exports folder.
+    if (out.isEmpty() || out == u"."_s || out == u".."_s)
+        return u"export"_s;
+    return out;
+}
+
+std::optional<QString> ReportExporter::serverMessage(const QJsonValue& body)
+{
+    QJsonValue parsed = body;
+    if (body.isString()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(body.toString().toUtf8());
+        if (!doc.isObject())
+            return std::nullopt;
+        parsed = doc.object();
+    }
+    if (!parsed.isObject())
+        return std::nullopt;
+    const QJsonValue m = parsed.toObject().value(u"message"_s);
+    if (m.isString() && !m.toString().trimmed().isEmpty())
+        return m.toString();
+    if (m.isArray() && !m.toArray().isEmpty()) {
+        QStringList lines;
+        for (const QJsonValue& v : m.toArray())
+            lines << (v.isString() ? v.toString() : v.toVariant().toString());
+        return lines.join(u'\n');
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ReportExporter::serverMessage(const QByteArray& body)
+{
+    // Malformed UTF-8 is replaced, not refused: the server's words still show.
+    const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(body).toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    return serverMessage(QJsonValue(doc.object()));
+}
+
+ExportException ReportExporter::exceptionFromRequestError(const ApiError& error)
+{
+    using K = ApiError::Kind;
+    switch (error.kind()) {
+    case K::ConnectionTimeout:
+    case K::SendTimeout:
+    case K::ReceiveTimeout:
+    case K::ConnectionError:
+        if (!error.hasResponse())
+            return ExportException(u"export.network_error"_s);
+        break;
+    default:
+        break;
+    }
+    std::optional<QString> message;
+    if (error.hasResponse()) {
+        const ApiResponse& r = *error.response();
+        message = !r.raw.isEmpty() ? serverMessage(r.raw) : serverMessage(r.body);
+    }
+    const std::optional<int> status = error.hasResponse() ? error.status() : std::nullopt;
+    if (status == 403)
+        return ExportException(u"export.forbidden"_s, {}, message);
+    if (status == 404)
+        return ExportException(u"export.not_available"_s, {}, message);
+    return ExportException(u"export.failed_code"_s, {{u"code"_s, status ? QString::number(*status) : u"—"_s}}, message);
+}
+
+bool ReportExporter::openLocalFile(const QString& path)
+{
+    return Platform::urlLauncher().open(QUrl::fromLocalFile(path));
+}
+
+std::optional<QString> ReportExporter::extensionOf(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot <= 0)
+        return std::nullopt;
+    return fileName.mid(dot + 1).toLower();
+}
+
+QString ReportExporter::downloadsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString ReportExporter::exportsFolder()
+{
+    return QDir(Platform::directories().temporary()).filePath(u"exports"_s);
+}
+
+QCoro::Task<QString> ReportExporter::downloadAndShare(QString path, QString fileName, QString mimeType, ReportExports::Query query)
+{
+    if (!Platform::connectivity().online())
+        throw ExportException(u"export.offline"_s);
+    ApiRequest request;
+    request.path = path;
+    for (auto it = query.cbegin(); it != query.cend(); ++it)
+        request.query.addQueryItem(it.key(), it.value());
+    request.headers.append({"Accept", mimeType.toUtf8() + ", application/json;q=0.5"});
+    request.decodeJson = false;
+    request.receiveTimeoutMs = downloadTimeoutMs;
+    QByteArray bytes;
+    try {
+        const ApiResponse response = co_await ApiClient::instance().send(std::move(request));
+        bytes = response.raw;
+    } catch (const ApiError& e) {
+        throw exceptionFromRequestError(e);
+    }
+    if (bytes.isEmpty())
+        throw ExportException(u"export.empty_file"_s);
+    co_return co_await shareBytes(std::move(bytes), std::move(fileName));
+}
+
+QCoro::Task<QString> ReportExporter::download(ExportTarget target, QString fileName, ExportFormat format)
+{
+    co_return co_await downloadAndShare(target.path, fileName, mimeTypeOf(format), target.query);
+}
+
+QCoro::Task<QString> ReportExporter::shareBytes(QByteArray bytes, QString fileName)
+{
+    const QString folder = exportsFolder();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create the exports folder");
+    // Left behind only by a run that ended before its save finished.
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (const QFileInfo& old : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (old.lastModified().toUTC() < dayAgo)
+            QDir(old.absoluteFilePath()).removeRecursively();
+    const QString name = safeFilename(fileName);
+    // A folder of its own per export: two exports of one name never meet.
+    const QString own = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QDir().mkpath(own);
+    const QString temp = QDir(own).filePath(name);
+    {
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+            throw std::runtime_error(f.errorString().toStdString());
+    }
+    struct Cleanup {
+        QString dir;
+        ~Cleanup() { QDir(dir).removeRecursively(); }
+    } cleanup{own};
+    co_return co_await saveFileDesktop(temp, name);
+}
+
+QCoro::Task<QString> ReportExporter::saveFileDesktop(QString sourcePath, QString fileName)
+{
+    const std::optional<QString> ext = extensionOf(fileName);
+    const QString downloads = downloadsFolder();
+    const QString suggested = downloads.isEmpty() ? fileName : QDir(downloads).filePath(fileName);
+    QStringList filters;
+    if (ext)
+        filters << u"*.%1 (*.%1)"_s.arg(*ext);
+    const QString title = Localization::instance().t(u"export.save_dialog_title"_s);
+    const std::optional<QString> chosen = co_await Platform::fileDialogs().saveFile(title, suggested, filters);
+    if (!chosen || chosen->trimmed().isEmpty())
+        throw ExportCancelled();
+    QString target = *chosen;
+    if (ext && !target.toLower().endsWith(u'.' + *ext))
+        target += u'.' + *ext;
+    if (QFile::exists(target) && !QFile::remove(target))
+        throw std::runtime_error(QStringLiteral("cannot replace %1").arg(target).toStdString());
+    if (!QFile::copy(sourcePath, target))
+        throw std::runtime_error(QStringLiteral("cannot write %1").arg(target).toStdString());
+    openLocalFile(target);
+    co_return target;
+}
+
+} // namespace brovan

@@ -1,0 +1,235 @@
+// The attachments section's state: what shows for a record without a server id,
+// offline, without permission; the kept list; uploads, opens and deletes with their
+// messages; a refused entity type.
+#include "core/access/session_profile_store.h"
+#include "core/attachments/attachments_api.h"
+#include "core/attachments/attachments_controller.h"
+#include "core/attachments/attachments_list_cache.h"
+#include "core/l10n/localization.h"
+#include "core/network/session_test_env.h"
+#include "core/ui/snack_bus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString tr(const char* key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(QString::fromLatin1(key), args);
+}
+
+QJsonObject item(int id, const QString& name, const QString& mime)
+{
+    return QJsonObject{{u"id"_s, id}, {u"fileName"_s, name}, {u"mimeType"_s, mime}, {u"fileSize"_s, 1536},
+        {u"createdAt"_s, u"2025-03-05T04:00:00Z"_s}};
+}
+
+class AttachmentsSectionTest : public SessionTest {
+protected:
+    AttachmentsSectionTest()
+    {
+        signIn();
+        AttachmentsListCache::instance().clear();
+        SnackBus::resetForTests();
+        server.on("GET", "/api/attachments",
+            ScriptedResponse::json(QJsonArray{item(1, u"bill.pdf"_s, u"application/pdf"_s), item(2, u"run.sh"_s, u"text/x-sh"_s)}));
+        c.setEntityType(u"invoice"_s);
+        c.setPermissionKeys({u"sales.invoice.create"_s});
+    }
+    ~AttachmentsSectionTest() override { AttachmentsListCache::instance().clear(); }
+
+    void waitLoaded()
+    {
+        for (int i = 0; i < 200 && c.loading(); ++i)
+            spin(5);
+    }
+    void allow(bool yes)
+    {
+        SessionProfile p;
+        p.fetchedAt = QDateTime::currentDateTimeUtc();
+        if (yes)
+            p.permissions.insert(u"sales.invoice.create"_s);
+        run(SessionProfileStore::save(p));
+    }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(platform.root()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    AttachmentsController c;
+};
+
+TEST_F(AttachmentsSectionTest, WithoutAServerIdOnlyTheNoteShows)
+{
+    EXPECT_FALSE(c.hasRecord());
+    EXPECT_FALSE(c.canAdd());
+    EXPECT_TRUE(c.items().isEmpty());
+    platform.connectivity->setOnline(false);
+    EXPECT_FALSE(c.canAdd());
+    spin(20);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(AttachmentsSectionTest, ListIsKeptPerRecordAndFollowsConnectivity)
+{
+    c.setEntityId(u"7"_s);
+    EXPECT_TRUE(c.loading());
+    waitLoaded();
+    const QVariantList items = c.items();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toMap().value(u"subtitle"_s).toString(), u"2 KB · 05-03-2025"_s);
+    EXPECT_EQ(items[0].toMap().value(u"icon"_s).toString(), u"pdf"_s);
+    EXPECT_TRUE(c.canAdd());
+
+    AttachmentsController again;
+    again.setEntityType(u"invoice"_s);
+    again.setEntityId(u"7"_s);
+    EXPECT_FALSE(again.loading());
+    EXPECT_EQ(again.items().size(), 2);
+    EXPECT_EQ(server.count("GET", "/api/attachments"), 1);
+
+    platform.connectivity->setOnline(false);
+    EXPECT_FALSE(c.canAdd());
+    EXPECT_TRUE(c.items().isEmpty());
+}
+
+TEST_F(AttachmentsSectionTest, WithoutPermissionFilesOpenButNothingChanges)
+{
+    allow(false);
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    EXPECT_FALSE(c.canManage());
+    EXPECT_FALSE(c.canAdd());
+    run(c.removeNow(0));
+    EXPECT_EQ(server.count("DELETE", "/api/attachments/1"), 0);
+
+    server.on("GET", "/api/attachments/1/download", ScriptedResponse::text(200, "%PDF", "application/pdf"));
+    run(c.openNow(0));
+    ASSERT_EQ(platform.urls->opened.size(), 1);
+    EXPECT_TRUE(platform.urls->opened[0].toLocalFile().endsWith(u"attach_1_bill.pdf"_s));
+    allow(true);
+    EXPECT_TRUE(c.canManage());
+}
+
+TEST_F(AttachmentsSectionTest, AFileOutsideTheAllowedTypesIsOnlyOfferedForSaving)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    server.on("GET", "/api/attachments/2/download", ScriptedResponse::text(200, "rm -rf ~", "text/x-sh"));
+    const QString target = QDir(platform.root()).filePath(u"kept.sh"_s);
+    platform.dialogs->answers = {target};
+    run(c.openNow(1));
+    EXPECT_TRUE(platform.urls->opened.isEmpty());
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(QDir(platform.directories().temporary()).entryList({u"attach_*"_s}, QDir::Files).isEmpty());
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"success"_s);
+}
+
+TEST_F(AttachmentsSectionTest, UploadReloadsTheListAndReportsProgress)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    server.on("POST", "/api/attachments", ScriptedResponse::json(201, item(3, u"scan.png"_s, u"image/png"_s)));
+    QList<int> percents;
+    QObject::connect(&c, &AttachmentsController::stateChanged, &c, [&] {
+        if (c.uploading())
+            percents << c.progressPercent();
+    });
+    run(c.upload(file(u"scan.png"_s, QByteArray(50000, 'p'))));
+    EXPECT_FALSE(c.busy());
+    EXPECT_FALSE(c.uploading());
+    ASSERT_FALSE(percents.isEmpty());
+    EXPECT_EQ(percents.last(), 100);
+    EXPECT_EQ(SnackBus::instance().lastText(), tr("attachments.uploaded"));
+    waitLoaded();
+    EXPECT_EQ(server.count("GET", "/api/attachments"), 2);
+}
+
+TEST_F(AttachmentsSectionTest, AWideGalleryPhotoGoesUpScaledDown)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    QImage wide(3000, 1500, QImage::Format_RGB32);
+    wide.fill(Qt::darkGreen);
+    const QString path = QDir(platform.root()).filePath(u"wide.png"_s);
+    ASSERT_TRUE(wide.save(path));
+    server.on("POST", "/api/attachments", ScriptedResponse::json(item(4, u"wide.jpg"_s, u"image/jpeg"_s)));
+    run(c.upload(path, true));
+    const auto reqs = server.requestsTo("POST", "/api/attachments");
+    ASSERT_EQ(reqs.size(), 1u);
+    const QByteArray body = QByteArray::fromStdString(reqs[0].body);
+    EXPECT_TRUE(body.contains("filename=\"wide.jpg\""));
+    const qsizetype start = body.indexOf("\r\n\r\n", body.indexOf("filename=")) + 4;
+    const QImage sent = QImage::fromData(body.mid(start), "JPEG");
+    EXPECT_EQ(sent.width(), 2000);
+    EXPECT_EQ(sent.height(), 1000);
+}
+
+TEST_F(AttachmentsSectionTest, ARefusedEntityTypeHidesTheAddButtonForGood)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    server.on("POST", "/api/attachments", ScriptedResponse::json(400, QJsonObject{{u"message"_s, u"Unsupported entity type"_s}}));
+    run(c.upload(file(u"a.pdf"_s, "x")));
+    EXPECT_TRUE(c.unsupported());
+    EXPECT_FALSE(c.canAdd());
+    EXPECT_EQ(SnackBus::instance().lastText(), tr("attachments.errors.unsupported"));
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"error"_s);
+
+    run(c.upload(QDir(platform.root()).filePath(u"missing.pdf"_s)));
+    EXPECT_TRUE(SnackBus::instance().lastText().startsWith(tr("attachments.errors.upload_failed", {{u"error"_s, u""_s}})));
+    EXPECT_FALSE(c.busy());
+}
+
+TEST_F(AttachmentsSectionTest, DeleteReloadsAndAFailedLoadOffersRetry)
+{
+    c.setEntityId(u"7"_s);
+    waitLoaded();
+    server.on("DELETE", "/api/attachments/1", ScriptedResponse::json(QJsonObject{}));
+    server.on("GET", "/api/attachments", ScriptedResponse::json(500, QJsonObject{{u"message"_s, u"down"_s}}));
+    run(c.removeNow(0));
+    EXPECT_EQ(SnackBus::instance().lastText(), tr("attachments.deleted"));
+    waitLoaded();
+    EXPECT_EQ(c.errorText(), u"down"_s);
+    server.on("GET", "/api/attachments", ScriptedResponse::json(QJsonArray{}));
+    c.retry();
+    waitLoaded();
+    EXPECT_TRUE(c.errorText().isEmpty());
+    EXPECT_TRUE(c.items().isEmpty());
+}
+
+struct SizeCase {
+    qint64 bytes;
+    const char* text;
+};
+class AttachmentSizes : public ::testing::TestWithParam<SizeCase> { };
+TEST_P(AttachmentSizes, Text)
+{
+    EXPECT_EQ(AttachmentsController::sizeText(GetParam().bytes), QString::fromLatin1(GetParam().text));
+}
+INSTANTIATE_TEST_SUITE_P(Bytes, AttachmentSizes,
+    ::testing::Values(SizeCase{512, "512 B"}, SizeCase{1023, "1023 B"}, SizeCase{1536, "2 KB"}, SizeCase{1048576, "1.0 MB"},
+        SizeCase{10485760, "10.0 MB"}));
+
+TEST(AttachmentIcons, FirstMatchWins)
+{
+    EXPECT_EQ(AttachmentsController::iconFor(u"application/vnd.ms-excel"_s), u"table"_s);
+    EXPECT_EQ(AttachmentsController::iconFor(u"text/plain"_s), u"document"_s);
+    EXPECT_EQ(AttachmentsController::iconFor(u"text/csv"_s), u"table"_s);
+    EXPECT_EQ(AttachmentsController::iconFor(u"application/zip"_s), u"file"_s);
+    EXPECT_EQ(AttachmentsController::iconFor(std::nullopt), u"file"_s);
+    EXPECT_EQ(AttachmentsController::iconFor(u"APPLICATION/PDF"_s), u"pdf"_s);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// Print, PDF and CSV of a local report: what is written where, the messages, one
+// action at a time, failures in one message.
+#include "core/export/report_actions_controller.h"
+#include "core/export/report_pdf.h"
+#include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
+#include "support/test_platform.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+using namespace brovan;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString tr(const char* key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(QString::fromLatin1(key), args);
+}
+
+class ReportActionsTest : public ::testing::Test {
+protected:
+    ReportActionsTest()
+    {
+        SnackBus::resetForTests();
+        actions.setDocumentSource([this] {
+            ++builds;
+            return doc;
+        });
+        doc.title = u"বিক্রয়: মার্চ/২০২৫"_s;
+        doc.columns = {u"পণ্য"_s, u"মোট"_s};
+        doc.rows = {{u"চাল"_s, u"৳১,২০০.০০"_s}, {u"=cmd"_s}};
+        doc.summary = {{u"মোট"_s, u"৳১,২০০.০০"_s}};
+    }
+    ~ReportActionsTest() override { ReportActionsController::setPrintHandler({}); }
+    QString path(const QString& name) const { return QDir(platform.root()).filePath(name); }
+    QByteArray read(const QString& p) const
+    {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    test::TestPlatform platform;
+    ReportActionsController actions;
+    ReportDoc doc;
+    int builds = 0;
+};
+
+TEST_F(ReportActionsTest, SavesAPdfUnderTheTitlesStem)
+{
+    platform.dialogs->answers = {path(u"march.pdf"_s)};
+    QCoro::waitFor(actions.savePdfNow());
+    EXPECT_TRUE(read(path(u"march.pdf"_s)).startsWith("%PDF"));
+    ASSERT_EQ(platform.dialogs->asked.size(), 1);
+    EXPECT_EQ(platform.dialogs->asked[0].title, tr("auto.save_pdf"));
+    EXPECT_EQ(platform.dialogs->asked[0].suggestedName, u"বিক্রয়- মার্চ-২০২৫.pdf"_s);
+    EXPECT_EQ(SnackBus::instance().lastText(), tr("auto.export_complete"));
+    EXPECT_TRUE(platform.urls->opened.isEmpty()); // saved, not opened
+    EXPECT_FALSE(actions.busy());
+}
+
+TEST_F(ReportActionsTest, SavesTheCsvWithItsSummaryAndGuard)
+{
+    platform.dialogs->answers = {path(u"march.csv"_s)};
+    QCoro::waitFor(actions.saveCsvNow());
+    EXPECT_EQ(QString::fromUtf8(read(path(u"march.csv"_s))),
+        u"\uFEFFপণ্য,মোট\r\nচাল,\"৳১,২০০.০০\"\r\n'=cmd\r\n\r\nমোট,\"৳১,২০০.০০\""_s);
+    EXPECT_EQ(platform.dialogs->asked[0].suggestedName, u"বিক্রয়- মার্চ-২০২৫.csv"_s);
+}
+
+TEST_F(ReportActionsTest, ADismissedDialogShowsNothing)
+{
+    QCoro::waitFor(actions.saveCsvNow());
+    QCoro::waitFor(actions.savePdfNow());
+    EXPECT_FALSE(SnackBus::instance().showing());
+    EXPECT_FALSE(actions.busy());
+}
+
+TEST_F(ReportActionsTest, OneActionAtATime)
+{
+    platform.dialogs->answers = {path(u"a.pdf"_s), path(u"b.pdf"_s)};
+    auto first = actions.savePdfNow();
+    EXPECT_TRUE(actions.busy());
+    QCoro::waitFor(actions.saveCsvNow()); // refused while the PDF is being made
+    QCoro::waitFor(std::move(first));
+    EXPECT_EQ(platform.dialogs->asked.size(), 1);
+    EXPECT_EQ(builds, 1);
+}
+
+TEST_F(ReportActionsTest, AFailureEndsInOneMessage)
+{
+    actions.setDocumentSource([]() -> ReportDoc { throw std::runtime_error("no data"); });
+    QCoro::waitFor(actions.savePdfNow());
+    EXPECT_EQ(SnackBus::instance().lastText(), tr("auto.export_failed", {{u"error"_s, u"no data"_s}}));
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"error"_s);
+    EXPECT_FALSE(actions.busy());
+
+    platform.dialogs->answers = {path(u"missing/dir/x.csv"_s)};
+    actions.setDocumentSource([this] { return doc; });
+    QCoro::waitFor(actions.saveCsvNow());
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"error"_s);
+}
+
+TEST_F(ReportActionsTest, PrintsTheSamePagesUnderTheTitlesJobName)
+{
+    QString job;
+    const QString out = path(u"printed.pdf"_s);
+    ReportActionsController::setPrintHandler([&job, out](ReportDoc d, QString name) -> QCoro::Task<bool> {
+        job = name;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setPageLayout(reportPageLayout());
+        paintReport(printer, d);
+        co_return true;
+    });
+    QCoro::waitFor(actions.printNow());
+    EXPECT_EQ(job, doc.title + u".pdf"_s);
+    EXPECT_TRUE(read(out).startsWith("%PDF"));
+    EXPECT_FALSE(SnackBus::instance().showing());
+}
+
+TEST(ReportDocFromViews, ReadsTheScreensObject)
+{
+    const QVariantMap m{{u"title"_s, u"Stock"_s}, {u"subtitle"_s, QVariant()}, {u"columns"_s, QVariantList{u"A"_s, u"B"_s}},
+        {u"rows"_s, QVariantList{QVariantList{u"1"_s, 2}}},
+        {u"summary"_s, QVariantList{QVariantList{u"Total"_s, u"2"_s}, QVariantMap{{u"label"_s, u"Items"_s}, {u"value"_s, u"1"_s}}}}};
+    const ReportDoc d = ReportActionsController::docFromVariant(m);
+    EXPECT_EQ(d.title, u"Stock"_s);
+    EXPECT_FALSE(d.subtitle.has_value());
+    EXPECT_EQ(d.rows.at(0), (QStringList{u"1"_s, u"2"_s}));
+    ASSERT_EQ(d.summary.size(), 2);
+    EXPECT_EQ(d.summary.at(1).first, u"Items"_s);
+}
+
+} // namespace

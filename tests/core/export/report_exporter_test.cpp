@@ -1,0 +1,227 @@
+// The server export catalogue, the download-and-save flow against the loopback server,
+// and the runner's messages.
+#include "core/export/export_runner.h"
+#include "core/export/list_export.h"
+#include "core/export/report_exporter.h"
+#include "core/export/report_exports.h"
+#include "core/l10n/localization.h"
+#include "core/network/session_test_env.h"
+#include "core/ui/snack_bus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString tr(const char* key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(QString::fromLatin1(key), args);
+}
+
+TEST(ReportExportCatalogue, KindsAndPaths)
+{
+    EXPECT_FALSE(ReportExports::accounting(u"cash-flow"_s, {}).has_value());
+    const auto party = ReportExports::accounting(u"party-ledger"_s, {{u"id"_s, u"3"_s}});
+    ASSERT_TRUE(party.has_value());
+    EXPECT_FALSE(party->excel.has_value());
+    EXPECT_EQ(party->pdf->path, u"/accounting/reports/pdf/party-ledger"_s);
+
+    const ReportExports::Query q = ReportExports::range(QDate(2025, 1, 1), QDate(2025, 1, 31));
+    const auto dayBook = ReportExports::forAccountingPath(u"/accounting/reports/day-book"_s, q);
+    ASSERT_TRUE(dayBook.has_value());
+    EXPECT_EQ(*dayBook, ReportExports::dayBook(QDate(2025, 1, 1), QDate(2025, 1, 31)));
+    EXPECT_EQ(dayBook->excel->path, u"/accounting/reports/day-book/export"_s);
+    EXPECT_EQ(dayBook->filename(ExportFormat::Excel), u"day-book-2025-01-01_2025-01-31.xlsx"_s);
+    EXPECT_FALSE(ReportExports::forAccountingPath(u"/accounting/reports/day-book/x"_s, q).has_value());
+    EXPECT_FALSE(ReportExports::forAccountingPath(u"/inventory/reports/day-book"_s, q).has_value());
+
+    EXPECT_EQ(ReportExports::trialBalance(QDate(2025, 6, 30)).filename(ExportFormat::Pdf), u"trial-balance-2025-06-30.pdf"_s);
+    EXPECT_EQ(ReportExports::topCustomers(QDate(2025, 1, 1), QDate(2025, 1, 2)).pdf->query.value(u"limit"_s), u"40"_s);
+    EXPECT_EQ(ReportExports::mushak(true, QDate(2025, 1, 1), QDate(2025, 1, 2)).pdf->path, u"/accounting/reports/pdf/mushak-6-1"_s);
+
+    const auto muster = ReportExports::musterRoll(2024, 5);
+    EXPECT_EQ(muster.excel->query.value(u"month"_s), u"5"_s);
+    EXPECT_EQ(muster.stem, u"muster-roll-2024-05"_s);
+
+    const auto ledger = ReportExports::partyLedger(u"p/1"_s, QDate(2025, 1, 1), QDate(2025, 2, 1));
+    EXPECT_EQ(ledger.excel->path, u"/accounting/reports/party-ledger/p%2F1/export"_s);
+    EXPECT_FALSE(ledger.excel->query.contains(u"id"_s));
+    EXPECT_EQ(ledger.pdf->query.value(u"id"_s), u"p/1"_s);
+    EXPECT_EQ(ReportExports::salaryRegister(u"9"_s).excel->query.size(), 0);
+    EXPECT_FALSE(ReportExports::disbursement(u"9"_s).excel.has_value());
+}
+
+TEST(ReportExportCatalogue, SalesPeriodsAndStockQuery)
+{
+    TestPlatform platform;
+    platform.clock->set(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    const QDateTime day(QDate(2025, 3, 15), QTime(18, 30));
+    EXPECT_EQ(ReportExports::salesPeriod(u"today"_s, day).stem, u"sales-register-2025-03-15_2025-03-15"_s);
+    EXPECT_EQ(ReportExports::salesPeriod(u"month"_s, day).stem, u"sales-register-2025-03-01_2025-03-15"_s);
+    EXPECT_EQ(ReportExports::salesPeriod(u"all"_s, day).stem, u"sales-register-2000-01-01_2025-03-15"_s);
+    const auto blank = ReportExports::stockReport(u"   "_s, std::nullopt);
+    EXPECT_TRUE(blank.excel->query.isEmpty());
+    EXPECT_EQ(blank.stem, u"stock-report-2025-03-05"_s);
+    const auto low = ReportExports::stockReport(u" rice "_s, u"low"_s);
+    EXPECT_EQ(low.pdf->query, (ReportExports::Query{{u"search"_s, u"rice"_s}, {u"stockState"_s, u"low"_s}}));
+}
+
+TEST(ReportExporterNames, SafeFilenameAndExtension)
+{
+    EXPECT_EQ(ReportExporter::safeFilename(u"a:b/c.pdf"_s), u"a_b_c.pdf"_s);
+    EXPECT_EQ(ReportExporter::safeFilename(u"   "_s), u"export"_s);
+    EXPECT_EQ(ReportExporter::safeFilename(u".."_s), u"export"_s);
+    EXPECT_EQ(ReportExporter::safeFilename(u"x\ty"_s), u"x_y"_s);
+    EXPECT_EQ(ReportExporter::extensionOf(u"a.PDF"_s), u"pdf"_s);
+    EXPECT_FALSE(ReportExporter::extensionOf(u".bashrc"_s).has_value());
+    EXPECT_FALSE(ReportExporter::extensionOf(u"plain"_s).has_value());
+}
+
+class ExporterTest : public SessionTest {
+protected:
+    ExporterTest()
+    {
+        signIn();
+        SnackBus::resetForTests();
+        SnackBus::instance().attach();
+        connect();
+    }
+    ~ExporterTest() override { SnackBus::resetForTests(); }
+    void connect()
+    {
+        QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
+            [this](const QString& text, const QString& kind, int ms) { shown.append({text, kind, ms}); });
+    }
+    QString chosen(const QString& name) { return QDir(platform.root()).filePath(name); }
+    QString read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : u"<missing>"_s;
+    }
+    QStringList exportsLeft() const
+    {
+        return QDir(ReportExporter::exportsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+    struct Shown {
+        QString text, kind;
+        int ms;
+    };
+    QObject context;
+    QList<Shown> shown;
+};
+
+TEST_F(ExporterTest, DownloadSavesWhereTheUserChoseAndOpensIt)
+{
+    server.on("GET", "/api/accounting/reports/pdf/day-book", ScriptedResponse::text(200, "%PDF-1.4 day", "application/pdf"));
+    platform.dialogs->answers = {chosen(u"mine"_s)};
+    const auto spec = ReportExports::dayBook(QDate(2025, 1, 1), QDate(2025, 1, 31));
+    const auto saved = run(ReportExporter::instance().download(*spec.pdf, spec.filename(ExportFormat::Pdf), ExportFormat::Pdf));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(*saved.value, chosen(u"mine.pdf"_s)); // the extension is added when missing
+    EXPECT_EQ(read(*saved.value), u"%PDF-1.4 day"_s);
+    const auto req = server.requestsTo("GET", "/api/accounting/reports/pdf/day-book").at(0);
+    EXPECT_EQ(req.param("fromDate"), u"2025-01-01"_s);
+    EXPECT_EQ(req.header("accept"), u"application/pdf, application/json;q=0.5"_s);
+    ASSERT_EQ(platform.dialogs->asked.size(), 1);
+    EXPECT_TRUE(platform.dialogs->asked[0].suggestedName.endsWith(u"/day-book-2025-01-01_2025-01-31.pdf"_s));
+    EXPECT_EQ(platform.dialogs->asked[0].filters, QStringList{u"*.pdf (*.pdf)"_s});
+    ASSERT_EQ(platform.urls->opened.size(), 1);
+    EXPECT_EQ(platform.urls->opened[0].toLocalFile(), *saved.value);
+    EXPECT_TRUE(exportsLeft().isEmpty()); // the temporary copy is gone once saved
+
+    platform.dialogs->answers = {chosen(u"Upper.PDF"_s)};
+    EXPECT_EQ(*run(ReportExporter::instance().shareBytes("x", u"a.pdf"_s)).value, chosen(u"Upper.PDF"_s));
+}
+
+TEST_F(ExporterTest, RunnerShowsEachOutcome)
+{
+    server.on("GET", "/api/r/ok", ScriptedResponse::text(200, "bytes", "application/pdf"));
+    server.on("GET", "/api/r/empty", ScriptedResponse::text(200, "", "application/pdf"));
+    server.on("GET", "/api/r/list", ScriptedResponse::json(500, QJsonObject{{u"message"_s, QJsonArray{u"one"_s, u"two"_s}}}));
+    server.on("GET", "/api/r/gone", ScriptedResponse::text(404, ""));
+    server.on("GET", "/api/r/no", ScriptedResponse::json(403, QJsonObject{{u"message"_s, u"  "_s}}));
+    auto job = [](const char* path) {
+        return [path]() {
+            return ReportExporter::instance().downloadAndShare(QString::fromLatin1(path), u"r.pdf"_s, u"application/pdf"_s);
+        };
+    };
+    platform.dialogs->answers = {chosen(u"r.pdf"_s)};
+    run(runExport(job("/r/ok")));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].text, tr("export.preparing"));
+    EXPECT_EQ(shown[0].ms, 60000);
+    EXPECT_EQ(shown[1].text, tr("export.saved_to", {{u"path"_s, chosen(u"r.pdf"_s)}}));
+    EXPECT_EQ(shown[1].kind, u"success"_s);
+    EXPECT_EQ(shown[1].ms, 5000);
+
+    struct Case {
+        const char* path;
+        QString text;
+    };
+    const Case cases[] = {{"/r/empty", tr("export.empty_file")}, {"/r/list", u"one\ntwo"_s},
+        {"/r/gone", tr("export.not_available")}, {"/r/no", tr("export.forbidden")}};
+    for (const Case& c : cases) {
+        shown.clear();
+        run(runExport(job(c.path)));
+        ASSERT_EQ(shown.size(), 2) << c.path;
+        EXPECT_EQ(shown[1].text, c.text) << c.path;
+        EXPECT_EQ(shown[1].kind, u"error"_s);
+    }
+
+    // A dismissed save dialog says nothing at all.
+    shown.clear();
+    platform.dialogs->answers.clear();
+    run(runExport(job("/r/ok")));
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_FALSE(SnackBus::instance().showing());
+    EXPECT_TRUE(exportsLeft().isEmpty());
+
+    shown.clear();
+    platform.connectivity->setOnline(false);
+    run(runExport(job("/r/ok")));
+    EXPECT_EQ(shown.last().text, tr("export.offline"));
+}
+
+TEST_F(ExporterTest, NoAnswerAndUnforeseenFailures)
+{
+    server.stop();
+    const auto none = run(ReportExporter::instance().downloadAndShare(u"/r"_s, u"r.pdf"_s, u"application/pdf"_s));
+    ASSERT_TRUE(none.errorAs<ExportException>().has_value());
+    EXPECT_EQ(none.errorAs<ExportException>()->key(), u"export.network_error"_s);
+
+    ApiError noResponse(ApiError::Kind::Unknown, u"boom"_s);
+    const ExportException mapped = ReportExporter::exceptionFromRequestError(noResponse);
+    EXPECT_EQ(mapped.message(), tr("export.failed_code", {{u"code"_s, u"—"_s}}));
+
+    shown.clear();
+    run(runExport([]() -> QCoro::Task<QString> { throw std::runtime_error("disk full"); }));
+    EXPECT_EQ(shown.last().text, tr("export.failed", {{u"error"_s, u"disk full"_s}}));
+}
+
+TEST_F(ExporterTest, ListCsvGoesThroughTheSaveFlow)
+{
+    platform.dialogs->answers = {chosen(u"parties.csv"_s)};
+    run(exportCsv(u"parties-2025-03-05.csv"_s, {u"Name"_s}, {{u"=1+1"_s}}));
+    EXPECT_EQ(read(chosen(u"parties.csv"_s)), u"\uFEFFName\r\n'=1+1\r\n"_s);
+    EXPECT_EQ(shown.last().kind, u"success"_s);
+}
+
+TEST_F(ExporterTest, WithoutAHostNothingShowsAndTheJobStillRuns)
+{
+    SnackBus::resetForTests();
+    bool ran = false;
+    run(runExport([&ran]() -> QCoro::Task<QString> {
+        ran = true;
+        co_return u"x"_s;
+    }));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// Behaviour of the shared views in a real window: the search field's pause, the
+// dialog's size limits and Escape, the ledger table's lazily built rows, the manual
+// code entry, and the attachments section against the loopback server.
+#include "core/access/session_profile_store.h"
+#include "core/attachments/attachments_list_cache.h"
+#include "core/network/session_test_env.h"
+#include "support/qml_harness.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// One view inside a shown window of the given size.
+class Scene {
+public:
+    Scene(const QByteArray& qml, QSize size)
+    {
+        QFile f(m_dir.filePath(u"Scene.qml"_s));
+        f.open(QIODevice::WriteOnly);
+        f.write("import QtQuick\nimport QtQuick.Controls\nimport Brovan\n" + qml);
+        f.close();
+        QQmlComponent component(m_engine.get(), QUrl::fromLocalFile(f.fileName()), QQmlComponent::PreferSynchronous);
+        m_root.reset(component.create());
+        if (!m_root)
+            ADD_FAILURE() << component.errorString().toStdString();
+        if (auto* item = qobject_cast<QQuickItem*>(m_root.get())) {
+            item->setParentItem(m_window.contentItem());
+            item->setSize(size);
+        }
+        m_window.resize(size);
+        m_window.show();
+        QTest::qWaitForWindowExposed(&m_window);
+        spin(50);
+    }
+    QQuickItem* root() const { return qobject_cast<QQuickItem*>(m_root.get()); }
+    template <class T = QQuickItem> T* find(const char* name) const { return m_root->findChild<T*>(QString::fromLatin1(name)); }
+    QQuickWindow* window() { return &m_window; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QQmlEngine> m_engine = makeEngine();
+    QQuickWindow m_window;
+    std::unique_ptr<QObject> m_root;
+};
+
+TEST(SearchFieldView, ReportsOnlyTheTextThatStoodStill)
+{
+    TestPlatform platform;
+    Scene s("SearchField { hint: \"x\" }", {400, 60});
+    QSignalSpy searched(s.root(), SIGNAL(searched(QString)));
+    s.root()->forceActiveFocus();
+    QTest::keyClicks(s.window(), u"abcde"_s);
+    spin(120);
+    EXPECT_EQ(searched.count(), 0);
+    spin(350);
+    ASSERT_EQ(searched.count(), 1);
+    EXPECT_EQ(searched.at(0).at(0).toString(), u"abcde"_s);
+
+    QTest::keyClicks(s.window(), u"f"_s);
+    QTest::keyClick(s.window(), Qt::Key_Return);
+    spin(450);
+    ASSERT_EQ(searched.count(), 2); // the Enter, not a second report after the pause
+    EXPECT_EQ(searched.at(1).at(0).toString(), u"abcdef"_s);
+
+    QTest::keyClicks(s.window(), u"g"_s);
+    auto* clear = s.find("clearButton");
+    ASSERT_TRUE(clear && clear->isVisible());
+    QMetaObject::invokeMethod(s.root(), "clearNow");
+    ASSERT_EQ(searched.count(), 3);
+    EXPECT_EQ(searched.at(2).at(0).toString(), QString());
+    spin(450);
+    EXPECT_EQ(searched.count(), 3); // the pending "abcdefg" never fires
+    EXPECT_FALSE(clear->isVisible());
+}
+
+TEST(SearchFieldView, TextGivenAtStartShowsTheClearButton)
+{
+    TestPlatform platform;
+    Scene s("SearchField { text: \"rice\" }", {400, 60});
+    EXPECT_TRUE(s.find("clearButton")->isVisible());
+}
+
+struct DialogCase {
+    int windowWidth;
+    double contentWidth;
+};
+class AppDialogWidth : public ::testing::TestWithParam<DialogCase> { };
+
+TEST_P(AppDialogWidth, FollowsTheWindow)
+{
+    TestPlatform platform;
+    Scene s("Item { property alias dialog: d\n AppDialog { id: d; contentItem: Item { implicitWidth: 2000; implicitHeight: 2000 } } }",
+        {GetParam().windowWidth, 900});
+    QObject* d = s.root()->property("dialog").value<QObject*>();
+    QMetaObject::invokeMethod(d, "open");
+    spin(300);
+    EXPECT_DOUBLE_EQ(d->property("maxContentWidth").toDouble(), GetParam().contentWidth);
+    EXPECT_LE(d->property("width").toDouble(), GetParam().contentWidth);
+    EXPECT_LE(d->property("height").toDouble(), 900 * 0.86 + 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AppDialogWidth, ::testing::Values(DialogCase{600, 504}, DialogCase{1920, 760}));
+
+TEST(AppDialogView, WithoutDismissEscapeAndOutsideClicksKeepItOpen)
+{
+    TestPlatform platform;
+    Scene s("Item { property alias dialog: d\n AppDialog { id: d; dismissible: false; contentItem: Item { implicitWidth: 300; implicitHeight: 200 } } }",
+        {900, 700});
+    QObject* d = s.root()->property("dialog").value<QObject*>();
+    QMetaObject::invokeMethod(d, "open");
+    spin(300);
+    QTest::keyClick(s.window(), Qt::Key_Escape);
+    QTest::mouseClick(s.window(), Qt::LeftButton, {}, QPoint(10, 10));
+    spin(300);
+    EXPECT_TRUE(d->property("opened").toBool());
+
+    Scene closable("Item { property alias dialog: d\n AppDialog { id: d; contentItem: Item { implicitWidth: 300; implicitHeight: 200 } } }",
+        {900, 700});
+    QObject* c = closable.root()->property("dialog").value<QObject*>();
+    QSignalSpy finished(c, SIGNAL(finished(QVariant)));
+    QMetaObject::invokeMethod(c, "open");
+    spin(300);
+    QTest::keyClick(closable.window(), Qt::Key_Escape);
+    spin(400);
+    EXPECT_FALSE(c->property("opened").toBool());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).isValid()); // dismissed: no value
+}
+
+const QByteArray ledger = R"(LedgerTable {
+    property int built: 0
+    columns: [ { label: "A", flex: 2 }, { label: "B", flex: 1, align: "right", sortKey: "b" } ]
+    cellText: function (row, column) { built++; return column === 0 ? "row " + row : "" + row }
+})";
+
+TEST(LedgerTableView, BuildsOnlyTheRowsInView)
+{
+    TestPlatform platform;
+    Scene s(ledger, {900, 600});
+    s.root()->setProperty("rowCount", 10000);
+    spin(200);
+    QObject* body = s.root()->property("body").value<QObject*>();
+    const int built = s.root()->property("built").toInt();
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 2 * 60); // a screenful of two-column rows, not 10,000
+    body->setProperty("contentY", 36 * 5000);
+    spin(200);
+    EXPECT_LT(s.root()->property("built").toInt(), 4 * 60);
+}
+
+TEST(LedgerTableView, EmptyStripesAndSorting)
+{
+    TestPlatform platform;
+    Scene s(ledger, {900, 400});
+    auto* empty = s.find("emptyState");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->childItems().at(1)->property("text").toString(), u"\u2014"_s);
+    // No sort callback: no indicator.
+    for (auto* i : s.root()->findChildren<QQuickItem*>(u"sortIndicator"_s))
+        EXPECT_FALSE(i->isVisible());
+
+    s.root()->setProperty("rowCount", 3);
+    s.root()->setProperty("sortable", true);
+    spin(100);
+    EXPECT_FALSE(empty->isVisible());
+    int shown = 0;
+    for (auto* i : s.root()->findChildren<QQuickItem*>(u"sortIndicator"_s))
+        shown += i->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1); // the one column with a sort key
+    QObject* body = s.root()->property("body").value<QObject*>();
+    auto* contentItem = body->property("contentItem").value<QQuickItem*>();
+    QList<QQuickItem*> rows;
+    for (auto* r : contentItem->childItems())
+        if (r->property("index").isValid())
+            rows << r;
+    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    ASSERT_GE(rows.size(), 2);
+    const QColor background = rows[0]->property("color").value<QColor>();
+    EXPECT_NE(rows[1]->property("color").value<QColor>(), background); // the second row is striped
+}
+
+TEST(ManualCodeEntry, ReturnsTheTrimmedCodeOnly)
+{
+    TestPlatform platform;
+    Scene s("BarcodeCameraScreen { }", {600, 500});
+    QSignalSpy entered(s.root(), SIGNAL(codeEntered(QString)));
+    auto* field = s.find("codeField");
+    ASSERT_TRUE(field);
+    field->setProperty("text", u"   "_s);
+    QMetaObject::invokeMethod(s.root(), "confirm");
+    EXPECT_EQ(entered.count(), 0);
+    field->setProperty("text", u"  8941000123456 "_s);
+    QMetaObject::invokeMethod(s.root(), "confirm");
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered.at(0).at(0).toString(), u"8941000123456"_s);
+}
+
+class AttachmentsSectionView : public SessionTest {
+protected:
+    AttachmentsSectionView()
+    {
+        signIn();
+        AttachmentsListCache::instance().clear();
+        server.on("GET", "/api/attachments",
+            ScriptedResponse::json(QJsonObject{{u"data"_s,
+                QJsonArray{QJsonObject{{u"id"_s, 1}, {u"fileName"_s, u"চালান-মার্চ.pdf"_s}, {u"mimeType"_s, u"application/pdf"_s},
+                               {u"fileSize"_s, 245760}, {u"createdAt"_s, u"2025-03-05T04:00:00Z"_s}},
+                    QJsonObject{{u"id"_s, 2}, {u"fileName"_s, u"stock-count.xlsx"_s},
+                        {u"mimeType"_s, u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s}, {u"fileSize"_s, 18000}},
+                    QJsonObject{{u"id"_s, 3}, {u"fileName"_s, u"note.txt"_s}, {u"mimeType"_s, u"text/plain"_s}}}}}));
+    }
+    ~AttachmentsSectionView() override { AttachmentsListCache::instance().clear(); }
+    void snapshot(Scene& s, const char* name)
+    {
+        // BROVAN_SNAPSHOT_DIR=... keeps a picture of the section for looking at.
+        const QString dir = qEnvironmentVariable("BROVAN_SNAPSHOT_DIR");
+        if (!dir.isEmpty())
+            s.window()->grabWindow().save(QDir(dir).filePath(QString::fromLatin1(name)));
+    }
+};
+
+TEST_F(AttachmentsSectionView, ShowsTheFilesAndWhatTheUserMayDo)
+{
+    Scene s("AttachmentsSection { entityType: \"invoice\"; entityId: \"7\"; permissionKeys: [\"sales.invoice.create\"] }", {520, 420});
+    for (int i = 0; i < 100 && server.count("GET", "/api/attachments") == 0; ++i)
+        spin(10);
+    spin(200);
+    QObject* controller = s.root()->property("controller").value<QObject*>();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->property("items").toList().size(), 3);
+    EXPECT_TRUE(s.find("attachmentsAdd")->isVisible());
+    EXPECT_FALSE(s.find("afterSyncNote")->isVisible());
+    snapshot(s, "attachments_section.png");
+
+    SessionProfile none;
+    none.fetchedAt = QDateTime::currentDateTimeUtc();
+    run(SessionProfileStore::save(none));
+    spin(100);
+    EXPECT_FALSE(s.find("attachmentsAdd")->isVisible());
+
+    s.root()->setProperty("entityId", QString());
+    spin(100);
+    EXPECT_TRUE(s.find("afterSyncNote")->isVisible());
+    snapshot(s, "attachments_after_sync.png");
+}
+
+} // namespace
