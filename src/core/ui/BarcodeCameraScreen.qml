@@ -20,7 +20,8 @@ Page {
     header: ToolBar {
         RowLayout {
             anchors.fill: parent
-            ToolButton { contentItem: MaterialIcon { name: "arrow_back"; size: 20 }; onClicked: root.cancelled() }
+            ToolButton { contentItem: MaterialIcon { name: "arrow_back"; size: 20 }
+                onClicked: root.cancelled() }
             Label { text: root.title; font.bold: true; Layout.fillWidth: true }
         }
     }

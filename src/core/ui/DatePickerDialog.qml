@@ -35,7 +35,8 @@ AppDialog {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 12
-            ToolButton { contentItem: MaterialIcon { name: "chevron_left"; size: 22 }; onClicked: root.step(-1) }
+            ToolButton { contentItem: MaterialIcon { name: "chevron_left"; size: 22 }
+                onClicked: root.step(-1) }
             Text {
                 objectName: "monthTitle"
                 Layout.fillWidth: true
@@ -45,7 +46,8 @@ AppDialog {
                 font.pixelSize: 15
                 color: AppColors.foreground
             }
-            ToolButton { contentItem: MaterialIcon { name: "chevron_right"; size: 22 }; onClicked: root.step(1) }
+            ToolButton { contentItem: MaterialIcon { name: "chevron_right"; size: 22 }
+                onClicked: root.step(1) }
         }
         DayOfWeekRow {
             Layout.fillWidth: true
