@@ -115,6 +115,8 @@ struct TestServer::Impl {
         rec.path = req.path;
         rec.rawPath = req.target.substr(0, req.target.find('?'));
         rec.body = req.body;
+        for (const auto& [name, f] : req.files)
+            rec.parts.emplace(name, RecordedRequest::Part{f.content, f.filename, f.content_type});
         for (const auto& [k, v] : req.params)
             rec.query.emplace(k, v);
         for (const auto& [k, v] : req.headers) {

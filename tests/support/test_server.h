@@ -46,7 +46,14 @@ struct RecordedRequest {
     std::string rawPath; // as sent, percent-encoding kept (ids are checked on this)
     std::multimap<std::string, std::string> query;
     std::multimap<std::string, std::string> headers; // names in lower case
-    std::string body;
+    std::string body; // empty for multipart forms: the server parses those into `parts`
+    // Parts of a multipart form, by name (the parser keeps no wire order).
+    struct Part {
+        std::string content;
+        std::string filename;
+        std::string contentType;
+    };
+    std::multimap<std::string, Part> parts;
 
     QString header(const std::string& lowerName) const;
     QString param(const std::string& name) const;

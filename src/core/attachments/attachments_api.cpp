@@ -130,12 +130,16 @@ bool AttachmentsApi::mayOpenWithSystem(const QString& fileName)
 QString AttachmentsApi::localCopyName(const QString& id, const QString& fileName)
 {
     QString name = safeComponent(fileName);
-    // Keep well inside the 255 bytes a file name may have, extension included.
-    constexpr qsizetype maxNameChars = 120;
-    if (name.size() > maxNameChars) {
+    // Keep well inside the 255 bytes a file name may have, extension included (a
+    // Bengali letter takes three bytes in UTF-8).
+    constexpr qsizetype maxNameBytes = 150;
+    if (name.toUtf8().size() > maxNameBytes) {
         const qsizetype dot = name.lastIndexOf(u'.');
         const QString ext = dot > 0 && name.size() - dot <= 10 ? name.mid(dot) : QString();
-        name = name.left(maxNameChars - ext.size()) + ext;
+        QString stem = name.left(name.size() - ext.size());
+        while (!stem.isEmpty() && (stem + ext).toUtf8().size() > maxNameBytes)
+            stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+        name = stem + ext;
     }
     return QString::fromLatin1(copyPrefix) + safeComponent(id).left(64) + u'_' + name;
 }
@@ -174,8 +178,11 @@ QCoro::Task<AttachmentItem> AttachmentsApi::upload(QString entityType, QString e
         if (!cat.isEmpty())
             text("category", cat);
         auto* file = new QFile(filePath, parts);
-        if (!file->open(QIODevice::ReadOnly))
-            throw std::runtime_error(file->errorString().toStdString());
+        if (!file->open(QIODevice::ReadOnly)) {
+            const std::string why = file->errorString().toStdString();
+            delete parts; // owns the file too
+            throw std::runtime_error(why);
+        }
         QHttpPart filePart;
         QString quoted = name;
         quoted.replace(u'"', u'_');

@@ -13,7 +13,7 @@ namespace brovan {
 // The state behind `AttachmentsSection`: the files of one server record, whether the
 // user may add and delete them, and one upload, open or delete at a time. Works online
 // only; a record without a server id has nothing to show yet.
-class AttachmentsController final : public QObject {
+class AttachmentsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString entityType READ entityType WRITE setEntityType NOTIFY recordChanged)

@@ -37,7 +37,11 @@ void ExportMenuController::choose(int format)
     emit busyChanged();
     const QString name = m_value->filename(f);
     auto run = [](QPointer<ExportMenuController> self, ExportTarget target, QString name, ExportFormat f) -> QCoro::Task<> {
-        co_await runExport([target, name, f]() { return ReportExporter::instance().download(target, name, f); });
+        // A named local: g++ 12 mishandles temporaries inside a co_await.
+        std::function<QCoro::Task<QString>()> job = [target, name, f]() {
+            return ReportExporter::instance().download(target, name, f);
+        };
+        co_await runExport(std::move(job));
         if (!self)
             co_return;
         self->m_busy = false;

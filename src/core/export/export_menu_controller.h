@@ -10,7 +10,7 @@ namespace brovan {
 
 // The state behind `ExportMenuButton`: which formats the spec offers, and one export
 // at a time.
-class ExportMenuController final : public QObject {
+class ExportMenuController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant spec READ spec WRITE setSpec NOTIFY specChanged)

@@ -7,9 +7,11 @@ namespace brovan {
 
 QCoro::Task<> exportCsv(QString fileName, QStringList header, QList<CsvBuilder::Row> rows)
 {
-    co_await runExport([fileName, header, rows]() -> QCoro::Task<QString> {
-        co_return co_await ReportExporter::instance().shareBytes(CsvBuilder::encode(header, rows), fileName);
-    });
+    // The job is a named local: g++ 12 mishandles temporaries inside a co_await.
+    std::function<QCoro::Task<QString>()> job = [fileName, header, rows]() {
+        return ReportExporter::instance().shareBytes(CsvBuilder::encode(header, rows), fileName);
+    };
+    co_await runExport(std::move(job));
 }
 
 } // namespace brovan

@@ -15,7 +15,7 @@ namespace brovan {
 // screen shows at the moment of the click. The screen gives a builder (a function
 // returning {title, subtitle, columns, rows, summary}); each action calls it afresh.
 // One action at a time; every failure ends in one "auto.export_failed" snack bar.
-class ReportActionsController final : public QObject {
+class ReportActionsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QJSValue builder READ builder WRITE setBuilder NOTIFY builderChanged)

@@ -168,10 +168,10 @@ TEST_F(AttachmentsSectionTest, AWideGalleryPhotoGoesUpScaledDown)
     run(c.upload(path, true));
     const auto reqs = server.requestsTo("POST", "/api/attachments");
     ASSERT_EQ(reqs.size(), 1u);
-    const QByteArray body = QByteArray::fromStdString(reqs[0].body);
-    EXPECT_TRUE(body.contains("filename=\"wide.jpg\""));
-    const qsizetype start = body.indexOf("\r\n\r\n", body.indexOf("filename=")) + 4;
-    const QImage sent = QImage::fromData(body.mid(start), "JPEG");
+    const auto file = reqs[0].parts.find("file");
+    ASSERT_NE(file, reqs[0].parts.end());
+    EXPECT_EQ(file->second.filename, "wide.jpg");
+    const QImage sent = QImage::fromData(QByteArray::fromStdString(file->second.content), "JPEG");
     EXPECT_EQ(sent.width(), 2000);
     EXPECT_EQ(sent.height(), 1000);
 }

@@ -67,8 +67,10 @@ TEST_F(ReportActionsTest, SavesTheCsvWithItsSummaryAndGuard)
 {
     platform.dialogs->answers = {path(u"march.csv"_s)};
     QCoro::waitFor(actions.saveCsvNow());
-    EXPECT_EQ(QString::fromUtf8(read(path(u"march.csv"_s))),
-        u"\uFEFFপণ্য,মোট\r\nচাল,\"৳১,২০০.০০\"\r\n'=cmd\r\n\r\nমোট,\"৳১,২০০.০০\""_s);
+    const QByteArray bytes = read(path(u"march.csv"_s));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // the byte-order mark (fromUtf8 drops it)
+    EXPECT_EQ(QString::fromUtf8(bytes),
+        u"পণ্য,মোট\r\nচাল,\"৳১,২০০.০০\"\r\n'=cmd\r\n\r\nমোট,\"৳১,২০০.০০\""_s);
     EXPECT_EQ(platform.dialogs->asked[0].suggestedName, u"বিক্রয়- মার্চ-২০২৫.csv"_s);
 }
 

@@ -102,7 +102,11 @@ protected:
     QString read(const QString& path)
     {
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : u"<missing>"_s;
+        if (!f.open(QIODevice::ReadOnly))
+            return u"<missing>"_s;
+        const QByteArray bytes = f.readAll();
+        // QString::fromUtf8 drops a byte-order mark: keep it visible to the checks.
+        return bytes.startsWith("\xEF\xBB\xBF") ? u"\uFEFF"_s + QString::fromUtf8(bytes.mid(3)) : QString::fromUtf8(bytes);
     }
     QStringList exportsLeft() const
     {
