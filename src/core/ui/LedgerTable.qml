@@ -215,6 +215,9 @@ Rectangle {
             }
             MouseArea {
                 id: hover
+                // Under the cells, so a cell's own controls (check boxes, switches,
+                // menus) take their clicks; plain text lets them through to the row.
+                z: -1
                 anchors.fill: parent
                 hoverEnabled: true
                 acceptedButtons: Qt.LeftButton | Qt.RightButton

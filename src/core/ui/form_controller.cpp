@@ -1,0 +1,28 @@
+#include "core/ui/form_controller.h"
+
+#include "core/l10n/localization.h"
+
+namespace brovan {
+
+void FormController::setBusy(bool b)
+{
+    if (m_busy == b)
+        return;
+    m_busy = b;
+    emit busyChanged();
+}
+
+void FormController::setErrorText(const QString& text)
+{
+    if (m_errorText == text)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
+}
+
+QString FormController::t(const QString& key, const QVariantMap& args)
+{
+    return Localization::instance().t(key, args);
+}
+
+} // namespace brovan

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace brovan {
+
+// An answer of the catalogue API whose shape is wrong (a product without "id", a text
+// where a list belongs). The whole operation fails with it, like a failed request.
+class CatalogueFormatError : public std::runtime_error {
+public:
+    explicit CatalogueFormatError(const QString& what) : std::runtime_error(what.toStdString()) { }
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+// The lenient and the strict readers that every catalogue model uses.
+namespace CatalogueJson {
+
+// null gives 0, an integer stays, anything else is read from its text form (12.5 and
+// 2.0 give 0: only whole-number texts count).
+qint64 wholeNumber(const QJsonValue& v);
+// null gives 0, a number is taken, anything else is parsed from its text form; a value
+// that is not finite becomes 0.
+double number(const QJsonValue& v);
+// Absent or null gives the default; anything else must be text.
+QString text(const QJsonObject& o, const QString& key, const QString& fallback = QString());
+std::optional<QString> optionalText(const QJsonObject& o, const QString& key);
+bool boolean(const QJsonObject& o, const QString& key, bool fallback);
+std::optional<bool> optionalBoolean(const QJsonObject& o, const QString& key);
+// The text form of any JSON value as the server's readers write it (42 reads "42",
+// null reads "null").
+QString textForm(const QJsonValue& v);
+// A list or null (null gives an empty list); any other kind fails.
+QJsonArray listOrNull(const QJsonValue& v, const QString& what);
+// An object or null (null gives an empty object); any other kind fails.
+QJsonObject objectOrNull(const QJsonValue& v, const QString& what);
+QDateTime dateTime(const QJsonValue& v);
+// The required text id of a record.
+QString requiredId(const QJsonObject& o, const QString& what);
+
+} // namespace CatalogueJson
+
+} // namespace brovan

@@ -1,0 +1,75 @@
+#include "features/inventory/data/catalogue_records.h"
+
+#include "features/inventory/data/catalogue_json.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+using namespace CatalogueJson;
+
+StockLevel StockLevel::fromJson(const QJsonObject& o)
+{
+    StockLevel s;
+    s.id = text(o, u"id"_s);
+    s.stockQty = number(o.value(u"stockQty"_s));
+    s.reorderLevel = number(o.value(u"reorderLevel"_s));
+    return s;
+}
+
+StockMovementRow StockMovementRow::fromJson(const QJsonObject& o)
+{
+    StockMovementRow r;
+    r.id = text(o, u"id"_s);
+    r.movementDate = dateTime(o.value(u"movementDate"_s));
+    r.movementType = text(o, u"movementType"_s);
+    r.quantity = number(o.value(u"quantity"_s));
+    r.unitCost = number(o.value(u"unitCost"_s));
+    r.referenceType = optionalText(o, u"referenceType"_s);
+    r.referenceId = optionalText(o, u"referenceId"_s);
+    r.refNumber = optionalText(o, u"refNumber"_s);
+    r.notes = optionalText(o, u"notes"_s);
+    r.warehouseName = optionalText(o, u"warehouseName"_s);
+    r.runningBalance = number(o.value(u"runningBalance"_s));
+    return r;
+}
+
+bool StockMovementRow::isInbound() const
+{
+    static const QStringList inbound{u"purchase"_s, u"opening"_s, u"transfer_in"_s, u"production"_s, u"adjustment"_s};
+    return inbound.contains(movementType);
+}
+
+namespace {
+
+std::optional<double> optionalNumber(const QJsonObject& o, const QString& key)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    return number(v);
+}
+
+} // namespace
+
+ProductVariant ProductVariant::fromJson(const QJsonObject& o)
+{
+    ProductVariant v;
+    v.id = requiredId(o, u"variant"_s);
+    v.productId = text(o, u"productId"_s);
+    v.sku = text(o, u"sku"_s);
+    v.barcode = optionalText(o, u"barcode"_s);
+    const QJsonObject attrs = objectOrNull(o.value(u"attributes"_s), u"\"attributes\""_s);
+    // QJsonObject sorts its keys; the server's order is that of the raw text, which Qt
+    // no longer has, so the attributes come in key order.
+    for (auto it = attrs.begin(); it != attrs.end(); ++it)
+        v.attributes.append({it.key(), textForm(it.value())});
+    v.salePrice = optionalNumber(o, u"salePrice"_s);
+    v.costPrice = optionalNumber(o, u"costPrice"_s);
+    v.wholesalePrice = optionalNumber(o, u"wholesalePrice"_s);
+    v.isActive = boolean(o, u"isActive"_s, true);
+    v.currentStock = number(o.value(u"currentStock"_s));
+    return v;
+}
+
+} // namespace brovan

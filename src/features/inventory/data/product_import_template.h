@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace brovan {
+
+// The CSV template of the bulk product import: a header and one sample row, LF line
+// ends, written as UTF-8 after a byte-order mark.
+namespace ProductImportTemplate {
+
+QString productTemplateCsv();
+// Quotes a value holding a double quote, a line feed or a comma.
+QString quote(const QString& value);
+// Creates or replaces the file; throws std::runtime_error when it cannot be written.
+void writeProductTemplateFile(const QString& path);
+
+} // namespace ProductImportTemplate
+
+} // namespace brovan

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/inventory/data/catalogue_records.h"
+#include "features/inventory/data/product_category.h"
+#include "features/inventory/data/product_form_settings.h"
+#include "features/inventory/data/product_query.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace brovan {
+
+class ApiClient;
+
+// The server's catalogue API: products, categories, brands, unit settings, stock
+// levels, stock movements and variants. Stateless over the shared client; every call
+// is online and fails with the client's ApiError, or with CatalogueFormatError when
+// the answer has the wrong shape. Ids travel as one percent-encoded path segment; an
+// empty id is refused before anything is sent.
+class ProductOnlineRepository {
+public:
+    explicit ProductOnlineRepository(ApiClient& client) : m_client(&client) { }
+    static ProductOnlineRepository& instance();
+
+    QCoro::Task<ProductListPage> fetchProducts(ProductQuery query);
+    QCoro::Task<ProductModel> fetchProduct(QString id);
+    QCoro::Task<ProductModel> createProduct(QJsonObject body);
+    QCoro::Task<ProductModel> updateProduct(QString id, QJsonObject body);
+    QCoro::Task<> deleteProduct(QString id);
+    QCoro::Task<> setProductOnline(QString id, bool online);
+    QCoro::Task<> bulkEdit(QList<QJsonObject> items);
+    QCoro::Task<QString> uploadProductImage(QString filePath);
+
+    QCoro::Task<QList<ProductCategory>> fetchCategories();
+    QCoro::Task<ProductCategory> createCategory(QJsonObject body);
+    QCoro::Task<> deleteCategory(QString id);
+    QCoro::Task<QStringList> fetchBrands(std::optional<QString> categoryId = std::nullopt);
+    QCoro::Task<> updateBrandList(QStringList brands);
+    QCoro::Task<ProductFormSettings> fetchProductFormSettings();
+    QCoro::Task<> updateUnitSettings(UnitSettingsData data);
+
+    QCoro::Task<QList<StockLevel>> fetchStockLevels();
+    QCoro::Task<QList<StockMovementRow>> fetchStockMovements(QString productId);
+
+    QCoro::Task<QList<ProductVariant>> fetchVariants(QString productId);
+    QCoro::Task<ProductVariant> createVariant(QString productId, QJsonObject body);
+    QCoro::Task<ProductVariant> updateVariant(QString productId, QString variantId, QJsonObject body);
+    QCoro::Task<> deleteVariant(QString productId, QString variantId);
+    QCoro::Task<> adjustVariantStock(QString productId, QString variantId, QString mode, double quantity);
+
+    // One id as a path segment: percent-encoded, never empty (std::invalid_argument).
+    static QString segment(const QString& id);
+    // The list inside a list answer: the unwrapped answer, or its "data" member when
+    // that is not null.
+    static QJsonArray listOf(const QJsonValue& unwrapped, const QString& what);
+
+private:
+    ApiClient* m_client;
+};
+
+// The text a screen shows for a failed catalogue call.
+QString catalogueErrorText(std::exception_ptr error);
+
+} // namespace brovan

@@ -1,0 +1,335 @@
+#include "features/inventory/data/product_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/db_connection.h"
+#include "core/database/stock_ledger.h"
+#include "core/sync/sync_helpers.h"
+#include "features/inventory/data/catalogue_json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+const QString entity = u"Product"_s;
+
+QJsonValue nullable(const std::optional<QString>& v)
+{
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+// LIKE with the user's text taken literally.
+QString likePattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    return u'%' + escaped + u'%';
+}
+
+// Sort keys the list offers, mapped to their columns; anything else sorts by name.
+QString sortColumn(const QString& key)
+{
+    if (key == u"sku"_s)
+        return u"sku"_s;
+    if (key == u"salePrice"_s)
+        return u"sale_price"_s;
+    if (key == u"createdAt"_s)
+        return u"created_at"_s;
+    return u"name"_s;
+}
+
+const QString lowSql = u"(track_inventory = 1 AND current_stock > 0 AND reorder_level > 0 AND current_stock <= reorder_level)"_s;
+const QString outSql = u"(track_inventory = 1 AND current_stock <= 0)"_s;
+const QString inSql = u"(track_inventory = 1 AND current_stock > 0 AND NOT (reorder_level > 0 AND current_stock <= reorder_level))"_s;
+
+QString stockCondition(const std::optional<QString>& state)
+{
+    if (!state)
+        return {};
+    if (*state == u"low"_s)
+        return lowSql;
+    if (*state == u"out"_s)
+        return outSql;
+    if (*state == u"in"_s)
+        return inSql;
+    return {};
+}
+
+std::optional<QString> optionalTextOf(const QJsonValue& v)
+{
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    return CatalogueJson::textForm(v);
+}
+
+QJsonObject parseAttributes(const QString& text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+} // namespace
+
+ProductRepository ProductRepository::forCurrentDatabase()
+{
+    return ProductRepository(databaseProvider());
+}
+
+LiveQuery<std::vector<Product>>* ProductRepository::watchProducts(QObject* parent) const
+{
+    return m_db->watch(ProductsTable(), u"WHERE is_active = 1"_s, {}, parent);
+}
+
+LiveQuery<LocalProductPage>* ProductRepository::watchPage(const ProductQuery& query, QObject* parent) const
+{
+    return m_db->watchQuery<LocalProductPage>([query](DbConnection& c) { return readPage(c, query); }, parent);
+}
+
+LiveQuery<std::optional<Product>>* ProductRepository::watchProduct(qint64 localId, QObject* parent) const
+{
+    return m_db->watchQuery<std::optional<Product>>(
+        [localId](DbConnection& c) { return c.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {localId}); }, parent);
+}
+
+LiveQuery<std::vector<StockMovement>>* ProductRepository::watchMovements(qint64 localId, QObject* parent) const
+{
+    return m_db->watch(StockMovementsTable(), u"WHERE product_id = ? ORDER BY date DESC, id DESC"_s, {localId}, parent);
+}
+
+QCoro::Task<QStringList> ProductRepository::localBrands(std::optional<QString> categoryId) const
+{
+    return m_db->run([categoryId](DbConnection& c) {
+        QString sql = u"SELECT DISTINCT brand FROM products WHERE brand IS NOT NULL AND brand <> ''"_s;
+        QVariantList args;
+        if (categoryId) {
+            sql += u" AND category_id = ?"_s;
+            args << *categoryId;
+        }
+        QStringList out;
+        for (const SqlRow& r : c.query(sql + u" ORDER BY brand COLLATE NOCASE"_s, args))
+            out.append(r.value(u"brand"_s).toString());
+        return out;
+    });
+}
+
+QCoro::Task<std::optional<Product>> ProductRepository::findProduct(qint64 localId) const
+{
+    return m_db->run(
+        [localId](DbConnection& c) { return c.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {localId}); });
+}
+
+QCoro::Task<std::vector<Product>> ProductRepository::activeProducts() const
+{
+    return m_db->run([](DbConnection& c) { return c.select(ProductsTable(), u"WHERE is_active = 1"_s); });
+}
+
+LocalProductPage ProductRepository::readPage(DbConnection& c, const ProductQuery& query)
+{
+    QStringList where;
+    QVariantList args;
+    if (const QString s = query.search.trimmed(); !s.isEmpty()) {
+        where << u"(name LIKE ? ESCAPE '\\' OR sku LIKE ? ESCAPE '\\' OR barcode LIKE ? ESCAPE '\\' OR brand LIKE ? ESCAPE '\\')"_s;
+        const QString p = likePattern(s);
+        args << p << p << p << p;
+    }
+    if (query.categoryId && !query.categoryId->isEmpty()) {
+        where << u"category_id = ?"_s;
+        args << *query.categoryId;
+    }
+    if (query.productType && !query.productType->isEmpty()) {
+        where << u"product_type = ?"_s;
+        args << *query.productType;
+    }
+    if (query.brand && !query.brand->isEmpty()) {
+        where << u"lower(trim(brand)) = lower(trim(?))"_s;
+        args << *query.brand;
+    }
+    const QString base = where.isEmpty() ? QString() : u" WHERE "_s + where.join(u" AND "_s);
+
+    LocalProductPage page;
+    const std::vector<SqlRow> agg = c.query(u"SELECT count(*) AS n, "
+                                            u"total(CASE WHEN "_s + inSql + u" THEN 1 ELSE 0 END) AS n_in, "_s
+            + u"total(CASE WHEN "_s + lowSql + u" THEN 1 ELSE 0 END) AS n_low, "_s
+            + u"total(CASE WHEN "_s + outSql + u" THEN 1 ELSE 0 END) AS n_out, "_s
+            + u"total(CASE WHEN track_inventory = 1 AND current_stock > 0 THEN current_stock ELSE 0 END) AS qty, "_s
+            + u"total(CASE WHEN track_inventory = 1 AND current_stock > 0 THEN current_stock * cost_price ELSE 0 END) AS value "_s
+            + u"FROM products"_s + base,
+        args);
+    const SqlRow& a = agg.front();
+    const qint64 all = a.value(u"n"_s).toLongLong();
+    page.summary.count = all;
+    page.summary.totalQty = a.value(u"qty"_s).toDouble();
+    page.summary.totalValue = a.value(u"value"_s).toDouble();
+    page.summary.lowCount = qint64(a.value(u"n_low"_s).toDouble());
+    page.summary.outCount = qint64(a.value(u"n_out"_s).toDouble());
+    const QString stock = stockCondition(query.stockState);
+    if (query.stockState == u"low"_s)
+        page.total = page.summary.lowCount;
+    else if (query.stockState == u"out"_s)
+        page.total = page.summary.outCount;
+    else if (query.stockState == u"in"_s)
+        page.total = qint64(a.value(u"n_in"_s).toDouble());
+    else
+        page.total = all;
+    page.summary.count = page.total;
+
+    const int limit = std::max(1, query.limit);
+    page.totalPages = (page.total + limit - 1) / limit;
+    page.page = std::max(1, query.page);
+
+    QString tail = base;
+    if (!stock.isEmpty())
+        tail += (base.isEmpty() ? u" WHERE "_s : u" AND "_s) + stock;
+    const QString dir = query.sortOrder.compare(u"DESC"_s, Qt::CaseInsensitive) == 0 ? u"DESC"_s : u"ASC"_s;
+    tail += u" ORDER BY "_s + sortColumn(query.sortBy) + u' ' + dir + u", id "_s + dir + u" LIMIT ? OFFSET ?"_s;
+    QVariantList rowArgs = args;
+    rowArgs << limit << qint64(page.page - 1) * limit;
+    page.rows = c.select(ProductsTable(), tail, rowArgs);
+    return page;
+}
+
+QJsonObject ProductRepository::toPayload(const Product& p)
+{
+    QJsonObject o;
+    if (p.remoteId)
+        o.insert(u"remoteId"_s, *p.remoteId);
+    o.insert(u"name"_s, p.name);
+    o.insert(u"sku"_s, nullable(p.sku));
+    o.insert(u"barcode"_s, nullable(p.barcode));
+    o.insert(u"brand"_s, nullable(p.brand));
+    o.insert(u"productType"_s, p.productType);
+    o.insert(u"businessProfile"_s, p.businessProfile);
+    o.insert(u"unit"_s, p.unit);
+    o.insert(u"baseUnit"_s, p.baseUnit);
+    o.insert(u"purchaseUnit"_s, p.purchaseUnit);
+    o.insert(u"saleUnit"_s, p.saleUnit);
+    o.insert(u"purchaseToBaseFactor"_s, p.purchaseToBaseFactor);
+    o.insert(u"saleToBaseFactor"_s, p.saleToBaseFactor);
+    o.insert(u"costPrice"_s, p.costPrice);
+    o.insert(u"salePrice"_s, p.salePrice);
+    o.insert(u"wholesalePrice"_s, p.wholesalePrice);
+    o.insert(u"vatRate"_s, p.vatRate);
+    o.insert(u"trackInventory"_s, p.trackInventory);
+    o.insert(u"reorderLevel"_s, p.reorderLevel);
+    o.insert(u"description"_s, nullable(p.description));
+    o.insert(u"isActive"_s, p.isActive);
+    return o;
+}
+
+ProductsCompanion ProductRepository::companionFromPayload(const QJsonObject& o, const QJsonObject& storedAttributes)
+{
+    using CatalogueJson::number;
+    ProductsCompanion r;
+    const auto has = [&o](QStringView key) { return o.contains(key); };
+    const auto num = [&o](QStringView key) {
+        const double d = number(o.value(key));
+        return std::isfinite(d) ? d : 0.0;
+    };
+    if (has(u"name"))
+        r.name = o.value(u"name"_s).toString();
+    if (has(u"nameBn"))
+        r.nameBn = optionalTextOf(o.value(u"nameBn"_s));
+    if (has(u"sku"))
+        r.sku = optionalTextOf(o.value(u"sku"_s));
+    if (has(u"barcode"))
+        r.barcode = optionalTextOf(o.value(u"barcode"_s));
+    if (has(u"brand"))
+        r.brand = optionalTextOf(o.value(u"brand"_s));
+    if (has(u"productType"))
+        r.productType = o.value(u"productType"_s).toString(u"goods"_s);
+    if (has(u"businessProfile"))
+        r.businessProfile = o.value(u"businessProfile"_s).toString(u"general"_s);
+    if (has(u"categoryId"))
+        r.categoryId = optionalTextOf(o.value(u"categoryId"_s));
+    if (has(u"unit"))
+        r.unit = o.value(u"unit"_s).toString(u"pcs"_s);
+    if (has(u"baseUnit"))
+        r.baseUnit = o.value(u"baseUnit"_s).toString(u"pcs"_s);
+    if (has(u"purchaseUnit"))
+        r.purchaseUnit = o.value(u"purchaseUnit"_s).toString(u"pcs"_s);
+    if (has(u"saleUnit"))
+        r.saleUnit = o.value(u"saleUnit"_s).toString(u"pcs"_s);
+    if (has(u"purchaseToBaseFactor"))
+        r.purchaseToBaseFactor = num(u"purchaseToBaseFactor");
+    if (has(u"saleToBaseFactor"))
+        r.saleToBaseFactor = num(u"saleToBaseFactor");
+    if (has(u"costPrice"))
+        r.costPrice = num(u"costPrice");
+    if (has(u"salePrice"))
+        r.salePrice = num(u"salePrice");
+    if (has(u"wholesalePrice"))
+        r.wholesalePrice = num(u"wholesalePrice");
+    if (has(u"vatRate"))
+        r.vatRate = num(u"vatRate");
+    if (has(u"trackInventory"))
+        r.trackInventory = o.value(u"trackInventory"_s).toBool(true);
+    if (has(u"reorderLevel"))
+        r.reorderLevel = num(u"reorderLevel");
+    if (has(u"description"))
+        r.description = optionalTextOf(o.value(u"description"_s));
+    if (has(u"isActive"))
+        r.isActive = o.value(u"isActive"_s).toBool(true);
+    if (has(u"customAttributes")) {
+        // Merged over what is stored: keys this device does not show stay as they were.
+        QJsonObject merged = storedAttributes;
+        const QJsonObject changes = o.value(u"customAttributes"_s).toObject();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            merged.insert(it.key(), it.value());
+        r.customAttributes = QString::fromUtf8(QJsonDocument(merged).toJson(QJsonDocument::Compact));
+    }
+    return r;
+}
+
+QCoro::Task<qint64> ProductRepository::createProduct(QJsonObject payload) const
+{
+    return m_db->transaction([payload](DbConnection& c) {
+        ProductsCompanion record = companionFromPayload(payload, {});
+        record.isSynced = false;
+        record.currentStock = 0.0;
+        const qint64 id = c.insert(record);
+        const double opening = CatalogueJson::number(payload.value(u"openingStock"_s));
+        if (opening > 0)
+            StockLedger::apply(c, u"in"_s, id, payload.value(u"name"_s).toString(), u"OPENING"_s, u"opening"_s, opening);
+        SyncHelpers::enqueueCreate(c, entity, id, payload);
+        return id;
+    });
+}
+
+QCoro::Task<void> ProductRepository::updateProduct(qint64 localId, QJsonObject payload) const
+{
+    return m_db->transaction([localId, payload](DbConnection& c) {
+        const std::optional<Product> row = c.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {localId});
+        if (!row)
+            throw std::runtime_error("the product no longer exists");
+        ProductsCompanion record = companionFromPayload(payload, parseAttributes(row->customAttributes));
+        record.isSynced = false;
+        c.update(record, u"id = ?"_s, {localId});
+        QJsonObject outbound = payload;
+        outbound.remove(u"openingStock"_s);
+        // The server gets the whole attribute map, not only the keys this form shows.
+        if (record.customAttributes.present())
+            outbound.insert(u"customAttributes"_s, parseAttributes(record.customAttributes.value()));
+        if (row->remoteId && !row->remoteId->isEmpty())
+            outbound.insert(u"remoteId"_s, *row->remoteId);
+        SyncHelpers::enqueueUpdate(c, entity, localId, outbound);
+    });
+}
+
+QCoro::Task<int> ProductRepository::deleteProduct(qint64 localId) const
+{
+    return m_db->transaction([localId](DbConnection& c) {
+        const std::optional<Product> row = c.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {localId});
+        const int deleted = c.execute(u"DELETE FROM products WHERE id = ?"_s, {localId});
+        if (row)
+            SyncHelpers::enqueueDelete(c, entity, localId, toPayload(*row));
+        return deleted;
+    });
+}
+
+} // namespace brovan

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/database/generated/catalogue.g.h"
+#include "core/database/live_query.h"
+#include "features/inventory/data/product_query.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <vector>
+
+namespace brovan {
+
+class AppDatabase;
+class DbConnection;
+
+// One page of the local product list with the figures of everything it filters.
+struct LocalProductPage {
+    std::vector<Product> rows;
+    ProductListSummary summary;
+    int page = 1;
+    qint64 total = 0;
+    qint64 totalPages = 0;
+};
+
+// The local copy of the catalogue. Every write and its outbox row are one transaction,
+// so a product never exists here without its way to the server, nor the other way
+// round. Screens watch the rows through live queries and follow every writer at once.
+class ProductRepository {
+public:
+    explicit ProductRepository(AppDatabase& db) : m_db(&db) { }
+    static ProductRepository forCurrentDatabase();
+
+    // The active products, in the table's order.
+    LiveQuery<std::vector<Product>>* watchProducts(QObject* parent) const;
+    // One page of the list (filters, sort, page) with its summary, re-run on each change.
+    LiveQuery<LocalProductPage>* watchPage(const ProductQuery& query, QObject* parent) const;
+    // One product by local id (none after a delete).
+    LiveQuery<std::optional<Product>>* watchProduct(qint64 localId, QObject* parent) const;
+    // The product's local stock movements, newest first.
+    LiveQuery<std::vector<StockMovement>>* watchMovements(qint64 localId, QObject* parent) const;
+    // The distinct brands of the local products (of one category when given).
+    QCoro::Task<QStringList> localBrands(std::optional<QString> categoryId = std::nullopt) const;
+    // One row by local id.
+    QCoro::Task<std::optional<Product>> findProduct(qint64 localId) const;
+    // One snapshot of the active products (the CSV export).
+    QCoro::Task<std::vector<Product>> activeProducts() const;
+
+    // Stores a new product from the form's payload and queues its CREATE; an opening
+    // stock above 0 goes through the stock ledger. Gives the local id.
+    QCoro::Task<qint64> createProduct(QJsonObject payload) const;
+    // Writes the payload's fields over the row and queues an UPDATE with them.
+    QCoro::Task<void> updateProduct(qint64 localId, QJsonObject payload) const;
+    // Deletes the row and queues its DELETE (or withdraws its unsent CREATE); 0 when
+    // there was no such row, and then nothing is queued.
+    QCoro::Task<int> deleteProduct(qint64 localId) const;
+
+    // Runs on the worker: the page query (the benchmark and the live query share it).
+    static LocalProductPage readPage(DbConnection& c, const ProductQuery& query);
+    // The outbox payload of a product row.
+    static QJsonObject toPayload(const Product& row);
+    // The companion that the form's payload describes (only the keys it holds).
+    static ProductsCompanion companionFromPayload(const QJsonObject& payload, const QJsonObject& storedAttributes);
+
+private:
+    AppDatabase* m_db;
+};
+
+} // namespace brovan

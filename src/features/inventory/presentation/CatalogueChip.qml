@@ -1,0 +1,25 @@
+import QtQuick
+import Brovan
+
+// A pill-shaped label: bold small text in its colour on a 12 % tint of it, or on the
+// fill it is given.
+Rectangle {
+    id: root
+    property string text: ""
+    property color tone: AppColors.primary
+    property color fill: Qt.alpha(tone, 0.12)
+    implicitWidth: label.implicitWidth + 20
+    implicitHeight: 24
+    radius: AppRadius.pillR
+    color: fill
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: root.text
+        font.pixelSize: 12
+        font.bold: true
+        color: root.tone
+        elide: Text.ElideRight
+        width: Math.min(implicitWidth, 360)
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// A form field: its label in small bold muted text above a filled, outlined box.
+// Number fields align right and select their whole text when focused.
+ColumnLayout {
+    id: root
+    property string label: ""
+    property string hint: ""
+    property alias text: box.text
+    property bool numeric: false
+    property bool multiline: false
+    property alias box: box
+    signal edited(string text)
+    signal accepted()
+    spacing: 4
+    Layout.fillWidth: true
+
+    Text {
+        Layout.fillWidth: true
+        text: root.label
+        visible: root.label.length > 0
+        font.pixelSize: 12
+        font.bold: true
+        color: AppColors.mutedForeground
+        elide: Text.ElideRight
+    }
+    TextField {
+        id: box
+        Layout.fillWidth: true
+        visible: !root.multiline
+        placeholderText: root.numeric && root.hint.length === 0 ? "0.00" : root.hint
+        horizontalAlignment: root.numeric ? Text.AlignRight : Text.AlignLeft
+        inputMethodHints: root.numeric ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
+        selectByMouse: true
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 8
+        bottomPadding: 8
+        background: Rectangle {
+            implicitHeight: 38
+            radius: AppTheme.inputRadius
+            color: AppColors.secondary
+            border.color: box.activeFocus ? AppColors.primary : AppColors.border
+            border.width: box.activeFocus ? 1.5 : 1
+        }
+        onActiveFocusChanged: if (activeFocus && root.numeric) selectAll()
+        onTextEdited: root.edited(text)
+        onAccepted: root.accepted()
+    }
+    ScrollView {
+        visible: root.multiline
+        Layout.fillWidth: true
+        Layout.preferredHeight: 96
+        TextArea {
+            id: area
+            text: box.text
+            wrapMode: TextEdit.Wrap
+            placeholderText: root.hint
+            selectByMouse: true
+            background: Rectangle {
+                radius: AppTheme.inputRadius
+                color: AppColors.secondary
+                border.color: area.activeFocus ? AppColors.primary : AppColors.border
+            }
+            onTextChanged: if (activeFocus) { box.text = text; root.edited(text) }
+        }
+    }
+}

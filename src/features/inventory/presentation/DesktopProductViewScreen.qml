@@ -1,0 +1,452 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// One product: its identity, prices with the margin, key facts, variants (once the
+// server knows it) and its stock ledger. It follows the local row, so an edit here or
+// a change from the server shows at once.
+Page {
+    id: page
+    property var productId: 0
+    property bool showDuplicate: true
+    background: Rectangle { color: AppColors.canvas }
+
+    ProductViewController {
+        id: ctl
+        productId: Number(page.productId)
+        onNotice: (text, kind) => snack.show(text, kind)
+        onClosed: page.close()
+    }
+    readonly property var p: ctl.product
+
+    function close() {
+        if (page.StackView.view)
+            page.StackView.view.pop()
+    }
+    function openPage(component, props) {
+        if (page.StackView.view)
+            page.StackView.view.push(Qt.resolvedUrl(component), props)
+    }
+
+    BusyIndicator { anchors.centerIn: parent; visible: ctl.loading; running: visible }
+    ColumnLayout {
+        anchors.centerIn: parent
+        visible: !ctl.loading && !ctl.found
+        spacing: 12
+        Text { text: qsTr("auto.product_not_found"); color: AppColors.mutedForeground; font.pixelSize: 16; Layout.alignment: Qt.AlignHCenter }
+        Button { text: qsTr("auto.back_to_products"); flat: true; onClicked: page.close(); Layout.alignment: Qt.AlignHCenter }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        visible: ctl.found
+        contentHeight: body.implicitHeight + 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: DesktopScrollBar {}
+        ContentWidth {
+            width: scroller.width
+            maxWidth: 1100
+            ColumnLayout {
+                id: body
+                width: parent.width
+                anchors.top: parent.top
+                anchors.topMargin: 20
+                spacing: 16
+
+                // Top bar
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                    spacing: 10
+                    Button {
+                        flat: true
+                        contentItem: Row {
+                            spacing: 6
+                            MaterialIcon { name: "arrow_back"; size: 18; color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: qsTr("auto.back_to_products"); color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        onClicked: page.close()
+                    }
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        visible: ctl.canDelete
+                        flat: true
+                        Material.foreground: AppColors.destructive
+                        contentItem: Row {
+                            spacing: 6
+                            MaterialIcon { name: "delete_outline"; size: 18; color: AppColors.destructive; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: qsTr("auto.delete"); color: AppColors.destructive; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        background: Rectangle { implicitHeight: 40; radius: AppTheme.buttonRadius; color: "transparent"; border.color: Qt.alpha(AppColors.destructive, 0.5) }
+                        onClicked: confirmDelete.open()
+                    }
+                    Button {
+                        visible: page.showDuplicate
+                        flat: true
+                        contentItem: Row {
+                            spacing: 6
+                            MaterialIcon { name: "content_copy"; size: 18; color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: qsTr("auto.duplicate"); color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        background: Rectangle { implicitHeight: 40; radius: AppTheme.buttonRadius; color: "transparent"; border.color: AppColors.border }
+                        onClicked: page.openPage("DesktopProductFormScreen.qml", { duplicateId: ctl.productId })
+                    }
+                    Button {
+                        objectName: "editButton"
+                        contentItem: Row {
+                            spacing: 6
+                            MaterialIcon { name: "edit"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: qsTr("auto.edit"); color: "white"; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        background: Rectangle { implicitHeight: 40; implicitWidth: 100; radius: AppTheme.buttonRadius; color: AppColors.primary }
+                        onClicked: page.openPage("DesktopProductFormScreen.qml", { editId: ctl.productId })
+                    }
+                }
+
+                // Hero
+                AppCard {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                    padding: 20
+                    implicitHeight: hero.implicitHeight + 40
+                    RowLayout {
+                        id: hero
+                        width: parent.width
+                        spacing: 18
+                        Rectangle {
+                            Layout.preferredWidth: 84
+                            Layout.preferredHeight: 84
+                            Layout.alignment: Qt.AlignTop
+                            radius: AppRadius.cardR
+                            color: Qt.alpha(AppColors.primary, 0.10)
+                            border.color: AppColors.border
+                            clip: true
+                            Image {
+                                id: picture
+                                anchors.fill: parent
+                                source: page.p.imageUrl || ""
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                                visible: status === Image.Ready
+                            }
+                            MaterialIcon { anchors.centerIn: parent; visible: !picture.visible; name: "inventory_2"; size: 36; color: AppColors.primary }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            Text {
+                                text: "SKU: " + (page.p.sku || "") + (page.p.barcode ? "  \u00B7  " + page.p.barcode : "")
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: AppColors.mutedForeground
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: page.p.name || ""
+                                font.pixelSize: 24
+                                font.bold: true
+                                color: AppColors.foreground
+                                wrapMode: Text.Wrap
+                            }
+                            Flow {
+                                Layout.fillWidth: true
+                                spacing: 8
+                                CatalogueChip { visible: !!page.p.brand; text: page.p.brand || ""; tone: AppColors.primary }
+                                CatalogueChip { visible: !!page.p.category; text: page.p.category || ""; tone: AppColors.mutedForeground; fill: AppColors.secondary }
+                                CatalogueChip {
+                                    text: page.p.isActive ? qsTr("auto.active_1") : qsTr("auto.inactive")
+                                    tone: page.p.isActive ? AppColors.success : AppColors.destructive
+                                }
+                                CatalogueChip {
+                                    visible: page.p.synced === false
+                                    text: qsTr("auto.waiting_to_sync")
+                                    tone: AppColors.warning
+                                }
+                            }
+                            Text {
+                                visible: !!page.p.description
+                                Layout.fillWidth: true
+                                text: page.p.description || ""
+                                color: AppColors.mutedForeground
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                        Repeater {
+                            model: [
+                                { label: qsTr("auto.unit"), value: page.p.unit || "" },
+                                { label: qsTr("auto.stock"), value: page.p.trackInventory ? page.p.stockText : "\u2014" }
+                            ]
+                            delegate: Rectangle {
+                                required property var modelData
+                                Layout.alignment: Qt.AlignTop
+                                Layout.preferredWidth: 120
+                                implicitHeight: 64
+                                radius: AppRadius.controlR
+                                color: AppColors.secondary
+                                Column {
+                                    anchors.centerIn: parent
+                                    spacing: 4
+                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; font.pixelSize: 11; color: AppColors.mutedForeground }
+                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.value; font.pixelSize: 15; font.bold: true; color: AppColors.foreground }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                    spacing: 16
+
+                    // Quick facts
+                    AppCard {
+                        Layout.preferredWidth: 260
+                        Layout.alignment: Qt.AlignTop
+                        padding: 16
+                        implicitHeight: facts.implicitHeight + 32
+                        ColumnLayout {
+                            id: facts
+                            width: parent.width
+                            spacing: 0
+                            Repeater {
+                                model: [
+                                    { label: "SKU", value: page.p.sku || "", shown: true },
+                                    { label: qsTr("auto.barcode"), value: page.p.barcode || "", shown: !!page.p.barcode },
+                                    { label: qsTr("auto.buy_unit"), value: page.p.purchaseUnit || "", shown: true },
+                                    { label: qsTr("auto.sale_unit"), value: page.p.saleUnit || "", shown: true },
+                                    { label: qsTr("auto.reorder_level"), value: page.p.reorderText || "", shown: !!page.p.reorderText },
+                                    { label: qsTr("auto.vat"), value: page.p.vatText || "", shown: !!page.p.vatText }
+                                ]
+                                delegate: ColumnLayout {
+                                    required property var modelData
+                                    visible: modelData.shown
+                                    Layout.fillWidth: true
+                                    spacing: 0
+                                    RowLayout {
+                                        Layout.fillWidth: true
+                                        Layout.topMargin: 10
+                                        Layout.bottomMargin: 10
+                                        Text { text: modelData.label; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                        Text {
+                                            Layout.fillWidth: true
+                                            horizontalAlignment: Text.AlignRight
+                                            text: modelData.value
+                                            font.bold: true
+                                            color: AppColors.foreground
+                                            wrapMode: Text.Wrap
+                                        }
+                                    }
+                                    Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
+                                }
+                            }
+                        }
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        spacing: 16
+
+                        // Prices and margin
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            Repeater {
+                                model: [
+                                    { label: qsTr("auto.cost_price"), icon: "shopping_cart", amount: page.p.costPrice || 0 },
+                                    { label: qsTr("auto.sale_price"), icon: "sell", amount: page.p.salePrice || 0 },
+                                    { label: qsTr("auto.wholesale_price"), icon: "groups", amount: page.p.wholesalePrice || 0 }
+                                ]
+                                delegate: AppCard {
+                                    required property var modelData
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+                                    padding: 14
+                                    implicitHeight: 86
+                                    Column {
+                                        width: parent.width
+                                        spacing: 8
+                                        Row {
+                                            spacing: 6
+                                            MaterialIcon { name: modelData.icon; size: 16; color: AppColors.primary }
+                                            Text { text: modelData.label; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                        }
+                                        Text {
+                                            text: modelData.amount > 0 ? Fmt.money(modelData.amount) : "\u2014"
+                                            font.pixelSize: 20
+                                            font.bold: true
+                                            color: modelData.amount > 0 ? AppColors.foreground : AppColors.mutedForeground
+                                        }
+                                    }
+                                }
+                            }
+                            AppCard {
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                padding: 14
+                                implicitHeight: 86
+                                Column {
+                                    width: parent.width
+                                    spacing: 4
+                                    Text { text: qsTr("auto.profit_margin"); font.pixelSize: 12; color: AppColors.mutedForeground }
+                                    Text {
+                                        text: Fmt.money(page.p.profit || 0)
+                                        font.pixelSize: 20
+                                        font.bold: true
+                                        color: (page.p.profit || 0) >= 0 ? AppColors.success : AppColors.destructive
+                                    }
+                                    Text { text: page.p.marginText || ""; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                }
+                            }
+                        }
+
+                        // Variants
+                        AppCard {
+                            visible: !!page.p.remoteId
+                            Layout.fillWidth: true
+                            padding: 16
+                            implicitHeight: variantsBox.implicitHeight + 32
+                            ColumnLayout {
+                                id: variantsBox
+                                width: parent.width
+                                spacing: 12
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    Text { Layout.fillWidth: true; text: qsTr("auto.variants"); font.bold: true; font.pixelSize: 15; color: AppColors.foreground }
+                                    Button {
+                                        flat: true
+                                        contentItem: Row {
+                                            spacing: 6
+                                            MaterialIcon { name: "tune"; size: 16; color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
+                                            Text { text: qsTr("auto.manage_variants"); color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
+                                        }
+                                        background: Rectangle { implicitHeight: 36; radius: AppTheme.buttonRadius; color: "transparent"; border.color: AppColors.border }
+                                        onClicked: page.openPage("DesktopProductVariantsScreen.qml", { productId: page.p.remoteId, productName: page.p.name })
+                                    }
+                                }
+                                BusyIndicator { visible: ctl.variantsLoading && ctl.variants.length === 0; running: visible; Layout.preferredHeight: 28; Layout.preferredWidth: 28 }
+                                Text { visible: ctl.variantsError.length > 0; text: ctl.variantsError; color: AppColors.destructive; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Text {
+                                    visible: !ctl.variantsLoading && ctl.variantsError.length === 0 && ctl.variants.length === 0
+                                    text: qsTr("auto.no_variants_yet")
+                                    color: AppColors.mutedForeground
+                                }
+                                Flow {
+                                    Layout.fillWidth: true
+                                    spacing: 8
+                                    Repeater {
+                                        model: ctl.variants
+                                        delegate: Rectangle {
+                                            required property var modelData
+                                            width: chip.implicitWidth + 24
+                                            height: chip.implicitHeight + 16
+                                            radius: AppRadius.controlR
+                                            color: modelData.isActive ? AppColors.secondary : Qt.alpha(AppColors.destructive, 0.06)
+                                            Column {
+                                                id: chip
+                                                anchors.centerIn: parent
+                                                spacing: 2
+                                                Text { text: modelData.title; font.bold: true; color: AppColors.foreground }
+                                                Text { text: modelData.line; font.pixelSize: 11; color: AppColors.mutedForeground }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
+                        // Stock ledger
+                        AppCard {
+                            Layout.fillWidth: true
+                            padding: 16
+                            implicitHeight: ledgerBox.implicitHeight + 32
+                            ColumnLayout {
+                                id: ledgerBox
+                                width: parent.width
+                                spacing: 12
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    Text { Layout.fillWidth: true; text: qsTr("inventory.stock_ledger"); font.bold: true; font.pixelSize: 15; color: AppColors.foreground }
+                                    Text { text: qsTr("auto.total_in") + ": " + ctl.totalIn; color: AppColors.success; font.bold: true }
+                                    Text { text: qsTr("auto.total_out") + ": " + ctl.totalOut; color: AppColors.destructive; font.bold: true; Layout.leftMargin: 12 }
+                                }
+                                Text {
+                                    visible: !ctl.movementsLoading && ctl.movements.length === 0
+                                    Layout.fillWidth: true
+                                    Layout.topMargin: 12
+                                    Layout.bottomMargin: 12
+                                    horizontalAlignment: Text.AlignHCenter
+                                    text: qsTr("auto.there_is_no_stock_movement")
+                                    color: AppColors.mutedForeground
+                                }
+                                LedgerTable {
+                                    visible: ctl.movements.length > 0
+                                    Layout.fillWidth: true
+                                    boundedHeight: false
+                                    minimumWidth: 700
+                                    rowCount: ctl.movements.length
+                                    columns: [
+                                        { label: qsTr("auto.date"), flex: 2 },
+                                        { label: qsTr("auto.type"), flex: 2 },
+                                        { label: qsTr("auto.reference"), flex: 3 },
+                                        { label: qsTr("auto.qty"), flex: 2, align: "right" },
+                                        { label: qsTr("auto.stock"), flex: 2, align: "right" }
+                                    ]
+                                    cellDelegate: Component {
+                                        Text {
+                                            readonly property int r: parent ? parent.rowIndex : -1
+                                            readonly property int c: parent ? parent.columnIndex : -1
+                                            readonly property var m: r >= 0 && r < ctl.movements.length ? ctl.movements[r] : null
+                                            width: parent ? parent.width : 0
+                                            elide: Text.ElideRight
+                                            horizontalAlignment: c >= 3 ? Text.AlignRight : Text.AlignLeft
+                                            font.bold: c === 3
+                                            color: c !== 3 || !m ? AppColors.foreground
+                                                 : m.tone === "in" ? AppColors.success
+                                                 : m.tone === "adjustment" ? "#9C27B0" : AppColors.destructive
+                                            text: !m ? "" : [m.date, m.type, m.reference, m.qty, m.stockAfter][c] || ""
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    AppDialog {
+        id: confirmDelete
+        contentItem: ColumnLayout {
+            implicitWidth: 420
+            spacing: 14
+            Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.delete_product_question"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
+            Text {
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: I18n.fill(qsTr("auto.delete_product_confirm_message"), { name: page.p.name || "" })
+                color: AppColors.mutedForeground
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Layout.margins: 12
+                Button { flat: true; text: qsTr("auto.cancel"); onClicked: confirmDelete.closeWith(false) }
+                Button { flat: true; text: qsTr("auto.delete"); Material.foreground: AppColors.destructive; onClicked: confirmDelete.closeWith(true) }
+            }
+        }
+        onFinished: (yes) => { if (yes === true) ctl.deleteProduct() }
+    }
+
+    SnackBarHost { id: snack }
+}

@@ -1,0 +1,610 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// The catalogue: the local products page by page with search, filters, sort, four
+// summary figures, a stock badge per product, the online-store switch, row and bulk
+// actions and the CSV export. It reads the local copy, so it works offline and shows
+// a product the moment it is saved or synced.
+Page {
+    id: page
+    background: Rectangle { color: AppColors.canvas }
+
+    ProductListController {
+        id: ctl
+        onNotice: (text, kind) => snack.show(text, kind)
+    }
+
+    function openPage(component, props) {
+        if (page.StackView.view)
+            page.StackView.view.push(Qt.resolvedUrl(component), props)
+    }
+
+    readonly property var sortOptions: [
+        { value: "name:ASC", label: qsTr("auto.sort_name_az") },
+        { value: "name:DESC", label: qsTr("auto.sort_name_za") },
+        { value: "sku:ASC", label: qsTr("auto.sort_sku_az") },
+        { value: "salePrice:ASC", label: qsTr("auto.sort_price_low_high") },
+        { value: "salePrice:DESC", label: qsTr("auto.sort_price_high_low") },
+        { value: "createdAt:DESC", label: qsTr("auto.sort_newest_first") }
+    ]
+    readonly property var stockOptions: [
+        { value: "", label: qsTr("auto.all_stock") },
+        { value: "in", label: qsTr("auto.in_stock") },
+        { value: "low", label: qsTr("auto.low_stock") },
+        { value: "out", label: qsTr("auto.out_of_stock") }
+    ]
+    readonly property var categoryOptions: [{ value: "", label: qsTr("auto.all_categories") }].concat(
+        ctl.categories.map(c => ({ value: c.id, label: c.label })))
+    readonly property var brandOptions: [{ value: "", label: qsTr("auto.all_brands") }].concat(
+        ctl.brands.map(b => ({ value: b, label: b })))
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: DesktopScrollBar {}
+
+        ContentWidth {
+            width: scroller.width
+            maxWidth: 1400
+            ColumnLayout {
+                id: content
+                width: parent.width
+                spacing: 16
+                anchors.top: parent.top
+                anchors.topMargin: 24
+
+                // Header
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    spacing: 12
+                    ColumnLayout {
+                        spacing: 2
+                        Layout.fillWidth: true
+                        Text {
+                            text: qsTr("auto.products")
+                            font.pixelSize: 24
+                            font.bold: true
+                            color: AppColors.foreground
+                        }
+                        Text {
+                            text: I18n.fill(qsTr("auto.products_stock_pricing"), { count: String(ctl.total) })
+                            font.pixelSize: 13
+                            color: AppColors.mutedForeground
+                        }
+                    }
+                    Button {
+                        objectName: "exportButton"
+                        flat: true
+                        text: qsTr("export.export_csv")
+                        icon.source: ""
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("export.export_csv_tooltip")
+                        contentItem: Row {
+                            spacing: 6
+                            MaterialIcon { name: "download"; size: 18; color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: qsTr("export.export_csv"); color: AppColors.foreground; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        background: Rectangle {
+                            implicitHeight: 40
+                            radius: AppTheme.buttonRadius
+                            color: parent.hovered ? AppColors.secondary : "transparent"
+                            border.color: AppColors.border
+                        }
+                        onClicked: ctl.exportCsv()
+                    }
+                    Button {
+                        objectName: "newProductButton"
+                        contentItem: Row {
+                            spacing: 6
+                            MaterialIcon { name: "add"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: qsTr("auto.new_product"); color: "white"; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        background: Rectangle {
+                            implicitHeight: 40
+                            implicitWidth: 140
+                            radius: AppTheme.buttonRadius
+                            color: parent.hovered ? Qt.darker(AppColors.primary, 1.08) : AppColors.primary
+                        }
+                        onClicked: page.openPage("DesktopProductFormScreen.qml", {})
+                    }
+                }
+
+                // Summary cards
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    spacing: 12
+                    Repeater {
+                        model: [
+                            { label: qsTr("auto.total_products"), value: String(ctl.total), tone: AppColors.foreground, state: "" },
+                            { label: qsTr("auto.stock_value_at_cost"), value: Fmt.money(ctl.totalValue), tone: AppColors.foreground, state: "" },
+                            { label: qsTr("auto.low_stock"), value: String(ctl.lowCount), tone: AppColors.warning, state: "low" },
+                            { label: qsTr("auto.out_of_stock"), value: String(ctl.outCount), tone: AppColors.destructive, state: "out" }
+                        ]
+                        delegate: AppCard {
+                            id: card
+                            required property var modelData
+                            readonly property bool active: modelData.state !== "" && ctl.stockState === modelData.state
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            implicitHeight: 84
+                            padding: 16
+                            tappable: modelData.state !== ""
+                            border.width: active ? 1.5 : 1
+                            border.color: active ? modelData.tone : AppColors.border
+                            onTapped: ctl.toggleStockCard(modelData.state)
+                            Column {
+                                width: parent.width
+                                spacing: 6
+                                Text {
+                                    width: parent.width
+                                    text: card.modelData.label
+                                    font.pixelSize: 12
+                                    color: AppColors.mutedForeground
+                                    elide: Text.ElideRight
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: ctl.loading ? "\u2026" : card.modelData.value
+                                    font.pixelSize: 22
+                                    font.bold: true
+                                    color: card.modelData.tone
+                                    elide: Text.ElideRight
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // Filters
+                AppCard {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    padding: 12
+                    implicitHeight: filters.implicitHeight + 24
+                    RowLayout {
+                        id: filters
+                        width: parent.width
+                        spacing: 10
+                        SearchField {
+                            id: searchBox
+                            objectName: "productSearch"
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 220
+                            hint: qsTr("auto.name_sku_barcode_brand")
+                            onSearched: (text) => ctl.setSearch(text)
+                        }
+                        ComboBox {
+                            objectName: "categoryFilter"
+                            Layout.preferredWidth: 200
+                            model: page.categoryOptions
+                            textRole: "label"
+                            valueRole: "value"
+                            enabled: !ctl.categoriesLoading
+                            currentIndex: Math.max(0, indexOfValue(ctl.categoryId))
+                            onActivated: ctl.setCategory(currentValue)
+                            ToolTip.visible: hovered && ctl.categoriesError.length > 0
+                            ToolTip.text: ctl.categoriesError
+                        }
+                        ComboBox {
+                            objectName: "brandFilter"
+                            Layout.preferredWidth: 160
+                            model: page.brandOptions
+                            textRole: "label"
+                            valueRole: "value"
+                            currentIndex: Math.max(0, indexOfValue(ctl.brand))
+                            onActivated: ctl.setBrand(currentValue)
+                        }
+                        ComboBox {
+                            objectName: "stockFilter"
+                            Layout.preferredWidth: 150
+                            model: page.stockOptions
+                            textRole: "label"
+                            valueRole: "value"
+                            currentIndex: Math.max(0, indexOfValue(ctl.stockState))
+                            onActivated: ctl.setStockState(currentValue)
+                        }
+                        ComboBox {
+                            objectName: "sortChoice"
+                            Layout.preferredWidth: 190
+                            model: page.sortOptions
+                            textRole: "label"
+                            valueRole: "value"
+                            currentIndex: Math.max(0, indexOfValue(ctl.sortKey))
+                            onActivated: ctl.setSort(currentValue)
+                        }
+                        Button {
+                            text: qsTr("auto.reset")
+                            flat: true
+                            onClicked: {
+                                searchBox.text = ""
+                                ctl.reset()
+                            }
+                        }
+                    }
+                }
+
+                // Bulk bar
+                Rectangle {
+                    objectName: "bulkBar"
+                    visible: ctl.selectedCount > 0
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    implicitHeight: 52
+                    radius: AppRadius.cardR
+                    color: AppColors.tintPrimary
+                    border.color: Qt.alpha(AppColors.primary, 0.35)
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 12
+                        spacing: 8
+                        Text {
+                            text: ctl.selectedCount + " " + qsTr("auto.selected")
+                            font.bold: true
+                            color: AppColors.foreground
+                        }
+                        Item { Layout.fillWidth: true }
+                        Button {
+                            id: setCategory
+                            flat: true
+                            text: qsTr("auto.set_category")
+                            enabled: !ctl.busy
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTr("auto.set_category")
+                            onClicked: categoryMenu.open()
+                            Menu {
+                                id: categoryMenu
+                                y: setCategory.height
+                                MenuItem { text: qsTr("auto.no_category"); onTriggered: ctl.bulkSetCategory("") }
+                                Repeater {
+                                    model: ctl.categories
+                                    MenuItem {
+                                        required property var modelData
+                                        text: modelData.label
+                                        onTriggered: ctl.bulkSetCategory(modelData.id)
+                                    }
+                                }
+                            }
+                        }
+                        Button {
+                            visible: ctl.onlineStore
+                            flat: true
+                            text: qsTr("auto.set_online")
+                            enabled: !ctl.busy
+                            onClicked: ctl.bulkSetOnline(true)
+                        }
+                        Button {
+                            visible: ctl.onlineStore
+                            flat: true
+                            text: qsTr("auto.remove_online")
+                            enabled: !ctl.busy
+                            onClicked: ctl.bulkSetOnline(false)
+                        }
+                        Button {
+                            visible: ctl.canDelete && !ctl.confirmingBulkDelete
+                            flat: true
+                            text: qsTr("auto.delete")
+                            Material.foreground: AppColors.destructive
+                            onClicked: ctl.askBulkDelete()
+                        }
+                        Text {
+                            visible: ctl.confirmingBulkDelete
+                            text: qsTr("auto.delete_question")
+                            color: AppColors.destructive
+                            font.bold: true
+                        }
+                        Button {
+                            visible: ctl.confirmingBulkDelete
+                            flat: true
+                            text: qsTr("auto.yes")
+                            font.bold: true
+                            enabled: !ctl.busy
+                            Material.foreground: AppColors.destructive
+                            onClicked: ctl.bulkDelete()
+                        }
+                        Button {
+                            visible: ctl.confirmingBulkDelete
+                            flat: true
+                            text: qsTr("auto.no")
+                            onClicked: ctl.cancelBulkDelete()
+                        }
+                        Button {
+                            flat: true
+                            text: qsTr("auto.clear")
+                            onClicked: ctl.clearSelection()
+                        }
+                    }
+                }
+
+                // Table
+                Item {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    implicitHeight: ctl.loading ? 240 : ctl.pageError.length > 0 ? 120 : ctl.rows.length === 0 ? 220 : tableFrame.height
+
+                    SkeletonList {
+                        visible: ctl.loading
+                        width: parent.width
+                        rowCount: 6
+                    }
+                    Text {
+                        visible: !ctl.loading && ctl.pageError.length > 0
+                        anchors.centerIn: parent
+                        text: ctl.pageError
+                        color: AppColors.destructive
+                    }
+                    EmptyState {
+                        objectName: "noProducts"
+                        visible: !ctl.loading && ctl.pageError.length === 0 && ctl.rows.length === 0
+                        anchors.fill: parent
+                        icon: "inventory_2"
+                        message: qsTr("auto.no_products_found")
+                    }
+                    Rectangle {
+                        id: tableFrame
+                        visible: !ctl.loading && ctl.pageError.length === 0 && ctl.rows.length > 0
+                        width: parent.width
+                        height: table.implicitHeight + 2
+                        radius: AppRadius.cardR
+                        color: AppColors.background
+                        border.color: AppColors.border
+                        clip: true
+                        Flickable {
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            contentWidth: table.width
+                            contentHeight: height
+                            flickableDirection: Flickable.HorizontalFlick
+                            boundsBehavior: Flickable.StopAtBounds
+                            interactive: contentWidth > width
+                            LedgerTable {
+                                id: table
+                                objectName: "productTable"
+                                width: Math.max(1080, tableFrame.width - 2)
+                                boundedHeight: false
+                                minimumWidth: 1080
+                                border.width: 0
+                                rowCount: ctl.rows.length
+                                isSelected: (row) => row < ctl.rows.length && ctl.isSelected(ctl.rows[row].localId) && ctl.selectedCount >= 0
+                                rowTapEnabled: true
+                                onRowTapped: (row) => page.openPage("DesktopProductViewScreen.qml", { productId: ctl.rows[row].localId })
+                                columns: {
+                                    const cols = [
+                                        { label: "", header: headerCheck, width: 52 },
+                                        { label: qsTr("auto.item"), flex: 4 },
+                                        { label: "SKU", width: 100 },
+                                        { label: qsTr("auto.brand"), flex: 2 },
+                                        { label: qsTr("auto.category"), flex: 2 },
+                                        { label: qsTr("auto.stock"), width: 120 },
+                                        { label: qsTr("auto.unit"), width: 70 },
+                                        { label: qsTr("auto.cost"), flex: 2, align: "right" },
+                                        { label: qsTr("auto.wholesale"), flex: 2, align: "right" },
+                                        { label: qsTr("auto.sale"), flex: 2, align: "right" },
+                                        { label: qsTr("auto.vat") + "%", width: 70, align: "right" }
+                                    ]
+                                    if (ctl.onlineStore)
+                                        cols.push({ label: qsTr("auto.online"), width: 90, key: "online" })
+                                    cols.push({ label: qsTr("auto.action"), width: 60, key: "action" })
+                                    return cols
+                                }
+                                cellDelegate: Component {
+                                    Loader {
+                                        readonly property int row: parent ? parent.rowIndex : -1
+                                        readonly property int column: parent ? parent.columnIndex : -1
+                                        readonly property var product: row >= 0 && row < ctl.rows.length ? ctl.rows[row] : null
+                                        readonly property var spec: column >= 0 ? table.columns[column] : null
+                                        sourceComponent: !product || !spec ? null
+                                            : column === 0 ? checkCell
+                                            : spec.key === "online" ? onlineCell
+                                            : spec.key === "action" ? actionCell
+                                            : column === 5 ? stockCell : textCell
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // Pagination
+                RowLayout {
+                    visible: !ctl.loading && ctl.rows.length > 0
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    spacing: 10
+                    Text {
+                        text: I18n.fill(qsTr("auto.page_x_of_y"), { page: String(ctl.page), total: String(ctl.totalPages) })
+                        color: AppColors.mutedForeground
+                    }
+                    Text { text: qsTr("auto.per_page"); color: AppColors.mutedForeground }
+                    ComboBox {
+                        Layout.preferredWidth: 90
+                        model: [10, 20, 50, 100]
+                        currentIndex: Math.max(0, [10, 20, 50, 100].indexOf(ctl.limit))
+                        onActivated: ctl.setLimit(currentValue)
+                    }
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        text: qsTr("auto.previous")
+                        enabled: ctl.page >= 2
+                        onClicked: ctl.goToPage(ctl.page - 1)
+                    }
+                    Button {
+                        objectName: "nextPage"
+                        text: qsTr("auto.next")
+                        enabled: ctl.page < ctl.totalPages
+                        onClicked: ctl.goToPage(ctl.page + 1)
+                    }
+                }
+                Item { implicitHeight: 8 }
+            }
+        }
+    }
+
+    Component {
+        id: headerCheck
+        CheckBox {
+            padding: 0
+            checked: ctl.allOnPageSelected
+            onClicked: ctl.toggleAllOnPage()
+        }
+    }
+    Component {
+        id: checkCell
+        CheckBox {
+            readonly property var item: parent ? parent.product : null
+            padding: 0
+            checked: item ? ctl.isSelected(item.localId) && ctl.selectedCount >= 0 : false
+            onClicked: if (item) ctl.toggleSelected(item.localId)
+        }
+    }
+    Component {
+        id: textCell
+        Text {
+            readonly property var item: parent ? parent.product : null
+            readonly property int column: parent ? parent.column : -1
+            readonly property string tip: column === 4 && item ? item.categoryPath : ""
+            width: parent ? parent.width : 0
+            elide: Text.ElideRight
+            horizontalAlignment: column >= 7 && column <= 10 ? Text.AlignRight : Text.AlignLeft
+            font.pixelSize: column === 2 ? 12 : 13
+            font.family: column === 2 ? "monospace" : Qt.application.font.family
+            font.weight: column === 1 ? Font.DemiBold : Font.Normal
+            color: column === 2 || (item && !item.isActive) ? AppColors.mutedForeground : AppColors.foreground
+            text: {
+                if (!item)
+                    return ""
+                switch (column) {
+                case 1: return item.name
+                case 2: return item.sku || "\u2014"
+                case 3: return item.brand || "\u2014"
+                case 4: return item.categoryName || "\u2014"
+                case 6: return item.unit
+                case 7: return Fmt.money(item.costPrice)
+                case 8: return item.wholesalePrice > 0 ? Fmt.money(item.wholesalePrice) : "\u2014"
+                case 9: return Fmt.money(item.salePrice)
+                case 10: return item.vatText
+                }
+                return ""
+            }
+            MouseArea {
+                id: tipArea
+                anchors.fill: parent
+                hoverEnabled: parent.tip.length > 0
+                acceptedButtons: Qt.NoButton
+            }
+            ToolTip.visible: tipArea.containsMouse && tip.length > 0
+            ToolTip.text: tip
+        }
+    }
+    Component {
+        id: stockCell
+        CatalogueStockBadge {
+            readonly property var item: parent ? parent.product : null
+            state: item ? item.stockState : ""
+            text: item ? item.stockText : ""
+        }
+    }
+    Component {
+        id: onlineCell
+        MiniToggle {
+            readonly property var item: parent ? parent.product : null
+            value: item ? item.displayOnline : false
+            tooltip: value ? qsTr("auto.product_now_online") : qsTr("auto.product_removed_from_store")
+            onToggled: (v) => { if (item) ctl.setOnline(item.localId, v) }
+        }
+    }
+    Component {
+        id: actionCell
+        ToolButton {
+            id: dots
+            readonly property var item: parent ? parent.product : null
+            width: 32
+            height: 32
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("auto.action")
+            contentItem: MaterialIcon { name: "more_vert"; size: 18; color: AppColors.mutedForeground }
+            onClicked: rowMenu.open()
+            Menu {
+                id: rowMenu
+                y: dots.height
+                MenuItem {
+                    text: qsTr("auto.view")
+                    onTriggered: page.openPage("DesktopProductViewScreen.qml", { productId: dots.item.localId })
+                }
+                MenuItem {
+                    text: qsTr("auto.duplicate")
+                    onTriggered: page.openPage("DesktopProductFormScreen.qml", { duplicateId: dots.item.localId })
+                }
+                MenuItem {
+                    text: qsTr("auto.edit")
+                    onTriggered: page.openPage("DesktopProductFormScreen.qml", { editId: dots.item.localId })
+                }
+                MenuItem {
+                    enabled: ctl.canDelete
+                    text: qsTr("auto.delete")
+                    Material.foreground: AppColors.destructive
+                    onTriggered: {
+                        confirmDelete.productId = dots.item.localId
+                        confirmDelete.productName = dots.item.name
+                        confirmDelete.open()
+                    }
+                }
+            }
+        }
+    }
+
+    AppDialog {
+        id: confirmDelete
+        property var productId: 0
+        property string productName: ""
+        contentItem: ColumnLayout {
+            spacing: 16
+            implicitWidth: 420
+            Text {
+                Layout.topMargin: 24
+                Layout.leftMargin: 24
+                text: qsTr("auto.delete_question")
+                font.pixelSize: 18
+                font.bold: true
+                color: AppColors.foreground
+            }
+            Text {
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.fillWidth: true
+                text: confirmDelete.productName
+                wrapMode: Text.Wrap
+                color: AppColors.mutedForeground
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 16
+                Button { flat: true; text: qsTr("auto.no"); onClicked: confirmDelete.closeWith(false) }
+                Button {
+                    flat: true
+                    text: qsTr("auto.yes")
+                    Material.foreground: AppColors.destructive
+                    onClicked: confirmDelete.closeWith(true)
+                }
+            }
+        }
+        onFinished: (yes) => { if (yes === true) ctl.deleteProduct(productId) }
+    }
+
+    SnackBarHost { id: snack }
+}

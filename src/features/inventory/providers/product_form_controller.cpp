@@ -1,0 +1,608 @@
+#include "features/inventory/providers/product_form_controller.h"
+
+#include "core/network/api_config.h"
+#include "features/inventory/data/category_tree.h"
+#include "features/inventory/data/product_online_repository.h"
+#include "features/inventory/domain/catalogue_text.h"
+#include "features/inventory/domain/product_form_rules.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QFileInfo>
+#include <QUrl>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+using CatalogueText::boxNumber;
+using CatalogueText::parseNumber;
+
+QJsonObject attributesOf(const Product& row)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(row.customAttributes.toUtf8());
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+// A factor box's text, refused when it is not a number above 0.
+std::optional<double> factorOf(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d) || d <= 0)
+        return std::nullopt;
+    return d;
+}
+
+} // namespace
+
+ProductFormController::ProductFormController(QObject* parent)
+    : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
+{
+}
+
+QString ProductFormController::mode() const
+{
+    if (m_duplicateId > 0)
+        return u"duplicate"_s;
+    if (m_editId > 0)
+        return u"edit"_s;
+    return u"new"_s;
+}
+
+void ProductFormController::start(qint64 editId, qint64 duplicateId, const QString& initialBarcode)
+{
+    startAsync(editId, duplicateId, initialBarcode);
+}
+
+QCoro::Task<> ProductFormController::startAsync(qint64 editId, qint64 duplicateId, QString initialBarcode)
+{
+    QPointer guard{this};
+    m_duplicateId = std::max<qint64>(0, duplicateId);
+    m_editId = m_duplicateId > 0 ? 0 : std::max<qint64>(0, editId);
+    emit loadedChanged();
+    const qint64 source = m_duplicateId > 0 ? m_duplicateId : m_editId;
+    if (source > 0) {
+        std::optional<Product> row;
+        try {
+            row = co_await m_repo.findProduct(source);
+        } catch (...) {
+        }
+        if (!guard)
+            co_return;
+        if (row)
+            loadRow(*row, m_duplicateId > 0);
+        else if (m_editId > 0)
+            m_editId = 0; // the product is gone: what is saved now is a new one
+    } else if (const QString code = initialBarcode.trimmed(); !code.isEmpty()) {
+        m_barcode = code;
+    }
+    emit fieldsChanged();
+
+    ProductFormSettings settings;
+    QList<ProductCategory> categories;
+    QStringList brands;
+    bool offline = false;
+    ProductOnlineRepository& api = ProductOnlineRepository::instance();
+    try {
+        settings = co_await api.fetchProductFormSettings();
+        categories = co_await api.fetchCategories();
+        brands = co_await api.fetchBrands();
+    } catch (...) {
+        offline = true;
+    }
+    if (!guard)
+        co_return;
+    if (offline) {
+        try {
+            brands = co_await m_repo.localBrands();
+        } catch (...) {
+        }
+        if (!guard)
+            co_return;
+    }
+    m_offline = offline;
+    applySettings(settings, categories, brands);
+}
+
+void ProductFormController::setSettingsForTests(
+    const ProductFormSettings& s, const QList<ProductCategory>& categories, const QStringList& brands)
+{
+    m_offline = false;
+    applySettings(s, categories, brands);
+}
+
+void ProductFormController::applySettings(
+    const ProductFormSettings& s, const QList<ProductCategory>& categories, const QStringList& brands)
+{
+    m_settings = s;
+    m_categories = categories;
+    m_brands = brands;
+    m_ready = true;
+    rebuild();
+    emit loadedChanged();
+    emit fieldsChanged();
+}
+
+void ProductFormController::loadRow(const Product& row, bool duplicate)
+{
+    const QJsonObject attrs = attributesOf(row);
+    m_name = duplicate ? row.name + u" (Copy)"_s : row.name;
+    m_brand = row.brand.value_or(QString());
+    m_productType = row.productType;
+    m_categoryId = row.categoryId.value_or(QString());
+    m_baseUnit = row.baseUnit;
+    m_storedBaseUnit = true;
+    m_purchasePrice = boxNumber(row.costPrice);
+    m_retailPrice = boxNumber(row.salePrice);
+    m_wholesalePrice = boxNumber(row.wholesalePrice);
+    m_vat = boxNumber(row.vatRate);
+    m_reorderLevel = boxNumber(row.reorderLevel);
+    m_description = row.description.value_or(QString());
+    m_vatDefaultSet = true; // the product's own rate stays
+    if (duplicate) {
+        m_purchaseUnit = row.purchaseUnit.isEmpty() ? row.baseUnit : row.purchaseUnit;
+        m_saleUnit = row.saleUnit.isEmpty() ? row.baseUnit : row.saleUnit;
+        m_active = true;
+        return; // SKU, barcode, profile, factors, tracking, store flags and images start afresh
+    }
+    m_loaded = row;
+    m_sku = row.sku.value_or(QString());
+    m_barcode = row.barcode.value_or(QString());
+    m_businessProfile = row.businessProfile;
+    m_purchaseUnit = row.purchaseUnit;
+    m_saleUnit = row.saleUnit;
+    m_purchaseFactorText = CatalogueText::shortNumber(row.purchaseToBaseFactor);
+    m_saleFactorText = CatalogueText::shortNumber(row.saleToBaseFactor);
+    m_trackInventory = row.trackInventory;
+    m_active = row.isActive;
+    m_displayOnline = attrs.value(u"displayEcommerce"_s).isBool() && attrs.value(u"displayEcommerce"_s).toBool();
+    m_featured = attrs.value(u"isFeatured"_s).isBool() && attrs.value(u"isFeatured"_s).toBool();
+    m_images.clear();
+    if (const QJsonValue imgs = attrs.value(u"images"_s); imgs.isArray())
+        for (const QJsonValue& e : imgs.toArray())
+            if (e.isString())
+                m_images.append(e.toString());
+    for (auto it = attrs.begin(); it != attrs.end(); ++it)
+        if (it.value().isString())
+            m_customValues.insert(it.key(), it.value().toString());
+    emit imagesChanged();
+}
+
+std::optional<ProductCategory> ProductFormController::selectedCategory() const
+{
+    if (m_categoryId.isEmpty())
+        return std::nullopt;
+    for (const ProductCategory& c : m_categories)
+        if (c.id == m_categoryId)
+            return c;
+    return std::nullopt;
+}
+
+QString ProductFormController::resolvedProfile() const
+{
+    if (const auto c = selectedCategory(); c && c->productProfile && !c->productProfile->isEmpty())
+        return *c->productProfile;
+    if (m_settings.businessType == u"hybrid"_s)
+        return m_settings.businessProfiles.isEmpty() ? u"general"_s : m_settings.businessProfiles.first();
+    return m_settings.businessType;
+}
+
+QList<CategoryCustomField> ProductFormController::fieldList() const
+{
+    if (!m_settings.productSettings.businessFieldsEnabled)
+        return {};
+    if (const auto c = selectedCategory(); c && !c->customFields.isEmpty())
+        return c->customFields;
+    return ProductFormRules::profileFields(resolvedProfile());
+}
+
+void ProductFormController::rebuild()
+{
+    const ProductFormRules::UnitChoice choice = ProductFormRules::unitChoice(m_settings.businessType,
+        m_settings.unitSettings.units, m_settings.unitSettings.conversions, m_customUnits, m_baseUnit);
+    m_units = choice.units;
+    m_conversions = choice.conversions;
+    if (!m_units.contains(m_baseUnit)) {
+        const QString canonical = ProductFormRules::canonicalUnit(m_baseUnit);
+        if (m_storedBaseUnit && m_units.contains(canonical)) {
+            // A stored "pcs" is the library's "পিস": kept under that key with its
+            // purchase and sale units and factors, never swapped for another unit.
+            m_baseUnit = canonical;
+            m_purchaseUnit = ProductFormRules::canonicalUnit(m_purchaseUnit);
+            m_saleUnit = ProductFormRules::canonicalUnit(m_saleUnit);
+        } else {
+            const QString first = m_units.isEmpty() ? u"pcs"_s : m_units.first();
+            m_baseUnit = m_purchaseUnit = m_saleUnit = first;
+            m_purchaseFactorText = m_saleFactorText = u"1"_s;
+        }
+    }
+    // The offline defaults carry no rate of the company's: they never fill the box.
+    if (m_ready && !m_offline && !m_vatDefaultSet) {
+        // The default rate as it is: 7.5 stays 7.5, it is not rounded to 8.
+        m_vat = CatalogueText::shortNumber(m_settings.defaultVatRate);
+        m_vatDefaultSet = true;
+    }
+    emit derivedChanged();
+    emit fieldsChanged();
+}
+
+void ProductFormController::setCategoryId(const QString& id)
+{
+    if (m_categoryId == id)
+        return;
+    m_categoryId = id;
+    rebuild();
+}
+
+void ProductFormController::setBaseUnit(const QString& unit)
+{
+    m_baseUnit = m_purchaseUnit = m_saleUnit = unit;
+    m_purchaseFactorText = m_saleFactorText = u"1"_s;
+    m_storedBaseUnit = false;
+    rebuild();
+}
+
+void ProductFormController::choosePurchaseUnit(const QString& unit)
+{
+    m_purchaseUnit = unit;
+    m_purchaseFactorText = CatalogueText::shortNumber(ProductFormRules::conversionFactor(unit, m_baseUnit, m_conversions));
+    emit derivedChanged();
+    emit fieldsChanged();
+}
+
+void ProductFormController::chooseSaleUnit(const QString& unit)
+{
+    m_saleUnit = unit;
+    m_saleFactorText = CatalogueText::shortNumber(ProductFormRules::conversionFactor(unit, m_baseUnit, m_conversions));
+    emit derivedChanged();
+    emit fieldsChanged();
+}
+
+void ProductFormController::setCustomValue(const QString& key, const QString& text)
+{
+    m_customValues.insert(key, text);
+}
+
+void ProductFormController::addCustomUnit()
+{
+    const QString unit = m_customUnitBox.trimmed().toLower();
+    if (unit.isEmpty())
+        return;
+    if (!m_customUnits.contains(unit))
+        m_customUnits.append(unit);
+    m_customUnitBox.clear();
+    rebuild();
+}
+
+void ProductFormController::addBrand(const QString& name)
+{
+    const QString brand = name.trimmed();
+    if (brand.isEmpty())
+        return;
+    m_brand = brand;
+    emit fieldsChanged();
+    emit derivedChanged();
+}
+
+bool ProductFormController::quickAddUnit(const QString& name, bool asMultiple, const QString& factorText, const QString& ofUnit)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    if (asMultiple && (ofUnit.isEmpty() || !factorOf(factorText))) {
+        showError(t(u"auto.enter_valid_rate_and_unit"_s));
+        return false;
+    }
+    quickAddUnitAsync(name, asMultiple, factorText, ofUnit);
+    return true;
+}
+
+QCoro::Task<bool> ProductFormController::quickAddUnitAsync(QString name, bool asMultiple, QString factorText, QString ofUnit)
+{
+    QPointer guard{this};
+    const QString unit = name.trimmed().toLower();
+    if (unit.isEmpty())
+        co_return false;
+    if (asMultiple && (ofUnit.isEmpty() || !factorOf(factorText)))
+        co_return false;
+    ProductOnlineRepository& api = ProductOnlineRepository::instance();
+    QString failure;
+    ProductFormSettings fresh;
+    try {
+        // Built from the stored list as it is now, not from what the form loaded.
+        fresh = co_await api.fetchProductFormSettings();
+        UnitSettingsData next;
+        for (const QString& u : fresh.unitSettings.units)
+            if (!next.units.contains(u))
+                next.units.append(u);
+        if (!next.units.contains(unit))
+            next.units.append(unit);
+        next.conversions = fresh.unitSettings.conversions;
+        if (asMultiple)
+            next.conversions.append(Conversion{unit, ofUnit, *factorOf(factorText)});
+        co_await api.updateUnitSettings(next);
+        fresh.unitSettings = next;
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return false;
+    if (!failure.isEmpty()) {
+        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
+        co_return false;
+    }
+    m_settings.unitSettings = fresh.unitSettings;
+    setBaseUnit(unit);
+    co_return true;
+}
+
+void ProductFormController::addImages(const QStringList& paths)
+{
+    addImagesAsync(paths);
+}
+
+QCoro::Task<> ProductFormController::addImagesAsync(QStringList paths)
+{
+    QPointer guard{this};
+    if (m_uploading)
+        co_return;
+    m_uploading = true;
+    emit imagesChanged();
+    static const QStringList allowed{u"jpg"_s, u"jpeg"_s, u"png"_s, u"webp"_s};
+    for (const QString& raw : paths) {
+        const QString path = raw.startsWith(u"file:"_s) ? QUrl(raw).toLocalFile() : raw;
+        if (path.isEmpty() || !allowed.contains(QFileInfo(path).suffix().toLower()))
+            continue;
+        QString url, failure;
+        try {
+            url = co_await ProductOnlineRepository::instance().uploadProductImage(path);
+        } catch (...) {
+            failure = catalogueErrorText(std::current_exception());
+        }
+        if (!guard)
+            co_return;
+        if (!failure.isEmpty()) {
+            showError(t(u"auto.image_upload_failed"_s) + u": "_s + failure);
+            break;
+        }
+        if (!url.isEmpty()) {
+            m_images.append(url);
+            emit imagesChanged();
+        }
+    }
+    m_uploading = false;
+    emit imagesChanged();
+}
+
+void ProductFormController::removeImage(int index)
+{
+    if (index < 0 || index >= m_images.size())
+        return;
+    m_images.removeAt(index);
+    emit imagesChanged();
+}
+
+QString ProductFormController::displayUrl(const QString& url) const
+{
+    return CatalogueText::loadableImageUrl(url, ApiConfig::baseUrl());
+}
+
+QString ProductFormController::unitLabel(const QString& unit) const
+{
+    return brovan::unitLabel(unit);
+}
+
+QString ProductFormController::customFieldLabel(const QString& label) const
+{
+    const auto key = ProductFormRules::labelKey(label);
+    return key ? t(*key) : label;
+}
+
+QVariantMap ProductFormController::flags() const
+{
+    const ProductSettings& s = m_settings.productSettings;
+    return {
+        {u"inventoryTracking"_s, s.inventoryTrackingEnabled},
+        {u"multipleUnits"_s, s.multipleUnitsEnabled},
+        {u"customUnits"_s, s.customUnitsEnabled},
+        {u"businessFields"_s, s.businessFieldsEnabled},
+        {u"barcode"_s, s.barcodeEnabled},
+        {u"wholesalePrice"_s, s.wholesalePriceEnabled},
+        {u"brand"_s, s.brandEnabled},
+        {u"sku"_s, s.skuEnabled},
+        {u"reorderLevel"_s, s.reorderLevelEnabled},
+        {u"status"_s, s.statusEnabled},
+    };
+}
+
+QVariantList ProductFormController::units() const
+{
+    QVariantList out;
+    for (const QString& u : m_units)
+        out.append(QVariantMap{{u"key"_s, u}, {u"label"_s, unitLabelWithSub(u, m_conversions)}});
+    return out;
+}
+
+QVariantList ProductFormController::customFields() const
+{
+    QVariantList out;
+    for (const CategoryCustomField& f : fieldList())
+        out.append(QVariantMap{{u"key"_s, f.key}, {u"label"_s, customFieldLabel(f.label)}, {u"type"_s, f.type},
+            {u"required"_s, f.required}});
+    return out;
+}
+
+QVariantList ProductFormController::categories() const
+{
+    QVariantList out;
+    const CategoryTree::Index index = CategoryTree::indexById(m_categories);
+    for (const ProductCategory& c : m_categories)
+        out.append(QVariantMap{{u"id"_s, c.id}, {u"label"_s, CategoryTree::breadcrumb(c, u"bn"_s, index)},
+            {u"search"_s, (CategoryTree::breadcrumb(c, u"bn"_s, index) + u' ' + CategoryTree::breadcrumb(c, u"en"_s, index)
+                               + u' ' + c.name + u' ' + c.nameBn.value_or(QString()))
+                              .toLower()}});
+    return out;
+}
+
+QStringList ProductFormController::brandItems() const
+{
+    QStringList items = m_brands;
+    if (!m_brand.isEmpty() && !items.contains(m_brand))
+        items.append(m_brand);
+    items.removeDuplicates();
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+bool ProductFormController::showAdvanced() const
+{
+    return m_settings.productSettings.multipleUnitsEnabled || !fieldList().isEmpty();
+}
+
+bool ProductFormController::productTaxShown() const
+{
+    return m_settings.taxEnabled && m_settings.productSettings.productTaxEnabled;
+}
+
+bool ProductFormController::openingHasSubUnit() const
+{
+    return !isCountUnit(m_baseUnit) && subUnitOf(m_baseUnit, m_conversions).has_value();
+}
+
+QJsonObject ProductFormController::buildPayload(QString* error) const
+{
+    const ProductSettings& s = m_settings.productSettings;
+    const bool edit = m_loaded.has_value() && m_editId > 0;
+    const QString name = m_name.trimmed();
+    if (name.isEmpty()) {
+        *error = t(u"auto.please_enter_field"_s, {{u"field"_s, t(u"auto.product_name"_s)}});
+        return {};
+    }
+    double purchaseFactor = 1, saleFactor = 1;
+    if (s.multipleUnitsEnabled) {
+        const auto pf = m_purchaseUnit == m_baseUnit ? std::optional<double>(1) : factorOf(m_purchaseFactorText);
+        const auto sf = m_saleUnit == m_baseUnit ? std::optional<double>(1) : factorOf(m_saleFactorText);
+        if (!pf || !sf) {
+            *error = t(u"auto.conversion_factor_invalid"_s);
+            return {};
+        }
+        purchaseFactor = *pf;
+        saleFactor = *sf;
+    }
+
+    // Custom attributes: over the stored map when editing, so keys this form does not
+    // show survive the edit; a shown field that was emptied is removed.
+    QJsonObject attrs = edit ? attributesOf(*m_loaded) : QJsonObject();
+    if (s.businessFieldsEnabled) {
+        for (const CategoryCustomField& f : fieldList()) {
+            const QString v = m_customValues.value(f.key).toString().trimmed();
+            if (!v.isEmpty())
+                attrs.insert(f.key, v);
+            else
+                attrs.remove(f.key);
+        }
+    }
+    attrs.insert(u"displayEcommerce"_s, m_displayOnline);
+    attrs.insert(u"isFeatured"_s, m_featured);
+    if (!m_images.isEmpty())
+        attrs.insert(u"images"_s, QJsonArray::fromStringList(m_images));
+    else if (attrs.contains(u"images"_s))
+        attrs.insert(u"images"_s, QJsonArray()); // every image was removed
+
+    QJsonObject p;
+    p.insert(u"name"_s, name);
+    p.insert(u"brand"_s, m_brand.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_brand));
+    p.insert(u"productType"_s, m_productType);
+    p.insert(u"businessProfile"_s, m_businessProfile.isEmpty() ? resolvedProfile() : m_businessProfile);
+    if (!m_categoryId.isEmpty())
+        p.insert(u"categoryId"_s, m_categoryId);
+    else if (edit)
+        p.insert(u"categoryId"_s, QJsonValue::Null); // a removed category is sent as removed
+    p.insert(u"unit"_s, m_baseUnit);
+    p.insert(u"baseUnit"_s, m_baseUnit);
+    p.insert(u"sku"_s, m_sku.trimmed());
+    const QString barcode = m_barcode.trimmed();
+    if (!barcode.isEmpty() && (s.barcodeEnabled || edit))
+        p.insert(u"barcode"_s, barcode);
+    else if (edit && s.barcodeEnabled)
+        p.insert(u"barcode"_s, QJsonValue::Null);
+    // A field the form hides keeps the product's stored value on an edit, and the
+    // default on a new product.
+    p.insert(u"vatRate"_s, productTaxShown() ? parseNumber(m_vat) : (edit ? m_loaded->vatRate : 0.0));
+    p.insert(u"trackInventory"_s, s.inventoryTrackingEnabled ? m_trackInventory : (edit ? m_loaded->trackInventory : false));
+    p.insert(u"reorderLevel"_s,
+        s.inventoryTrackingEnabled ? parseNumber(m_reorderLevel) : (edit ? m_loaded->reorderLevel : 0.0));
+    if (s.multipleUnitsEnabled) {
+        p.insert(u"purchaseUnit"_s, purchaseFactor != 1 ? m_purchaseUnit : m_baseUnit);
+        p.insert(u"saleUnit"_s, saleFactor != 1 ? m_saleUnit : m_baseUnit);
+        p.insert(u"purchaseToBaseFactor"_s, purchaseFactor);
+        p.insert(u"saleToBaseFactor"_s, saleFactor);
+    } else if (edit) {
+        p.insert(u"purchaseUnit"_s, m_loaded->purchaseUnit);
+        p.insert(u"saleUnit"_s, m_loaded->saleUnit);
+        p.insert(u"purchaseToBaseFactor"_s, m_loaded->purchaseToBaseFactor);
+        p.insert(u"saleToBaseFactor"_s, m_loaded->saleToBaseFactor);
+    } else {
+        p.insert(u"purchaseUnit"_s, m_baseUnit);
+        p.insert(u"saleUnit"_s, m_baseUnit);
+        p.insert(u"purchaseToBaseFactor"_s, 1.0);
+        p.insert(u"saleToBaseFactor"_s, 1.0);
+    }
+    p.insert(u"costPrice"_s, parseNumber(m_purchasePrice));
+    p.insert(u"salePrice"_s, parseNumber(m_retailPrice));
+    p.insert(u"wholesalePrice"_s,
+        s.wholesalePriceEnabled ? parseNumber(m_wholesalePrice) : (edit ? m_loaded->wholesalePrice : 0.0));
+    p.insert(u"isActive"_s, s.statusEnabled ? m_active : (edit ? m_loaded->isActive : true));
+    p.insert(u"description"_s, m_description.trimmed());
+    p.insert(u"customAttributes"_s, attrs);
+    if (m_editId == 0 && s.inventoryTrackingEnabled && m_trackInventory) {
+        const double opening = ProductFormRules::openingQuantity(m_openingStock, m_baseUnit, m_conversions);
+        if (opening > 0)
+            p.insert(u"openingStock"_s, opening);
+    }
+    return p;
+}
+
+void ProductFormController::submit()
+{
+    submitAsync();
+}
+
+QCoro::Task<bool> ProductFormController::submitAsync()
+{
+    QPointer guard{this};
+    if (busy() || !m_ready)
+        co_return false;
+    QString error;
+    const QJsonObject payload = buildPayload(&error);
+    if (!error.isEmpty()) {
+        showError(error);
+        co_return false;
+    }
+    setBusy(true);
+    const bool edit = m_editId > 0 && m_loaded.has_value();
+    QString failure;
+    try {
+        if (edit)
+            co_await m_repo.updateProduct(m_editId, payload);
+        else
+            co_await m_repo.createProduct(payload);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
+        co_return false;
+    }
+    showSuccess(t(edit ? u"auto.product_updated"_s : u"auto.product_has_been_saved"_s));
+    emit saved(true);
+    co_return true;
+}
+
+} // namespace brovan

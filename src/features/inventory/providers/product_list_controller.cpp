@@ -1,0 +1,434 @@
+#include "features/inventory/providers/product_list_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "features/inventory/data/category_tree.h"
+#include "features/inventory/data/product_online_repository.h"
+#include "features/inventory/domain/catalogue_text.h"
+#include "features/inventory/providers/product_csv_export.h"
+
+#include <QJsonDocument>
+#include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+QStringList dedupeBrands(const QStringList& names)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty() || seen.contains(name.toLower()))
+            continue;
+        seen.insert(name.toLower());
+        out.append(name);
+    }
+    return out;
+}
+
+bool displayOnline(const QString& attributes)
+{
+    const QJsonValue v = QJsonDocument::fromJson(attributes.toUtf8()).object().value(u"displayEcommerce"_s);
+    return v.isBool() && v.toBool();
+}
+
+} // namespace
+
+ProductListController::ProductListController(QObject* parent)
+    : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
+{
+    watch();
+    loadCategories();
+    loadBrands();
+}
+
+ProductListController::~ProductListController() = default;
+
+bool ProductListController::onlineStore() const
+{
+    return AccessControlProvider::instance().hasAddon(u"ecommerce"_s);
+}
+
+bool ProductListController::canDelete() const
+{
+    return AccessControlProvider::instance().can(QString::fromLatin1(deletePermission));
+}
+
+bool ProductListController::allOnPageSelected() const
+{
+    if (m_data.rows.empty())
+        return false;
+    return std::all_of(m_data.rows.begin(), m_data.rows.end(), [this](const Product& p) { return m_selection.contains(p.id); });
+}
+
+void ProductListController::watch()
+{
+    delete m_live;
+    m_live = m_repo.watchPage(m_query, this);
+    connect(m_live, &LiveQueryBase::changed, this, &ProductListController::onPage);
+    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
+        m_loading = false;
+        m_pageError = m_live->error();
+        emit pageChanged();
+    });
+}
+
+void ProductListController::onPage()
+{
+    m_data = m_live->value();
+    m_loading = false;
+    m_pageError.clear();
+    m_rows.clear();
+    for (const Product& p : m_data.rows) {
+        const auto label = m_categoryLabels.value(p.categoryId.value_or(QString()));
+        const QString state = CatalogueText::stockState(p.trackInventory, p.currentStock, p.reorderLevel);
+        m_rows.append(QVariantMap{
+            {u"localId"_s, p.id},
+            {u"remoteId"_s, p.remoteId.value_or(QString())},
+            {u"name"_s, p.name},
+            {u"sku"_s, p.sku.value_or(QString())},
+            {u"brand"_s, p.brand.value_or(QString())},
+            {u"categoryName"_s, label.first},
+            {u"categoryPath"_s, label.second},
+            {u"unit"_s, p.unit},
+            {u"costPrice"_s, p.costPrice},
+            {u"wholesalePrice"_s, p.wholesalePrice},
+            {u"salePrice"_s, p.salePrice},
+            {u"vatText"_s, p.vatRate > 0 ? CatalogueText::shortNumber(p.vatRate) + u'%' : u"—"_s},
+            {u"stockState"_s, state},
+            {u"stockText"_s, state.isEmpty() ? u"—"_s : CatalogueText::shortNumber(p.currentStock) + u' ' + p.unit},
+            {u"displayOnline"_s, displayOnline(p.customAttributes)},
+            {u"isActive"_s, p.isActive},
+            {u"synced"_s, p.isSynced},
+        });
+    }
+    emit pageChanged();
+    emit selectionChanged();
+}
+
+void ProductListController::apply(ProductQuery next)
+{
+    next.page = 1;
+    m_selection.clear();
+    m_confirmDelete = false;
+    const bool categoryChanged = next.categoryId != m_query.categoryId;
+    m_query = std::move(next);
+    emit queryChanged();
+    emit selectionChanged();
+    watch();
+    if (categoryChanged)
+        loadBrands();
+}
+
+void ProductListController::setSearch(const QString& text)
+{
+    ProductQuery q = m_query;
+    q.search = text;
+    apply(q);
+}
+
+void ProductListController::setCategory(const QString& id)
+{
+    ProductQuery q = m_query;
+    q.categoryId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    q.brand.reset(); // a brand of the old category may not exist in the new one
+    apply(q);
+}
+
+void ProductListController::setBrand(const QString& brand)
+{
+    ProductQuery q = m_query;
+    q.brand = brand.isEmpty() ? std::nullopt : std::optional<QString>(brand);
+    apply(q);
+}
+
+void ProductListController::setStockState(const QString& state)
+{
+    ProductQuery q = m_query;
+    q.stockState = state.isEmpty() ? std::nullopt : std::optional<QString>(state);
+    apply(q);
+}
+
+void ProductListController::toggleStockCard(const QString& state)
+{
+    setStockState(m_query.stockState == state ? QString() : state);
+}
+
+void ProductListController::setSort(const QString& key)
+{
+    const QStringList parts = key.split(u':');
+    if (parts.size() != 2)
+        return;
+    ProductQuery q = m_query;
+    q.sortBy = parts[0];
+    q.sortOrder = parts[1];
+    apply(q);
+}
+
+void ProductListController::setLimit(int limit)
+{
+    if (limit <= 0)
+        return;
+    ProductQuery q = m_query;
+    q.limit = limit;
+    apply(q);
+}
+
+void ProductListController::goToPage(int page)
+{
+    if (page < 1 || (m_data.totalPages > 0 && page > m_data.totalPages))
+        return;
+    // Moving between pages keeps the selection and the confirmation.
+    m_query.page = page;
+    emit queryChanged();
+    watch();
+}
+
+void ProductListController::reset()
+{
+    apply(ProductQuery::initial());
+}
+
+void ProductListController::reloadCategories()
+{
+    loadCategories();
+}
+
+QCoro::Task<> ProductListController::loadCategories()
+{
+    QPointer guard{this};
+    m_categoriesLoading = true;
+    m_categoriesError.clear();
+    emit categoriesChanged();
+    QList<ProductCategory> list;
+    QString failure;
+    try {
+        list = co_await ProductOnlineRepository::instance().fetchCategories();
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    m_categoriesLoading = false;
+    m_categoriesError = failure;
+    m_categories = list;
+    m_categoryItems.clear();
+    m_categoryLabels.clear();
+    const CategoryTree::Index index = CategoryTree::indexById(list);
+    for (const ProductCategory& c : list) {
+        const QString crumb = CategoryTree::breadcrumb(c, u"bn"_s, index);
+        m_categoryItems.append(QVariantMap{{u"id"_s, c.id}, {u"label"_s, crumb}, {u"name"_s, c.name}});
+        m_categoryLabels.insert(c.id, {CategoryTree::categoryLabel(c, Localization::instance().language()), crumb});
+    }
+    emit categoriesChanged();
+    if (m_live && m_live->isReady())
+        onPage();
+}
+
+QCoro::Task<> ProductListController::loadBrands()
+{
+    QPointer guard{this};
+    const std::optional<QString> category = m_query.categoryId;
+    QStringList names;
+    try {
+        names = co_await m_repo.localBrands(category);
+    } catch (...) {
+        names.clear();
+    }
+    if (!guard || category != m_query.categoryId)
+        co_return;
+    m_brands = dedupeBrands(names);
+    emit brandsChanged();
+}
+
+void ProductListController::toggleSelected(qint64 localId)
+{
+    if (!m_selection.removeOne(localId))
+        m_selection.append(localId);
+    emit selectionChanged();
+}
+
+void ProductListController::toggleAllOnPage()
+{
+    const bool all = allOnPageSelected();
+    for (const Product& p : m_data.rows) {
+        if (all)
+            m_selection.removeOne(p.id);
+        else if (!m_selection.contains(p.id))
+            m_selection.append(p.id);
+    }
+    emit selectionChanged();
+}
+
+void ProductListController::clearSelection()
+{
+    m_selection.clear();
+    m_confirmDelete = false;
+    emit selectionChanged();
+}
+
+void ProductListController::askBulkDelete()
+{
+    m_confirmDelete = true;
+    emit selectionChanged();
+}
+
+void ProductListController::cancelBulkDelete()
+{
+    m_confirmDelete = false;
+    emit selectionChanged();
+}
+
+QString ProductListController::bulkOutcome(int failed, int total, const QString& successKey)
+{
+    if (failed == 0)
+        return Localization::instance().t(successKey);
+    return Localization::instance().t(u"auto.bulk_n_of_m_failed"_s,
+        {{u"failed"_s, QString::number(failed)}, {u"total"_s, QString::number(total)}});
+}
+
+QCoro::Task<int> ProductListController::bulkSetCategoryAsync(QString categoryId)
+{
+    QPointer guard{this};
+    if (busy())
+        co_return -1;
+    setBusy(true);
+    const int total = int(m_selection.size());
+    const ProductRepository repo = m_repo;
+    const QJsonValue value = categoryId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(categoryId);
+    const QJsonObject change{{u"categoryId"_s, value}};
+    const QList<qint64> ids = m_selection;
+    int failed = 0;
+    // One product after the other, each in its own transaction with its outbox row.
+    for (qint64 id : ids) {
+        try {
+            co_await repo.updateProduct(id, change);
+        } catch (...) {
+            ++failed;
+        }
+    }
+    if (!guard)
+        co_return failed;
+    setBusy(false);
+    if (failed == 0)
+        clearSelection();
+    emit notice(bulkOutcome(failed, total, u"auto.category_set"_s), failed == 0 ? u"success"_s : u"error"_s);
+    co_return failed;
+}
+
+QCoro::Task<int> ProductListController::bulkSetOnlineAsync(bool online)
+{
+    QPointer guard{this};
+    if (busy())
+        co_return -1;
+    setBusy(true);
+    const int total = int(m_selection.size());
+    const ProductRepository repo = m_repo;
+    const QJsonObject change{{u"customAttributes"_s, QJsonObject{{u"displayEcommerce"_s, online}}}};
+    const QList<qint64> ids = m_selection;
+    int failed = 0;
+    for (qint64 id : ids) {
+        try {
+            co_await repo.updateProduct(id, change);
+        } catch (...) {
+            ++failed;
+        }
+    }
+    if (!guard)
+        co_return failed;
+    setBusy(false);
+    if (failed == 0)
+        clearSelection();
+    emit notice(bulkOutcome(failed, total, online ? u"auto.set_online"_s : u"auto.remove_online"_s),
+        failed == 0 ? u"success"_s : u"error"_s);
+    co_return failed;
+}
+
+QCoro::Task<int> ProductListController::bulkDeleteAsync()
+{
+    QPointer guard{this};
+    if (busy())
+        co_return -1;
+    if (!canDelete()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return -1;
+    }
+    setBusy(true);
+    const int total = int(m_selection.size());
+    const ProductRepository repo = m_repo;
+    const QList<qint64> ids = m_selection;
+    int failed = 0;
+    for (qint64 id : ids) {
+        try {
+            co_await repo.deleteProduct(id);
+        } catch (...) {
+            ++failed;
+        }
+    }
+    if (!guard)
+        co_return failed;
+    setBusy(false);
+    clearSelection();
+    emit notice(bulkOutcome(failed, total, u"auto.products_deleted"_s), failed == 0 ? u"success"_s : u"error"_s);
+    co_return failed;
+}
+
+QCoro::Task<bool> ProductListController::deleteProductAsync(qint64 localId)
+{
+    QPointer guard{this};
+    if (!canDelete()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
+    QString failure;
+    try {
+        co_await m_repo.deleteProduct(localId);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    if (!failure.isEmpty()) {
+        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
+        co_return false;
+    }
+    m_selection.removeOne(localId);
+    emit selectionChanged();
+    showSuccess(t(u"auto.product_deleted"_s));
+    co_return true;
+}
+
+void ProductListController::bulkSetCategory(const QString& categoryId) { bulkSetCategoryAsync(categoryId); }
+void ProductListController::bulkSetOnline(bool online) { bulkSetOnlineAsync(online); }
+void ProductListController::bulkDelete() { bulkDeleteAsync(); }
+void ProductListController::deleteProduct(qint64 localId) { deleteProductAsync(localId); }
+
+void ProductListController::setOnline(qint64 localId, bool online)
+{
+    [](QPointer<ProductListController> self, ProductRepository repo, qint64 id, bool on) -> QCoro::Task<> {
+        QString failure;
+        try {
+            const QJsonObject change{{u"customAttributes"_s, QJsonObject{{u"displayEcommerce"_s, on}}}};
+            co_await repo.updateProduct(id, change);
+        } catch (...) {
+            failure = catalogueErrorText(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        if (failure.isEmpty())
+            emit self->notice(t(on ? u"auto.product_now_online"_s : u"auto.product_removed_from_store"_s), u"success"_s);
+        else
+            emit self->notice(failure, u"error"_s);
+    }(this, m_repo, localId, online);
+}
+
+void ProductListController::exportCsv()
+{
+    ProductCsvExport::run(this);
+}
+
+} // namespace brovan

@@ -1,0 +1,70 @@
+#include "features/inventory/providers/product_picker_controller.h"
+
+#include <QJsonObject>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+ProductPickerController::ProductPickerController(QObject* parent)
+    : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
+{
+    watch();
+}
+
+void ProductPickerController::watch()
+{
+    delete m_live;
+    m_loading = true;
+    m_error.clear();
+    m_live = m_repo.watchProducts(this);
+    connect(m_live, &LiveQueryBase::changed, this, [this] {
+        m_model.setProducts(m_live->value());
+        m_loading = false;
+        m_error.clear();
+        emit stateChanged();
+    });
+    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
+        m_loading = false;
+        m_error = m_live->error();
+        emit stateChanged();
+    });
+    emit stateChanged();
+}
+
+void ProductPickerController::retry()
+{
+    watch();
+}
+
+void ProductPickerController::search(const QString& text)
+{
+    m_query = text;
+    m_model.setFilter(text);
+    emit stateChanged();
+}
+
+QVariantMap ProductPickerController::toMap(const Product& p)
+{
+    return p.toJson().toVariantMap();
+}
+
+void ProductPickerController::pick(int row)
+{
+    if (const Product* p = m_model.at(row))
+        emit picked(toMap(*p));
+}
+
+bool ProductPickerController::scan(const QString& code)
+{
+    if (code.isEmpty())
+        return false;
+    if (const Product* p = m_model.findByCode(code)) {
+        emit picked(toMap(*p));
+        return true;
+    }
+    showInfo(t(u"auto.no_product_for_barcode"_s));
+    return false;
+}
+
+} // namespace brovan

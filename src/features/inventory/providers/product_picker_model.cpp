@@ -1,0 +1,99 @@
+#include "features/inventory/providers/product_picker_model.h"
+
+#include "core/l10n/localization.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+int ProductPickerModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QHash<int, QByteArray> ProductPickerModel::roleNames() const
+{
+    return {{LocalIdRole, "localId"}, {NameRole, "name"}, {SkuRole, "sku"}, {BarcodeRole, "barcode"}, {UnitRole, "unit"},
+        {StockRole, "currentStock"}, {SalePriceRole, "salePrice"}, {StockLineRole, "stockLine"}};
+}
+
+QVariant ProductPickerModel::data(const QModelIndex& index, int role) const
+{
+    const Product* p = index.isValid() ? at(index.row()) : nullptr;
+    if (!p)
+        return {};
+    switch (role) {
+    case LocalIdRole:
+        return p->id;
+    case NameRole:
+        return p->name;
+    case SkuRole:
+        return p->sku.value_or(QString());
+    case BarcodeRole:
+        return p->barcode.value_or(QString());
+    case UnitRole:
+        return p->unit;
+    case StockRole:
+        return p->currentStock;
+    case SalePriceRole:
+        return p->salePrice;
+    case StockLineRole:
+        // Halves away from zero: 2.5 shows 3, -2.5 shows -3.
+        return Localization::instance().t(u"ui_inventory.stock_qty_unit"_s,
+            {{u"qty"_s, QString::number(qint64(std::round(p->currentStock)))}, {u"unit"_s, p->unit}});
+    default:
+        return {};
+    }
+}
+
+const Product* ProductPickerModel::at(int row) const
+{
+    if (row < 0 || size_t(row) >= m_rows.size())
+        return nullptr;
+    return &m_products[size_t(m_rows[size_t(row)])];
+}
+
+void ProductPickerModel::setProducts(std::vector<Product> products)
+{
+    m_products = std::move(products);
+    m_haystacks.clear();
+    m_haystacks.reserve(m_products.size());
+    for (const Product& p : m_products)
+        m_haystacks.push_back(
+            (p.name + u'\x1f' + p.sku.value_or(QString()) + u'\x1f' + p.barcode.value_or(QString())).toLower());
+    refilter();
+}
+
+void ProductPickerModel::setFilter(const QString& text)
+{
+    const QString q = text.trimmed().toLower();
+    if (q == m_query)
+        return;
+    m_query = q;
+    refilter();
+}
+
+void ProductPickerModel::refilter()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(m_products.size());
+    // The separator never occurs in a query's text, so a match never spans two fields.
+    for (size_t i = 0; i < m_products.size(); ++i)
+        if (m_query.isEmpty() || m_haystacks[i].contains(m_query))
+            m_rows.push_back(int(i));
+    endResetModel();
+    emit countChanged();
+}
+
+const Product* ProductPickerModel::findByCode(const QString& code) const
+{
+    for (const Product& p : m_products)
+        if ((p.barcode && *p.barcode == code) || (p.sku && *p.sku == code))
+            return &p;
+    return nullptr;
+}
+
+} // namespace brovan

@@ -1,0 +1,232 @@
+#include "features/inventory/providers/product_variants_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "features/inventory/data/product_online_repository.h"
+#include "features/inventory/domain/catalogue_text.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+bool ProductVariantsController::canEdit() const
+{
+    return AccessControlProvider::instance().can(u"inventory.product.update"_s);
+}
+
+bool ProductVariantsController::canAdjust() const
+{
+    return AccessControlProvider::instance().can(u"inventory.stock.adjust"_s);
+}
+
+void ProductVariantsController::setProductId(const QString& id)
+{
+    if (id == m_productId)
+        return;
+    m_productId = id;
+    emit listChanged();
+    reload();
+}
+
+void ProductVariantsController::reload()
+{
+    reloadAsync();
+}
+
+QCoro::Task<> ProductVariantsController::reloadAsync()
+{
+    QPointer guard{this};
+    if (m_productId.isEmpty())
+        co_return;
+    m_loading = true;
+    emit listChanged();
+    QList<ProductVariant> list;
+    QString failure;
+    try {
+        list = co_await ProductOnlineRepository::instance().fetchVariants(m_productId);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    m_loading = false;
+    m_error = failure;
+    if (failure.isEmpty()) {
+        // The previous list stays in view until the new one arrives.
+        m_list = list;
+        m_items.clear();
+        for (const ProductVariant& v : m_list) {
+            QStringList parts;
+            QVariantList attrs;
+            for (const auto& [k, val] : v.attributes) {
+                parts.append(k + u": "_s + val);
+                attrs.append(QVariantMap{{u"name"_s, k}, {u"value"_s, val}});
+            }
+            QString sub = v.sku;
+            if (v.barcode && !v.barcode->isEmpty())
+                sub += u" · "_s + *v.barcode;
+            m_items.append(QVariantMap{
+                {u"id"_s, v.id},
+                {u"title"_s, parts.isEmpty() ? v.sku : parts.join(u" · "_s)},
+                {u"subtitle"_s, sub},
+                {u"sku"_s, v.sku},
+                {u"barcode"_s, v.barcode.value_or(QString())},
+                {u"salePrice"_s, v.salePrice ? QVariant(*v.salePrice) : QVariant()},
+                {u"salePriceText"_s, v.salePrice ? CatalogueText::oneDecimalNumber(*v.salePrice) : QString()},
+                {u"costPriceText"_s, v.costPrice ? CatalogueText::oneDecimalNumber(*v.costPrice) : QString()},
+                {u"stockText"_s, QString::number(qint64(std::round(v.currentStock))) + u" pcs"_s},
+                {u"attributes"_s, attrs},
+            });
+        }
+    }
+    emit listChanged();
+}
+
+QString ProductVariantsController::decimalOnly(const QString& text)
+{
+    static const QRegularExpression re(u"^\\d*\\.?\\d*"_s);
+    return re.match(text).captured(0);
+}
+
+QJsonObject ProductVariantsController::variantPayload(const QString& sku, const QString& barcode, const QString& salePrice,
+    const QString& costPrice, const QVariantList& attributes)
+{
+    QJsonObject p;
+    p.insert(u"sku"_s, sku.trimmed());
+    if (!barcode.trimmed().isEmpty())
+        p.insert(u"barcode"_s, barcode.trimmed());
+    // A later row with the same name replaces the value and keeps the first place;
+    // QJsonObject keeps no order of its own, the names are unique either way.
+    QJsonObject attrs;
+    for (const QVariant& row : attributes) {
+        const QVariantMap m = row.toMap();
+        const QString name = m.value(u"name"_s).toString().trimmed();
+        if (name.isEmpty())
+            continue;
+        attrs.insert(name, m.value(u"value"_s).toString().trimmed());
+    }
+    p.insert(u"attributes"_s, attrs);
+    const auto number = [](const QString& text) -> std::optional<double> {
+        bool ok = false;
+        const double d = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        return d;
+    };
+    if (const auto v = number(salePrice))
+        p.insert(u"salePrice"_s, *v);
+    if (const auto v = number(costPrice))
+        p.insert(u"costPrice"_s, *v);
+    return p;
+}
+
+void ProductVariantsController::save(const QString& variantId, const QString& sku, const QString& barcode,
+    const QString& salePrice, const QString& costPrice, const QVariantList& attributes)
+{
+    saveAsync(variantId, sku, barcode, salePrice, costPrice, attributes);
+}
+
+QCoro::Task<bool> ProductVariantsController::saveAsync(
+    QString variantId, QString sku, QString barcode, QString salePrice, QString costPrice, QVariantList attributes)
+{
+    QPointer guard{this};
+    if (sku.trimmed().isEmpty()) {
+        showInfo(t(u"auto.enter_sku"_s));
+        co_return false;
+    }
+    if (busy())
+        co_return false;
+    setBusy(true);
+    const QJsonObject payload = variantPayload(sku, barcode, salePrice, costPrice, attributes);
+    const QString productId = m_productId;
+    QString failure;
+    try {
+        if (variantId.isEmpty())
+            co_await ProductOnlineRepository::instance().createVariant(productId, payload);
+        else
+            co_await ProductOnlineRepository::instance().updateVariant(productId, variantId, payload);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
+        co_return false;
+    }
+    emit saved(true);
+    co_await reloadAsync();
+    co_return true;
+}
+
+void ProductVariantsController::remove(const QString& variantId)
+{
+    removeAsync(variantId);
+}
+
+QCoro::Task<bool> ProductVariantsController::removeAsync(QString variantId)
+{
+    QPointer guard{this};
+    QString failure;
+    try {
+        co_await ProductOnlineRepository::instance().deleteVariant(m_productId, variantId);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    if (!failure.isEmpty()) {
+        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
+        co_return false;
+    }
+    co_await reloadAsync();
+    co_return true;
+}
+
+std::optional<double> ProductVariantsController::stockQuantity(const QString& mode, const QString& text)
+{
+    bool ok = false;
+    const double q = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(q))
+        return std::nullopt;
+    if (mode == u"set"_s)
+        return q >= 0 ? std::optional<double>(q) : std::nullopt;
+    if (mode == u"add"_s || mode == u"subtract"_s)
+        return q > 0 ? std::optional<double>(q) : std::nullopt;
+    return std::nullopt;
+}
+
+bool ProductVariantsController::adjustStock(const QString& variantId, const QString& mode, const QString& quantity)
+{
+    if (!stockQuantity(mode, quantity))
+        return false;
+    adjustStockAsync(variantId, mode, quantity);
+    return true;
+}
+
+QCoro::Task<bool> ProductVariantsController::adjustStockAsync(QString variantId, QString mode, QString quantity)
+{
+    QPointer guard{this};
+    const auto q = stockQuantity(mode, quantity);
+    if (!q)
+        co_return false;
+    QString failure;
+    try {
+        co_await ProductOnlineRepository::instance().adjustVariantStock(m_productId, variantId, mode, *q);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    if (!failure.isEmpty()) {
+        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
+        co_return false;
+    }
+    co_await reloadAsync();
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/inventory/data/catalogue_records.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The variants of one server product: list, editor, delete and stock change, all
+// online. After every successful change the list is fetched again.
+class ProductVariantsController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString productId READ productId WRITE setProductId NOTIFY listChanged)
+    Q_PROPERTY(QVariantList variants READ variants NOTIFY listChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY listChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY listChanged)
+    Q_PROPERTY(bool canEdit READ canEdit CONSTANT)
+    Q_PROPERTY(bool canAdjust READ canAdjust CONSTANT)
+public:
+    explicit ProductVariantsController(QObject* parent = nullptr) : FormController(parent) { }
+
+    QString productId() const { return m_productId; }
+    void setProductId(const QString& id);
+    QVariantList variants() const { return m_items; }
+    bool loading() const { return m_loading; }
+    QString loadError() const { return m_error; }
+    bool canEdit() const;
+    bool canAdjust() const;
+
+    Q_INVOKABLE void reload();
+    QCoro::Task<> reloadAsync();
+    // attributes: [{name, value}]. Emits saved(true) when stored.
+    Q_INVOKABLE void save(const QString& variantId, const QString& sku, const QString& barcode, const QString& salePrice,
+        const QString& costPrice, const QVariantList& attributes);
+    QCoro::Task<bool> saveAsync(QString variantId, QString sku, QString barcode, QString salePrice, QString costPrice,
+        QVariantList attributes);
+    Q_INVOKABLE void remove(const QString& variantId);
+    QCoro::Task<bool> removeAsync(QString variantId);
+    // False (the dialog stays open) for a quantity that the mode cannot take: "add" and
+    // "subtract" need more than 0; "set" takes 0 too, so a stock can be set to nothing.
+    Q_INVOKABLE bool adjustStock(const QString& variantId, const QString& mode, const QString& quantity);
+    QCoro::Task<bool> adjustStockAsync(QString variantId, QString mode, QString quantity);
+
+    static std::optional<double> stockQuantity(const QString& mode, const QString& text);
+    static QJsonObject variantPayload(const QString& sku, const QString& barcode, const QString& salePrice,
+        const QString& costPrice, const QVariantList& attributes);
+    // Keeps digits with at most one decimal point from the start of the text.
+    static QString decimalOnly(const QString& text);
+    Q_INVOKABLE QString filterDecimal(const QString& text) const { return decimalOnly(text); }
+
+signals:
+    void listChanged();
+
+private:
+    QString m_productId;
+    QList<ProductVariant> m_list;
+    QVariantList m_items;
+    bool m_loading = false;
+    QString m_error;
+};
+
+} // namespace brovan

@@ -1,0 +1,132 @@
+// Pictures of the catalogue's screens over a realistic shop, in both languages, for a
+// person to look at: CATALOGUE_SNAPSHOTS=/some/dir xvfb-run -a test_features_inventory
+// --gtest_filter='CatalogueSnapshots.*'. Without the variable the test does nothing.
+#include "core/l10n/localization.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "support/qml_harness.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+QJsonObject wrap(const QJsonValue& v)
+{
+    return QJsonObject{{u"data"_s, v}};
+}
+
+class CatalogueSnapshots : public CatalogueTest {
+protected:
+    void seed()
+    {
+        struct P {
+            const char* name;
+            const char* sku;
+            const char* brand;
+            const char* category;
+            const char* unit;
+            double cost, sale, wholesale, vat, stock, reorder;
+            bool online;
+        };
+        const P rows[] = {
+            {"মিনিকেট চাল ২৫ কেজি", "RICE-25", "রশিদ", "c2", "বস্তা", 1650, 1780, 1720, 0, 42, 10, true},
+            {"মসুর ডাল (দেশি)", "DAL-01", "প্রাণ", "c2", "কেজি", 118, 135, 128, 0, 6, 8, false},
+            {"সয়াবিন তেল ৫ লিটার", "OIL-5L", "তীর", "c3", "বোতল", 760, 820, 800, 5, 0, 5, true},
+            {"Lux Soap 100g", "LUX-100", "Unilever", "c4", "পিস", 52, 65, 60, 15, 120, 24, true},
+            {"Sunsilk Shampoo 180ml", "SUN-180", "Unilever", "c4", "বোতল", 210, 245, 0, 15, 14, 12, false},
+            {"প্রাণ চানাচুর ৩০০ গ্রাম", "PRAN-CH", "প্রাণ", "c5", "প্যাক", 72, 90, 85, 7.5, 60, 20, false},
+            {"Olympic Energy Plus Biscuit", "OLY-EP", "Olympic", "c5", "প্যাক", 18, 25, 22, 7.5, 3, 10, true},
+            {"ইস্পাহানি মির্জাপুর চা ৪০০ গ্রাম", "ISP-400", "ইস্পাহানি", "c3", "প্যাক", 210, 240, 230, 0, 35, 12, false},
+            {"ফ্রেশ চিনি ১ কেজি", "SUG-1", "ফ্রেশ", "c2", "কেজি", 128, 140, 135, 0, 80, 25, false},
+            {"Cotton Panjabi (M)", "PNJ-M", "Aarong", "c6", "পিস", 1450, 2200, 1900, 7.5, 9, 3, true},
+        };
+        for (const P& p : rows) {
+            const qint64 id = product(QString::fromUtf8(p.name), u"srv-"_s + QString::fromUtf8(p.sku));
+            exec(u"UPDATE products SET sku = ?, brand = ?, category_id = ?, unit = ?, base_unit = ?, cost_price = ?, "
+                 u"sale_price = ?, wholesale_price = ?, vat_rate = ?, current_stock = ?, reorder_level = ?, "
+                 u"custom_attributes = ?, barcode = ? WHERE id = ?"_s,
+                {QString::fromUtf8(p.sku), QString::fromUtf8(p.brand), QString::fromUtf8(p.category), QString::fromUtf8(p.unit),
+                    QString::fromUtf8(p.unit), p.cost, p.sale, p.wholesale, p.vat, p.stock, p.reorder,
+                    p.online ? u"{\"displayEcommerce\":true}"_s : u"{}"_s, u"8901000"_s + QString::number(id), id});
+            if (id == 10) {
+                exec(u"INSERT INTO stock_movements (product_id, product_name, movement_type, reference_type, reference_no, "
+                     u"quantity, stock_before, stock_after, date) VALUES (10, 'x', 'in', 'opening', 'OPENING', 3, 0, 3, 1765700000), "
+                     u"(10, 'x', 'in', 'grn', 'GRN-XX-00412', 10, 3, 13, 1765790000), "
+                     u"(10, 'x', 'out', 'invoice', 'INV-XX-01877', 3, 13, 10, 1765800000), "
+                     u"(10, 'x', 'adjustment', 'adjustment', 'ADJ-XX-0091', 1, 10, 9, 1765810000)"_s);
+            }
+        }
+        const auto cat = [](const char* id, const char* name, const char* bn, const char* path) {
+            return QJsonObject{{u"id"_s, QString::fromUtf8(id)}, {u"name"_s, QString::fromUtf8(name)},
+                {u"nameBn"_s, QString::fromUtf8(bn)}, {u"path"_s, QString::fromUtf8(path)}};
+        };
+        server.on("GET", "/api/inventory/categories",
+            ScriptedResponse::json(wrap(QJsonArray{cat("c1", "Grocery", "মুদি", "c1"), cat("c2", "Rice & Lentils", "চাল ও ডাল", "c1/c2"),
+                cat("c3", "Oil & Tea", "তেল ও চা", "c1/c3"), cat("c4", "Personal Care", "প্রসাধনী", "c4"),
+                cat("c5", "Snacks", "নাস্তা", "c1/c5"), cat("c6", "Clothing", "পোশাক", "c6")})));
+        server.on("GET", "/api/inventory/products/brands",
+            ScriptedResponse::json(wrap(QJsonArray{u"প্রাণ"_s, u"Unilever"_s, u"Olympic"_s, u"Aarong"_s, u"রশিদ"_s})));
+        server.on("GET", "/api/settings",
+            ScriptedResponse::json(wrap(QJsonObject{{u"businessType"_s, u"grocery"_s}, {u"defaultVatRate"_s, 7.5},
+                {u"unitSettings"_s, QJsonObject{{u"units"_s, QJsonArray{u"বস্তা"_s, u"প্যাক"_s, u"ক্রেট"_s}},
+                    {u"conversions"_s, QJsonArray{QJsonObject{{u"fromUnit"_s, u"বস্তা"_s}, {u"toUnit"_s, u"কেজি"_s}, {u"factor"_s, 25}},
+                        QJsonObject{{u"fromUnit"_s, u"ক্রেট"_s}, {u"toUnit"_s, u"পিস"_s}, {u"factor"_s, 24}}}}}}})));
+        const auto variant = [](const char* id, const char* sku, const char* color, const char* size, double price, double stock) {
+            return QJsonObject{{u"id"_s, QString::fromUtf8(id)}, {u"sku"_s, QString::fromUtf8(sku)},
+                {u"attributes"_s, QJsonObject{{u"Color"_s, QString::fromUtf8(color)}, {u"Size"_s, QString::fromUtf8(size)}}},
+                {u"salePrice"_s, price}, {u"currentStock"_s, stock}, {u"barcode"_s, u"77012"_s + QString::fromUtf8(id)}};
+        };
+        server.on("GET", "/api/inventory/products/srv-PNJ-M/variants",
+            ScriptedResponse::json(wrap(QJsonArray{variant("v1", "PNJ-WHT-M", "White", "M", 2200, 4),
+                variant("v2", "PNJ-WHT-L", "White", "L", 2200, 3), variant("v3", "PNJ-BLU-M", "Navy", "M", 2350, 2)})));
+    }
+
+    void render(const QString& type, const QVariantMap& props, const QString& file, QSize size = {1366, 860})
+    {
+        auto engine = makeEngine();
+        auto load = loadQml(*engine, moduleQmlFile(type), props);
+        ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+        EXPECT_TRUE(load.problems.isEmpty()) << type.toStdString() << ": " << load.problems.join(u'\n').toStdString();
+        auto* item = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_TRUE(item);
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        item->setParentItem(window.contentItem());
+        item->setSize(size);
+        window.resize(size);
+        window.show();
+        spinFor(900);
+        const QImage image = window.grabWindow();
+        EXPECT_TRUE(image.save(QDir(dir).filePath(file)));
+    }
+
+    QString dir = qEnvironmentVariable("CATALOGUE_SNAPSHOTS");
+};
+
+TEST_F(CatalogueSnapshots, Render)
+{
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set CATALOGUE_SNAPSHOTS to a folder to take the pictures";
+    QDir().mkpath(dir);
+    seed();
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        Localization::instance().setLanguage(lang);
+        render(u"ProductListScreen"_s, {}, u"list-"_s + lang + u".png"_s);
+        render(u"DesktopProductFormScreen"_s, {{u"editId"_s, 1}}, u"form-basic-"_s + lang + u".png"_s);
+        render(u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"advancedOpen"_s, true}}, u"form-advanced-"_s + lang + u".png"_s);
+        render(u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"tab"_s, 1}}, u"form-store-"_s + lang + u".png"_s);
+        render(u"DesktopProductViewScreen"_s, {{u"productId"_s, 10}}, u"view-"_s + lang + u".png"_s);
+        render(u"DesktopTaxonomyScreen"_s, {}, u"taxonomy-"_s + lang + u".png"_s);
+        render(u"DesktopProductVariantsScreen"_s, {{u"productId"_s, u"srv-PNJ-M"_s}, {u"productName"_s, u"Cotton Panjabi"_s}},
+            u"variants-"_s + lang + u".png"_s);
+        render(u"ProductPicker"_s, {}, u"picker-"_s + lang + u".png"_s, {760, 600});
+    }
+}
+
+} // namespace
+} // namespace brovan::test

@@ -1,0 +1,210 @@
+#include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/domain/product_form_rules.h"
+#include "features/inventory/providers/product_form_controller.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+class ProductFormTest : public CatalogueTest {
+protected:
+    // The form opened without a server answering (settings are the defaults).
+    std::unique_ptr<ProductFormController> open(qint64 editId = 0, qint64 duplicateId = 0, ProductFormSettings s = {},
+        QList<ProductCategory> categories = {})
+    {
+        auto form = std::make_unique<ProductFormController>();
+        server.setFallback([](const RecordedRequest&) { return ScriptedResponse::json(503, QJsonObject{}); });
+        wait(form->startAsync(editId, duplicateId, {}));
+        if (s.businessType != u"general"_s || s.defaultVatRate != 0 || !categories.isEmpty()
+            || !s.productSettings.statusEnabled || !s.productSettings.multipleUnitsEnabled)
+            form->setSettingsForTests(s, categories, {});
+        return form;
+    }
+    QJsonObject payload(ProductFormController& form)
+    {
+        QString error;
+        const QJsonObject p = form.buildPayload(&error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return p;
+    }
+};
+
+TEST_F(ProductFormTest, SavesOfflineIntoTheCatalogueAndTheOutbox)
+{
+    auto form = open();
+    EXPECT_TRUE(form->offline());
+    form->setProperty("name", u"  Mug  "_s);
+    form->setProperty("retailPrice", u"120"_s);
+    form->setProperty("openingStock", u"২"_s); // Bengali digits count
+    QSignalSpy saved(form.get(), &FormController::saved);
+    EXPECT_TRUE(wait(form->submitAsync()));
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(value(u"SELECT name FROM products"_s).toString(), u"Mug"_s);
+    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products"_s).toDouble(), 2);
+    const auto rows = queue();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].operation, u"CREATE"_s);
+    EXPECT_EQ(payloadOf(rows[0]).value(u"openingStock"_s).toDouble(), 2);
+}
+
+TEST_F(ProductFormTest, BlankNameIsRefusedAndNothingIsWritten)
+{
+    auto form = open();
+    form->setProperty("name", u"   "_s);
+    QSignalSpy notices(form.get(), &FormController::notice);
+    EXPECT_FALSE(wait(form->submitAsync()));
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][1].toString(), u"error"_s);
+    EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 0);
+}
+
+TEST_F(ProductFormTest, DefaultVatIsTakenAsItIs)
+{
+    ProductFormSettings s;
+    s.defaultVatRate = 7.5;
+    auto form = open(0, 0, s);
+    EXPECT_EQ(form->property("vat").toString(), u"7.5"_s);
+    s.defaultVatRate = 15;
+    auto other = open(0, 0, s);
+    EXPECT_EQ(other->property("vat").toString(), u"15"_s);
+}
+
+TEST_F(ProductFormTest, EditKeepsWhatTheFormHides)
+{
+    const qint64 id = product(u"Phone"_s, u"srv-1"_s);
+    exec(u"UPDATE products SET is_active = 0, wholesale_price = 900, vat_rate = 7.5, purchase_unit = 'বক্স', "
+         u"purchase_to_base_factor = 10, custom_attributes = ? WHERE id = ?"_s,
+        {u"{\"imei\":\"3569\",\"warehouseNote\":\"rack 4\",\"images\":[\"https://cdn/a.png\"]}"_s, id});
+    ProductFormSettings s;
+    s.productSettings.statusEnabled = false;
+    s.productSettings.wholesalePriceEnabled = false;
+    s.productSettings.productTaxEnabled = false;
+    s.productSettings.multipleUnitsEnabled = false;
+    auto form = open(id, 0, s);
+    EXPECT_EQ(form->mode(), u"edit"_s);
+    const QJsonObject p = payload(*form);
+    EXPECT_FALSE(p.value(u"isActive"_s).toBool()); // not switched back on
+    EXPECT_DOUBLE_EQ(p.value(u"wholesalePrice"_s).toDouble(), 900);
+    EXPECT_DOUBLE_EQ(p.value(u"vatRate"_s).toDouble(), 7.5);
+    EXPECT_EQ(p.value(u"purchaseUnit"_s).toString(), u"বক্স"_s);
+    EXPECT_DOUBLE_EQ(p.value(u"purchaseToBaseFactor"_s).toDouble(), 10);
+    const QJsonObject attrs = p.value(u"customAttributes"_s).toObject();
+    EXPECT_EQ(attrs.value(u"warehouseNote"_s).toString(), u"rack 4"_s); // a key the form never showed
+    EXPECT_EQ(attrs.value(u"images"_s).toArray().size(), 1);
+    EXPECT_FALSE(p.contains(u"openingStock"_s));
+
+    // Removing every image is sent as removed, not merged back.
+    form->removeImage(0);
+    EXPECT_TRUE(payload(*form).value(u"customAttributes"_s).toObject().value(u"images"_s).toArray().isEmpty());
+}
+
+TEST_F(ProductFormTest, DuplicateStartsAFreshProduct)
+{
+    const qint64 id = product(u"Shirt"_s, u"srv-2"_s);
+    exec(u"UPDATE products SET sku = 'SH-1', barcode = '890', cost_price = 250, custom_attributes = '{\"images\":[\"https://x/1.png\"]}' WHERE id = ?"_s, {id});
+    auto form = open(0, id);
+    EXPECT_EQ(form->mode(), u"duplicate"_s);
+    EXPECT_EQ(form->property("name").toString(), u"Shirt (Copy)"_s);
+    EXPECT_TRUE(form->property("sku").toString().isEmpty());
+    EXPECT_TRUE(form->images().isEmpty());
+    EXPECT_EQ(form->property("purchasePrice").toString(), u"250"_s);
+    EXPECT_TRUE(wait(form->submitAsync()));
+    EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 2);
+}
+
+struct FactorCase {
+    const char* text;
+    bool accepted;
+};
+class FactorBoxTest : public ProductFormTest, public ::testing::WithParamInterface<FactorCase> { };
+
+TEST_P(FactorBoxTest, ConversionFactorMustBeANumberAboveZero)
+{
+    auto form = open();
+    form->setProperty("name", u"Eggs"_s);
+    form->setBaseUnit(u"পিস"_s);
+    form->choosePurchaseUnit(u"ডজন"_s);
+    EXPECT_EQ(form->property("purchaseFactorText").toString(), u"12"_s); // from the built-in conversion
+    form->setProperty("purchaseFactorText", QString::fromUtf8(GetParam().text));
+    QString error;
+    form->buildPayload(&error);
+    EXPECT_EQ(error.isEmpty(), GetParam().accepted) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, FactorBoxTest,
+    ::testing::Values(FactorCase{"12", true}, FactorCase{"0.5", true}, FactorCase{"0", false}, FactorCase{"-3", false},
+        FactorCase{"", false}, FactorCase{"dozen", false}));
+
+TEST_F(ProductFormTest, StoredPcsKeepsItsCanonicalUnit)
+{
+    const qint64 id = product(u"Pen"_s, u"srv-3"_s); // base unit "pcs" by default
+    ProductFormSettings s;
+    s.businessType = u"grocery"_s; // whose list begins with কেজি
+    auto form = open(id, 0, s);
+    EXPECT_EQ(form->baseUnit(), u"পিস"_s);
+    // A new product in the same business starts on the list's first unit.
+    EXPECT_EQ(ProductFormRules::unitChoice(u"grocery"_s, {}, {}, {}, u"pcs"_s).units.value(0), u"কেজি"_s);
+    EXPECT_FALSE(ProductFormRules::unitChoice(u"grocery"_s, {}, {}, {}, u"pcs"_s).units.contains(u"pcs"_s));
+}
+
+TEST_F(ProductFormTest, FailingUnitSettingsSaveIsShown)
+{
+    auto form = open();
+    server.on("GET", "/api/settings", ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{}}}));
+    server.on("PATCH", "/api/settings", ScriptedResponse::json(500, QJsonObject{{u"message"_s, u"boom"_s}}));
+    QSignalSpy notices(form.get(), &FormController::notice);
+    EXPECT_FALSE(form->quickAddUnit(u"tray"_s, true, u"0"_s, u"পিস"_s)); // refused before sending
+    EXPECT_FALSE(wait(form->quickAddUnitAsync(u"tray"_s, true, u"30"_s, u"পিস"_s)));
+    ASSERT_GE(notices.count(), 2);
+    EXPECT_EQ(notices.last()[1].toString(), u"error"_s);
+    EXPECT_NE(form->baseUnit(), u"tray"_s);
+}
+
+TEST_F(ProductFormTest, ImagesLoadOnlyFromSafeAddresses)
+{
+    auto form = open();
+    EXPECT_EQ(form->displayUrl(u"https://cdn.example/a.png"_s), u"https://cdn.example/a.png"_s);
+    EXPECT_EQ(form->displayUrl(server.baseUrl() + u"/media/a.png"_s), server.baseUrl() + u"/media/a.png"_s);
+    EXPECT_TRUE(form->displayUrl(u"http://tracker.example/a.png"_s).isEmpty());
+    EXPECT_TRUE(form->displayUrl(u"file:///etc/passwd"_s).isEmpty());
+    EXPECT_TRUE(form->displayUrl(u"data:image/png;base64,AAAA"_s).isEmpty());
+}
+
+TEST_F(ProductFormTest, UploadStopsAtTheFirstFailure)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char* n : {"a.png", "b.png", "c.png"}) {
+        QFile f(dir.filePath(QString::fromLatin1(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("png");
+        files << f.fileName();
+    }
+    auto form = open();
+    server.on("POST", "/api/inventory/products/media",
+        std::vector<ScriptedResponse>{ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"imageUrl"_s, u"https://cdn/a.png"_s}}}}),
+            ScriptedResponse::json(500, QJsonObject{})});
+    wait(form->addImagesAsync(files));
+    EXPECT_EQ(form->images(), QStringList{u"https://cdn/a.png"_s});
+    EXPECT_EQ(server.count("POST", "/api/inventory/products/media"), 2); // the third is not sent
+    EXPECT_FALSE(form->uploading());
+}
+
+TEST(ProductFormRulesTest, ConversionFactorBothWays)
+{
+    const QList<Conversion> c{{u"ডজন"_s, u"পিস"_s, 12}, {u"পিস"_s, u"হালি"_s, 4}};
+    EXPECT_DOUBLE_EQ(ProductFormRules::conversionFactor(u"ডজন"_s, u"পিস"_s, c), 12);
+    EXPECT_DOUBLE_EQ(ProductFormRules::conversionFactor(u"হালি"_s, u"পিস"_s, c), 0.25);
+    EXPECT_DOUBLE_EQ(ProductFormRules::conversionFactor(u"বক্স"_s, u"পিস"_s, c), 1);
+    const QList<Conversion> kg{{u"কেজি"_s, u"গ্রাম"_s, 1000}};
+    EXPECT_DOUBLE_EQ(ProductFormRules::openingQuantity(u"2-500"_s, u"কেজি"_s, kg), 2.5);
+    EXPECT_DOUBLE_EQ(ProductFormRules::openingQuantity(u"২-৫০০"_s, u"কেজি"_s, kg), 2.5);
+    EXPECT_DOUBLE_EQ(ProductFormRules::openingQuantity(u"-500"_s, u"কেজি"_s, kg), 0.5);
+    EXPECT_DOUBLE_EQ(ProductFormRules::openingQuantity(u"3"_s, u"পিস"_s, kg), 3);
+}
+
+} // namespace
+} // namespace brovan::test

@@ -1,0 +1,128 @@
+#include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/domain/catalogue_text.h"
+#include "features/inventory/providers/product_list_controller.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+class ProductListTest : public CatalogueTest {
+protected:
+    std::unique_ptr<ProductListController> openList()
+    {
+        server.on("GET", "/api/inventory/categories", ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{}}}));
+        auto list = std::make_unique<ProductListController>();
+        EXPECT_TRUE(spinUntil([&] { return !list->loading(); }));
+        return list;
+    }
+    QStringList names(const ProductListController& list)
+    {
+        QStringList out;
+        for (const QVariant& r : list.rows())
+            out << r.toMap().value(u"name"_s).toString();
+        return out;
+    }
+};
+
+TEST_F(ProductListTest, ANewProductShowsAtOnce)
+{
+    auto list = openList();
+    EXPECT_TRUE(list->rows().isEmpty());
+    wait(repo().createProduct(QJsonObject{{u"name"_s, u"Tea"_s}}));
+    EXPECT_TRUE(spinUntil([&] { return list->rows().size() == 1; }));
+    EXPECT_EQ(list->total(), 1);
+}
+
+TEST_F(ProductListTest, FilterChangesEmptyTheSelectionButPagesKeepIt)
+{
+    for (int i = 0; i < 25; ++i)
+        product(u"P%1"_s.arg(i, 2, 10, QChar(u'0')));
+    auto list = openList();
+    ASSERT_EQ(list->totalPages(), 2);
+    list->toggleAllOnPage();
+    EXPECT_EQ(list->selectedCount(), 20);
+    EXPECT_TRUE(list->allOnPageSelected());
+    list->goToPage(2);
+    EXPECT_TRUE(spinUntil([&] { return list->page() == 2 && list->rows().size() == 5; }));
+    EXPECT_EQ(list->selectedCount(), 20);
+    EXPECT_FALSE(list->allOnPageSelected());
+    list->setSearch(u"P1"_s);
+    EXPECT_EQ(list->selectedCount(), 0);
+    EXPECT_EQ(list->query().page, 1);
+}
+
+TEST_F(ProductListTest, StockCardsToggleTheirFilter)
+{
+    auto list = openList();
+    list->toggleStockCard(u"low"_s);
+    EXPECT_EQ(list->stockState(), u"low"_s);
+    list->toggleStockCard(u"low"_s);
+    EXPECT_EQ(list->stockState(), QString());
+    list->toggleStockCard(u"low"_s);
+    list->toggleStockCard(u"out"_s);
+    EXPECT_EQ(list->stockState(), u"out"_s);
+    list->setCategory(u"c1"_s);
+    list->setBrand(u"Pran"_s);
+    list->setCategory(u"c2"_s); // a category change clears the brand
+    EXPECT_EQ(list->brand(), QString());
+    list->reset();
+    EXPECT_EQ(list->query(), ProductQuery::initial());
+}
+
+TEST_F(ProductListTest, BulkReportsItsFailures)
+{
+    const qint64 a = product(u"A"_s, u"srv-a"_s);
+    const qint64 b = product(u"B"_s, u"srv-b"_s);
+    auto list = openList();
+    list->toggleSelected(a);
+    list->toggleSelected(b);
+    exec(u"DELETE FROM products WHERE id = ?"_s, {b}); // gone behind the screen's back
+    QSignalSpy notices(list.get(), &FormController::notice);
+    EXPECT_EQ(wait(list->bulkSetCategoryAsync(u"c9"_s)), 1);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][1].toString(), u"error"_s);
+    EXPECT_TRUE(notices[0][0].toString().contains(u'1'));
+    EXPECT_EQ(list->selectedCount(), 2); // kept, so the user can try again
+    EXPECT_EQ(value(u"SELECT category_id FROM products WHERE id = ?"_s, {a}).toString(), u"c9"_s);
+    const auto rows = queue();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(payloadOf(rows[0]).value(u"categoryId"_s).toString(), u"c9"_s);
+}
+
+TEST_F(ProductListTest, DeletingNeedsTheProductPermission)
+{
+    const qint64 a = product(u"A"_s, u"srv-a"_s);
+    grantOnly({u"inventory.product.view"_s});
+    auto list = openList();
+    EXPECT_FALSE(list->canDelete());
+    EXPECT_FALSE(wait(list->deleteProductAsync(a)));
+    list->toggleSelected(a);
+    EXPECT_EQ(wait(list->bulkDeleteAsync()), -1);
+    EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 1);
+    EXPECT_TRUE(queue().empty());
+
+    grantOnly({u"inventory.product.view"_s, u"inventory.product.update"_s});
+    EXPECT_TRUE(wait(list->deleteProductAsync(a)));
+    EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 0);
+    ASSERT_EQ(queue().size(), 1u);
+    EXPECT_EQ(queue()[0].operation, u"DELETE"_s);
+}
+
+TEST_F(ProductListTest, BadgeAndShortNumbers)
+{
+    EXPECT_EQ(CatalogueText::stockState(true, 0, 0), u"out"_s);
+    EXPECT_EQ(CatalogueText::stockState(true, 5, 5), u"low"_s);
+    EXPECT_EQ(CatalogueText::stockState(true, 5, 0), u"in"_s);
+    EXPECT_EQ(CatalogueText::stockState(false, 0, 0), QString());
+    EXPECT_EQ(CatalogueText::shortNumber(12.0), u"12"_s);
+    EXPECT_EQ(CatalogueText::shortNumber(7.5), u"7.5"_s);
+    EXPECT_EQ(CatalogueText::viewNumber(2.5), u"2.50"_s);
+    EXPECT_EQ(CatalogueText::oneDecimalNumber(12), u"12.0"_s);
+    EXPECT_EQ(CatalogueText::oneDecimalNumber(2.5), u"2.5"_s);
+}
+
+} // namespace
+} // namespace brovan::test

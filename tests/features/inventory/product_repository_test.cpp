@@ -1,0 +1,159 @@
+#include "core/sync/sync_test_env.h"
+#include "features/inventory/data/product_repository.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+class LocalProductsTest : public SyncTest {
+protected:
+    ProductRepository repo() { return ProductRepository(*db); }
+
+    qint64 addRow(const QString& name, double stock = 0, double reorder = 0, bool tracked = true,
+        std::optional<QString> remoteId = std::nullopt, bool active = true)
+    {
+        ProductsCompanion r = ProductsCompanion::insert(name);
+        r.currentStock = stock;
+        r.reorderLevel = reorder;
+        r.trackInventory = tracked;
+        r.remoteId = remoteId;
+        r.isActive = active;
+        r.costPrice = 10.0;
+        return wait(db->run([r](DbConnection& c) { return c.insert(r); }));
+    }
+
+    template <class T>
+    T settle(LiveQuery<T>* q)
+    {
+        EXPECT_TRUE(spinUntil([q] { return q->isReady(); }));
+        return q->value();
+    }
+};
+
+TEST_F(LocalProductsTest, CreateWritesTheRowAndItsCreateTogether)
+{
+    const QJsonObject payload = obj(R"({"name":"Tea","sku":"T1","costPrice":50,"salePrice":"60","openingStock":12,
+        "customAttributes":{"displayEcommerce":true}})");
+    const qint64 id = wait(repo().createProduct(payload));
+    const Product p = wait(db->selectOne(db->products(), u"WHERE id = ?"_s, {id}));
+    EXPECT_EQ(p.name, u"Tea"_s);
+    EXPECT_DOUBLE_EQ(p.salePrice, 60);
+    EXPECT_DOUBLE_EQ(p.currentStock, 12); // through the ledger, with its movement
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM stock_movements WHERE product_id = ?"_s, {id}).toInt(), 1);
+    EXPECT_FALSE(p.isSynced);
+    const auto rows = outbox();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].operation, u"CREATE"_s);
+    EXPECT_EQ(rows[0].entityType, u"Product"_s);
+    EXPECT_EQ(rows[0].localId, id);
+    EXPECT_EQ(rows[0].clientRequestId.value_or(QString()).size(), 36);
+}
+
+TEST_F(LocalProductsTest, FailedCreateLeavesNeitherRowNorOutbox)
+{
+    EXPECT_ANY_THROW(wait(repo().createProduct(obj(R"({"sku":"no name"})"))));
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM products"_s).toInt(), 0);
+    EXPECT_TRUE(outbox().empty());
+}
+
+TEST_F(LocalProductsTest, UpdateMergesAttributesAndCarriesTheServerId)
+{
+    const qint64 id = addRow(u"Soap"_s, 0, 0, true, u"srv-9"_s);
+    exec(u"UPDATE products SET custom_attributes = ? WHERE id = ?"_s, {u"{\"imei\":\"35\",\"images\":[\"https://a/1.png\"]}"_s, id});
+    wait(repo().updateProduct(id, obj(R"({"name":"Soap 2","customAttributes":{"displayEcommerce":false}})")));
+    const Product p = wait(db->selectOne(db->products(), u"WHERE id = ?"_s, {id}));
+    EXPECT_EQ(p.name, u"Soap 2"_s);
+    const QJsonObject stored = QJsonDocument::fromJson(p.customAttributes.toUtf8()).object();
+    EXPECT_EQ(stored, obj(R"({"imei":"35","images":["https://a/1.png"],"displayEcommerce":false})"));
+    const auto rows = outbox();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].operation, u"UPDATE"_s);
+    const QJsonObject sent = QJsonDocument::fromJson(rows[0].payload.toUtf8()).object();
+    EXPECT_EQ(sent.value(u"remoteId"_s).toString(), u"srv-9"_s);
+    EXPECT_EQ(sent.value(u"customAttributes"_s).toObject(), stored);
+}
+
+TEST_F(LocalProductsTest, DeleteOfAnUnsentProductWithdrawsItsCreate)
+{
+    const qint64 id = wait(repo().createProduct(obj(R"({"name":"Draft"})")));
+    EXPECT_EQ(wait(repo().deleteProduct(id)), 1);
+    EXPECT_TRUE(outbox().empty());
+    EXPECT_EQ(wait(repo().deleteProduct(id)), 0); // twice: nothing more, nothing queued
+    EXPECT_TRUE(outbox().empty());
+}
+
+TEST_F(LocalProductsTest, DeleteOfASyncedProductQueuesItsPayload)
+{
+    const qint64 id = addRow(u"Rice"_s, 5, 0, true, u"srv-3"_s);
+    EXPECT_EQ(wait(repo().deleteProduct(id)), 1);
+    const auto rows = outbox();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].operation, u"DELETE"_s);
+    const QJsonObject p = QJsonDocument::fromJson(rows[0].payload.toUtf8()).object();
+    EXPECT_EQ(p.size(), 21);
+    EXPECT_EQ(p.value(u"remoteId"_s).toString(), u"srv-3"_s);
+    EXPECT_TRUE(p.value(u"sku"_s).isNull()); // nulls are sent, not left out
+    EXPECT_TRUE(p.value(u"description"_s).isNull());
+    EXPECT_FALSE(p.contains(u"currentStock"_s));
+}
+
+TEST_F(LocalProductsTest, StreamHoldsActiveProductsAndFollowsChanges)
+{
+    addRow(u"A"_s);
+    const qint64 b = addRow(u"B"_s, 0, 0, true, std::nullopt, false);
+    QObject owner;
+    auto* q = repo().watchProducts(&owner);
+    EXPECT_EQ(settle(q).size(), 1u);
+    exec(u"UPDATE products SET is_active = 1 WHERE id = ?"_s, {b});
+    EXPECT_TRUE(spinUntil([q] { return q->value().size() == 2; }));
+}
+
+TEST_F(LocalProductsTest, PageFiltersStockStatesAndSummarises)
+{
+    addRow(u"Out"_s, 0, 5);
+    addRow(u"Low"_s, 5, 5);
+    addRow(u"In"_s, 5, 0);
+    addRow(u"Untracked"_s, 0, 0, false);
+    const auto page = [&](std::optional<QString> state) {
+        ProductQuery q = ProductQuery::initial();
+        q.productType.reset();
+        q.stockState = state;
+        return wait(db->run([q](DbConnection& c) { return ProductRepository::readPage(c, q); }));
+    };
+    const LocalProductPage all = page(std::nullopt);
+    EXPECT_EQ(all.total, 4);
+    EXPECT_EQ(all.summary.lowCount, 1);
+    EXPECT_EQ(all.summary.outCount, 1);
+    EXPECT_DOUBLE_EQ(all.summary.totalValue, 100); // (5 + 5) × cost 10
+    EXPECT_EQ(page(u"low"_s).rows.at(0).name, u"Low"_s);
+    EXPECT_EQ(page(u"out"_s).rows.at(0).name, u"Out"_s);
+    EXPECT_EQ(page(u"in"_s).total, 1);
+}
+
+TEST_F(LocalProductsTest, PageSearchTakesTheTextLiterallyAndSortsSafely)
+{
+    addRow(u"100% Cotton"_s);
+    addRow(u"Cotton_Thread"_s);
+    addRow(u"Cottonwool"_s);
+    ProductQuery q = ProductQuery::initial();
+    q.productType.reset();
+    q.search = u"100%"_s;
+    EXPECT_EQ(wait(db->run([q](DbConnection& c) { return ProductRepository::readPage(c, q); })).total, 1);
+    q.search = u"n_t"_s;
+    EXPECT_EQ(wait(db->run([q](DbConnection& c) { return ProductRepository::readPage(c, q); })).total, 1);
+    q.search.clear();
+    q.sortBy = u"name; DROP TABLE products"_s; // unknown keys sort by name
+    q.sortOrder = u"DESC"_s;
+    q.limit = 2;
+    q.page = 2;
+    const LocalProductPage p = wait(db->run([q](DbConnection& c) { return ProductRepository::readPage(c, q); }));
+    EXPECT_EQ(p.totalPages, 2);
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(p.rows[0].name, u"100% Cotton"_s);
+}
+
+} // namespace
+} // namespace brovan::test

@@ -1,0 +1,122 @@
+#include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/providers/product_variants_controller.h"
+#include "features/inventory/providers/taxonomy_controller.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+QJsonObject wrap(const QJsonValue& v)
+{
+    return QJsonObject{{u"data"_s, v}};
+}
+
+class TaxonomyTest : public CatalogueTest { };
+
+TEST_F(TaxonomyTest, BrandSaveStartsFromTheServersCurrentList)
+{
+    server.on("GET", "/api/inventory/products/brands",
+        std::vector<ScriptedResponse>{ScriptedResponse::json(wrap(QJsonArray{u"Pran"_s})),
+            // Another device added "Aarong" since the tab loaded.
+            ScriptedResponse::json(wrap(QJsonArray{u"Pran"_s, u"Aarong"_s})),
+            ScriptedResponse::json(wrap(QJsonArray{u"Pran"_s, u"Aarong"_s, u"Bashundhara"_s}))});
+    server.on("PATCH", "/api/settings", ScriptedResponse::json(wrap(QJsonObject{})));
+    TaxonomyController tax;
+    wait(tax.loadBrandsAsync());
+    EXPECT_TRUE(wait(tax.addBrandAsync(u" Bashundhara "_s)));
+    const QJsonObject body = server.requestsTo("PATCH", "/api/settings").front().json().object();
+    EXPECT_EQ(body.value(u"brandList"_s).toArray(), (QJsonArray{u"Pran"_s, u"Aarong"_s, u"Bashundhara"_s}));
+    EXPECT_EQ(tax.brands().size(), 3);
+}
+
+TEST_F(TaxonomyTest, NoSaveFromAnUnsettledListOrTwoAtOnce)
+{
+    server.on("GET", "/api/inventory/products/brands", ScriptedResponse::json(wrap(QJsonArray{u"Pran"_s})));
+    auto slow = ScriptedResponse::json(wrap(QJsonObject{}));
+    slow.delayMs = 300;
+    server.on("PATCH", "/api/settings", slow);
+    TaxonomyController tax;
+    EXPECT_FALSE(wait(tax.addBrandAsync(u"Early"_s))); // nothing loaded yet
+    wait(tax.loadBrandsAsync());
+    auto first = tax.addBrandAsync(u"One"_s);
+    EXPECT_TRUE(spinUntil([&] { return tax.brandsBusy(); }));
+    EXPECT_FALSE(wait(tax.addBrandAsync(u"Two"_s)));
+    EXPECT_TRUE(wait(std::move(first)));
+    EXPECT_EQ(server.count("PATCH", "/api/settings"), 1);
+}
+
+TEST_F(TaxonomyTest, DuplicatesAndBadCompoundUnitsAreRefused)
+{
+    server.on("GET", "/api/settings",
+        ScriptedResponse::json(wrap(QJsonObject{{u"unitSettings"_s,
+            QJsonObject{{u"units"_s, QJsonArray{u"Box"_s, u"পিস"_s}},
+                {u"conversions"_s, QJsonArray{QJsonObject{{u"fromUnit"_s, u"Box"_s}, {u"toUnit"_s, u"পিস"_s}, {u"factor"_s, 12}}}}}}})));
+    server.on("PATCH", "/api/settings", ScriptedResponse::json(wrap(QJsonObject{})));
+    TaxonomyController tax;
+    wait(tax.loadUnitsAsync());
+    EXPECT_EQ(tax.baseCandidates(), QStringList{u"পিস"_s}); // a compound unit is no base
+    EXPECT_FALSE(wait(tax.addUnitAsync(u"box"_s, false, {}, {})));
+    for (const char* factor : {"", "0", "-2", "twelve"})
+        EXPECT_FALSE(wait(tax.addUnitAsync(u"Crate"_s, true, QString::fromLatin1(factor), u"পিস"_s))) << factor;
+    EXPECT_EQ(server.count("PATCH", "/api/settings"), 0);
+    EXPECT_TRUE(wait(tax.addUnitAsync(u"Crate"_s, true, u"24"_s, u"পিস"_s)));
+    EXPECT_TRUE(wait(tax.removeUnitAsync(u"পিস"_s)));
+    const QJsonObject last = server.requestsTo("PATCH", "/api/settings").back().json().object();
+    EXPECT_TRUE(last.value(u"unitSettings"_s).toObject().value(u"conversions"_s).toArray().isEmpty());
+}
+
+class VariantsTest : public CatalogueTest { };
+
+TEST_F(VariantsTest, PayloadSkipsEmptiesAndKeepsTheLastOfARepeatedName)
+{
+    const QJsonObject p = ProductVariantsController::variantPayload(u"  ABC "_s, u""_s, u"."_s, u"5."_s,
+        {QVariantMap{{u"name"_s, u"Color"_s}, {u"value"_s, u"Red"_s}}, QVariantMap{{u"name"_s, u" "_s}, {u"value"_s, u"XL"_s}},
+            QVariantMap{{u"name"_s, u"Size"_s}, {u"value"_s, u""_s}}, QVariantMap{{u"name"_s, u"Color"_s}, {u"value"_s, u"Blue"_s}}});
+    EXPECT_EQ(p.value(u"sku"_s).toString(), u"ABC"_s);
+    EXPECT_FALSE(p.contains(u"barcode"_s));
+    EXPECT_FALSE(p.contains(u"salePrice"_s)); // "." is no number
+    EXPECT_DOUBLE_EQ(p.value(u"costPrice"_s).toDouble(), 5);
+    EXPECT_EQ(p.value(u"attributes"_s).toObject(), (QJsonObject{{u"Color"_s, u"Blue"_s}, {u"Size"_s, u""_s}}));
+    EXPECT_EQ(ProductVariantsController::decimalOnly(u"12.5.3a"_s), u"12.5"_s);
+    EXPECT_EQ(ProductVariantsController::decimalOnly(u"-4"_s), QString());
+}
+
+TEST_F(VariantsTest, SetCanSetAStockOfZero)
+{
+    EXPECT_EQ(ProductVariantsController::stockQuantity(u"set"_s, u"0"_s), 0.0);
+    EXPECT_FALSE(ProductVariantsController::stockQuantity(u"add"_s, u"0"_s));
+    EXPECT_FALSE(ProductVariantsController::stockQuantity(u"subtract"_s, u"-5"_s));
+    EXPECT_FALSE(ProductVariantsController::stockQuantity(u"set"_s, u"-1"_s));
+    EXPECT_FALSE(ProductVariantsController::stockQuantity(u"set"_s, u"x"_s));
+
+    server.on("GET", "/api/inventory/products/srv-1/variants", ScriptedResponse::json(wrap(QJsonArray{})));
+    server.on("POST", "/api/inventory/products/srv-1/variants/v%2F1/stock", ScriptedResponse::json(wrap(QJsonValue())));
+    ProductVariantsController variants;
+    variants.setProductId(u"srv-1"_s);
+    EXPECT_TRUE(wait(variants.adjustStockAsync(u"v/1"_s, u"set"_s, u" 0 "_s)));
+    const auto sent = server.requestsTo("POST", "/api/inventory/products/srv-1/variants/v%2F1/stock");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].json().object(), (QJsonObject{{u"quantity"_s, 0}, {u"mode"_s, u"set"_s}}));
+}
+
+TEST_F(VariantsTest, FailedSaveKeepsTheDialogOpen)
+{
+    server.on("GET", "/api/inventory/products/srv-1/variants", ScriptedResponse::json(wrap(QJsonArray{})));
+    server.on("POST", "/api/inventory/products/srv-1/variants", ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"SKU taken"_s}}));
+    ProductVariantsController variants;
+    variants.setProductId(u"srv-1"_s);
+    QSignalSpy saved(&variants, &FormController::saved);
+    QSignalSpy notices(&variants, &FormController::notice);
+    EXPECT_FALSE(wait(variants.saveAsync({}, u"SKU-1"_s, {}, {}, {}, {})));
+    EXPECT_EQ(saved.count(), 0);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_FALSE(variants.busy());
+    EXPECT_FALSE(wait(variants.saveAsync({}, u"  "_s, {}, {}, {}, {}))); // empty SKU: nothing sent
+    EXPECT_EQ(server.count("POST", "/api/inventory/products/srv-1/variants"), 1);
+}
+
+} // namespace
+} // namespace brovan::test
