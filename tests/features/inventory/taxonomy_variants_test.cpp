@@ -97,7 +97,10 @@ TEST_F(VariantsTest, SetCanSetAStockOfZero)
     ProductVariantsController variants;
     variants.setProductId(u"srv-1"_s);
     EXPECT_TRUE(wait(variants.adjustStockAsync(u"v/1"_s, u"set"_s, u" 0 "_s)));
-    const auto sent = server.requestsTo("POST", "/api/inventory/products/srv-1/variants/v%2F1/stock");
+    std::vector<RecordedRequest> sent;
+    for (const auto& r : server.requests())
+        if (r.method == "POST" && r.rawPath == "/api/inventory/products/srv-1/variants/v%2F1/stock")
+            sent.push_back(r);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json().object(), (QJsonObject{{u"quantity"_s, 0}, {u"mode"_s, u"set"_s}}));
 }

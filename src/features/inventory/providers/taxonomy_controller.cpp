@@ -185,7 +185,7 @@ QCoro::Task<bool> TaxonomyController::deleteCategoryAsync(QString id)
     co_return true;
 }
 
-QCoro::Task<bool> TaxonomyController::saveBrands(BrandChange change)
+QCoro::Task<bool> TaxonomyController::saveBrands()
 {
     QPointer guard{this};
     if (m_brandsBusy || m_brandsLoading || !m_brandsLoaded)
@@ -196,7 +196,7 @@ QCoro::Task<bool> TaxonomyController::saveBrands(BrandChange change)
     bool refused = false;
     try {
         const QStringList current = co_await api().fetchBrands();
-        if (const auto next = change(current))
+        if (const auto next = m_brandChange(current))
             co_await api().updateBrandList(*next);
         else
             refused = true;
@@ -226,14 +226,17 @@ QCoro::Task<bool> TaxonomyController::addBrandAsync(QString name)
     }
     QPointer guard{this};
     bool exists = false;
-    const bool ok = co_await saveBrands([trimmed, &exists](QStringList current) -> std::optional<QStringList> {
+    if (m_brandsBusy)
+        co_return false;
+    m_brandChange = [trimmed, &exists](QStringList current) -> std::optional<QStringList> {
         if (containsIgnoringCase(current, trimmed)) {
             exists = true;
             return std::nullopt;
         }
         current.append(trimmed);
         return current;
-    });
+    };
+    const bool ok = co_await saveBrands();
     if (!guard)
         co_return ok;
     if (exists)
@@ -247,14 +250,17 @@ void TaxonomyController::removeBrand(const QString& name) { removeBrandAsync(nam
 
 QCoro::Task<bool> TaxonomyController::removeBrandAsync(QString name)
 {
-    auto result = co_await saveBrands([name](QStringList current) -> std::optional<QStringList> {
+    if (m_brandsBusy)
+        co_return false;
+    m_brandChange = [name](QStringList current) -> std::optional<QStringList> {
         current.removeAll(name);
         return current;
-    });
+    };
+    auto result = co_await saveBrands();
     co_return result;
 }
 
-QCoro::Task<bool> TaxonomyController::saveUnits(UnitChange change)
+QCoro::Task<bool> TaxonomyController::saveUnits()
 {
     QPointer guard{this};
     if (m_unitsBusy || m_unitsLoading || !m_unitsLoaded)
@@ -265,7 +271,7 @@ QCoro::Task<bool> TaxonomyController::saveUnits(UnitChange change)
     bool refused = false;
     try {
         const UnitSettingsData current = (co_await api().fetchProductFormSettings()).unitSettings;
-        if (const auto next = change(current))
+        if (const auto next = m_unitChange(current))
             co_await api().updateUnitSettings(*next);
         else
             refused = true;
@@ -304,7 +310,9 @@ QCoro::Task<bool> TaxonomyController::addUnitAsync(QString name, bool compound, 
     }
     QPointer guard{this};
     bool exists = false;
-    const bool saved = co_await saveUnits([=, &exists](UnitSettingsData current) -> std::optional<UnitSettingsData> {
+    if (m_unitsBusy)
+        co_return false;
+    m_unitChange = [=, &exists](UnitSettingsData current) -> std::optional<UnitSettingsData> {
         if (containsIgnoringCase(current.units, trimmed)) {
             exists = true;
             return std::nullopt;
@@ -313,7 +321,8 @@ QCoro::Task<bool> TaxonomyController::addUnitAsync(QString name, bool compound, 
         if (compound)
             current.conversions.append(Conversion{trimmed, baseUnit, f});
         return current;
-    });
+    };
+    const bool saved = co_await saveUnits();
     if (!guard)
         co_return saved;
     if (exists)
@@ -327,7 +336,9 @@ void TaxonomyController::removeUnit(const QString& name) { removeUnitAsync(name)
 
 QCoro::Task<bool> TaxonomyController::removeUnitAsync(QString name)
 {
-    auto result = co_await saveUnits([name](UnitSettingsData current) -> std::optional<UnitSettingsData> {
+    if (m_unitsBusy)
+        co_return false;
+    m_unitChange = [name](UnitSettingsData current) -> std::optional<UnitSettingsData> {
         current.units.removeAll(name);
         QList<Conversion> kept;
         for (const Conversion& c : current.conversions)
@@ -335,7 +346,8 @@ QCoro::Task<bool> TaxonomyController::removeUnitAsync(QString name)
                 kept.append(c);
         current.conversions = kept;
         return current;
-    });
+    };
+    auto result = co_await saveUnits();
     co_return result;
 }
 

@@ -83,8 +83,11 @@ signals:
 private:
     using BrandChange = std::function<std::optional<QStringList>(QStringList current)>;
     using UnitChange = std::function<std::optional<UnitSettingsData>(UnitSettingsData current)>;
-    QCoro::Task<bool> saveBrands(BrandChange change);
-    QCoro::Task<bool> saveUnits(UnitChange change);
+    // The change to apply is held here while its save runs (one at a time).
+    QCoro::Task<bool> saveBrands();
+    QCoro::Task<bool> saveUnits();
+    BrandChange m_brandChange;
+    UnitChange m_unitChange;
 
     QList<ProductCategory> m_categories;
     bool m_catLoading = false, m_catBusy = false;
