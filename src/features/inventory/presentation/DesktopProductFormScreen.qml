@@ -204,7 +204,6 @@ Page {
                             AppCard {
                                 Layout.fillWidth: true
                                 padding: 16
-                                color: AppColors.canvas
                                 implicitHeight: pricing.implicitHeight + 32
                                 ColumnLayout {
                                     id: pricing

@@ -183,6 +183,9 @@ Page {
 
             // List card
             AppCard {
+                id: listCard
+                implicitWidth: 200
+                implicitHeight: 200
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.leftMargin: 16
@@ -198,19 +201,19 @@ Page {
                     : page.tab === 1 ? ctl.brands.map(b => ({ name: b, label: b }))
                     : ctl.units.map(u => ({ name: u.name, label: u.name, compound: u.compound, line: u.line }))
 
-                SkeletonList { visible: parent.loading && page.tab !== 2; anchors.fill: parent; anchors.margins: 12; rowCount: 8 }
-                BusyIndicator { visible: parent.loading && page.tab === 2; running: visible; anchors.centerIn: parent }
+                SkeletonList { visible: listCard.loading && page.tab !== 2; anchors.fill: parent; anchors.margins: 12; rowCount: 8 }
+                BusyIndicator { visible: listCard.loading && page.tab === 2; running: visible; anchors.centerIn: parent }
                 Text {
-                    visible: !parent.loading && parent.failure.length > 0
+                    visible: !listCard.loading && listCard.failure.length > 0
                     anchors.centerIn: parent
                     width: parent.width - 48
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: parent.failure
+                    text: listCard.failure
                     color: AppColors.destructive
                 }
                 Text {
-                    visible: !parent.loading && parent.failure.length === 0 && parent.rows.length === 0
+                    visible: !listCard.loading && listCard.failure.length === 0 && listCard.rows.length === 0
                     anchors.centerIn: parent
                     text: qsTr("auto.nothing_here_yet")
                     color: AppColors.mutedForeground
@@ -218,9 +221,9 @@ Page {
                 ListView {
                     id: list
                     anchors.fill: parent
-                    visible: !parent.loading && parent.failure.length === 0
+                    visible: !listCard.loading && listCard.failure.length === 0
                     clip: true
-                    model: parent.rows
+                    model: listCard.rows
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: DesktopScrollBar {}
                     delegate: Rectangle {

@@ -130,20 +130,27 @@ Page {
                             { label: qsTr("auto.low_stock"), value: String(ctl.lowCount), tone: AppColors.warning, state: "low" },
                             { label: qsTr("auto.out_of_stock"), value: String(ctl.outCount), tone: AppColors.destructive, state: "out" }
                         ]
-                        delegate: AppCard {
+                        delegate: Rectangle {
                             id: card
                             required property var modelData
                             readonly property bool active: modelData.state !== "" && ctl.stockState === modelData.state
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             implicitHeight: 84
-                            padding: 16
-                            tappable: modelData.state !== ""
+                            radius: AppRadius.cardR
+                            color: AppColors.background
                             border.width: active ? 1.5 : 1
                             border.color: active ? modelData.tone : AppColors.border
-                            onTapped: ctl.toggleStockCard(modelData.state)
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: card.modelData.state !== ""
+                                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                onClicked: ctl.toggleStockCard(card.modelData.state)
+                            }
                             Column {
-                                width: parent.width
+                                x: 16
+                                y: 16
+                                width: parent.width - 32
                                 spacing: 6
                                 Text {
                                     width: parent.width
