@@ -222,6 +222,9 @@ TestServer::TestServer() : d(std::make_unique<Impl>())
     d->server.Delete(".*", h);
     d->server.Options(".*", h);
     d->server.set_keep_alive_max_count(100);
+    // Headers and body leave in separate writes; with Nagle on, the body waits for the
+    // client's delayed ACK (about 40 ms) on every kept-alive request.
+    d->server.set_tcp_nodelay(true);
     d->port = d->server.bind_to_any_port("127.0.0.1");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
     // The socket is bound already: connections queue until the accept loop runs.

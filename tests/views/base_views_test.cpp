@@ -158,6 +158,19 @@ const QByteArray ledger = R"(LedgerTable {
     cellText: function (row, column) { counter.built++; return column === 0 ? "row " + row : "" + row }
 })";
 
+// Items made by a Repeater have a parent item but no parent object, so findChildren
+// misses them: walk the visual tree instead.
+QList<QQuickItem*> itemsNamed(QQuickItem* from, const QString& name)
+{
+    QList<QQuickItem*> found;
+    for (auto* child : from->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << itemsNamed(child, name);
+    }
+    return found;
+}
+
 int builtCells(QObject* table)
 {
     QVariant n;
@@ -165,9 +178,7 @@ int builtCells(QObject* table)
     return n.toInt();
 }
 
-// Disabled: setting rowCount to 10,000 on a shown table never returns under the
-// offscreen platform here; not yet found whether the table or the test is at fault.
-TEST(LedgerTableView, DISABLED_BuildsOnlyTheRowsInView)
+TEST(LedgerTableView, BuildsOnlyTheRowsInView)
 {
     TestPlatform platform;
     Scene s(ledger, {900, 600});
@@ -191,7 +202,9 @@ TEST(LedgerTableView, EmptyStripesAndSorting)
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->childItems().at(1)->property("text").toString(), u"\u2014"_s);
     // No sort callback: no indicator.
-    for (auto* i : s.root()->findChildren<QQuickItem*>(u"sortIndicator"_s))
+    const auto indicators = itemsNamed(s.root(), u"sortIndicator"_s);
+    ASSERT_EQ(indicators.size(), 2);
+    for (auto* i : indicators)
         EXPECT_FALSE(i->isVisible());
 
     s.root()->setProperty("rowCount", 3);
@@ -199,7 +212,7 @@ TEST(LedgerTableView, EmptyStripesAndSorting)
     spin(100);
     EXPECT_FALSE(empty->isVisible());
     int shown = 0;
-    for (auto* i : s.root()->findChildren<QQuickItem*>(u"sortIndicator"_s))
+    for (auto* i : indicators)
         shown += i->isVisible() ? 1 : 0;
     EXPECT_EQ(shown, 1); // the one column with a sort key
     QObject* body = s.root()->property("body").value<QObject*>();

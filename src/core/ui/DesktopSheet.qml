@@ -8,7 +8,14 @@ AppDialog {
     id: sheet
     default property alias sheetContent: holder.data
     contentItem: ScrollView {
-        implicitWidth: holder.childrenRect.width + 32
+        // From what the content asks for, not from its laid-out width: the content
+        // fills the holder, so its width follows this one.
+        implicitWidth: {
+            let w = 0
+            for (let i = 0; i < holder.children.length; ++i)
+                w = Math.max(w, holder.children[i].implicitWidth)
+            return w + 32
+        }
         implicitHeight: holder.childrenRect.height + 32
         contentWidth: availableWidth
         clip: true

@@ -181,8 +181,10 @@ Rectangle {
                         required property int index
                         readonly property int columnIndex: index
                         width: root.columnWidth(index, list.width)
-                        height: rowItem.height
-                        implicitHeight: Math.max(textCell.implicitHeight, loader.implicitHeight)
+                        // The cell's own content height, never the row's: the row takes
+                        // its height from the cells, so a cell as tall as the row would
+                        // grow both without end.
+                        height: Math.max(textCell.implicitHeight, loader.implicitHeight)
                         Text {
                             id: textCell
                             visible: !root.cellDelegate
@@ -208,7 +210,8 @@ Rectangle {
                         Rectangle {
                             visible: cell.columnIndex < root.columns.length - 1
                             anchors.right: parent.right
-                            width: 1; height: parent.height; color: AppColors.border
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 1; height: rowItem.height; color: AppColors.border
                         }
                     }
                 }
