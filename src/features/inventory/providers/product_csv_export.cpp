@@ -1,10 +1,7 @@
 #include "features/inventory/providers/product_csv_export.h"
 
 #include "core/export/list_csv.h"
-#if __has_include("core/export/list_export.h")
 #include "core/export/list_export.h"
-#define BROVAN_HAS_LIST_EXPORT 1
-#endif
 #include "core/ui/form_controller.h"
 #include "features/inventory/data/product_repository.h"
 
@@ -21,11 +18,7 @@ void run(QPointer<FormController> screen)
         if (!screen)
             co_return;
         const ListCsv::Table table = ListCsv::products(QList<Product>(rows.begin(), rows.end()));
-#ifdef BROVAN_HAS_LIST_EXPORT
         co_await exportCsv(ListCsv::filename(u"products"_s), table.header, table.rows);
-#else
-        Q_UNUSED(table);
-#endif
     }(screen);
 }
 
