@@ -30,7 +30,7 @@ bool BengaliPdfText::isBengali(const QString& text)
 }
 
 QImage BengaliPdfText::raster(const QString& textIn, bool bold, double fontSize, const QColor& colour,
-    std::optional<double> maxWidth, double* outWidth, double* outHeight)
+    std::optional<double> maxWidth, double* outWidth, double* outHeight, double* outBaseline)
 {
     QString text = textIn;
     if (!maxWidth) {
@@ -60,6 +60,8 @@ QImage BengaliPdfText::raster(const QString& textIn, bool bold, double fontSize,
         // Lines stand 1.25 x the size apart, the glyphs centred in that height.
         const double lead = (lineHeight - line.height()) / 2;
         line.setPosition(QPointF(0, y + lead));
+        if (outBaseline && y == 0)
+            *outBaseline = (lead + line.ascent()) / scale;
         widest = std::max(widest, line.naturalTextWidth());
         y += lineHeight;
     }
@@ -133,7 +135,7 @@ ShapedRun BengaliPdfText::shapeForPdf(const QString& text, bool bold, double fon
     std::optional<double> maxWidth)
 {
     ShapedRun run;
-    const QImage image = raster(text, bold, fontSize, colour, maxWidth, &run.width, &run.height);
+    const QImage image = raster(text, bold, fontSize, colour, maxWidth, &run.width, &run.height, &run.baseline);
     const QRect ink = inkRect(image);
     if (ink.isEmpty())
         return run;

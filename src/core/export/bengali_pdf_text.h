@@ -23,6 +23,9 @@ struct ShapedRun {
     QImage image;
     double inkX = 0;
     double inkY = 0;
+    // From the top of the box to the first line's baseline (points), so the image can
+    // stand on the same baseline as Latin text drawn beside it.
+    double baseline = 0;
     bool isNull() const { return png.isEmpty() && image.isNull(); }
 };
 
@@ -44,7 +47,7 @@ public:
         std::optional<double> maxWidth = std::nullopt);
     // The raster before PNG encoding (same size rules as `shape`).
     static QImage raster(const QString& text, bool bold, double fontSize, const QColor& colour, std::optional<double> maxWidth,
-        double* width, double* height);
+        double* width, double* height, double* baseline = nullptr);
 };
 
 // The regular and bold Noto Sans Bengali font data, loaded once per process.

@@ -105,7 +105,10 @@ public:
             const double k = r->width > box.width() && r->width > 0 ? box.width() / r->width : 1.0;
             const double x = align & Qt::AlignRight ? box.right() - r->width * k : box.left();
             const double scale = BengaliPdfText::scale;
-            p.drawImage(QRectF(x + r->inkX * k, box.top() + r->inkY * k, img.width() / scale * k, img.height() / scale * k), img);
+            // On the baseline the PDF's own text takes in the same box (the Bengali
+            // font's line is taller than the Latin one, so its top alone sits high).
+            const double dy = r->baseline > 0 ? ascentOn(p, bold, size) - r->baseline * k : 0;
+            p.drawImage(QRectF(x + r->inkX * k, box.top() + dy + r->inkY * k, img.width() / scale * k, img.height() / scale * k), img);
             return;
         }
         p.setFont(font(bold, size));
@@ -114,7 +117,19 @@ public:
     }
 
 private:
+    // The ascent on the PDF itself (72 units per inch), not on the screen the stored
+    // metrics were measured for.
+    double ascentOn(QPainter& p, bool bold, double size)
+    {
+        const QString key = shapedRunKey(QString(), bold, size);
+        auto it = m_ascents.find(key);
+        if (it == m_ascents.end())
+            it = m_ascents.insert(key, QFontMetricsF(font(bold, size), p.device()).ascent());
+        return *it;
+    }
+
     const ReportDoc& m_doc;
+    QHash<QString, double> m_ascents;
     QHash<QString, QImage> m_images;
     mutable QHash<QString, QFont> m_fonts;
     mutable QHash<QString, QFontMetricsF> m_metrics;
