@@ -1,5 +1,7 @@
 #include "support/qml_harness.h"
 
+#include <QTest>
+
 #include "core/l10n/localization.h"
 #include "main.h"
 
@@ -170,6 +172,9 @@ bool renderToPng(const QString& typeName, const QString& pngPath, QSize size, QS
     window->resize(size);
     window->show();
     waitFrames(window, 3);
+    // Popups opened at start play their enter transition first.
+    QTest::qWait(400);
+    waitFrames(window, 2);
     const QImage image = window->grabWindow();
     if (image.isNull() || !image.save(pngPath)) {
         if (error)

@@ -30,6 +30,8 @@ Rectangle {
     DatePickerDialog {
         id: picker
         selectedDate: new Date(2025, 2, 15)
-        Component.onCompleted: open()
     }
+    // Opened once the scene stands in its window: a popup opened before that has no
+    // overlay to show on.
+    Timer { interval: 1; running: true; onTriggered: picker.open() }
 }
