@@ -32,6 +32,14 @@ bool startsWith(const std::string& s, const std::string& prefix)
 
 SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
 {
+    mapCollection("/inventory/products", "products");
+    mapCollection("/accounting/contacts", "contacts");
+    mapCollection("/accounting/invoices", "invoices", "invoice_items", "invoice_id");
+    mapCollection("/accounting/payments", "payments");
+    mapCollection("/inventory/warehouses", "warehouses");
+    mapCollection("/crm/leads", "leads");
+    mapCollection("/sales/orders", "sales_orders", "sales_order_items", "sales_order_id");
+    mapCollection("/inventory/stock-adjustments", "stock_adjustments", "stock_adjustment_items", "adjustment_id");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
 
@@ -87,6 +95,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
     std::string path = request.rawPath;
     if (startsWith(path, "/api"))
         path = path.substr(4);
+    if (const auto q = path.find('?'); q != std::string::npos)
+        path = path.substr(0, q);
     const QJsonObject body = request.json().object();
     std::lock_guard lock(m_mutex);
     std::optional<Fault> fault;
@@ -103,7 +113,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         r.delayMs = fault->delayMs;
         return r;
     }
-    ScriptedResponse r = handleLocked(request.method, path, body);
+    std::optional<ScriptedResponse> fed = handleFeed(request, path);
+    ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, body);
     if (fault) {
         r.delayMs = fault->delayMs;
         r.drop = fault->dropAfterCommit;
@@ -137,6 +148,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         QJsonObject stored = body;
         stored.insert(u"id"_s, QString::fromStdString(id));
         m_records[id] = Record{id, path, stored};
+        recordWrite(path, id, stored, false);
         QJsonObject data = stored;
         if (startsWith(path, "/restaurant/orders/") && endsWith(path, "/items"))
             data = QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"id"_s, QString::fromStdString(id)},
@@ -148,18 +160,25 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
     }
     if (method == "PATCH" || method == "PUT") {
         if (target.empty()) {
-            if (path == "/settings" || path == "/ecommerce/affiliate/settings")
+            if (path == "/settings") {
+                for (auto it = body.begin(); it != body.end(); ++it)
+                    m_settings.insert(it.key(), it.value());
+                return ScriptedResponse::json(200, QJsonObject{{u"data"_s, m_settings}});
+            }
+            if (path == "/ecommerce/affiliate/settings")
                 return ScriptedResponse::json(200, QJsonObject{{u"data"_s, body}});
             return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}});
         }
         Record& rec = m_records[target];
         for (auto it = body.begin(); it != body.end(); ++it)
             rec.body.insert(it.key(), it.value());
+        recordWrite(rec.collection, target, rec.body, false);
         return ScriptedResponse::json(200, QJsonObject{{u"data"_s, rec.body}});
     }
     if (method == "DELETE") {
         if (target.empty())
             return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}});
+        recordWrite(m_records[target].collection, target, {}, true);
         m_records.erase(target);
         return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"deleted"_s, true}}}});
     }

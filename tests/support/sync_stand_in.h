@@ -21,6 +21,16 @@ namespace brovan::test {
 // creates nothing. PATCH, PUT and DELETE find their record by the server id among the
 // path segments (404 when there is none). Faults can be injected per request: a
 // status, a delay, or a connection dropped after the server has committed.
+//
+// The inbound side is fed from the same state: every write on a collection that maps to
+// a server table (products, contacts, invoices with their lines, …) also lands in that
+// table's rows (snake-case keys, as the server's export and change log send them) and
+// in the change log. Served from there: device pairing ("/sync/devices"; the other
+// "/sync/…" requests need an issued "x-device-token", else 401), "/sync/head",
+// "/sync/pull" (pages by cursor, "__reset__" entries), "/sync/export" (newline-
+// delimited JSON of every row), "/settings", "/inventory/products/stock-levels" and
+// the paged id lists of "/accounting/invoices", "/accounting/payments",
+// "/accounting/contacts" and "/inventory/products".
 class SyncStandIn {
 public:
     struct Record {
@@ -53,9 +63,56 @@ public:
 
     TestServer& server() { return m_server; }
 
+    // --- the server's tables and change log ---
+    struct Change {
+        qint64 seq = 0;
+        std::string table;
+        std::string op; // "U" or "D"; "" for a reset entry
+        std::string rowId;
+        QJsonObject row;
+    };
+    // Writes on a collection path also write the table's rows; lines carried in
+    // "items" become rows of lineTable whose parentKey names the header.
+    void mapCollection(const std::string& collection, const std::string& table, const std::string& lineTable = {},
+        const std::string& parentKey = {});
+    // A write made on the server (or by another device), logged like a push.
+    qint64 putRow(const std::string& table, const std::string& id, QJsonObject row);
+    qint64 removeRow(const std::string& table, const std::string& id);
+    qint64 logReset();
+    // Rows of a table as the export gives them.
+    std::map<std::string, QJsonObject> rows(const std::string& table) const;
+    std::vector<Change> changeLog() const;
+    qint64 headSeq() const;
+    // The server forgets every device token it issued: the next request gets 401.
+    void revokeDevices();
+    std::vector<std::string> deviceNames() const;
+    void setSettings(QJsonObject settings);
+    QJsonObject settings() const;
+    // The ids listed by a reconciliation path; none (the default) lists the table's rows.
+    void setListedIds(const std::string& path, std::optional<std::vector<QJsonValue>> ids);
+    // Camel-case keys as the server's tables spell them ("contactId" → "contact_id").
+    static QString snakeKey(const QString& key);
+
 private:
     ScriptedResponse handle(const RecordedRequest& request);
     ScriptedResponse handleLocked(const std::string& method, const std::string& path, const QJsonObject& body);
+    std::optional<ScriptedResponse> handleFeed(const RecordedRequest& request, const std::string& path);
+    void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
+    qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
+    struct Mapping {
+        std::string table;
+        std::string lineTable;
+        std::string parentKey;
+    };
+    std::map<std::string, Mapping> m_mappings;
+    std::map<std::string, std::map<std::string, QJsonObject>> m_rows;
+    std::vector<Change> m_log;
+    qint64 m_seq = 0;
+    std::map<std::string, std::string> m_devices; // token → device name
+    std::vector<std::string> m_deviceNames;
+    int m_nextDevice = 1;
+    QJsonObject m_settings;
+    std::map<std::string, std::optional<std::vector<QJsonValue>>> m_listed;
 
     TestServer& m_server;
     mutable std::mutex m_mutex;

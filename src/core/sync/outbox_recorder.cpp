@@ -31,7 +31,7 @@ std::optional<QString> OutboxRecorder::writeBackTable(const QString& entityType)
         {u"Cheque"_s, u"cheques"_s}, {u"RecurringInvoice"_s, u"recurring_invoices"_s}, {u"Lead"_s, u"leads"_s},
         {u"Loan"_s, u"loans"_s}, {u"Delivery"_s, u"deliveries"_s}, {u"PriceList"_s, u"price_lists"_s},
         {u"Promotion"_s, u"promotions"_s}, {u"SalesTarget"_s, u"sales_targets"_s}, {u"Project"_s, u"projects"_s},
-        {u"AssetDepreciation"_s, u"asset_depreciations"_s}, {u"SamityBranch"_s, u"samity_branches"_s},
+        {u"SamityBranch"_s, u"samity_branches"_s},
         {u"SamityCenter"_s, u"samity_centers"_s}, {u"SamityMember"_s, u"samity_members"_s},
         {u"SamitySavingsScheme"_s, u"samity_savings_schemes"_s},
         {u"SamitySavingsAccount"_s, u"samity_savings_accounts"_s},
@@ -41,6 +41,8 @@ std::optional<QString> OutboxRecorder::writeBackTable(const QString& entityType)
         {u"ProductVariant"_s, u"product_variants"_s}, {u"Store"_s, u"ecommerce_stores"_s},
         {u"Brand"_s, u"store_brands"_s},
     };
+    // A depreciation's answer is not kept: its rows come home through the change log
+    // under their own server ids.
     const auto it = tables.constFind(entityType);
     if (it == tables.constEnd())
         return std::nullopt;

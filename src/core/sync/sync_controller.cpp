@@ -37,9 +37,32 @@ void SyncController::setState(SyncState s)
     emit stateChanged();
 }
 
-void SyncController::saveLastPull()
+void SyncController::saveLastPull(qint64 atMs)
 {
-    Platform::preferences().setInt(lastPullKey, Platform::clock().nowMs());
+    Platform::preferences().setInt(lastPullKey, atMs);
+}
+
+bool SyncController::pullDue(std::optional<qint64> lastPullMs, qint64 nowMs)
+{
+    return !lastPullMs || nowMs < *lastPullMs || nowMs - *lastPullMs >= pullIntervalSecs * 1000;
+}
+
+QString SyncController::notePull(const SyncResult& pull)
+{
+    auto& l10n = Localization::instance();
+    QString suffix;
+    if (pull.parked > 0)
+        suffix += l10n.t(u"auto.sync_parked_suffix"_s, {{u"parked"_s, pull.parked}});
+    if (!pull.dropped.isEmpty())
+        suffix += l10n.t(u"auto.sync_dropped_suffix"_s, {{u"dropped"_s, int(pull.dropped.size())}});
+    const bool changed = pull.parked != m_parkedCount || !pull.dropped.isEmpty();
+    m_parkedCount = pull.parked;
+    m_dropped << pull.dropped;
+    if (m_dropped.size() > droppedKept)
+        m_dropped = m_dropped.mid(m_dropped.size() - droppedKept);
+    if (changed)
+        emit pullStatusChanged();
+    return suffix;
 }
 
 QCoro::Task<void> SyncController::syncNow(bool force)
@@ -55,11 +78,12 @@ QCoro::Task<void> SyncController::syncNow(bool force)
         SyncService& service = m_service();
         push = co_await service.processPendingQueue(force);
         const auto last = Platform::preferences().getInt(lastPullKey);
-        if (force || !last || Platform::clock().nowMs() - *last >= pullIntervalSecs * 1000) {
+        const qint64 nowMs = Platform::clock().nowMs();
+        if (force || pullDue(last, nowMs)) {
             pull = co_await service.pullFromServer();
             pulled = true;
             if (!pull.message && guard)
-                saveLastPull();
+                saveLastPull(nowMs);
         }
     } catch (...) {
         error = std::current_exception();
@@ -83,6 +107,8 @@ QCoro::Task<void> SyncController::syncNow(bool force)
                                    {{u"pushed"_s, push.count}, {u"pulled"_s, pull.count}, {u"failedSuffix"_s, failedSuffix}})
                              : l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
         }
+        if (pulled)
+            message += notePull(pull);
         setState(m_state.copyWith(false, message, Platform::clock().now()));
     }
     emit runFinished();
@@ -134,9 +160,10 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     try {
         SyncService& service = m_service();
         push = co_await service.processPendingQueue(false);
+        const qint64 nowMs = Platform::clock().nowMs();
         pull = co_await service.pullFromServer();
         if (!pull.message && guard)
-            saveLastPull();
+            saveLastPull(nowMs);
     } catch (...) {
         error = std::current_exception();
     }
@@ -145,9 +172,10 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     if (error) {
         setState(m_state.copyWith(false, u"ত্রুটি: "_s + errorText(error)));
     } else {
-        const QString message = push.message ? *push.message
-            : pull.message                   ? *pull.message
-                                             : u"⚡ রিয়েল-টাইম আপডেট (↓ "_s + QString::number(pull.count) + u')';
+        const QString message = (push.message ? *push.message
+                : pull.message                ? *pull.message
+                                              : u"⚡ রিয়েল-টাইম আপডেট (↓ "_s + QString::number(pull.count) + u')')
+            + notePull(pull);
         setState(m_state.copyWith(false, message, Platform::clock().now()));
     }
     emit runFinished();

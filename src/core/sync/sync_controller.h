@@ -5,7 +5,9 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace brovan {
 
@@ -21,6 +23,8 @@ class SyncController final : public QObject {
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY stateChanged)
     Q_PROPERTY(QString message READ messageText NOTIFY stateChanged)
     Q_PROPERTY(QDateTime lastSyncedAt READ lastSyncedAtValue NOTIFY stateChanged)
+    Q_PROPERTY(int parkedCount READ parkedCount NOTIFY pullStatusChanged)
+    Q_PROPERTY(QStringList droppedChanges READ droppedChanges NOTIFY pullStatusChanged)
 public:
     static constexpr qint64 pullIntervalSecs = 600;
     static inline const QString lastPullKey = QStringLiteral("last_pull_at");
@@ -31,6 +35,15 @@ public:
     bool isSyncing() const { return m_state.isSyncing; }
     QString messageText() const { return m_state.message.value_or(QString()); }
     QDateTime lastSyncedAtValue() const { return m_state.lastSyncedAt.value_or(QDateTime()); }
+    // Incoming changes waiting for their records after the last pull.
+    int parkedCount() const { return m_parkedCount; }
+    // The incoming changes given up since start ("table/rowId: error"), newest last.
+    QStringList droppedChanges() const { return m_dropped; }
+    static constexpr int droppedKept = 100;
+
+    // Due when never done, done 600 s or more ago, or stamped in the future (a clock
+    // set back must not stop pulls for as long as it was ahead).
+    static bool pullDue(std::optional<qint64> lastPullMs, qint64 nowMs);
 
     // Push (failed rows too when forced), then the pull when forced, never done, or
     // last done 600 s or more ago.
@@ -49,16 +62,21 @@ signals:
     void stateChanged();
     // A push or sync run has ended (its outcome is in the state).
     void runFinished();
+    void pullStatusChanged();
 
 private:
     void setState(SyncState s);
-    void saveLastPull();
+    void saveLastPull(qint64 atMs);
+    // Notes a pull's parked and dropped changes; gives the status line's suffix.
+    QString notePull(const SyncResult& pull);
     QCoro::Task<void> afterRun();
 
     std::function<SyncService&()> m_service;
     SyncState m_state;
     bool m_pushAsked = false;
     bool m_realtimeAsked = false;
+    int m_parkedCount = 0;
+    QStringList m_dropped;
 };
 
 } // namespace brovan

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -40,8 +41,22 @@ public:
     // One push run over the unsent rows; with retryFailed, "failed" rows start again
     // from retry count 0 and every back-off is forgotten.
     QCoro::Task<SyncResult> processPendingQueue(bool retryFailed = false);
-    // The change-log pull and its companions (the inbound half of the engine).
+    // The change-log pull (seed, pages, parked changes), then the stock levels and the
+    // settings, then the removal of what the server deleted. Never throws: a failure is
+    // the result's message ("Sync: " and the reason).
     QCoro::Task<SyncResult> pullFromServer();
+    // Stock quantities of every product, unless a stock-moving row is unsent.
+    QCoro::Task<void> pullStockLevels();
+    // The tenant's settings into the settings row, unless a local edit is unsent.
+    QCoro::Task<void> pullSettings();
+    // Deletes the local invoices, payments, contacts and products that the server no
+    // longer lists; gives the number of rows whose delete was tried (0 offline).
+    QCoro::Task<int> reconcileServerDeletions();
+    // Every id of a paged server list (200 per page), or none when the list could not
+    // be read whole.
+    QCoro::Task<std::optional<QSet<QString>>> fetchAllServerIds(QString path);
+    // The reason a pull failed, as the status line shows it.
+    static QString formatError(const std::exception_ptr& error);
 
     // True while the row's back-off lies after nowMs; a passed back-off is forgotten.
     bool isBackingOff(qint64 outboxId, qint64 nowMs);

@@ -135,12 +135,14 @@ protected:
     }
     QVariant scalar(const QString& sql, const QVariantList& args = {}) { return wait(db->scalar(sql, args)); }
     SyncResult push(bool retryFailed = false) { return wait(service->processPendingQueue(retryFailed)); }
-    // Requests that reached the sync resources (the stream and auth left out).
+    // Requests that reached the sync resources (the stream, auth and the pull's reads
+    // and device pairing left out).
     std::vector<RecordedRequest> pushes()
     {
         std::vector<RecordedRequest> out;
         for (auto& r : server.requests())
-            if (r.path.rfind("/api/auth", 0) != 0 && r.path != "/api/sync/stream")
+            if (r.path.rfind("/api/auth", 0) != 0 && r.path != "/api/sync/stream" && r.method != "GET"
+                && r.path != "/api/sync/devices")
                 out.push_back(r);
         return out;
     }

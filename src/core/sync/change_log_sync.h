@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/sync/change_applier_registry.h"
+#include "core/sync/change_log_client.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+class AppDatabase;
+class ApiClient;
+
+// Brings the server's changes into the local database: on a new or reset database it
+// first seeds every table from the server's full export, then pages through the change
+// log from the stored cursor. Each page (or seed slice of 500 rows) is one transaction
+// on the database worker, with its failing changes parked and, for a page, the next
+// cursor stored in the same transaction, so an interrupted pull resumes exactly where
+// the last committed page ended. Parked changes are tried again before and after.
+class ChangeLogSync {
+public:
+    static constexpr int seedSlice = 500;
+
+    struct Outcome {
+        // Parked changes applied, seed rows applied, changes of every page received.
+        int count = 0;
+        // Changes still parked at the end.
+        int parked = 0;
+        // Parked changes given up in this run ("table/rowId: error").
+        QStringList dropped;
+    };
+
+    ChangeLogSync(AppDatabase& db, ApiClient& api, ChangeApplierRegistry registry);
+
+    QCoro::Task<Outcome> run();
+    // Seeds from the export. The cursor becomes the head read before the export, so no
+    // change made while the export is produced is skipped; when the head cannot be read,
+    // fallbackCursor.
+    QCoro::Task<int> seed(qint64 fallbackCursor);
+
+    // Headers after the other tables, lines last.
+    static int seedPriority(const QString& table);
+    // An export row as a change record {"table", "op": "U", "rowId", "row"}.
+    static QJsonObject seedChange(const ExportRow& row);
+    // The export rows as change records in seed order, cut into slices.
+    static std::vector<std::vector<QJsonObject>> seedSlices(std::vector<ExportRow> rows, int sliceSize = seedSlice);
+
+private:
+    QCoro::Task<int> retryParked();
+
+    AppDatabase& m_db;
+    ChangeLogClient m_client;
+    std::shared_ptr<const ChangeApplierRegistry> m_registry;
+    QStringList m_dropped;
+};
+
+} // namespace brovan

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace brovan {
+
+class DbConnection;
+
+// The pull's small state in sync_client_state: the change-log cursor, the version of
+// the seed that filled this database and when it finished. Runs on the database
+// worker, so the cursor can commit in the same transaction as the page it follows.
+class SyncClientStateDao {
+public:
+    static constexpr int currentSeedVersion = 7;
+    static inline const QString cursorKey = QStringLiteral("pullCursor");
+    static inline const QString seedVersionKey = QStringLiteral("seedVersion");
+    static inline const QString seededAtKey = QStringLiteral("seededAt");
+
+    static std::optional<QString> get(DbConnection& c, const QString& key);
+    static void put(DbConnection& c, const QString& key, const QString& value);
+
+    // Absent or not a decimal integer: 0.
+    static qint64 cursor(DbConnection& c);
+    static void setCursor(DbConnection& c, qint64 cursor);
+    static int seededVersion(DbConnection& c);
+    static bool needsSeed(DbConnection& c);
+    // "seededAt" (local time, no zone), then "seedVersion".
+    static void markSeeded(DbConnection& c);
+};
+
+} // namespace brovan

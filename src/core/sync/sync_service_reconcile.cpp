@@ -1,0 +1,110 @@
+#include "core/sync/sync_service.h"
+
+#include "core/database/app_database.h"
+#include "core/network/api_client.h"
+#include "core/sync/json_coerce.h"
+#include "core/sync/reconcile.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+constexpr int serverIdPage = 200;
+
+// A list sits in the body, under "data" or under "data.data"; an answer without one
+// says nothing about what the server holds.
+bool holdsList(const QJsonValue& body)
+{
+    if (body.isArray())
+        return true;
+    const QJsonValue data = body.toObject().value(u"data"_s);
+    return data.isArray() || data.toObject().value(u"data"_s).isArray();
+}
+
+std::optional<int> totalPagesOf(const QJsonValue& body)
+{
+    const QJsonValue meta = body.toObject().value(u"meta"_s);
+    if (!meta.isObject())
+        return std::nullopt;
+    const auto text = jsonTextForm(meta.toObject().value(u"totalPages"_s));
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int n = text->toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QSet<QString>>> SyncService::fetchAllServerIds(QString path)
+{
+    QSet<QString> ids;
+    try {
+        for (int page = 1;; ++page) {
+            QUrlQuery query;
+            query.addQueryItem(u"page"_s, QString::number(page));
+            query.addQueryItem(u"limit"_s, QString::number(serverIdPage));
+            auto get = m_api.getData(path, query);
+            const ApiResponse response = co_await std::move(get);
+            if (!holdsList(response.body))
+                co_return std::nullopt;
+            const QJsonArray list = extractList(response.body);
+            for (const QJsonValue& e : list) {
+                if (!e.isObject())
+                    continue;
+                if (const auto id = coerceStr(e.toObject().value(u"id"_s)))
+                    ids.insert(*id);
+            }
+            const std::optional<int> total = totalPagesOf(response.body);
+            if (!total) {
+                // A full page without a page count cannot be known to be the last.
+                if (list.size() < serverIdPage)
+                    co_return ids;
+                co_return std::nullopt;
+            }
+            if (page >= *total || list.isEmpty())
+                co_return ids;
+        }
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<int> SyncService::reconcileServerDeletions()
+{
+    QPointer guard{this};
+    const bool online = co_await isOnline();
+    if (!online)
+        co_return 0;
+    using R = ServerDeletionReconciler;
+    struct Step {
+        QString path;
+        std::vector<const R::Kind*> kinds;
+    };
+    const std::vector<Step> steps{
+        {u"/accounting/invoices"_s, {&R::invoices()}},
+        {u"/accounting/payments"_s, {&R::customerPayments(), &R::supplierPayments()}},
+        {u"/accounting/contacts"_s, {&R::contacts()}},
+        {u"/inventory/products"_s, {&R::products()}},
+    };
+    int tried = 0;
+    for (const Step& step : steps) {
+        if (!guard)
+            break;
+        auto fetch = fetchAllServerIds(step.path);
+        const std::optional<QSet<QString>> ids = co_await std::move(fetch);
+        if (!ids || !guard)
+            continue;
+        for (const R::Kind* kind : step.kinds) {
+            auto remove = m_db.run([kind, ids](DbConnection& c) { return R::reconcile(c, *kind, ids); });
+            tried += co_await std::move(remove);
+        }
+    }
+    co_return tried;
+}
+
+} // namespace brovan

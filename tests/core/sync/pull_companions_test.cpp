@@ -1,0 +1,313 @@
+#include "core/l10n/localization.h"
+#include "core/sync/reconcile.h"
+#include "core/sync/settings_pull.h"
+#include "core/sync/stock_level_pull.h"
+#include "pull_test_env.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+// --- settings ---
+
+struct SettingsCase {
+    const char* name;
+    const char* body; // the settings object's members
+    const char* column;
+    QVariant expected; // invalid: the stored value stays
+};
+class SettingsValueTest : public ::testing::TestWithParam<SettingsCase> { };
+
+TEST_P(SettingsValueTest, ReadsEachValueForItsColumn)
+{
+    const SettingsCase& k = GetParam();
+    const ColumnValues cols = SettingsPull::columnsFrom(obj(k.body));
+    std::optional<QVariant> got;
+    for (const auto& [column, value] : cols)
+        if (column == QString::fromUtf8(k.column))
+            got = value;
+    if (!k.expected.isValid()) {
+        EXPECT_FALSE(got) << "written: " << got->toString().toStdString();
+        return;
+    }
+    ASSERT_TRUE(got);
+    if (k.expected.isNull())
+        EXPECT_TRUE(got->isNull());
+    else
+        EXPECT_EQ(*got, k.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsValueTest,
+    ::testing::Values(SettingsCase{"MissingPhoneClears", R"({})", "phone", QVariant(QMetaType::fromType<QString>())},
+        SettingsCase{"MissingNameKeeps", R"({})", "company_name", QVariant()},
+        SettingsCase{"NullNameKeeps", R"({"name":null})", "company_name", QVariant()},
+        SettingsCase{"Name", R"({"name":"Dokan"})", "company_name", u"Dokan"_s},
+        SettingsCase{"MonthNumber", R"({"fiscalYearStartMonth":4})", "fiscal_year_start_month", 4},
+        SettingsCase{"MonthText", R"({"fiscalYearStartMonth":"4"})", "fiscal_year_start_month", 4},
+        SettingsCase{"MonthWholeReal", R"({"fiscalYearStartMonth":4.0})", "fiscal_year_start_month", 4},
+        SettingsCase{"MonthUnreadableKeeps", R"({"fiscalYearStartMonth":"abc"})", "fiscal_year_start_month", QVariant()},
+        SettingsCase{"MonthOutOfRangeKeeps", R"({"fiscalYearStartMonth":13})", "fiscal_year_start_month", QVariant()},
+        SettingsCase{"TaxTrue", R"({"taxEnabled":true})", "tax_enabled", true},
+        SettingsCase{"TaxTextTrue", R"({"taxEnabled":"true"})", "tax_enabled", true},
+        SettingsCase{"TaxOne", R"({"taxEnabled":1})", "tax_enabled", true},
+        SettingsCase{"TaxFalse", R"({"taxEnabled":"false"})", "tax_enabled", false},
+        SettingsCase{"TaxYesKeeps", R"({"taxEnabled":"yes"})", "tax_enabled", QVariant()},
+        SettingsCase{"TaxCapitalsKeep", R"({"taxEnabled":"TRUE"})", "tax_enabled", QVariant()},
+        SettingsCase{"RateText", R"({"defaultVatRate":"15"})", "default_vat_rate", 15.0},
+        SettingsCase{"RateUnreadableKeeps", R"({"defaultVatRate":"n/a"})", "default_vat_rate", QVariant()},
+        SettingsCase{"RateNaNKeeps", R"({"defaultVatRate":"NaN"})", "default_vat_rate", QVariant()},
+        SettingsCase{"FlagsObject", R"({"featureFlags":{"pos":true}})", "feature_flags", u"{\"pos\":true}"_s},
+        SettingsCase{"FlagsFalse", R"({"featureFlags":false})", "feature_flags", u"false"_s},
+        SettingsCase{"AddonsList", R"({"addons":["hr","pos"]})", "addons", u"[\"hr\",\"pos\"]"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class PullCompanionsTest : public PullTest {
+protected:
+    void SetUp() override
+    {
+        PullTest::SetUp();
+        seeded(); // the change log answers empty pages; these tests look at what follows
+    }
+};
+
+TEST_F(PullCompanionsTest, SettingsAreCopiedUnlessALocalEditIsUnsent)
+{
+    exec(u"UPDATE app_settings SET company_name = 'Local', phone = '017', fiscal_year_start_month = 1 WHERE id = 1"_s);
+    standIn.setSettings(obj(R"({"name":"Server","fiscalYearStartMonth":"x","featureFlags":{"pos":true}})"));
+    const qint64 edit = queue(u"UPDATE"_s, u"Settings"_s, 1, {{u"name"_s, u"Local"_s}});
+    for (const char* status : {"pending", "syncing", "failed"}) {
+        exec(u"UPDATE sync_queues SET status = ? WHERE id = ?"_s, {QString::fromUtf8(status), edit});
+        wait(service->pullSettings());
+        EXPECT_EQ(scalar(u"SELECT company_name FROM app_settings WHERE id = 1"_s).toString(), u"Local"_s) << status;
+    }
+    exec(u"UPDATE sync_queues SET status = 'rejected' WHERE id = ?"_s, {edit});
+    wait(service->pullSettings());
+    const auto row = wait(db->query(u"SELECT company_name, phone, fiscal_year_start_month, feature_flags FROM app_settings"_s));
+    EXPECT_EQ(row[0].value(u"company_name"_s).toString(), u"Server"_s);
+    EXPECT_TRUE(row[0].value(u"phone"_s).isNull());
+    EXPECT_EQ(row[0].value(u"fiscal_year_start_month"_s).toInt(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(row[0].value(u"feature_flags"_s).toByteArray()).object(), obj(R"({"pos":true})"));
+}
+
+TEST(SettingsShapeTest, TheObjectIsFoundInsideOneOrTwoEnvelopes)
+{
+    EXPECT_EQ(SettingsPull::settingsOf(obj(R"({"data":{"data":{"name":"X"}}})")), obj(R"({"name":"X"})"));
+    EXPECT_EQ(SettingsPull::settingsOf(obj(R"({"data":{"name":"X"}})")), obj(R"({"name":"X"})"));
+    EXPECT_EQ(SettingsPull::settingsOf(obj(R"({"name":"X","data":null})")), obj(R"({"name":"X","data":null})"));
+    EXPECT_FALSE(SettingsPull::settingsOf(QJsonValue(QJsonArray{1})));
+    EXPECT_FALSE(SettingsPull::settingsOf(obj(R"({"data":[1]})")));
+}
+
+// --- stock levels ---
+
+TEST_F(PullCompanionsTest, StockLevelsUpdateProductsByServerIdAndSkipWhatCannotBeRead)
+{
+    for (const char* sql : {"INSERT INTO products (remote_id, name, current_stock, is_synced) VALUES ('7', 'A', 1, 0)",
+             "INSERT INTO products (remote_id, name, current_stock) VALUES ('p2', 'B', 2)",
+             "INSERT INTO products (remote_id, name, current_stock) VALUES ('p3', 'C', 3)",
+             "INSERT INTO products (remote_id, name, current_stock) VALUES ('p4', 'D', 4)"})
+        exec(QString::fromUtf8(sql));
+    server.on("GET", "/api/inventory/products/stock-levels",
+        ScriptedResponse::text(200, R"({"data":[{"id":7,"stockQty":"12.5"},{"id":"p2"},{"id":"p3","stockQty":"lots"},)"
+                                    R"({"stockQty":9},{"id":"nowhere","stockQty":1},5,{"id":"p4","stockQty":0}]})",
+            "application/json"));
+    wait(service->pullStockLevels());
+    const auto stock = [&](const char* id) {
+        return scalar(u"SELECT current_stock FROM products WHERE remote_id = ?"_s, {QString::fromUtf8(id)}).toDouble();
+    };
+    EXPECT_EQ(stock("7"), 12.5);
+    EXPECT_EQ(stock("p2"), 2); // no quantity: left as it is
+    EXPECT_EQ(stock("p3"), 3);
+    EXPECT_EQ(stock("p4"), 0);
+    EXPECT_EQ(scalar(u"SELECT is_synced FROM products WHERE remote_id = '7'"_s).toInt(), 0);
+    EXPECT_EQ(rowsOf(u"stock_movements"_s), 0);
+}
+
+TEST_F(PullCompanionsTest, AnUnsentStockMovingRowHoldsBackEveryStockLevel)
+{
+    exec(u"INSERT INTO products (remote_id, name, current_stock) VALUES ('p1', 'A', 1)"_s);
+    server.on("GET", "/api/inventory/products/stock-levels",
+        ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{QJsonObject{{u"id"_s, u"p1"_s}, {u"stockQty"_s, 50}}}}}));
+    const qint64 consume = queue(u"CREATE"_s, u"BatchConsume"_s, 3, {});
+    exec(u"UPDATE sync_queues SET status = 'failed' WHERE id = ?"_s, {consume});
+    queue(u"UPDATE"_s, u"Product"_s, 1, {}); // not stock-moving
+    wait(service->pullStockLevels());
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/stock-levels"), 0);
+    EXPECT_EQ(scalar(u"SELECT current_stock FROM products"_s).toDouble(), 1);
+    exec(u"UPDATE sync_queues SET status = 'rejected' WHERE id = ?"_s, {consume});
+    wait(service->pullStockLevels());
+    EXPECT_EQ(scalar(u"SELECT current_stock FROM products"_s).toDouble(), 50);
+}
+
+// --- reconciliation ---
+
+TEST(ReconcileRemovalsTest, OnlySyncedUnprotectedRowsMissingFromAKnownSetGo)
+{
+    const std::vector<LocalKeyPair> rows{{1, u"a"_s}, {2, u"b"_s}, {3, std::nullopt}, {4, u""_s}, {5, u"e"_s}, {6, u"f"_s}};
+    const QSet<QString> server{u"a"_s};
+    EXPECT_EQ(reconcileRemovals(rows, {5}, server), (std::vector<qint64>{2, 6}));
+    EXPECT_EQ(reconcileRemovals(rows, {}, QSet<QString>{}), (std::vector<qint64>{1, 2, 5, 6}));
+    EXPECT_TRUE(reconcileRemovals(rows, {}, std::nullopt).empty());
+}
+
+TEST_F(PullCompanionsTest, RecordsTheServerNoLongerListsAreRemovedUnlessAnEditIsUnsent)
+{
+    const qint64 inv = exec(u"INSERT INTO invoices (remote_id, invoice_number, sub_total, grand_total) VALUES ('i-gone', 'I1', 0, 0)"_s);
+    exec(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) VALUES (?, 0, 'x', 1, 1, 1)"_s, {inv});
+    const qint64 failedInv = exec(u"INSERT INTO invoices (remote_id, invoice_number, sub_total, grand_total) VALUES ('i-failed', 'I2', 0, 0)"_s);
+    const qint64 rejectedInv = exec(u"INSERT INTO invoices (remote_id, invoice_number, sub_total, grand_total) VALUES ('i-rej', 'I3', 0, 0)"_s);
+    exec(u"INSERT INTO invoices (invoice_number, sub_total, grand_total) VALUES ('never pushed', 0, 0)"_s);
+    const qint64 a = queue(u"UPDATE"_s, u"Invoice"_s, failedInv, {});
+    exec(u"UPDATE sync_queues SET status = 'failed' WHERE id = ?"_s, {a});
+    const qint64 b = queue(u"UPDATE"_s, u"Invoice"_s, rejectedInv, {});
+    exec(u"UPDATE sync_queues SET status = 'rejected' WHERE id = ?"_s, {b});
+    exec(u"INSERT INTO supplier_payments (remote_id, payment_no, supplier_id, amount) VALUES ('pay-1', 'SP1', 1, 10)"_s);
+    exec(u"INSERT INTO supplier_payments (remote_id, payment_no, supplier_id, amount) VALUES ('pay-2', 'SP2', 1, 10)"_s);
+    exec(u"INSERT INTO customers (remote_id, name) VALUES ('42', 'Listed by number')"_s);
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone')"_s);
+    exec(u"INSERT INTO products (name) VALUES ('Local only')"_s);
+    standIn.setListedIds("/accounting/payments", std::vector<QJsonValue>{u"pay-1"_s});
+    standIn.setListedIds("/accounting/contacts", std::vector<QJsonValue>{42});
+
+    const int tried = wait(service->reconcileServerDeletions());
+    EXPECT_EQ(tried, 4);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoices WHERE remote_id IN ('i-gone', 'i-rej')"_s), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoices"_s), 2);
+    EXPECT_EQ(rowsOf(u"invoice_items"_s), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM supplier_payments WHERE remote_id = 'pay-1'"_s), 1);
+    EXPECT_EQ(rowsOf(u"supplier_payments"_s), 1);
+    EXPECT_EQ(rowsOf(u"customers"_s), 1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM products WHERE name = 'Local only'"_s), 1);
+    EXPECT_EQ(rowsOf(u"products"_s), 1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM sync_queues"_s), 2); // nothing queued by the removals
+}
+
+struct ListCase {
+    const char* name;
+    std::vector<std::string> pages; // answers in turn
+    int requests;
+    bool known; // the set is complete: the local product goes
+};
+class ServerIdListTest : public PullCompanionsTest, public ::testing::WithParamInterface<ListCase> { };
+
+std::string fullPage(int n, const std::string& meta)
+{
+    std::string items;
+    for (int i = 0; i < n; ++i)
+        items += (i ? "," : "") + std::string(R"({"id":"x)") + std::to_string(i) + "\"}";
+    return R"({"data":[)" + items + "]" + meta + "}";
+}
+
+TEST_P(ServerIdListTest, OnlyAListReadWholeRemovesAnything)
+{
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone')"_s);
+    std::vector<ScriptedResponse> answers;
+    for (const std::string& body : GetParam().pages)
+        answers.push_back(ScriptedResponse::text(200, body, "application/json"));
+    server.on("GET", "/api/inventory/products", answers);
+    const auto ids = wait(service->fetchAllServerIds(u"/inventory/products"_s));
+    EXPECT_EQ(ids.has_value(), GetParam().known);
+    EXPECT_EQ(server.count("GET", "/api/inventory/products"), GetParam().requests);
+    for (const auto& r : server.requestsTo("GET", "/api/inventory/products"))
+        EXPECT_EQ(r.param("limit"), u"200"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ServerIdListTest,
+    ::testing::Values(ListCase{"EmptyFirstPage", {R"({"data":[]})"}, 1, true},
+        ListCase{"BareList", {R"([{"id":1}])"}, 1, true},
+        ListCase{"FullPageWithoutCountIsUnknown", {fullPage(200, "")}, 1, false},
+        ListCase{"CountOfThreeReadsThree",
+            {fullPage(200, R"(,"meta":{"totalPages":3})"), fullPage(200, R"(,"meta":{"totalPages":3})"),
+                fullPage(200, R"(,"meta":{"totalPages":3})")},
+            3, true},
+        ListCase{"CountAsText", {fullPage(200, R"(,"meta":{"totalPages":"2"})"), fullPage(5, R"(,"meta":{"totalPages":"2"})")}, 2, true},
+        // Qt keeps a whole real as an integer: 2.0 reads as the count 2.
+        ListCase{"CountAsWholeReal", {fullPage(200, R"(,"meta":{"totalPages":2.0})")}, 2, true},
+        ListCase{"CountUnreadableIsMissing", {fullPage(200, R"(,"meta":{"totalPages":"two"})")}, 1, false},
+        ListCase{"AnswerWithoutAListIsUnknown", {R"({"data":{"total":0}})"}, 1, false},
+        ListCase{"FailureIsUnknown", {R"(oops)"}, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PullCompanionsTest, AFailedListRemovesNothingAndTheOtherKindsStillRun)
+{
+    exec(u"INSERT INTO products (remote_id, name) VALUES ('p-gone', 'Gone')"_s);
+    exec(u"INSERT INTO customers (remote_id, name) VALUES ('c-gone', 'Gone')"_s);
+    server.on("GET", "/api/accounting/contacts", ScriptedResponse::json(403, QJsonObject{{u"message"_s, u"no"_s}}));
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 1);
+    EXPECT_EQ(rowsOf(u"customers"_s), 1);
+    EXPECT_EQ(rowsOf(u"products"_s), 0);
+    platform->connectivity->setOnline(false);
+    server.clearRequests();
+    EXPECT_EQ(wait(service->reconcileServerDeletions()), 0);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// --- the pull as a whole ---
+
+TEST_F(PullCompanionsTest, APullRunsTheLogThenStockThenSettingsThenTheRemovals)
+{
+    standIn.putRow("products", "p1", product(u"Rice"_s, 8));
+    standIn.setSettings(obj(R"({"name":"From server"})"));
+    const SyncResult r = pull();
+    EXPECT_EQ(r, (SyncResult{1, 0, std::nullopt}));
+    std::vector<std::string> order;
+    for (const auto& q : server.requests())
+        if (q.method == "GET" && (order.empty() || order.back() != q.path))
+            order.push_back(q.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"/api/sync/pull", "/api/inventory/products/stock-levels", "/api/settings",
+                         "/api/accounting/invoices", "/api/accounting/payments", "/api/accounting/contacts",
+                         "/api/inventory/products"}));
+    EXPECT_EQ(scalar(u"SELECT company_name FROM app_settings"_s).toString(), u"From server"_s);
+}
+
+TEST_F(PullCompanionsTest, AFailingStepStopsThePullButAFailingRemovalDoesNot)
+{
+    server.on("GET", "/api/accounting/invoices", ScriptedResponse::json(500, QJsonObject{}));
+    EXPECT_EQ(pull().message, std::nullopt);
+    server.on("GET", "/api/settings", ScriptedResponse::json(503, QJsonObject{}));
+    const SyncResult r = pull();
+    EXPECT_EQ(r.count, 0);
+    EXPECT_EQ(r.message, Localization::instance().t(u"auto.sync"_s) + u": "_s
+            + Localization::instance().t(u"auto.server_temporarily_down_503"_s));
+    platform->connectivity->setOnline(false);
+    EXPECT_EQ(pull(), SyncService::offlineResult());
+}
+
+struct ErrorCase {
+    const char* name;
+    std::function<std::exception_ptr()> error;
+    const char* key; // translated; or the literal text when it starts with '='
+};
+class FormatErrorTest : public ::testing::TestWithParam<ErrorCase> { };
+
+std::exception_ptr answered(int status)
+{
+    ApiResponse r;
+    r.status = status;
+    return std::make_exception_ptr(ApiError(ApiError::Kind::BadResponse, QStringLiteral("HTTP %1").arg(status), r));
+}
+
+TEST_P(FormatErrorTest, GivesTheReasonOfAFailedPull)
+{
+    const QString k = QString::fromUtf8(GetParam().key);
+    const QString expected = k.startsWith(u'=') ? k.mid(1) : Localization::instance().t(k);
+    EXPECT_EQ(SyncService::formatError(GetParam().error()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FormatErrorTest,
+    ::testing::Values(ErrorCase{"Status503", [] { return answered(503); }, "auto.server_temporarily_down_503"},
+        ErrorCase{"Status500", [] { return answered(500); }, "auto.server_error_500"},
+        ErrorCase{"Status404", [] { return answered(404); }, "auto.not_found_on_server_404"},
+        ErrorCase{"Status401", [] { return answered(401); }, "auto.unauthorized_access_401"},
+        ErrorCase{"Status403IsTheClientsOwnText", [] { return answered(403); }, "=HTTP 403"},
+        ErrorCase{"ReceiveTimeout",
+            [] { return std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"request timed out"_s)); },
+            "auto.connection_timeout"},
+        ErrorCase{"SendTimeoutWithoutText",
+            [] { return std::make_exception_ptr(ApiError(ApiError::Kind::SendTimeout, QString())); }, "auto.network_error"},
+        ErrorCase{"Other", [] { return std::make_exception_ptr(std::runtime_error("disk full")); }, "=disk full"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace brovan::test

@@ -1,0 +1,97 @@
+#include "core/l10n/localization.h"
+#include "core/sync/sync_controller.h"
+#include "pull_test_env.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+struct DueCase {
+    const char* name;
+    std::optional<qint64> lastMs;
+    bool due;
+};
+class PullDueTest : public ::testing::TestWithParam<DueCase> { };
+
+TEST_P(PullDueTest, DecidesWhetherAnUnforcedSyncPulls)
+{
+    EXPECT_EQ(SyncController::pullDue(GetParam().lastMs, 1'700'000'000'000), GetParam().due);
+}
+
+INSTANTIATE_TEST_SUITE_P(Due, PullDueTest,
+    ::testing::Values(DueCase{"Never", std::nullopt, true}, DueCase{"Now", 1'700'000'000'000, false},
+        DueCase{"JustUnderTenMinutes", 1'700'000'000'000 - 599'999, false},
+        DueCase{"TenMinutes", 1'700'000'000'000 - 600'000, true},
+        DueCase{"InTheFuture", 1'700'000'000'000 + 3'600'000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SyncNowTest : public PullTest {
+protected:
+    void SetUp() override
+    {
+        PullTest::SetUp();
+        controller = std::make_unique<SyncController>([this]() -> SyncService& { return *service; });
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        PullTest::TearDown();
+    }
+    QString message() const { return controller->state().message.value_or(QString()); }
+    std::unique_ptr<SyncController> controller;
+};
+
+TEST_F(SyncNowTest, ParkedChangesShowInTheStatusUntilTheyApply)
+{
+    seeded();
+    standIn.putRow("invoice_items", "l1", {{u"invoice_id"_s, u"inv1"_s}, {u"description"_s, u"x"_s}});
+    wait(controller->syncNow(true));
+    auto& l10n = Localization::instance();
+    const QString pulled = l10n.t(u"auto.sync_upload_download"_s, {{u"pushed"_s, 0}, {u"pulled"_s, 1}, {u"failedSuffix"_s, QString()}});
+    EXPECT_EQ(message(), pulled + l10n.t(u"auto.sync_parked_suffix"_s, {{u"parked"_s, 1}}));
+    EXPECT_EQ(controller->parkedCount(), 1);
+
+    standIn.putRow("invoices", "inv1", {{u"invoice_number"_s, u"I-1"_s}});
+    wait(controller->syncNow(true));
+    EXPECT_EQ(controller->parkedCount(), 0);
+    EXPECT_FALSE(message().contains(l10n.t(u"auto.sync_parked_suffix"_s, {{u"parked"_s, 1}})));
+}
+
+TEST_F(SyncNowTest, ADroppedChangeIsNamedInTheStatus)
+{
+    seeded();
+    exec(u"INSERT INTO parked_changes (entity_table, row_id, payload, retry_count) VALUES ('invoice_items', 'l9', "
+         u"'{\"invoice_id\":\"nowhere\"}', 8)"_s);
+    wait(controller->syncNow(true)); // the retries before and after the pages: 9, then 10
+    EXPECT_TRUE(message().endsWith(Localization::instance().t(u"auto.sync_dropped_suffix"_s, {{u"dropped"_s, 1}})))
+        << message().toStdString();
+    ASSERT_EQ(controller->droppedChanges().size(), 1);
+    EXPECT_TRUE(controller->droppedChanges()[0].startsWith(u"invoice_items/l9: "_s));
+}
+
+TEST_F(SyncNowTest, AFailedPullKeepsTheLastPullTimeSoTheNextSyncPullsAgain)
+{
+    seeded();
+    platform->preferences->setInt(SyncController::lastPullKey, platform->clock->nowMs() - 700'000);
+    const qint64 before = *platform->preferences->getInt(SyncController::lastPullKey);
+    server.on("GET", "/api/sync/pull", ScriptedResponse::json(500, QJsonObject{}));
+    wait(controller->syncNow());
+    EXPECT_EQ(*platform->preferences->getInt(SyncController::lastPullKey), before);
+    EXPECT_TRUE(message().startsWith(Localization::instance().t(u"auto.sync"_s)));
+    wait(controller->syncNow());
+    EXPECT_EQ(server.count("GET", "/api/sync/pull"), 2);
+}
+
+TEST_F(SyncNowTest, APullWithoutErrorIsStampedWithTheTimeItStarted)
+{
+    seeded();
+    const qint64 start = platform->clock->nowMs();
+    wait(controller->syncNow());
+    EXPECT_EQ(platform->preferences->getInt(SyncController::lastPullKey), start);
+    wait(controller->syncNow());
+    EXPECT_EQ(server.count("GET", "/api/sync/pull"), 1); // not due again yet
+}
+
+} // namespace
+} // namespace brovan::test
