@@ -8,7 +8,7 @@
 
 namespace brovan {
 
-// The state behind `ExportMenuButton`: which formats the spec offers, and one export
+// The state behind `ExportMenuButton`: which formats the report's export description (its `spec` property) offers, and one export
 // at a time.
 class ExportMenuController : public QObject {
     Q_OBJECT

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Brovan
 
 // The server's spreadsheet and PDF exports of one report: a download button whose menu
-// offers the formats the spec has. Nothing shows without a spec or without targets;
+// offers the formats its export description (`spec`) lists. Nothing shows without one or without targets;
 // a progress ring stands in its place while an export runs.
 Item {
     id: root
