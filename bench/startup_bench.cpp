@@ -5,7 +5,10 @@
 //   xvfb-run -a scripts/test-session build/bench/startup_bench
 //
 // The program should reach its first frame within 1.5 times the bare window; the last
-// line prints the ratio of the means.
+// lines print the ratio of the means. "Cold" starts get a fresh cache folder each time
+// (no compiled shaders or pipelines from an earlier start, as after installing);
+// "warm" starts share one cache folder per program after one start that is not
+// counted, as every later start on a user's machine.
 #include "main.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,8 @@ private:
 
 int runChild(int argc, char** argv, const std::string& mode)
 {
+    if (mode == "app")
+        brovan::prepareProcess(); // as the host program does before its application object
     QApplication app(argc, argv);
     FirstFrameProbe probe;
     app.installEventFilter(&probe);
@@ -66,8 +72,19 @@ int runChild(int argc, char** argv, const std::string& mode)
 std::string g_self;
 std::map<std::string, std::vector<double>> g_seconds;
 
+// The cache folder that warm starts of a mode share.
+QString warmCache(const std::string& mode)
+{
+    static std::map<std::string, std::unique_ptr<QTemporaryDir>> dirs;
+    auto& d = dirs[mode];
+    if (!d)
+        d = std::make_unique<QTemporaryDir>();
+    return d->path();
+}
+
 // One fresh process of the mode, timed from its start to the line of its first frame.
-void startOnce(benchmark::State& state, const std::string& mode)
+// Returns the seconds, or a negative value when it drew no frame.
+double startProcess(const std::string& mode, bool warm)
 {
     // Its own home: no stored session or preferences of a developer's own run.
     QTemporaryDir home;
@@ -75,7 +92,7 @@ void startOnce(benchmark::State& state, const std::string& mode)
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), warm ? warmCache(mode) : home.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("TMPDIR"), home.path());
     QProcess child;
     child.setProcessEnvironment(env);
@@ -89,26 +106,47 @@ void startOnce(benchmark::State& state, const std::string& mode)
         framed = child.readAll().contains("frame");
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     child.waitForFinished(5000);
-    if (!framed) {
+    return framed ? seconds : -1;
+}
+
+void startOnce(benchmark::State& state, const std::string& mode, bool warm)
+{
+    const std::string key = mode + (warm ? " warm" : " cold");
+    if (warm && g_seconds[key].empty())
+        startProcess(mode, true); // fills the shared cache; not counted (manual time)
+    const double seconds = startProcess(mode, warm);
+    if (seconds < 0) {
         state.SkipWithError("the child never drew a frame");
         return;
     }
     state.SetIterationTime(seconds);
-    g_seconds[mode].push_back(seconds);
+    g_seconds[key].push_back(seconds);
 }
 
 void BM_BareMaterialWindow(benchmark::State& state)
 {
     for (auto _ : state)
-        startOnce(state, "bare");
+        startOnce(state, "bare", false);
 }
 void BM_ProgramToLoginScreen(benchmark::State& state)
 {
     for (auto _ : state)
-        startOnce(state, "app");
+        startOnce(state, "app", false);
+}
+void BM_BareMaterialWindowWarm(benchmark::State& state)
+{
+    for (auto _ : state)
+        startOnce(state, "bare", true);
+}
+void BM_ProgramToLoginScreenWarm(benchmark::State& state)
+{
+    for (auto _ : state)
+        startOnce(state, "app", true);
 }
 BENCHMARK(BM_BareMaterialWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ProgramToLoginScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_BareMaterialWindowWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ProgramToLoginScreenWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 double mean(const std::vector<double>& v)
 {
@@ -129,10 +167,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double bare = mean(g_seconds["bare"]);
-    const double program = mean(g_seconds["app"]);
-    if (bare > 0 && program > 0)
-        std::printf("first frame: bare %.0f ms, program %.0f ms, ratio %.2f (limit 1.50)\n", bare * 1000,
-            program * 1000, program / bare);
+    for (const char* kind : {"cold", "warm"}) {
+        const double bare = mean(g_seconds[std::string("bare ") + kind]);
+        const double program = mean(g_seconds[std::string("app ") + kind]);
+        if (bare > 0 && program > 0)
+            std::printf("first frame, %s: bare %.0f ms, program %.0f ms, ratio %.2f (limit 1.50)\n", kind,
+                bare * 1000, program * 1000, program / bare);
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
+    brovan::prepareProcess();
     QApplication app(argc, argv);
     return brovan::appMain(app);
 }

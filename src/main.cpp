@@ -22,6 +22,19 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+void prepareProcess()
+{
+#ifdef Q_OS_LINUX
+    // Without TZ, glibc looks at /etc/localtime again for every local-time conversion,
+    // and Qt 6.4 converts each local date-time through it: a list of 1,000 rows took
+    // 8.3 ms to re-deliver instead of 3.1 ms. Naming the file makes glibc read it once.
+    // (A change of the system's zone is then seen at the next start.) An empty TZ is the
+    // user's own choice (UTC) and stays.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
+}
+
 void prepareApplication()
 {
     QCoreApplication::setOrganizationName(u"Brovan"_s);

@@ -5,6 +5,10 @@ class QQmlEngine;
 
 namespace brovan {
 
+// Process settings that must be in place before the application object and any thread
+// exist; the host program calls it first.
+void prepareProcess();
+
 // The application module's entry point. The host program creates the QApplication
 // (with the process's arguments, which the application does not read) and hands it
 // over; the return value is the process's exit code.

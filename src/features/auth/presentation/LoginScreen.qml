@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Brovan
 
 // The sign-in page: brand panel on the left, the sign-in card on the right.
@@ -31,8 +30,6 @@ Page {
             GradientStop { position: 0.0; color: AppTheme.darkTokens.inkNavy }
             GradientStop { position: 1.0; color: Qt.darker(AppTheme.darkTokens.canvas, 1.5) }
         }
-        LoginGlow { x: -260; y: -280; size: 640 }
-        LoginGlow { x: parent.width - 380; y: parent.height - 380; size: 680; strength: 0.14 }
         Canvas {
             id: dots
             anchors.fill: parent
@@ -41,6 +38,18 @@ Page {
             onPaint: {
                 const ctx = getContext("2d")
                 ctx.reset()
+                // The two soft blue glows, top left and bottom right, in the same picture as
+                // the dots: one texture for the whole backdrop.
+                function glow(cx, cy, r, strength) {
+                    const g = ctx.createRadialGradient(cx, cy, 0, cx, cy, r)
+                    g.addColorStop(0, Qt.alpha(page.blue, strength))
+                    g.addColorStop(0.55, Qt.alpha(page.blue, strength * 0.45))
+                    g.addColorStop(1, Qt.alpha(page.blue, 0))
+                    ctx.fillStyle = g
+                    ctx.fillRect(cx - r, cy - r, 2 * r, 2 * r)
+                }
+                glow(60, 40, 320, 0.18)
+                glow(width - 40, height - 40, 340, 0.14)
                 ctx.fillStyle = Qt.alpha(page.fg, 0.035)
                 for (let y = 0; y < height; y += 26)
                     for (let x = 0; x < width; x += 26) {
@@ -179,22 +188,12 @@ Page {
                     anchors.margins: 32
                     spacing: 14
 
-                    Shape {
+                    // The hexagon and its lock come from the icon font, like every other glyph
+                    // of the page: nothing on the first frame needs a renderer of its own.
+                    Item {
                         Layout.alignment: Qt.AlignHCenter
-                        implicitWidth: 60; implicitHeight: 64
-                        layer.enabled: true
-                        layer.samples: 4
-                        ShapePath {
-                            fillColor: page.gold
-                            strokeColor: "transparent"
-                            startX: 30; startY: 0
-                            PathLine { x: 60; y: 16 }
-                            PathLine { x: 60; y: 48 }
-                            PathLine { x: 30; y: 64 }
-                            PathLine { x: 0; y: 48 }
-                            PathLine { x: 0; y: 16 }
-                            PathLine { x: 30; y: 0 }
-                        }
+                        implicitWidth: 64; implicitHeight: 64
+                        MaterialIcon { anchors.centerIn: parent; name: "hexagon"; size: 76; color: page.gold }
                         MaterialIcon { anchors.centerIn: parent; name: "lock"; size: 28; color: AppTheme.darkTokens.inkNavy }
                     }
                     RowLayout {
