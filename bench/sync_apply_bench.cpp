@@ -8,6 +8,7 @@
 #include "core/database/db_scope.h"
 #include "core/sync/change_applier_registry.h"
 #include "platform/platform.h"
+#include "sync_bench_rows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,16 +18,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace brovan;
+using namespace brovan::bench;
 
 namespace {
 
 constexpr int pages = 100;
 constexpr int pageSize = 500;
-
-struct Raw {
-    QString table;
-    ColumnValues values;
-};
 
 struct Page {
     std::vector<QJsonObject> changes;
@@ -36,56 +33,11 @@ struct Page {
 std::vector<Page> makePages()
 {
     std::vector<Page> out(pages);
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int p = 0; p < pages; ++p) {
-        for (int i = 0; i < pageSize; ++i) {
-            const int n = p * pageSize + i;
-            const QString id = QString::number(100000 + n);
-            QJsonObject row;
-            QString table;
-            Raw raw;
-            switch (n % 4) {
-            case 0:
-                table = u"products"_s;
-                row = {{u"id"_s, id}, {u"name"_s, u"Product "_s + id}, {u"sku"_s, u"SKU-"_s + id},
-                    {u"sale_price"_s, u"120.50"_s}, {u"cost_price"_s, 99.25}, {u"vat_rate"_s, 5},
-                    {u"current_stock"_s, 40}, {u"track_inventory"_s, true}, {u"unit"_s, u"pcs"_s}};
-                raw = {table, {{u"remote_id"_s, id}, {u"name"_s, u"Product "_s + id}, {u"sku"_s, u"SKU-"_s + id},
-                                  {u"sale_price"_s, 120.5}, {u"cost_price"_s, 99.25}, {u"vat_rate"_s, 5.0},
-                                  {u"current_stock"_s, 40.0}, {u"track_inventory"_s, true}, {u"unit"_s, u"pcs"_s},
-                                  {u"is_synced"_s, true}}};
-                break;
-            case 1:
-                table = u"contacts"_s;
-                row = {{u"id"_s, id}, {u"name"_s, u"Customer "_s + id}, {u"phone"_s, u"01711"_s + id},
-                    {u"contact_type"_s, u"customer"_s}, {u"opening_balance"_s, u"1500.50"_s},
-                    {u"payment_terms"_s, u"net30"_s}, {u"area"_s, u"Mirpur"_s}};
-                raw = {u"customers"_s,
-                    {{u"remote_id"_s, id}, {u"name"_s, u"Customer "_s + id}, {u"phone"_s, u"01711"_s + id},
-                        {u"contact_type"_s, u"customer"_s}, {u"opening_balance"_s, 1500.5},
-                        {u"payment_terms"_s, u"Net 30 days"_s}, {u"area_zone"_s, u"Mirpur"_s}, {u"is_synced"_s, true}}};
-                break;
-            case 2:
-                table = u"invoices"_s;
-                row = {{u"id"_s, id}, {u"invoice_number"_s, u"INV-"_s + id}, {u"subtotal"_s, 1000},
-                    {u"total_amount"_s, u"1050"_s}, {u"paid_amount"_s, 500}, {u"status"_s, u"Partial"_s},
-                    {u"invoice_date"_s, u"2025-03-05T10:00:00Z"_s}};
-                raw = {table, {{u"remote_id"_s, id}, {u"invoice_number"_s, u"INV-"_s + id}, {u"sub_total"_s, 1000.0},
-                                  {u"grand_total"_s, 1050.0}, {u"paid_amount"_s, 500.0}, {u"status"_s, u"Partial"_s},
-                                  {u"created_at"_s, now}, {u"is_synced"_s, true}}};
-                break;
-            default:
-                table = u"leads"_s;
-                row = {{u"id"_s, id}, {u"name"_s, u"Lead "_s + id}, {u"phone"_s, u"01811"_s + id},
-                    {u"estimated_value"_s, u"25000"_s}, {u"stage"_s, u"new"_s}};
-                raw = {table, {{u"remote_id"_s, id}, {u"name"_s, u"Lead "_s + id}, {u"phone"_s, u"01811"_s + id},
-                                  {u"estimated_value"_s, 25000.0}, {u"stage"_s, u"new"_s}, {u"is_synced"_s, true}}};
-                break;
-            }
-            out[size_t(p)].changes.push_back(
-                {{u"table"_s, table}, {u"op"_s, u"U"_s}, {u"rowId"_s, id}, {u"row"_s, row}});
-            out[size_t(p)].raw.push_back(std::move(raw));
-        }
+    const std::vector<BenchRow> rows = benchRows(pages * pageSize, 100000);
+    for (size_t n = 0; n < rows.size(); ++n) {
+        Page& page = out[n / pageSize];
+        page.changes.push_back(changeOf(rows[n]));
+        page.raw.push_back(rows[n].raw);
     }
     return out;
 }
@@ -117,25 +69,6 @@ Env& env()
     return e;
 }
 
-// The longest stretch the UI thread's event loop went without running its timer.
-struct GapWatch {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 worst = 0;
-    GapWatch()
-    {
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 t = clock.nsecsElapsed();
-            worst = std::max(worst, t - last);
-            last = t;
-        });
-        clock.start();
-        timer.start();
-    }
-};
-
 void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
 {
     const ChangeApplierRegistry registry = coreChangeAppliers();
@@ -143,15 +76,7 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
     double rawSeconds = 0;
     qint64 worstGapNs = 0;
     // The same watch over an idle second: what the machine's scheduling alone costs.
-    qint64 idleGapNs = 0;
-    {
-        GapWatch idle;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        idleGapNs = idle.worst;
-    }
+    const qint64 idleNs = idleGapNs();
     for (auto _ : state) {
         auto applied = env().fresh();
         auto raw = env().fresh();
@@ -170,20 +95,7 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
 
         t.restart();
         for (const Page& page : env().data)
-            QCoro::waitFor(raw->transaction([&page](DbConnection& c) {
-                for (const Raw& r : page.raw) {
-                    QStringList names, marks;
-                    QVariantList args;
-                    for (const auto& [name, value] : r.values) {
-                        names << name;
-                        marks << u"?"_s;
-                        args << value;
-                    }
-                    c.execute(u"INSERT INTO "_s + r.table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
-                            + marks.join(u", "_s) + u')',
-                        args);
-                }
-            }));
+            QCoro::waitFor(raw->transaction([&page](DbConnection& c) { insertRaw(c, page.raw); }));
         rawSeconds += double(t.nsecsElapsed()) / 1e9;
     }
     const double rows = double(pages * pageSize) * double(state.iterations());
@@ -191,7 +103,7 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
     state.counters["raw_rows/s"] = rows / rawSeconds;
     state.counters["apply_vs_raw_%"] = 100.0 * rawSeconds / applySeconds;
     state.counters["ui_max_gap_ms"] = double(worstGapNs) / 1e6;
-    state.counters["ui_idle_max_gap_ms"] = double(idleGapNs) / 1e6;
+    state.counters["ui_idle_max_gap_ms"] = double(idleNs) / 1e6;
 }
 
 } // namespace

@@ -133,7 +133,7 @@ QCoro::Task<std::vector<ExportRow>> ChangeLogClient::exportRows()
     QFuture<std::vector<ExportRow>> parsing
         = QtConcurrent::run([raw = response.raw] { return parseExportNdjson(raw); });
     co_await parsing;
-    co_return parsing.result();
+    co_return parsing.takeResult();
 }
 
 std::vector<ExportRow> ChangeLogClient::parseExportNdjson(const QByteArray& text)

@@ -76,7 +76,7 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
     QFuture<std::vector<std::vector<QJsonObject>>> ordering
         = QtConcurrent::run([rows = std::move(rows)]() mutable { return seedSlices(std::move(rows)); });
     co_await ordering;
-    const std::vector<std::vector<QJsonObject>> slices = ordering.result();
+    const std::vector<std::vector<QJsonObject>> slices = ordering.takeResult();
 
     int applied = 0;
     auto registry = m_registry;

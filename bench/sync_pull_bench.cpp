@@ -1,0 +1,140 @@
+// Speed of bringing the server's data home over real HTTP on the loopback stand-in:
+// a first-time seed of 100,000 rows from the export (download, parse, order, apply in
+// slices of 500), then 100 change-log pages of 500 rows (each page one request and one
+// transaction with its cursor), each beside raw inserts of the same rows' final values
+// in slices of 500 into a fresh file of the same schema, measured in the same run. The
+// UI thread's longest wait between two timer ticks is watched meanwhile.
+#include "core/auth/token_store.h"
+#include "core/database/app_database.h"
+#include "core/database/db_scope.h"
+#include "core/network/api_client.h"
+#include "core/network/api_config.h"
+#include "core/sync/change_log_sync.h"
+#include "support/sync_stand_in.h"
+#include "support/test_platform.h"
+#include "support/test_server.h"
+#include "sync_bench_rows.h"
+
+#include <QDir>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace brovan;
+using namespace brovan::bench;
+
+namespace {
+
+constexpr int seedRows = 100000;
+constexpr int pageRows = 100 * 500;
+
+// QCoro::waitFor never returns from a task that throws: the failure is caught inside.
+template <class T>
+QCoro::Task<std::optional<T>> caught(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    try {
+        out = co_await std::move(task);
+    } catch (const std::exception& e) {
+        qWarning("pull failed: %s", e.what());
+    }
+    co_return out;
+}
+
+struct Env {
+    test::TestPlatform platform;
+    test::TestServer server;
+    test::SyncStandIn standIn{server};
+    int n = 0;
+    Env()
+    {
+        QDir().mkpath(platform.directories().documents());
+        ApiConfig::setServerUrl(server.baseUrl());
+        QCoro::waitFor(TokenStore::save(u"acc-1"_s, u"a@b.co"_s, u"Bench"_s, u"ref-1"_s, u"shop"_s));
+    }
+    std::unique_ptr<AppDatabase> fresh()
+    {
+        const QString tenant = u"bench-"_s + QString::number(++n);
+        setDbScopeInputsSource([tenant] { return DbScopeInputs{u"http://bench.test"_s, tenant}; });
+        auto db = std::make_unique<AppDatabase>();
+        QCoro::waitFor(db->ensureOpen());
+        return db;
+    }
+};
+
+double rawSeconds(Env& env, const std::vector<BenchRow>& rows)
+{
+    auto db = env.fresh();
+    std::vector<std::vector<Raw>> slices;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i % 500 == 0)
+            slices.emplace_back();
+        slices.back().push_back(rows[i].raw);
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const auto& slice : slices)
+        QCoro::waitFor(db->transaction([&slice](DbConnection& c) { insertRaw(c, slice); }));
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void BM_SeedAndPagesBesideRawInserts(benchmark::State& state)
+{
+    Env env;
+    const qint64 idleNs = idleGapNs();
+    const std::vector<BenchRow> seed = benchRows(seedRows, 1);
+    const std::vector<BenchRow> paged = benchRows(pageRows, seedRows + 1);
+    for (const BenchRow& b : seed)
+        env.standIn.putRow(b.table.toStdString(), b.row.value(u"id"_s).toString().toStdString(), b.row);
+    double seedSeconds = 0, pageSeconds = 0;
+    qint64 seedGap = 0, pageGap = 0;
+    for (auto _ : state) {
+        auto db = env.fresh();
+        ChangeLogSync sync(*db, ApiClient::instance(), coreChangeAppliers());
+        {
+            GapWatch gap;
+            QElapsedTimer t;
+            t.start();
+            const auto out = QCoro::waitFor(caught(sync.run()));
+            seedSeconds = double(t.nsecsElapsed()) / 1e9;
+            seedGap = gap.worst;
+            if (!out || out->count != seedRows)
+                state.SkipWithError("the seed did not apply every row");
+        }
+        for (const BenchRow& b : paged)
+            env.standIn.putRow(b.table.toStdString(), b.row.value(u"id"_s).toString().toStdString(), b.row);
+        {
+            GapWatch gap;
+            QElapsedTimer t;
+            t.start();
+            const auto out = QCoro::waitFor(caught(sync.run()));
+            pageSeconds = double(t.nsecsElapsed()) / 1e9;
+            pageGap = gap.worst;
+            if (!out || out->count != pageRows)
+                state.SkipWithError("the pages did not apply every row");
+        }
+    }
+    const double rawSeed = rawSeconds(env, seed);
+    const double rawPages = rawSeconds(env, paged);
+    state.counters["seed_rows/s"] = seedRows / seedSeconds;
+    state.counters["seed_raw_rows/s"] = seedRows / rawSeed;
+    state.counters["seed_vs_raw_%"] = 100.0 * rawSeed / seedSeconds;
+    state.counters["pages_rows/s"] = pageRows / pageSeconds;
+    state.counters["pages_raw_rows/s"] = pageRows / rawPages;
+    state.counters["pages_vs_raw_%"] = 100.0 * rawPages / pageSeconds;
+    state.counters["ui_max_gap_seed_ms"] = double(seedGap) / 1e6;
+    state.counters["ui_max_gap_pages_ms"] = double(pageGap) / 1e6;
+    state.counters["ui_idle_max_gap_ms"] = double(idleNs) / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(BM_SeedAndPagesBesideRawInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
