@@ -17,7 +17,11 @@ namespace brovan::test {
 // One answer of the loopback server, scripted by a test.
 struct ScriptedResponse {
     int status = 200;
-    std::string contentType = "application/json";
+    // With its charset, as most servers send it. The library compresses a bare
+    // "application/json" with brotli at its highest quality whenever the client accepts
+    // it, about 100 ms for a 250 KB page, which no real server spends and which would
+    // swamp every timing taken against this server.
+    std::string contentType = "application/json; charset=utf-8";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     int delayMs = 0;        // wait before answering (time-out tests)

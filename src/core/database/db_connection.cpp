@@ -307,21 +307,38 @@ qint64 DbConnection::insertColumns(const TableMeta& meta, const ColumnValues& va
     const ValidationResult r = Table::validateColumns(meta, values, true, {});
     if (!r.isValid())
         throwInvalid(r, Table::columnsText(meta, values));
-    QStringList names, marks;
-    QVariantList args;
-    for (const auto& [name, value] : values) {
-        if (meta.columnIndex(name) < 0)
-            throw DatabaseError(DatabaseError::Kind::InvalidData,
-                u"no column "_s + name + u" in "_s + meta.sqlName.toString());
-        names << u'"' + name + u'"';
-        marks << u"?"_s;
-        args << value;
+    // Written straight into one string and bound from the values as they stand: a pull
+    // inserts tens of thousands of rows, and the lists a join would build cost more than
+    // the insert itself.
+    QString sql;
+    sql.reserve(40 + meta.sqlName.size() + values.size() * 28);
+    sql += u"INSERT INTO \""_s;
+    sql += meta.sqlName;
+    sql += u'"';
+    if (values.isEmpty()) {
+        sql += u" DEFAULT VALUES"_s;
+    } else {
+        sql += u" ("_s;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString& name = values.at(i).first;
+            if (meta.columnIndex(name) < 0)
+                throw DatabaseError(DatabaseError::Kind::InvalidData,
+                    u"no column "_s + name + u" in "_s + meta.sqlName.toString());
+            if (i > 0)
+                sql += u", "_s;
+            sql += u'"';
+            sql += name;
+            sql += u'"';
+        }
+        sql += u") VALUES (?"_s;
+        for (qsizetype i = 1; i < values.size(); ++i)
+            sql += u", ?"_s;
+        sql += u')';
     }
-    const QString table = u'"' + meta.sqlName.toString() + u'"';
-    execute(names.isEmpty() ? u"INSERT INTO "_s + table + u" DEFAULT VALUES"_s
-                            : u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
-                + marks.join(u", "_s) + u')',
-        args);
+    Statement st = prepare(sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        st.bind(int(i + 1), values.at(i).second);
+    st.run();
     return lastInsertRowId();
 }
 

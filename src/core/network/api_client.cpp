@@ -5,6 +5,7 @@
 #include "core/network/api_config.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -167,6 +168,20 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QNetworkRequest request, QB
     });
     timer->start(m_connectMs);
 
+    // The body is taken as it arrives, a bounded piece at a time (the network thread
+    // waits while the piece is unread): reading a large answer (a 20 MB export) in one
+    // go would copy it all at once and hold the interface for a tenth of a second.
+    reply->setReadBufferSize(readPieceBytes);
+    auto received = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, received] {
+        if (received->isEmpty()) {
+            const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (declared.isValid() && declared.toLongLong() > 0)
+                received->reserve(qsizetype(std::min<qint64>(declared.toLongLong(), qint64(1) << 30)));
+        }
+        received->append(reply->readAll());
+    });
+
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
     timer->stop();
@@ -178,7 +193,10 @@ QCoro::Task<ApiClient::Exchange> ApiClient::exchange(QNetworkRequest request, QB
     ex.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     ex.headers = reply->rawHeaderPairs();
     if (reply->isOpen())
-        ex.raw = reply->readAll();
+        received->append(reply->readAll());
+    else
+        received->clear(); // a broken-off answer is not read, as before
+    ex.raw = std::move(*received);
     ex.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     ex.declaredLength = length.isValid() ? length.toLongLong() : -1;

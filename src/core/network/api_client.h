@@ -63,6 +63,8 @@ public:
     static constexpr int defaultTimeoutMs = 20000;
     // Answers declared this large or larger are decoded on a worker thread.
     static constexpr qint64 backgroundDecodeBytes = 51200;
+    // How much of an answer the network thread holds before the interface takes it.
+    static constexpr qint64 readPieceBytes = 512 * 1024;
     static constexpr qint64 forbiddenHookIntervalMs = 30000;
 
     static ApiClient& instance();

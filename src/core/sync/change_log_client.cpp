@@ -124,14 +124,20 @@ QCoro::Task<ChangePage> ChangeLogClient::pull(qint64 cursor)
     co_return co_await std::move(request);
 }
 
-QCoro::Task<std::vector<ExportRow>> ChangeLogClient::exportRows()
+QCoro::Task<QByteArray> ChangeLogClient::exportText()
 {
     ApiClient* api = &m_api;
     auto request = withRepair([api](QString token) { return sendExportRequest(api, std::move(token)); });
     const ApiResponse response = co_await std::move(request);
+    co_return response.raw;
+}
+
+QCoro::Task<std::vector<ExportRow>> ChangeLogClient::exportRows()
+{
+    auto download = exportText();
+    const QByteArray raw = co_await std::move(download);
     // A large export would hold the interface for seconds: parse it on a worker thread.
-    QFuture<std::vector<ExportRow>> parsing
-        = QtConcurrent::run([raw = response.raw] { return parseExportNdjson(raw); });
+    QFuture<std::vector<ExportRow>> parsing = QtConcurrent::run([raw] { return parseExportNdjson(raw); });
     co_await parsing;
     co_return parsing.takeResult();
 }

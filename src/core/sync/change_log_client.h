@@ -42,6 +42,8 @@ public:
     QCoro::Task<std::optional<qint64>> headIfKnown();
     // GET /sync/pull from the cursor, 500 changes at most.
     QCoro::Task<ChangePage> pull(qint64 cursor);
+    // GET /sync/export as it came: newline-delimited JSON.
+    QCoro::Task<QByteArray> exportText();
     // GET /sync/export, parsed on a worker thread.
     QCoro::Task<std::vector<ExportRow>> exportRows();
 

@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,21 +41,73 @@ QJsonObject ChangeLogSync::seedChange(const ExportRow& row)
         {u"rowId"_s, jsonTextForm(row.row.value(u"id"_s)).value_or(QString())}, {u"row"_s, row.row}};
 }
 
-std::vector<std::vector<QJsonObject>> ChangeLogSync::seedSlices(std::vector<ExportRow> rows, int sliceSize)
+namespace {
+
+// Change records taken in order and cut into slices of sliceSize.
+void cutInto(std::vector<std::vector<QJsonObject>>& slices, std::vector<QJsonObject>& rows, int sliceSize)
 {
-    std::vector<std::pair<int, size_t>> order;
-    order.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        order.emplace_back(seedPriority(jsonTextForm(rows[i].table).value_or(QString())), i);
-    // Stable: rows of one table keep the export's order.
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::vector<QJsonObject>> slices;
-    for (const auto& [priority, i] : order) {
+    for (QJsonObject& row : rows) {
         if (slices.empty() || int(slices.back().size()) >= sliceSize)
             slices.emplace_back().reserve(size_t(sliceSize));
-        slices.back().push_back(seedChange(rows[i]));
+        slices.back().push_back(std::move(row));
     }
+    rows.clear();
+}
+
+} // namespace
+
+std::vector<std::vector<QJsonObject>> ChangeLogSync::seedSlices(std::vector<ExportRow> rows, int sliceSize)
+{
+    // Rows of one priority keep the export's order.
+    SeedRows byPriority;
+    for (const ExportRow& row : rows)
+        byPriority[size_t(seedPriority(jsonTextForm(row.table).value_or(QString())))].push_back(seedChange(row));
+    std::vector<std::vector<QJsonObject>> slices;
+    for (auto& rowsOfPriority : byPriority)
+        cutInto(slices, rowsOfPriority, sliceSize);
     return slices;
+}
+
+ChangeLogSync::SeedRows ChangeLogSync::seedRowsOf(const QByteArray& text)
+{
+    SeedRows out;
+    for (const ExportRow& row : ChangeLogClient::parseExportNdjson(text))
+        out[size_t(seedPriority(jsonTextForm(row.table).value_or(QString())))].push_back(seedChange(row));
+    return out;
+}
+
+std::vector<ChangeLogSync::Piece> ChangeLogSync::exportPieces(const QByteArray& text, qsizetype pieceBytes)
+{
+    std::vector<Piece> pieces;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype to = text.size();
+        if (from + pieceBytes < text.size()) {
+            const qsizetype feed = text.indexOf('\n', from + pieceBytes);
+            if (feed >= 0)
+                to = feed + 1;
+        }
+        pieces.push_back({from, to});
+        from = to;
+    }
+    return pieces;
+}
+
+QCoro::Task<int> ChangeLogSync::applySeedSlice(std::vector<QJsonObject> slice)
+{
+    // The slice is tried whole first; when a row fails, it is applied again row by row
+    // and the failing rows are parked with it. The worker takes the slice and frees it
+    // there: freeing a hundred thousand parsed rows here would hold the interface.
+    auto registry = m_registry;
+    auto write = m_db.run([registry, &slice](DbConnection& c) {
+        const std::vector<QJsonObject> rows = std::move(slice);
+        return c.transaction([&](DbConnection& t) {
+            const auto failures = applyChanges(t, *registry, rows,
+                [](DbConnection& p, const QJsonObject& change, const QString&) { ParkedChangeStore::park(p, change); });
+            return int(rows.size() - failures.size());
+        });
+    });
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<int> ChangeLogSync::retryParked()
@@ -71,25 +124,46 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
     // The head first: whatever changes while the export is produced lies after it.
     auto readHead = m_client.headIfKnown();
     const std::optional<qint64> head = co_await std::move(readHead);
-    auto download = m_client.exportRows();
-    std::vector<ExportRow> rows = co_await std::move(download);
-    QFuture<std::vector<std::vector<QJsonObject>>> ordering
-        = QtConcurrent::run([rows = std::move(rows)]() mutable { return seedSlices(std::move(rows)); });
-    co_await ordering;
-    const std::vector<std::vector<QJsonObject>> slices = ordering.takeResult();
+    auto download = m_client.exportText();
+    const QByteArray text = co_await std::move(download);
 
+    // The export is parsed in pieces on the thread pool, several at once, and the rows
+    // that nothing else needs first (all but headers and lines) are written as soon as
+    // their piece and every earlier one are parsed, while later pieces are still being
+    // parsed. Headers, then lines, follow at the end. The slices come out as one cut of
+    // the whole export in seed order would give them.
+    std::vector<QFuture<SeedRows>> parsing;
+    for (const Piece& piece : exportPieces(text, exportPieceBytes)) {
+        const qsizetype from = piece.from;
+        const qsizetype length = piece.to - piece.from;
+        parsing.push_back(QtConcurrent::run(
+            [text, from, length] { return seedRowsOf(QByteArray::fromRawData(text.constData() + from, length)); }));
+    }
     int applied = 0;
-    auto registry = m_registry;
-    for (const std::vector<QJsonObject>& slice : slices) {
-        // The slice is tried whole first; when a row fails, it is applied again row by
-        // row and the failing rows are parked with it.
-        auto write = m_db.run([registry, &slice](DbConnection& c) {
-            return c.transaction([&](DbConnection& t) {
-                const auto failures = applyChanges(t, *registry, slice,
-                    [](DbConnection& p, const QJsonObject& change, const QString&) { ParkedChangeStore::park(p, change); });
-                return int(slice.size() - failures.size());
-            });
-        });
+    SeedRows waiting;
+    for (QFuture<SeedRows>& piece : parsing) {
+        co_await piece;
+        SeedRows rows = piece.takeResult();
+        for (size_t p = 0; p < rows.size(); ++p)
+            std::move(rows[p].begin(), rows[p].end(), std::back_inserter(waiting[p]));
+        if (waiting[0].size() < size_t(seedSlice))
+            continue;
+        const auto whole = waiting[0].size() / size_t(seedSlice) * size_t(seedSlice);
+        std::vector<QJsonObject> ready(std::make_move_iterator(waiting[0].begin()),
+            std::make_move_iterator(waiting[0].begin() + qsizetype(whole)));
+        waiting[0].erase(waiting[0].begin(), waiting[0].begin() + qsizetype(whole));
+        std::vector<std::vector<QJsonObject>> slices;
+        cutInto(slices, ready, seedSlice);
+        for (std::vector<QJsonObject>& slice : slices) {
+            auto write = applySeedSlice(std::move(slice));
+            applied += co_await std::move(write);
+        }
+    }
+    std::vector<std::vector<QJsonObject>> rest;
+    for (auto& rowsOfPriority : waiting)
+        cutInto(rest, rowsOfPriority, seedSlice);
+    for (std::vector<QJsonObject>& slice : rest) {
+        auto write = applySeedSlice(std::move(slice));
         applied += co_await std::move(write);
     }
     const qint64 cursor = head.value_or(fallbackCursor);
@@ -120,10 +194,10 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
 
     auto registry = m_registry;
     bool reset = false;
+    auto readCursor = m_db.run([](DbConnection& c) { return SyncClientStateDao::cursor(c); });
+    qint64 cursor = co_await std::move(readCursor);
+    auto fetch = m_client.pull(cursor);
     while (true) {
-        auto readCursor = m_db.run([](DbConnection& c) { return SyncClientStateDao::cursor(c); });
-        const qint64 cursor = co_await std::move(readCursor);
-        auto fetch = m_client.pull(cursor);
         const ChangePage page = co_await std::move(fetch);
         if (page.changes.empty())
             break;
@@ -141,6 +215,10 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
             throw std::runtime_error("change log: the next cursor does not advance past "
                 + std::to_string(cursor) + ", the same page would be fetched again");
         const qint64 next = page.nextCursor;
+        // The next page travels while this one is written. Should the write fail, the
+        // page fetched ahead is dropped and the cursor stays where it was.
+        if (page.hasMore)
+            fetch = m_client.pull(next);
         auto write = m_db.run([registry, &page, next](DbConnection& c) {
             c.transaction([&](DbConnection& t) {
                 applyChanges(t, *registry, page.changes,
@@ -152,6 +230,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
         out.count += int(page.changes.size());
         if (!page.hasMore)
             break;
+        cursor = next;
     }
     if (!reset) {
         auto lastRetry = retryParked();

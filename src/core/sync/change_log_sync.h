@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,8 +50,21 @@ public:
     // The export rows as change records in seed order, cut into slices.
     static std::vector<std::vector<QJsonObject>> seedSlices(std::vector<ExportRow> rows, int sliceSize = seedSlice);
 
+    // A stretch of the export parsed into change records, by seed priority.
+    using SeedRows = std::array<std::vector<QJsonObject>, 3>;
+    static SeedRows seedRowsOf(const QByteArray& text);
+    // Where the export is cut for parsing in parallel: just after a line feed once a
+    // piece holds pieceBytes or more.
+    struct Piece {
+        qsizetype from = 0;
+        qsizetype to = 0;
+    };
+    static std::vector<Piece> exportPieces(const QByteArray& text, qsizetype pieceBytes);
+    static constexpr qsizetype exportPieceBytes = 256 * 1024;
+
 private:
     QCoro::Task<int> retryParked();
+    QCoro::Task<int> applySeedSlice(std::vector<QJsonObject> slice);
 
     AppDatabase& m_db;
     ChangeLogClient m_client;

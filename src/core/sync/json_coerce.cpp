@@ -1,5 +1,6 @@
 #include "core/sync/json_coerce.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QTimeZone>
 #include <cmath>
@@ -157,22 +158,32 @@ QJsonObject snakeToCamelKeys(const QJsonObject& row)
     // sent in camel case already, the one sent as it stands wins.
     QJsonObject out;
     QStringList asSent;
+    // Every row of a table carries the same keys: each is converted once per thread.
+    thread_local QHash<QString, QString> converted;
     for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
         const QString key = it.key();
-        QString k;
-        k.reserve(key.size());
-        for (qsizetype i = 0; i < key.size(); ++i) {
-            const QChar ch = key.at(i);
-            if (ch == u'_' && i + 1 < key.size()) {
-                const QChar n = key.at(i + 1);
-                if ((n >= u'a' && n <= u'z') || (n >= u'0' && n <= u'9')) {
-                    k += n.toUpper();
-                    ++i;
-                    continue;
+        auto known = converted.constFind(key);
+        if (known == converted.constEnd()) {
+            QString k;
+            k.reserve(key.size());
+            for (qsizetype i = 0; i < key.size(); ++i) {
+                const QChar ch = key.at(i);
+                if (ch == u'_' && i + 1 < key.size()) {
+                    const QChar n = key.at(i + 1);
+                    if ((n >= u'a' && n <= u'z') || (n >= u'0' && n <= u'9')) {
+                        k += n.toUpper();
+                        ++i;
+                        continue;
+                    }
                 }
+                k += ch;
             }
-            k += ch;
+            // Bounded: keys come from the server, and a hostile answer could send many.
+            if (converted.size() >= 4096)
+                converted.clear();
+            known = converted.insert(key, k);
         }
+        const QString& k = *known;
         if (k == key)
             asSent << key;
         else if (asSent.contains(k))
