@@ -31,13 +31,15 @@ SyncService::SyncService(AppDatabase& db, ApiClient& api, QObject* parent)
 
 QCoro::Task<bool> SyncService::isOnline()
 {
+    // A connectivity service that cannot answer must not stop sync: a real network
+    // failure is then met, and recorded, row by row.
+    bool online = true;
     try {
-        co_return Platform::connectivity().online();
+        online = Platform::connectivity().online();
     } catch (...) {
-        // A connectivity service that cannot answer must not stop sync: a real network
-        // failure is then met, and recorded, row by row.
-        co_return true;
+        online = true;
     }
+    co_return online;
 }
 
 bool SyncService::isBackingOff(qint64 outboxId, qint64 nowMs)

@@ -20,7 +20,10 @@ QJsonObject lineRow(const QString& invoiceId, const QString& name)
 
 TEST_F(ChangeLogSyncTest, ANewDatabaseIsSeededInSlicesWithLinesAfterTheirHeadersThenFollowsTheLog)
 {
-    for (int i = 0; i < 300; ++i) {
+    // Enough rows for the export to be parsed in more than one piece, with the lines
+    // (first in the export) in another piece than their headers.
+    constexpr int n = 700;
+    for (int i = 0; i < n; ++i) {
         const std::string n = std::to_string(i);
         standIn.putRow("contacts", "c" + n, {{u"name"_s, u"Contact "_s + QString::fromStdString(n)}});
         standIn.putRow("products", "p" + n, product(u"Product "_s + QString::fromStdString(n)));
@@ -31,12 +34,12 @@ TEST_F(ChangeLogSyncTest, ANewDatabaseIsSeededInSlicesWithLinesAfterTheirHeaders
 
     const SyncResult r = pull();
     EXPECT_EQ(r.message, std::nullopt);
-    EXPECT_EQ(r.count, 1201);
+    EXPECT_EQ(r.count, 4 * n + 1);
     EXPECT_EQ(r.parked, 0);
-    EXPECT_EQ(rowsOf(u"customers"_s), 300);
-    EXPECT_EQ(rowsOf(u"invoice_items"_s), 301);
+    EXPECT_EQ(rowsOf(u"customers"_s), n);
+    EXPECT_EQ(rowsOf(u"invoice_items"_s), n + 1);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM invoice_items li JOIN invoices i ON i.id = li.invoice_id WHERE i.remote_id = 'inv0'"_s), 2);
-    EXPECT_EQ(cursor(), 1201);
+    EXPECT_EQ(cursor(), 4 * n + 1);
     EXPECT_EQ(state(SyncClientStateDao::seedVersionKey), u"7"_s);
     EXPECT_TRUE(QDateTime::fromString(state(SyncClientStateDao::seededAtKey).value_or(QString()), Qt::ISODateWithMs).isValid());
     // The head is read before the export; afterwards one page request finds nothing new.
@@ -49,6 +52,40 @@ TEST_F(ChangeLogSyncTest, ANewDatabaseIsSeededInSlicesWithLinesAfterTheirHeaders
     };
     EXPECT_LT(at("/api/sync/head"), at("/api/sync/export"));
     EXPECT_EQ(server.count("GET", "/api/sync/pull"), 1);
+}
+
+TEST(SeedOrderTest, ExportPiecesCoverTheTextAndEndAtLineFeeds)
+{
+    struct Case {
+        QByteArray text;
+        qsizetype pieceBytes;
+        size_t pieces;
+    };
+    const QByteArray line = R"({"type":"row","table":"products","row":{"id":"p"}})";
+    const Case cases[] = {
+        {{}, 16, 0},
+        {line, 16, 1},                                      // no line feed at all
+        {line + '\n' + line + '\n' + line, 16, 3},          // the last line without one
+        {line + "\r\n" + line + "\r\n", 1, 2},              // CR LF, pieces smaller than a line
+        {line + '\n' + line + '\n', 4096, 1},               // all in one piece
+    };
+    for (const Case& c : cases) {
+        const auto pieces = ChangeLogSync::exportPieces(c.text, c.pieceBytes);
+        EXPECT_EQ(pieces.size(), c.pieces) << c.text.constData();
+        qsizetype at = 0;
+        size_t rows = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(pieces[i].from, at);
+            if (i + 1 < pieces.size()) {
+                EXPECT_EQ(c.text.at(pieces[i].to - 1), '\n');
+            }
+            at = pieces[i].to;
+            const auto parsed = ChangeLogSync::seedRowsOf(c.text.mid(pieces[i].from, pieces[i].to - pieces[i].from));
+            rows += parsed[0].size();
+        }
+        EXPECT_EQ(at, c.text.size());
+        EXPECT_EQ(rows, ChangeLogClient::parseExportNdjson(c.text).size());
+    }
 }
 
 TEST(SeedOrderTest, SlicesOf500AndHeadersAfterOtherTablesAndLinesLast)
