@@ -25,11 +25,7 @@ Page {
         onNotice: (text, success) => snack.show(text, success)
     }
 
-    background: Rectangle {
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: AppTheme.darkTokens.inkNavy }
-            GradientStop { position: 1.0; color: Qt.darker(AppTheme.darkTokens.canvas, 1.5) }
-        }
+    background: Item {
         Canvas {
             id: dots
             anchors.fill: parent
@@ -38,6 +34,13 @@ Page {
             onPaint: {
                 const ctx = getContext("2d")
                 ctx.reset()
+                // The whole backdrop is this one picture, its navy fall included: each
+                // kind of shape drawn apart costs the first frame a GPU program to build.
+                const fall = ctx.createLinearGradient(0, 0, 0, height)
+                fall.addColorStop(0, AppTheme.darkTokens.inkNavy)
+                fall.addColorStop(1, Qt.darker(AppTheme.darkTokens.canvas, 1.5))
+                ctx.fillStyle = fall
+                ctx.fillRect(0, 0, width, height)
                 // The two soft blue glows, top left and bottom right, in the same picture as
                 // the dots: one texture for the whole backdrop.
                 function glow(cx, cy, r, strength) {
@@ -302,11 +305,22 @@ Page {
                     }
 
                     Button {
+                        id: primaryButton
                         Layout.fillWidth: true
                         Layout.topMargin: 6
                         implicitHeight: 52
                         highlighted: true
                         Material.accent: page.blue
+                        // A plain filled shape: the style's raised background renders the
+                        // button through an offscreen layer and a shadow effect, two more
+                        // GPU programs to build before the first frame can show.
+                        background: Rectangle {
+                            implicitHeight: 52
+                            radius: AppTheme.buttonRadius
+                            color: primaryButton.down ? Qt.darker(page.blue, 1.25)
+                                 : primaryButton.hovered ? Qt.lighter(page.blue, 1.1) : page.blue
+                            opacity: primaryButton.enabled ? 1 : 0.6
+                        }
                         text: form.codeMode && !form.codeSent ? qsTr("auto.otp_send_code") : qsTr("auto.login")
                         font.pixelSize: 16 * I18n.textScale
                         font.bold: true
@@ -400,20 +414,25 @@ Page {
         SignupScreen { onBack: page.stack.pop() }
     }
 
-    Dialog {
-        id: unsentDialog
-        anchors.centerIn: parent
-        modal: true
-        visible: form.unsentCount > 0
-        title: qsTr("auto.unsent_changes_title")
-        Label {
-            width: 380
-            wrapMode: Text.Wrap
-            text: I18n.fill(qsTr("auto.unsent_changes_sign_in_body"), { count: form.unsentCount })
-        }
-        footer: DialogButtonBox {
-            Button { text: qsTr("app_lock_unreadable.cancel"); flat: true; onClicked: form.cancelUnsent() }
-            Button { text: qsTr("app_lock_unreadable.sign_in_anyway"); flat: true; onClicked: form.confirmUnsent() }
+    // Made only when it is needed: the first frame does not wait for a dialog it rarely shows.
+    Loader {
+        active: form.unsentCount > 0
+        sourceComponent: Dialog {
+            id: unsentDialog
+            parent: Overlay.overlay
+            anchors.centerIn: Overlay.overlay
+            modal: true
+            visible: true
+            title: qsTr("auto.unsent_changes_title")
+            Label {
+                width: 380
+                wrapMode: Text.Wrap
+                text: I18n.fill(qsTr("auto.unsent_changes_sign_in_body"), { count: form.unsentCount })
+            }
+            footer: DialogButtonBox {
+                Button { text: qsTr("app_lock_unreadable.cancel"); flat: true; onClicked: form.cancelUnsent() }
+                Button { text: qsTr("app_lock_unreadable.sign_in_anyway"); flat: true; onClicked: form.confirmUnsent() }
+            }
         }
     }
 
