@@ -10,6 +10,7 @@
 #include "features/inventory/providers/product_list_controller.h"
 #include "features/inventory/providers/product_picker_model.h"
 #include "platform/platform.h"
+#include "bench_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -130,9 +131,5 @@ BENCHMARK(BM_PickerLoadsList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brovan::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include "core/access/access_control.h"
 #include "core/navigation/command_palette_model.h"
 #include "core/navigation/menu_registry.h"
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -44,9 +45,5 @@ BENCHMARK(BM_PaletteKeystroke)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brovan::bench::runBenchmarks<QApplication>(argc, argv);
 }

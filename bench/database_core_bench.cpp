@@ -10,6 +10,7 @@
 #include "core/database/generated/catalogue.g.h"
 #include "core/database/live_list_model.h"
 #include "platform/platform.h"
+#include "bench_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -260,9 +261,5 @@ BENCHMARK(BM_RepeatedSearch)->Arg(2000)->Arg(65536)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brovan::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

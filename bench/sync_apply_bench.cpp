@@ -9,6 +9,7 @@
 #include "core/sync/change_applier_registry.h"
 #include "platform/platform.h"
 #include "sync_bench_rows.h"
+#include "bench_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -112,9 +113,5 @@ BENCHMARK(BM_ApplyPagesBesideRawInserts)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brovan::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

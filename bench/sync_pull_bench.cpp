@@ -14,6 +14,7 @@
 #include "support/test_platform.h"
 #include "support/test_server.h"
 #include "sync_bench_rows.h"
+#include "bench_main.h"
 
 #include <QDir>
 #include <benchmark/benchmark.h>
@@ -132,9 +133,5 @@ BENCHMARK(BM_SeedAndPagesBesideRawInserts)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brovan::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

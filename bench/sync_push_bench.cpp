@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "support/sync_stand_in.h"
 #include "support/test_server.h"
+#include "bench_main.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -94,9 +95,5 @@ BENCHMARK(BM_BackoffRun1000)->Unit(benchmark::kMicrosecond)->Iterations(20)->Use
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brovan::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }
