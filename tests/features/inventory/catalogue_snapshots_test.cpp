@@ -1,11 +1,15 @@
-// Pictures of the catalogue's screens over a realistic shop, in both languages, for a
-// person to look at: CATALOGUE_SNAPSHOTS=/some/dir xvfb-run -a test_features_inventory
-// --gtest_filter='CatalogueSnapshots.*'. Without the variable the test does nothing.
+// The catalogue's screens over a realistic shop. CatalogueScreens checks that they
+// survive their data arriving and the language switching while they are built;
+// CatalogueSnapshots takes pictures of them in both languages for a person to look at:
+// CATALOGUE_SNAPSHOTS=/some/dir xvfb-run -a test_features_inventory
+// --gtest_filter='CatalogueSnapshots.*'. Without the variable that test does nothing.
 #include "core/l10n/localization.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "support/qml_harness.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -20,7 +24,7 @@ QJsonObject wrap(const QJsonValue& v)
     return QJsonObject{{u"data"_s, v}};
 }
 
-class CatalogueSnapshots : public CatalogueTest {
+class CatalogueScreens : public CatalogueTest {
 protected:
     void seed()
     {
@@ -86,23 +90,119 @@ protected:
                 variant("v2", "PNJ-WHT-L", "White", "L", 2200, 3), variant("v3", "PNJ-BLU-M", "Navy", "M", 2350, 2)})));
     }
 
-    void render(const QString& type, const QVariantMap& props, const QString& file, QSize size = {1366, 860})
+    struct Screen {
+        QString type;
+        QVariantMap props;
+        QString file; // the picture's name, before "-<language>.png"
+        QSize size{1366, 860};
+    };
+    static QList<Screen> screens()
+    {
+        return {
+            {u"ProductListScreen"_s, {}, u"list"_s},
+            {u"DesktopProductFormScreen"_s, {{u"editId"_s, 1}}, u"form-basic"_s},
+            {u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"advancedOpen"_s, true}}, u"form-advanced"_s},
+            {u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"tab"_s, 1}}, u"form-store"_s},
+            {u"DesktopProductViewScreen"_s, {{u"productId"_s, 10}}, u"view"_s},
+            {u"DesktopTaxonomyScreen"_s, {}, u"taxonomy"_s},
+            {u"DesktopProductVariantsScreen"_s, {{u"productId"_s, u"srv-PNJ-M"_s}, {u"productName"_s, u"Cotton Panjabi"_s}},
+                u"variants"_s},
+            {u"ProductPicker"_s, {}, u"picker"_s, {760, 600}},
+        };
+    }
+};
+
+// Every item a Quick Layout arranges, watched until the watcher goes: an item destroyed
+// while its layout lives is one the layout may still hold (Qt 6.4 keeps it until its
+// next polish, and a screen built before it is shown has had none).
+class LayoutChildWatch {
+public:
+    void watch(QQuickItem* root)
+    {
+        if (root->inherits("QQuickLayout")) {
+            for (QQuickItem* child : root->childItems()) {
+                if (watched.contains(child))
+                    continue;
+                watched.insert(child);
+                const QString what = QString::fromLatin1(child->metaObject()->className()) + u" in "_s
+                    + QString::fromLatin1(root->metaObject()->className());
+                QObject::connect(child, &QObject::destroyed, &context, [this, child, what] {
+                    watched.remove(child);
+                    lost << what;
+                });
+            }
+        }
+        for (QQuickItem* child : root->childItems())
+            watch(child);
+    }
+    QStringList lost;
+
+private:
+    QSet<QQuickItem*> watched;
+    QObject context;
+};
+
+// A screen is built before it is shown (a pushed page, a dialog's content): its data
+// arrives and the language may switch before its layouts ever run. No layout may lose
+// an item then, or showing the screen reads freed memory (a crash on a real display,
+// a hang on others).
+TEST_F(CatalogueScreens, LayoutsKeepTheirItemsWhileDataArrivesAndLanguageSwitches)
+{
+    seed();
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"bn"_s);
+    for (const Screen& screen : screens()) {
+        SCOPED_TRACE(screen.file.toStdString());
+        auto engine = makeEngine();
+        QQuickWindow window;
+        // Created here rather than through loadQml, which lets the events run (and the
+        // data come) before the watch could start.
+        QQmlComponent component(engine.get(), moduleQmlFile(screen.type), QQmlComponent::PreferSynchronous);
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(screen.props));
+        ASSERT_TRUE(object) << component.errorString().toStdString();
+        auto* item = qobject_cast<QQuickItem*>(object.get());
+        ASSERT_TRUE(item);
+        LayoutChildWatch watch;
+        watch.watch(item);
+        spinFor(300);
+        watch.watch(item);
+        for (const QString& lang : {u"en"_s, u"bn"_s}) {
+            Localization::instance().setLanguage(lang);
+            spinFor(50);
+            watch.watch(item);
+        }
+        ASSERT_TRUE(watch.lost.isEmpty()) << watch.lost.join(u", "_s).toStdString();
+        item->setParentItem(window.contentItem());
+        item->setSize(screen.size);
+        window.resize(screen.size);
+        window.show();
+        spinFor(100);
+        EXPECT_TRUE(watch.lost.isEmpty()) << watch.lost.join(u", "_s).toStdString();
+    }
+    Localization::instance().setLanguage(before);
+}
+
+class CatalogueSnapshots : public CatalogueScreens {
+protected:
+    void render(const Screen& screen, const QString& lang)
     {
         auto engine = makeEngine();
-        auto load = loadQml(*engine, moduleQmlFile(type), props);
-        ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
-        EXPECT_TRUE(load.problems.isEmpty()) << type.toStdString() << ": " << load.problems.join(u'\n').toStdString();
-        auto* item = qobject_cast<QQuickItem*>(load.object.get());
-        ASSERT_TRUE(item);
+        // Before the view, so that the view goes first and never outlives the window
+        // that holds it.
         QQuickWindow window;
         window.setColor(Qt::white);
+        auto load = loadQml(*engine, moduleQmlFile(screen.type), screen.props);
+        ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+        EXPECT_TRUE(load.problems.isEmpty()) << screen.type.toStdString() << ": " << load.problems.join(u'\n').toStdString();
+        auto* item = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_TRUE(item);
         item->setParentItem(window.contentItem());
-        item->setSize(size);
-        window.resize(size);
+        item->setSize(screen.size);
+        window.resize(screen.size);
         window.show();
         spinFor(900);
         const QImage image = window.grabWindow();
-        EXPECT_TRUE(image.save(QDir(dir).filePath(file)));
+        EXPECT_TRUE(image.save(QDir(dir).filePath(screen.file + u"-"_s + lang + u".png"_s)));
     }
 
     QString dir = qEnvironmentVariable("CATALOGUE_SNAPSHOTS");
@@ -114,18 +214,13 @@ TEST_F(CatalogueSnapshots, Render)
         GTEST_SKIP() << "set CATALOGUE_SNAPSHOTS to a folder to take the pictures";
     QDir().mkpath(dir);
     seed();
+    const QString before = Localization::instance().language();
     for (const QString& lang : {u"bn"_s, u"en"_s}) {
         Localization::instance().setLanguage(lang);
-        render(u"ProductListScreen"_s, {}, u"list-"_s + lang + u".png"_s);
-        render(u"DesktopProductFormScreen"_s, {{u"editId"_s, 1}}, u"form-basic-"_s + lang + u".png"_s);
-        render(u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"advancedOpen"_s, true}}, u"form-advanced-"_s + lang + u".png"_s);
-        render(u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"tab"_s, 1}}, u"form-store-"_s + lang + u".png"_s);
-        render(u"DesktopProductViewScreen"_s, {{u"productId"_s, 10}}, u"view-"_s + lang + u".png"_s);
-        render(u"DesktopTaxonomyScreen"_s, {}, u"taxonomy-"_s + lang + u".png"_s);
-        render(u"DesktopProductVariantsScreen"_s, {{u"productId"_s, u"srv-PNJ-M"_s}, {u"productName"_s, u"Cotton Panjabi"_s}},
-            u"variants-"_s + lang + u".png"_s);
-        render(u"ProductPicker"_s, {}, u"picker-"_s + lang + u".png"_s, {760, 600});
+        for (const Screen& screen : screens())
+            render(screen, lang);
     }
+    Localization::instance().setLanguage(before);
 }
 
 } // namespace

@@ -31,6 +31,18 @@ Page {
             page.StackView.view.pop()
     }
     readonly property var f: ctl.flags
+    // The Repeaters of the unit and store cards sit in Quick Layouts, which on Qt 6.4 can
+    // keep a pointer to a destroyed delegate until their next polish and crash on it. A
+    // fixed count never rebuilds the delegates; they read their row here, so a language
+    // switch updates them in place.
+    readonly property var unitCards: [
+        { title: qsTr("auto.purchase_unit"), purchase: true },
+        { title: qsTr("auto.sale_unit"), purchase: false }
+    ]
+    readonly property var storeCards: [
+        { title: qsTr("auto.display_online"), line: qsTr("auto.show_on_ecommerce_website"), online: true },
+        { title: qsTr("auto.featured_product"), line: qsTr("auto.show_in_homepage_special_section"), online: false }
+    ]
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -325,13 +337,11 @@ Page {
                                             Layout.fillWidth: true
                                             spacing: 16
                                             Repeater {
-                                                model: [
-                                                    { title: qsTr("auto.purchase_unit"), purchase: true },
-                                                    { title: qsTr("auto.sale_unit"), purchase: false }
-                                                ]
+                                                model: 2
                                                 delegate: ColumnLayout {
                                                     id: conv
-                                                    required property var modelData
+                                                    required property int index
+                                                    readonly property var modelData: page.unitCards[index]
                                                     readonly property string unit: modelData.purchase ? ctl.purchaseUnit : ctl.saleUnit
                                                     Layout.fillWidth: true
                                                     spacing: 6
@@ -409,13 +419,11 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 12
                                 Repeater {
-                                    model: [
-                                        { title: qsTr("auto.display_online"), line: qsTr("auto.show_on_ecommerce_website"), online: true },
-                                        { title: qsTr("auto.featured_product"), line: qsTr("auto.show_in_homepage_special_section"), online: false }
-                                    ]
+                                    model: 2
                                     delegate: AppCard {
                                         id: toggleCard
-                                        required property var modelData
+                                        required property int index
+                                        readonly property var modelData: page.storeCards[index]
                                         readonly property bool on: modelData.online ? ctl.displayOnline : ctl.featured
                                         Layout.fillWidth: true
                                         Layout.preferredWidth: 1

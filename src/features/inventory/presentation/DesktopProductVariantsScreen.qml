@@ -198,31 +198,39 @@ Page {
                         Text { text: qsTr("auto.attributes"); font.bold: true; color: AppColors.foreground; Layout.fillWidth: true }
                         Button { flat: true; text: "+ " + qsTr("auto.add"); onClicked: attrs.append({ name: "", value: "" }) }
                     }
-                    Repeater {
-                        model: attrs
-                        delegate: RowLayout {
-                            required property int index
-                            required property string name
-                            required property string value
-                            Layout.fillWidth: true
-                            spacing: 8
-                            CatalogueField {
-                                label: qsTr("auto.attribute_name"); hint: qsTr("ui_inventory.cf_size")
-                                text: parent.name
-                                onEdited: (t) => attrs.setProperty(parent.index, "name", t)
-                            }
-                            CatalogueField {
-                                label: qsTr("auto.attribute_value"); hint: "M"
-                                text: parent.value
-                                onEdited: (t) => attrs.setProperty(parent.index, "value", t)
-                            }
-                            ToolButton {
-                                Layout.alignment: Qt.AlignBottom
-                                enabled: attrs.count > 1
-                                ToolTip.visible: hovered
-                                ToolTip.text: qsTr("ui_inventory.remove_item")
-                                contentItem: MaterialIcon { name: "remove_circle_outline"; size: 18; color: AppColors.mutedForeground }
-                                onClicked: attrs.remove(parent.index)
+                    // A Column between the layout and the Repeater: rows come and go as
+                    // attributes are added and removed, and a Quick Layout (Qt 6.4) can
+                    // keep a pointer to a destroyed delegate until its next polish.
+                    Column {
+                        id: attrRows
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Repeater {
+                            model: attrs
+                            delegate: RowLayout {
+                                required property int index
+                                required property string name
+                                required property string value
+                                width: attrRows.width
+                                spacing: 8
+                                CatalogueField {
+                                    label: qsTr("auto.attribute_name"); hint: qsTr("ui_inventory.cf_size")
+                                    text: parent.name
+                                    onEdited: (t) => attrs.setProperty(parent.index, "name", t)
+                                }
+                                CatalogueField {
+                                    label: qsTr("auto.attribute_value"); hint: "M"
+                                    text: parent.value
+                                    onEdited: (t) => attrs.setProperty(parent.index, "value", t)
+                                }
+                                ToolButton {
+                                    Layout.alignment: Qt.AlignBottom
+                                    enabled: attrs.count > 1
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: qsTr("ui_inventory.remove_item")
+                                    contentItem: MaterialIcon { name: "remove_circle_outline"; size: 18; color: AppColors.mutedForeground }
+                                    onClicked: attrs.remove(parent.index)
+                                }
                             }
                         }
                     }

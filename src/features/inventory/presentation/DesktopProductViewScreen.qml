@@ -20,6 +20,27 @@ Page {
         onClosed: page.close()
     }
     readonly property var p: ctl.product
+    // The Repeaters below sit in Quick Layouts, which on Qt 6.4 can keep a pointer to a
+    // destroyed delegate until their next polish and crash on it. So their models are
+    // fixed counts that never rebuild the delegates; each delegate reads its row here,
+    // and the rows follow the product and the language in place.
+    readonly property var heroTiles: [
+        { label: qsTr("auto.unit"), value: page.p.unit || "" },
+        { label: qsTr("auto.stock"), value: page.p.trackInventory ? page.p.stockText : "\u2014" }
+    ]
+    readonly property var factRows: [
+        { label: "SKU", value: page.p.sku || "", shown: true },
+        { label: qsTr("auto.barcode"), value: page.p.barcode || "", shown: !!page.p.barcode },
+        { label: qsTr("auto.buy_unit"), value: page.p.purchaseUnit || "", shown: true },
+        { label: qsTr("auto.sale_unit"), value: page.p.saleUnit || "", shown: true },
+        { label: qsTr("auto.reorder_level"), value: page.p.reorderText || "", shown: !!page.p.reorderText },
+        { label: qsTr("auto.vat"), value: page.p.vatText || "", shown: !!page.p.vatText }
+    ]
+    readonly property var priceCards: [
+        { label: qsTr("auto.cost_price"), icon: "shopping_cart", amount: page.p.costPrice || 0 },
+        { label: qsTr("auto.sale_price"), icon: "sell", amount: page.p.salePrice || 0 },
+        { label: qsTr("auto.wholesale_price"), icon: "groups", amount: page.p.wholesalePrice || 0 }
+    ]
 
     function close() {
         if (page.StackView.view)
@@ -178,12 +199,10 @@ Page {
                             }
                         }
                         Repeater {
-                            model: [
-                                { label: qsTr("auto.unit"), value: page.p.unit || "" },
-                                { label: qsTr("auto.stock"), value: page.p.trackInventory ? page.p.stockText : "\u2014" }
-                            ]
+                            model: 2
                             delegate: Rectangle {
-                                required property var modelData
+                                required property int index
+                                readonly property var modelData: page.heroTiles[index]
                                 Layout.alignment: Qt.AlignTop
                                 Layout.preferredWidth: 120
                                 implicitHeight: 64
@@ -217,16 +236,10 @@ Page {
                             width: parent.width
                             spacing: 0
                             Repeater {
-                                model: [
-                                    { label: "SKU", value: page.p.sku || "", shown: true },
-                                    { label: qsTr("auto.barcode"), value: page.p.barcode || "", shown: !!page.p.barcode },
-                                    { label: qsTr("auto.buy_unit"), value: page.p.purchaseUnit || "", shown: true },
-                                    { label: qsTr("auto.sale_unit"), value: page.p.saleUnit || "", shown: true },
-                                    { label: qsTr("auto.reorder_level"), value: page.p.reorderText || "", shown: !!page.p.reorderText },
-                                    { label: qsTr("auto.vat"), value: page.p.vatText || "", shown: !!page.p.vatText }
-                                ]
+                                model: 6
                                 delegate: ColumnLayout {
-                                    required property var modelData
+                                    required property int index
+                                    readonly property var modelData: page.factRows[index]
                                     visible: modelData.shown
                                     Layout.fillWidth: true
                                     spacing: 0
@@ -260,13 +273,10 @@ Page {
                             Layout.fillWidth: true
                             spacing: 12
                             Repeater {
-                                model: [
-                                    { label: qsTr("auto.cost_price"), icon: "shopping_cart", amount: page.p.costPrice || 0 },
-                                    { label: qsTr("auto.sale_price"), icon: "sell", amount: page.p.salePrice || 0 },
-                                    { label: qsTr("auto.wholesale_price"), icon: "groups", amount: page.p.wholesalePrice || 0 }
-                                ]
+                                model: 3
                                 delegate: AppCard {
-                                    required property var modelData
+                                    required property int index
+                                    readonly property var modelData: page.priceCards[index]
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
                                     padding: 14

@@ -117,8 +117,11 @@ Page {
                     }
                 }
 
-                // Summary cards
-                RowLayout {
+                // Summary cards. A Row, not a RowLayout: the figures rebuild the cards
+                // whenever they change, and a Quick Layout (Qt 6.4) can keep a pointer to
+                // a destroyed Repeater delegate until its next polish and crash on it.
+                Row {
+                    id: cards
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
@@ -134,9 +137,8 @@ Page {
                             id: card
                             required property var modelData
                             readonly property bool active: modelData.state !== "" && ctl.stockState === modelData.state
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            implicitHeight: 84
+                            width: (cards.width - cards.spacing * 3) / 4
+                            height: 84
                             radius: AppRadius.cardR
                             color: AppColors.background
                             border.width: active ? 1.5 : 1
