@@ -180,6 +180,9 @@ Rectangle {
                         id: cell
                         required property int index
                         readonly property int columnIndex: index
+                        // A Row tops its items; cells shorter than the row's tallest
+                        // (a line of text beside a check box) sit on its middle instead.
+                        anchors.verticalCenter: parent.verticalCenter
                         width: root.columnWidth(index, list.width)
                         // The cell's own content height, never the row's: the row takes
                         // its height from the cells, so a cell as tall as the row would

@@ -1,8 +1,10 @@
 // The catalogue's screens over a realistic shop. CatalogueScreens checks that they
 // survive their data arriving and the language switching while they are built;
 // CatalogueSnapshots takes pictures of them in both languages for a person to look at:
-// CATALOGUE_SNAPSHOTS=/some/dir xvfb-run -a test_features_inventory
-// --gtest_filter='CatalogueSnapshots.*'. Without the variable that test does nothing.
+// QT_QPA_PLATFORM=xcb CATALOGUE_SNAPSHOTS=/some/dir xvfb-run -a test_features_inventory
+// --gtest_filter='CatalogueSnapshots.*' (without the platform the tests run offscreen,
+// where the software renderer leaves out the style's shadowed parts: raised buttons'
+// fills, switch knobs). Without the folder that test does nothing.
 #include "core/l10n/localization.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "support/qml_harness.h"
@@ -101,7 +103,7 @@ protected:
         return {
             {u"ProductListScreen"_s, {}, u"list"_s},
             {u"DesktopProductFormScreen"_s, {{u"editId"_s, 1}}, u"form-basic"_s},
-            {u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"advancedOpen"_s, true}}, u"form-advanced"_s},
+            {u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"advancedOpen"_s, true}}, u"form-advanced"_s, {1366, 1180}},
             {u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"tab"_s, 1}}, u"form-store"_s},
             {u"DesktopProductViewScreen"_s, {{u"productId"_s, 10}}, u"view"_s},
             {u"DesktopTaxonomyScreen"_s, {}, u"taxonomy"_s},
@@ -196,13 +198,29 @@ protected:
         EXPECT_TRUE(load.problems.isEmpty()) << screen.type.toStdString() << ": " << load.problems.join(u'\n').toStdString();
         auto* item = qobject_cast<QQuickItem*>(load.object.get());
         ASSERT_TRUE(item);
-        item->setParentItem(window.contentItem());
+        // The program's window sets the style's colours for every screen below it; a
+        // bare window would show the style's own pink accents instead.
+        QQmlComponent stageComponent(engine.get());
+        stageComponent.setData("import QtQuick\nimport QtQuick.Controls.Material\nimport Brovan\n"
+                               "Item { Material.theme: AppTheme.materialTheme; Material.accent: AppColors.primary;"
+                               " Material.primary: AppColors.chrome; Material.background: AppColors.canvas;"
+                               " Material.foreground: AppColors.foreground }",
+            QUrl(u"qrc:/Brovan/stage.qml"_s));
+        std::unique_ptr<QObject> stageObject(stageComponent.create());
+        auto* stage = qobject_cast<QQuickItem*>(stageObject.get());
+        ASSERT_TRUE(stage) << stageComponent.errorString().toStdString();
+        stage->setParentItem(window.contentItem());
+        stage->setSize(screen.size);
+        item->setParentItem(stage);
         item->setSize(screen.size);
         window.resize(screen.size);
         window.show();
         spinFor(900);
         const QImage image = window.grabWindow();
         EXPECT_TRUE(image.save(QDir(dir).filePath(screen.file + u"-"_s + lang + u".png"_s)));
+        // The view goes before its stage.
+        item->setParentItem(nullptr);
+        load.object.reset();
     }
 
     QString dir = qEnvironmentVariable("CATALOGUE_SNAPSHOTS");

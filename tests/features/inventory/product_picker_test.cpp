@@ -1,3 +1,4 @@
+#include "core/l10n/localization.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/providers/product_picker_controller.h"
 
@@ -67,8 +68,25 @@ TEST_F(PickerModelTest, ScanMatchesExactlyAndTheEarlierProductWins)
 
 TEST_F(PickerModelTest, StockLineRoundsHalvesAwayFromZero)
 {
-    EXPECT_TRUE(model.data(model.index(0), ProductPickerModel::StockLineRole).toString().contains(u'3'));
-    EXPECT_TRUE(model.data(model.index(1), ProductPickerModel::StockLineRole).toString().contains(u"-3"_s));
+    // In the interface's digits, the unit by its name rather than its code ("pcs").
+    const QString before = Localization::instance().language();
+    const struct {
+        const char* language;
+        const char* up;
+        const char* down;
+    } cases[] = {{"en", "3", "-3"}, {"bn", "\u09E9", "-\u09E9"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Localization::instance().setLanguage(QString::fromLatin1(c.language));
+        const QString first = model.data(model.index(0), ProductPickerModel::StockLineRole).toString();
+        const QString second = model.data(model.index(1), ProductPickerModel::StockLineRole).toString();
+        EXPECT_TRUE(first.contains(QString::fromUtf8(c.up))) << first.toStdString();
+        EXPECT_FALSE(first.contains(u'-')) << first.toStdString();
+        EXPECT_TRUE(second.contains(QString::fromUtf8(c.down))) << second.toStdString();
+        EXPECT_TRUE(first.contains(u"\u09AA\u09BF\u09B8"_s)) << first.toStdString();
+        EXPECT_FALSE(first.contains(u"pcs"_s)) << first.toStdString();
+    }
+    Localization::instance().setLanguage(before);
 }
 
 class PickerTest : public CatalogueTest { };

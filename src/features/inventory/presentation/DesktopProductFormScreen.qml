@@ -116,19 +116,35 @@ Page {
                             Layout.leftMargin: 20
                             spacing: 24
                             Repeater {
-                                model: [qsTr("auto.basic_details"), "\u{1F6D2} " + qsTr("auto.ecommerce_tab")]
+                                // The store tab's cart is an icon: the fonts the program ships
+                                // carry no emoji for it.
+                                model: [{ label: qsTr("auto.basic_details"), icon: "" },
+                                    { label: qsTr("auto.ecommerce_tab"), icon: "shopping_cart" }]
                                 delegate: Item {
+                                    id: tabItem
                                     required property int index
-                                    required property string modelData
+                                    required property var modelData
+                                    readonly property color tone: page.tab === index ? AppColors.primary : AppColors.mutedForeground
                                     width: tabLabel.implicitWidth
                                     height: 36
-                                    Text {
+                                    Row {
                                         id: tabLabel
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: parent.modelData
-                                        font.pixelSize: 14
-                                        font.bold: page.tab === parent.index
-                                        color: page.tab === parent.index ? AppColors.primary : AppColors.mutedForeground
+                                        spacing: 6
+                                        MaterialIcon {
+                                            visible: tabItem.modelData.icon.length > 0
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: tabItem.modelData.icon
+                                            size: 16
+                                            color: tabItem.tone
+                                        }
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: tabItem.modelData.label
+                                            font.pixelSize: 14
+                                            font.bold: page.tab === tabItem.index
+                                            color: tabItem.tone
+                                        }
                                     }
                                     Rectangle {
                                         anchors.bottom: parent.bottom
@@ -285,7 +301,7 @@ Page {
                                         CatalogueField {
                                             objectName: "vatField"
                                             visible: ctl.productTaxShown
-                                            label: "VAT %"; numeric: true
+                                            label: qsTr("auto.vat") + " %"; numeric: true
                                             text: ctl.vat; onEdited: (t) => ctl.vat = t
                                         }
                                         ColumnLayout {
@@ -351,12 +367,18 @@ Page {
                                                         model: ctl.units
                                                         textRole: "label"
                                                         valueRole: "key"
-                                                        currentIndex: indexOfValue(conv.unit)
+                                                        // Read again once the units arrive: until then
+                                                        // there is no index, and the box would fall back
+                                                        // to the first unit and show it as chosen.
+                                                        currentIndex: count > 0 ? indexOfValue(conv.unit) : -1
+                                                        // A stored unit outside the list (a synonym such as
+                                                        // "pcs") shows by its name, never as another unit.
+                                                        displayText: currentIndex >= 0 && currentValue === conv.unit ? currentText : ctl.unitLabel(conv.unit)
                                                         onActivated: conv.modelData.purchase ? ctl.choosePurchaseUnit(currentValue) : ctl.chooseSaleUnit(currentValue)
                                                     }
                                                     RowLayout {
                                                         spacing: 6
-                                                        Text { text: "1 " + ctl.unitLabel(conv.unit) + " = "; color: AppColors.foreground }
+                                                        Text { text: Fmt.count(1) + " " + ctl.unitLabel(conv.unit) + " = "; color: AppColors.foreground }
                                                         TextField {
                                                             Layout.preferredWidth: 72
                                                             horizontalAlignment: Text.AlignHCenter

@@ -124,7 +124,7 @@ Page {
                             MaterialIcon { name: "edit"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                             Text { text: qsTr("auto.edit"); color: "white"; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                         }
-                        background: Rectangle { implicitHeight: 40; implicitWidth: 100; radius: AppTheme.buttonRadius; color: AppColors.primary }
+                        background: Rectangle { implicitHeight: 40; radius: AppTheme.buttonRadius; color: AppColors.primary }
                         onClicked: page.openPage("DesktopProductFormScreen.qml", { editId: ctl.productId })
                     }
                 }
@@ -382,11 +382,32 @@ Page {
                                 id: ledgerBox
                                 width: parent.width
                                 spacing: 12
-                                RowLayout {
+                                // Anchored rather than laid out: the totals arrive after the
+                                // layout has placed them, and a layout left them where the
+                                // empty texts ended, one over the other and past the card.
+                                Item {
                                     Layout.fillWidth: true
-                                    Text { Layout.fillWidth: true; text: qsTr("inventory.stock_ledger"); font.bold: true; font.pixelSize: 15; color: AppColors.foreground }
-                                    Text { text: qsTr("auto.total_in") + ": " + ctl.totalIn; color: AppColors.success; font.bold: true }
-                                    Text { text: qsTr("auto.total_out") + ": " + ctl.totalOut; color: AppColors.destructive; font.bold: true; Layout.leftMargin: 12 }
+                                    implicitHeight: Math.max(ledgerTitle.implicitHeight, ledgerTotals.implicitHeight)
+                                    Text {
+                                        id: ledgerTitle
+                                        anchors.left: parent.left
+                                        anchors.right: ledgerTotals.left
+                                        anchors.rightMargin: 16
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: qsTr("inventory.stock_ledger")
+                                        elide: Text.ElideRight
+                                        font.bold: true
+                                        font.pixelSize: 15
+                                        color: AppColors.foreground
+                                    }
+                                    Row {
+                                        id: ledgerTotals
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 16
+                                        Text { text: qsTr("auto.total_in") + ": " + ctl.totalIn; color: AppColors.success; font.bold: true }
+                                        Text { text: qsTr("auto.total_out") + ": " + ctl.totalOut; color: AppColors.destructive; font.bold: true }
+                                    }
                                 }
                                 Text {
                                     visible: !ctl.movementsLoading && ctl.movements.length === 0

@@ -248,6 +248,8 @@ Page {
                                 }
                                 Text { visible: !!modelData.line; text: modelData.line || ""; font.pixelSize: 12; color: AppColors.mutedForeground }
                             }
+                            // Takes the room the names leave, so every delete button lines up on the right.
+                            Item { Layout.fillWidth: true }
                             ToolButton {
                                 ToolTip.visible: hovered
                                 ToolTip.text: qsTr("ui_inventory.delete")

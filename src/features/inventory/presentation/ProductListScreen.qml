@@ -69,13 +69,15 @@ Page {
                         spacing: 2
                         Layout.fillWidth: true
                         Text {
+                            // Fills, so that the column may grow and the buttons sit right.
+                            Layout.fillWidth: true
                             text: qsTr("auto.products")
                             font.pixelSize: 24
                             font.bold: true
                             color: AppColors.foreground
                         }
                         Text {
-                            text: I18n.fill(qsTr("auto.products_stock_pricing"), { count: String(ctl.total) })
+                            text: I18n.fill(qsTr("auto.products_stock_pricing"), { count: Fmt.count(ctl.total) })
                             font.pixelSize: 13
                             color: AppColors.mutedForeground
                         }
@@ -109,7 +111,6 @@ Page {
                         }
                         background: Rectangle {
                             implicitHeight: 40
-                            implicitWidth: 140
                             radius: AppTheme.buttonRadius
                             color: parent.hovered ? Qt.darker(AppColors.primary, 1.08) : AppColors.primary
                         }
@@ -128,10 +129,10 @@ Page {
                     spacing: 12
                     Repeater {
                         model: [
-                            { label: qsTr("auto.total_products"), value: String(ctl.total), tone: AppColors.foreground, state: "" },
+                            { label: qsTr("auto.total_products"), value: Fmt.count(ctl.total), tone: AppColors.foreground, state: "" },
                             { label: qsTr("auto.stock_value_at_cost"), value: Fmt.money(ctl.totalValue), tone: AppColors.foreground, state: "" },
-                            { label: qsTr("auto.low_stock"), value: String(ctl.lowCount), tone: AppColors.warning, state: "low" },
-                            { label: qsTr("auto.out_of_stock"), value: String(ctl.outCount), tone: AppColors.destructive, state: "out" }
+                            { label: qsTr("auto.low_stock"), value: Fmt.count(ctl.lowCount), tone: AppColors.warning, state: "low" },
+                            { label: qsTr("auto.out_of_stock"), value: Fmt.count(ctl.outCount), tone: AppColors.destructive, state: "out" }
                         ]
                         delegate: Rectangle {
                             id: card
@@ -260,7 +261,7 @@ Page {
                         anchors.rightMargin: 12
                         spacing: 8
                         Text {
-                            text: ctl.selectedCount + " " + qsTr("auto.selected")
+                            text: Fmt.count(ctl.selectedCount) + " " + qsTr("auto.selected")
                             font.bold: true
                             color: AppColors.foreground
                         }
@@ -406,7 +407,7 @@ Page {
                                     ]
                                     if (ctl.onlineStore)
                                         cols.push({ label: qsTr("auto.online"), width: 90, key: "online" })
-                                    cols.push({ label: qsTr("auto.action"), width: 60, key: "action" })
+                                    cols.push({ label: qsTr("auto.action"), width: 90, key: "action" })
                                     return cols
                                 }
                                 cellDelegate: Component {
@@ -435,13 +436,15 @@ Page {
                     Layout.rightMargin: 24
                     spacing: 10
                     Text {
-                        text: I18n.fill(qsTr("auto.page_x_of_y"), { page: String(ctl.page), total: String(ctl.totalPages) })
+                        text: I18n.fill(qsTr("auto.page_x_of_y"), { page: Fmt.count(ctl.page), total: Fmt.count(ctl.totalPages) })
                         color: AppColors.mutedForeground
                     }
                     Text { text: qsTr("auto.per_page"); color: AppColors.mutedForeground }
                     ComboBox {
                         Layout.preferredWidth: 90
-                        model: [10, 20, 50, 100]
+                        model: [10, 20, 50, 100].map(n => ({ value: n, label: Fmt.count(n) }))
+                        textRole: "label"
+                        valueRole: "value"
                         currentIndex: Math.max(0, [10, 20, 50, 100].indexOf(ctl.limit))
                         onActivated: ctl.setLimit(currentValue)
                     }
@@ -501,7 +504,7 @@ Page {
                 case 2: return item.sku || "\u2014"
                 case 3: return item.brand || "\u2014"
                 case 4: return item.categoryName || "\u2014"
-                case 6: return item.unit
+                case 6: return item.unitLabel
                 case 7: return Fmt.money(item.costPrice)
                 case 8: return item.wholesalePrice > 0 ? Fmt.money(item.wholesalePrice) : "\u2014"
                 case 9: return Fmt.money(item.salePrice)

@@ -1,7 +1,9 @@
 #include "features/inventory/providers/product_list_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/domain/unit_library.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/domain/catalogue_text.h"
@@ -95,12 +97,13 @@ void ProductListController::onPage()
             {u"categoryName"_s, label.first},
             {u"categoryPath"_s, label.second},
             {u"unit"_s, p.unit},
+            {u"unitLabel"_s, unitLabel(p.unit)},
             {u"costPrice"_s, p.costPrice},
             {u"wholesalePrice"_s, p.wholesalePrice},
             {u"salePrice"_s, p.salePrice},
-            {u"vatText"_s, p.vatRate > 0 ? CatalogueText::shortNumber(p.vatRate) + u'%' : u"—"_s},
+            {u"vatText"_s, p.vatRate > 0 ? Fmt::localiseDigits(CatalogueText::shortNumber(p.vatRate)) + u'%' : u"—"_s},
             {u"stockState"_s, state},
-            {u"stockText"_s, state.isEmpty() ? u"—"_s : CatalogueText::shortNumber(p.currentStock) + u' ' + p.unit},
+            {u"stockText"_s, state.isEmpty() ? u"—"_s : Fmt::localiseDigits(CatalogueText::shortNumber(p.currentStock)) + u' ' + unitLabel(p.unit)},
             {u"displayOnline"_s, displayOnline(p.customAttributes)},
             {u"isActive"_s, p.isActive},
             {u"synced"_s, p.isSynced},

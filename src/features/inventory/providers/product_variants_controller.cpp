@@ -1,6 +1,8 @@
 #include "features/inventory/providers/product_variants_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/domain/unit_library.h"
+#include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/domain/catalogue_text.h"
 
@@ -76,7 +78,8 @@ QCoro::Task<> ProductVariantsController::reloadAsync()
                 {u"salePrice"_s, v.salePrice ? QVariant(*v.salePrice) : QVariant()},
                 {u"salePriceText"_s, v.salePrice ? CatalogueText::oneDecimalNumber(*v.salePrice) : QString()},
                 {u"costPriceText"_s, v.costPrice ? CatalogueText::oneDecimalNumber(*v.costPrice) : QString()},
-                {u"stockText"_s, QString::number(qint64(std::round(v.currentStock))) + u" pcs"_s},
+                // A variant is counted in pieces; the unit's own name, not its code.
+                {u"stockText"_s, Fmt::localiseDigits(QString::number(qint64(std::round(v.currentStock)))) + u' ' + unitLabel(u"pcs"_s)},
                 {u"attributes"_s, attrs},
             });
         }

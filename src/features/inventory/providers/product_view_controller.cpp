@@ -1,7 +1,9 @@
 #include "features/inventory/providers/product_view_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/domain/unit_library.h"
 #include "core/network/api_config.h"
+#include "core/utils/fmt.h"
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/domain/catalogue_text.h"
@@ -18,6 +20,14 @@ namespace brovan {
 namespace {
 
 using CatalogueText::oneDecimalNumber;
+
+namespace {
+// A figure as the view shows it: one decimal place kept, in the interface's digits.
+QString shown(double v)
+{
+    return Fmt::localiseDigits(oneDecimalNumber(v));
+}
+} // namespace
 
 } // namespace
 
@@ -45,8 +55,8 @@ void ProductViewController::setProductId(qint64 id)
     connect(m_liveMovements, &LiveQueryBase::changed, this, [this] {
         double in = 0, out = 0;
         m_movements = ledger(m_liveMovements->value(), &in, &out);
-        m_totalIn = oneDecimalNumber(in);
-        m_totalOut = oneDecimalNumber(out);
+        m_totalIn = shown(in);
+        m_totalOut = shown(out);
         m_movementsLoading = false;
         emit movementsChanged();
     });
@@ -93,18 +103,19 @@ QVariantMap ProductViewController::describe(const Product& p, const QString& cat
         {u"isActive"_s, p.isActive},
         {u"description"_s, p.description.value_or(QString())},
         {u"unit"_s, p.unit},
-        {u"purchaseUnit"_s, p.purchaseUnit},
-        {u"saleUnit"_s, p.saleUnit},
+        // Unit codes ("pcs") shown by their names.
+        {u"purchaseUnit"_s, unitLabel(p.purchaseUnit)},
+        {u"saleUnit"_s, unitLabel(p.saleUnit)},
         {u"trackInventory"_s, p.trackInventory},
-        {u"stockText"_s, oneDecimalNumber(p.currentStock) + u' ' + p.unit},
+        {u"stockText"_s, shown(p.currentStock) + u' ' + unitLabel(p.unit)},
         {u"stockState"_s, CatalogueText::stockState(p.trackInventory, p.currentStock, p.reorderLevel)},
-        {u"reorderText"_s, p.reorderLevel > 0 ? oneDecimalNumber(p.reorderLevel) + u' ' + p.unit : QString()},
-        {u"vatText"_s, p.vatRate > 0 ? oneDecimalNumber(p.vatRate) + u'%' : QString()},
+        {u"reorderText"_s, p.reorderLevel > 0 ? shown(p.reorderLevel) + u' ' + unitLabel(p.unit) : QString()},
+        {u"vatText"_s, p.vatRate > 0 ? shown(p.vatRate) + u'%' : QString()},
         {u"costPrice"_s, p.costPrice},
         {u"salePrice"_s, p.salePrice},
         {u"wholesalePrice"_s, p.wholesalePrice},
         {u"profit"_s, profit},
-        {u"marginText"_s, QString::number(margin, 'f', 1) + u'%'},
+        {u"marginText"_s, Fmt::localiseDigits(QString::number(margin, 'f', 1)) + u'%'},
         {u"imageUrl"_s, image},
         {u"synced"_s, p.isSynced},
     };
@@ -128,12 +139,12 @@ QVariantList ProductViewController::ledger(const std::vector<StockMovement>& row
             *out += m.quantity;
         }
         list.append(QVariantMap{
-            {u"date"_s, m.date.toString(u"dd-MM-yyyy"_s)},
+            {u"date"_s, Fmt::date(m.date)},
             {u"type"_s, m.referenceType.toUpper()},
             {u"reference"_s, m.referenceNo.isEmpty() ? u"—"_s : m.referenceNo},
-            {u"qty"_s, sign + oneDecimalNumber(m.quantity)},
+            {u"qty"_s, sign + shown(m.quantity)},
             {u"tone"_s, tone},
-            {u"stockAfter"_s, oneDecimalNumber(m.stockAfter)},
+            {u"stockAfter"_s, shown(m.stockAfter)},
         });
     }
     return list;
@@ -183,7 +194,7 @@ QCoro::Task<> ProductViewController::loadVariants()
                 if (!val.isEmpty())
                     values.append(val);
             out.append(QVariantMap{{u"title"_s, values.isEmpty() ? v.sku : values.join(u" / "_s)},
-                {u"line"_s, v.sku + u" · "_s + CatalogueText::viewNumber(v.currentStock) + u" pcs"_s},
+                {u"line"_s, v.sku + u" · "_s + Fmt::localiseDigits(CatalogueText::viewNumber(v.currentStock)) + u' ' + unitLabel(u"pcs"_s)},
                 {u"isActive"_s, v.isActive}});
         }
     } catch (...) {
