@@ -134,74 +134,81 @@ AppCard {
                 icon: "folder_open"
                 text: qsTr("attachments.empty")
             }
-            Repeater {
-                model: controller.items
-                ItemDelegate {
-                    id: fileRow
-                    required property var modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    padding: 4
-                    enabled: !controller.busy
-                    onClicked: controller.open(index)
-                    contentItem: RowLayout {
-                        spacing: 10
-                        Rectangle {
-                            Layout.preferredWidth: 40
-                            Layout.preferredHeight: 40
-                            radius: 6
-                            clip: true
-                            color: thumb.status === Image.Ready ? "transparent" : Qt.alpha(AppColors.primary, 0.10)
-                            MaterialIcon {
-                                anchors.centerIn: parent
-                                visible: thumb.status !== Image.Ready && (!fileRow.modelData.isImage || thumb.status === Image.Error)
-                                size: 22
-                                color: AppColors.primary
-                                name: fileRow.modelData.isImage ? "image"
-                                    : fileRow.modelData.icon === "pdf" ? "picture_as_pdf"
-                                    : fileRow.modelData.icon === "table" ? "table_chart"
-                                    : fileRow.modelData.icon === "document" ? "description" : "insert_drive_file"
+            // In a plain column: a layout that holds a repeater's rows directly keeps a
+            // pointer to a row the repeater destroys when its list changes before the first
+            // layout pass (Qt 6.4), and then reads freed memory.
+            Column {
+                Layout.fillWidth: true
+                spacing: 2
+                Repeater {
+                    model: controller.items
+                    ItemDelegate {
+                        id: fileRow
+                        required property var modelData
+                        required property int index
+                        width: parent ? parent.width : 0
+                        padding: 4
+                        enabled: !controller.busy
+                        onClicked: controller.open(index)
+                        contentItem: RowLayout {
+                            spacing: 10
+                            Rectangle {
+                                Layout.preferredWidth: 40
+                                Layout.preferredHeight: 40
+                                radius: 6
+                                clip: true
+                                color: thumb.status === Image.Ready ? "transparent" : Qt.alpha(AppColors.primary, 0.10)
+                                MaterialIcon {
+                                    anchors.centerIn: parent
+                                    visible: thumb.status !== Image.Ready && (!fileRow.modelData.isImage || thumb.status === Image.Error)
+                                    size: 22
+                                    color: AppColors.primary
+                                    name: fileRow.modelData.isImage ? "image"
+                                        : fileRow.modelData.icon === "pdf" ? "picture_as_pdf"
+                                        : fileRow.modelData.icon === "table" ? "table_chart"
+                                        : fileRow.modelData.icon === "document" ? "description" : "insert_drive_file"
+                                }
+                                Image {
+                                    id: thumb
+                                    anchors.fill: parent
+                                    visible: status === Image.Ready
+                                    source: fileRow.modelData.thumbnail
+                                    sourceSize.width: 120
+                                    fillMode: Image.PreserveAspectCrop
+                                    asynchronous: true
+                                    cache: true
+                                }
                             }
-                            Image {
-                                id: thumb
-                                anchors.fill: parent
-                                visible: status === Image.Ready
-                                source: fileRow.modelData.thumbnail
-                                sourceSize.width: 120
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
-                                cache: true
-                            }
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Label {
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                text: fileRow.modelData.fileName
-                                elide: Text.ElideRight
-                                font.pixelSize: 13
-                                color: AppColors.foreground
+                                spacing: 2
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: fileRow.modelData.fileName
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 13
+                                    color: AppColors.foreground
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: fileRow.modelData.subtitle
+                                    visible: text.length > 0
+                                    font.pixelSize: 11
+                                    color: AppColors.mutedForeground
+                                }
                             }
-                            Label {
-                                Layout.fillWidth: true
-                                text: fileRow.modelData.subtitle
-                                visible: text.length > 0
-                                font.pixelSize: 11
-                                color: AppColors.mutedForeground
-                            }
-                        }
-                        ToolButton {
-                            visible: controller.canManage
-                            enabled: !controller.busy
-                            contentItem: MaterialIcon { name: "delete"; size: 18; color: AppColors.destructive }
-                            ToolTip.visible: hovered
-                            ToolTip.delay: 300
-                            ToolTip.text: qsTr("attachments.delete")
-                            onClicked: {
-                                confirm.index = fileRow.index
-                                confirm.fileName = fileRow.modelData.fileName
-                                confirm.open()
+                            ToolButton {
+                                visible: controller.canManage
+                                enabled: !controller.busy
+                                contentItem: MaterialIcon { name: "delete"; size: 18; color: AppColors.destructive }
+                                ToolTip.visible: hovered
+                                ToolTip.delay: 300
+                                ToolTip.text: qsTr("attachments.delete")
+                                onClicked: {
+                                    confirm.index = fileRow.index
+                                    confirm.fileName = fileRow.modelData.fileName
+                                    confirm.open()
+                                }
                             }
                         }
                     }

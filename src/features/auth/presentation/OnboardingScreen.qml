@@ -218,14 +218,17 @@ Page {
                         radius: AppRadius.controlR
                         color: AppColors.card
                         border.color: AppColors.border
-                        ColumnLayout {
+                        // A plain column: a layout holding a repeater's rows directly can keep
+                        // a pointer to a row destroyed before its first layout pass (Qt 6.4).
+                        Column {
                             id: rows
                             anchors.fill: parent
                             anchors.margins: 12
+                            spacing: 5
                             Repeater {
                                 model: form.step === 4 ? form.reviewRows() : []
                                 RowLayout {
-                                    Layout.fillWidth: true
+                                    width: rows.width
                                     Label { Layout.preferredWidth: 150; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: 13 * I18n.textScale }
                                     Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: modelData.value; color: AppColors.foreground; font.pixelSize: 14 * I18n.textScale }
                                 }
