@@ -76,6 +76,7 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
     double applySeconds = 0;
     double rawSeconds = 0;
     qint64 worstGapNs = 0;
+    qint64 worstBusyNs = 0;
     // The same watch over an idle second: what the machine's scheduling alone costs.
     const qint64 idleNs = idleGapNs();
     for (auto _ : state) {
@@ -91,6 +92,7 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
             })).size();
         applySeconds += double(t.nsecsElapsed()) / 1e9;
         worstGapNs = std::max(worstGapNs, gap.worst);
+        worstBusyNs = std::max(worstBusyNs, gap.worstBusy);
         if (failures)
             state.SkipWithError("a change failed");
 
@@ -104,6 +106,7 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
     state.counters["raw_rows/s"] = rows / rawSeconds;
     state.counters["apply_vs_raw_%"] = 100.0 * rawSeconds / applySeconds;
     state.counters["ui_max_gap_ms"] = double(worstGapNs) / 1e6;
+    state.counters["ui_max_busy_ms"] = double(worstBusyNs) / 1e6;
     state.counters["ui_idle_max_gap_ms"] = double(idleNs) / 1e6;
 }
 

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <QTimer>
+#include <ctime>
 #include <algorithm>
 #include <vector>
 
@@ -107,20 +108,38 @@ inline void insertRaw(DbConnection& c, const std::vector<Raw>& rows)
     }
 }
 
-// The longest stretch the UI thread's event loop went without running its timer.
+// The UI thread's own processor time so far, in nanoseconds.
+inline qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The longest stretch the UI thread's event loop went without running its timer, and
+// the most processor time the UI thread itself spent inside one stretch. A long stretch
+// with little time of its own is the machine handing the thread its core late (a 1 ms
+// sleep that returns after 30 ms on a busy virtual machine), not work that held the
+// interface.
 struct GapWatch {
     QTimer timer;
     QElapsedTimer clock;
     qint64 last = 0;
+    qint64 lastCpu = 0;
     qint64 worst = 0;
+    qint64 worstBusy = 0;
     GapWatch()
     {
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 t = clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
             worst = std::max(worst, t - last);
+            worstBusy = std::max(worstBusy, cpu - lastCpu);
             last = t;
+            lastCpu = cpu;
         });
+        lastCpu = threadCpuNs();
         clock.start();
         timer.start();
     }

@@ -3,7 +3,8 @@
 // slices of 500), then 100 change-log pages of 500 rows (each page one request and one
 // transaction with its cursor), each beside raw inserts of the same rows' final values
 // in slices of 500 into a fresh file of the same schema, measured in the same run. The
-// UI thread's longest wait between two timer ticks is watched meanwhile.
+// UI thread's longest wait between two timer ticks is watched meanwhile, with the
+// processor time the UI thread itself spent inside its busiest stretch.
 #include "core/auth/token_store.h"
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
@@ -87,7 +88,7 @@ void BM_SeedAndPagesBesideRawInserts(benchmark::State& state)
     for (const BenchRow& b : seed)
         env.standIn.putRow(b.table.toStdString(), b.row.value(u"id"_s).toString().toStdString(), b.row);
     double seedSeconds = 0, pageSeconds = 0;
-    qint64 seedGap = 0, pageGap = 0;
+    qint64 seedGap = 0, pageGap = 0, seedBusy = 0, pageBusy = 0;
     for (auto _ : state) {
         auto db = env.fresh();
         ChangeLogSync sync(*db, ApiClient::instance(), coreChangeAppliers());
@@ -98,6 +99,7 @@ void BM_SeedAndPagesBesideRawInserts(benchmark::State& state)
             const auto out = QCoro::waitFor(caught(sync.run()));
             seedSeconds = double(t.nsecsElapsed()) / 1e9;
             seedGap = gap.worst;
+            seedBusy = gap.worstBusy;
             if (!out || out->count != seedRows)
                 state.SkipWithError("the seed did not apply every row");
         }
@@ -110,6 +112,7 @@ void BM_SeedAndPagesBesideRawInserts(benchmark::State& state)
             const auto out = QCoro::waitFor(caught(sync.run()));
             pageSeconds = double(t.nsecsElapsed()) / 1e9;
             pageGap = gap.worst;
+            pageBusy = gap.worstBusy;
             if (!out || out->count != pageRows)
                 state.SkipWithError("the pages did not apply every row");
         }
@@ -124,6 +127,8 @@ void BM_SeedAndPagesBesideRawInserts(benchmark::State& state)
     state.counters["pages_vs_raw_%"] = 100.0 * rawPages / pageSeconds;
     state.counters["ui_max_gap_seed_ms"] = double(seedGap) / 1e6;
     state.counters["ui_max_gap_pages_ms"] = double(pageGap) / 1e6;
+    state.counters["ui_max_busy_seed_ms"] = double(seedBusy) / 1e6;
+    state.counters["ui_max_busy_pages_ms"] = double(pageBusy) / 1e6;
     state.counters["ui_idle_max_gap_ms"] = double(idleNs) / 1e6;
 }
 

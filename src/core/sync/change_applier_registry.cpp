@@ -201,6 +201,23 @@ ChangeApplierRegistry changeApplierRegistry(const SyncService& service)
 
 namespace {
 
+const QString camelRowMark = u"rowKeysConverted"_s;
+
+} // namespace
+
+QJsonObject withCamelRow(QJsonObject change)
+{
+    if (change.value(camelRowMark).toBool())
+        return change;
+    const QJsonValue row = change.value(u"row"_s);
+    if (row.isObject())
+        change.insert(u"row"_s, snakeToCamelKeys(row.toObject()));
+    change.insert(camelRowMark, true);
+    return change;
+}
+
+namespace {
+
 // The dispatch alone, in whatever transaction level the caller holds.
 bool dispatch(DbConnection& c, const ChangeApplierRegistry& registry, const QJsonObject& change)
 {
@@ -210,7 +227,8 @@ bool dispatch(DbConnection& c, const ChangeApplierRegistry& registry, const QJso
         return false;
     const QString op = jsonTextForm(change.value(u"op"_s)).value_or(u"U"_s);
     const QString rowId = jsonTextForm(change.value(u"rowId"_s)).value_or(QString());
-    const QJsonObject row = snakeToCamelKeys(change.value(u"row"_s).toObject());
+    const QJsonObject sent = change.value(u"row"_s).toObject();
+    const QJsonObject row = change.value(camelRowMark).toBool() ? sent : snakeToCamelKeys(sent);
     it->second(c, op, rowId, row);
     return true;
 }

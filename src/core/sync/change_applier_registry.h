@@ -39,6 +39,12 @@ bool applyChange(DbConnection& c, const ChangeApplierRegistry& registry, const Q
 // The same from the UI thread, as one transaction on the worker.
 QCoro::Task<void> applyChange(AppDatabase& db, ChangeApplierRegistry registry, QJsonObject change);
 
+// The change with its row's keys converted to camel case now, and marked so applying
+// it takes the row as it stands: the pull converts on the threads that parse, so the
+// database writer, the slowest step, does not. Converting is not idempotent for every
+// key ("a__1"), hence the mark rather than converting again.
+QJsonObject withCamelRow(QJsonObject change);
+
 struct ChangeFailure {
     int index = 0;
     QString error;

@@ -37,11 +37,27 @@ int ChangeLogSync::seedPriority(const QString& table)
 
 QJsonObject ChangeLogSync::seedChange(const ExportRow& row)
 {
-    return QJsonObject{{u"table"_s, row.table}, {u"op"_s, u"U"_s},
-        {u"rowId"_s, jsonTextForm(row.row.value(u"id"_s)).value_or(QString())}, {u"row"_s, row.row}};
+    // The keys are converted here, on the thread that parsed the row.
+    return withCamelRow(QJsonObject{{u"table"_s, row.table}, {u"op"_s, u"U"_s},
+        {u"rowId"_s, jsonTextForm(row.row.value(u"id"_s)).value_or(QString())}, {u"row"_s, row.row}});
 }
 
 namespace {
+
+// A page as it arrives, with its rows' keys converted on a pool thread: the writer is
+// the slowest step of a pull, and converting there would hold up every page behind it.
+QCoro::Task<ChangePage> withCamelRows(QCoro::Task<ChangePage> fetching)
+{
+    const ChangePage arrived = co_await std::move(fetching);
+    QFuture<ChangePage> converting = QtConcurrent::run([arrived] {
+        ChangePage page = arrived;
+        for (QJsonObject& change : page.changes)
+            change = withCamelRow(std::move(change));
+        return page;
+    });
+    co_await converting;
+    co_return converting.takeResult();
+}
 
 // Change records taken in order and cut into slices of sliceSize.
 void cutInto(std::vector<std::vector<QJsonObject>>& slices, std::vector<QJsonObject>& rows, int sliceSize)
@@ -125,7 +141,7 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
     auto readHead = m_client.headIfKnown();
     const std::optional<qint64> head = co_await std::move(readHead);
     auto download = m_client.exportText();
-    const QByteArray text = co_await std::move(download);
+    QByteArray text = co_await std::move(download);
 
     // The export is parsed in pieces on the thread pool, several at once, and the rows
     // that nothing else needs first (all but headers and lines) are written as soon as
@@ -159,6 +175,9 @@ QCoro::Task<int> ChangeLogSync::seed(qint64 fallbackCursor)
             applied += co_await std::move(write);
         }
     }
+    // The export's text is let go on a pool thread: handing twenty megabytes back to
+    // the system can hold a thread for several milliseconds.
+    (void)QtConcurrent::run([doomed = std::move(text)] {});
     std::vector<std::vector<QJsonObject>> rest;
     for (auto& rowsOfPriority : waiting)
         cutInto(rest, rowsOfPriority, seedSlice);
@@ -196,7 +215,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
     bool reset = false;
     auto readCursor = m_db.run([](DbConnection& c) { return SyncClientStateDao::cursor(c); });
     qint64 cursor = co_await std::move(readCursor);
-    auto fetch = m_client.pull(cursor);
+    auto fetch = withCamelRows(m_client.pull(cursor));
     while (true) {
         const ChangePage page = co_await std::move(fetch);
         if (page.changes.empty())
@@ -218,7 +237,7 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
         // The next page travels while this one is written. Should the write fail, the
         // page fetched ahead is dropped and the cursor stays where it was.
         if (page.hasMore)
-            fetch = m_client.pull(next);
+            fetch = withCamelRows(m_client.pull(next));
         auto write = m_db.run([registry, &page, next](DbConnection& c) {
             c.transaction([&](DbConnection& t) {
                 applyChanges(t, *registry, page.changes,

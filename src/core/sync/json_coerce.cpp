@@ -154,6 +154,14 @@ QJsonArray extractList(const QJsonValue& v)
 
 QJsonObject snakeToCamelKeys(const QJsonObject& row)
 {
+    // A row whose keys are all camel case already is shared as it stands: the seed
+    // converts its rows on the parsing threads, and the writer should not build every
+    // row a second time.
+    bool camel = true;
+    for (auto it = row.constBegin(); camel && it != row.constEnd(); ++it)
+        camel = !it.key().contains(u'_');
+    if (camel)
+        return row;
     // A parsed object keeps no key order, so when a converted key meets a key that was
     // sent in camel case already, the one sent as it stands wins.
     QJsonObject out;

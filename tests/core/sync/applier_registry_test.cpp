@@ -63,6 +63,27 @@ TEST_F(ApplierTest, FeatureEntriesJoinAndTheEnginesOwnWin)
     EXPECT_GT(idOf(u"products"_s, u"P1"_s), 0);
 }
 
+TEST_F(ApplierTest, ARowConvertedAheadReachesTheApplierAsOneConvertedThere)
+{
+    // "a__1" turns into "a_1" and, converted again, into "a1": the pull converts on its
+    // parsing threads, and applying must not convert a second time.
+    std::vector<QStringList> seen;
+    ChangeApplierRegistry r;
+    r[u"probe"_s] = [&seen](DbConnection&, const QString&, const QString&, const QJsonObject& row) {
+        QStringList keys = row.keys();
+        keys.sort();
+        seen.push_back(keys);
+    };
+    const QJsonObject sent = change(u"probe"_s, u"U"_s, u"1"_s, obj(R"({"id":"1","unit_price":2,"a__1":3})"));
+    const QJsonObject ahead = withCamelRow(sent);
+    for (const QJsonObject& ch : {sent, ahead, withCamelRow(ahead)})
+        wait(db->transaction([&](DbConnection& c) { return applyChange(c, r, ch); }));
+    const QStringList expected{u"a_1"_s, u"id"_s, u"unitPrice"_s};
+    ASSERT_EQ(seen.size(), 3u);
+    for (const QStringList& keys : seen)
+        EXPECT_EQ(keys, expected);
+}
+
 TEST_F(ApplierTest, APageAppliesInOneTransactionAndAFailureRollsBackAlone)
 {
     std::vector<QJsonObject> page{
