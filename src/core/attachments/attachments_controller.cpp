@@ -7,6 +7,7 @@
 #include "core/export/report_exporter.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
+#include "core/utils/fmt.h"
 #include "platform/connectivity.h"
 #include "platform/directories.h"
 #include "platform/file_dialogs.h"
@@ -172,7 +173,7 @@ QVariantList AttachmentsController::items() const
             below << sizeText(*item.fileSize);
         if (item.createdAt)
             below << item.createdAt->toLocalTime().toString(u"dd-MM-yyyy"_s);
-        out << QVariantMap{{u"id"_s, item.id}, {u"fileName"_s, item.fileName}, {u"subtitle"_s, below.join(u" · "_s)},
+        out << QVariantMap{{u"id"_s, item.id}, {u"fileName"_s, item.fileName}, {u"subtitle"_s, Fmt::localiseDigits(below.join(u" · "_s))},
             {u"isImage"_s, item.isImage()}, {u"icon"_s, iconFor(item.mimeType)},
             {u"thumbnail"_s, item.isImage() ? u"image://attachment/"_s + QString::fromLatin1(QUrl::toPercentEncoding(item.id)) : QString()}};
     }

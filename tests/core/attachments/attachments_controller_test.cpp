@@ -88,7 +88,8 @@ TEST_F(AttachmentsSectionTest, ListIsKeptPerRecordAndFollowsConnectivity)
     waitLoaded();
     const QVariantList items = c.items();
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0].toMap().value(u"subtitle"_s).toString(), u"2 KB · 05-03-2025"_s);
+    // Bengali is the default language: its digits.
+    EXPECT_EQ(items[0].toMap().value(u"subtitle"_s).toString(), u"২ KB · ০৫-০৩-২০২৫"_s);
     EXPECT_EQ(items[0].toMap().value(u"icon"_s).toString(), u"pdf"_s);
     EXPECT_TRUE(c.canAdd());
 

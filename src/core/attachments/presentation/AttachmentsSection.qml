@@ -72,7 +72,7 @@ AppCard {
             }
             Label {
                 objectName: "uploadingText"
-                text: I18n.fill(qsTr("attachments.uploading"), { percent: controller.progressPercent })
+                text: I18n.fill(qsTr("attachments.uploading"), { percent: Fmt.count(controller.progressPercent) })
                 font.pixelSize: 12
                 color: AppColors.mutedForeground
             }

@@ -47,7 +47,7 @@ Page {
                     anchors.margins: 22
                     Label { text: qsTr("onboarding.title"); color: AppTheme.darkTokens.foreground; font.pixelSize: 20 * I18n.textScale; font.bold: true }
                     Item { Layout.fillWidth: true }
-                    Label { text: I18n.fill(qsTr("onboarding.step_of"), { step: form.step, total: 4 }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8); font.pixelSize: 13 * I18n.textScale }
+                    Label { text: I18n.fill(qsTr("onboarding.step_of"), { step: Fmt.count(form.step), total: Fmt.count(4) }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8); font.pixelSize: 13 * I18n.textScale }
                 }
                 Rectangle {
                     anchors.bottom: parent.bottom
@@ -259,6 +259,16 @@ Page {
                     BusyIndicator { anchors.centerIn: parent; running: form.busy; visible: form.busy; implicitWidth: 24; implicitHeight: 24 }
                 }
             }
+        }
+
+        // The header shares the page's navy: a faint outline keeps the card's edge, and
+        // covers the light fringe the body's colour leaves at the rounded top corners.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.alpha(AppTheme.darkTokens.foreground, 0.14)
         }
     }
 
