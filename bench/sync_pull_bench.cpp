@@ -85,50 +85,47 @@ void BM_SeedAndPagesBesideRawInserts(benchmark::State& state)
     const qint64 idleNs = idleGapNs();
     const std::vector<BenchRow> seed = benchRows(seedRows, 1);
     const std::vector<BenchRow> paged = benchRows(pageRows, seedRows + 1);
-    for (const BenchRow& b : seed)
-        env.standIn.putRow(b.table.toStdString(), b.row.value(u"id"_s).toString().toStdString(), b.row);
-    double seedSeconds = 0, pageSeconds = 0;
-    qint64 seedGap = 0, pageGap = 0, seedBusy = 0, pageBusy = 0;
+    const auto serve = [&env](const std::vector<BenchRow>& rows) {
+        for (const BenchRow& b : rows)
+            env.standIn.putRow(b.table.toStdString(), b.row.value(u"id"_s).toString().toStdString(), b.row);
+    };
+    // One sync run under the watch: its time, its longest wait and its busiest stretch.
+    struct Run {
+        double seconds = 0;
+        qint64 gap = 0;
+        qint64 busy = 0;
+    };
+    const auto measure = [&state](ChangeLogSync& sync, int expected, const char* shortfall) {
+        GapWatch gap;
+        QElapsedTimer t;
+        t.start();
+        const auto out = QCoro::waitFor(caught(sync.run()));
+        const Run run{double(t.nsecsElapsed()) / 1e9, gap.worst, gap.worstBusy};
+        if (!out || out->count != expected)
+            state.SkipWithError(shortfall);
+        return run;
+    };
+    serve(seed);
+    Run seeding, paging;
     for (auto _ : state) {
         auto db = env.fresh();
         ChangeLogSync sync(*db, ApiClient::instance(), coreChangeAppliers());
-        {
-            GapWatch gap;
-            QElapsedTimer t;
-            t.start();
-            const auto out = QCoro::waitFor(caught(sync.run()));
-            seedSeconds = double(t.nsecsElapsed()) / 1e9;
-            seedGap = gap.worst;
-            seedBusy = gap.worstBusy;
-            if (!out || out->count != seedRows)
-                state.SkipWithError("the seed did not apply every row");
-        }
-        for (const BenchRow& b : paged)
-            env.standIn.putRow(b.table.toStdString(), b.row.value(u"id"_s).toString().toStdString(), b.row);
-        {
-            GapWatch gap;
-            QElapsedTimer t;
-            t.start();
-            const auto out = QCoro::waitFor(caught(sync.run()));
-            pageSeconds = double(t.nsecsElapsed()) / 1e9;
-            pageGap = gap.worst;
-            pageBusy = gap.worstBusy;
-            if (!out || out->count != pageRows)
-                state.SkipWithError("the pages did not apply every row");
-        }
+        seeding = measure(sync, seedRows, "the seed did not apply every row");
+        serve(paged);
+        paging = measure(sync, pageRows, "the pages did not apply every row");
     }
     const double rawSeed = rawSeconds(env, seed);
     const double rawPages = rawSeconds(env, paged);
-    state.counters["seed_rows/s"] = seedRows / seedSeconds;
+    state.counters["seed_rows/s"] = seedRows / seeding.seconds;
     state.counters["seed_raw_rows/s"] = seedRows / rawSeed;
-    state.counters["seed_vs_raw_%"] = 100.0 * rawSeed / seedSeconds;
-    state.counters["pages_rows/s"] = pageRows / pageSeconds;
+    state.counters["seed_vs_raw_%"] = 100.0 * rawSeed / seeding.seconds;
+    state.counters["pages_rows/s"] = pageRows / paging.seconds;
     state.counters["pages_raw_rows/s"] = pageRows / rawPages;
-    state.counters["pages_vs_raw_%"] = 100.0 * rawPages / pageSeconds;
-    state.counters["ui_max_gap_seed_ms"] = double(seedGap) / 1e6;
-    state.counters["ui_max_gap_pages_ms"] = double(pageGap) / 1e6;
-    state.counters["ui_max_busy_seed_ms"] = double(seedBusy) / 1e6;
-    state.counters["ui_max_busy_pages_ms"] = double(pageBusy) / 1e6;
+    state.counters["pages_vs_raw_%"] = 100.0 * rawPages / paging.seconds;
+    state.counters["ui_max_gap_seed_ms"] = double(seeding.gap) / 1e6;
+    state.counters["ui_max_gap_pages_ms"] = double(paging.gap) / 1e6;
+    state.counters["ui_max_busy_seed_ms"] = double(seeding.busy) / 1e6;
+    state.counters["ui_max_busy_pages_ms"] = double(paging.busy) / 1e6;
     state.counters["ui_idle_max_gap_ms"] = double(idleNs) / 1e6;
 }
 
