@@ -205,15 +205,25 @@ const QString camelRowMark = u"rowKeysConverted"_s;
 
 } // namespace
 
+bool hasCamelRow(const QJsonObject& change)
+{
+    return change.value(camelRowMark).toBool();
+}
+
+QJsonObject markCamelRow(QJsonObject change)
+{
+    change.insert(camelRowMark, true);
+    return change;
+}
+
 QJsonObject withCamelRow(QJsonObject change)
 {
-    if (change.value(camelRowMark).toBool())
+    if (hasCamelRow(change))
         return change;
     const QJsonValue row = change.value(u"row"_s);
     if (row.isObject())
         change.insert(u"row"_s, snakeToCamelKeys(row.toObject()));
-    change.insert(camelRowMark, true);
-    return change;
+    return markCamelRow(std::move(change));
 }
 
 namespace {
@@ -228,7 +238,7 @@ bool dispatch(DbConnection& c, const ChangeApplierRegistry& registry, const QJso
     const QString op = jsonTextForm(change.value(u"op"_s)).value_or(u"U"_s);
     const QString rowId = jsonTextForm(change.value(u"rowId"_s)).value_or(QString());
     const QJsonObject sent = change.value(u"row"_s).toObject();
-    const QJsonObject row = change.value(camelRowMark).toBool() ? sent : snakeToCamelKeys(sent);
+    const QJsonObject row = hasCamelRow(change) ? sent : snakeToCamelKeys(sent);
     it->second(c, op, rowId, row);
     return true;
 }

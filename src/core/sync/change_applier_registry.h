@@ -44,6 +44,10 @@ QCoro::Task<void> applyChange(AppDatabase& db, ChangeApplierRegistry registry, Q
 // database writer, the slowest step, does not. Converting is not idempotent for every
 // key ("a__1"), hence the mark rather than converting again.
 QJsonObject withCamelRow(QJsonObject change);
+// Whether the change's row was converted already, and the mark alone (for a row that is
+// known to be converted, as a parked one stored after conversion).
+bool hasCamelRow(const QJsonObject& change);
+QJsonObject markCamelRow(QJsonObject change);
 
 struct ChangeFailure {
     int index = 0;

@@ -154,9 +154,8 @@ QJsonArray extractList(const QJsonValue& v)
 
 QJsonObject snakeToCamelKeys(const QJsonObject& row)
 {
-    // A row whose keys are all camel case already is shared as it stands: the seed
-    // converts its rows on the parsing threads, and the writer should not build every
-    // row a second time.
+    // A row whose keys are all camel case already is shared as it stands rather than
+    // rebuilt key by key.
     bool camel = true;
     for (auto it = row.constBegin(); camel && it != row.constEnd(); ++it)
         camel = !it.key().contains(u'_');

@@ -14,6 +14,8 @@ namespace brovan {
 
 namespace {
 Q_LOGGING_CATEGORY(lcChangeLog, "brovan.sync.changelog")
+// The payload of a parked row whose keys were converted already: {"camelRow": row}.
+const QString camelRowPayloadKey = u"camelRow"_s;
 }
 
 void ParkedChangeStore::park(DbConnection& c, const QJsonObject& change)
@@ -22,9 +24,12 @@ void ParkedChangeStore::park(DbConnection& c, const QJsonObject& change)
     const QString rowId = jsonTextForm(change.value(u"rowId"_s)).value_or(QString());
     const QString op = jsonTextForm(change.value(u"op"_s)).value_or(u"U"_s);
     const QJsonValue row = change.value(u"row"_s);
-    const QString payload = row.isObject()
-        ? QString::fromUtf8(QJsonDocument(row.toObject()).toJson(QJsonDocument::Compact))
-        : u"{}"_s;
+    // A row whose keys were converted already is stored inside a wrapper, so the retry
+    // does not convert it again; rows parked as the server sent them stay plain.
+    const QJsonObject stored = row.isObject()
+        ? (hasCamelRow(change) ? QJsonObject{{camelRowPayloadKey, row}} : row.toObject())
+        : QJsonObject();
+    const QString payload = QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact));
     c.transaction([&](DbConnection& t) {
         t.execute(u"DELETE FROM parked_changes WHERE entity_table = ? AND row_id = ?"_s, {table, rowId});
         t.execute(u"INSERT INTO parked_changes (entity_table, op, row_id, payload) VALUES (?, ?, ?, ?)"_s,
@@ -62,9 +67,11 @@ ParkedChangeStore::RetryOutcome ParkedChangeStore::retry(DbConnection& c, const 
                     const QJsonDocument doc = QJsonDocument::fromJson(p.payload.toUtf8(), &parse);
                     if (parse.error != QJsonParseError::NoError || !doc.isObject())
                         throw std::runtime_error("parked payload is not a JSON object");
-                    const QJsonObject change{
-                        {u"table"_s, p.table}, {u"op"_s, p.op}, {u"rowId"_s, p.rowId}, {u"row"_s, doc.object()}};
-                    applyChange(t, registry, change);
+                    const QJsonObject stored = doc.object();
+                    const bool camel = stored.size() == 1 && stored.value(camelRowPayloadKey).isObject();
+                    const QJsonObject change{{u"table"_s, p.table}, {u"op"_s, p.op}, {u"rowId"_s, p.rowId},
+                        {u"row"_s, camel ? stored.value(camelRowPayloadKey) : stored}};
+                    applyChange(t, registry, camel ? markCamelRow(change) : change);
                     t.execute(u"DELETE FROM parked_changes WHERE id = ?"_s, {p.id});
                     ++out.applied;
                     progress = true;

@@ -3,6 +3,7 @@
 // twins when two refreshes bring the same new row at once.
 
 #include "applier_test_env.h"
+#include "core/sync/parked_change_store.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -78,8 +79,14 @@ TEST_F(ApplierTest, ARowConvertedAheadReachesTheApplierAsOneConvertedThere)
     const QJsonObject ahead = withCamelRow(sent);
     for (const QJsonObject& ch : {sent, ahead, withCamelRow(ahead)})
         wait(db->transaction([&](DbConnection& c) { return applyChange(c, r, ch); }));
+    // Parked after conversion, or as sent, and retried later: still converted once.
+    for (const QJsonObject& ch : {ahead, sent})
+        wait(db->run([&](DbConnection& c) {
+            ParkedChangeStore::park(c, ch);
+            ParkedChangeStore::retry(c, r);
+        }));
     const QStringList expected{u"a_1"_s, u"id"_s, u"unitPrice"_s};
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 5u);
     for (const QStringList& keys : seen)
         EXPECT_EQ(keys, expected);
 }
