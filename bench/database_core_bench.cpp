@@ -5,6 +5,7 @@
 //
 // Local date-times cost a time-zone look-up each; without TZ in the environment glibc
 // checks /etc/localtime on every one. Run it both ways (env -u TZ, TZ=Asia/Dhaka).
+#include "bench_database.h"
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
 #include "core/database/generated/catalogue.g.h"
@@ -48,14 +49,7 @@ struct Env {
         Platform::setPreferences(std::make_shared<MemoryPreferences>());
     }
     // A new scope, so a new file, for each database.
-    std::unique_ptr<AppDatabase> fresh()
-    {
-        const QString tenant = u"bench-"_s + QString::number(++n);
-        setDbScopeInputsSource([tenant] { return DbScopeInputs{u"https://bench.test/api"_s, tenant}; });
-        auto db = std::make_unique<AppDatabase>();
-        wait(db->ensureOpen());
-        return db;
-    }
+    std::unique_ptr<AppDatabase> fresh() { return bench::openFreshDatabase(++n); }
 };
 
 Env& env()

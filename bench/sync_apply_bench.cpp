@@ -4,6 +4,7 @@
 // (their final column values, prepared statements, one transaction per page) into a
 // fresh file of the same schema in the same run. The UI thread's longest wait between
 // two timer ticks is watched meanwhile.
+#include "bench_database.h"
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
 #include "core/sync/change_applier_registry.h"
@@ -54,14 +55,7 @@ struct Env {
         Platform::setSecureStorage(std::make_shared<MemorySecureStorage>());
         Platform::setPreferences(std::make_shared<MemoryPreferences>());
     }
-    std::unique_ptr<AppDatabase> fresh()
-    {
-        const QString tenant = u"bench-"_s + QString::number(++n);
-        setDbScopeInputsSource([tenant] { return DbScopeInputs{u"https://bench.test/api"_s, tenant}; });
-        auto db = std::make_unique<AppDatabase>();
-        QCoro::waitFor(db->ensureOpen());
-        return db;
-    }
+    std::unique_ptr<AppDatabase> fresh() { return openFreshDatabase(++n); }
 };
 
 Env& env()

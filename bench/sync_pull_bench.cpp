@@ -5,6 +5,7 @@
 // in slices of 500 into a fresh file of the same schema, measured in the same run. The
 // UI thread's longest wait between two timer ticks is watched meanwhile, with the
 // processor time the UI thread itself spent inside its busiest stretch.
+#include "bench_database.h"
 #include "core/auth/token_store.h"
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
@@ -53,14 +54,7 @@ struct Env {
         ApiConfig::setServerUrl(server.baseUrl());
         QCoro::waitFor(TokenStore::save(u"acc-1"_s, u"a@b.co"_s, u"Bench"_s, u"ref-1"_s, u"shop"_s));
     }
-    std::unique_ptr<AppDatabase> fresh()
-    {
-        const QString tenant = u"bench-"_s + QString::number(++n);
-        setDbScopeInputsSource([tenant] { return DbScopeInputs{u"http://bench.test"_s, tenant}; });
-        auto db = std::make_unique<AppDatabase>();
-        QCoro::waitFor(db->ensureOpen());
-        return db;
-    }
+    std::unique_ptr<AppDatabase> fresh() { return openFreshDatabase(++n); }
 };
 
 double rawSeconds(Env& env, const std::vector<BenchRow>& rows)
