@@ -1,8 +1,11 @@
 # Compile settings shared by every target of our own.
 function(brovan_target_defaults target)
-  # -Wsubobject-linkage misfires in unity builds: a lambda of a .cpp included into the
-  # unity file counts as coming from a header.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # -Wsubobject-linkage misfires in unity builds: a lambda of a .cpp included into
+    # the unity file counts as coming from a header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(BROVAN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -9,7 +9,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace app_database_test {
 
 using test::await;
 using test::failureOf;
@@ -76,5 +76,5 @@ TEST_F(AppDatabaseTest, WorkRunsInSubmissionOrder)
     EXPECT_EQ(*order, expected);
 }
 
-} // namespace
+} // namespace app_database_test
 } // namespace brovan

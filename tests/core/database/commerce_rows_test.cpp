@@ -14,7 +14,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace commerce_rows_test {
 
 template <class C>
 concept HasInsert = requires { &C::insert; };
@@ -38,14 +38,14 @@ QJsonObject insertAndRead(DbConnection& db, const typename T::Companion& record)
 
 // ---- a record with only its required values reads back with every default ----
 
-struct DefaultsCase {
+struct CommerceDefaultsCase {
     const char* table;
     std::function<QJsonObject(DbConnection&)> insert;
     const char* expected; // every key but id and the current-time columns
     QStringList nowKeys;
 };
 
-class DefaultsTest : public ::testing::TestWithParam<DefaultsCase> { };
+class DefaultsTest : public ::testing::TestWithParam<CommerceDefaultsCase> { };
 
 TEST_P(DefaultsTest, MinimalInsertReadsBackWithDefaults)
 {
@@ -71,7 +71,7 @@ const QDateTime kDay = QDateTime::fromSecsSinceEpoch(1765735200); // 15 Dec 2025
 
 INSTANTIATE_TEST_SUITE_P(Tables, DefaultsTest,
     ::testing::Values(
-        DefaultsCase{"products",
+        CommerceDefaultsCase{"products",
             [](DbConnection& db) { return insertAndRead<ProductsTable>(db, ProductsCompanion::insert(u"চাল"_s)); },
             R"({"remoteId":null,"sku":null,"barcode":null,"name":"চাল","nameBn":null,"brand":null,"productType":"goods",
                 "businessProfile":"general","categoryId":null,"unit":"pcs","baseUnit":"pcs","purchaseUnit":"pcs",
@@ -80,36 +80,36 @@ INSTANTIATE_TEST_SUITE_P(Tables, DefaultsTest,
                 "saleAccountCode":null,"cogsAccountCode":null,"inventoryAccountCode":null,"description":null,
                 "customAttributes":"{}","isActive":true,"isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"customers",
+        CommerceDefaultsCase{"customers",
             [](DbConnection& db) { return insertAndRead<CustomersTable>(db, CustomersCompanion::insert(u"রহিম"_s)); },
             R"({"remoteId":null,"contactType":"customer","name":"রহিম","phone":null,"email":null,"address":null,
                 "areaZone":null,"areaRemoteId":null,"taxId":null,"openingBalance":0,"paymentTerms":null,"notes":null,
                 "collectionDay":null,"tier":null,"creditLimit":0,"bankName":null,"accountNumber":null,
                 "isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"customer_areas",
+        CommerceDefaultsCase{"customer_areas",
             [](DbConnection& db) {
                 return insertAndRead<CustomerAreasTable>(db, CustomerAreasCompanion::insert(u"মিরপুর"_s));
             },
             R"({"remoteId":null,"name":"মিরপুর","isActive":true})", {}},
-        DefaultsCase{"warehouses",
+        CommerceDefaultsCase{"warehouses",
             [](DbConnection& db) { return insertAndRead<WarehousesTable>(db, WarehousesCompanion::insert(u"Main"_s)); },
             R"({"remoteId":null,"name":"Main","location":null,"isDefault":false,"isActive":true,"isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"batches",
+        CommerceDefaultsCase{"batches",
             [](DbConnection& db) { return insertAndRead<BatchesTable>(db, BatchesCompanion::insert(4, u"B-1"_s)); },
             R"({"remoteId":null,"productId":4,"productName":"","batchNumber":"B-1","manufactureDate":null,
                 "expiryDate":null,"receivedQty":0,"currentQty":0,"purchaseRate":0,"supplierId":null,"notes":null,
                 "status":"active","isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"stock_adjustments",
+        CommerceDefaultsCase{"stock_adjustments",
             [](DbConnection& db) {
                 return insertAndRead<StockAdjustmentsTable>(
                     db, StockAdjustmentsCompanion::insert(u"ADJ-XX-12345678"_s, u"correction"_s));
             },
             R"({"remoteId":null,"adjustmentNo":"ADJ-XX-12345678","reason":"correction","notes":null,"isSynced":false})",
             {u"date"_s, u"createdAt"_s}},
-        DefaultsCase{"stock_movements",
+        CommerceDefaultsCase{"stock_movements",
             [](DbConnection& db) {
                 return insertAndRead<StockMovementsTable>(db,
                     StockMovementsCompanion::insert(4, u"চাল"_s, u"out"_s, u"invoice"_s, u"INV-9"_s, 5.0, 3.0, -2.0));
@@ -117,67 +117,67 @@ INSTANTIATE_TEST_SUITE_P(Tables, DefaultsTest,
             R"({"remoteId":null,"productId":4,"productName":"চাল","movementType":"out","referenceType":"invoice",
                 "referenceNo":"INV-9","quantity":5,"stockBefore":3,"stockAfter":-2})",
             {u"date"_s}},
-        DefaultsCase{"price_list_items",
+        CommerceDefaultsCase{"price_list_items",
             [](DbConnection& db) {
                 return insertAndRead<PriceListItemsTable>(db, PriceListItemsCompanion::insert(2, 4));
             },
             R"({"remoteId":null,"priceListId":2,"productId":4,"productName":"","minQty":1,"unitPrice":0})", {}},
-        DefaultsCase{"promotions",
+        CommerceDefaultsCase{"promotions",
             [](DbConnection& db) { return insertAndRead<PromotionsTable>(db, PromotionsCompanion::insert(u"ঈদ"_s)); },
             R"({"remoteId":null,"name":"ঈদ","nameBn":null,"type":"percent","productId":null,"buyQty":0,"getQty":0,
                 "freeProductId":null,"value":0,"minAmount":0,"startDate":null,"endDate":null,"isActive":true,
                 "isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"sales_targets",
+        CommerceDefaultsCase{"sales_targets",
             [](DbConnection& db) {
                 return insertAndRead<SalesTargetsTable>(db, SalesTargetsCompanion::insert(u"2026-12"_s));
             },
             R"({"remoteId":null,"employeeId":null,"salespersonName":"","periodMonth":"2026-12","targetAmount":0,
                 "isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"leads",
+        CommerceDefaultsCase{"leads",
             [](DbConnection& db) { return insertAndRead<LeadsTable>(db, LeadsCompanion::insert(u"Karim Traders"_s)); },
             R"({"remoteId":null,"name":"Karim Traders","phone":null,"email":null,"source":"other",
                 "productInterest":null,"stage":"new","estimatedValue":0,"notes":null,"isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"deliveries",
+        CommerceDefaultsCase{"deliveries",
             [](DbConnection& db) { return insertAndRead<DeliveriesTable>(db, DeliveriesCompanion::insert(u"করিম"_s)); },
             R"({"remoteId":null,"trackingCode":null,"recipientName":"করিম","recipientPhone":"","recipientAddress":"",
                 "area":null,"codAmount":0,"deliveryCharge":0,"status":"pending","notes":null,"driverName":null,
                 "driverPhone":null,"isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"projects",
+        CommerceDefaultsCase{"projects",
             [](DbConnection& db) { return insertAndRead<ProjectsTable>(db, ProjectsCompanion::insert(u"Shop fit-out"_s)); },
             R"({"remoteId":null,"code":null,"name":"Shop fit-out","customerId":null,"budget":0,"startDate":null,
                 "endDate":null,"status":"planning","isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"todos",
+        CommerceDefaultsCase{"todos",
             [](DbConnection& db) { return insertAndRead<TodosTable>(db, TodosCompanion::insert(u"দোকান খোলা"_s)); },
             R"({"remoteId":null,"title":"দোকান খোলা","description":null,"isCompleted":false,"dueDate":null,
                 "priority":"medium","assignedToId":null,"updatedAt":null})",
             {u"createdAt"_s}},
-        DefaultsCase{"accounts",
+        CommerceDefaultsCase{"accounts",
             [](DbConnection& db) {
                 return insertAndRead<AccountsTable>(db, AccountsCompanion::insert(u"5999"_s, u"Tea"_s, u"expense"_s));
             },
             R"({"remoteId":null,"code":"5999","name":"Tea","accountType":"expense","subType":null,"parentId":null,
                 "openingBalance":0,"description":null,"isSystem":false,"isActive":true,"isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"journal_entries",
+        CommerceDefaultsCase{"journal_entries",
             [](DbConnection& db) {
                 return insertAndRead<JournalEntriesTable>(db, JournalEntriesCompanion::insert(u"JE-1"_s, u""_s));
             },
             R"({"remoteId":null,"entryNo":"JE-1","description":"","referenceType":null,"referenceNo":null,
                 "status":"posted","isSynced":false})",
             {u"date"_s, u"createdAt"_s}},
-        DefaultsCase{"journal_lines",
+        CommerceDefaultsCase{"journal_lines",
             [](DbConnection& db) {
                 return insertAndRead<JournalLinesTable>(db, JournalLinesCompanion::insert(9, 3, u"1110"_s, u"Cash"_s));
             },
             R"({"remoteId":null,"journalEntryId":9,"accountId":3,"accountCode":"1110","accountName":"Cash","debit":0,
                 "credit":0,"narration":null})",
             {}},
-        DefaultsCase{"exchange_rates",
+        CommerceDefaultsCase{"exchange_rates",
             [](DbConnection& db) {
                 ExchangeRatesCompanion c;
                 c.fromCurrency = u"USD"_s;
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, DefaultsTest,
             },
             R"({"remoteId":null,"fromCurrency":"USD","toCurrency":"BDT","rate":121.5,"effectiveDate":1765735200000})",
             {u"createdAt"_s}},
-        DefaultsCase{"bank_accounts",
+        CommerceDefaultsCase{"bank_accounts",
             [](DbConnection& db) {
                 return insertAndRead<BankAccountsTable>(
                     db, BankAccountsCompanion::insert(u"Main"_s, u"Sonali Bank"_s, u"0012-3"_s));
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, DefaultsTest,
                 "accountType":"current","openingBalance":0,"openingBalanceDate":null,"currentBalance":0,
                 "currency":"BDT","isActive":true,"isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"bank_transactions",
+        CommerceDefaultsCase{"bank_transactions",
             [](DbConnection& db) {
                 return insertAndRead<BankTransactionsTable>(
                     db, BankTransactionsCompanion::insert(77, kDay, u"Deposit"_s));
@@ -205,18 +205,18 @@ INSTANTIATE_TEST_SUITE_P(Tables, DefaultsTest,
                 "reference":null,"debitAmount":0,"creditAmount":0,"runningBalance":null,"isReconciled":false,
                 "isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"budgets",
+        CommerceDefaultsCase{"budgets",
             [](DbConnection& db) { return insertAndRead<BudgetsTable>(db, BudgetsCompanion::insert(u"FY"_s, 2026)); },
             R"({"remoteId":null,"name":"FY","fiscalYear":2026,"status":"draft","description":null,"isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"budget_lines",
+        CommerceDefaultsCase{"budget_lines",
             [](DbConnection& db) {
                 return insertAndRead<BudgetLinesTable>(db, BudgetLinesCompanion::insert(404, 0, u"Rent"_s));
             },
             R"({"remoteId":null,"budgetId":404,"accountId":0,"accountName":"Rent","budgetedAmount":0,
                 "actualAmount":0})",
             {}},
-        DefaultsCase{"fixed_assets",
+        CommerceDefaultsCase{"fixed_assets",
             [](DbConnection& db) {
                 return insertAndRead<FixedAssetsTable>(
                     db, FixedAssetsCompanion::insert(u"FA-12345"_s, u"Fridge"_s, kDay, 30000.0));
@@ -226,32 +226,32 @@ INSTANTIATE_TEST_SUITE_P(Tables, DefaultsTest,
                 "depreciationMethod":"straight_line","accumulatedDepreciation":0,"description":null,
                 "status":"active","disposedDate":null,"disposalProceeds":null,"isSynced":false})",
             {u"createdAt"_s}},
-        DefaultsCase{"asset_depreciations",
+        CommerceDefaultsCase{"asset_depreciations",
             [](DbConnection& db) {
                 return insertAndRead<AssetDepreciationsTable>(
                     db, AssetDepreciationsCompanion::insert(999, u"2026-12"_s, 500.0, 29500.0));
             },
             R"({"remoteId":null,"assetId":999,"period":"2026-12","depreciationAmount":500,"bookValueAfter":29500})",
             {u"createdAt"_s}},
-        DefaultsCase{"cheques",
+        CommerceDefaultsCase{"cheques",
             [](DbConnection& db) {
                 return insertAndRead<ChequesTable>(db, ChequesCompanion::insert(u"000123"_s, u"Sonali Bank"_s));
             },
             R"({"remoteId":null,"chequeNumber":"000123","type":"received","bankName":"Sonali Bank","bankBranch":null,
                 "accountName":null,"amount":0,"contactId":null,"notes":null,"status":"pending","isSynced":false})",
             {u"issueDate"_s, u"maturityDate"_s, u"createdAt"_s}},
-        DefaultsCase{"loans",
+        CommerceDefaultsCase{"loans",
             [](DbConnection& db) { return insertAndRead<LoansTable>(db, LoansCompanion::insert(u"BRAC Bank"_s)); },
             R"({"remoteId":null,"loanCode":"","lenderName":"BRAC Bank","loanType":"bank","principalAmount":0,
                 "interestRate":0,"tenureMonths":12,"outstandingPrincipal":0,"status":"active","notes":null,
                 "isSynced":false})",
             {u"startDate"_s, u"createdAt"_s}},
-        DefaultsCase{"transfers",
+        CommerceDefaultsCase{"transfers",
             [](DbConnection& db) { return insertAndRead<TransfersTable>(db, TransfersCompanion::insert(1, 2)); },
             R"({"remoteId":null,"fromAccountId":1,"toAccountId":2,"fromName":"","toName":"","amount":0,
                 "description":null,"isSynced":false})",
             {u"entryDate"_s, u"createdAt"_s}},
-        DefaultsCase{"expenses",
+        CommerceDefaultsCase{"expenses",
             [](DbConnection& db) { return insertAndRead<ExpensesTable>(db, ExpensesCompanion::insert(30, 2)); },
             R"({"remoteId":null,"categoryAccountId":30,"paymentAccountId":2,"categoryName":"","paymentName":"",
                 "amount":0,"note":null,"payee":null,"status":"posted","isSynced":false})",
@@ -568,5 +568,5 @@ TEST_F(CommerceRowsTest, BatchesOrderByExpiryWithUndatedLast)
     EXPECT_EQ(ids, (std::vector<qint64>{early, earlyToo, late, undated}));
 }
 
-} // namespace
+} // namespace commerce_rows_test
 } // namespace brovan

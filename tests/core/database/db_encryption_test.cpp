@@ -9,7 +9,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace db_encryption_test {
 
 using test::await;
 
@@ -160,5 +160,5 @@ TEST_F(EncryptionTest, WrongKeyMovesTheFileAsideAndStartsAfresh)
     db.reset();
 }
 
-} // namespace
+} // namespace db_encryption_test
 } // namespace brovan

@@ -6,7 +6,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace db_scope_test {
 
 struct SameFileCase {
     const char16_t* serverA;
@@ -103,5 +103,5 @@ TEST_F(LegacyAdoptionTest, TheFileIsChosenOnceAtTheFirstStatement)
     EXPECT_EQ(db.filePath(), first);
 }
 
-} // namespace
+} // namespace db_scope_test
 } // namespace brovan

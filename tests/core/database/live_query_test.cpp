@@ -10,7 +10,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace live_query_test {
 
 using test::await;
 
@@ -156,5 +156,5 @@ TEST_F(LiveQueryTest, ErrorIsReportedAndCleared)
     EXPECT_TRUE(settle([&] { return q->value() == 8 && q->error().isEmpty(); }));
 }
 
-} // namespace
+} // namespace live_query_test
 } // namespace brovan

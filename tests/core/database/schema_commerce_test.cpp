@@ -9,7 +9,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace schema_commerce_test {
 
 const QStringList kCatalogue{u"products"_s, u"customers"_s, u"customer_areas"_s, u"warehouses"_s, u"batches"_s,
     u"stock_adjustments"_s, u"stock_adjustment_items"_s, u"stock_movements"_s, u"price_lists"_s, u"price_list_items"_s,
@@ -203,5 +203,5 @@ TEST_P(SchemaUpgradeTest, OlderFileReachesCurrentSchemaWithItsRows)
 INSTANTIATE_TEST_SUITE_P(FromVersion, SchemaUpgradeTest,
     ::testing::Values(1, 4, 5, 8, 9, 10, 13, 16, 23, 34, 36, 40, 41, 48, 49, 52, 53));
 
-} // namespace
+} // namespace schema_commerce_test
 } // namespace brovan

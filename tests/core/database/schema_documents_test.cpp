@@ -21,7 +21,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace schema_documents_test {
 
 const QStringList kDocumentTables = {
     u"invoices"_s, u"invoice_items"_s, u"quotations"_s, u"quotation_items"_s, u"sales_orders"_s,
@@ -225,19 +225,19 @@ TEST_F(DocumentsFile, IndexesOfTheRemoteIdAndReferenceLists)
 
 // ---------------------------------------------------------------- defaults on insert
 
-struct DefaultsCase {
+struct DocumentDefaultsCase {
     const char* table;
     std::function<qint64(DbConnection&)> insertMinimal;
     std::map<QString, QVariant> expected; // an invalid QVariant: NULL
     QStringList nowColumns;               // the insertion second
 };
 
-class DocumentDefaults : public DocumentsFile, public ::testing::WithParamInterface<DefaultsCase> { };
+class DocumentDefaults : public DocumentsFile, public ::testing::WithParamInterface<DocumentDefaultsCase> { };
 
 TEST_P(DocumentDefaults, MinimalInsertTakesTheDeclaredDefaults)
 {
     migrate();
-    const DefaultsCase& p = GetParam();
+    const DocumentDefaultsCase& p = GetParam();
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     const qint64 id = p.insertMinimal(c);
     const qint64 after = QDateTime::currentSecsSinceEpoch();
@@ -261,56 +261,56 @@ const QVariant kNull;
 
 INSTANTIATE_TEST_SUITE_P(Tables, DocumentDefaults,
     ::testing::Values(
-        DefaultsCase{"invoices", [](DbConnection& c) { return c.insert(InvoicesCompanion::insert(u"INV-1"_s, 100.0, 95.0)); },
+        DocumentDefaultsCase{"invoices", [](DbConnection& c) { return c.insert(InvoicesCompanion::insert(u"INV-1"_s, 100.0, 95.0)); },
             {{u"discount"_s, 0.0}, {u"paid_amount"_s, 0.0}, {u"status"_s, u"Pending"_s}, {u"currency"_s, kNull},
                 {u"exchange_rate"_s, kNull}, {u"is_synced"_s, 0}, {u"remote_id"_s, kNull}, {u"customer_id"_s, kNull}},
             {u"created_at"_s}},
-        DefaultsCase{"quotations", [](DbConnection& c) { return c.insert(QuotationsCompanion::insert(u"QUO-1"_s)); },
+        DocumentDefaultsCase{"quotations", [](DbConnection& c) { return c.insert(QuotationsCompanion::insert(u"QUO-1"_s)); },
             {{u"valid_until"_s, kNull}, {u"notes"_s, kNull}, {u"sub_total"_s, 0.0}, {u"discount"_s, 0.0},
                 {u"tax"_s, 0.0}, {u"grand_total"_s, 0.0}, {u"status"_s, u"draft"_s}, {u"is_synced"_s, 0}},
             {u"date"_s, u"created_at"_s}},
-        DefaultsCase{"quotation_items",
+        DocumentDefaultsCase{"quotation_items",
             [](DbConnection& c) { return c.insert(QuotationItemsCompanion::insert(1, 0, u"চাল"_s, 2.0, 60.0, 120.0)); },
             {{u"discount"_s, 0.0}, {u"product_id"_s, 0}, {u"remote_id"_s, kNull}}, {}},
-        DefaultsCase{"sales_orders", [](DbConnection& c) { return c.insert(SalesOrdersCompanion::insert(u"SO-1"_s)); },
+        DocumentDefaultsCase{"sales_orders", [](DbConnection& c) { return c.insert(SalesOrdersCompanion::insert(u"SO-1"_s)); },
             {{u"status"_s, u"pending"_s}, {u"sub_total"_s, 0.0}, {u"grand_total"_s, 0.0}, {u"is_synced"_s, 0},
                 {u"customer_id"_s, kNull}, {u"quotation_id"_s, kNull}, {u"delivery_date"_s, kNull}, {u"notes"_s, kNull},
                 {u"remote_id"_s, kNull}},
             {u"date"_s, u"created_at"_s}},
-        DefaultsCase{"recurring_invoices",
+        DocumentDefaultsCase{"recurring_invoices",
             [](DbConnection& c) { return c.insert(RecurringInvoicesCompanion::insert(u"দোকান ভাড়া"_s)); },
             {{u"frequency"_s, u"monthly"_s}, {u"day_of_month"_s, 1}, {u"due_days"_s, 7}, {u"description"_s, u""_s},
                 {u"amount"_s, 0.0}, {u"auto_send"_s, 0}, {u"is_active"_s, 1}, {u"is_synced"_s, 0},
                 {u"contact_id"_s, kNull}, {u"end_date"_s, kNull}, {u"notes"_s, kNull}, {u"remote_id"_s, kNull}},
             {u"start_date"_s, u"created_at"_s}},
-        DefaultsCase{"bills", [](DbConnection& c) { return c.insert(BillsCompanion::insert(u"B-1"_s, 3)); },
+        DocumentDefaultsCase{"bills", [](DbConnection& c) { return c.insert(BillsCompanion::insert(u"B-1"_s, 3)); },
             {{u"status"_s, u"unpaid"_s}, {u"sub_total"_s, 0.0}, {u"discount"_s, 0.0}, {u"tax"_s, 0.0},
                 {u"grand_total"_s, 0.0}, {u"paid_amount"_s, 0.0}, {u"is_synced"_s, 0}, {u"remote_id"_s, kNull},
                 {u"due_date"_s, kNull}, {u"notes"_s, kNull}},
             {u"date"_s, u"created_at"_s}},
-        DefaultsCase{"purchases", [](DbConnection& c) { return c.insert(PurchasesCompanion::insert(4, u"P-1"_s)); },
+        DocumentDefaultsCase{"purchases", [](DbConnection& c) { return c.insert(PurchasesCompanion::insert(4, u"P-1"_s)); },
             {{u"status"_s, u"completed"_s}, {u"sub_total"_s, 0.0}, {u"discount"_s, 0.0}, {u"tax"_s, 0.0},
                 {u"vds_amount"_s, 0.0}, {u"grand_total"_s, 0.0}, {u"paid_amount"_s, 0.0}, {u"is_synced"_s, 0},
                 {u"remote_id"_s, kNull}, {u"payment_method"_s, kNull}, {u"currency"_s, kNull},
                 {u"exchange_rate"_s, kNull}},
             {u"date"_s, u"created_at"_s}},
-        DefaultsCase{"purchase_orders", [](DbConnection& c) { return c.insert(PurchaseOrdersCompanion::insert(u"PO-1"_s)); },
+        DocumentDefaultsCase{"purchase_orders", [](DbConnection& c) { return c.insert(PurchaseOrdersCompanion::insert(u"PO-1"_s)); },
             {{u"status"_s, u"pending"_s}, {u"sub_total"_s, 0.0}, {u"tax"_s, 0.0}, {u"is_synced"_s, 0},
                 {u"supplier_id"_s, kNull}, {u"expected_date"_s, kNull}, {u"notes"_s, kNull}, {u"remote_id"_s, kNull}},
             {u"date"_s, u"created_at"_s}},
-        DefaultsCase{"goods_received_notes",
+        DocumentDefaultsCase{"goods_received_notes",
             [](DbConnection& c) { return c.insert(GoodsReceivedNotesCompanion::insert(u"GRN-1"_s, 5)); },
             {{u"status"_s, u"received"_s}, {u"total_amount"_s, 0.0}, {u"paid_amount"_s, 0.0}, {u"currency"_s, kNull},
                 {u"exchange_rate"_s, kNull}, {u"remote_id"_s, kNull}, {u"purchase_id"_s, kNull}, {u"notes"_s, kNull},
                 {u"is_synced"_s, 0}},
             {u"date"_s, u"created_at"_s}},
-        DefaultsCase{"customer_payments",
+        DocumentDefaultsCase{"customer_payments",
             [](DbConnection& c) { return c.insert(CustomerPaymentsCompanion::insert(u"AI-1"_s, 6, 500.0)); },
             {{u"payment_method"_s, u"cash"_s}, {u"status"_s, u"confirmed"_s}, {u"currency"_s, kNull},
                 {u"exchange_rate"_s, kNull}, {u"reference"_s, kNull}, {u"notes"_s, kNull}, {u"remote_id"_s, kNull},
                 {u"is_synced"_s, 0}},
             {u"date"_s, u"created_at"_s}},
-        DefaultsCase{"supplier_payments",
+        DocumentDefaultsCase{"supplier_payments",
             [](DbConnection& c) { return c.insert(SupplierPaymentsCompanion::insert(u""_s, 7, 250.5)); },
             {{u"payment_no"_s, u""_s}, {u"payment_method"_s, u"cash"_s}, {u"status"_s, u"confirmed"_s},
                 {u"supplier_id"_s, 7}, {u"amount"_s, 250.5}},
@@ -676,5 +676,5 @@ TEST_F(DocumentsFile, StepAddsOnlyTheColumnsATableLacks)
     EXPECT_EQ(c.scalar(u"SELECT currency FROM invoices"_s).toString(), u"USD"_s);
 }
 
-} // namespace
+} // namespace schema_documents_test
 } // namespace brovan

@@ -130,7 +130,7 @@ QString schemaFacts(DbConnection& db, const QStringList& tables)
 
 QString compareWithExpected(const QString& name, const QString& actual)
 {
-    const QString dir = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + u"/schema_expected/"_s;
+    const QString dir = QString::fromUtf8(BROVAN_TEST_SOURCE_DIR) + u"/schema_expected/"_s;
     QFile expected(dir + name + u".txt"_s);
     QString want;
     if (expected.open(QIODevice::ReadOnly))

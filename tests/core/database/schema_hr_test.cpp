@@ -15,7 +15,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace schema_hr_test {
 
 using test::SchemaTestFile;
 
@@ -166,7 +166,7 @@ TEST(HrSchema, UpgradeFrom44KeepsEmployeesAndAddsTheLaterColumnsAtTheEnd)
 
 // One table's insert with only its required columns and the row it reads back as
 // JSON, the time columns left out and checked separately.
-struct DefaultsCase {
+struct HrDefaultsCase {
     const char* table;
     std::function<QJsonObject(DbConnection&)> insertAndRead;
     const char* expectedJson;
@@ -192,7 +192,7 @@ std::function<QJsonObject(DbConnection&)> roundTrip(C record)
 
 const qint64 kDay = 1'767'225'600; // 2026-01-01 00:00 UTC
 
-const DefaultsCase kDefaults[] = {
+const HrDefaultsCase kDefaults[] = {
     {"departments", roundTrip<DepartmentsTable>(DepartmentsCompanion::insert(u"Sales"_s)),
         R"({"id":1,"remoteId":null,"parentId":null,"name":"Sales","nameBn":null,"isActive":true,"isSynced":false})",
         {u"createdAt"_s}, 8},
@@ -261,11 +261,11 @@ const DefaultsCase kDefaults[] = {
         {u"createdAt"_s}, 13},
 };
 
-class HrDefaults : public ::testing::TestWithParam<DefaultsCase> { };
+class HrDefaults : public ::testing::TestWithParam<HrDefaultsCase> { };
 
 TEST_P(HrDefaults, RequiredColumnsAloneReadBackWithTheDefaults)
 {
-    const DefaultsCase& p = GetParam();
+    const HrDefaultsCase& p = GetParam();
     SchemaTestFile f;
     f.migrate();
     const qint64 before = now();
@@ -518,5 +518,5 @@ TEST_P(HrLocalDay, AttendanceDayKeepsItsLocalMidnight)
 INSTANTIATE_TEST_SUITE_P(Zones, HrLocalDay, ::testing::Values("Asia/Dhaka", "America/St_Johns"),
     [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('/')); });
 
-} // namespace
+} // namespace schema_hr_test
 } // namespace brovan

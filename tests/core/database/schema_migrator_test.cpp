@@ -8,7 +8,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace schema_migrator_test {
 
 using test::await;
 
@@ -158,5 +158,5 @@ TEST_F(SchemaMigratorTest, UnalterableColumnsAreAddedByRebuilding)
     EXPECT_GE(c.scalar(u"SELECT stamped_at FROM gadgets WHERE name = 'c'"_s).toLongLong(), before);
 }
 
-} // namespace
+} // namespace schema_migrator_test
 } // namespace brovan

@@ -14,7 +14,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace schema_samity_test {
 
 using test::SchemaTestFile;
 
@@ -119,7 +119,7 @@ TEST(SamitySchema, RowsWrittenBeforeTheIndexStepsSurviveTheUpgrade)
 
 // ---------------------------------------------------------------- rows and records
 
-struct DefaultsCase {
+struct SamityDefaultsCase {
     const char* table;
     std::function<QJsonObject(DbConnection&)> insertAndRead;
     const char* expectedJson; // without id and the columns that default to now
@@ -137,7 +137,7 @@ std::function<QJsonObject(DbConnection&)> roundTrip(C record)
     };
 }
 
-const DefaultsCase kDefaults[] = {
+const SamityDefaultsCase kDefaults[] = {
     {"samity_branches", roundTrip<SamityBranchesTable>(SamityBranchesCompanion::insert(u"Sadar"_s)),
         R"({"remoteId":null,"code":null,"name":"Sadar","nameBn":null,"address":null,"phone":null,
             "isActive":true,"isSynced":false})",
@@ -193,11 +193,11 @@ const DefaultsCase kDefaults[] = {
         {u"txnDate"_s, u"createdAt"_s}},
 };
 
-class SamityDefaults : public ::testing::TestWithParam<DefaultsCase> { };
+class SamityDefaults : public ::testing::TestWithParam<SamityDefaultsCase> { };
 
 TEST_P(SamityDefaults, TheLeastInsertReadsBackWithTheDefaults)
 {
-    const DefaultsCase& p = GetParam();
+    const SamityDefaultsCase& p = GetParam();
     SchemaTestFile f;
     f.migrate();
     const qint64 before = QDateTime::currentSecsSinceEpoch();
@@ -338,5 +338,5 @@ TEST(SamityRecords, ReadingNeedsEveryNonNullColumn)
     EXPECT_EQ(t.aliasedName(), u"samity_loan_collections"_s);
 }
 
-} // namespace
+} // namespace schema_samity_test
 } // namespace brovan

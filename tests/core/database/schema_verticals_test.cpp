@@ -43,7 +43,7 @@ const TableMeta& metaOf(const QString& name)
 
 QString expectedDir()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + u"/expected"_s;
+    return QString::fromUtf8(BROVAN_TEST_SOURCE_DIR) + u"/expected"_s;
 }
 
 // Columns (PRAGMA table_info) and indexes (with their columns and origin) of the

@@ -10,7 +10,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace scope_reset_test {
 
 using test::await;
 
@@ -267,5 +267,5 @@ TEST_F(ScopeResetTest, TransactionsRollBackAndNestAsSavepoints)
     EXPECT_EQ(count(u"quick_entry_drafts"_s), 3);
 }
 
-} // namespace
+} // namespace scope_reset_test
 } // namespace brovan

@@ -7,7 +7,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace table_definition_test {
 
 using test::await;
 using test::failureOf;
@@ -265,5 +265,5 @@ TEST_F(TableDefinitionTest, DraftsKeepBengaliTextNewestFirst)
     EXPECT_EQ(a.toJson().value(u"fileName"_s), QJsonValue(u""_s));
 }
 
-} // namespace
+} // namespace table_definition_test
 } // namespace brovan

@@ -5,13 +5,15 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "support/test_paths.h"
+
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString goldenDir = QStringLiteral(QT_TESTCASE_SOURCEDIR "/core/export/golden");
-const QString outDir = QStringLiteral(QT_TESTCASE_BUILDDIR "/out");
+const QString goldenDir = QStringLiteral(BROVAN_TEST_SOURCE_DIR "/golden");
+const QString outDir = brovan::test::testOutputDir();
 
 // Compares with golden/<name>; a mismatch is written beside it as <name>.actual.
 void expectGolden(const QString& name, const QByteArray& actual)

@@ -12,15 +12,13 @@
 #include <QPrinter>
 #include <gtest/gtest.h>
 
+#include "core/export/export_test_texts.h"
+
 using namespace brovan;
+using namespace brovan::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString tr(const char* key, const QVariantMap& args = {})
-{
-    return Localization::instance().t(QString::fromLatin1(key), args);
-}
 
 class ReportActionsTest : public ::testing::Test {
 protected:
@@ -129,7 +127,9 @@ TEST_F(ReportActionsTest, PrintsTheSamePagesUnderTheTitlesJobName)
 TEST(ReportDocFromViews, ReadsTheScreensObject)
 {
     const QVariantMap m{{u"title"_s, u"Stock"_s}, {u"subtitle"_s, QVariant()}, {u"columns"_s, QVariantList{u"A"_s, u"B"_s}},
-        {u"rows"_s, QVariantList{QVariantList{u"1"_s, 2}}},
+        // One row: the inner list is wrapped in a QVariant, since a braced list of one
+        // list would copy that list instead of holding it.
+        {u"rows"_s, QVariantList{QVariant(QVariantList{u"1"_s, 2})}},
         {u"summary"_s, QVariantList{QVariantList{u"Total"_s, u"2"_s}, QVariantMap{{u"label"_s, u"Items"_s}, {u"value"_s, u"1"_s}}}}};
     const ReportDoc d = ReportActionsController::docFromVariant(m);
     EXPECT_EQ(d.title, u"Stock"_s);

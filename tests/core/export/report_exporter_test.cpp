@@ -4,6 +4,7 @@
 #include "core/export/list_export.h"
 #include "core/export/report_exporter.h"
 #include "core/export/report_exports.h"
+#include "core/export/export_test_texts.h"
 #include "core/l10n/localization.h"
 #include "core/network/session_test_env.h"
 #include "core/ui/snack_bus.h"
@@ -18,11 +19,6 @@ using namespace brovan::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString tr(const char* key, const QVariantMap& args = {})
-{
-    return Localization::instance().t(QString::fromLatin1(key), args);
-}
 
 TEST(ReportExportCatalogue, KindsAndPaths)
 {

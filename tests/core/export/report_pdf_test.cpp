@@ -8,12 +8,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/test_paths.h"
+
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString outDir = QStringLiteral(QT_TESTCASE_BUILDDIR "/out");
+const QString outDir = brovan::test::testOutputDir();
 
 TEST(BengaliText, Detection)
 {

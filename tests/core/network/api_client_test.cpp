@@ -216,7 +216,7 @@ TEST_F(ApiClientTest, ForbiddenHookAtMostEveryThirtySeconds)
     int calls = 0;
     ApiClient::setOnForbidden([&calls] { ++calls; });
     server.on("GET", "/api/secret", ScriptedResponse::json(403, obj({{u"message"_s, u"no"_s}})));
-    auto hit = [this] {
+    auto hit = [] {
         auto out = run(ApiClient::instance().getData(u"/secret"_s));
         EXPECT_EQ(out.errorAs<ApiError>()->status(), 403);
     };

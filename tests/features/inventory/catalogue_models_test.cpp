@@ -151,13 +151,13 @@ TEST(CategoryTest, CustomFieldWritesRequiredOnlyWhenSet)
 
 TEST(VariantTest, AttributesBecomeTextsAndAbsentPricesStayAbsent)
 {
-    const ProductVariant v = ProductVariant::fromJson(obj(R"({"id":"v","attributes":{"size":42,"tone":null},"costPrice":"80"})"));
+    const catalogue::ProductVariant v = catalogue::ProductVariant::fromJson(obj(R"({"id":"v","attributes":{"size":42,"tone":null},"costPrice":"80"})"));
     ASSERT_EQ(v.attributes.size(), 2);
     EXPECT_EQ(v.attributes[0], (QPair<QString, QString>{u"size"_s, u"42"_s}));
     EXPECT_EQ(v.attributes[1], (QPair<QString, QString>{u"tone"_s, u"null"_s}));
     EXPECT_FALSE(v.salePrice.has_value());
     EXPECT_DOUBLE_EQ(v.costPrice.value_or(0), 80);
-    EXPECT_THROW(ProductVariant::fromJson(obj(R"({"sku":"x"})")), CatalogueFormatError);
+    EXPECT_THROW(catalogue::ProductVariant::fromJson(obj(R"({"sku":"x"})")), CatalogueFormatError);
 }
 
 TEST(StockMovementTest, InboundTypes)

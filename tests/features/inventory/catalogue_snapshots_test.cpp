@@ -21,11 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan::test {
 namespace {
 
-QJsonObject wrap(const QJsonValue& v)
-{
-    return QJsonObject{{u"data"_s, v}};
-}
-
 class CatalogueScreens : public CatalogueTest {
 protected:
     void seed()

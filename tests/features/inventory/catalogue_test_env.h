@@ -17,6 +17,12 @@
 
 namespace brovan::test {
 
+// The server's answer envelope around a value.
+inline QJsonObject wrap(const QJsonValue& v)
+{
+    return QJsonObject{{QStringLiteral("data"), v}};
+}
+
 class CatalogueTest : public SyncTest {
 protected:
     void SetUp() override

@@ -9,11 +9,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan::test {
 namespace {
 
-QJsonObject wrap(const QJsonValue& v)
-{
-    return QJsonObject{{u"data"_s, v}};
-}
-
 class TaxonomyTest : public CatalogueTest { };
 
 TEST_F(TaxonomyTest, BrandSaveStartsFromTheServersCurrentList)

@@ -52,7 +52,7 @@ std::optional<double> optionalNumber(const QJsonObject& o, const QString& key)
 
 } // namespace
 
-ProductVariant ProductVariant::fromJson(const QJsonObject& o)
+catalogue::ProductVariant catalogue::ProductVariant::fromJson(const QJsonObject& o)
 {
     ProductVariant v;
     v.id = requiredId(o, u"variant"_s);

@@ -34,8 +34,11 @@ struct StockMovementRow {
     bool isInbound() const;
 };
 
+namespace catalogue {
+
 // One variant of a product as the variant API sends it. Attributes keep the server's
-// order; every key and value is held as text.
+// order; every key and value is held as text. A namespace of its own keeps it apart
+// from the row class of the local product_variants table, which has the same name.
 struct ProductVariant {
     QString id;
     QString productId;
@@ -49,5 +52,7 @@ struct ProductVariant {
     double currentStock = 0;
     static ProductVariant fromJson(const QJsonObject& o);
 };
+
+} // namespace catalogue
 
 } // namespace brovan

@@ -214,29 +214,29 @@ QCoro::Task<QList<StockMovementRow>> ProductOnlineRepository::fetchStockMovement
     co_return out;
 }
 
-QCoro::Task<QList<ProductVariant>> ProductOnlineRepository::fetchVariants(QString productId)
+QCoro::Task<QList<catalogue::ProductVariant>> ProductOnlineRepository::fetchVariants(QString productId)
 {
     const QString path = products + u'/' + segment(productId) + u"/variants"_s;
     const ApiResponse r = co_await m_client->getData(path);
-    QList<ProductVariant> out;
+    QList<catalogue::ProductVariant> out;
     for (const QJsonValue& e : listOf(ApiClient::unwrap(r), u"the variant list"_s))
         if (e.isObject())
-            out.append(ProductVariant::fromJson(e.toObject()));
+            out.append(catalogue::ProductVariant::fromJson(e.toObject()));
     co_return out;
 }
 
-QCoro::Task<ProductVariant> ProductOnlineRepository::createVariant(QString productId, QJsonObject body)
+QCoro::Task<catalogue::ProductVariant> ProductOnlineRepository::createVariant(QString productId, QJsonObject body)
 {
     const QString path = products + u'/' + segment(productId) + u"/variants"_s;
     const ApiResponse r = co_await m_client->postData(path, body);
-    co_return ProductVariant::fromJson(objectAnswer(r, u"variant"_s));
+    co_return catalogue::ProductVariant::fromJson(objectAnswer(r, u"variant"_s));
 }
 
-QCoro::Task<ProductVariant> ProductOnlineRepository::updateVariant(QString productId, QString variantId, QJsonObject body)
+QCoro::Task<catalogue::ProductVariant> ProductOnlineRepository::updateVariant(QString productId, QString variantId, QJsonObject body)
 {
     const QString path = products + u'/' + segment(productId) + u"/variants/"_s + segment(variantId);
     const ApiResponse r = co_await m_client->patchData(path, body);
-    co_return ProductVariant::fromJson(objectAnswer(r, u"variant"_s));
+    co_return catalogue::ProductVariant::fromJson(objectAnswer(r, u"variant"_s));
 }
 
 QCoro::Task<> ProductOnlineRepository::deleteVariant(QString productId, QString variantId)

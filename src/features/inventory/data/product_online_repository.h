@@ -46,9 +46,9 @@ public:
     QCoro::Task<QList<StockLevel>> fetchStockLevels();
     QCoro::Task<QList<StockMovementRow>> fetchStockMovements(QString productId);
 
-    QCoro::Task<QList<ProductVariant>> fetchVariants(QString productId);
-    QCoro::Task<ProductVariant> createVariant(QString productId, QJsonObject body);
-    QCoro::Task<ProductVariant> updateVariant(QString productId, QString variantId, QJsonObject body);
+    QCoro::Task<QList<catalogue::ProductVariant>> fetchVariants(QString productId);
+    QCoro::Task<catalogue::ProductVariant> createVariant(QString productId, QJsonObject body);
+    QCoro::Task<catalogue::ProductVariant> updateVariant(QString productId, QString variantId, QJsonObject body);
     QCoro::Task<> deleteVariant(QString productId, QString variantId);
     QCoro::Task<> adjustVariantStock(QString productId, QString variantId, QString mode, double quantity);
 

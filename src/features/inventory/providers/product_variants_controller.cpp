@@ -44,7 +44,7 @@ QCoro::Task<> ProductVariantsController::reloadAsync()
         co_return;
     m_loading = true;
     emit listChanged();
-    QList<ProductVariant> list;
+    QList<catalogue::ProductVariant> list;
     QString failure;
     try {
         list = co_await ProductOnlineRepository::instance().fetchVariants(m_productId);
@@ -59,7 +59,7 @@ QCoro::Task<> ProductVariantsController::reloadAsync()
         // The previous list stays in view until the new one arrives.
         m_list = list;
         m_items.clear();
-        for (const ProductVariant& v : m_list) {
+        for (const catalogue::ProductVariant& v : m_list) {
             QStringList parts;
             QVariantList attrs;
             for (const auto& [k, val] : v.attributes) {

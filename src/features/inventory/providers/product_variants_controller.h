@@ -58,7 +58,7 @@ signals:
 
 private:
     QString m_productId;
-    QList<ProductVariant> m_list;
+    QList<catalogue::ProductVariant> m_list;
     QVariantList m_items;
     bool m_loading = false;
     QString m_error;

@@ -187,8 +187,8 @@ QCoro::Task<> ProductViewController::loadVariants()
     QVariantList out;
     QString failure;
     try {
-        const QList<ProductVariant> list = co_await ProductOnlineRepository::instance().fetchVariants(remote);
-        for (const ProductVariant& v : list) {
+        const QList<catalogue::ProductVariant> list = co_await ProductOnlineRepository::instance().fetchVariants(remote);
+        for (const catalogue::ProductVariant& v : list) {
             QStringList values;
             for (const auto& [k, val] : v.attributes)
                 if (!val.isEmpty())
