@@ -1,6 +1,7 @@
 #include "core/database/db_scope.h"
 #include "db_test_env.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 using namespace Qt::Literals::StringLiterals;
