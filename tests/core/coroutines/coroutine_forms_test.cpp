@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -125,6 +126,11 @@ struct Form {
     std::function<QCoro::Task<int>()> start;
     int expected;
 };
+
+void PrintTo(const Form& form, std::ostream* os)
+{
+    *os << form.name;
+}
 
 class CoroutineForms : public ::testing::TestWithParam<Form> {};
 
