@@ -114,6 +114,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         return r;
     }
     std::optional<ScriptedResponse> fed = handleFeed(request, path);
+    if (!fed)
+        fed = handleRead(request, path);
     ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, body);
     if (fault) {
         r.delayMs = fault->delayMs;

@@ -54,6 +54,9 @@ public:
     void inject(Fault fault);
     // A record the server holds already (created elsewhere).
     void seedRecord(const std::string& collection, const std::string& id, QJsonObject body = {});
+    // The same, written like a push: a mapped collection's table row and change-log
+    // entry come with it.
+    void seedWrite(const std::string& collection, const std::string& id, QJsonObject body);
     // The records created on a collection path and still there.
     std::vector<Record> records(const std::string& collection) const;
     std::optional<Record> record(const std::string& id) const;
@@ -97,6 +100,8 @@ private:
     ScriptedResponse handle(const RecordedRequest& request);
     ScriptedResponse handleLocked(const std::string& method, const std::string& path, const QJsonObject& body);
     std::optional<ScriptedResponse> handleFeed(const RecordedRequest& request, const std::string& path);
+    // Plain reads: a collection's records, one record, brands, a product's movements.
+    std::optional<ScriptedResponse> handleRead(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -203,13 +205,24 @@ std::optional<ScriptedResponse> SyncStandIn::handleFeed(const RecordedRequest& r
                                .toJson(QJsonDocument::Compact)
                                .toStdString()
             + "\n";
+        // The rows that others name come first (a batch names its product, a party its
+        // area), as a server writes its export; the other tables follow by name.
+        static const std::vector<std::string> named{"customer_areas", "contacts", "warehouses", "products"};
+        std::vector<std::string> order = named;
         for (const auto& [table, rows] : m_rows)
-            for (const auto& [id, row] : rows)
+            if (std::find(named.begin(), named.end(), table) == named.end())
+                order.push_back(table);
+        for (const std::string& table : order) {
+            const auto rows = m_rows.find(table);
+            if (rows == m_rows.end())
+                continue;
+            for (const auto& [id, row] : rows->second)
                 body += QJsonDocument(QJsonObject{{u"type"_s, u"row"_s}, {u"table"_s, QString::fromStdString(table)},
                                           {u"row"_s, row}})
                             .toJson(QJsonDocument::Compact)
                             .toStdString()
                     + "\n";
+        }
         return ScriptedResponse::text(200, std::move(body), "application/x-ndjson");
     }
     if (path == "/settings")

@@ -95,6 +95,7 @@ struct TestServer::Impl {
     };
     std::map<std::pair<std::string, std::string>, Route> routes;
     Handler fallback;
+    Middleware middleware;
     int fallbackCalls = 0; // fallback handlers running now, outside the lock
     std::condition_variable fallbackIdle;
     std::vector<RecordedRequest> recorded;
@@ -108,23 +109,9 @@ struct TestServer::Impl {
         });
     }
 
-    void handle(const httplib::Request& req, httplib::Response& res)
+    // The answer of the route, else of the fallback, else a 404.
+    ScriptedResponse dispatch(const httplib::Request& req, const RecordedRequest& rec)
     {
-        RecordedRequest rec;
-        rec.method = req.method;
-        rec.path = req.path;
-        rec.rawPath = req.target.substr(0, req.target.find('?'));
-        rec.body = req.body;
-        for (const auto& [name, f] : req.files)
-            rec.parts.emplace(name, RecordedRequest::Part{f.content, f.filename, f.content_type});
-        for (const auto& [k, v] : req.params)
-            rec.query.emplace(k, v);
-        for (const auto& [k, v] : req.headers) {
-            std::string lower = k;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-            rec.headers.emplace(lower, v);
-        }
-
         ScriptedResponse out;
         bool found = false;
         Handler handler;
@@ -167,6 +154,33 @@ struct TestServer::Impl {
         if (!found) {
             out = ScriptedResponse::text(404, R"({"message":"no route scripted"})", "application/json");
         }
+        return out;
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res)
+    {
+        RecordedRequest rec;
+        rec.method = req.method;
+        rec.path = req.path;
+        rec.rawPath = req.target.substr(0, req.target.find('?'));
+        rec.body = req.body;
+        for (const auto& [name, f] : req.files)
+            rec.parts.emplace(name, RecordedRequest::Part{f.content, f.filename, f.content_type});
+        for (const auto& [k, v] : req.params)
+            rec.query.emplace(k, v);
+        for (const auto& [k, v] : req.headers) {
+            std::string lower = k;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            rec.headers.emplace(lower, v);
+        }
+
+        Middleware wrap;
+        {
+            std::lock_guard lock(mutex);
+            wrap = middleware;
+        }
+        const auto next = [&] { return dispatch(req, rec); };
+        ScriptedResponse out = wrap ? wrap(rec, next) : next();
 
         if (out.delayMs > 0 && !pause(out.delayMs))
             return;
@@ -212,7 +226,9 @@ struct TestServer::Impl {
     }
 };
 
-TestServer::TestServer() : d(std::make_unique<Impl>())
+TestServer::TestServer() : TestServer(0) { }
+
+TestServer::TestServer(int port) : d(std::make_unique<Impl>())
 {
     auto h = [this](const httplib::Request& req, httplib::Response& res) { d->handle(req, res); };
     d->server.Get(".*", h);
@@ -225,7 +241,13 @@ TestServer::TestServer() : d(std::make_unique<Impl>())
     // Headers and body leave in separate writes; with Nagle on, the body waits for the
     // client's delayed ACK (about 40 ms) on every kept-alive request.
     d->server.set_tcp_nodelay(true);
-    d->port = d->server.bind_to_any_port("127.0.0.1");
+    if (port == 0) {
+        d->port = d->server.bind_to_any_port("127.0.0.1");
+    } else {
+        d->port = d->server.bind_to_port("127.0.0.1", port) ? port : -1;
+    }
+    if (d->port < 0)
+        return;
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
     // The socket is bound already: connections queue until the accept loop runs.
     for (int i = 0; i < 200 && !d->server.is_running(); ++i)
@@ -252,6 +274,12 @@ void TestServer::stop()
 }
 
 int TestServer::port() const { return d->port; }
+
+void TestServer::setMiddleware(Middleware middleware)
+{
+    std::lock_guard lock(d->mutex);
+    d->middleware = std::move(middleware);
+}
 
 void TestServer::setFallback(Handler handler)
 {

@@ -65,6 +65,10 @@ struct RecordedRequest {
 };
 
 using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
+// Wraps the handling of every request: it may answer by itself (a fault, without the
+// request being handled), call `next` to have the route or fallback answer, and change
+// or log what comes back.
+using Middleware = std::function<ScriptedResponse(const RecordedRequest&, const std::function<ScriptedResponse()>& next)>;
 
 // A real HTTP server on 127.0.0.1 (a free port) that plays the company server's side.
 // Routes are matched by method and exact path (the path as sent, with its
@@ -73,6 +77,8 @@ using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
 class TestServer {
 public:
     TestServer();
+    // Listens on this port of 127.0.0.1 (0: a free one); port() is -1 when it is taken.
+    explicit TestServer(int port);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -87,6 +93,8 @@ public:
 
     // Answers every request that no route matches (a stateful stand-in plugs in here).
     void setFallback(Handler handler);
+    // Set before the first request; an empty one removes it.
+    void setMiddleware(Middleware middleware);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const;

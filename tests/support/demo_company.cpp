@@ -1,0 +1,469 @@
+#include "support/demo_company.h"
+
+#include "support/session_stand_in.h"
+#include "support/sync_stand_in.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace {
+
+// A fixed sequence of numbers (a linear congruential generator), so the shop is the
+// same on every start and on every machine.
+class DemoDice {
+public:
+    int below(int n)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((m_state >> 33) % quint64(n));
+    }
+    double between(double lo, double hi) { return lo + (hi - lo) * below(1000) / 999.0; }
+
+private:
+    quint64 m_state = 20261215;
+};
+
+QString bengaliDigits(QString text)
+{
+    for (QChar& ch : text)
+        if (ch >= u'0' && ch <= u'9')
+            ch = QChar(0x09E6 + (ch.unicode() - u'0'));
+    return text;
+}
+
+// "5 kg" → "৫ কেজি": the shop's Bengali label writes the units out as well.
+QString bengaliSize(const QString& size)
+{
+    static const std::pair<const char16_t*, const char16_t*> units[] = {{u"kg", u"কেজি"}, {u"g", u"গ্রাম"},
+        {u"L", u"লিটার"}, {u"ml", u"মিলি"}, {u"pcs", u"পিস"}, {u"pc", u"পিস"}, {u"pages", u"পাতা"}, {u"pack", u"প্যাক"}};
+    QStringList words = size.split(u' ');
+    for (QString& w : words)
+        for (const auto& [en, bn] : units)
+            if (w == QString::fromUtf16(en))
+                w = QString::fromUtf16(bn);
+    return bengaliDigits(words.join(u' '));
+}
+
+// The amount a size label holds in grams, millilitres or pieces (0 when it has none).
+double sizeAmount(const QString& size)
+{
+    const QStringList words = size.split(u' ');
+    bool ok = false;
+    const double n = words.value(0).toDouble(&ok);
+    if (!ok)
+        return 0;
+    const QString unit = words.value(1);
+    return unit == u"kg"_s || unit == u"L"_s ? n * 1000 : n;
+}
+
+QString demoId(const char* prefix, int n)
+{
+    return QString::fromLatin1(prefix) + u'-' + QString::number(n);
+}
+
+QString isoDay(const QDate& d, int hour = 10)
+{
+    return QDateTime(d, QTime(hour, 0), Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+double money(double v)
+{
+    return std::round(v);
+}
+
+struct DemoCategory {
+    const char* key;
+    const char16_t* nameBn;
+    const char16_t* name;
+    const char* parent; // key of the parent, or nullptr
+};
+
+const DemoCategory demoCategories[] = {
+    {"grocery", u"মুদি পণ্য", u"Groceries", nullptr},
+    {"rice", u"চাল ও ডাল", u"Rice & Lentils", "grocery"},
+    {"oil", u"তেল ও মসলা", u"Oil & Spices", "grocery"},
+    {"snacks", u"নাস্তা ও পানীয়", u"Snacks & Drinks", nullptr},
+    {"tea", u"চা ও পানীয়", u"Tea & Drinks", "snacks"},
+    {"biscuit", u"বিস্কুট ও চানাচুর", u"Biscuits & Savouries", "snacks"},
+    {"dairy", u"দুধ ও দুগ্ধজাত", u"Dairy", nullptr},
+    {"care", u"প্রসাধনী ও যত্ন", u"Personal Care", nullptr},
+    {"home", u"গৃহস্থালি", u"Household", nullptr},
+    {"baby", u"শিশু যত্ন", u"Baby Care", "care"},
+    {"stationery", u"স্টেশনারি", u"Stationery", nullptr},
+    {"clothing", u"পোশাক ও জুতা", u"Clothing & Shoes", nullptr},
+};
+
+struct DemoKind {
+    const char* category;
+    const char16_t* nameBn;
+    const char16_t* name;
+    const char16_t* unit;
+    std::vector<const char16_t*> sizes; // appended to both names; empty: one product
+    double basePrice; // of the first size; later sizes scale with their position
+    double vatRate;
+    bool loose; // sold by the shop's own Bengali name, no brand
+    bool batches; // dated stock: batches with expiry dates
+    int variants; // 0: none; else sizes × colours of a garment
+};
+
+const std::vector<DemoKind>& demoKinds()
+{
+    static const std::vector<DemoKind> kinds{
+        {"rice", u"মিনিকেট চাল", u"Miniket Rice", u"kg", {u"1 kg", u"5 kg", u"25 kg"}, 78, 0, true, false, 0},
+        {"rice", u"নাজিরশাইল চাল", u"Nazirshail Rice", u"kg", {u"1 kg", u"5 kg", u"25 kg"}, 86, 0, true, false, 0},
+        {"rice", u"চিনিগুঁড়া চাল", u"Chinigura Rice", u"kg", {u"1 kg", u"2 kg"}, 140, 0, true, false, 0},
+        {"rice", u"মসুর ডাল", u"Red Lentils", u"kg", {u"500 g", u"1 kg", u"5 kg"}, 65, 0, true, false, 0},
+        {"rice", u"মুগ ডাল", u"Mung Dal", u"kg", {u"500 g", u"1 kg"}, 80, 0, true, false, 0},
+        {"rice", u"ছোলা", u"Chickpeas", u"kg", {u"500 g", u"1 kg"}, 55, 0, true, false, 0},
+        {"rice", u"আটা", u"Atta Flour", u"kg", {u"1 kg", u"2 kg", u"5 kg"}, 60, 0, false, false, 0},
+        {"rice", u"সুজি", u"Semolina", u"pcs", {u"500 g", u"1 kg"}, 45, 5, false, false, 0},
+        {"oil", u"সয়াবিন তেল", u"Soybean Oil", u"ltr", {u"1 L", u"2 L", u"5 L"}, 175, 5, false, false, 0},
+        {"oil", u"সরিষার তেল", u"Mustard Oil", u"ltr", {u"500 ml", u"1 L", u"2 L"}, 120, 5, false, false, 0},
+        {"oil", u"হলুদ গুঁড়া", u"Turmeric Powder", u"pcs", {u"100 g", u"200 g", u"500 g"}, 45, 7.5, false, false, 0},
+        {"oil", u"মরিচ গুঁড়া", u"Chilli Powder", u"pcs", {u"100 g", u"200 g", u"500 g"}, 50, 7.5, false, false, 0},
+        {"oil", u"জিরা", u"Cumin Seeds", u"pcs", {u"50 g", u"100 g"}, 60, 7.5, false, false, 0},
+        {"oil", u"ধনিয়া গুঁড়া", u"Coriander Powder", u"pcs", {u"100 g", u"200 g"}, 40, 7.5, false, false, 0},
+        {"oil", u"লবণ", u"Iodised Salt", u"pcs", {u"500 g", u"1 kg"}, 25, 0, false, false, 0},
+        {"oil", u"চিনি", u"Sugar", u"kg", {u"500 g", u"1 kg"}, 70, 0, true, false, 0},
+        {"tea", u"চা পাতা", u"Black Tea", u"pcs", {u"200 g", u"400 g", u"1 kg"}, 110, 15, false, false, 0},
+        {"tea", u"ইনস্ট্যান্ট কফি", u"Instant Coffee", u"pcs", {u"50 g", u"100 g", u"200 g"}, 180, 15, false, true, 0},
+        {"tea", u"আমের জুস", u"Mango Juice", u"pcs", {u"250 ml", u"1 L"}, 30, 15, false, true, 0},
+        {"tea", u"খাবার পানি", u"Drinking Water", u"pcs", {u"500 ml", u"1.5 L", u"5 L"}, 20, 15, false, false, 0},
+        {"tea", u"কোমল পানীয়", u"Soft Drink", u"pcs", {u"250 ml", u"500 ml", u"1 L", u"2 L"}, 25, 15, false, true, 0},
+        {"biscuit", u"ক্রিম বিস্কুট", u"Cream Biscuit", u"pcs", {u"75 g", u"150 g", u"300 g"}, 20, 15, false, true, 0},
+        {"biscuit", u"ড্রাই কেক", u"Dry Cake", u"pcs", {u"200 g", u"350 g"}, 90, 15, false, true, 0},
+        {"biscuit", u"চানাচুর", u"Chanachur", u"pcs", {u"150 g", u"300 g", u"500 g"}, 35, 15, false, true, 0},
+        {"biscuit", u"আলুর চিপস", u"Potato Chips", u"pcs", {u"25 g", u"50 g", u"100 g"}, 15, 15, false, true, 0},
+        {"biscuit", u"ইনস্ট্যান্ট নুডলস", u"Instant Noodles", u"pcs", {u"1 pack", u"4 pack", u"8 pack"}, 22, 15, false, true, 0},
+        {"dairy", u"গুঁড়া দুধ", u"Powder Milk", u"pcs", {u"400 g", u"1 kg", u"2.5 kg"}, 420, 5, false, true, 0},
+        {"dairy", u"তরল দুধ", u"UHT Milk", u"pcs", {u"500 ml", u"1 L"}, 50, 5, false, true, 0},
+        {"dairy", u"ঘি", u"Ghee", u"pcs", {u"200 g", u"400 g", u"900 g"}, 380, 5, false, true, 0},
+        {"dairy", u"মিষ্টি দই", u"Sweet Yoghurt", u"pcs", {u"500 g", u"1 kg"}, 120, 5, false, true, 0},
+        {"dairy", u"মাখন", u"Butter", u"pcs", {u"100 g", u"200 g"}, 160, 5, false, true, 0},
+        {"care", u"গোসলের সাবান", u"Bath Soap", u"pcs", {u"75 g", u"100 g", u"150 g"}, 45, 15, false, false, 0},
+        {"care", u"শ্যাম্পু", u"Shampoo", u"pcs", {u"180 ml", u"340 ml", u"650 ml"}, 190, 15, false, false, 0},
+        {"care", u"টুথপেস্ট", u"Toothpaste", u"pcs", {u"45 g", u"100 g", u"200 g"}, 60, 15, false, false, 0},
+        {"care", u"নারিকেল তেল", u"Coconut Hair Oil", u"pcs", {u"100 ml", u"200 ml", u"500 ml"}, 75, 15, false, false, 0},
+        {"care", u"ফেস ওয়াশ", u"Face Wash", u"pcs", {u"50 g", u"100 g"}, 180, 15, false, false, 0},
+        {"home", u"ডিটারজেন্ট পাউডার", u"Detergent Powder", u"pcs", {u"500 g", u"1 kg", u"2 kg"}, 110, 15, false, false, 0},
+        {"home", u"ডিশওয়াশ বার", u"Dishwash Bar", u"pcs", {u"125 g", u"300 g"}, 15, 15, false, false, 0},
+        {"home", u"ফ্লোর ক্লিনার", u"Floor Cleaner", u"pcs", {u"500 ml", u"1 L"}, 140, 15, false, false, 0},
+        {"home", u"মশার কয়েল", u"Mosquito Coil", u"pcs", {u"10 pcs", u"20 pcs"}, 60, 15, false, false, 0},
+        {"home", u"দিয়াশলাই", u"Matchbox", u"pcs", {u"1 pc", u"10 pcs"}, 2, 15, false, false, 0},
+        {"baby", u"বেবি ডায়াপার", u"Baby Diaper", u"pcs", {u"S 40", u"M 36", u"L 32"}, 850, 15, false, true, 0},
+        {"baby", u"বেবি লোশন", u"Baby Lotion", u"pcs", {u"100 ml", u"200 ml"}, 220, 15, false, true, 0},
+        {"stationery", u"খাতা", u"Exercise Book", u"pcs", {u"80 pages", u"120 pages", u"200 pages"}, 40, 0, false, false, 0},
+        {"stationery", u"বলপেন", u"Ball Pen", u"pcs", {u"1 pc", u"10 pcs"}, 10, 0, false, false, 0},
+        {"stationery", u"পেন্সিল", u"Pencil", u"pcs", {u"1 pc", u"12 pcs"}, 8, 0, false, false, 0},
+        {"clothing", u"সুতি টি-শার্ট", u"Cotton T-Shirt", u"pcs", {}, 350, 7.5, false, false, 1},
+        {"clothing", u"চেক লুঙ্গি", u"Check Lungi", u"pcs", {}, 450, 7.5, false, false, 0},
+        {"clothing", u"রাবারের স্যান্ডেল", u"Rubber Sandal", u"pcs", {}, 250, 7.5, false, false, 2},
+        {"clothing", u"পোলো শার্ট", u"Polo Shirt", u"pcs", {}, 650, 7.5, false, false, 1},
+    };
+    return kinds;
+}
+
+const char16_t* const demoBrands[] = {u"Shapla Foods", u"Doel", u"Kashful", u"Moyna Agro", u"Bokul", u"Shiuli",
+    u"Kadam Dairy", u"Palash", u"Hijol", u"Sarisha", u"Nilgiri", u"Taltola"};
+
+const char16_t* const demoAreas[] = {u"মিরপুর", u"উত্তরা", u"ধানমন্ডি", u"মোহাম্মদপুর", u"বাড্ডা", u"যাত্রাবাড়ী",
+    u"কেরানীগঞ্জ", u"সাভার"};
+
+const char16_t* const demoGiven[] = {u"রহিম", u"করিম", u"সুমন", u"নাসরিন", u"ফারহানা", u"জামাল", u"রুবিনা", u"মাহমুদ",
+    u"শাহানা", u"তানভীর", u"মিতু", u"হাসান", u"সাবিনা", u"আরিফ", u"লিপি", u"কামরুল", u"শিরিন", u"রাজু"};
+const char16_t* const demoFamily[] = {u"উদ্দিন", u"হোসেন", u"আক্তার", u"ইসলাম", u"রহমান", u"বেগম", u"আলম", u"সরকার",
+    u"মিয়া", u"খাতুন"};
+const char16_t* const demoTrades[] = {u"ট্রেডার্স", u"এন্টারপ্রাইজ", u"স্টোর", u"ডিস্ট্রিবিউশন", u"এজেন্সি"};
+
+const char16_t* const demoSizes[] = {u"S", u"M", u"L", u"XL"};
+const char16_t* const demoColours[] = {u"সাদা", u"নীল", u"কালো"};
+
+// An EAN-13 of the in-store range ("20" prefix) with its check digit.
+QString demoBarcode(int n)
+{
+    const QString body = u"20"_s + QString::number(100000000 + n * 7919 % 900000000).rightJustified(10, u'0');
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += (body.at(i).unicode() - u'0') * (i % 2 ? 3 : 1);
+    return body + QChar(u'0' + (10 - sum % 10) % 10);
+}
+
+QJsonObject demoSettings()
+{
+    return QJsonObject{
+        {u"name"_s, u"নতুন বাজার স্টোর"_s},
+        {u"businessType"_s, u"grocery"_s},
+        {u"tradeType"_s, u"retail"_s},
+        {u"phone"_s, u"01700-000000"_s},
+        {u"email"_s, QString::fromLatin1(DemoCompany::ownerEmail)},
+        {u"address"_s, u"১২ বাজার রোড, মিরপুর, ঢাকা"_s},
+        {u"currency"_s, u"BDT"_s},
+        {u"dateFormat"_s, u"dd/MM/yyyy"_s},
+        {u"timeFormat"_s, u"hh:mm a"_s},
+        {u"fiscalYearStartMonth"_s, 7},
+        {u"binNumber"_s, u"000000000-0101"_s},
+        {u"tinNumber"_s, u"000000000000"_s},
+        {u"taxEnabled"_s, true},
+        {u"defaultVatRate"_s, 15},
+        {u"invoicePrefix"_s, u"INV"_s},
+        {u"preventNegativeStock"_s, true},
+        {u"lowStockAlertEnabled"_s, true},
+        {u"batchTrackingEnabled"_s, true},
+        {u"featureFlags"_s, QJsonObject{{u"batchTracking"_s, true}, {u"multiWarehouse"_s, true}, {u"vat"_s, true}}},
+        {u"addons"_s, QJsonArray{}},
+        {u"onboardingCompletedAt"_s, u"2026-01-05T09:30:00.000Z"_s},
+        {u"brandList"_s, QJsonArray{}},
+        {u"productSettings"_s, QJsonObject{{u"bilingualNameEnabled"_s, true}, {u"inventoryTrackingEnabled"_s, true},
+                                   {u"productTaxEnabled"_s, true}, {u"barcodeEnabled"_s, true}}},
+        {u"unitSettings"_s, QJsonObject{{u"units"_s, QJsonArray{u"pcs"_s, u"kg"_s, u"g"_s, u"ltr"_s, u"ml"_s, u"dozen"_s, u"box"_s}},
+                                {u"conversions"_s, QJsonArray{QJsonObject{{u"fromUnit"_s, u"dozen"_s}, {u"toUnit"_s, u"pcs"_s}, {u"factor"_s, 12}},
+                                                       QJsonObject{{u"fromUnit"_s, u"kg"_s}, {u"toUnit"_s, u"g"_s}, {u"factor"_s, 1000}}}}}},
+    };
+}
+
+} // namespace
+
+QStringList DemoCompany::ownerPermissions()
+{
+    return {
+        u"accounting.account.view"_s, u"accounting.contact.manage"_s, u"accounting.expense.manage"_s,
+        u"accounting.expense.view"_s, u"accounting.invoice.create"_s, u"accounting.invoice.delete"_s,
+        u"accounting.invoice.view"_s, u"accounting.journal.post"_s, u"accounting.journal.view"_s,
+        u"accounting.payment.create"_s, u"accounting.payment.view"_s, u"banking.account.view"_s,
+        u"banking.transaction.create"_s, u"banking.transaction.reconcile"_s, u"ecommerce.order.fulfil"_s,
+        u"ecommerce.order.view"_s, u"ecommerce.product.publish"_s, u"ecommerce.store.manage"_s,
+        u"electronics.installment.collect"_s, u"electronics.product.manage"_s, u"electronics.sale.create"_s,
+        u"electronics.serial.manage"_s, u"fixedassets.asset.view"_s, u"hr.attendance.manage"_s,
+        u"hr.employee.manage"_s, u"hr.employee.view"_s, u"hr.leave.approve"_s, u"hr.leave.request"_s,
+        u"hr.payroll.run"_s, u"hr.statutory.balances"_s, u"inventory.adjustment.create"_s,
+        u"inventory.category.manage"_s, u"inventory.product.update"_s, u"inventory.product.view"_s,
+        u"inventory.stock.adjust"_s, u"inventory.stock.move"_s, u"inventory.stock.view"_s,
+        u"inventory.warehouse.manage"_s, u"loans.loan.view"_s, u"manufacturing.bom.manage"_s,
+        u"manufacturing.order.complete"_s, u"manufacturing.order.create"_s, u"manufacturing.order.view"_s,
+        u"pharmacy.batch.manage"_s, u"pharmacy.return.manage"_s, u"pharmacy.sale.create"_s, u"pos.sale.create"_s,
+        u"pos.session.manage"_s, u"purchasing.grn.create"_s, u"purchasing.grn.view"_s, u"purchasing.po.create"_s,
+        u"purchasing.po.view"_s, u"purchasing.purchase.create"_s, u"purchasing.purchase.update"_s,
+        u"reports.financial.view"_s, u"reports.hr.view"_s, u"reports.inventory.view"_s, u"reports.sales.view"_s,
+        u"restaurant.kot.manage"_s, u"restaurant.menu.manage"_s, u"restaurant.order.create"_s,
+        u"sales.delivery.manage"_s, u"sales.invoice.create"_s, u"sales.order.create"_s, u"sales.order.view"_s,
+        u"sales.quotation.manage"_s, u"samity.loan.approve"_s, u"samity.loan.collect"_s, u"samity.loan.manage"_s,
+        u"samity.loan.view"_s, u"samity.member.manage"_s, u"samity.member.view"_s, u"samity.report.view"_s,
+        u"samity.savings.manage"_s, u"samity.savings.transact"_s, u"samity.savings.view"_s,
+        u"showroom.bike.manage"_s, u"showroom.installment.collect"_s, u"showroom.sale.create"_s,
+        u"users.role.manage"_s, u"users.user.manage"_s,
+    };
+}
+
+DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session, QDate today)
+{
+    Counts counts;
+    DemoDice dice;
+    // Collections whose records the program reads through the change log and export.
+    sync.mapCollection("/accounting/contacts/areas", "customer_areas");
+    sync.mapCollection("/inventory/batches", "product_batches");
+    sync.mapCollection("/inventory/stock-movements", "stock_movements");
+
+    session.addUser(SessionStandIn::User{u"usr-1"_s, QString::fromLatin1(ownerEmail), QString::fromLatin1(ownerPassword),
+        u"আনোয়ার হোসেন"_s, QString::fromLatin1(tenantSlug), u"নতুন বাজার স্টোর"_s, u"Owner"_s, u"মালিক"_s,
+        ownerPermissions()});
+
+    QJsonObject settings = demoSettings();
+    QJsonArray brandList;
+    for (const char16_t* b : demoBrands)
+        brandList.append(QString::fromUtf16(b));
+    settings.insert(u"brandList"_s, brandList);
+    sync.setSettings(settings);
+
+    sync.seedWrite("/inventory/warehouses", "wh-1",
+        QJsonObject{{u"name"_s, u"প্রধান গুদাম"_s}, {u"location"_s, u"মিরপুর ১০"_s}, {u"isDefault"_s, true}, {u"isActive"_s, true}});
+    sync.seedWrite("/inventory/warehouses", "wh-2",
+        QJsonObject{{u"name"_s, u"দোকান"_s}, {u"location"_s, u"বাজার রোড"_s}, {u"isDefault"_s, false}, {u"isActive"_s, true}});
+
+    std::map<std::string, QString> categoryIds;
+    int position = 0;
+    for (const DemoCategory& c : demoCategories) {
+        const QString id = demoId("cat", ++position);
+        categoryIds[c.key] = id;
+        QJsonObject body{{u"name"_s, QString::fromUtf16(c.name)}, {u"nameBn"_s, QString::fromUtf16(c.nameBn)},
+            {u"isActive"_s, true}, {u"position"_s, position}, {u"depth"_s, c.parent ? 1 : 0}};
+        body.insert(u"parentId"_s, c.parent ? QJsonValue(categoryIds.at(c.parent)) : QJsonValue(QJsonValue::Null));
+        sync.seedRecord("/inventory/categories", id.toStdString(), body);
+        ++counts.categories;
+    }
+
+    QStringList areaIds;
+    for (const char16_t* a : demoAreas) {
+        const QString id = demoId("area", int(areaIds.size()) + 1);
+        areaIds << id;
+        sync.seedWrite("/accounting/contacts/areas", id.toStdString(), QJsonObject{{u"name"_s, QString::fromUtf16(a)}, {u"isActive"_s, true}});
+        ++counts.areas;
+    }
+    const auto phone = [&](int n) { return u"01%1-%2"_s.arg(3 + n % 7).arg(100000 + (n * 48271) % 900000); };
+    QStringList supplierIds;
+    for (int i = 0; i < 70; ++i) {
+        const bool supplier = i >= 50;
+        const int area = dice.below(int(areaIds.size()));
+        const QString person = QString::fromUtf16(demoGiven[i % std::size(demoGiven)]) + u' '
+            + QString::fromUtf16(demoFamily[(i * 7) % std::size(demoFamily)]);
+        QJsonObject body{{u"contactType"_s, supplier ? u"supplier"_s : u"customer"_s},
+            {u"phone"_s, phone(i + 1)}, {u"area"_s, QString::fromUtf16(demoAreas[area])}, {u"areaId"_s, areaIds.at(area)},
+            {u"address"_s, bengaliDigits(u"বাড়ি %1, রোড %2, "_s.arg(dice.below(90) + 1).arg(dice.below(20) + 1))
+                    + QString::fromUtf16(demoAreas[area])}};
+        if (supplier) {
+            const QString brand = QString::fromUtf16(demoBrands[(i - 50) % std::size(demoBrands)]);
+            body.insert(u"name"_s, i - 50 < int(std::size(demoBrands)) ? brand + u" Distribution"_s
+                                                                       : person + u' ' + QString::fromUtf16(demoTrades[i % std::size(demoTrades)]));
+            body.insert(u"paymentTerms"_s, u"net_30"_s);
+            body.insert(u"taxId"_s, u"BIN-%1"_s.arg(500000 + i * 37));
+            body.insert(u"openingBalance"_s, -money(dice.between(0, 60000)));
+            body.insert(u"bankName"_s, u"Shapla Sanchay Bank"_s);
+        } else {
+            body.insert(u"name"_s, person);
+            body.insert(u"creditLimit"_s, i % 3 == 0 ? 20000 : 5000);
+            body.insert(u"openingBalance"_s, i % 4 == 0 ? money(dice.between(200, 8000)) : 0);
+            body.insert(u"customerTier"_s, i % 10 == 0 ? u"gold"_s : u"regular"_s);
+            if (i % 5 == 0)
+                body.insert(u"email"_s, u"customer%1@example.com"_s.arg(i + 1));
+        }
+        const QString id = demoId(supplier ? "sup" : "cus", supplier ? i - 49 : i + 1);
+        if (supplier)
+            supplierIds << id;
+        sync.seedWrite("/accounting/contacts", id.toStdString(), body);
+        supplier ? ++counts.suppliers : ++counts.customers;
+    }
+
+    // Products: each kind in each of its sizes, from one or two brands, until 200.
+    int n = 0;
+    int movement = 0;
+    int batch = 0;
+    const int productTarget = 200;
+    for (int round = 0; round < 2 && n < productTarget; ++round) {
+        for (size_t k = 0; k < demoKinds().size() && n < productTarget; ++k) {
+            const DemoKind& kind = demoKinds()[k];
+            const std::vector<const char16_t*> sizes = kind.sizes.empty() ? std::vector<const char16_t*>{nullptr} : kind.sizes;
+            // The second round adds a second brand of the packaged kinds only.
+            if (round == 1 && (kind.loose || kind.variants))
+                continue;
+            for (size_t s = 0; s < sizes.size() && n < productTarget; ++s) {
+                ++n;
+                const QString id = demoId("prd", n);
+                const QString brand = kind.loose ? QString() : QString::fromUtf16(demoBrands[(k * 5 + s + size_t(round) * 7) % std::size(demoBrands)]);
+                const QString size = sizes[s] ? QString::fromUtf16(sizes[s]) : QString();
+                QString name = QString::fromUtf16(kind.name);
+                QString nameBn = QString::fromUtf16(kind.nameBn);
+                if (!size.isEmpty()) {
+                    name += u' ' + size;
+                    nameBn += u' ' + bengaliSize(size);
+                }
+                if (!brand.isEmpty() && round == 1)
+                    name = brand + u' ' + name;
+                // Larger packs cost more, a little less than in proportion.
+                const double first = sizes[0] ? sizeAmount(QString::fromUtf16(sizes[0])) : 0;
+                const double amount = size.isEmpty() ? 0 : sizeAmount(size);
+                const double scale = first > 0 && amount > 0 ? std::pow(amount / first, 0.93) : 1 + double(s) * 0.6;
+                const double price = money(kind.basePrice * scale * (round == 1 ? 1.08 : 1));
+                const double reorder = kind.variants ? 5 : 10 + 5 * dice.below(3);
+                // Every ninth product is sold out, every seventh runs low.
+                double stock = n % 9 == 0 ? 0 : n % 7 == 0 ? std::floor(reorder / 2) : 15 + dice.below(120);
+                QJsonObject body{{u"name"_s, kind.loose ? nameBn : name}, {u"nameBn"_s, nameBn},
+                    {u"sku"_s, u"%1-%2"_s.arg(QString::fromLatin1(kind.category).left(3).toUpper()).arg(n, 4, 10, QChar(u'0'))},
+                    {u"barcode"_s, demoBarcode(n)}, {u"categoryId"_s, categoryIds.at(kind.category)},
+                    {u"unit"_s, QString::fromUtf16(kind.unit)}, {u"baseUnit"_s, QString::fromUtf16(kind.unit)},
+                    {u"costPrice"_s, money(price * 0.82)}, {u"salePrice"_s, price}, {u"wholesalePrice"_s, money(price * 0.92)},
+                    {u"vatRate"_s, kind.vatRate}, {u"trackInventory"_s, true}, {u"reorderLevel"_s, reorder},
+                    {u"productType"_s, u"goods"_s}, {u"isActive"_s, true}, {u"hasVariants"_s, kind.variants > 0}};
+                if (!brand.isEmpty())
+                    body.insert(u"brand"_s, brand);
+
+                if (kind.variants) {
+                    stock = 0;
+                    int v = 0;
+                    for (size_t si = 0; si < std::size(demoSizes); ++si) {
+                        for (size_t ci = 0; ci < (kind.variants == 2 ? 1u : std::size(demoColours)); ++ci) {
+                            const QString vid = id + u"-v"_s + QString::number(++v);
+                            const double vstock = (si + ci) % 5 == 4 ? 0 : 2 + dice.below(12);
+                            stock += vstock;
+                            QJsonObject attrs{{u"size"_s, kind.variants == 2 ? QString::number(6 + si) : QString::fromUtf16(demoSizes[si])}};
+                            if (kind.variants == 1)
+                                attrs.insert(u"colour"_s, QString::fromUtf16(demoColours[ci]));
+                            sync.seedRecord("/inventory/products/" + id.toStdString() + "/variants", vid.toStdString(),
+                                QJsonObject{{u"productId"_s, id}, {u"sku"_s, body.value(u"sku"_s).toString() + u"-"_s + QString::number(v)},
+                                    {u"attributes"_s, attrs}, {u"salePrice"_s, price + (si >= 3 ? 50 : 0)},
+                                    {u"costPrice"_s, money(price * 0.8)}, {u"currentStock"_s, vstock}, {u"isActive"_s, true}});
+                            ++counts.variants;
+                        }
+                    }
+                }
+                body.insert(u"currentStock"_s, stock);
+                sync.seedWrite("/inventory/products", id.toStdString(), body);
+                ++counts.products;
+                if (stock == 0)
+                    ++counts.outOfStock;
+                else if (stock <= reorder)
+                    ++counts.lowStock;
+
+                // The ledger that leads to today's stock: an opening count, a delivery or
+                // two, and the sales since; the last row lands on the stock above.
+                const double purchased = kind.variants ? 0 : 24 + 12 * dice.below(4);
+                const int sales = 1 + dice.below(3);
+                const double opening = std::max(0.0, stock + sales * 3 - purchased);
+                double sold = opening + purchased - stock;
+                double balance = 0;
+                const auto move = [&](const QString& type, double qty, int daysAgo, const QString& refType, const QString& ref) {
+                    balance += qty;
+                    QJsonObject row{{u"productId"_s, id}, {u"productName"_s, body.value(u"name"_s)}, {u"movementType"_s, type},
+                        {u"quantity"_s, qty}, {u"unitCost"_s, body.value(u"costPrice"_s)}, {u"runningBalance"_s, balance},
+                        {u"movementDate"_s, isoDay(today.addDays(-daysAgo), 9 + dice.below(9))}, {u"warehouseName"_s, u"প্রধান গুদাম"_s}};
+                    if (!refType.isEmpty()) {
+                        row.insert(u"referenceType"_s, refType);
+                        row.insert(u"referenceNo"_s, ref);
+                        row.insert(u"refNumber"_s, ref);
+                    }
+                    sync.seedWrite("/inventory/stock-movements", demoId("mv", ++movement).toStdString(), row);
+                    ++counts.movements;
+                };
+                move(u"opening"_s, opening, 60, u"opening"_s, u"OPEN-%1"_s.arg(n));
+                if (purchased > 0)
+                    move(u"purchase"_s, purchased, 30 - dice.below(20), u"purchase"_s, u"PUR-%1"_s.arg(1000 + n));
+                for (int i = 0; i < sales && sold > 0; ++i) {
+                    const double q = i + 1 == sales ? sold : std::min(sold, std::floor(sold / 2) + 1);
+                    sold -= q;
+                    move(u"sale"_s, -q, 9 - i * 3, u"invoice"_s, u"INV-%1"_s.arg(2000 + n * 3 + i));
+                }
+
+                if (kind.batches && stock > 0) {
+                    // Two batches: the older one near its date, the newer one months away.
+                    const double older = std::floor(stock / 3);
+                    const int supplier = dice.below(int(supplierIds.size()));
+                    for (int b = 0; b < 2; ++b) {
+                        const double qty = b == 0 ? older : stock - older;
+                        if (qty <= 0)
+                            continue;
+                        ++batch;
+                        sync.seedWrite("/inventory/batches", demoId("bat", batch).toStdString(),
+                            QJsonObject{{u"productId"_s, id}, {u"productName"_s, body.value(u"name"_s)},
+                                {u"batchNumber"_s, u"B%1-%2"_s.arg(today.year() % 100).arg(batch, 4, 10, QChar(u'0'))},
+                                {u"manufactureDate"_s, today.addDays(b == 0 ? -150 : -20).toString(Qt::ISODate)},
+                                {u"expiryDate"_s, today.addDays(b == 0 ? 10 + dice.below(40) : 120 + dice.below(200)).toString(Qt::ISODate)},
+                                {u"receivedQty"_s, qty + (b == 0 ? sales : 0)}, {u"currentQty"_s, qty},
+                                {u"purchaseRate"_s, body.value(u"costPrice"_s)}, {u"supplierId"_s, supplierIds.at(supplier)},
+                                {u"status"_s, u"active"_s}});
+                        ++counts.batches;
+                    }
+                }
+            }
+        }
+    }
+    return counts;
+}
+
+} // namespace brovan::test

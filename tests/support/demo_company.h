@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QStringList>
+
+namespace brovan::test {
+
+class SessionStandIn;
+class SyncStandIn;
+
+// A made-up retail shop to try the program against: one tenant, its owner, the shop's
+// settings (batches and VAT on), a catalogue in Bengali and English with categories,
+// brands, variants and stock that runs low or out, customers and suppliers in their
+// areas, batches and a stock ledger. Generated here, the same on every start; dates
+// are counted back from `today` so that the ledger and the expiry dates look current.
+class DemoCompany {
+public:
+    static constexpr auto ownerEmail = "owner@demo.brovan.test";
+    static constexpr auto ownerPassword = "demo-owner-2026";
+    static constexpr auto tenantSlug = "notun-bazar-demo";
+
+    struct Counts {
+        int categories = 0;
+        int products = 0;
+        int variants = 0;
+        int lowStock = 0; // above zero, at or below the reorder level
+        int outOfStock = 0;
+        int areas = 0;
+        int customers = 0;
+        int suppliers = 0;
+        int batches = 0;
+        int movements = 0;
+    };
+
+    // Fills both stand-ins; call once, before the first request.
+    static Counts seed(SyncStandIn& sync, SessionStandIn& session, QDate today = QDate::currentDate());
+    // Every permission key of the server's catalogue: the owner holds them all.
+    static QStringList ownerPermissions();
+};
+
+} // namespace brovan::test

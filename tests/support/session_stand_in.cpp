@@ -1,0 +1,133 @@
+#include "support/session_stand_in.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace {
+
+QString freshToken()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces) + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+ScriptedResponse sessionRefusal(int status, const QString& message)
+{
+    return ScriptedResponse::json(status, QJsonObject{{u"message"_s, message}});
+}
+
+} // namespace
+
+SessionStandIn::SessionStandIn(TestServer& server) : m_server(server)
+{
+    m_server.on("POST", "/api/auth/login", [this](const RecordedRequest& r) { return login(r); });
+    m_server.on("GET", "/api/auth/me", [this](const RecordedRequest& r) { return me(r); });
+    m_server.on("POST", "/api/auth/refresh", [this](const RecordedRequest& r) { return refresh(r); });
+    m_server.on("POST", "/api/auth/logout", [this](const RecordedRequest& r) { return logout(r); });
+    m_server.on("POST", "/api/settings/complete-onboarding", [](const RecordedRequest&) {
+        return ScriptedResponse::json(QJsonObject{{u"data"_s,
+            QJsonObject{{u"onboardingCompletedAt"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}}}});
+    });
+}
+
+void SessionStandIn::addUser(User user)
+{
+    std::lock_guard lock(m_mutex);
+    m_users.push_back(std::move(user));
+}
+
+SessionStandIn::User SessionStandIn::userForBearer(const QString& authorization) const
+{
+    std::lock_guard lock(m_mutex);
+    const QString prefix = u"Bearer "_s;
+    if (!authorization.startsWith(prefix))
+        return {};
+    const auto it = m_access.find(authorization.mid(prefix.size()));
+    if (it == m_access.end())
+        return {};
+    for (const User& u : m_users)
+        if (u.id == it->second)
+            return u;
+    return {};
+}
+
+int SessionStandIn::liveTokens() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_access.size());
+}
+
+QJsonObject SessionStandIn::profileOf(const User& user) const
+{
+    return QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, user.id}, {u"email"_s, user.email}, {u"fullName"_s, user.fullName}}},
+        {u"roleName"_s, user.roleName}, {u"roleNameBn"_s, user.roleNameBn},
+        {u"permissions"_s, QJsonArray::fromStringList(user.permissions)}, {u"permissionsCatalogVersion"_s, u"1"_s},
+        {u"tenantSlug"_s, user.tenantSlug}};
+}
+
+QJsonObject SessionStandIn::issue(const User& user)
+{
+    const QString access = freshToken();
+    const QString refreshToken = freshToken();
+    m_access[access] = user.id;
+    m_refresh[refreshToken] = user.id;
+    QJsonObject answer = profileOf(user);
+    answer.insert(u"accessToken"_s, access);
+    answer.insert(u"refreshToken"_s, refreshToken);
+    answer.insert(u"companies"_s,
+        QJsonArray{QJsonObject{{u"tenantSlug"_s, user.tenantSlug}, {u"name"_s, user.tenantName}, {u"role"_s, user.roleName}}});
+    return answer;
+}
+
+ScriptedResponse SessionStandIn::login(const RecordedRequest& r)
+{
+    const QJsonObject body = r.json().object();
+    const QString email = body.value(u"email"_s).toString().trimmed();
+    const QString password = body.value(u"password"_s).toString();
+    std::lock_guard lock(m_mutex);
+    for (const User& u : m_users)
+        if (u.email.compare(email, Qt::CaseInsensitive) == 0 && u.password == password)
+            return ScriptedResponse::json(QJsonObject{{u"data"_s, issue(u)}});
+    return sessionRefusal(401, u"Invalid email or password"_s);
+}
+
+ScriptedResponse SessionStandIn::me(const RecordedRequest& r) const
+{
+    const User u = userForBearer(r.header("authorization"));
+    if (u.id.isEmpty())
+        return sessionRefusal(401, u"Not signed in"_s);
+    return ScriptedResponse::json(QJsonObject{{u"data"_s, profileOf(u)}});
+}
+
+ScriptedResponse SessionStandIn::refresh(const RecordedRequest& r)
+{
+    const QString token = r.json().object().value(u"refreshToken"_s).toString();
+    std::lock_guard lock(m_mutex);
+    const auto it = m_refresh.find(token);
+    if (it == m_refresh.end())
+        return sessionRefusal(401, u"Session expired"_s);
+    const QString userId = it->second;
+    m_refresh.erase(it);
+    for (const User& u : m_users)
+        if (u.id == userId) {
+            const QJsonObject fresh = issue(u);
+            return ScriptedResponse::json(QJsonObject{{u"data"_s,
+                QJsonObject{{u"accessToken"_s, fresh.value(u"accessToken"_s)}, {u"refreshToken"_s, fresh.value(u"refreshToken"_s)}}}});
+        }
+    return sessionRefusal(401, u"Session expired"_s);
+}
+
+ScriptedResponse SessionStandIn::logout(const RecordedRequest& r)
+{
+    const QString authorization = r.header("authorization");
+    std::lock_guard lock(m_mutex);
+    if (authorization.startsWith(u"Bearer "_s))
+        m_access.erase(authorization.mid(7));
+    return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
+}
+
+} // namespace brovan::test

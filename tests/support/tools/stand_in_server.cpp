@@ -1,0 +1,141 @@
+// The loopback stand-in for the company server as a program of its own, to run the
+// real program against:  stand_in_server --port 0 --demo
+// It listens on 127.0.0.1 only and keeps everything in memory. The first line on
+// standard output names the address; requests the server does not know (404) and
+// injected faults are logged on standard error.
+#include "support/demo_company.h"
+#include "support/session_stand_in.h"
+#include "support/stand_in_faults.h"
+#include "support/sync_stand_in.h"
+#include "support/test_server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <pthread.h>
+#include <string>
+
+using namespace brovan::test;
+
+namespace {
+
+void usage(FILE* to)
+{
+    std::fprintf(to,
+        "usage: stand_in_server [--port N] [--demo] [--fail-every N] [--drop-every N] [--delay-ms N] [--log-requests]\n"
+        "  --port N        listen on 127.0.0.1:N (0, the default, picks a free port)\n"
+        "  --demo          start with the demo company (its sign-in is printed)\n"
+        "  --fail-every N  answer every Nth write with 503, without handling it\n"
+        "  --drop-every N  handle every Nth write, then cut the connection mid-answer\n"
+        "  --delay-ms N    delay every answer by N ms\n"
+        "  --log-requests  log every request, not only the unknown ones\n");
+}
+
+bool numberArg(int argc, char** argv, int& i, int& out)
+{
+    if (i + 1 >= argc)
+        return false;
+    char* end = nullptr;
+    const long v = std::strtol(argv[i + 1], &end, 10);
+    if (!end || *end != '\0' || v < 0 || v > 65535 * 1000L)
+        return false;
+    out = int(v);
+    ++i;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int port = 0;
+    bool demo = false;
+    bool logAll = false;
+    PeriodicFaults faults;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        bool ok = true;
+        if (a == "--port")
+            ok = numberArg(argc, argv, i, port) && port <= 65535;
+        else if (a == "--demo")
+            demo = true;
+        else if (a == "--fail-every")
+            ok = numberArg(argc, argv, i, faults.failEveryNthWrite);
+        else if (a == "--drop-every")
+            ok = numberArg(argc, argv, i, faults.dropEveryNthWrite);
+        else if (a == "--delay-ms")
+            ok = numberArg(argc, argv, i, faults.delayMs);
+        else if (a == "--log-requests")
+            logAll = true;
+        else if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        } else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "stand_in_server: bad argument %s\n", argv[i]);
+            usage(stderr);
+            return 2;
+        }
+    }
+
+    // Blocked before the server's threads exist, so that they inherit the mask and
+    // the signal reaches the sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    TestServer server(port);
+    if (server.port() < 0) {
+        std::fprintf(stderr, "stand_in_server: cannot listen on 127.0.0.1:%d (in use?)\n", port);
+        return 1;
+    }
+    SyncStandIn sync(server);
+    SessionStandIn session(server);
+    DemoCompany::Counts counts;
+    if (demo)
+        counts = DemoCompany::seed(sync, session);
+
+    static std::mutex logMutex;
+    const auto logLine = [](const char* what, const RecordedRequest& r, int status) {
+        std::lock_guard lock(logMutex);
+        std::fprintf(stderr, "%s %s %s -> %d\n", what, r.method.c_str(), r.rawPath.c_str(), status);
+        std::fflush(stderr);
+    };
+    Middleware console = [logAll, logLine](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
+        ScriptedResponse out = next();
+        if (out.status == 404)
+            logLine("unknown:", r, out.status);
+        else if (logAll)
+            logLine("request:", r, out.status);
+        return out;
+    };
+    server.setMiddleware(withPeriodicFaults(faults, console, [logLine](const char* fault, const RecordedRequest& r) {
+        logLine(fault, r, 0);
+    }));
+
+    std::printf("stand-in server listening on %s\n", server.baseUrl().toUtf8().constData());
+    if (demo) {
+        std::printf("demo company: %d products (%d low, %d out of stock, %d variants) in %d categories, %d customers, "
+                    "%d suppliers in %d areas, %d batches, %d stock movements\n",
+            counts.products, counts.lowStock, counts.outOfStock, counts.variants, counts.categories, counts.customers,
+            counts.suppliers, counts.areas, counts.batches, counts.movements);
+        std::printf("sign in as %s with the password %s\n", DemoCompany::ownerEmail, DemoCompany::ownerPassword);
+    }
+    if (faults.any())
+        std::printf("faults: 503 every %d writes, drop every %d writes, %d ms delay (0: off)\n",
+            faults.failEveryNthWrite, faults.dropEveryNthWrite, faults.delayMs);
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::fprintf(stderr, "stand_in_server: stopping (%s)\n", strsignal(signal));
+    server.setMiddleware({});
+    server.stop();
+    return 0;
+}
