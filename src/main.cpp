@@ -8,15 +8,18 @@
 #include "core/ui/desktop_window.h"
 #include "core/utils/doc_number.h"
 #include "core/l10n/localization.h"
+#include "core/network/api_config.h"
 #include "core/ui/fonts.h"
 #include "platform/platform.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QThread>
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,6 +65,15 @@ void prepareEngine(QQmlEngine& engine)
 int appMain(QApplication& app)
 {
     prepareApplication();
+
+    // A server address that would carry the sign-in token in clear is refused before
+    // anything talks to it.
+    if (const QString refusal = ApiConfig::configuredRefusal(); !refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(refusal));
+        if (QGuiApplication::platformName() != u"offscreen"_s && QGuiApplication::platformName() != u"minimal"_s)
+            QMessageBox::critical(nullptr, QCoreApplication::applicationName(), refusal);
+        return 2;
+    }
 
     // Before anything else: a second start only brings the running window back.
     SingleInstance instance(QString::fromLatin1(SingleInstance::defaultName), Platform::directories().temporary());

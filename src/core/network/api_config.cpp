@@ -1,5 +1,6 @@
 #include "core/network/api_config.h"
 
+#include <QHostAddress>
 #include <QtGlobal>
 
 using namespace Qt::Literals::StringLiterals;
@@ -47,9 +48,28 @@ void ApiConfig::setServerUrl(const QString& url)
     configured() = trimmedUrl(url);
 }
 
+QString ApiConfig::refusalOf(const QString& serverUrl)
+{
+    const QUrl url(serverUrl, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"https"_s && scheme != u"http"_s))
+        return u"The server address \"%1\" is not an http:// or https:// address."_s.arg(serverUrl);
+    if (scheme == u"https"_s)
+        return {};
+    const QString host = url.host().toLower();
+    const QHostAddress address(host);
+    if (host == u"localhost"_s || (!address.isNull() && address.isLoopback()))
+        return {};
+    return u"The server address \"%1\" uses plain http:// on another machine. Sign-in tokens would cross the "
+           u"network unencrypted: use https://, or http:// only on this machine (127.0.0.1, ::1, localhost)."_s
+        .arg(serverUrl);
+}
+
 bool ApiConfig::isConfiguredServer(const QUrl& url)
 {
     const QUrl base(baseUrl());
+    if (!refusalOf(serverUrl()).isEmpty())
+        return false;
     return url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
         && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && effectivePort(url) == effectivePort(base);
 }
