@@ -2,6 +2,7 @@
 
 #include "support/session_stand_in.h"
 #include "support/sync_stand_in.h"
+#include "support/test_server.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -261,6 +262,15 @@ QStringList DemoCompany::ownerPermissions()
         u"showroom.bike.manage"_s, u"showroom.installment.collect"_s, u"showroom.sale.create"_s,
         u"users.role.manage"_s, u"users.user.manage"_s,
     };
+}
+
+void DemoCompany::serveIdleChangeStream(TestServer& server)
+{
+    ScriptedResponse stream;
+    stream.contentType = "text/event-stream";
+    stream.chunks = {"event: connected\ndata: {}\n\n"};
+    stream.holdOpen = true;
+    server.on("GET", "/api/sync/stream", stream);
 }
 
 DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session, QDate today)

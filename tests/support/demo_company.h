@@ -7,6 +7,7 @@ namespace brovan::test {
 
 class SessionStandIn;
 class SyncStandIn;
+class TestServer;
 
 // A made-up retail shop to try the program against: one tenant, its owner, the shop's
 // settings (batches and VAT on), a catalogue in Bengali and English with categories,
@@ -36,6 +37,9 @@ public:
     static Counts seed(SyncStandIn& sync, SessionStandIn& session, QDate today = QDate::currentDate());
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
+    // The real-time stream the signed-in program keeps open: it says "connected" and
+    // then stays quiet (the program pulls on its own schedule).
+    static void serveIdleChangeStream(TestServer& server);
 };
 
 } // namespace brovan::test

@@ -98,6 +98,7 @@ int main(int argc, char** argv)
     SyncStandIn sync(server);
     SessionStandIn session(server);
     DemoCompany::Counts counts;
+    DemoCompany::serveIdleChangeStream(server);
     if (demo)
         counts = DemoCompany::seed(sync, session);
 

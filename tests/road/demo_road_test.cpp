@@ -1,0 +1,209 @@
+// The road a person takes with the demo company, over real HTTP against the server
+// program started as a child process: sign in with the README's credentials, see the
+// catalogue and the parties fill from the export, record a product while the network
+// is down, and watch it reach the server once the network is back.
+#include "core/sync/sync_test_env.h"
+
+#include "app/session_wiring.h"
+#include "core/access/access_control_provider.h"
+#include "core/access/session_profile_store.h"
+#include "core/auth/auth_service.h"
+#include "core/auth/session_hooks.h"
+#include "core/database/database_provider.h"
+#include "core/navigation/menu_registry.h"
+#include "core/sync/sync_provider.h"
+#include "features/auth/providers/onboarding_gate.h"
+#include "features/auth/providers/sign_in_flow.h"
+#include "features/inventory/data/product_repository.h"
+#include "features/inventory/providers/product_list_controller.h"
+#include "support/demo_company.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+// The server program, its address and the figures of its demo company as it printed them.
+class DemoServerProcess {
+public:
+    explicit DemoServerProcess(const QStringList& extra = {})
+    {
+        m_process.setProgram(QString::fromUtf8(STAND_IN_SERVER_PATH));
+        m_process.setArguments(QStringList{u"--port"_s, u"0"_s, u"--demo"_s} + extra);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 15000 && !m_process.canReadLine() && m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(200);
+        // The address, the figures and the sign-in come in one write.
+        while (t.elapsed() < 15000 && m_lines.size() < 3 && m_process.state() != QProcess::NotRunning) {
+            while (m_process.canReadLine())
+                m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
+            if (m_lines.size() < 3)
+                m_process.waitForReadyRead(200);
+        }
+    }
+    ~DemoServerProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    QString url() const
+    {
+        static const QRegularExpression at(u"listening on (http://127\\.0\\.0\\.1:\\d+)"_s);
+        const auto m = at.match(m_lines.value(0));
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+    // "200 products" → 200.
+    int figure(const QString& what) const
+    {
+        const QRegularExpression re(u"(\\d+) "_s + QRegularExpression::escape(what));
+        const auto m = re.match(m_lines.value(1));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    QString signInLine() const { return m_lines.value(2); }
+    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+class DemoRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+        QDir().mkpath(platform.directories().documents());
+        ApiConfig::setServerUrl(server.url());
+        ApiClient::resetForTests();
+        TokenStore::resetForTests();
+        SessionProfileStore::resetForTests();
+        AccessControlProvider::resetForTests();
+        SyncFeatureWiring::resetForTests();
+        setDatabaseForTests(std::make_unique<AppDatabase>());
+        SessionWiring::install();
+    }
+    void TearDown() override
+    {
+        if (auto& hooks = SessionHooks::instance(); hooks.stopRealtime)
+            hooks.stopRealtime();
+        resetSyncForTests();
+        spinFor(20);
+        SessionHooks::instance() = SessionHooks();
+        OnboardingGate::setOwed(std::nullopt);
+        resetDatabaseForTests();
+        SyncFeatureWiring::resetForTests();
+        SessionProfileStore::resetForTests();
+        AccessControlProvider::resetForTests();
+        TokenStore::resetForTests();
+        ApiClient::resetForTests();
+    }
+    QVariant scalar(const QString& sql, const QVariantList& args = {}) { return wait(databaseProvider().scalar(sql, args)); }
+
+    TestPlatform platform;
+    DemoServerProcess server;
+};
+
+TEST_F(DemoRoad, SignInSeedsTheCatalogueAndAnOfflineProductReachesTheServer)
+{
+    EXPECT_TRUE(server.signInLine().contains(QString::fromLatin1(DemoCompany::ownerEmail)));
+    EXPECT_TRUE(server.signInLine().contains(QString::fromLatin1(DemoCompany::ownerPassword)));
+
+    // A wrong password is refused with the server's own message.
+    try {
+        wait(AuthService::login(QString::fromLatin1(DemoCompany::ownerEmail), u"wrong"_s));
+        ADD_FAILURE() << "a wrong password signed in";
+    } catch (const AuthException& e) {
+        EXPECT_EQ(e.message(), u"Invalid email or password"_s);
+    }
+    EXPECT_FALSE(TokenStore::instance().loggedIn());
+
+    wait(AuthService::login(QString::fromLatin1(DemoCompany::ownerEmail), QString::fromLatin1(DemoCompany::ownerPassword)));
+    ASSERT_TRUE(TokenStore::instance().loggedIn());
+    EXPECT_EQ(TokenStore::tenantSlug(), QString::fromLatin1(DemoCompany::tenantSlug));
+    wait(SignInFlow::enterApp(std::nullopt));
+    EXPECT_FALSE(OnboardingGate::instance().owedForCurrentTenant()) << "the demo company has finished its set-up";
+
+    // The catalogue screen's own state, over the local rows the export brought.
+    ProductListController list;
+    ASSERT_TRUE(spinUntil([&] { return !list.loading() && list.total() > 0; }, 15000));
+    EXPECT_EQ(list.total(), server.figure(u"products"_s));
+    EXPECT_EQ(list.lowCount(), server.figure(u"low"_s));
+    EXPECT_EQ(list.outCount(), server.figure(u"out of stock"_s));
+    ASSERT_TRUE(spinUntil([&] { return !list.categoriesLoading(); }, 10000));
+    EXPECT_EQ(list.categories().size(), server.figure(u"categories"_s)) << list.categoriesError().toStdString();
+    EXPECT_GT(scalar(u"SELECT COUNT(*) FROM products WHERE name <> ? AND brand IS NOT NULL"_s, {u"\u2014"_s}).toInt(), 100);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM customers WHERE contact_type = 'customer'"_s).toInt(), server.figure(u"customers"_s));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM customers WHERE contact_type = 'supplier' AND area_zone IS NOT NULL"_s).toInt(),
+        server.figure(u"suppliers"_s));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM customer_areas"_s).toInt(), server.figure(u"areas"_s));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM stock_movements"_s).toInt(), server.figure(u"stock movements"_s));
+    // Every batch found its product: the export names products before their batches.
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM batches WHERE product_id > 0"_s).toInt(), server.figure(u"batches"_s));
+    EXPECT_EQ(scalar(u"SELECT tax_enabled FROM app_settings WHERE id = 1"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT business_type FROM app_settings WHERE id = 1"_s).toString(), u"grocery"_s);
+
+    // The network goes away; a product made meanwhile stays here, queued.
+    platform.connectivity->setOnline(false);
+    const qint64 id = wait(ProductRepository(databaseProvider())
+            .createProduct(QJsonObject{{u"name"_s, u"খেজুর গুড় ৫০০ গ্রাম"_s}, {u"salePrice"_s, 180}}));
+    ASSERT_TRUE(spinUntil([&] { return list.total() == server.figure(u"products"_s) + 1; }));
+    wait(syncControllerProvider().syncNow(true));
+    EXPECT_TRUE(scalar(u"SELECT remote_id FROM products WHERE id = ?"_s, {id}).isNull());
+
+    // Back online: the scheduler's own sync takes it up, with no one asking.
+    platform.connectivity->setOnline(true);
+    ASSERT_TRUE(spinUntil([&] { return !scalar(u"SELECT remote_id FROM products WHERE id = ?"_s, {id}).isNull(); }, 20000));
+    const QString remote = scalar(u"SELECT remote_id FROM products WHERE id = ?"_s, {id}).toString();
+    const ApiResponse r = wait(ApiClient::instance().getData(u"/inventory/products/"_s + remote));
+    EXPECT_EQ(ApiClient::unwrap(r).toObject().value(u"name"_s).toString(), u"খেজুর গুড় ৫০০ গ্রাম"_s);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM sync_queues WHERE status <> 'synced'"_s).toInt(), 0);
+
+    // Nothing the program asked on this road was unknown to the server.
+    EXPECT_FALSE(server.errors().contains(u"unknown:"_s)) << server.errors().toStdString();
+}
+
+// The owner holds every permission that a menu entry asks for: a key the demo's
+// catalogue lacks would hide that entry from the person trying the program.
+TEST(DemoCompanyOwner, HoldsEveryPermissionTheMenuNames)
+{
+    const QStringList granted = DemoCompany::ownerPermissions();
+    QStringList missing;
+    std::function<void(const QList<MenuEntry>&)> walk = [&](const QList<MenuEntry>& entries) {
+        for (const MenuEntry& e : entries) {
+            for (const QString& p : e.permissions)
+                if (!granted.contains(p) && !missing.contains(p))
+                    missing << p;
+            walk(e.children);
+        }
+    };
+    walk(buildMenu());
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
+}
+
+// An http:// address off this machine is refused by the program itself, before it
+// signs anyone in, with a message that says why.
+TEST(DemoServerAddress, PlainHttpOffLoopbackStopsTheProgram)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"BROVAN_SERVER_URL"_s, u"http://192.0.2.10:8080"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    program.setProcessEnvironment(env);
+    program.start(QString::fromUtf8(BROVAN_ERP_PATH), {});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 2);
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(err.contains(u"http://192.0.2.10:8080"_s) && err.contains(u"https://"_s)) << err.toStdString();
+}
+
+} // namespace
+} // namespace brovan::test

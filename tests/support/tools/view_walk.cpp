@@ -1,0 +1,272 @@
+// Walks the whole program as its owner would: signs in to the demo company on an
+// in-process stand-in server through the login screen, lets the first sync fill the
+// database, then opens every menu entry of the shell, one by one, in Bengali and in
+// English, writing one screenshot each. Any QML warning or error while an entry opens
+// fails the walk, as does a request the server does not know.
+//
+//   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800]
+//
+// <out-dir>/<lang>/<nn>-<entry>.png per entry, <out-dir>/walk.txt the summary (the
+// entries that still open the placeholder page are listed there).
+#include "app/feature_registration.h"
+#include "app/session_wiring.h"
+#include "core/auth/token_store.h"
+#include "core/database/database_provider.h"
+#include "core/l10n/localization.h"
+#include "core/navigation/desktop_shell_controller.h"
+#include "core/network/api_config.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/utils/doc_number.h"
+#include "features/auth/providers/login_controller.h"
+#include "main.h"
+#include "support/demo_company.h"
+#include "support/qml_harness.h"
+#include "support/session_stand_in.h"
+#include "support/sync_stand_in.h"
+#include "support/test_platform.h"
+#include "support/test_server.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace brovan;
+using namespace brovan::test;
+
+namespace {
+
+// Every warning and error of Qt and QML while the walk runs, in the order they came.
+QMutex walkSinkMutex;
+QStringList walkSink;
+QtMessageHandler walkPrevious = nullptr;
+
+void walkHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        QMutexLocker lock(&walkSinkMutex);
+        walkSink << msg;
+    }
+    if (walkPrevious)
+        walkPrevious(type, ctx, msg);
+}
+
+QStringList takeProblems()
+{
+    QMutexLocker lock(&walkSinkMutex);
+    QStringList out;
+    out.swap(walkSink);
+    return out;
+}
+
+void pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+template <class Pred>
+bool pumpUntil(Pred pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        pump(20);
+    }
+    return true;
+}
+
+template <class T>
+T* findInWindow(QQuickWindow* window)
+{
+    if (auto* hit = window->findChild<T*>())
+        return hit;
+    return window->contentItem()->findChild<T*>();
+}
+
+struct WalkEntry {
+    QString id;
+    QString labelEn;
+};
+
+void collectLeaves(const QVariantList& entries, QList<WalkEntry>& out)
+{
+    for (const QVariant& v : entries) {
+        const QVariantMap m = v.toMap();
+        if (m.value(u"isGroup"_s).toBool())
+            collectLeaves(m.value(u"children"_s).toList(), out);
+        else
+            out.append({m.value(u"id"_s).toString(), m.value(u"labelEn"_s).toString()});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    prepareApplication();
+    const QStringList args = app.arguments();
+    if (args.size() < 2 || args.at(1).startsWith(u"-"_s)) {
+        std::fprintf(stderr, "usage: view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size WxH]\n");
+        return 2;
+    }
+    const QString outDir = QDir(args.at(1)).absolutePath();
+    QStringList languages{u"bn"_s, u"en"_s};
+    QStringList only;
+    QSize size(1366, 800);
+    for (qsizetype i = 2; i + 1 < args.size(); ++i) {
+        if (args.at(i) == u"--lang"_s)
+            languages = QStringList{args.at(i + 1)};
+        else if (args.at(i) == u"--only"_s)
+            only = args.at(i + 1).split(u',', Qt::SkipEmptyParts);
+        else if (args.at(i) == u"--size"_s) {
+            const QStringList wh = args.at(i + 1).split(u'x');
+            size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        }
+    }
+
+    TestPlatform platform;
+    QDir().mkpath(platform.directories().documents());
+    TestServer server;
+    SyncStandIn sync(server);
+    SessionStandIn session(server);
+    DemoCompany::seed(sync, session);
+    DemoCompany::serveIdleChangeStream(server);
+    QStringList unknownRoutes;
+    QMutex unknownMutex;
+    server.setMiddleware([&](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
+        ScriptedResponse out = next();
+        if (out.status == 404) {
+            QMutexLocker lock(&unknownMutex);
+            unknownRoutes << QString::fromStdString(r.method + " " + r.rawPath);
+        }
+        return out;
+    });
+    const auto takeUnknown = [&] {
+        QMutexLocker lock(&unknownMutex);
+        QStringList out;
+        out.swap(unknownRoutes);
+        out.removeDuplicates();
+        return out;
+    };
+    ApiConfig::setServerUrl(server.baseUrl());
+    DocNumber::init();
+    registerFeatures();
+    SessionWiring::install();
+
+    walkPrevious = qInstallMessageHandler(walkHandler);
+    auto engine = makeEngine();
+    QObject::connect(engine.get(), &QQmlEngine::warnings, [](const QList<QQmlError>& errs) {
+        QMutexLocker lock(&walkSinkMutex);
+        for (const auto& e : errs)
+            walkSink << e.toString();
+    });
+    QQmlComponent component(engine.get(), moduleQmlFile(u"BrovanErpApp"_s), QQmlComponent::PreferSynchronous);
+    std::unique_ptr<QObject> root(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (!window) {
+        std::fprintf(stderr, "view_walk: the root view did not load: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    window->resize(size);
+    window->show();
+    pump(500);
+
+    // Signs in through the login screen's own controller, as the button does.
+    auto* login = findInWindow<LoginController>(window);
+    if (!login) {
+        std::fprintf(stderr, "view_walk: no login screen\n");
+        return 1;
+    }
+    login->setProperty("identifier", QString::fromLatin1(DemoCompany::ownerEmail));
+    login->setProperty("password", QString::fromLatin1(DemoCompany::ownerPassword));
+    login->submit();
+    DesktopShellController* shell = nullptr;
+    const bool signedIn = pumpUntil([&] { return TokenStore::instance().loggedIn() && (shell = findInWindow<DesktopShellController>(window)); }, 30000);
+    if (!signedIn) {
+        std::fprintf(stderr, "view_walk: the sign-in did not reach the shell\n%s\n", qPrintable(takeProblems().join(u'\n')));
+        return 1;
+    }
+    // The first sync (export) fills the database before the walk starts.
+    pumpUntil([] { return !syncControllerProvider().isSyncing(); }, 60000);
+    pump(1500);
+    QStringList startProblems = takeProblems();
+    QStringList startUnknown = takeUnknown();
+
+    QList<WalkEntry> entries{{u"dashboard"_s, u"Dashboard"_s}};
+    collectLeaves(shell->sidebarEntries(), entries);
+    const QVariantMap footer = shell->footerEntry();
+    if (!footer.isEmpty())
+        collectLeaves(QVariantList{footer}, entries);
+
+    QFile summary(outDir + u"/walk.txt"_s);
+    QDir().mkpath(outDir);
+    if (!summary.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        std::fprintf(stderr, "view_walk: cannot write %s\n", qPrintable(summary.fileName()));
+        return 1;
+    }
+    const auto line = [&](const QString& text) {
+        summary.write(text.toUtf8() + '\n');
+        std::printf("%s\n", qPrintable(text));
+        std::fflush(stdout);
+    };
+    int failures = 0;
+    if (!startProblems.isEmpty() || !startUnknown.isEmpty()) {
+        ++failures;
+        line(u"FAIL sign-in: "_s + (startProblems + startUnknown).join(u" | "_s));
+    }
+    QStringList placeholders;
+    for (const QString& lang : languages) {
+        Localization::instance().setLanguage(lang);
+        QDir().mkpath(outDir + u'/' + lang);
+        pump(300);
+        takeProblems();
+        int n = 0;
+        for (const WalkEntry& e : entries) {
+            ++n;
+            if (!only.isEmpty() && !only.contains(e.id))
+                continue;
+            shell->select(e.id);
+            pump(900);
+            // A screen that loads from the server settles once its requests are answered.
+            pumpUntil([] { return !syncControllerProvider().isSyncing(); }, 5000);
+            pump(200);
+            const QString url = shell->contentFor(e.id).value(u"url"_s).toString();
+            const bool placeholder = url.endsWith(u"/UnavailableScreen.qml"_s);
+            if (placeholder && lang == languages.first())
+                placeholders << e.id + u" (" + e.labelEn + u')';
+            const QString png = u"%1/%2/%3-%4.png"_s.arg(outDir, lang).arg(n, 3, 10, QChar(u'0')).arg(e.id);
+            const bool saved = window->grabWindow().save(png);
+            const QStringList problems = takeProblems() + takeUnknown();
+            if (!problems.isEmpty() || !saved)
+                ++failures;
+            line(u"%1 %2 %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, e.id,
+                placeholder ? u"[placeholder] "_s : QString(), problems.join(u" | "_s)));
+        }
+    }
+    line(u"placeholder pages (%1): %2"_s.arg(placeholders.size()).arg(placeholders.join(u", "_s)));
+    line(u"entries: %1, languages: %2, failures: %3"_s.arg(entries.size()).arg(languages.join(u' ')).arg(failures));
+    summary.close();
+
+    root.reset();
+    pump(100);
+    qInstallMessageHandler(walkPrevious);
+    return failures == 0 ? 0 : 1;
+}
