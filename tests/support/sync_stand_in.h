@@ -102,6 +102,13 @@ private:
     std::optional<ScriptedResponse> handleFeed(const RecordedRequest& request, const std::string& path);
     // Plain reads: a collection's records, one record, brands, a product's movements.
     std::optional<ScriptedResponse> handleRead(const RecordedRequest& request, const std::string& path);
+    // Files attached to records: upload (multipart), list by record, download, delete.
+    std::optional<ScriptedResponse> handleAttachments(const RecordedRequest& request, const std::string& path);
+    struct Attachment {
+        QJsonObject meta; // id, entityType, entityId, category, fileName, mimeType, fileSize, createdAt
+        std::string content;
+    };
+    std::map<std::string, Attachment> m_attachments;
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {

@@ -55,6 +55,8 @@ void SyncStandIn::seedWrite(const std::string& collection, const std::string& id
 
 std::optional<ScriptedResponse> SyncStandIn::handleRead(const RecordedRequest& request, const std::string& path)
 {
+    if (path == "/attachments" || path.compare(0, 13, "/attachments/") == 0)
+        return handleAttachments(request, path);
     if (request.method != "GET")
         return std::nullopt;
 
