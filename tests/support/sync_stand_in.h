@@ -95,6 +95,8 @@ public:
     void setListedIds(const std::string& path, std::optional<std::vector<QJsonValue>> ids);
     // Camel-case keys as the server's tables spell them ("contactId" → "contact_id").
     static QString snakeKey(const QString& key);
+    // A table row with its keys as the REST answers spell them ("product_id" → "productId").
+    static QJsonObject camelRow(const QJsonObject& row);
 
 private:
     ScriptedResponse handle(const RecordedRequest& request);

@@ -237,17 +237,27 @@ std::optional<ScriptedResponse> SyncStandIn::handleFeed(const RecordedRequest& r
     static const std::map<std::string, std::string> lists{{"/accounting/invoices", "invoices"},
         {"/accounting/payments", "payments"}, {"/accounting/contacts", "contacts"}, {"/inventory/products", "products"}};
     if (const auto list = lists.find(path); list != lists.end()) {
+        // Each entry is the record as the list gives it (its id first of all); ids set
+        // by a test come bare.
         std::vector<QJsonValue> ids;
-        if (const auto listed = m_listed.find(path); listed != m_listed.end())
+        std::vector<QJsonObject> entries;
+        if (const auto listed = m_listed.find(path); listed != m_listed.end()) {
             ids = *listed->second;
-        else
-            for (const auto& [id, row] : m_rows[list->second])
+            for (const QJsonValue& id : ids)
+                entries.push_back(QJsonObject{{u"id"_s, id}});
+        } else {
+            for (const auto& [id, row] : m_rows[list->second]) {
                 ids.push_back(QString::fromStdString(id));
+                QJsonObject entry = camelRow(row);
+                entry.insert(u"id"_s, QString::fromStdString(id));
+                entries.push_back(entry);
+            }
+        }
         const int page = std::max(1, request.param("page").toInt());
         const int limit = std::max(1, request.param("limit").toInt());
         QJsonArray data;
         for (size_t i = size_t((page - 1) * limit); i < ids.size() && data.size() < limit; ++i)
-            data.append(QJsonObject{{u"id"_s, ids[i]}});
+            data.append(entries[i]);
         const int totalPages = std::max<int>(1, int((ids.size() + size_t(limit) - 1) / size_t(limit)));
         return ScriptedResponse::json(
             QJsonObject{{u"data"_s, data}, {u"meta"_s, QJsonObject{{u"totalPages"_s, totalPages}, {u"page"_s, page}}}});

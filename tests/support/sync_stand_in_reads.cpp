@@ -30,13 +30,17 @@ QString standInCamelKey(const QString& key)
     return out;
 }
 
-QJsonObject standInCamelRow(const QJsonObject& row)
+} // namespace
+
+QJsonObject SyncStandIn::camelRow(const QJsonObject& row)
 {
     QJsonObject out;
     for (auto it = row.begin(); it != row.end(); ++it)
         out.insert(standInCamelKey(it.key()), it.value());
     return out;
 }
+
+namespace {
 
 ScriptedResponse standInList(const QJsonArray& items)
 {
@@ -86,7 +90,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleRead(const RecordedRequest& r
         std::vector<QJsonObject> found;
         for (const auto& [id, row] : m_rows["stock_movements"])
             if (row.value(u"product_id"_s).toString() == product)
-                found.push_back(standInCamelRow(row));
+                found.push_back(camelRow(row));
         // Newest first, as a ledger page shows them.
         std::sort(found.begin(), found.end(), [](const QJsonObject& a, const QJsonObject& b) {
             return a.value(u"movementDate"_s).toString() > b.value(u"movementDate"_s).toString();
