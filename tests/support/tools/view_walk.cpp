@@ -92,12 +92,27 @@ bool pumpUntil(Pred pred, int timeoutMs)
     return true;
 }
 
+// Objects declared inside a view are QObject children of their item; views made by a
+// Loader or a StackView hang in the visual tree only, so both are searched.
+template <class T>
+T* findInItems(QQuickItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (auto* hit = item->findChild<T*>())
+        return hit;
+    for (QQuickItem* child : item->childItems())
+        if (auto* hit = findInItems<T>(child))
+            return hit;
+    return nullptr;
+}
+
 template <class T>
 T* findInWindow(QQuickWindow* window)
 {
     if (auto* hit = window->findChild<T*>())
         return hit;
-    return window->contentItem()->findChild<T*>();
+    return findInItems<T>(window->contentItem());
 }
 
 struct WalkEntry {
