@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-using namespace brovan::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace brovan {
+namespace stand_in_switches_test {
+
+using namespace brovan::test;
 
 std::string switchBody(const QJsonObject& o)
 {
@@ -81,4 +83,5 @@ TEST(StandInSwitches, DelayHoldsEveryAnswerAndSignInIsNeverFailed)
     EXPECT_EQ(wrong->status, 401);
 }
 
-} // namespace
+} // namespace stand_in_switches_test
+} // namespace brovan

@@ -24,8 +24,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace brovan::test {
-namespace {
+namespace brovan {
+namespace demo_road_test {
+
+using namespace brovan::test;
 
 // The server program, its address and the figures of its demo company as it printed them.
 class DemoServerProcess {
@@ -205,5 +207,5 @@ TEST(DemoServerAddress, PlainHttpOffLoopbackStopsTheProgram)
     EXPECT_TRUE(err.contains(u"http://192.0.2.10:8080"_s) && err.contains(u"https://"_s)) << err.toStdString();
 }
 
-} // namespace
-} // namespace brovan::test
+} // namespace demo_road_test
+} // namespace brovan

@@ -2,11 +2,12 @@
 // machine, so that the bearer token never crosses a network in clear.
 #include "core/network/session_test_env.h"
 
-using namespace brovan;
-using namespace brovan::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace brovan {
+namespace server_address_test {
+
+using namespace brovan::test;
 
 struct AddressCase {
     const char* url;
@@ -46,4 +47,5 @@ TEST_F(RefusedServer, NeverGetsTheBearerToken)
     EXPECT_TRUE(ApiConfig::isConfiguredServer(server.url(u"/api/auth/me"_s)));
 }
 
-} // namespace
+} // namespace server_address_test
+} // namespace brovan
