@@ -240,7 +240,7 @@ QStringList DemoCompany::ownerPermissions()
         u"accounting.expense.view"_s, u"accounting.invoice.create"_s, u"accounting.invoice.delete"_s,
         u"accounting.invoice.view"_s, u"accounting.journal.post"_s, u"accounting.journal.view"_s,
         u"accounting.payment.create"_s, u"accounting.payment.view"_s, u"banking.account.view"_s,
-        u"banking.transaction.create"_s, u"banking.transaction.reconcile"_s, u"ecommerce.order.fulfil"_s,
+        u"banking.transaction.create"_s, u"budget.view"_s, u"banking.transaction.reconcile"_s, u"ecommerce.order.fulfil"_s,
         u"ecommerce.order.view"_s, u"ecommerce.product.publish"_s, u"ecommerce.store.manage"_s,
         u"electronics.installment.collect"_s, u"electronics.product.manage"_s, u"electronics.sale.create"_s,
         u"electronics.serial.manage"_s, u"fixedassets.asset.view"_s, u"hr.attendance.manage"_s,
@@ -254,13 +254,13 @@ QStringList DemoCompany::ownerPermissions()
         u"pos.session.manage"_s, u"purchasing.grn.create"_s, u"purchasing.grn.view"_s, u"purchasing.po.create"_s,
         u"purchasing.po.view"_s, u"purchasing.purchase.create"_s, u"purchasing.purchase.update"_s,
         u"reports.financial.view"_s, u"reports.hr.view"_s, u"reports.inventory.view"_s, u"reports.sales.view"_s,
-        u"restaurant.kot.manage"_s, u"restaurant.menu.manage"_s, u"restaurant.order.create"_s,
+        u"restaurant.kot.manage"_s, u"restaurant.menu.manage"_s, u"restaurant.order.create"_s, u"restaurant.settle"_s,
         u"sales.delivery.manage"_s, u"sales.invoice.create"_s, u"sales.order.create"_s, u"sales.order.view"_s,
         u"sales.quotation.manage"_s, u"samity.loan.approve"_s, u"samity.loan.collect"_s, u"samity.loan.manage"_s,
         u"samity.loan.view"_s, u"samity.member.manage"_s, u"samity.member.view"_s, u"samity.report.view"_s,
         u"samity.savings.manage"_s, u"samity.savings.transact"_s, u"samity.savings.view"_s,
         u"showroom.bike.manage"_s, u"showroom.installment.collect"_s, u"showroom.sale.create"_s,
-        u"users.role.manage"_s, u"users.user.manage"_s,
+        u"settings.manage"_s, u"settings.view"_s, u"users.role.manage"_s, u"users.user.manage"_s,
     };
 }
 

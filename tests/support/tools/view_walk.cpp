@@ -266,7 +266,7 @@ int main(int argc, char** argv)
             const QString url = shell->contentFor(e.id).value(u"url"_s).toString();
             const bool placeholder = url.endsWith(u"/UnavailableScreen.qml"_s);
             if (placeholder && lang == languages.first())
-                placeholders << e.id + u" (" + e.labelEn + u')';
+                placeholders << e.id + u" ("_s + e.labelEn + u')';
             const QString png = u"%1/%2/%3-%4.png"_s.arg(outDir, lang).arg(n, 3, 10, QChar(u'0')).arg(e.id);
             const bool saved = window->grabWindow().save(png);
             const QStringList problems = takeProblems() + takeUnknown();
