@@ -306,6 +306,8 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
         QJsonObject body{{u"name"_s, QString::fromUtf16(c.name)}, {u"nameBn"_s, QString::fromUtf16(c.nameBn)},
             {u"isActive"_s, true}, {u"position"_s, position}, {u"depth"_s, c.parent ? 1 : 0}};
         body.insert(u"parentId"_s, c.parent ? QJsonValue(categoryIds.at(c.parent)) : QJsonValue(QJsonValue::Null));
+        // The ids from the top down to this one, as the server keeps a category's place.
+        body.insert(u"path"_s, c.parent ? categoryIds.at(c.parent) + u'/' + id : id);
         sync.seedRecord("/inventory/categories", id.toStdString(), body);
         ++counts.categories;
     }

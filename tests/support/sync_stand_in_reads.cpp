@@ -105,20 +105,31 @@ std::optional<ScriptedResponse> SyncStandIn::handleRead(const RecordedRequest& r
         return standInList(items);
     }
 
-    // A collection path lists the records made on it; a record's own path gives it.
-    QJsonArray listed;
+    // A collection path lists the records made on it, oldest first; a record's own
+    // path gives it.
+    std::vector<const Record*> listed;
     bool isCollection = false;
     for (const auto& [id, r] : m_records) {
         if (r.collection == path) {
             isCollection = true;
-            listed.append(r.body);
+            listed.push_back(&r);
         } else if (r.collection + "/" + QUrl::toPercentEncoding(QString::fromStdString(id)).toStdString() == path) {
             return ScriptedResponse::json(QJsonObject{{u"data"_s, r.body}});
         }
     }
-    if (isCollection)
-        return standInList(listed);
-    return std::nullopt;
+    if (!isCollection)
+        return std::nullopt;
+    // Ids end in a running number ("cat-2" before "cat-10").
+    const auto ordinal = [](const std::string& id) {
+        const size_t digits = id.find_last_not_of("0123456789") + 1;
+        const bool numbered = digits < id.size() && id.size() - digits <= 18;
+        return std::pair(id.substr(0, digits), numbered ? std::stoll(id.substr(digits)) : -1LL);
+    };
+    std::sort(listed.begin(), listed.end(), [&](const Record* a, const Record* b) { return ordinal(a->id) < ordinal(b->id); });
+    QJsonArray items;
+    for (const Record* r : listed)
+        items.append(r->body);
+    return standInList(items);
 }
 
 } // namespace brovan::test

@@ -225,7 +225,7 @@ int main(int argc, char** argv)
     QStringList startProblems = takeProblems();
     QStringList startUnknown = takeUnknown();
 
-    QList<WalkEntry> entries{{u"dashboard"_s, u"Dashboard"_s}};
+    QList<WalkEntry> entries;
     collectLeaves(shell->sidebarEntries(), entries);
     const QVariantMap footer = shell->footerEntry();
     if (!footer.isEmpty())
