@@ -27,6 +27,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 namespace demo_road_test {
+#include "support/test_paths.h"
 
 using namespace brovan::test;
 
@@ -35,7 +36,7 @@ class DemoServerProcess {
 public:
     explicit DemoServerProcess(const QStringList& extra = {})
     {
-        m_process.setProgram(QString::fromUtf8(STAND_IN_SERVER_PATH));
+        m_process.setProgram(requiredTestPath("STAND_IN_SERVER_PATH"));
         m_process.setArguments(QStringList{u"--port"_s, u"0"_s, u"--demo"_s} + extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
@@ -201,7 +202,7 @@ TEST(DemoServerAddress, PlainHttpOffLoopbackStopsTheProgram)
     env.insert(u"BROVAN_SERVER_URL"_s, u"http://192.0.2.10:8080"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     program.setProcessEnvironment(env);
-    program.start(QString::fromUtf8(BROVAN_ERP_PATH), {});
+    program.start(requiredTestPath("BROVAN_ERP_PATH"), {});
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitCode(), 2);
     const QString err = QString::fromUtf8(program.readAllStandardError());

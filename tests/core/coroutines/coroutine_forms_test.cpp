@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -79,9 +80,17 @@ QCoro::Task<int> conditionalTemporaryInsideAwait(bool fresh)
     co_return r;
 }
 
-QCoro::Task<int> bracedTemporaryInsideAwait()
+QCoro::Task<int> takeListLater(QList<Tracked> list)
 {
-    const int r = co_await takeLater(Tracked{6});
+    co_await tick();
+    co_return list.front().value + list.back().value;
+}
+
+// A braced list argument, as a QJsonObject{{...}} argument is: g++ 12 refuses a list of
+// two elements here outright ("array used as initializer").
+QCoro::Task<int> bracedListInsideAwait()
+{
+    const int r = co_await takeListLater(QList<Tracked>{Tracked{6}, Tracked{1}});
     co_return r;
 }
 
@@ -150,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         Form{"LambdaCapturedInsideAwait", "lambda with captures inside co_await", [] { return lambdaCapturedInsideAwait(); }, 7},
         Form{"ConditionalTemporary", "conditional temporary inside co_await", [] { return conditionalTemporaryInsideAwait(true); }, 5},
         Form{"ConditionalLvalue", "conditional lvalue branch inside co_await", [] { return conditionalTemporaryInsideAwait(false); }, 3},
-        Form{"BracedTemporary", "braced temporary inside co_await", [] { return bracedTemporaryInsideAwait(); }, 6},
+        Form{"BracedList", "braced list argument inside co_await", [] { return bracedListInsideAwait(); }, 7},
         Form{"ReturnInsideHandler", "co_return inside a catch handler", [] { return returnInsideHandler(); }, 2},
         Form{"FunctionParameter", "std::function parameter", [] { return functionParameter(); }, 4},
         Form{"WrapperOfThrowingTask", "co_return co_await of a throwing task", [] { return throwThroughWrapper(); }, 11}),

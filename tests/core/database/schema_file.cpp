@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include "support/test_paths.h"
 #include <algorithm>
 #include <vector>
 
@@ -130,7 +132,7 @@ QString schemaFacts(DbConnection& db, const QStringList& tables)
 
 QString compareWithExpected(const QString& name, const QString& actual)
 {
-    const QString dir = QString::fromUtf8(BROVAN_TEST_SOURCE_DIR) + u"/schema_expected/"_s;
+    const QString dir = testSourceDir() + u"/schema_expected/"_s;
     QFile expected(dir + name + u".txt"_s);
     QString want;
     if (expected.open(QIODevice::ReadOnly))

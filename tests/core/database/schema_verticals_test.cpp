@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include "support/test_paths.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -43,7 +45,7 @@ const TableMeta& metaOf(const QString& name)
 
 QString expectedDir()
 {
-    return QString::fromUtf8(BROVAN_TEST_SOURCE_DIR) + u"/expected"_s;
+    return brovan::test::testSourceDir() + u"/expected"_s;
 }
 
 // Columns (PRAGMA table_info) and indexes (with their columns and origin) of the

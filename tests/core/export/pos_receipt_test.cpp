@@ -12,13 +12,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString goldenDir = QStringLiteral(BROVAN_TEST_SOURCE_DIR "/golden");
 const QString outDir = brovan::test::testOutputDir();
 
 // Compares with golden/<name>; a mismatch is written beside it as <name>.actual.
 void expectGolden(const QString& name, const QByteArray& actual)
 {
-    QFile f(goldenDir + u'/' + name);
+    QFile f(brovan::test::testSourceDir() + u"/golden/"_s + name);
     if (!f.exists() && qEnvironmentVariableIsSet("BROVAN_UPDATE_GOLDEN")) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(actual);
