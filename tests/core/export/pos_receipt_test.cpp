@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString outDir = brovan::test::testOutputDir();
+const QString receiptOutDir = brovan::test::testOutputDir();
 
 // Compares with golden/<name>; a mismatch is written beside it as <name>.actual.
 void expectGolden(const QString& name, const QByteArray& actual)
@@ -131,9 +131,9 @@ TEST(EscPos, BengaliNamesPrintAsRasterLines)
         EXPECT_GT(black, 100); // something is printed
     }
     EXPECT_GT(images.at(0).height(), images.at(1).height()); // the name is double size
-    QDir().mkpath(outDir);
+    QDir().mkpath(receiptOutDir);
     for (int i = 0; i < images.size(); ++i)
-        images.at(i).save(outDir + u"/receipt_raster_%1.png"_s.arg(i));
+        images.at(i).save(receiptOutDir + u"/receipt_raster_%1.png"_s.arg(i));
     expectGolden(u"bengali_sale.escpos"_s, bytes);
 }
 

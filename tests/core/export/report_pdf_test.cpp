@@ -15,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString outDir = brovan::test::testOutputDir();
+const QString pdfOutDir = brovan::test::testOutputDir();
 
 TEST(BengaliText, Detection)
 {
@@ -115,8 +115,8 @@ TEST(ReportPdf, ManyRowsFlowOverPagesAndRenderWithPoppler)
 {
     const QByteArray pdf = QCoro::waitFor(reportPdfBytes(bengaliReport(120)));
     ASSERT_TRUE(pdf.startsWith("%PDF"));
-    QDir().mkpath(outDir);
-    const QString path = outDir + u"/report.pdf"_s;
+    QDir().mkpath(pdfOutDir);
+    const QString path = pdfOutDir + u"/report.pdf"_s;
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(pdf);
@@ -126,10 +126,10 @@ TEST(ReportPdf, ManyRowsFlowOverPagesAndRenderWithPoppler)
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed";
     QProcess p;
-    p.start(pdftoppm, {u"-r"_s, u"60"_s, u"-png"_s, path, outDir + u"/report_page"_s});
+    p.start(pdftoppm, {u"-r"_s, u"60"_s, u"-png"_s, path, pdfOutDir + u"/report_page"_s});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-    const QImage first(outDir + u"/report_page-1.png"_s);
+    const QImage first(pdfOutDir + u"/report_page-1.png"_s);
     ASSERT_FALSE(first.isNull());
     EXPECT_GT(first.width(), first.height()); // landscape
 }
