@@ -18,6 +18,7 @@
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "support/demo_company.h"
+#include "support/test_paths.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -27,7 +28,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 namespace demo_road_test {
-#include "support/test_paths.h"
 
 using namespace brovan::test;
 
