@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QMetaObject>
 #include <QtDebug>
 #include <sqlite3.h>
@@ -299,7 +301,24 @@ QCoro::Task<bool> AppDatabase::claimScope(QString key)
 
 QCoro::Task<void> AppDatabase::resetForLogin(std::optional<QString> scopeKey)
 {
-    return run([scopeKey](DbConnection& c) { DbSeeds::resetForLogin(c, scopeKey); });
+    auto reset = resetSettingAside(std::move(scopeKey));
+    co_await std::move(reset);
+}
+
+QCoro::Task<std::optional<SetAsideRows>> AppDatabase::resetSettingAside(std::optional<QString> scopeKey)
+{
+    QPointer guard{this};
+    const QDateTime now = Platform::clock().now();
+    auto reset = run([scopeKey, now](DbConnection& c) { return DbSeeds::resetForLogin(c, scopeKey, now); });
+    std::optional<SetAsideRows> aside = co_await std::move(reset);
+    if (aside && guard) {
+        auto& l10n = Localization::instance();
+        const QString file = QFileInfo(aside->path).fileName();
+        Platform::notifier().notify(l10n.t(u"database.set_aside_title"_s),
+            l10n.t(u"database.set_aside_body"_s, {{u"count"_s, aside->total()}, {u"file"_s, file}, {u"list"_s, aside->list()}}));
+        emit deviceRowsSetAside(aside->path, aside->total(), aside->list());
+    }
+    co_return aside;
 }
 
 } // namespace brovan

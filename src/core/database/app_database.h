@@ -3,6 +3,7 @@
 #include "core/database/database.g.h"
 #include "core/database/db_executor.h"
 #include "core/database/db_transaction.h"
+#include "core/database/device_rows_aside.h"
 #include "core/database/live_query.h"
 
 #include <QObject>
@@ -57,8 +58,12 @@ public:
     // stored (true), stores the key when none is (false), else does nothing (false).
     QCoro::Task<bool> claimScope(QString key);
     // Empties every table but app_settings, reseeds the system accounts and stores the
-    // scope key when one is given; one transaction.
+    // scope key when one is given; one transaction. This device's own rows are set aside
+    // in a file first, and the user is told what and how many (deviceRowsSetAside and a
+    // desktop notice).
     QCoro::Task<void> resetForLogin(std::optional<QString> scopeKey = std::nullopt);
+    // The same, giving the account of what was set aside (none: nothing was).
+    QCoro::Task<std::optional<SetAsideRows>> resetSettingAside(std::optional<QString> scopeKey = std::nullopt);
 
     // A live list of a table's rows ("WHERE ... ORDER BY ..." tail with bound values),
     // owned by parent.
@@ -94,6 +99,8 @@ signals:
     void opened();
     // A file that the stored key could not open was moved aside and a fresh one started.
     void unreadableFileMovedAside(const QString& movedTo);
+    // A reset copied rows that existed only here into a file beside the database.
+    void deviceRowsSetAside(const QString& path, int count, const QString& list);
 
 private:
     QCoro::Task<void> openAsync();

@@ -3,6 +3,7 @@
 #include "core/database/database.g.h"
 #include "core/database/db_connection.h"
 
+#include <QFile>
 #include <QHash>
 
 using namespace Qt::Literals::StringLiterals;
@@ -105,18 +106,28 @@ void DbSeeds::writeScopeKey(DbConnection& c, const QString& key)
     c.execute(u"UPDATE app_settings SET db_scope_key = ? WHERE id = 1"_s, {key});
 }
 
-void DbSeeds::resetForLogin(DbConnection& c, const std::optional<QString>& scopeKey)
+std::optional<SetAsideRows> DbSeeds::resetForLogin(
+    DbConnection& c, const std::optional<QString>& scopeKey, const QDateTime& now)
 {
-    c.transaction([&](DbConnection& c) {
-        for (const TableMeta* t : allTableMetas()) {
-            if (t->sqlName == u"app_settings")
-                continue;
-            c.execute(u"DELETE FROM \""_s + t->sqlName.toString() + u'"');
-        }
-        seedDefaultAccounts(c);
-        if (scopeKey)
-            writeScopeKey(c, *scopeKey);
-    });
+    const std::optional<SetAsideRows> aside = DeviceRowsAside::copy(c, now);
+    try {
+        c.transaction([&](DbConnection& c) {
+            for (const TableMeta* t : allTableMetas()) {
+                if (t->sqlName == u"app_settings")
+                    continue;
+                c.execute(u"DELETE FROM \""_s + t->sqlName.toString() + u'"');
+            }
+            seedDefaultAccounts(c);
+            if (scopeKey)
+                writeScopeKey(c, *scopeKey);
+        });
+    } catch (...) {
+        // Nothing was emptied: the rows are still where they were.
+        if (aside)
+            QFile::remove(aside->path);
+        throw;
+    }
+    return aside;
 }
 
 } // namespace brovan

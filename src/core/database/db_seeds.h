@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/database/device_rows_aside.h"
+
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -22,8 +25,11 @@ public:
     static std::optional<QString> readScopeKey(DbConnection& c);
     static void writeScopeKey(DbConnection& c, const QString& key);
     // Empties every table but app_settings, in registry order, reseeds the accounts and
-    // stores the key when given; one transaction (a savepoint inside an open one).
-    static void resetForLogin(DbConnection& c, const std::optional<QString>& scopeKey);
+    // stores the key when given; one transaction (a savepoint inside an open one). This
+    // device's own rows (unsent outbox rows, tables never synchronised) are first copied
+    // into a set-aside file, whose account it gives; a reset that fails removes the copy.
+    static std::optional<SetAsideRows> resetForLogin(
+        DbConnection& c, const std::optional<QString>& scopeKey, const QDateTime& now = QDateTime::currentDateTime());
 };
 
 } // namespace brovan

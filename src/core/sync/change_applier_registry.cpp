@@ -33,6 +33,7 @@ ChangeApplier flat(std::initializer_list<const char16_t*> tables, HeaderMapper m
                 cx.deleteByRemote(t, rowId);
             return;
         }
+        cx.setIncoming(&row);
         mapper(cx, row);
     };
 }

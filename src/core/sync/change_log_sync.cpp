@@ -1,11 +1,13 @@
 #include "core/sync/change_log_sync.h"
 
 #include "core/database/app_database.h"
+#include "core/l10n/localization.h"
 #include "core/sync/json_coerce.h"
 #include "core/sync/parked_change_store.h"
 #include "core/sync/sync_client_state_dao.h"
 
 #include <QCoroFuture>
+#include <QFileInfo>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -223,8 +225,17 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
         if (std::any_of(page.changes.begin(), page.changes.end(), ChangePage::isReset)) {
             // The server's data was replaced: start again from its export. Should the
             // head be unreadable then, the reset page's cursor is the place to go on from.
-            auto wipe = m_db.resetForLogin();
-            co_await std::move(wipe);
+            // What this device has not sent yet is pushed first; what still cannot go is
+            // set aside by the reset, never emptied away.
+            if (m_beforeReset) {
+                auto pushing = m_beforeReset();
+                co_await std::move(pushing);
+            }
+            auto wipe = m_db.resetSettingAside();
+            const std::optional<SetAsideRows> aside = co_await std::move(wipe);
+            if (aside)
+                out.setAside = Localization::instance().t(u"database.set_aside_body"_s,
+                    {{u"count"_s, aside->total()}, {u"file"_s, QFileInfo(aside->path).fileName()}, {u"list"_s, aside->list()}});
             auto seeding = seed(page.nextCursor);
             out.count += co_await std::move(seeding);
             reset = true;

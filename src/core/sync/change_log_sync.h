@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,7 +34,13 @@ public:
         int parked = 0;
         // Parked changes given up in this run ("table/rowId: error").
         QStringList dropped;
+        // What a server reset set aside of this device's own rows (empty: nothing).
+        QString setAside;
     };
+    // Runs before a server reset empties the database, so that what can still be sent
+    // reaches the server first; what cannot is set aside by the reset.
+    using BeforeReset = std::function<QCoro::Task<void>()>;
+    void setBeforeReset(BeforeReset fn) { m_beforeReset = std::move(fn); }
 
     ChangeLogSync(AppDatabase& db, ApiClient& api, ChangeApplierRegistry registry);
 
@@ -70,6 +77,7 @@ private:
     ChangeLogClient m_client;
     std::shared_ptr<const ChangeApplierRegistry> m_registry;
     QStringList m_dropped;
+    BeforeReset m_beforeReset;
 };
 
 } // namespace brovan

@@ -1,6 +1,7 @@
 #include "core/sync/entity_routes.h"
 
 #include <QHash>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -10,153 +11,182 @@ namespace {
 
 using Kind = EntityRoutes::Kind;
 
-const QHash<QString, EntityRoutes::Route>& routes()
+struct EntityEntry {
+    const char16_t* type;
+    const char16_t* path;
+    Kind kind;
+    const char16_t* table; // nullptr: no local record
+    bool writesBack; // the CREATE's answer names the record's server id
+    const char16_t* creator = nullptr; // a companion's record type
+};
+
+// A depreciation's answer and a stock adjustment's are not kept: their rows come home
+// through the change log under their own server ids (a stock adjustment's echo is
+// matched by its CREATE's client request id). Records made on the server alone
+// (online orders, reviews, withdrawals) have a table to look their ids up in, and no
+// CREATE on this device.
+const std::vector<EntityEntry>& entries()
 {
-    static const QHash<QString, EntityRoutes::Route> map{
-        {u"Customer"_s, {u"/accounting/contacts"_s, Kind::Standard}},
-        {u"CustomerArea"_s, {u"/accounting/contacts/areas"_s, Kind::Standard}},
-        {u"Product"_s, {u"/inventory/products"_s, Kind::Standard}},
-        {u"Warehouse"_s, {u"/inventory/warehouses"_s, Kind::Standard}},
-        {u"Batch"_s, {u"/inventory/batches"_s, Kind::Standard}},
-        {u"BatchStatus"_s, {u"/inventory/batches"_s, Kind::Status}},
-        {u"BatchConsume"_s, {u"/inventory/batches/consume"_s, Kind::Standard}},
-        {u"Invoice"_s, {u"/accounting/invoices"_s, Kind::Standard}},
-        {u"Purchase"_s, {u"/purchasing/purchases"_s, Kind::Standard}},
-        {u"PurchaseOrder"_s, {u"/purchasing/purchase-orders"_s, Kind::Standard}},
-        {u"Quotation"_s, {u"/sales/quotations"_s, Kind::Standard}},
-        {u"SalesOrder"_s, {u"/sales/orders"_s, Kind::Standard}},
-        {u"Payment"_s, {u"/accounting/payments"_s, Kind::Standard}},
-        {u"SupplierPayment"_s, {u"/accounting/payments"_s, Kind::Standard}},
-        {u"CustomerPayment"_s, {u"/accounting/payments"_s, Kind::Standard}},
-        {u"Expense"_s, {u"/accounting/expenses"_s, Kind::Standard}},
-        {u"Transfer"_s, {u"/accounting/journal-entries/transfer"_s, Kind::Standard}},
-        {u"JournalEntry"_s, {u"/accounting/journal-entries"_s, Kind::Standard}},
-        {u"Employee"_s, {u"/hr/employees"_s, Kind::Standard}},
-        {u"Attendance"_s, {u"/hr/attendance"_s, Kind::Standard}},
-        {u"Department"_s, {u"/hr/departments"_s, Kind::Standard}},
-        {u"LeaveRequest"_s, {u"/hr/leaves"_s, Kind::Standard}},
-        {u"BankAccount"_s, {u"/banking/accounts"_s, Kind::Standard}},
-        {u"BankTransaction"_s, {u"/banking/transactions"_s, Kind::Standard}},
-        {u"FixedAsset"_s, {u"/fixed-assets"_s, Kind::Standard}},
-        {u"AssetDepreciation"_s, {u"/fixed-assets"_s, Kind::Standard}},
-        {u"Budget"_s, {u"/budget"_s, Kind::Standard}},
-        {u"GRN"_s, {u"/purchasing/grn"_s, Kind::Standard}},
-        {u"StockAdjustment"_s, {u"/inventory/stock-adjustments"_s, Kind::Standard}},
-        {u"RestaurantTable"_s, {u"/restaurant/tables"_s, Kind::Standard}},
-        {u"RestaurantOrder"_s, {u"/restaurant/orders"_s, Kind::Standard}},
-        {u"RestaurantOrderItem"_s, {u"/restaurant/orders/{parent}/items"_s, Kind::Standard}},
-        {u"RestaurantItemVoid"_s, {u"/restaurant/orders/{parent}/items/{id}/void"_s, Kind::Action}},
-        {u"PharmacyBatch"_s, {u"/pharmacy/batches"_s, Kind::Standard}},
-        {u"BikeModel"_s, {u"/showroom/bikes"_s, Kind::Standard}},
-        {u"ShowroomSale"_s, {u"/showroom/sales"_s, Kind::Standard}},
-        {u"Cheque"_s, {u"/banking/cheques"_s, Kind::Standard}},
-        {u"ChequeStatus"_s, {u"/banking/cheques"_s, Kind::Status}},
-        {u"RecurringInvoice"_s, {u"/accounting/recurring-invoices"_s, Kind::Standard}},
-        {u"RecurringToggle"_s, {u"/accounting/recurring-invoices"_s, Kind::Toggle}},
-        {u"Lead"_s, {u"/crm/leads"_s, Kind::Standard}},
-        {u"LeadStage"_s, {u"/crm/leads"_s, Kind::Stage}},
-        {u"Loan"_s, {u"/loans"_s, Kind::Standard}},
-        {u"Delivery"_s, {u"/delivery"_s, Kind::Standard}},
-        {u"DeliveryStatus"_s, {u"/delivery"_s, Kind::Status}},
-        {u"DeliveryDriver"_s, {u"/delivery"_s, Kind::Driver}},
-        {u"Project"_s, {u"/projects"_s, Kind::Standard}},
-        {u"PriceList"_s, {u"/sales/price-lists"_s, Kind::Standard}},
-        {u"Promotion"_s, {u"/sales/promotions"_s, Kind::Standard}},
-        {u"SalesTarget"_s, {u"/sales/targets"_s, Kind::Standard}},
-        {u"Settings"_s, {u"/settings"_s, Kind::Single}},
-        {u"SamityBranch"_s, {u"/samity/branches"_s, Kind::Standard}},
-        {u"SamityCenter"_s, {u"/samity/centers"_s, Kind::Standard}},
-        {u"SamityMember"_s, {u"/samity/members"_s, Kind::Standard}},
-        {u"SamitySavingsScheme"_s, {u"/samity/savings/schemes"_s, Kind::Standard}},
-        {u"SamitySavingsAccount"_s, {u"/samity/savings/accounts"_s, Kind::Standard}},
-        {u"SamitySavingsTransaction"_s, {u"/samity/savings/transactions"_s, Kind::Standard}},
-        {u"SamityLoanScheme"_s, {u"/samity/loans/schemes"_s, Kind::Standard}},
-        {u"SamityLoanApplication"_s, {u"/samity/loans/apply"_s, Kind::Standard}},
-        {u"SamityLoanCollection"_s, {u"/samity/loans/collect"_s, Kind::Standard}},
-        {u"PerformanceReview"_s, {u"/hr-advanced/reviews"_s, Kind::Standard}},
-        {u"JobApplicant"_s, {u"/hr-advanced/applicants"_s, Kind::Standard}},
-        {u"TrainingRecord"_s, {u"/hr-advanced/training"_s, Kind::Standard}},
-        {u"EcommerceOrderStatus"_s, {u"/ecommerce/orders"_s, Kind::Status}},
-        {u"Coupon"_s, {u"/ecommerce/marketing/coupons"_s, Kind::Standard}},
-        {u"CouponToggle"_s, {u"/ecommerce/marketing/coupons"_s, Kind::Toggle}},
-        {u"ProductVariant"_s, {u"/inventory/products/{parent}/variants"_s, Kind::Standard}},
-        {u"Store"_s, {u"/ecommerce/store"_s, Kind::Standard}},
-        {u"Brand"_s, {u"/ecommerce/brands"_s, Kind::Put}},
-        {u"ProductOnline"_s, {u"/ecommerce/products"_s, Kind::Online}},
-        {u"ReviewModeration"_s, {u"/ecommerce/marketing/reviews"_s, Kind::Standard}},
-        {u"AffiliateSettings"_s, {u"/ecommerce/affiliate/settings"_s, Kind::SinglePut}},
-        {u"AffiliateWithdrawalAction"_s, {u"/ecommerce/affiliate/withdrawals"_s, Kind::Standard}},
-        {u"VariantStock"_s, {u"/inventory/products/{parent}/variants/{id}/stock"_s, Kind::Action}},
-        {u"OrderDispatch"_s, {u"/ecommerce/orders/{id}/dispatch"_s, Kind::Action}},
+    static const std::vector<EntityEntry> list{
+        {u"Customer", u"/accounting/contacts", Kind::Standard, u"customers", true},
+        {u"CustomerArea", u"/accounting/contacts/areas", Kind::Standard, u"customer_areas", true},
+        {u"Product", u"/inventory/products", Kind::Standard, u"products", true},
+        {u"Warehouse", u"/inventory/warehouses", Kind::Standard, u"warehouses", true},
+        {u"Batch", u"/inventory/batches", Kind::Standard, u"batches", true},
+        {u"BatchStatus", u"/inventory/batches", Kind::Status, u"batches", false, u"Batch"},
+        {u"BatchConsume", u"/inventory/batches/consume", Kind::Standard, nullptr, false},
+        {u"Invoice", u"/accounting/invoices", Kind::Standard, u"invoices", true},
+        {u"Purchase", u"/purchasing/purchases", Kind::Standard, u"purchases", true},
+        {u"PurchaseOrder", u"/purchasing/purchase-orders", Kind::Standard, u"purchase_orders", true},
+        {u"Quotation", u"/sales/quotations", Kind::Standard, u"quotations", true},
+        {u"SalesOrder", u"/sales/orders", Kind::Standard, u"sales_orders", true},
+        {u"Payment", u"/accounting/payments", Kind::Standard, nullptr, false},
+        {u"SupplierPayment", u"/accounting/payments", Kind::Standard, u"supplier_payments", true},
+        {u"CustomerPayment", u"/accounting/payments", Kind::Standard, u"customer_payments", true},
+        {u"Expense", u"/accounting/expenses", Kind::Standard, u"expenses", true},
+        {u"Transfer", u"/accounting/journal-entries/transfer", Kind::Standard, u"transfers", true},
+        {u"JournalEntry", u"/accounting/journal-entries", Kind::Standard, nullptr, false},
+        {u"Employee", u"/hr/employees", Kind::Standard, u"employees", true},
+        {u"Attendance", u"/hr/attendance", Kind::Standard, u"attendances", true},
+        {u"Department", u"/hr/departments", Kind::Standard, u"departments", true},
+        {u"LeaveRequest", u"/hr/leaves", Kind::Standard, u"leave_requests", true},
+        {u"BankAccount", u"/banking/accounts", Kind::Standard, u"bank_accounts", true},
+        {u"BankTransaction", u"/banking/transactions", Kind::Standard, u"bank_transactions", true},
+        {u"FixedAsset", u"/fixed-assets", Kind::Standard, u"fixed_assets", true},
+        {u"AssetDepreciation", u"/fixed-assets", Kind::Standard, u"asset_depreciations", false},
+        {u"Budget", u"/budget", Kind::Standard, u"budgets", true},
+        {u"GRN", u"/purchasing/grn", Kind::Standard, u"goods_received_notes", true},
+        {u"StockAdjustment", u"/inventory/stock-adjustments", Kind::Standard, u"stock_adjustments", false},
+        {u"RestaurantTable", u"/restaurant/tables", Kind::Standard, u"restaurant_tables", true},
+        {u"RestaurantOrder", u"/restaurant/orders", Kind::Standard, u"restaurant_orders", true},
+        {u"RestaurantOrderItem", u"/restaurant/orders/{parent}/items", Kind::Standard, u"restaurant_order_items", true},
+        {u"RestaurantItemVoid", u"/restaurant/orders/{parent}/items/{id}/void", Kind::Action, u"restaurant_order_items",
+            false, u"RestaurantOrderItem"},
+        {u"PharmacyBatch", u"/pharmacy/batches", Kind::Standard, u"pharmacy_batches", true},
+        {u"BikeModel", u"/showroom/bikes", Kind::Standard, u"bike_models", true},
+        {u"ShowroomSale", u"/showroom/sales", Kind::Standard, u"showroom_sales", true},
+        {u"Cheque", u"/banking/cheques", Kind::Standard, u"cheques", true},
+        {u"ChequeStatus", u"/banking/cheques", Kind::Status, u"cheques", false, u"Cheque"},
+        {u"RecurringInvoice", u"/accounting/recurring-invoices", Kind::Standard, u"recurring_invoices", true},
+        {u"RecurringToggle", u"/accounting/recurring-invoices", Kind::Toggle, u"recurring_invoices", false,
+            u"RecurringInvoice"},
+        {u"Lead", u"/crm/leads", Kind::Standard, u"leads", true},
+        {u"LeadStage", u"/crm/leads", Kind::Stage, u"leads", false, u"Lead"},
+        {u"Loan", u"/loans", Kind::Standard, u"loans", true},
+        {u"Delivery", u"/delivery", Kind::Standard, u"deliveries", true},
+        {u"DeliveryStatus", u"/delivery", Kind::Status, u"deliveries", false, u"Delivery"},
+        {u"DeliveryDriver", u"/delivery", Kind::Driver, u"deliveries", false, u"Delivery"},
+        {u"Project", u"/projects", Kind::Standard, u"projects", true},
+        {u"PriceList", u"/sales/price-lists", Kind::Standard, u"price_lists", true},
+        {u"Promotion", u"/sales/promotions", Kind::Standard, u"promotions", true},
+        {u"SalesTarget", u"/sales/targets", Kind::Standard, u"sales_targets", true},
+        {u"Settings", u"/settings", Kind::Single, nullptr, false},
+        {u"SamityBranch", u"/samity/branches", Kind::Standard, u"samity_branches", true},
+        {u"SamityCenter", u"/samity/centers", Kind::Standard, u"samity_centers", true},
+        {u"SamityMember", u"/samity/members", Kind::Standard, u"samity_members", true},
+        {u"SamitySavingsScheme", u"/samity/savings/schemes", Kind::Standard, u"samity_savings_schemes", true},
+        {u"SamitySavingsAccount", u"/samity/savings/accounts", Kind::Standard, u"samity_savings_accounts", true},
+        {u"SamitySavingsTransaction", u"/samity/savings/transactions", Kind::Standard, u"samity_savings_transactions",
+            true},
+        {u"SamityLoanScheme", u"/samity/loans/schemes", Kind::Standard, u"samity_loan_schemes", true},
+        {u"SamityLoanApplication", u"/samity/loans/apply", Kind::Standard, u"samity_loans", true},
+        {u"SamityLoanCollection", u"/samity/loans/collect", Kind::Standard, u"samity_loan_collections", true},
+        {u"PerformanceReview", u"/hr-advanced/reviews", Kind::Standard, u"performance_reviews", true},
+        {u"JobApplicant", u"/hr-advanced/applicants", Kind::Standard, u"job_applicants", true},
+        {u"TrainingRecord", u"/hr-advanced/training", Kind::Standard, u"training_records", true},
+        {u"EcommerceOrderStatus", u"/ecommerce/orders", Kind::Status, u"ecommerce_orders", false},
+        {u"Coupon", u"/ecommerce/marketing/coupons", Kind::Standard, u"ecommerce_coupons", true},
+        {u"CouponToggle", u"/ecommerce/marketing/coupons", Kind::Toggle, u"ecommerce_coupons", false, u"Coupon"},
+        {u"ProductVariant", u"/inventory/products/{parent}/variants", Kind::Standard, u"product_variants", true},
+        {u"Store", u"/ecommerce/store", Kind::Standard, u"ecommerce_stores", true},
+        {u"Brand", u"/ecommerce/brands", Kind::Put, u"store_brands", true},
+        {u"ProductOnline", u"/ecommerce/products", Kind::Online, u"products", false, u"Product"},
+        {u"ReviewModeration", u"/ecommerce/marketing/reviews", Kind::Standard, u"product_reviews", false},
+        {u"AffiliateSettings", u"/ecommerce/affiliate/settings", Kind::SinglePut, nullptr, false},
+        {u"AffiliateWithdrawalAction", u"/ecommerce/affiliate/withdrawals", Kind::Standard, u"affiliate_withdrawals",
+            false},
+        {u"VariantStock", u"/inventory/products/{parent}/variants/{id}/stock", Kind::Action, u"product_variants", false,
+            u"ProductVariant"},
+        {u"OrderDispatch", u"/ecommerce/orders/{id}/dispatch", Kind::Action, u"ecommerce_orders", false},
     };
+    return list;
+}
+
+const QHash<QString, const EntityEntry*>& byType()
+{
+    static const QHash<QString, const EntityEntry*> map = [] {
+        QHash<QString, const EntityEntry*> m;
+        for (const EntityEntry& e : entries())
+            m.insert(QString::fromUtf16(e.type), &e);
+        return m;
+    }();
     return map;
 }
 
-const QHash<QString, QString>& lookups()
+const EntityEntry* entryOf(const QString& entityType)
 {
-    static const QHash<QString, QString> map{
-        {u"Customer"_s, u"customers"_s},
-        {u"PerformanceReview"_s, u"performance_reviews"_s},
-        {u"JobApplicant"_s, u"job_applicants"_s},
-        {u"TrainingRecord"_s, u"training_records"_s},
-        {u"Product"_s, u"products"_s},
-        {u"ProductOnline"_s, u"products"_s},
-        {u"Invoice"_s, u"invoices"_s},
-        {u"Purchase"_s, u"purchases"_s},
-        {u"Warehouse"_s, u"warehouses"_s},
-        {u"Batch"_s, u"batches"_s},
-        {u"Quotation"_s, u"quotations"_s},
-        {u"SalesOrder"_s, u"sales_orders"_s},
-        {u"Employee"_s, u"employees"_s},
-        {u"RestaurantOrderItem"_s, u"restaurant_order_items"_s},
-        {u"BankAccount"_s, u"bank_accounts"_s},
-        {u"SamityMember"_s, u"samity_members"_s},
-        {u"SamityBranch"_s, u"samity_branches"_s},
-        {u"SamityCenter"_s, u"samity_centers"_s},
-        {u"SamitySavingsScheme"_s, u"samity_savings_schemes"_s},
-        {u"SamitySavingsAccount"_s, u"samity_savings_accounts"_s},
-        {u"SamityLoanScheme"_s, u"samity_loan_schemes"_s},
-        {u"SamityLoanApplication"_s, u"samity_loans"_s},
-        {u"EcommerceOrderStatus"_s, u"ecommerce_orders"_s},
-        {u"OrderDispatch"_s, u"ecommerce_orders"_s},
-        {u"Coupon"_s, u"ecommerce_coupons"_s},
-        {u"CouponToggle"_s, u"ecommerce_coupons"_s},
-        {u"ProductVariant"_s, u"product_variants"_s},
-        {u"VariantStock"_s, u"product_variants"_s},
-        {u"Store"_s, u"ecommerce_stores"_s},
-        {u"Brand"_s, u"store_brands"_s},
-        {u"ReviewModeration"_s, u"product_reviews"_s},
-        {u"AffiliateWithdrawalAction"_s, u"affiliate_withdrawals"_s},
-    };
-    return map;
+    return byType().value(entityType, nullptr);
 }
 
 } // namespace
 
 EntityRoutes::Route EntityRoutes::routeFor(const QString& entityType)
 {
-    const auto it = routes().constFind(entityType);
-    if (it != routes().constEnd())
-        return *it;
+    if (const EntityEntry* e = entryOf(entityType))
+        return Route{QString::fromUtf16(e->path), e->kind};
     return Route{u"/sync/"_s + entityType.toLower(), Kind::Standard};
 }
 
 bool EntityRoutes::isKnown(const QString& entityType)
 {
-    return routes().contains(entityType);
-}
-
-std::optional<QString> EntityRoutes::idLookupTable(const QString& entityType)
-{
-    const auto it = lookups().constFind(entityType);
-    if (it == lookups().constEnd())
-        return std::nullopt;
-    return *it;
+    return entryOf(entityType) != nullptr;
 }
 
 int EntityRoutes::knownCount()
 {
-    return int(routes().size());
+    return int(entries().size());
+}
+
+std::optional<QString> EntityRoutes::recordTable(const QString& entityType)
+{
+    const EntityEntry* e = entryOf(entityType);
+    if (!e || !e->table)
+        return std::nullopt;
+    return QString::fromUtf16(e->table);
+}
+
+std::optional<QString> EntityRoutes::writeBackTable(const QString& entityType)
+{
+    const EntityEntry* e = entryOf(entityType);
+    if (!e || !e->table || !e->writesBack)
+        return std::nullopt;
+    return QString::fromUtf16(e->table);
+}
+
+QString EntityRoutes::creatingType(const QString& entityType)
+{
+    const EntityEntry* e = entryOf(entityType);
+    return e && e->creator ? QString::fromUtf16(e->creator) : entityType;
+}
+
+QStringList EntityRoutes::family(const QString& entityType)
+{
+    const QString owner = creatingType(entityType);
+    QStringList types{owner};
+    for (const EntityEntry& e : entries())
+        if (e.creator && owner == QString::fromUtf16(e.creator))
+            types << QString::fromUtf16(e.type);
+    if (!types.contains(entityType))
+        types << entityType;
+    return types;
+}
+
+std::optional<EntityRoutes::LineRows> EntityRoutes::lineRowsOf(const QString& entityType)
+{
+    // Order items are queued one by one, each under its own local id.
+    if (creatingType(entityType) == u"RestaurantOrder"_s)
+        return LineRows{u"RestaurantOrderItem"_s, u"restaurant_order_items"_s, u"order_id"_s};
+    return std::nullopt;
 }
 
 } // namespace brovan

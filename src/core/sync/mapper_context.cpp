@@ -161,6 +161,15 @@ MapperContext::Target MapperContext::locate(const QString& table, const QString&
         t.id = echoTarget(table, *echoRow, echoTypes);
         if (t.id)
             return t;
+    } else if (m_incoming && m_incoming->value(u"clientRequestId"_s).isString()) {
+        t.id = echoTarget(table, *m_incoming, guard);
+        if (t.id) {
+            t.skip = pendingUpload(guard, *t.id);
+            if (t.skip)
+                m_c.execute(u"UPDATE \""_s + meta(table).sqlName.toString() + u"\" SET remote_id = ? WHERE id = ?"_s,
+                    {sid, *t.id});
+            return t;
+        }
     }
     QStringList types = guard;
     for (const auto& e : echoTypes)

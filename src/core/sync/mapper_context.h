@@ -39,6 +39,10 @@ class MapperContext {
 public:
     explicit MapperContext(DbConnection& c) : m_c(c) { }
     DbConnection& connection() const { return m_c; }
+    // The whole incoming row, for the echo test of mappers that do not match echoes
+    // themselves: a row created here whose answer was lost comes back under its CREATE's
+    // client request id and must find its local row, not make a twin.
+    void setIncoming(const QJsonObject* row) { m_incoming = row; }
 
     static const TableMeta& meta(const QString& table);
 
@@ -61,7 +65,9 @@ public:
 
     // Where a header change goes: the row found by server id (skip when a local edit of
     // the guard types waits), else the echo, else a new row (skip when the record's
-    // delete is still queued here).
+    // delete is still queued here). Without an echo row of the mapper's own, the echo of
+    // the incoming row is looked for among the guard types: found, the local row takes
+    // the server id, and is skipped while one of its rows is still queued.
     struct Target {
         std::optional<qint64> id;
         bool skip = false;
@@ -90,6 +96,7 @@ public:
 
 private:
     DbConnection& m_c;
+    const QJsonObject* m_incoming = nullptr;
 };
 
 } // namespace brovan

@@ -43,10 +43,9 @@ QVariant dateOrNow(const QJsonValue& v)
 
 QVariant firstDateOrNow(const QJsonObject& row, std::initializer_list<const char16_t*> keys)
 {
-    for (const char16_t* k : keys)
-        if (const auto d = coerceDate(row.value(QString::fromUtf16(k))))
-            return *d;
-    return QDateTime::currentDateTime();
+    // The first key sent decides: a later key is another date (a movement's creation, not
+    // the day it happened), never a stand-in for one that does not parse.
+    return dateOrNow(firstOf(row, keys));
 }
 
 std::optional<QVariant> dateNowOrKeep(const QJsonValue& v)

@@ -22,7 +22,8 @@ QString textOr(const QJsonValue& v, const QString& fallback);
 QVariant date(const QJsonValue& v);
 // The current time when absent or unreadable.
 QVariant dateOrNow(const QJsonValue& v);
-// Each key in turn through coerceDate; the first that parses, else now.
+// coerceDate of the first key whose value is not null; now when there is none or it
+// does not parse.
 QVariant firstDateOrNow(const QJsonObject& row, std::initializer_list<const char16_t*> keys);
 // The current time when absent; none (leave the column out) when present but unreadable.
 std::optional<QVariant> dateNowOrKeep(const QJsonValue& v);

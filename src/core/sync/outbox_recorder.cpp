@@ -1,6 +1,7 @@
 #include "core/sync/outbox_recorder.h"
 
 #include "core/database/db_connection.h"
+#include "core/sync/entity_routes.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/sync_helpers.h"
 
@@ -13,40 +14,32 @@ namespace brovan {
 
 std::optional<QString> OutboxRecorder::writeBackTable(const QString& entityType)
 {
-    static const QHash<QString, QString> tables{
-        {u"Customer"_s, u"customers"_s}, {u"CustomerArea"_s, u"customer_areas"_s}, {u"Product"_s, u"products"_s},
-        {u"Warehouse"_s, u"warehouses"_s}, {u"Batch"_s, u"batches"_s}, {u"Invoice"_s, u"invoices"_s},
-        {u"Purchase"_s, u"purchases"_s}, {u"Quotation"_s, u"quotations"_s}, {u"SalesOrder"_s, u"sales_orders"_s},
-        {u"PurchaseOrder"_s, u"purchase_orders"_s}, {u"GRN"_s, u"goods_received_notes"_s},
-        {u"SupplierPayment"_s, u"supplier_payments"_s}, {u"PerformanceReview"_s, u"performance_reviews"_s},
-        {u"JobApplicant"_s, u"job_applicants"_s}, {u"TrainingRecord"_s, u"training_records"_s},
-        {u"CustomerPayment"_s, u"customer_payments"_s}, {u"Employee"_s, u"employees"_s},
-        {u"Department"_s, u"departments"_s}, {u"Attendance"_s, u"attendances"_s},
-        {u"LeaveRequest"_s, u"leave_requests"_s}, {u"BankAccount"_s, u"bank_accounts"_s},
-        {u"BankTransaction"_s, u"bank_transactions"_s}, {u"FixedAsset"_s, u"fixed_assets"_s},
-        {u"Budget"_s, u"budgets"_s}, {u"RestaurantTable"_s, u"restaurant_tables"_s},
-        {u"RestaurantOrder"_s, u"restaurant_orders"_s}, {u"RestaurantOrderItem"_s, u"restaurant_order_items"_s},
-        {u"PharmacyBatch"_s, u"pharmacy_batches"_s}, {u"BikeModel"_s, u"bike_models"_s},
-        {u"ShowroomSale"_s, u"showroom_sales"_s}, {u"Expense"_s, u"expenses"_s}, {u"Transfer"_s, u"transfers"_s},
-        {u"Cheque"_s, u"cheques"_s}, {u"RecurringInvoice"_s, u"recurring_invoices"_s}, {u"Lead"_s, u"leads"_s},
-        {u"Loan"_s, u"loans"_s}, {u"Delivery"_s, u"deliveries"_s}, {u"PriceList"_s, u"price_lists"_s},
-        {u"Promotion"_s, u"promotions"_s}, {u"SalesTarget"_s, u"sales_targets"_s}, {u"Project"_s, u"projects"_s},
-        {u"SamityBranch"_s, u"samity_branches"_s},
-        {u"SamityCenter"_s, u"samity_centers"_s}, {u"SamityMember"_s, u"samity_members"_s},
-        {u"SamitySavingsScheme"_s, u"samity_savings_schemes"_s},
-        {u"SamitySavingsAccount"_s, u"samity_savings_accounts"_s},
-        {u"SamitySavingsTransaction"_s, u"samity_savings_transactions"_s},
-        {u"SamityLoanScheme"_s, u"samity_loan_schemes"_s}, {u"SamityLoanApplication"_s, u"samity_loans"_s},
-        {u"SamityLoanCollection"_s, u"samity_loan_collections"_s}, {u"Coupon"_s, u"ecommerce_coupons"_s},
-        {u"ProductVariant"_s, u"product_variants"_s}, {u"Store"_s, u"ecommerce_stores"_s},
-        {u"Brand"_s, u"store_brands"_s},
-    };
-    // A depreciation's answer is not kept: its rows come home through the change log
-    // under their own server ids.
-    const auto it = tables.constFind(entityType);
-    if (it == tables.constEnd())
-        return std::nullopt;
-    return *it;
+    return EntityRoutes::writeBackTable(entityType);
+}
+
+int OutboxRecorder::clearSynced(DbConnection& c, const QDateTime& now)
+{
+    return c.transaction([&](DbConnection& t) {
+        QSet<qint64> kept;
+        for (const SqlRow& r : t.query(u"SELECT id, entity_type, local_id FROM sync_queues WHERE is_synced = 1 "
+                                       u"AND status = 'synced' AND operation = 'CREATE' AND local_id IS NOT NULL "
+                                       u"AND client_request_id IS NOT NULL AND client_request_id <> '' AND synced_at >= ?"_s,
+                 {now.toSecsSinceEpoch() - echoKeepSecs})) {
+            const auto table = EntityRoutes::recordTable(r.value(u"entity_type"_s).toString());
+            if (!table)
+                continue;
+            const auto remote = SyncHelpers::remoteIdIn(t, *table, r.value(u"local_id"_s).toLongLong());
+            if (remote && remote->isEmpty())
+                kept.insert(r.value(u"id"_s).toLongLong());
+        }
+        if (kept.isEmpty())
+            return t.execute(u"DELETE FROM sync_queues WHERE is_synced = 1"_s);
+        int deleted = 0;
+        for (const SqlRow& r : t.query(u"SELECT id FROM sync_queues WHERE is_synced = 1"_s))
+            if (!kept.contains(r.value(u"id"_s).toLongLong()))
+                deleted += t.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {r.value(u"id"_s)});
+        return deleted;
+    });
 }
 
 void OutboxRecorder::writeBackRemoteId(DbConnection& c, const QString& entityType, qint64 localId, const QString& serverId)
@@ -81,6 +74,43 @@ void OutboxRecorder::giveRemoteIdToWaitingDeletes(DbConnection& c, const SyncQue
 void OutboxRecorder::markSyncing(DbConnection& c, qint64 outboxId)
 {
     c.execute(u"UPDATE sync_queues SET status = 'syncing' WHERE id = ?"_s, {outboxId});
+}
+
+std::optional<SyncQueue> OutboxRecorder::claim(DbConnection& c, qint64 outboxId)
+{
+    return c.transaction([&](DbConnection& t) -> std::optional<SyncQueue> {
+        auto row = t.selectOneOrNull(
+            SyncQueuesTable(), u"WHERE id = ? AND is_synced = 0 AND status IN ('pending', 'syncing')"_s, {outboxId});
+        if (!row)
+            return std::nullopt;
+        markSyncing(t, outboxId);
+        row->status = u"syncing"_s;
+        return row;
+    });
+}
+
+std::optional<QString> OutboxRecorder::blockingReason(
+    DbConnection& c, const QString& entityType, qint64 localId, const QSet<qint64>& blockedRows)
+{
+    const QString creator = EntityRoutes::creatingType(entityType);
+    const QString name = creator + u" #"_s + QString::number(localId);
+    const auto rows = c.query(u"SELECT id, status, last_error FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+                              u"AND operation = 'CREATE' AND is_synced = 0 ORDER BY id LIMIT 1"_s,
+        {creator, localId});
+    if (rows.empty()) {
+        if (const auto table = EntityRoutes::recordTable(creator)) {
+            const auto remote = SyncHelpers::remoteIdIn(c, *table, localId);
+            if (remote && !remote->isEmpty())
+                return std::nullopt; // it has arrived meanwhile
+        }
+        return name + u": not queued for the server"_s;
+    }
+    const SqlRow& create = rows.front();
+    if (create.value(u"status"_s).toString() == u"failed"_s)
+        return name + u": "_s + create.value(u"last_error"_s).toString();
+    if (blockedRows.contains(create.value(u"id"_s).toLongLong()))
+        return name + u": waits for a record that cannot be sent"_s;
+    return std::nullopt;
 }
 
 void OutboxRecorder::recordSuccess(DbConnection& c, const SyncQueue& row, std::optional<QString> serverId, const QDateTime& now)

@@ -77,7 +77,8 @@ void PayloadResolver::refreshRestaurantOrderParent(DbConnection& c, const SyncQu
     const Row order = orderId ? rowById(c, u"restaurant_orders"_s, u"remote_id"_s, *orderId) : Row{};
     if (!order.found() || missingRemote(order.value(u"remote_id"_s)))
         throw DeferredOpException(u"RestaurantOrderItem #"_s + QString::number(*row.localId)
-            + u": order not on the server yet — deferring"_s);
+                + u": order not on the server yet — deferring"_s,
+            orderId ? std::optional(DeferredOpException::Awaited{u"RestaurantOrder"_s, *orderId}) : std::nullopt);
     payload.insert(u"_parentRemoteId"_s, order.value(u"remote_id"_s).toString());
 }
 
@@ -135,7 +136,8 @@ void PayloadResolver::refreshAreaFk(DbConnection& c, const SyncQueue& row, QJson
     // and the queue screen shows why.
     if (isCustomerAreaOpFailed(c, area->id))
         throw PushFailure(Localization::instance().t(u"auto.area_save_failed_customer_blocked"_s, {{u"area"_s, zone}}));
-    throw DeferredOpException(u"area \""_s + zone + u"\" not yet synced — deferring Customer "_s + row.operation);
+    throw DeferredOpException(u"area \""_s + zone + u"\" not yet synced — deferring Customer "_s + row.operation,
+        DeferredOpException::Awaited{u"CustomerArea"_s, area->id});
 }
 
 void PayloadResolver::rewriteBatchConsume(DbConnection& c, QJsonObject& payload)
@@ -152,7 +154,8 @@ void PayloadResolver::rewriteBatchConsume(DbConnection& c, QJsonObject& payload)
         const Row batch = rowById(c, u"batches"_s, u"remote_id"_s, batchId);
         if (!batch.found() || missingRemote(batch.value(u"remote_id"_s)))
             throw DeferredOpException(
-                u"BatchConsume: batch "_s + QString::number(batchId) + u" not synced yet — deferring"_s);
+                u"BatchConsume: batch "_s + QString::number(batchId) + u" not synced yet — deferring"_s,
+                DeferredOpException::Awaited{u"Batch"_s, batchId});
         out.append(QJsonObject{{u"batchId"_s, batch.value(u"remote_id"_s).toString()}, {u"take"_s, item.value(u"take"_s)}});
     }
     payload.insert(u"items"_s, out);
@@ -229,7 +232,8 @@ void PayloadResolver::refreshLineProducts(DbConnection& c, const SyncQueue& row,
             continue;
         if (missingRemote(product.value(u"remote_id"_s)))
             throw DeferredOpException(u"product \""_s + product.value(u"name"_s).toString() + u"\" not yet synced — deferring "_s
-                + row.entityType);
+                    + row.entityType,
+                DeferredOpException::Awaited{u"Product"_s, *lines[match].productId});
         item.insert(u"productId"_s, product.value(u"remote_id"_s).toString());
         items.replace(i, item);
     }
@@ -265,7 +269,8 @@ void PayloadResolver::refreshContactFk(DbConnection& c, const SyncQueue& row, QJ
         return;
     if (missingRemote(contact.value(u"remote_id"_s)))
         throw DeferredOpException(u"contact \""_s + contact.value(u"name"_s).toString() + u"\" not yet synced — deferring "_s
-            + row.entityType + u" CREATE"_s);
+                + row.entityType + u" CREATE"_s,
+            DeferredOpException::Awaited{u"Customer"_s, *contactId});
     payload.insert(u"contactId"_s, contact.value(u"remote_id"_s).toString());
 }
 
@@ -293,9 +298,10 @@ bool PayloadResolver::hasUnsyncedCreate(DbConnection& c, const QString& entityTy
 {
     if (!localId)
         return false;
+    // A companion (a status, stage or void row) waits for its record's own CREATE.
     return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = ? AND local_id = ? "
                     u"AND operation = 'CREATE' AND is_synced = 0)"_s,
-                {entityType, *localId})
+                {EntityRoutes::creatingType(entityType), *localId})
         .toBool();
 }
 

@@ -33,6 +33,14 @@ bool putsIdInPath(Kind k)
     return k != Kind::Single && k != Kind::SinglePut;
 }
 
+// The record whose CREATE a row of the same record waits for.
+std::optional<DeferredOpException::Awaited> awaitedCreate(const SyncQueue& row)
+{
+    if (!row.localId)
+        return std::nullopt;
+    return DeferredOpException::Awaited{EntityRoutes::creatingType(row.entityType), *row.localId};
+}
+
 } // namespace
 
 QString PushRequestBuilder::segment(const QString& id)
@@ -98,7 +106,7 @@ PushPlan PushRequestBuilder::build(
         serverId = PayloadResolver::storedRemoteId(c, row.id).value_or(QString());
         if (serverId.isEmpty()) {
             if (PayloadResolver::hasUnsyncedCreate(c, type, row.localId))
-                throw DeferredOpException(type + u": CREATE not synced yet — deferring its DELETE"_s);
+                throw DeferredOpException(type + u": CREATE not synced yet — deferring its DELETE"_s, awaitedCreate(row));
             plan.send = false; // the record never reached the server
             return plan;
         }
@@ -108,7 +116,7 @@ PushPlan PushRequestBuilder::build(
         if (serverId.isEmpty())
             serverId = PayloadResolver::resolveRemoteId(c, type, row.localId).value_or(QString());
         if (serverId.isEmpty())
-            throw DeferredOpException(type + u": target row not synced yet — deferring"_s);
+            throw DeferredOpException(type + u": target row not synced yet — deferring"_s, awaitedCreate(row));
         path.replace(path.indexOf(u"{id}"_s), 4, segment(serverId));
         if (const qsizetype at = path.indexOf(u"{parent}"_s); at >= 0) {
             const QJsonValue parent = payload.value(u"_parentRemoteId"_s);
@@ -132,7 +140,7 @@ PushPlan PushRequestBuilder::build(
             // Never "PATCH path/" with a blank id: an update of a record whose CREATE
             // is still on its way waits for it, like a delete does.
             if (PayloadResolver::hasUnsyncedCreate(c, type, row.localId))
-                throw DeferredOpException(type + u": CREATE not synced yet — deferring its "_s + op);
+                throw DeferredOpException(type + u": CREATE not synced yet — deferring its "_s + op, awaitedCreate(row));
             throw PushFailure(type + u' ' + op + u": the record has no server id"_s);
         }
     }

@@ -4,6 +4,8 @@
 #include "core/sync/json_coerce.h"
 #include "core/sync/sync_helpers.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
 
@@ -31,14 +33,94 @@ std::vector<std::pair<QString, double>> StockLevelPull::levelsFrom(const QJsonVa
     return out;
 }
 
+namespace {
+
+// Where the products of a stock-moving record are: its lines, or the record itself.
+struct StockSource {
+    const char16_t* type;
+    const char16_t* table;
+    const char16_t* keyColumn;
+};
+constexpr StockSource kStockSources[] = {
+    {u"Invoice", u"invoice_items", u"invoice_id"},
+    {u"Purchase", u"purchase_items", u"purchase_id"},
+    {u"GRN", u"grn_items", u"grn_id"},
+    {u"StockAdjustment", u"stock_adjustment_items", u"adjustment_id"},
+    {u"PharmacyBatch", u"pharmacy_batches", u"id"},
+    {u"Batch", u"batches", u"id"},
+};
+
+// The product ids a record's rows give, or none when it has none to give.
+std::optional<QList<qint64>> stockProductsOf(DbConnection& c, const QString& table, const QString& column, qint64 key)
+{
+    if (!c.tableExists(table))
+        return std::nullopt;
+    QList<qint64> ids;
+    for (const SqlRow& r : c.query(u"SELECT product_id FROM \""_s + table + u"\" WHERE \""_s + column + u"\" = ?"_s, {key}))
+        ids << r.value(u"product_id"_s).toLongLong();
+    if (ids.isEmpty())
+        return std::nullopt;
+    return ids;
+}
+
+} // namespace
+
+std::optional<QSet<qint64>> StockLevelPull::heldProducts(DbConnection& c)
+{
+    QSet<qint64> held;
+    const auto rows = c.query(u"SELECT entity_type, local_id, payload FROM sync_queues WHERE is_synced = 0 "
+                              u"AND status IN ('pending','syncing','failed') AND entity_type IN "
+                              u"('Invoice','Purchase','GRN','StockAdjustment','PharmacyBatch','Batch','ShowroomSale',"
+                              u"'BatchConsume')"_s);
+    for (const SqlRow& r : rows) {
+        const QString type = r.value(u"entity_type"_s).toString();
+        const QVariant local = r.value(u"local_id"_s);
+        std::optional<QList<qint64>> ids;
+        if (type == u"BatchConsume"_s) {
+            QList<qint64> found;
+            const QJsonObject payload = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object();
+            for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
+                const QJsonValue batch = e.toObject().value(u"batchLocalId"_s);
+                if (!batch.isDouble())
+                    continue;
+                const auto of = stockProductsOf(c, u"batches"_s, u"id"_s, qint64(batch.toDouble()));
+                if (!of)
+                    return std::nullopt;
+                found << *of;
+            }
+            if (!found.isEmpty())
+                ids = found;
+        } else if (!local.isNull()) {
+            for (const StockSource& s : kStockSources)
+                if (type == QString::fromUtf16(s.type))
+                    ids = stockProductsOf(c, QString::fromUtf16(s.table), QString::fromUtf16(s.keyColumn), local.toLongLong());
+        }
+        // A record deleted here, or one of a kind whose products are not listed: its
+        // effect on the figures cannot be told apart, so none is taken.
+        if (!ids)
+            return std::nullopt;
+        for (const qint64 id : *ids)
+            held.insert(id);
+    }
+    return held;
+}
+
 int StockLevelPull::apply(DbConnection& c, const std::vector<std::pair<QString, double>>& levels)
 {
     return c.transaction([&](DbConnection& t) {
-        if (SyncHelpers::hasUnsyncedStockMovement(t))
+        const auto held = heldProducts(t);
+        if (!held)
             return 0;
         int updated = 0;
-        for (const auto& [id, qty] : levels)
-            updated += t.execute(u"UPDATE products SET current_stock = ? WHERE remote_id = ?"_s, {qty, id});
+        for (const auto& [id, qty] : levels) {
+            if (held->isEmpty()) {
+                updated += t.execute(u"UPDATE products SET current_stock = ? WHERE remote_id = ?"_s, {qty, id});
+                continue;
+            }
+            for (const SqlRow& r : t.query(u"SELECT id FROM products WHERE remote_id = ?"_s, {id}))
+                if (!held->contains(r.value(u"id"_s).toLongLong()))
+                    updated += t.execute(u"UPDATE products SET current_stock = ? WHERE id = ?"_s, {qty, r.value(u"id"_s)});
+        }
         return updated;
     });
 }

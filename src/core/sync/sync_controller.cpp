@@ -55,8 +55,12 @@ QString SyncController::notePull(const SyncResult& pull)
         suffix += l10n.t(u"auto.sync_parked_suffix"_s, {{u"parked"_s, pull.parked}});
     if (!pull.dropped.isEmpty())
         suffix += l10n.t(u"auto.sync_dropped_suffix"_s, {{u"dropped"_s, int(pull.dropped.size())}});
-    const bool changed = pull.parked != m_parkedCount || !pull.dropped.isEmpty();
+    const bool changed = pull.parked != m_parkedCount || !pull.dropped.isEmpty() || !pull.setAside.isEmpty();
     m_parkedCount = pull.parked;
+    if (!pull.setAside.isEmpty()) {
+        m_setAside = pull.setAside;
+        suffix += u" · "_s + pull.setAside;
+    }
     m_dropped << pull.dropped;
     if (m_dropped.size() > droppedKept)
         m_dropped = m_dropped.mid(m_dropped.size() - droppedKept);
@@ -67,8 +71,11 @@ QString SyncController::notePull(const SyncResult& pull)
 
 QCoro::Task<void> SyncController::syncNow(bool force)
 {
-    if (m_state.isSyncing)
+    if (m_state.isSyncing) {
+        m_syncAsked = true;
+        m_syncForceAsked = m_syncForceAsked || force;
         co_return;
+    }
     QPointer guard{this};
     setState(m_state.copyWith(true));
     std::exception_ptr error;
@@ -182,9 +189,48 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     co_await afterRun();
 }
 
+QCoro::Task<void> SyncController::refreshStuck()
+{
+    QPointer guard{this};
+    std::vector<SyncService::StuckRow> rows;
+    try {
+        rows = co_await m_service().stuckRows();
+    } catch (...) {
+        co_return; // the list stays as it was; the next run reads it again
+    }
+    if (!guard)
+        co_return;
+    QStringList texts;
+    int failed = 0;
+    for (const auto& r : rows) {
+        texts << r.text();
+        if (!r.blocked)
+            ++failed;
+    }
+    if (texts == m_stuck && failed == m_failedRows)
+        co_return;
+    m_stuck = texts;
+    m_failedRows = failed;
+    m_blockedRows = int(rows.size()) - failed;
+    emit stuckRowsChanged();
+}
+
 QCoro::Task<void> SyncController::afterRun()
 {
     QPointer guard{this};
+    co_await refreshStuck();
+    if (!guard)
+        co_return;
+    if (m_syncAsked) {
+        const bool force = m_syncForceAsked;
+        m_syncAsked = false;
+        m_syncForceAsked = false;
+        m_pushAsked = false; // the sync pushes first
+        if (force)
+            m_realtimeAsked = false; // and a forced one pulls too
+        co_await syncNow(force);
+        co_return;
+    }
     if (m_realtimeAsked) {
         m_realtimeAsked = false;
         m_pushAsked = false; // the real-time run pushes first

@@ -15,9 +15,11 @@ class SyncService;
 
 // Runs pushes and syncs for the whole program and reports their state to the status
 // views. Only one run at a time: a run asked for while another goes on does not start
-// a second one at once, but a push or real-time trigger is remembered and, when the
-// run ends, carried out once if the outbox still holds unsent rows (or, for a
-// real-time notice, always), so nothing queued meanwhile waits for the next signal.
+// a second one at once, but every trigger is remembered (a sync with its force, a
+// real-time notice, a push) and, when the run ends, carried out once (a push only if the
+// outbox still holds unsent rows), so nothing asked for meanwhile is lost. After each run
+// the rows that will not reach the server without the user (refused for good, or
+// waiting for a refused record) are listed by name and error.
 class SyncController final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY stateChanged)
@@ -25,6 +27,10 @@ class SyncController final : public QObject {
     Q_PROPERTY(QDateTime lastSyncedAt READ lastSyncedAtValue NOTIFY stateChanged)
     Q_PROPERTY(int parkedCount READ parkedCount NOTIFY pullStatusChanged)
     Q_PROPERTY(QStringList droppedChanges READ droppedChanges NOTIFY pullStatusChanged)
+    Q_PROPERTY(QStringList stuckRows READ stuckRows NOTIFY stuckRowsChanged)
+    Q_PROPERTY(int failedRowCount READ failedRowCount NOTIFY stuckRowsChanged)
+    Q_PROPERTY(int blockedRowCount READ blockedRowCount NOTIFY stuckRowsChanged)
+    Q_PROPERTY(QString setAsideNotice READ setAsideNotice NOTIFY pullStatusChanged)
 public:
     static constexpr qint64 pullIntervalSecs = 600;
     static inline const QString lastPullKey = QStringLiteral("last_pull_at");
@@ -40,6 +46,12 @@ public:
     // The incoming changes given up since start ("table/rowId: error"), newest last.
     QStringList droppedChanges() const { return m_dropped; }
     static constexpr int droppedKept = 100;
+    // "Invoice #5 (CREATE): reason", refused rows first, then the rows they hold back.
+    QStringList stuckRows() const { return m_stuck; }
+    int failedRowCount() const { return m_failedRows; }
+    int blockedRowCount() const { return m_blockedRows; }
+    // What a server reset set aside of this device's own rows, and where (empty: none).
+    QString setAsideNotice() const { return m_setAside; }
 
     // Due when never done, done 600 s or more ago, or stamped in the future (a clock
     // set back must not stop pulls for as long as it was ahead).
@@ -63,6 +75,7 @@ signals:
     // A push or sync run has ended (its outcome is in the state).
     void runFinished();
     void pullStatusChanged();
+    void stuckRowsChanged();
 
 private:
     void setState(SyncState s);
@@ -70,11 +83,18 @@ private:
     // Notes a pull's parked and dropped changes; gives the status line's suffix.
     QString notePull(const SyncResult& pull);
     QCoro::Task<void> afterRun();
+    QCoro::Task<void> refreshStuck();
 
     std::function<SyncService&()> m_service;
     SyncState m_state;
     bool m_pushAsked = false;
     bool m_realtimeAsked = false;
+    bool m_syncAsked = false;
+    bool m_syncForceAsked = false;
+    QStringList m_stuck;
+    int m_failedRows = 0;
+    int m_blockedRows = 0;
+    QString m_setAside;
     int m_parkedCount = 0;
     QStringList m_dropped;
 };

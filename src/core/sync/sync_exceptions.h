@@ -2,20 +2,32 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
 
 namespace brovan {
 
 // A push that has to wait: the row refers to a record that is not on the server yet.
 // Thrown by the payload steps, caught only by the push run, never counted as a retry.
+// When the record waited for is known (its type and local id), the push can tell a row
+// that waits for a parent on its way from one whose parent will never arrive.
 class DeferredOpException : public std::exception {
 public:
-    explicit DeferredOpException(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) { }
+    struct Awaited {
+        QString entityType;
+        qint64 localId = 0;
+    };
+    explicit DeferredOpException(QString message, std::optional<Awaited> awaited = std::nullopt)
+        : m_message(std::move(message)), m_what(m_message.toUtf8()), m_awaited(std::move(awaited))
+    {
+    }
     const QString& message() const { return m_message; }
+    const std::optional<Awaited>& awaited() const { return m_awaited; }
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_message;
     QByteArray m_what;
+    std::optional<Awaited> m_awaited;
 };
 
 // An incoming change that cannot be applied yet (its parent is missing or has an

@@ -2,6 +2,7 @@
 
 #include "core/database/db_connection.h"
 #include "core/database/generated/system.g.h"
+#include "core/sync/entity_routes.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -80,19 +81,43 @@ bool SyncHelpers::cancelUnsentCreate(DbConnection& c, const QString& entityType,
 {
     requireTransaction(c);
     return c.transaction([&](DbConnection& t) {
+        const QString creator = EntityRoutes::creatingType(entityType);
         const auto rows = t.query(u"SELECT status, retry_count FROM sync_queues WHERE entity_type = ? AND local_id = ? "
                                   u"AND operation = 'CREATE' AND is_synced = 0 ORDER BY id LIMIT 1"_s,
-            {entityType, localId});
+            {creator, localId});
         if (rows.empty())
             return false;
         // A CREATE that was attempted may have reached the server (its answer lost):
         // then only a DELETE can undo it.
         if (rows.front().value(u"status"_s).toString() != u"pending"_s || rows.front().value(u"retry_count"_s).toLongLong() >= 1)
             return false;
-        t.execute(u"DELETE FROM sync_queues WHERE entity_type = ? AND local_id = ? AND is_synced = 0 AND status = 'pending'"_s,
-            {entityType, localId});
+        // Everything queued about the record goes with its CREATE: its own updates, its
+        // status, stage and void rows, and the rows of its lines, which would otherwise
+        // wait for a server id that never comes.
+        withdrawQueuedRows(t, EntityRoutes::family(creator), {localId});
+        if (const auto lines = EntityRoutes::lineRowsOf(creator); lines && t.tableExists(lines->table)) {
+            QVariantList lineIds;
+            for (const SqlRow& r : t.query(u"SELECT id FROM \""_s + lines->table + u"\" WHERE \""_s + lines->parentColumn
+                     + u"\" = ?"_s,
+                     {localId}))
+                lineIds << r.value(u"id"_s);
+            withdrawQueuedRows(t, EntityRoutes::family(lines->entityType), lineIds);
+        }
         return true;
     });
+}
+
+void SyncHelpers::withdrawQueuedRows(DbConnection& c, const QStringList& entityTypes, const QVariantList& localIds)
+{
+    // A row being sent stays: its answer decides, and a DELETE follows it if needed.
+    for (const QVariant& id : localIds) {
+        QVariantList args{id};
+        for (const QString& t : entityTypes)
+            args << t;
+        c.execute(u"DELETE FROM sync_queues WHERE local_id = ? AND entity_type IN ("_s + placeholders(entityTypes.size())
+                + u") AND is_synced = 0 AND status IN ('pending', 'failed')"_s,
+            args);
+    }
 }
 
 std::optional<QString> SyncHelpers::remoteIdIn(DbConnection& c, const QString& table, std::optional<qint64> localId)

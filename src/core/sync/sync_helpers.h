@@ -28,8 +28,11 @@ public:
     static std::optional<qint64> enqueueDelete(DbConnection& c, const QString& entityType, qint64 localId,
         const QJsonObject& payload, bool alreadyPushed = false);
     // Withdraws the record's CREATE while it is still "pending" and never attempted,
-    // together with its pending updates; true when it did.
+    // together with every other row queued about the record (its updates, its status,
+    // stage and void rows, the rows of its lines); true when it did.
     static bool cancelUnsentCreate(DbConnection& c, const QString& entityType, qint64 localId);
+    // Deletes the unsent rows of those types for those local ids that are not being sent.
+    static void withdrawQueuedRows(DbConnection& c, const QStringList& entityTypes, const QVariantList& localIds);
 
     // The stored remote_id of a local row (as stored: empty until the server knows it),
     // or none when the id is none or no row has it.

@@ -15,6 +15,8 @@ struct SyncResult {
     std::optional<QString> message;
     int parked = 0;
     QStringList dropped;
+    // What a server reset set aside of this device's own rows, for the user (empty: none).
+    QString setAside;
 
     bool operator==(const SyncResult&) const = default;
 };

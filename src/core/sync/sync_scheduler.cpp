@@ -5,6 +5,9 @@
 #include "core/sync/sync_service.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace brovan {
 
 SyncScheduler::SyncScheduler(SyncController& controller, std::function<SyncService&()> service, QObject* parent)
@@ -12,6 +15,12 @@ SyncScheduler::SyncScheduler(SyncController& controller, std::function<SyncServi
     , m_controller(controller)
     , m_service(std::move(service))
     , m_pushTimer(
+          [this] {
+              if (isSignedIn())
+                  m_controller.pushNow();
+          },
+          this)
+    , m_wakeTimer(
           [this] {
               if (isSignedIn())
                   m_controller.pushNow();
@@ -48,6 +57,7 @@ void SyncScheduler::start()
     });
     m_connectivity = connect(&Platform::connectivity(), &Connectivity::onlineChanged, this,
         [this](bool online) { onConnectivity(online); });
+    m_runs = connect(&m_controller, &SyncController::runFinished, this, [this] { scheduleWake(); });
     m_lifecycle = connect(&Platform::lifecycle(), &Lifecycle::stateChanged, this,
         [this](Lifecycle::State now, Lifecycle::State before) {
             // A return from the background: hidden or paused before, shown now. The
@@ -64,7 +74,9 @@ void SyncScheduler::dispose()
         delete m_count.data();
     disconnect(m_connectivity);
     disconnect(m_lifecycle);
+    disconnect(m_runs);
     m_pushTimer.stop();
+    m_wakeTimer.stop();
     m_started = false;
 }
 
@@ -73,6 +85,19 @@ void SyncScheduler::onPendingCount(int count)
     if (m_lastCount < count)
         m_pushTimer.start(pushDelayMs);
     m_lastCount = count;
+}
+
+void SyncScheduler::scheduleWake()
+{
+    // A row in back-off is due again when its time is up: nothing else would send it
+    // before the next edit, connectivity change or return to the foreground.
+    const qint64 now = Platform::clock().nowMs();
+    const std::optional<qint64> end = m_service().earliestBackoffEndMs(now);
+    if (!end) {
+        m_wakeTimer.stop();
+        return;
+    }
+    m_wakeTimer.start(int(std::min<qint64>(*end - now, std::numeric_limits<int>::max())));
 }
 
 void SyncScheduler::onConnectivity(bool online)

@@ -17,8 +17,9 @@ class SyncService;
 
 // Starts pushes and syncs on its own: a rise of the pending count pushes 4 s after the
 // last rise; connectivity coming back runs a forced sync at most every 120 s; a return
-// to the foreground runs an ordinary sync at most every 30 s. Nothing runs while
-// nobody is signed in.
+// to the foreground runs an ordinary sync at most every 30 s; when a run ends with rows
+// in back-off, a push follows as the shortest back-off ends. Nothing runs while nobody
+// is signed in.
 class SyncScheduler final : public QObject {
     Q_OBJECT
 public:
@@ -37,18 +38,22 @@ public:
     static bool isSignedIn();
 
     SyncTimer& pushTimer() { return m_pushTimer; }
+    SyncTimer& wakeTimer() { return m_wakeTimer; }
 
 private:
     void onPendingCount(int count);
     void onConnectivity(bool online);
     void onResume();
+    void scheduleWake();
 
     SyncController& m_controller;
     std::function<SyncService&()> m_service;
     SyncTimer m_pushTimer;
+    SyncTimer m_wakeTimer;
     QPointer<LiveQuery<int>> m_count;
     QMetaObject::Connection m_connectivity;
     QMetaObject::Connection m_lifecycle;
+    QMetaObject::Connection m_runs;
     int m_lastCount = 0;
     std::optional<qint64> m_lastConnectivitySyncMs;
     std::optional<qint64> m_lastResumeSyncMs;

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 #include <QPointer>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -57,6 +58,53 @@ std::optional<qint64> SyncService::backoffUntilMs(qint64 outboxId) const
 {
     const auto it = m_backoffUntilMs.constFind(outboxId);
     return it == m_backoffUntilMs.constEnd() ? std::nullopt : std::optional<qint64>(*it);
+}
+
+std::optional<qint64> SyncService::earliestBackoffEndMs(qint64 nowMs) const
+{
+    std::optional<qint64> earliest;
+    for (const qint64 until : m_backoffUntilMs)
+        if (until > nowMs && (!earliest || until < *earliest))
+            earliest = until;
+    return earliest;
+}
+
+QString SyncService::StuckRow::text() const
+{
+    const QString name = entityType + (localId ? u" #"_s + QString::number(*localId) : QString());
+    if (blocked)
+        return name + u" ("_s + operation + u") waits for "_s + error;
+    return name + u" ("_s + operation + u"): "_s + error;
+}
+
+QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::stuckRows()
+{
+    QPointer guard{this};
+    QVariantList blockedIds;
+    for (auto it = m_blocked.cbegin(); it != m_blocked.cend(); ++it)
+        blockedIds << it.key();
+    auto read = m_db.run([blockedIds](DbConnection& c) {
+        std::vector<SyncQueue> failed
+            = c.select(SyncQueuesTable(), u"WHERE is_synced = 0 AND status = 'failed' ORDER BY created_at, id"_s);
+        QSet<qint64> stillQueued;
+        for (const QVariant& id : blockedIds)
+            if (c.scalar(u"SELECT count(*) FROM sync_queues WHERE id = ? AND is_synced = 0"_s, {id}).toInt() > 0)
+                stillQueued.insert(id.toLongLong());
+        return std::make_pair(std::move(failed), std::move(stillQueued));
+    });
+    const auto [failed, stillQueued] = co_await std::move(read);
+    std::vector<StuckRow> out;
+    for (const SyncQueue& r : failed)
+        out.push_back(StuckRow{r.id, r.entityType, r.operation, r.localId, r.lastError.value_or(QString()), false});
+    if (!guard)
+        co_return out;
+    std::vector<StuckRow> blocked;
+    for (auto it = m_blocked.cbegin(); it != m_blocked.cend(); ++it)
+        if (stillQueued.contains(it.key()))
+            blocked.push_back(*it);
+    std::sort(blocked.begin(), blocked.end(), [](const StuckRow& a, const StuckRow& b) { return a.outboxId < b.outboxId; });
+    out.insert(out.end(), blocked.begin(), blocked.end());
+    co_return out;
 }
 
 // g++ 12 destroys a lambda with captures that is written inside a co_await expression
@@ -108,6 +156,7 @@ struct FailurePlan {
     QJsonObject body;
     int retryCount = 0;
     bool failed = false;
+    std::optional<DeferredOpException::Awaited> awaited;
 };
 
 FailurePlan planFailure(const SyncQueue& row, const std::exception_ptr& error)
@@ -118,6 +167,7 @@ FailurePlan planFailure(const SyncQueue& row, const std::exception_ptr& error)
     } catch (const DeferredOpException& e) {
         plan.kind = FailurePlan::Kind::Deferred;
         plan.text = e.message();
+        plan.awaited = e.awaited();
         return plan;
     } catch (...) {
     }
@@ -166,14 +216,24 @@ void recordFailurePlan(DbConnection& c, const SyncQueue& row, const FailurePlan&
 
 } // namespace
 
-QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue row)
+QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
 {
     QPointer guard{this};
     std::exception_ptr error;
     Outcome outcome = Outcome::Synced;
+    SyncQueue row = std::move(queued);
     try {
-        QCoro::Task<void> mark = m_db.run([id = row.id](DbConnection& c) { OutboxRecorder::markSyncing(c, id); });
-        co_await std::move(mark);
+        // The run read its rows at its start: a row withdrawn, sent or replaced since is
+        // taken as it is now, or not at all.
+        QCoro::Task<std::optional<SyncQueue>> claim
+            = m_db.run([id = row.id](DbConnection& c) { return OutboxRecorder::claim(c, id); });
+        std::optional<SyncQueue> current = co_await std::move(claim);
+        if (!current) {
+            if (guard)
+                m_blocked.remove(row.id);
+            co_return Outcome::Neither;
+        }
+        row = std::move(*current);
         QCoro::Task<std::optional<QString>> send = pushOne(row);
         std::optional<QString> serverId = co_await std::move(send);
         QCoro::Task<void> write = m_db.run([row, serverId](DbConnection& c) {
@@ -183,18 +243,31 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue row)
     } catch (...) {
         error = std::current_exception();
     }
+    if (guard)
+        m_blocked.remove(row.id);
     if (!error) {
         if (guard)
             m_backoffUntilMs.remove(row.id);
     } else {
         FailurePlan plan = planFailure(row, error);
         error = {};
-        QCoro::Task<void> write = m_db.run([row, plan](DbConnection& c) { recordFailurePlan(c, row, plan); });
-        co_await std::move(write);
+        QSet<qint64> blockedRows;
+        if (guard)
+            for (auto it = m_blocked.cbegin(); it != m_blocked.cend(); ++it)
+                blockedRows.insert(it.key());
+        QCoro::Task<std::optional<QString>> write = m_db.run([row, plan, blockedRows](DbConnection& c) {
+            recordFailurePlan(c, row, plan);
+            if (plan.kind != FailurePlan::Kind::Deferred || !plan.awaited)
+                return std::optional<QString>();
+            return OutboxRecorder::blockingReason(c, plan.awaited->entityType, plan.awaited->localId, blockedRows);
+        });
+        const std::optional<QString> blockedBy = co_await std::move(write);
         using Kind = FailurePlan::Kind;
         outcome = plan.kind == Kind::DeleteGone ? Outcome::Synced
             : (plan.kind == Kind::KotConflict || plan.kind == Kind::OrderNotOpen) ? Outcome::Neither
                                                                                  : Outcome::Failed;
+        if (guard && blockedBy)
+            m_blocked.insert(row.id, StuckRow{row.id, row.entityType, row.operation, row.localId, *blockedBy, true});
         if (guard && plan.kind == Kind::Failure) {
             if (plan.failed)
                 m_backoffUntilMs.remove(row.id);
@@ -264,7 +337,7 @@ QCoro::Task<bool> SyncService::discardOp(qint64 outboxId)
 
 QCoro::Task<void> SyncService::clearSynced()
 {
-    return m_db.run([](DbConnection& c) { c.execute(u"DELETE FROM sync_queues WHERE is_synced = 1"_s); });
+    return m_db.run([](DbConnection& c) { OutboxRecorder::clearSynced(c, Platform::clock().now()); });
 }
 
 } // namespace brovan

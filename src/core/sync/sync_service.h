@@ -61,6 +61,24 @@ public:
     // True while the row's back-off lies after nowMs; a passed back-off is forgotten.
     bool isBackingOff(qint64 outboxId, qint64 nowMs);
     std::optional<qint64> backoffUntilMs(qint64 outboxId) const;
+    // The end of the shortest back-off still running after nowMs, or none.
+    std::optional<qint64> earliestBackoffEndMs(qint64 nowMs) const;
+
+    // A row that will not reach the server without the user: refused for good
+    // ("failed"), or waiting for a record that is refused or will never be sent.
+    struct StuckRow {
+        qint64 outboxId = 0;
+        QString entityType;
+        QString operation;
+        std::optional<qint64> localId;
+        QString error;
+        bool blocked = false;
+        bool operator==(const StuckRow&) const = default;
+        // "Invoice #5: the reason", as the status shows it.
+        QString text() const;
+    };
+    // The failed rows (oldest first), then the blocked ones the last runs found.
+    QCoro::Task<std::vector<StuckRow>> stuckRows();
 
     // --- outbox administration ---
     // The unsent rows (pending, syncing, failed): the badge and the logout warning.
@@ -87,6 +105,8 @@ private:
     AppDatabase& m_db;
     ApiClient& m_api;
     QHash<qint64, qint64> m_backoffUntilMs;
+    // Rows whose last attempt waited for a record that will not come, by row id.
+    QHash<qint64, StuckRow> m_blocked;
     std::vector<SyncFeatureWiring::ApplierContributor> m_applierContributors;
     std::vector<SyncFeatureWiring::FkResolver> m_fkResolvers;
 };

@@ -25,11 +25,21 @@ QCoro::Task<SyncResult> SyncService::pullFromServer()
     std::exception_ptr error;
     try {
         ChangeLogSync changeLog(m_db, m_api, changeApplierRegistry(*this));
+        changeLog.setBeforeReset([this, guard]() -> QCoro::Task<void> {
+            if (!guard)
+                co_return;
+            // Everything still unsent is tried now, back-offs or not: after the reset
+            // there is nothing left to retry later.
+            m_backoffUntilMs.clear();
+            auto pushing = processPendingQueue(false);
+            co_await std::move(pushing);
+        });
         auto pulling = changeLog.run();
         const ChangeLogSync::Outcome outcome = co_await std::move(pulling);
         result.count = outcome.count;
         result.parked = outcome.parked;
         result.dropped = outcome.dropped;
+        result.setAside = outcome.setAside;
         if (guard) {
             auto stock = pullStockLevels();
             co_await std::move(stock);
@@ -59,8 +69,8 @@ QCoro::Task<SyncResult> SyncService::pullFromServer()
 
 QCoro::Task<void> SyncService::pullStockLevels()
 {
-    // Asked before the request too: with a stock-moving row unsent, nothing is fetched.
-    auto held = m_db.run([](DbConnection& c) { return SyncHelpers::hasUnsyncedStockMovement(c); });
+    // Asked before the request too: with every product held back, nothing is fetched.
+    auto held = m_db.run([](DbConnection& c) { return !StockLevelPull::heldProducts(c).has_value(); });
     if (co_await std::move(held))
         co_return;
     auto get = m_api.getData(u"/inventory/products/stock-levels"_s);
