@@ -99,6 +99,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         path = path.substr(0, q);
     const QJsonObject body = request.json().object();
     std::lock_guard lock(m_mutex);
+    if (auto r = planned(request, path))
+        return std::move(*r);
     std::optional<Fault> fault;
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if ((it->method.empty() || it->method == request.method) && startsWith(path, it->pathPrefix)) {

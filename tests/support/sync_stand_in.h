@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -98,7 +99,30 @@ public:
     // A table row with its keys as the REST answers spell them ("product_id" → "productId").
     static QJsonObject camelRow(const QJsonObject& row);
 
+    // --- faults decided per request (sync_stand_in_faults.cpp) ---
+    struct FaultDecision {
+        enum class Kind {
+            None, // handle as usual
+            Status, // answer with status and body, handle nothing
+            DropBefore, // cut the connection without handling
+            DropAfter, // handle (commit), then cut the connection mid-answer
+            ReplayPage, // a change-log page served again from replay entries earlier
+        } kind = Kind::None;
+        int status = 0;
+        QJsonValue body;
+        int replay = 0;
+    };
+    // Asked for every request before anything else, under the stand-in's lock: the
+    // plan must not call back into the stand-in.
+    using FaultPlan = std::function<FaultDecision(const RecordedRequest& request, const std::string& path)>;
+    void setFaultPlan(FaultPlan plan);
+    // How many requests the plan turned into each fault.
+    std::map<std::string, int> faultCounts() const;
+
 private:
+    std::optional<ScriptedResponse> planned(const RecordedRequest& request, const std::string& path);
+    FaultPlan m_faultPlan;
+    std::map<std::string, int> m_faultCounts;
     ScriptedResponse handle(const RecordedRequest& request);
     ScriptedResponse handleLocked(const std::string& method, const std::string& path, const QJsonObject& body);
     std::optional<ScriptedResponse> handleFeed(const RecordedRequest& request, const std::string& path);

@@ -1,10 +1,12 @@
 #include "core/database/db_seeds.h"
+#include "core/database/device_rows_aside.h"
 #include "core/database/generated/system.g.h"
 #include "core/database/live_list_model.h"
 #include "core/database/stock_ledger.h"
 #include "db_test_env.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QElapsedTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -132,6 +134,45 @@ TEST_F(ScopeResetTest, FailedResetRollsEverythingBack)
     EXPECT_EQ(count(u"sync_queues"_s), 1);
     EXPECT_EQ(count(u"quick_entry_drafts"_s), 1);
     EXPECT_EQ(await(db->readScopeKey()), u"old"_s);
+    // Nothing was emptied, so nothing is left set aside either.
+    EXPECT_TRUE(QDir(documents()).entryList({u"*"_s + DeviceRowsAside::fileInfix + u"*"_s}).isEmpty());
+}
+
+TEST_F(ScopeResetTest, RowsThatExistOnlyHereAreSetAsideInAFileTheProgramReadsBack)
+{
+    open();
+    fill(); // one unsent outbox row, one draft, a parked change, a cursor
+    await(db->insert(SyncQueuesCompanion::insert(u"UPDATE"_s, u"Product"_s, uR"({"name":"sent already"})"_s,
+        SyncQueuesCompanion{.isSynced = true, .status = u"synced"_s})));
+    await(db->execute(u"INSERT INTO todos (title) VALUES ('Count the shelf')"_s));
+    QSignalSpy told(db.get(), &AppDatabase::deviceRowsSetAside);
+
+    const auto aside = await(db->resetSettingAside());
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(aside->total(), 3);
+    EXPECT_EQ(aside->list(), u"Customer ×1, quick_entry_drafts ×1, todos ×1"_s);
+    EXPECT_TRUE(QFileInfo(aside->path).fileName().startsWith(QFileInfo(db->filePath()).fileName() + DeviceRowsAside::fileInfix));
+    EXPECT_EQ(count(u"sync_queues"_s), 0);
+    EXPECT_EQ(count(u"todos"_s), 0);
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told[0][1].toInt(), 3);
+    ASSERT_EQ(platform->notifier->shown.size(), 1);
+
+    // The file is under the database's key: the program reads it back; the rows the
+    // server has already, the parked changes and the cursor are not in it.
+    const auto kept = await(db->run([path = aside->path](DbConnection& c) { return DeviceRowsAside::read(c, path); }));
+    ASSERT_EQ(kept.size(), 3u);
+    ASSERT_EQ(kept.at(u"sync_queues"_s).size(), 1u);
+    EXPECT_EQ(kept.at(u"sync_queues"_s)[0].value(u"entity_type"_s).toString(), u"Customer"_s);
+    EXPECT_EQ(kept.at(u"quick_entry_drafts"_s)[0].value(u"entry_text"_s).toString(), u"x"_s);
+    EXPECT_EQ(kept.at(u"todos"_s)[0].value(u"title"_s).toString(), u"Count the shelf"_s);
+    QFile raw(aside->path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("Count the shelf"));
+
+    // With nothing of its own left, a reset writes no file.
+    EXPECT_FALSE(await(db->resetSettingAside()));
+    EXPECT_EQ(QDir(documents()).entryList({u"*"_s + DeviceRowsAside::fileInfix + u"*"_s}).size(), 1);
 }
 
 struct LedgerCase {

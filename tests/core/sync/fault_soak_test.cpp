@@ -1,0 +1,385 @@
+// The fault soak: a seeded random sequence of offline creates, edits and deletes of
+// products, customers and invoices with lines, interleaved with push runs, pulls, edits
+// made on the server by another device and a server reset, against the stand-in, which
+// injects faults decided by the same seed (5xx answers, connections cut before and after
+// the commit, change-log pages delivered twice, a record refused for good). After the
+// sequence the faults stop and the device settles; then the server's records equal the
+// device's field by field, nothing is doubled on either side, every change queued here
+// is on the server, deleted, still queued and listed as stuck, or in a set-aside file.
+//
+// CI runs four sequences of BROVAN_SOAK_STEPS (80) steps. A longer run by hand:
+//   BROVAN_SOAK_STEPS=2000 BROVAN_SOAK_SEED=$RANDOM test_core_sync
+//     --gtest_filter='Seeds/FaultSoakTest.*' --gtest_repeat=25
+// A failure prints its seed; BROVAN_SOAK_SEED=<seed> with --gtest_filter='Seeds/FaultSoakTest.*/0'
+// replays it.
+
+#include "core/database/device_rows_aside.h"
+#include "pull_test_env.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <atomic>
+#include <map>
+#include <random>
+#include <set>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+int soakEnv(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? v : fallback;
+}
+
+class FaultSoakTest : public PullTest, public ::testing::WithParamInterface<int> {
+protected:
+    using Decision = SyncStandIn::FaultDecision;
+
+    // One id per record made on this device, kept in the record's name ("P7", "C3",
+    // "I5") while edits append to it, so the record is recognised wherever it ends up.
+    static QString baseOf(const QString& name)
+    {
+        qsizetype end = 0;
+        while (end < name.size() && (name[end].isLetterOrNumber() || name[end] == u'-'))
+            ++end;
+        return name.left(end);
+    }
+
+    template <class F>
+    void write(F fn)
+    {
+        wait(db->transaction([fn](DbConnection& c) { fn(c); }));
+    }
+    std::vector<SqlRow> rows(const QString& sql, const QVariantList& args = {}) { return wait(db->query(sql, args)); }
+    template <class T>
+    T pick(std::mt19937& rng, const std::vector<T>& from)
+    {
+        return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
+    }
+
+    // --- what the device does ---
+    void createProduct(std::mt19937& rng)
+    {
+        const int n = ++m_next;
+        const bool refused = std::uniform_int_distribution<int>(0, 99)(rng) < 6;
+        const QString name = (refused ? u"REFUSE-P"_s : u"P"_s) + QString::number(n);
+        if (refused)
+            m_refused.insert(baseOf(name));
+        const double price = n * 1.5;
+        write([name, price](DbConnection& c) {
+            c.execute(u"INSERT INTO products (name, sale_price) VALUES (?, ?)"_s, {name, price});
+            SyncHelpers::enqueueCreate(c, u"Product"_s, c.lastInsertRowId(), {{u"name"_s, name}, {u"salePrice"_s, price}});
+        });
+        m_made.insert(baseOf(name));
+    }
+    void editProduct(std::mt19937& rng)
+    {
+        const auto all = rows(u"SELECT id, name, sale_price FROM products"_s);
+        if (all.empty())
+            return;
+        const SqlRow p = pick(rng, all);
+        const QString name = p.value(u"name"_s).toString() + u"'"_s;
+        const double price = p.value(u"sale_price"_s).toDouble() + 1;
+        write([id = p.value(u"id"_s).toLongLong(), name, price](DbConnection& c) {
+            c.execute(u"UPDATE products SET name = ?, sale_price = ? WHERE id = ?"_s, {name, price, id});
+            SyncHelpers::enqueueUpdate(c, u"Product"_s, id, {{u"name"_s, name}, {u"salePrice"_s, price}});
+        });
+    }
+    void deleteProduct(std::mt19937& rng)
+    {
+        const auto all = rows(u"SELECT id, remote_id, name FROM products WHERE id NOT IN (SELECT product_id FROM invoice_items)"_s);
+        if (all.empty())
+            return;
+        const SqlRow p = pick(rng, all);
+        m_deleted.insert(baseOf(p.value(u"name"_s).toString()));
+        write([id = p.value(u"id"_s).toLongLong(), remote = p.value(u"remote_id"_s)](DbConnection& c) {
+            c.execute(u"DELETE FROM products WHERE id = ?"_s, {id});
+            SyncHelpers::enqueueDelete(c, u"Product"_s, id, {{u"remoteId"_s, QJsonValue::fromVariant(remote)}});
+        });
+    }
+    void createCustomer()
+    {
+        const QString name = u"C"_s + QString::number(++m_next);
+        write([name](DbConnection& c) {
+            c.execute(u"INSERT INTO customers (name) VALUES (?)"_s, {name});
+            SyncHelpers::enqueueCreate(c, u"Customer"_s, c.lastInsertRowId(), {{u"name"_s, name}});
+        });
+        m_made.insert(name);
+    }
+    void editCustomer(std::mt19937& rng)
+    {
+        const auto all = rows(u"SELECT id, name FROM customers"_s);
+        if (all.empty())
+            return;
+        const SqlRow k = pick(rng, all);
+        const QString name = k.value(u"name"_s).toString() + u"'"_s;
+        write([id = k.value(u"id"_s).toLongLong(), name](DbConnection& c) {
+            c.execute(u"UPDATE customers SET name = ? WHERE id = ?"_s, {name, id});
+            SyncHelpers::enqueueUpdate(c, u"Customer"_s, id, {{u"name"_s, name}});
+        });
+    }
+    void createInvoice(std::mt19937& rng)
+    {
+        const auto customers = rows(u"SELECT id FROM customers"_s);
+        const auto products = rows(u"SELECT id, name, sale_price FROM products"_s);
+        if (customers.empty() || products.empty())
+            return;
+        const QString number = u"I"_s + QString::number(++m_next);
+        const qint64 customer = pick(rng, customers).value(u"id"_s).toLongLong();
+        std::vector<SqlRow> lines;
+        const int n = std::uniform_int_distribution<int>(1, 2)(rng);
+        for (int i = 0; i < n; ++i)
+            lines.push_back(pick(rng, products));
+        write([number, customer, lines](DbConnection& c) {
+            double total = 0;
+            for (const SqlRow& l : lines)
+                total += l.value(u"sale_price"_s).toDouble();
+            c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total) VALUES (?, ?, ?, ?)"_s,
+                {number, customer, total, total});
+            const qint64 invoice = c.lastInsertRowId();
+            QJsonArray items;
+            for (const SqlRow& l : lines) {
+                const double price = l.value(u"sale_price"_s).toDouble();
+                c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
+                          u"VALUES (?, ?, ?, 1, ?, ?)"_s,
+                    {invoice, l.value(u"id"_s), l.value(u"name"_s), price, price});
+                items.append(QJsonObject{{u"description"_s, l.value(u"name"_s).toString()}, {u"quantity"_s, 1},
+                    {u"unitPrice"_s, price}, {u"productId"_s, QJsonValue::Null}});
+            }
+            SyncHelpers::enqueueCreate(c, u"Invoice"_s, invoice,
+                {{u"invoiceNumber"_s, number}, {u"totalAmount"_s, total}, {u"items"_s, items}});
+        });
+        m_made.insert(number);
+    }
+    void deleteInvoice(std::mt19937& rng)
+    {
+        const auto all = rows(u"SELECT id, remote_id, invoice_number FROM invoices"_s);
+        if (all.empty())
+            return;
+        const SqlRow inv = pick(rng, all);
+        m_deleted.insert(baseOf(inv.value(u"invoice_number"_s).toString()));
+        write([id = inv.value(u"id"_s).toLongLong(), remote = inv.value(u"remote_id"_s)](DbConnection& c) {
+            c.execute(u"DELETE FROM invoice_items WHERE invoice_id = ?"_s, {id});
+            c.execute(u"DELETE FROM invoices WHERE id = ?"_s, {id});
+            SyncHelpers::enqueueDelete(c, u"Invoice"_s, id, {{u"remoteId"_s, QJsonValue::fromVariant(remote)}});
+        });
+    }
+    // Another device renames a product on the server.
+    void renameOnServer(std::mt19937& rng)
+    {
+        const auto all = standIn.rows("products");
+        if (all.empty())
+            return;
+        std::vector<std::string> ids;
+        for (const auto& [id, row] : all)
+            ids.push_back(id);
+        const std::string id = pick(rng, ids);
+        QJsonObject row = all.at(id);
+        row.insert(u"name"_s, row.value(u"name"_s).toString() + u"~"_s);
+        standIn.putRow("products", id, row);
+    }
+
+    // Pushes and pulls without faults until only the rows that cannot go are left.
+    void settle()
+    {
+        m_faults = false;
+        for (int round = 0; round < 12; ++round) {
+            platform->clock->advanceSecs(400); // past every back-off
+            push(true); // a forced sync retries what failed under the faults
+            const SyncResult pulled = pull();
+            ASSERT_EQ(pulled.message, std::nullopt) << "round " << round;
+            const auto stuck = wait(service->stuckRows());
+            if (wait(service->pendingCount()) == int(stuck.size()))
+                break;
+        }
+    }
+
+    QStringList setAsidePayloads()
+    {
+        QStringList payloads;
+        QDirIterator it(QFileInfo(db->filePath()).absolutePath(), {u"*"_s + DeviceRowsAside::fileInfix + u"*"_s});
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const auto kept = wait(db->run([file](DbConnection& c) { return DeviceRowsAside::read(c, file); }));
+            if (const auto q = kept.find(u"sync_queues"_s); q != kept.end())
+                for (const SqlRow& r : q->second)
+                    payloads << r.value(u"payload"_s).toString();
+        }
+        return payloads;
+    }
+
+    void checkEqual(const QString& localSql, const std::string& serverTable, const QStringList& fields)
+    {
+        std::map<QString, QStringList> local;
+        for (const SqlRow& r : rows(localSql)) {
+            const QString id = r.value(u"remote_id"_s).toString();
+            ASSERT_FALSE(local.count(id)) << serverTable << ": two local rows share the server id " << id.toStdString();
+            QStringList values;
+            for (const QString& f : fields)
+                values << r.value(f).toString();
+            local[id] = values;
+        }
+        std::map<QString, QStringList> server;
+        std::set<QString> bases;
+        for (const auto& [id, row] : standIn.rows(serverTable)) {
+            QStringList values;
+            for (const QString& f : fields)
+                values << SyncHelpers::text(row.value(f));
+            server[QString::fromStdString(id)] = values;
+            const QString base = baseOf(values.value(0));
+            EXPECT_TRUE(bases.insert(base).second) << serverTable << ": " << base.toStdString() << " is there twice";
+        }
+        EXPECT_EQ(local, server) << serverTable;
+    }
+
+    int m_next = 0;
+    std::set<QString> m_made;
+    std::set<QString> m_refused;
+    std::set<QString> m_deleted;
+    std::atomic<bool> m_faults{true};
+};
+
+TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
+{
+    static int runs = 0;
+    const quint32 seed = quint32(soakEnv("BROVAN_SOAK_SEED", 20261215)) + quint32(GetParam()) * 7919u + quint32(runs++) * 104729u;
+    const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
+    SCOPED_TRACE("fault soak seed " + std::to_string(seed) + " (" + std::to_string(steps)
+        + " steps): replay with BROVAN_SOAK_SEED=" + std::to_string(seed) + " --gtest_filter='Seeds/FaultSoakTest.*/0'");
+
+    std::mt19937 rng(seed);
+    auto faultRng = std::make_shared<std::mt19937>(seed ^ 0x5eedu);
+    standIn.setFaultPlan([faultRng, this](const RecordedRequest& r, const std::string& path) {
+        Decision d;
+        // A record the server refuses for good, faults or not.
+        if (r.method == "POST" && r.json().object().value(u"name"_s).toString().startsWith(u"REFUSE"_s))
+            return Decision{Decision::Kind::Status, 422, QJsonObject{{u"message"_s, u"refused for good"_s}}};
+        // Pairing and the head stay answered: a seed whose head is unknown starts the log
+        // at its fallback cursor, and a reset marker there would be met again.
+        if (!m_faults || path == "/sync/devices" || path == "/sync/head")
+            return d;
+        const int roll = std::uniform_int_distribution<int>(0, 99)(*faultRng);
+        if (r.method == "GET") {
+            if (path == "/sync/pull" && roll < 12)
+                return Decision{Decision::Kind::ReplayPage, 0, {}, 1 + roll % 4};
+            if (roll >= 95)
+                return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}};
+            return d;
+        }
+        if (roll < 5)
+            return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}};
+        if (roll < 10)
+            return Decision{Decision::Kind::DropBefore};
+        if (roll < 16)
+            return Decision{Decision::Kind::DropAfter};
+        return d;
+    });
+    seeded(standIn.headSeq());
+
+    bool resetDone = false;
+    for (int step = 0; step < steps; ++step) {
+        const int op = std::uniform_int_distribution<int>(0, 99)(rng);
+        if (op < 16)
+            createProduct(rng);
+        else if (op < 25)
+            editProduct(rng);
+        else if (op < 30)
+            deleteProduct(rng);
+        else if (op < 37)
+            createCustomer();
+        else if (op < 41)
+            editCustomer(rng);
+        else if (op < 52)
+            createInvoice(rng);
+        else if (op < 56)
+            deleteInvoice(rng);
+        else if (op < 71)
+            push();
+        else if (op < 84)
+            pull();
+        else if (op < 90)
+            renameOnServer(rng);
+        else if (op < 98)
+            platform->clock->advanceSecs(std::uniform_int_distribution<int>(1, 20)(rng));
+        else if (!resetDone) {
+            resetDone = true;
+            standIn.logReset();
+        }
+        if (HasFatalFailure())
+            return;
+    }
+    settle();
+    if (HasFatalFailure())
+        return;
+
+    // The server's records equal the device's, field by field, once each.
+    checkEqual(u"SELECT remote_id, name, sale_price FROM products WHERE remote_id IS NOT NULL AND remote_id <> ''"_s,
+        "products", {u"name"_s, u"sale_price"_s});
+    checkEqual(u"SELECT remote_id, name FROM customers WHERE remote_id IS NOT NULL AND remote_id <> ''"_s, "contacts",
+        {u"name"_s});
+    checkEqual(u"SELECT i.remote_id, i.invoice_number, c.remote_id AS contact_id, "
+               u"(SELECT count(*) FROM invoice_items l WHERE l.invoice_id = i.id) AS lines FROM invoices i "
+               u"LEFT JOIN customers c ON c.id = i.customer_id WHERE i.remote_id IS NOT NULL AND i.remote_id <> ''"_s,
+        "invoices", {u"invoice_number"_s, u"contact_id"_s});
+    for (const auto& [id, row] : standIn.rows("invoices")) {
+        const qint64 lines = count(u"SELECT count(*) FROM invoice_items l JOIN invoices i ON i.id = l.invoice_id "
+                                   u"WHERE i.remote_id = ?"_s,
+            {QString::fromStdString(id)});
+        EXPECT_EQ(lines, row.value(u"items"_s).toArray().size()) << "invoice " << id;
+    }
+
+    // Every row still queued is listed, as refused or as held back by a refused one.
+    const auto stuck = wait(service->stuckRows());
+    EXPECT_EQ(wait(service->pendingCount()), int(stuck.size()));
+    for (const auto& s : stuck)
+        EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s)) << s.text().toStdString();
+    // A record without a server id is still queued.
+    for (const QString table : {u"products"_s, u"customers"_s, u"invoices"_s})
+        EXPECT_EQ(count(u"SELECT count(*) FROM "_s + table + u" t WHERE (t.remote_id IS NULL OR t.remote_id = '') AND "
+                        u"NOT EXISTS (SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND q.is_synced = 0 "
+                        u"AND q.operation = 'CREATE')"_s),
+            0)
+            << table.toStdString();
+
+    // Nothing made here is lost: on the server, deleted here, still queued, or set aside.
+    std::set<QString> accounted = m_deleted;
+    for (const std::string table : {"products", "contacts", "invoices"})
+        for (const auto& [id, row] : standIn.rows(table))
+            accounted.insert(baseOf(SyncHelpers::text(row.value(table == "invoices" ? u"invoice_number"_s : u"name"_s))));
+    for (const SqlRow& r : rows(u"SELECT name AS n FROM products UNION ALL SELECT name FROM customers "
+                                u"UNION ALL SELECT invoice_number FROM invoices"_s))
+        accounted.insert(baseOf(r.value(u"n"_s).toString()));
+    const QStringList aside = setAsidePayloads();
+    for (const QString& made : m_made) {
+        if (accounted.count(made))
+            continue;
+        const QString quoted = u'"' + made;
+        const bool kept = std::any_of(aside.begin(), aside.end(), [&](const QString& p) {
+            for (qsizetype at = p.indexOf(quoted); at >= 0; at = p.indexOf(quoted, at + 1)) {
+                const qsizetype after = at + quoted.size();
+                if (after >= p.size() || !p[after].isLetterOrNumber())
+                    return true;
+            }
+            return false;
+        });
+        EXPECT_TRUE(kept) << made.toStdString() << " was made here and is nowhere";
+    }
+    // A record refused for good never reached the server.
+    for (const auto& [id, row] : standIn.rows("products"))
+        EXPECT_FALSE(m_refused.count(baseOf(row.value(u"name"_s).toString()))) << id;
+    RecordProperty("faults", [&] {
+        std::string s;
+        for (const auto& [kind, n] : standIn.faultCounts())
+            s += kind + ": " + std::to_string(n) + "; ";
+        return s;
+    }());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest, ::testing::Range(0, 4));
+
+} // namespace
+} // namespace brovan::test

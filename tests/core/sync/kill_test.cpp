@@ -1,0 +1,169 @@
+// The kill test: a child process (this test program again, running only
+// KillChild.WritesAndPushesUntilKilled) writes products with their outbox rows, edits and
+// deletes some, and pushes, in a loop, against the stand-in of this process; it is killed
+// with SIGKILL at a random moment, BROVAN_KILL_ROUNDS (200) times. After each kill the
+// file passes PRAGMA integrity_check, every product has its unsent CREATE or its server
+// id, and no unsent outbox row lacks its product (unless the product's DELETE follows
+// it). After the last kill a push settles everything, and server and device agree.
+
+#include "core/auth/token_store.h"
+#include "core/database/app_database.h"
+#include "core/network/api_client.h"
+#include "core/network/api_config.h"
+#include "core/sync/sync_helpers.h"
+#include "core/sync/sync_service.h"
+#include "sync_test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <cstdio>
+#include <random>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+// A raw key: the file is encrypted as always, without the key derivation's cost at
+// every one of the four hundred openings.
+const QString kKillKey = u"x'2DD29CA851E7B56E4697B0E1F08507293D761A05CE4D1B628663F411A8086D99'"_s;
+
+std::unique_ptr<AppDatabase> openKillDatabase(const QString& dir)
+{
+    const QString path = QDir(dir).filePath(u"device.sqlite"_s);
+    return std::make_unique<AppDatabase>([path, dir]() -> QCoro::Task<DbOpenPlan> {
+        co_return DbOpenPlan{path, kKillKey, dir};
+    });
+}
+
+// The child's side. Skipped unless started by the kill test.
+TEST(KillChild, WritesAndPushesUntilKilled)
+{
+    const QString dir = qEnvironmentVariable("BROVAN_KILL_CHILD");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "runs only as the kill test's child process";
+    TestPlatform platform;
+    ApiConfig::setServerUrl(qEnvironmentVariable("BROVAN_KILL_URL"));
+    ApiClient::resetForTests();
+    TokenStore::resetForTests();
+    wait(TokenStore::save(u"acc-1"_s, u"a@b.co"_s, u"Rahim"_s, u"ref-1"_s, u"shop"_s));
+    auto db = openKillDatabase(dir);
+    SyncService service(*db, ApiClient::instance());
+    std::mt19937 rng(qEnvironmentVariableIntValue("BROVAN_KILL_SEED"));
+    const QString prefix = u"K"_s + qEnvironmentVariable("BROVAN_KILL_ROUND") + u'-';
+    bool told = false;
+    for (int i = 0;; ++i) {
+        const int op = std::uniform_int_distribution<int>(0, 9)(rng);
+        wait(db->transaction([&](DbConnection& c) {
+            const auto some = c.query(u"SELECT id, remote_id, name FROM products ORDER BY random() LIMIT 1"_s);
+            if (op < 6 || some.empty()) {
+                const QString name = prefix + QString::number(i);
+                c.execute(u"INSERT INTO products (name) VALUES (?)"_s, {name});
+                SyncHelpers::enqueueCreate(c, u"Product"_s, c.lastInsertRowId(), {{u"name"_s, name}});
+            } else if (op < 9) {
+                const qint64 id = some[0].value(u"id"_s).toLongLong();
+                const QString name = some[0].value(u"name"_s).toString() + u"'"_s;
+                c.execute(u"UPDATE products SET name = ? WHERE id = ?"_s, {name, id});
+                SyncHelpers::enqueueUpdate(c, u"Product"_s, id, {{u"name"_s, name}});
+            } else {
+                const qint64 id = some[0].value(u"id"_s).toLongLong();
+                c.execute(u"DELETE FROM products WHERE id = ?"_s, {id});
+                SyncHelpers::enqueueDelete(
+                    c, u"Product"_s, id, {{u"remoteId"_s, QJsonValue::fromVariant(some[0].value(u"remote_id"_s))}});
+            }
+        }));
+        if (!told) {
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+            told = true;
+        }
+        if (i % 2 == 1)
+            wait(service.processPendingQueue());
+    }
+}
+
+class KillTest : public SyncTest {
+protected:
+    // The three checks after each kill; empty when they hold.
+    std::string integrityProblems(const QString& dir)
+    {
+        auto check = openKillDatabase(dir);
+        const QString integrity = wait(check->scalar(u"PRAGMA integrity_check"_s)).toString();
+        if (integrity != u"ok"_s)
+            return "integrity_check: " + integrity.toStdString();
+        const qint64 unqueued = wait(check->scalar(
+            u"SELECT count(*) FROM products p WHERE (p.remote_id IS NULL OR p.remote_id = '') AND NOT EXISTS "
+            u"(SELECT 1 FROM sync_queues q WHERE q.entity_type = 'Product' AND q.local_id = p.id AND q.is_synced = 0 "
+            u"AND q.operation = 'CREATE')"_s)).toLongLong();
+        if (unqueued > 0)
+            return std::to_string(unqueued) + " products have neither a server id nor an unsent CREATE";
+        const qint64 orphans = wait(check->scalar(
+            u"SELECT count(*) FROM sync_queues q WHERE q.is_synced = 0 AND q.operation <> 'DELETE' AND NOT EXISTS "
+            u"(SELECT 1 FROM products p WHERE p.id = q.local_id) AND NOT EXISTS (SELECT 1 FROM sync_queues d WHERE "
+            u"d.is_synced = 0 AND d.operation = 'DELETE' AND d.entity_type = q.entity_type AND d.local_id = q.local_id)"_s))
+                                   .toLongLong();
+        if (orphans > 0)
+            return std::to_string(orphans) + " unsent rows lack their product";
+        return {};
+    }
+};
+
+TEST_F(KillTest, RandomKillsLeaveNothingHalfWrittenAndTheLastPushSettlesAll)
+{
+    const QString dir = QDir(platform->root()).filePath(u"killed"_s);
+    QDir().mkpath(dir);
+    bool ok = false;
+    int rounds = qEnvironmentVariableIntValue("BROVAN_KILL_ROUNDS", &ok);
+    if (!ok)
+        rounds = 200;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE("kill test seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    int killedWhileRunning = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"BROVAN_KILL_CHILD"_s, dir);
+        env.insert(u"BROVAN_KILL_URL"_s, server.baseUrl());
+        env.insert(u"BROVAN_KILL_SEED"_s, QString::number(rng()));
+        env.insert(u"BROVAN_KILL_ROUND"_s, QString::number(round));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            {u"--gtest_filter=KillChild.WritesAndPushesUntilKilled"_s, u"--gtest_brief=1"_s});
+        ASSERT_TRUE(child.waitForStarted(10000)) << "round " << round;
+        ASSERT_TRUE(child.waitForReadyRead(20000)) << "round " << round << ": " << child.readAllStandardError().toStdString();
+        QThread::msleep(std::uniform_int_distribution<int>(0, 60)(rng));
+        if (child.state() == QProcess::Running)
+            ++killedWhileRunning;
+        child.kill(); // SIGKILL
+        ASSERT_TRUE(child.waitForFinished(10000));
+        const std::string problems = integrityProblems(dir);
+        ASSERT_TRUE(problems.empty()) << "after kill " << round << ": " << problems;
+    }
+    EXPECT_EQ(killedWhileRunning, rounds);
+
+    // The last push, without a kill, settles every row.
+    auto device = openKillDatabase(dir);
+    SyncService settle(*device, ApiClient::instance());
+    for (int i = 0; i < 3 && wait(settle.pendingCount()) > 0; ++i)
+        wait(settle.processPendingQueue());
+    EXPECT_EQ(wait(settle.pendingCount()), 0);
+    const auto local = wait(device->query(u"SELECT remote_id, name FROM products ORDER BY remote_id"_s));
+    std::map<std::string, QString> onDevice;
+    for (const SqlRow& r : local) {
+        ASSERT_FALSE(r.value(u"remote_id"_s).toString().isEmpty()) << r.value(u"name"_s).toString().toStdString();
+        EXPECT_TRUE(onDevice.emplace(r.value(u"remote_id"_s).toString().toStdString(), r.value(u"name"_s).toString()).second);
+    }
+    std::map<std::string, QString> onServer;
+    for (const auto& rec : standIn.records("/inventory/products"))
+        onServer.emplace(rec.id, rec.body.value(u"name"_s).toString());
+    EXPECT_EQ(onDevice, onServer);
+    EXPECT_GT(onServer.size(), size_t(rounds));
+}
+
+} // namespace
+} // namespace brovan::test
