@@ -175,8 +175,32 @@ MapperContext::Target MapperContext::locate(const QString& table, const QString&
     for (const auto& e : echoTypes)
         if (!types.contains(e))
             types << e;
-    t.skip = deleteStillQueued(types, sid);
+    const QJsonObject* incoming = echoRow ? echoRow : m_incoming;
+    t.skip = deleteStillQueued(types, sid) || (incoming && echoOfDeletedHere(*incoming, types));
     return t;
+}
+
+bool MapperContext::echoOfDeletedHere(const QJsonObject& row, const QStringList& types)
+{
+    const QJsonValue raw = row.value(u"clientRequestId"_s);
+    if (!raw.isString() || raw.toString().isEmpty())
+        return false;
+    Statement st = m_c.prepare(u"SELECT entity_type, local_id FROM sync_queues WHERE client_request_id = ? "
+                               u"AND operation = 'CREATE' AND local_id IS NOT NULL"_s);
+    st.bind(1, raw.toString());
+    std::vector<std::pair<QString, qint64>> creates;
+    while (st.step()) {
+        const QString type = st.readText(0, u"entity_type");
+        if (types.contains(type))
+            creates.emplace_back(type, st.readInt64(1, u"local_id"));
+    }
+    for (const auto& [type, localId] : creates)
+        if (m_c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE operation = 'DELETE' AND is_synced = 0 "
+                       u"AND entity_type = ? AND local_id = ?)"_s,
+                {type, localId})
+                .toBool())
+            return true;
+    return false;
 }
 
 qint64 MapperContext::write(const QString& table, std::optional<qint64> id, const MappedValues& values)

@@ -59,6 +59,9 @@ public:
     // An unsent DELETE of one of the types that names this server id: the user removed
     // the record here and the server has not heard of it yet.
     bool deleteStillQueued(const QStringList& types, const QString& sid);
+    // A row this device created (its CREATE's "clientRequestId") and has deleted since,
+    // while that DELETE still waits for the server id the lost answer never brought.
+    bool echoOfDeletedHere(const QJsonObject& row, const QStringList& types);
     // The local row this device created under the row's "clientRequestId", when it has
     // no server id yet. A client request id that is not a text fails the change.
     std::optional<qint64> echoTarget(const QString& table, const QJsonObject& row, const QStringList& types);

@@ -14,9 +14,9 @@ struct SyncResult {
     int failed = 0;
     std::optional<QString> message;
     int parked = 0;
-    QStringList dropped;
+    QStringList dropped{};
     // What a server reset set aside of this device's own rows, for the user (empty: none).
-    QString setAside;
+    QString setAside{};
 
     bool operator==(const SyncResult&) const = default;
 };

@@ -8,6 +8,7 @@
 #include "applier_test_env.h"
 #include "core/database/device_rows_aside.h"
 #include "core/sync/entity_routes.h"
+#include "core/sync/outbox_recorder.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_scheduler.h"
 #include "pull_test_env.h"

@@ -257,7 +257,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         Decision d;
         // A record the server refuses for good, faults or not.
         if (r.method == "POST" && r.json().object().value(u"name"_s).toString().startsWith(u"REFUSE"_s))
-            return Decision{Decision::Kind::Status, 422, QJsonObject{{u"message"_s, u"refused for good"_s}}};
+            return Decision{Decision::Kind::Status, 422, QJsonObject{{u"message"_s, u"refused for good"_s}}, 0};
         // Pairing and the head stay answered: a seed whose head is unknown starts the log
         // at its fallback cursor, and a reset marker there would be met again.
         if (!m_faults || path == "/sync/devices" || path == "/sync/head")
@@ -267,15 +267,15 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             if (path == "/sync/pull" && roll < 12)
                 return Decision{Decision::Kind::ReplayPage, 0, {}, 1 + roll % 4};
             if (roll >= 95)
-                return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}};
+                return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0};
             return d;
         }
         if (roll < 5)
-            return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}};
+            return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0};
         if (roll < 10)
-            return Decision{Decision::Kind::DropBefore};
+            return Decision{Decision::Kind::DropBefore, 0, {}, 0};
         if (roll < 16)
-            return Decision{Decision::Kind::DropAfter};
+            return Decision{Decision::Kind::DropAfter, 0, {}, 0};
         return d;
     });
     seeded(standIn.headSeq());
@@ -338,7 +338,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     for (const auto& s : stuck)
         EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s)) << s.text().toStdString();
     // A record without a server id is still queued.
-    for (const QString table : {u"products"_s, u"customers"_s, u"invoices"_s})
+    for (const QString& table : {u"products"_s, u"customers"_s, u"invoices"_s})
         EXPECT_EQ(count(u"SELECT count(*) FROM "_s + table + u" t WHERE (t.remote_id IS NULL OR t.remote_id = '') AND "
                         u"NOT EXISTS (SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND q.is_synced = 0 "
                         u"AND q.operation = 'CREATE')"_s),
