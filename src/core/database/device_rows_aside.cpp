@@ -16,7 +16,7 @@ namespace {
 
 const QString kAsideSchema = u"device_aside"_s;
 
-int rowsIn(DbConnection& c, const QString& table, const QString& where = {})
+int asideRowsIn(DbConnection& c, const QString& table, const QString& where = {})
 {
     if (!c.tableExists(table))
         return 0;
@@ -83,10 +83,10 @@ const QStringList& DeviceRowsAside::localOnlyTables()
 
 bool DeviceRowsAside::hasDeviceRows(DbConnection& c)
 {
-    if (rowsIn(c, u"sync_queues"_s, u" WHERE is_synced = 0"_s) > 0)
+    if (asideRowsIn(c, u"sync_queues"_s, u" WHERE is_synced = 0"_s) > 0)
         return true;
     for (const QString& t : localOnlyTables())
-        if (rowsIn(c, t) > 0)
+        if (asideRowsIn(c, t) > 0)
             return true;
     return false;
 }
@@ -101,7 +101,7 @@ std::optional<SetAsideRows> DeviceRowsAside::copy(DbConnection& c, const QDateTi
     const bool outbox = !out.counts.isEmpty();
     QStringList tables;
     for (const QString& t : localOnlyTables())
-        if (const int n = rowsIn(c, t); n > 0) {
+        if (const int n = asideRowsIn(c, t); n > 0) {
             out.counts.insert(t, out.counts.value(t) + n);
             tables << t;
         }

@@ -25,7 +25,7 @@ struct EntityEntry {
 // matched by its CREATE's client request id). Records made on the server alone
 // (online orders, reviews, withdrawals) have a table to look their ids up in, and no
 // CREATE on this device.
-const std::vector<EntityEntry>& entries()
+const std::vector<EntityEntry>& entityEntries()
 {
     static const std::vector<EntityEntry> list{
         {u"Customer", u"/accounting/contacts", Kind::Standard, u"customers", true},
@@ -112,44 +112,44 @@ const std::vector<EntityEntry>& entries()
     return list;
 }
 
-const QHash<QString, const EntityEntry*>& byType()
+const QHash<QString, const EntityEntry*>& entityEntriesByType()
 {
     static const QHash<QString, const EntityEntry*> map = [] {
         QHash<QString, const EntityEntry*> m;
-        for (const EntityEntry& e : entries())
+        for (const EntityEntry& e : entityEntries())
             m.insert(QString::fromUtf16(e.type), &e);
         return m;
     }();
     return map;
 }
 
-const EntityEntry* entryOf(const QString& entityType)
+const EntityEntry* entityEntryOf(const QString& entityType)
 {
-    return byType().value(entityType, nullptr);
+    return entityEntriesByType().value(entityType, nullptr);
 }
 
 } // namespace
 
 EntityRoutes::Route EntityRoutes::routeFor(const QString& entityType)
 {
-    if (const EntityEntry* e = entryOf(entityType))
+    if (const EntityEntry* e = entityEntryOf(entityType))
         return Route{QString::fromUtf16(e->path), e->kind};
     return Route{u"/sync/"_s + entityType.toLower(), Kind::Standard};
 }
 
 bool EntityRoutes::isKnown(const QString& entityType)
 {
-    return entryOf(entityType) != nullptr;
+    return entityEntryOf(entityType) != nullptr;
 }
 
 int EntityRoutes::knownCount()
 {
-    return int(entries().size());
+    return int(entityEntries().size());
 }
 
 std::optional<QString> EntityRoutes::recordTable(const QString& entityType)
 {
-    const EntityEntry* e = entryOf(entityType);
+    const EntityEntry* e = entityEntryOf(entityType);
     if (!e || !e->table)
         return std::nullopt;
     return QString::fromUtf16(e->table);
@@ -157,7 +157,7 @@ std::optional<QString> EntityRoutes::recordTable(const QString& entityType)
 
 std::optional<QString> EntityRoutes::writeBackTable(const QString& entityType)
 {
-    const EntityEntry* e = entryOf(entityType);
+    const EntityEntry* e = entityEntryOf(entityType);
     if (!e || !e->table || !e->writesBack)
         return std::nullopt;
     return QString::fromUtf16(e->table);
@@ -165,7 +165,7 @@ std::optional<QString> EntityRoutes::writeBackTable(const QString& entityType)
 
 QString EntityRoutes::creatingType(const QString& entityType)
 {
-    const EntityEntry* e = entryOf(entityType);
+    const EntityEntry* e = entityEntryOf(entityType);
     return e && e->creator ? QString::fromUtf16(e->creator) : entityType;
 }
 
@@ -173,7 +173,7 @@ QStringList EntityRoutes::family(const QString& entityType)
 {
     const QString owner = creatingType(entityType);
     QStringList types{owner};
-    for (const EntityEntry& e : entries())
+    for (const EntityEntry& e : entityEntries())
         if (e.creator && owner == QString::fromUtf16(e.creator))
             types << QString::fromUtf16(e.type);
     if (!types.contains(entityType))

@@ -19,7 +19,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
-namespace {
+namespace fault_mends_test {
 
 class FaultMendsTest : public PullTest {
 protected:
@@ -435,5 +435,5 @@ TEST_F(FirstDateKeyTest, AnUnreadableFirstDateIsNowNotTheSecondKey)
     EXPECT_TRUE(near(u"stock_adjustments"_s, u"A1"_s));
 }
 
-} // namespace
+} // namespace fault_mends_test
 } // namespace brovan::test

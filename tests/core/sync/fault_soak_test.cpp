@@ -26,7 +26,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
-namespace {
+namespace fault_soak_test {
 
 int soakEnv(const char* name, int fallback)
 {
@@ -381,5 +381,5 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest, ::testing::Range(0, 4));
 
-} // namespace
+} // namespace fault_soak_test
 } // namespace brovan::test

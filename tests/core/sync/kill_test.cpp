@@ -25,7 +25,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
-namespace {
+namespace kill_test {
 
 // A raw key: the file is encrypted as always, without the key derivation's cost at
 // every one of the four hundred openings.
@@ -170,5 +170,5 @@ TEST_F(KillTest, RandomKillsLeaveNothingHalfWrittenAndTheLastPushSettlesAll)
     RecordProperty("products", int(onServer.size()));
 }
 
-} // namespace
+} // namespace kill_test
 } // namespace brovan::test
