@@ -109,13 +109,14 @@ bool SyncHelpers::cancelUnsentCreate(DbConnection& c, const QString& entityType,
 
 void SyncHelpers::withdrawQueuedRows(DbConnection& c, const QStringList& entityTypes, const QVariantList& localIds)
 {
-    // A row being sent stays: its answer decides, and a DELETE follows it if needed.
+    // Whatever their status: none of them can have reached the server while the record
+    // had no server id, not even one left "syncing" by a run that was cut off.
     for (const QVariant& id : localIds) {
         QVariantList args{id};
         for (const QString& t : entityTypes)
             args << t;
         c.execute(u"DELETE FROM sync_queues WHERE local_id = ? AND entity_type IN ("_s + placeholders(entityTypes.size())
-                + u") AND is_synced = 0 AND status IN ('pending', 'failed')"_s,
+                + u") AND is_synced = 0"_s,
             args);
     }
 }

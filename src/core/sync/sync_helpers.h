@@ -31,7 +31,8 @@ public:
     // together with every other row queued about the record (its updates, its status,
     // stage and void rows, the rows of its lines); true when it did.
     static bool cancelUnsentCreate(DbConnection& c, const QString& entityType, qint64 localId);
-    // Deletes the unsent rows of those types for those local ids that are not being sent.
+    // Deletes the unsent rows of those types for those local ids, for a record that has
+    // never reached the server.
     static void withdrawQueuedRows(DbConnection& c, const QStringList& entityTypes, const QVariantList& localIds);
 
     // The stored remote_id of a local row (as stored: empty until the server knows it),

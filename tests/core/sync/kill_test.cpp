@@ -1,7 +1,8 @@
 // The kill test: a child process (this test program again, running only
 // KillChild.WritesAndPushesUntilKilled) writes products with their outbox rows, edits and
 // deletes some, and pushes, in a loop, against the stand-in of this process; it is killed
-// with SIGKILL at a random moment, BROVAN_KILL_ROUNDS (200) times. After each kill the
+// with SIGKILL at a random moment, BROVAN_KILL_ROUNDS (200) times over two devices that
+// run side by side, each with its own server. After each kill the
 // file passes PRAGMA integrity_check, every product has its unsent CREATE or its server
 // id, and no unsent outbox row lacks its product (unless the product's DELETE follows
 // it). After the last kill a push settles everything, and server and device agree.
@@ -16,9 +17,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -111,63 +114,106 @@ protected:
     }
 };
 
+// One device file and its own server: two of them run side by side, so the two hundred
+// start-ups of the child (mostly the dynamic loader) take half the time on two cores.
+struct KillLane {
+    QString dir;
+    TestServer* server = nullptr;
+    SyncStandIn* standIn = nullptr;
+    std::unique_ptr<QProcess> child;
+    int delayMs = 0;
+};
+
 TEST_F(KillTest, RandomKillsLeaveNothingHalfWrittenAndTheLastPushSettlesAll)
 {
-    const QString dir = QDir(platform->root()).filePath(u"killed"_s);
-    QDir().mkpath(dir);
     bool ok = false;
-    int rounds = qEnvironmentVariableIntValue("BROVAN_KILL_ROUNDS", &ok);
+    int kills = qEnvironmentVariableIntValue("BROVAN_KILL_ROUNDS", &ok);
     if (!ok)
-        rounds = 200;
+        kills = 200;
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE("kill test seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    int killedWhileRunning = 0;
-    for (int round = 0; round < rounds; ++round) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"BROVAN_KILL_CHILD"_s, dir);
-        env.insert(u"BROVAN_KILL_URL"_s, server.baseUrl());
-        env.insert(u"BROVAN_KILL_SEED"_s, QString::number(rng()));
-        env.insert(u"BROVAN_KILL_ROUND"_s, QString::number(round));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-            {u"--gtest_filter=KillChild.WritesAndPushesUntilKilled"_s, u"--gtest_brief=1"_s});
-        ASSERT_TRUE(child.waitForStarted(10000)) << "round " << round;
-        // The test framework prints its own lines first: wait for the child's.
-        QByteArray said;
-        while (!said.contains("ready\n") && child.waitForReadyRead(20000))
-            said += child.readAllStandardOutput();
-        ASSERT_TRUE(said.contains("ready\n")) << "round " << round << ": " << child.readAllStandardError().toStdString();
-        QThread::msleep(std::uniform_int_distribution<int>(0, 60)(rng));
-        if (child.state() == QProcess::Running)
-            ++killedWhileRunning;
-        child.kill(); // SIGKILL
-        ASSERT_TRUE(child.waitForFinished(10000));
-        const std::string problems = integrityProblems(dir);
-        ASSERT_TRUE(problems.empty()) << "after kill " << round << ": " << problems;
-    }
-    EXPECT_EQ(killedWhileRunning, rounds);
+    TestServer secondServer;
+    SyncStandIn secondStandIn{secondServer};
+    KillLane lanes[2] = {{QDir(platform->root()).filePath(u"killed-a"_s), &server, &standIn},
+        {QDir(platform->root()).filePath(u"killed-b"_s), &secondServer, &secondStandIn}};
+    for (KillLane& lane : lanes)
+        QDir().mkpath(lane.dir);
 
-    // The last push, without a kill, settles every row.
-    auto device = openKillDatabase(dir);
-    SyncService settle(*device, ApiClient::instance());
-    for (int i = 0; i < 3 && wait(settle.pendingCount()) > 0; ++i)
-        wait(settle.processPendingQueue());
-    EXPECT_EQ(wait(settle.pendingCount()), 0);
-    const auto local = wait(device->query(u"SELECT remote_id, name FROM products ORDER BY remote_id"_s));
-    std::map<std::string, QString> onDevice;
-    for (const SqlRow& r : local) {
-        ASSERT_FALSE(r.value(u"remote_id"_s).toString().isEmpty()) << r.value(u"name"_s).toString().toStdString();
-        EXPECT_TRUE(onDevice.emplace(r.value(u"remote_id"_s).toString().toStdString(), r.value(u"name"_s).toString()).second);
+    int killedWhileRunning = 0;
+    QElapsedTimer clock;
+    qint64 startingMs = 0, checkingMs = 0;
+    for (int round = 0; round * 2 < kills; ++round) {
+        clock.start();
+        for (int l = 0; l < 2; ++l) {
+            KillLane& lane = lanes[l];
+            lane.child = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"BROVAN_KILL_CHILD"_s, lane.dir);
+            env.insert(u"BROVAN_KILL_URL"_s, lane.server->baseUrl());
+            env.insert(u"BROVAN_KILL_SEED"_s, QString::number(rng()));
+            env.insert(u"BROVAN_KILL_ROUND"_s, QString::number(round));
+            lane.child->setProcessEnvironment(env);
+            lane.child->start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter=KillChild.WritesAndPushesUntilKilled"_s, u"--gtest_brief=1"_s});
+            lane.delayMs = std::uniform_int_distribution<int>(0, 60)(rng);
+        }
+        for (KillLane& lane : lanes) {
+            ASSERT_TRUE(lane.child->waitForStarted(10000)) << "round " << round;
+            // The test framework prints its own lines first: wait for the child's.
+            QByteArray said;
+            while (!said.contains("ready\n") && lane.child->waitForReadyRead(20000))
+                said += lane.child->readAllStandardOutput();
+            ASSERT_TRUE(said.contains("ready\n"))
+                << "round " << round << ": " << lane.child->readAllStandardError().toStdString();
+        }
+        startingMs += clock.restart();
+        // Each child is killed at its own random moment of its loop.
+        std::sort(std::begin(lanes), std::end(lanes), [](const KillLane& a, const KillLane& b) { return a.delayMs < b.delayMs; });
+        int slept = 0;
+        for (KillLane& lane : lanes) {
+            QThread::msleep(ulong(lane.delayMs - slept));
+            slept = lane.delayMs;
+            if (lane.child->state() == QProcess::Running)
+                ++killedWhileRunning;
+            lane.child->kill(); // SIGKILL
+        }
+        clock.restart();
+        for (KillLane& lane : lanes) {
+            // The other child's end may have been read already while waiting for this one.
+            ASSERT_TRUE(lane.child->state() == QProcess::NotRunning || lane.child->waitForFinished(10000));
+            const std::string problems = integrityProblems(lane.dir);
+            ASSERT_TRUE(problems.empty()) << "after kill " << round << " of " << lane.dir.toStdString() << ": " << problems;
+        }
+        checkingMs += clock.elapsed();
     }
-    std::map<std::string, QString> onServer;
-    for (const auto& rec : standIn.records("/inventory/products"))
-        onServer.emplace(rec.id, rec.body.value(u"name"_s).toString());
-    EXPECT_EQ(onDevice, onServer);
-    EXPECT_FALSE(onServer.empty());
-    RecordProperty("products", int(onServer.size()));
+    const int rounds = (kills + 1) / 2;
+    RecordProperty("startMsPerRound", int(startingMs / rounds));
+    RecordProperty("checkMsPerRound", int(checkingMs / rounds));
+    EXPECT_EQ(killedWhileRunning, rounds * 2);
+
+    // The last push, without a kill, settles every row, and server and device agree.
+    for (KillLane& lane : lanes) {
+        SCOPED_TRACE(lane.dir.toStdString());
+        ApiConfig::setServerUrl(lane.server->baseUrl());
+        ApiClient::resetForTests();
+        auto device = openKillDatabase(lane.dir);
+        SyncService settle(*device, ApiClient::instance());
+        for (int i = 0; i < 3 && wait(settle.pendingCount()) > 0; ++i)
+            wait(settle.processPendingQueue());
+        EXPECT_EQ(wait(settle.pendingCount()), 0);
+        std::map<std::string, QString> onDevice;
+        for (const SqlRow& r : wait(device->query(u"SELECT remote_id, name FROM products"_s))) {
+            ASSERT_FALSE(r.value(u"remote_id"_s).toString().isEmpty()) << r.value(u"name"_s).toString().toStdString();
+            EXPECT_TRUE(
+                onDevice.emplace(r.value(u"remote_id"_s).toString().toStdString(), r.value(u"name"_s).toString()).second);
+        }
+        std::map<std::string, QString> onServer;
+        for (const auto& rec : lane.standIn->records("/inventory/products"))
+            onServer.emplace(rec.id, rec.body.value(u"name"_s).toString());
+        EXPECT_EQ(onDevice, onServer);
+        EXPECT_FALSE(onServer.empty());
+    }
 }
 
 } // namespace kill_test
