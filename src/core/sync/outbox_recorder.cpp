@@ -55,20 +55,10 @@ void OutboxRecorder::writeBackRemoteId(DbConnection& c, const QString& entityTyp
 
 void OutboxRecorder::giveRemoteIdToWaitingDeletes(DbConnection& c, const SyncQueue& createRow, const QString& serverId)
 {
-    if (!createRow.localId)
-        return;
-    const auto rows = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
-                              u"AND operation = 'DELETE' AND is_synced = 0"_s,
-        {createRow.entityType, *createRow.localId});
-    for (const SqlRow& r : rows) {
-        const QJsonDocument doc = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8());
-        if (!doc.isObject() || !PayloadResolver::payloadRemoteId(doc.object()).isEmpty())
-            continue;
-        QJsonObject payload = doc.object();
-        payload.insert(u"remoteId"_s, serverId);
-        c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s,
-            {QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), r.value(u"id"_s)});
-    }
+    // The updates and companion rows queued behind the CREATE get it too: should the
+    // record be deleted here before they go, they could not look it up any more.
+    if (createRow.localId)
+        SyncHelpers::giveServerIdToQueuedRows(c, createRow.entityType, *createRow.localId, serverId);
 }
 
 void OutboxRecorder::markSyncing(DbConnection& c, qint64 outboxId)

@@ -74,6 +74,10 @@ std::optional<qint64> SyncHelpers::enqueueDelete(
         id = payload.value(u"id"_s);
     if (isBlank(id) && cancelUnsentCreate(c, entityType, localId))
         return std::nullopt;
+    // The rows queued before the DELETE can no longer find the server id through the
+    // record, which is gone now: they are given it.
+    if (!isBlank(id))
+        giveServerIdToQueuedRows(c, entityType, localId, text(id));
     return enqueue(c, u"DELETE"_s, entityType, localId, payload);
 }
 
@@ -105,6 +109,32 @@ bool SyncHelpers::cancelUnsentCreate(DbConnection& c, const QString& entityType,
         }
         return true;
     });
+}
+
+void SyncHelpers::giveServerIdToQueuedRows(DbConnection& c, const QString& entityType, qint64 localId, const QString& serverId)
+{
+    const QStringList family = EntityRoutes::family(entityType);
+    QVariantList args{localId};
+    for (const QString& t : family)
+        args << t;
+    const auto rows = c.query(u"SELECT id, payload FROM sync_queues WHERE local_id = ? AND is_synced = 0 "
+                              u"AND operation <> 'CREATE' AND entity_type IN ("_s
+            + placeholders(family.size()) + u')',
+        args);
+    for (const SqlRow& r : rows) {
+        const QJsonDocument doc = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8());
+        if (!doc.isObject())
+            continue;
+        QJsonObject payload = doc.object();
+        QJsonValue present = payload.value(u"remoteId"_s);
+        if (present.isUndefined() || present.isNull())
+            present = payload.value(u"id"_s);
+        if (!isBlank(present))
+            continue;
+        payload.insert(u"remoteId"_s, serverId);
+        c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s,
+            {QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), r.value(u"id"_s)});
+    }
 }
 
 void SyncHelpers::withdrawQueuedRows(DbConnection& c, const QStringList& entityTypes, const QVariantList& localIds)

@@ -31,6 +31,10 @@ public:
     // together with every other row queued about the record (its updates, its status,
     // stage and void rows, the rows of its lines); true when it did.
     static bool cancelUnsentCreate(DbConnection& c, const QString& entityType, qint64 localId);
+    // Puts the server id into the payloads of the record's unsent rows (its own type and
+    // companions, CREATE aside) that carry none: once the local record is gone, they
+    // cannot find it there.
+    static void giveServerIdToQueuedRows(DbConnection& c, const QString& entityType, qint64 localId, const QString& serverId);
     // Deletes the unsent rows of those types for those local ids, for a record that has
     // never reached the server.
     static void withdrawQueuedRows(DbConnection& c, const QStringList& entityTypes, const QVariantList& localIds);

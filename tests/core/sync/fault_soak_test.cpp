@@ -60,6 +60,14 @@ protected:
     {
         return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
     }
+    // One of the rows the query gives, or none when it gives none.
+    std::optional<SqlRow> pickRow(std::mt19937& rng, const QString& sql)
+    {
+        const auto all = rows(sql);
+        if (all.empty())
+            return std::nullopt;
+        return pick(rng, all);
+    }
 
     // --- what the device does ---
     void createProduct(std::mt19937& rng)
@@ -78,10 +86,10 @@ protected:
     }
     void editProduct(std::mt19937& rng)
     {
-        const auto all = rows(u"SELECT id, name, sale_price FROM products"_s);
-        if (all.empty())
+        const auto found = pickRow(rng, u"SELECT id, name, sale_price FROM products"_s);
+        if (!found)
             return;
-        const SqlRow p = pick(rng, all);
+        const SqlRow& p = *found;
         const QString name = p.value(u"name"_s).toString() + u"'"_s;
         const double price = p.value(u"sale_price"_s).toDouble() + 1;
         write([id = p.value(u"id"_s).toLongLong(), name, price](DbConnection& c) {
@@ -91,10 +99,10 @@ protected:
     }
     void deleteProduct(std::mt19937& rng)
     {
-        const auto all = rows(u"SELECT id, remote_id, name FROM products WHERE id NOT IN (SELECT product_id FROM invoice_items)"_s);
-        if (all.empty())
+        const auto found = pickRow(rng, u"SELECT id, remote_id, name FROM products WHERE id NOT IN (SELECT product_id FROM invoice_items)"_s);
+        if (!found)
             return;
-        const SqlRow p = pick(rng, all);
+        const SqlRow& p = *found;
         m_deleted.insert(baseOf(p.value(u"name"_s).toString()));
         write([id = p.value(u"id"_s).toLongLong(), remote = p.value(u"remote_id"_s)](DbConnection& c) {
             c.execute(u"DELETE FROM products WHERE id = ?"_s, {id});
@@ -112,10 +120,10 @@ protected:
     }
     void editCustomer(std::mt19937& rng)
     {
-        const auto all = rows(u"SELECT id, name FROM customers"_s);
-        if (all.empty())
+        const auto found = pickRow(rng, u"SELECT id, name FROM customers"_s);
+        if (!found)
             return;
-        const SqlRow k = pick(rng, all);
+        const SqlRow& k = *found;
         const QString name = k.value(u"name"_s).toString() + u"'"_s;
         write([id = k.value(u"id"_s).toLongLong(), name](DbConnection& c) {
             c.execute(u"UPDATE customers SET name = ? WHERE id = ?"_s, {name, id});
@@ -157,10 +165,10 @@ protected:
     }
     void deleteInvoice(std::mt19937& rng)
     {
-        const auto all = rows(u"SELECT id, remote_id, invoice_number FROM invoices"_s);
-        if (all.empty())
+        const auto found = pickRow(rng, u"SELECT id, remote_id, invoice_number FROM invoices"_s);
+        if (!found)
             return;
-        const SqlRow inv = pick(rng, all);
+        const SqlRow& inv = *found;
         m_deleted.insert(baseOf(inv.value(u"invoice_number"_s).toString()));
         write([id = inv.value(u"id"_s).toLongLong(), remote = inv.value(u"remote_id"_s)](DbConnection& c) {
             c.execute(u"DELETE FROM invoice_items WHERE invoice_id = ?"_s, {id});

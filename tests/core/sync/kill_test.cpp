@@ -103,13 +103,20 @@ protected:
             u"AND q.operation = 'CREATE')"_s)).toLongLong();
         if (unqueued > 0)
             return std::to_string(unqueued) + " products have neither a server id nor an unsent CREATE";
-        const qint64 orphans = wait(check->scalar(
-            u"SELECT count(*) FROM sync_queues q WHERE q.is_synced = 0 AND q.operation <> 'DELETE' AND NOT EXISTS "
+        const auto orphans = wait(check->query(
+            u"SELECT q.id, q.operation, q.status, q.retry_count, q.local_id, q.last_error FROM sync_queues q "
+            u"WHERE q.is_synced = 0 AND q.operation <> 'DELETE' AND NOT EXISTS "
             u"(SELECT 1 FROM products p WHERE p.id = q.local_id) AND NOT EXISTS (SELECT 1 FROM sync_queues d WHERE "
-            u"d.is_synced = 0 AND d.operation = 'DELETE' AND d.entity_type = q.entity_type AND d.local_id = q.local_id)"_s))
-                                   .toLongLong();
-        if (orphans > 0)
-            return std::to_string(orphans) + " unsent rows lack their product";
+            u"d.is_synced = 0 AND d.operation = 'DELETE' AND d.entity_type = q.entity_type AND d.local_id = q.local_id)"_s));
+        if (!orphans.empty()) {
+            std::string out = std::to_string(orphans.size()) + " unsent rows lack their product:";
+            for (const SqlRow& r : orphans)
+                out += " [" + r.value(u"operation"_s).toString().toStdString() + " #"
+                    + r.value(u"local_id"_s).toString().toStdString() + " " + r.value(u"status"_s).toString().toStdString()
+                    + " " + r.value(u"retry_count"_s).toString().toStdString() + " "
+                    + r.value(u"last_error"_s).toString().toStdString() + "]";
+            return out;
+        }
         return {};
     }
 };
@@ -201,7 +208,12 @@ TEST_F(KillTest, RandomKillsLeaveNothingHalfWrittenAndTheLastPushSettlesAll)
         SyncService settle(*device, ApiClient::instance());
         for (int i = 0; i < 3 && wait(settle.pendingCount()) > 0; ++i)
             wait(settle.processPendingQueue());
-        EXPECT_EQ(wait(settle.pendingCount()), 0);
+        for (const SqlRow& r : wait(device->query(u"SELECT * FROM sync_queues WHERE is_synced = 0"_s)))
+            ADD_FAILURE() << "still queued: " << r.value(u"operation"_s).toString().toStdString() << " #"
+                          << r.value(u"local_id"_s).toString().toStdString() << " "
+                          << r.value(u"status"_s).toString().toStdString() << " "
+                          << r.value(u"payload"_s).toString().toStdString() << " "
+                          << r.value(u"last_error"_s).toString().toStdString();
         std::map<std::string, QString> onDevice;
         for (const SqlRow& r : wait(device->query(u"SELECT remote_id, name FROM products"_s))) {
             ASSERT_FALSE(r.value(u"remote_id"_s).toString().isEmpty()) << r.value(u"name"_s).toString().toStdString();
