@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/sync/entity_routes.h"
 #include "core/sync/outbox_recorder.h"
 #include "core/sync/push_request_builder.h"
 #include "core/sync/push_rules.h"
@@ -107,6 +108,27 @@ QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::stuckRows()
     co_return out;
 }
 
+namespace {
+
+// The record an outbox row is about ("Lead#4" for a stage row of lead 4 too).
+std::optional<QString> pushRecordKeyOf(const SyncQueue& row)
+{
+    if (!row.localId)
+        return std::nullopt;
+    return EntityRoutes::creatingType(row.entityType) + u'#' + QString::number(*row.localId);
+}
+
+// The key of a row whose waiting holds its record's later rows: not a CREATE's (the rows
+// behind a CREATE wait for its server id anyway, and say so).
+std::optional<QString> pushHeldRecordKey(const SyncQueue& row)
+{
+    if (row.operation == u"CREATE"_s)
+        return std::nullopt;
+    return pushRecordKeyOf(row);
+}
+
+} // namespace
+
 // g++ 12 destroys a lambda with captures that is written inside a co_await expression
 // once too often (seen here as a corrupted heap): the push coroutines make each task
 // first and await it by name, and decide what a failure means in a plain function.
@@ -116,6 +138,7 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
     SyncResult result;
     const bool online = co_await isOnline();
     std::vector<SyncQueue> due;
+    QSet<QString> held;
     if (!online) {
         result = offlineResult();
     } else if (guard) {
@@ -133,14 +156,28 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
             for (SyncQueue& r : rows)
                 if (!isBackingOff(r.id, startMs))
                     due.push_back(std::move(r));
+                else if (const auto key = pushHeldRecordKey(r))
+                    held.insert(*key);
         }
     }
     for (const SyncQueue& row : due) {
+        // A record's rows keep their order: an update or delete that failed or is in
+        // back-off holds the later rows of its record until it has gone, or an older
+        // edit would overwrite a newer one on the server, or an update would meet the
+        // record already deleted.
+        const auto key = pushRecordKeyOf(row);
+        if (key && held.contains(*key))
+            continue;
         const Outcome o = co_await pushRow(row);
         if (o == Outcome::Synced)
             ++result.count;
-        else if (o == Outcome::Failed)
+        else if (o == Outcome::Waiting)
             ++result.failed;
+        else if (o == Outcome::Failed) {
+            ++result.failed;
+            if (const auto k = pushHeldRecordKey(row))
+                held.insert(*k);
+        }
         if (!guard)
             break;
     }
@@ -265,6 +302,7 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
         using Kind = FailurePlan::Kind;
         outcome = plan.kind == Kind::DeleteGone ? Outcome::Synced
             : (plan.kind == Kind::KotConflict || plan.kind == Kind::OrderNotOpen) ? Outcome::Neither
+            : plan.kind == Kind::Deferred                                        ? Outcome::Waiting
                                                                                  : Outcome::Failed;
         if (guard && blockedBy)
             m_blocked.insert(row.id, StuckRow{row.id, row.entityType, row.operation, row.localId, *blockedBy, true});

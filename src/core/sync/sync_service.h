@@ -98,7 +98,8 @@ public:
 
 private:
     // The outcome of one row's attempt, for the run's counts.
-    enum class Outcome { Synced, Failed, Neither };
+    // Waiting: postponed, counted with the failed rows, without a retry or back-off.
+    enum class Outcome { Synced, Failed, Waiting, Neither };
     QCoro::Task<Outcome> pushRow(SyncQueue row);
     QCoro::Task<std::optional<QString>> pushOne(SyncQueue row);
 

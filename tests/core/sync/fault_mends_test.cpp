@@ -118,6 +118,23 @@ TEST_F(FaultMendsTest, ARowWithdrawnWhileThePushRunsIsNotSent)
     EXPECT_EQ(rowsOf(u"sync_queues WHERE is_synced = 0"_s), 0);
 }
 
+TEST_F(FaultMendsTest, AnEditInBackOffHoldsTheLaterRowsOfItsRecord)
+{
+    // Found by the soak: a newer edit went while the older one waited, and the older
+    // one, sent last, won on the server.
+    standIn.seedRecord("/inventory/products", "p-1", {{u"name"_s, u"Oil"_s}});
+    const qint64 oil = exec(u"INSERT INTO products (name, remote_id) VALUES ('Oil', 'p-1')"_s);
+    queue(u"UPDATE"_s, u"Product"_s, oil, {{u"name"_s, u"Oil 1L"_s}});
+    standIn.inject({"PATCH", "/inventory/products", 503, QJsonObject{}});
+    EXPECT_EQ(push(), (SyncResult{0, 1, std::nullopt}));
+    queue(u"UPDATE"_s, u"Product"_s, oil, {{u"name"_s, u"Oil 2L"_s}});
+    EXPECT_EQ(push(), (SyncResult{}));
+    EXPECT_EQ(pushes().size(), 1u);
+    platform->clock->advanceSecs(2);
+    EXPECT_EQ(push(), (SyncResult{2, 0, std::nullopt}));
+    EXPECT_EQ(standIn.record("p-1")->body.value(u"name"_s).toString(), u"Oil 2L"_s);
+}
+
 // --- 4. a lost answer and a pull before the retry -----------------------------------
 
 struct TwinCase {
