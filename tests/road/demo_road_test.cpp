@@ -21,8 +21,11 @@
 #include "support/test_paths.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
+#include <httplib.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,11 +57,19 @@ public:
     }
     ~DemoServerProcess()
     {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
+        if (!stop(5000))
             m_process.kill();
         m_process.waitForFinished(2000);
     }
+    // Asks the program to stop (SIGTERM); true when it has ended within ms.
+    bool stop(int ms)
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        m_process.terminate();
+        return m_process.waitForFinished(ms);
+    }
+    int port() const { return QUrl(url()).port(); }
     QString url() const
     {
         static const QRegularExpression at(u"listening on (http://127\\.0\\.0\\.1:\\d+)"_s);
@@ -199,7 +210,7 @@ TEST(DemoServerAddress, PlainHttpOffLoopbackStopsTheProgram)
 {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"BROVAN_SERVER_URL"_s, u"http://192.0.2.10:8080"_s);
+    env.insert(u"BROVAN_SERVER_URL"_s, u"http://owner:pw-in-the-address@192.0.2.10:8080"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     program.setProcessEnvironment(env);
     program.start(requiredTestPath("BROVAN_ERP_PATH"), {});
@@ -207,6 +218,57 @@ TEST(DemoServerAddress, PlainHttpOffLoopbackStopsTheProgram)
     EXPECT_EQ(program.exitCode(), 2);
     const QString err = QString::fromUtf8(program.readAllStandardError());
     EXPECT_TRUE(err.contains(u"http://192.0.2.10:8080"_s) && err.contains(u"https://"_s)) << err.toStdString();
+    EXPECT_FALSE(err.contains(u"pw-in-the-address"_s)) << "a password in the address is never printed";
+}
+
+// The server program answers what it does not know with 404 and logs it (a mistyped
+// write route included), logs a fault with the status it gave, answers the lists the
+// screens ask for even when they are empty, and stops at once on TERM.
+TEST(DemoServerProgram, LogsWhatItRefusesAndStopsAtOnce)
+{
+    DemoServerProcess server({u"--fail-every"_s, u"2"_s});
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(5, 0);
+    const auto status = [&](const char* method, const char* path) {
+        httplib::Request req;
+        req.method = method;
+        req.path = path;
+        req.body = "{}";
+        req.set_header("Content-Type", "application/json");
+        const auto r = client.send(req);
+        return r ? r->status : -1;
+    };
+    EXPECT_EQ(status("DELETE", "/api/attachments"), 404); // write 1
+    EXPECT_EQ(status("POST", "/api/inventory/prodcts"), 503); // write 2: the fault
+    EXPECT_EQ(status("POST", "/api/inventory/prodcts"), 404); // write 3: no such list
+    for (int i = 1; i <= 10; ++i) {
+        const std::string path = "/api/inventory/products/prd-" + std::to_string(i) + "/variants";
+        const auto r = client.Get(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->status, 200) << path;
+        EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).isArray()) << path;
+    }
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(server.stop(3000)) << "the server must not hang on its way out";
+    EXPECT_LT(t.elapsed(), 3000);
+    const QString log = server.errors();
+    EXPECT_TRUE(log.contains(u"unknown: DELETE /api/attachments -> 404"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"503 POST /api/inventory/prodcts -> 503"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"unknown: POST /api/inventory/prodcts -> 404"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"/variants"_s)) << "an empty variant list is no unknown route";
+}
+
+TEST(DemoServerProgram, RefusesAnEmptyNumber)
+{
+    for (const QStringList& args : {QStringList{u"--port"_s, QString()}, QStringList{u"--fail-every"_s, QString()},
+             QStringList{u"--delay-ms"_s, u"5x"_s}, QStringList{u"--port"_s}}) {
+        QProcess p;
+        p.start(QString::fromUtf8(STAND_IN_SERVER_PATH), args);
+        ASSERT_TRUE(p.waitForFinished(10000)) << args.join(u' ').toStdString();
+        EXPECT_EQ(p.exitCode(), 2) << args.join(u' ').toStdString();
+    }
 }
 
 } // namespace demo_road_test

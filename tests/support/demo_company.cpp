@@ -396,6 +396,8 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                 if (!brand.isEmpty())
                     body.insert(u"brand"_s, brand);
 
+                // The product screen asks every product for its variants: most have none.
+                sync.declareList("/inventory/products/" + id.toStdString() + "/variants");
                 if (kind.variants) {
                     stock = 0;
                     int v = 0;

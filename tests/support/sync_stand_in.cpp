@@ -53,6 +53,19 @@ void SyncStandIn::seedRecord(const std::string& collection, const std::string& i
     std::lock_guard lock(m_mutex);
     body.insert(u"id"_s, QString::fromStdString(id));
     m_records[id] = Record{id, collection, body};
+    m_lists.insert(collection);
+}
+
+void SyncStandIn::declareList(const std::string& collection)
+{
+    std::lock_guard lock(m_mutex);
+    m_lists.insert(collection);
+}
+
+void SyncStandIn::setStrictCreates(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_strictCreates = on;
 }
 
 void SyncStandIn::inject(Fault fault)
@@ -141,6 +154,8 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         const bool subCollection = endsWith(path, "/items") || endsWith(path, "/variants");
         if (!target.empty() && !subCollection)
             return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
+        if (m_strictCreates && target.empty() && !m_lists.count(path))
+            return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"no such list"_s}});
         ++m_createAttempts;
         const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
         if (!requestId.empty()) {
@@ -152,6 +167,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         QJsonObject stored = body;
         stored.insert(u"id"_s, QString::fromStdString(id));
         m_records[id] = Record{id, path, stored};
+        m_lists.insert(path);
         recordWrite(path, id, stored, false);
         QJsonObject data = stored;
         if (startsWith(path, "/restaurant/orders/") && endsWith(path, "/items"))

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,13 @@ public:
     // The same, written like a push: a mapped collection's table row and change-log
     // entry come with it.
     void seedWrite(const std::string& collection, const std::string& id, QJsonObject body);
+    // A list the server has even while it is empty: a GET answers {"data": []} instead
+    // of 404. Mapped, seeded and posted-to collections are lists already.
+    void declareList(const std::string& collection);
+    // Off (the default), a POST to any path creates a record there. On, only a known
+    // list or a record's own sub-collection takes one; any other POST answers 404, so
+    // that a mistyped write route shows at once instead of "succeeding".
+    void setStrictCreates(bool on);
     // The records created on a collection path and still there.
     std::vector<Record> records(const std::string& collection) const;
     std::optional<Record> record(const std::string& id) const;
@@ -98,6 +106,8 @@ public:
     static QString snakeKey(const QString& key);
     // A table row with its keys as the REST answers spell them ("product_id" → "productId").
     static QJsonObject camelRow(const QJsonObject& row);
+    // Ids end in a running number: the sort key that puts "prd-2" before "prd-10".
+    static std::pair<std::string, long long> idOrdinal(const std::string& id);
 
     // --- faults decided per request (sync_stand_in_faults.cpp) ---
     struct FaultDecision {
@@ -143,6 +153,8 @@ private:
         std::string parentKey;
     };
     std::map<std::string, Mapping> m_mappings;
+    std::set<std::string> m_lists;
+    bool m_strictCreates = false;
     std::map<std::string, std::map<std::string, QJsonObject>> m_rows;
     std::vector<Change> m_log;
     qint64 m_seq = 0;

@@ -37,7 +37,10 @@ std::optional<ScriptedResponse> SyncStandIn::handleAttachments(const RecordedReq
                 items.append(a.meta);
         return ScriptedResponse::json(QJsonObject{{u"data"_s, items}});
     }
-    // "/attachments/<id>" and "/attachments/<id>/download".
+    // "/attachments/<id>" and "/attachments/<id>/download"; the bare collection takes
+    // nothing else.
+    if (path.size() <= 13)
+        return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}});
     QStringList rest = QString::fromStdString(path.substr(13)).split(u'/');
     const std::string id = QUrl::fromPercentEncoding(rest.value(0).toUtf8()).toStdString();
     const auto it = m_attachments.find(id);

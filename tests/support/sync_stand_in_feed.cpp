@@ -246,15 +246,24 @@ std::optional<ScriptedResponse> SyncStandIn::handleFeed(const RecordedRequest& r
             for (const QJsonValue& id : ids)
                 entries.push_back(QJsonObject{{u"id"_s, id}});
         } else {
-            for (const auto& [id, row] : m_rows[list->second]) {
+            // In the order of the ids' running numbers ("prd-2" before "prd-10"), as the
+            // plain reads list records.
+            std::vector<std::pair<std::string, const QJsonObject*>> sorted;
+            for (const auto& [id, row] : m_rows[list->second])
+                sorted.emplace_back(id, &row);
+            std::sort(sorted.begin(), sorted.end(),
+                [](const auto& a, const auto& b) { return idOrdinal(a.first) < idOrdinal(b.first); });
+            for (const auto& [id, row] : sorted) {
                 ids.push_back(QString::fromStdString(id));
-                QJsonObject entry = camelRow(row);
+                QJsonObject entry = camelRow(*row);
                 entry.insert(u"id"_s, QString::fromStdString(id));
                 entries.push_back(entry);
             }
         }
         const int page = std::max(1, request.param("page").toInt());
-        const int limit = std::max(1, request.param("limit").toInt());
+        // A page of 20 when the client names no size, as the server's lists give.
+        const QString limitParam = request.param("limit");
+        const int limit = std::max(1, limitParam.isEmpty() ? 20 : limitParam.toInt());
         QJsonArray data;
         for (size_t i = size_t((page - 1) * limit); i < ids.size() && data.size() < limit; ++i)
             data.append(entries[i]);

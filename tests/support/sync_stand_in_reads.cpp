@@ -54,7 +54,15 @@ void SyncStandIn::seedWrite(const std::string& collection, const std::string& id
     std::lock_guard lock(m_mutex);
     body.insert(u"id"_s, QString::fromStdString(id));
     m_records[id] = Record{id, collection, body};
+    m_lists.insert(collection);
     recordWrite(collection, id, body, false);
+}
+
+std::pair<std::string, long long> SyncStandIn::idOrdinal(const std::string& id)
+{
+    const size_t digits = id.find_last_not_of("0123456789") + 1;
+    const bool numbered = digits < id.size() && id.size() - digits <= 18;
+    return std::pair(id.substr(0, digits), numbered ? std::stoll(id.substr(digits)) : -1LL);
 }
 
 std::optional<ScriptedResponse> SyncStandIn::handleRead(const RecordedRequest& request, const std::string& path)
@@ -105,10 +113,10 @@ std::optional<ScriptedResponse> SyncStandIn::handleRead(const RecordedRequest& r
         return standInList(items);
     }
 
-    // A collection path lists the records made on it, oldest first; a record's own
-    // path gives it.
+    // A collection path lists the records made on it, oldest first (an empty list is
+    // still a list); a record's own path gives it.
     std::vector<const Record*> listed;
-    bool isCollection = false;
+    bool isCollection = m_lists.count(path) > 0 || m_mappings.count(path) > 0;
     for (const auto& [id, r] : m_records) {
         if (r.collection == path) {
             isCollection = true;
@@ -119,13 +127,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleRead(const RecordedRequest& r
     }
     if (!isCollection)
         return std::nullopt;
-    // Ids end in a running number ("cat-2" before "cat-10").
-    const auto ordinal = [](const std::string& id) {
-        const size_t digits = id.find_last_not_of("0123456789") + 1;
-        const bool numbered = digits < id.size() && id.size() - digits <= 18;
-        return std::pair(id.substr(0, digits), numbered ? std::stoll(id.substr(digits)) : -1LL);
-    };
-    std::sort(listed.begin(), listed.end(), [&](const Record* a, const Record* b) { return ordinal(a->id) < ordinal(b->id); });
+    std::sort(listed.begin(), listed.end(), [](const Record* a, const Record* b) { return idOrdinal(a->id) < idOrdinal(b->id); });
     QJsonArray items;
     for (const Record* r : listed)
         items.append(r->body);

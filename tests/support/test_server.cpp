@@ -99,6 +99,7 @@ struct TestServer::Impl {
     int fallbackCalls = 0; // fallback handlers running now, outside the lock
     std::condition_variable fallbackIdle;
     std::vector<RecordedRequest> recorded;
+    bool recording = true;
 
     // Sleeps, but wakes early when the server stops (or, for streams, when they are closed).
     bool pause(int ms, int generation = -1)
@@ -118,7 +119,8 @@ struct TestServer::Impl {
         Handler fallbackHandler;
         {
             std::lock_guard lock(mutex);
-            recorded.push_back(rec);
+            if (recording)
+                recorded.push_back(rec);
             auto it = routes.find({req.method, rec.rawPath});
             if (it == routes.end())
                 it = routes.find({req.method, req.path});
@@ -141,13 +143,21 @@ struct TestServer::Impl {
         }
         if (!found && fallbackHandler) {
             found = true;
+            // Left on every way out, a throwing handler included: setFallback waits for it.
+            struct FallbackLeft {
+                Impl& impl;
+                Handler& held;
+                ~FallbackLeft()
+                {
+                    held = {};
+                    {
+                        std::lock_guard lock(impl.mutex);
+                        --impl.fallbackCalls;
+                    }
+                    impl.fallbackIdle.notify_all();
+                }
+            } left{*this, fallbackHandler};
             out = fallbackHandler(rec);
-            fallbackHandler = {};
-            {
-                std::lock_guard lock(mutex);
-                --fallbackCalls;
-            }
-            fallbackIdle.notify_all();
         } else if (handler) {
             out = handler(rec);
         }
@@ -279,6 +289,12 @@ void TestServer::setMiddleware(Middleware middleware)
 {
     std::lock_guard lock(d->mutex);
     d->middleware = std::move(middleware);
+}
+
+void TestServer::setRecording(bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->recording = on;
 }
 
 void TestServer::setFallback(Handler handler)

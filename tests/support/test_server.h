@@ -96,6 +96,9 @@ public:
     // Set before the first request; an empty one removes it.
     void setMiddleware(Middleware middleware);
 
+    // On by default. A long-running server turns it off: the requests, sign-in
+    // passwords and bearer tokens included, would pile up in memory for its whole life.
+    void setRecording(bool on);
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const;
     int count(const std::string& method, const std::string& path) const;

@@ -51,9 +51,20 @@ void ApiConfig::setServerUrl(const QString& url)
 QString ApiConfig::refusalOf(const QString& serverUrl)
 {
     const QUrl url(serverUrl, QUrl::StrictMode);
+    // Shown without its user info: a password written into the address stays off the
+    // screen and the console. Text that does not parse as an address is not shown
+    // once it holds an "@".
+    const QUrl tolerant(serverUrl);
+    const QString shown = tolerant.isValid() && !tolerant.host().isEmpty()
+        ? tolerant.toString(QUrl::RemoveUserInfo)
+        : serverUrl.contains(u'@') ? u"…"_s : serverUrl;
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"https"_s && scheme != u"http"_s))
-        return u"The server address \"%1\" is not an http:// or https:// address."_s.arg(serverUrl);
+        return u"The server address \"%1\" is not an http:// or https:// address."_s.arg(shown);
+    // A query or fragment has no place in the address the API paths are appended to,
+    // and a fragment hides whatever follows it ("http://127.0.0.1#@elsewhere").
+    if (url.hasQuery() || url.hasFragment())
+        return u"The server address \"%1\" carries a query or fragment (\"?\" or \"#\"): give the address alone."_s.arg(shown);
     if (scheme == u"https"_s)
         return {};
     const QString host = url.host().toLower();
@@ -62,7 +73,7 @@ QString ApiConfig::refusalOf(const QString& serverUrl)
         return {};
     return u"The server address \"%1\" uses plain http:// on another machine. Sign-in tokens would cross the "
            u"network unencrypted: use https://, or http:// only on this machine (127.0.0.1, ::1, localhost)."_s
-        .arg(serverUrl);
+        .arg(shown);
 }
 
 bool ApiConfig::isConfiguredServer(const QUrl& url)

@@ -22,7 +22,18 @@ TEST_P(ServerAddress, PlainHttpOnlyOnLoopback)
     const QString refusal = ApiConfig::refusalOf(url);
     EXPECT_EQ(refusal.isEmpty(), GetParam().accepted) << GetParam().url << ": " << refusal.toStdString();
     if (!GetParam().accepted)
-        EXPECT_TRUE(refusal.contains(url)) << "the message names the address";
+        EXPECT_TRUE(refusal.contains(QUrl(url).toString(QUrl::RemoveUserInfo))) << "the message names the address";
+}
+
+TEST(ServerAddressRefusal, NeverShowsAPasswordInTheAddress)
+{
+    for (const char* url : {"http://owner:s3cret-pw@192.168.1.5:8080", "http://owner:s3cret-pw@127.0.0.1/?x=1",
+             "ftp://owner:s3cret-pw@127.0.0.1", "http://owner:s3cret-pw@[::1"}) {
+        const QString refusal = ApiConfig::refusalOf(QString::fromLatin1(url));
+        EXPECT_FALSE(refusal.isEmpty()) << url;
+        EXPECT_FALSE(refusal.contains(u"s3cret"_s)) << url << ": " << refusal.toStdString();
+    }
+    EXPECT_TRUE(ApiConfig::refusalOf(u"http://owner:s3cret-pw@192.168.1.5:8080"_s).contains(u"http://192.168.1.5:8080"_s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, ServerAddress,
@@ -32,7 +43,13 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ServerAddress,
         AddressCase{"HTTP://LocalHost", true}, AddressCase{"http://192.168.1.5:8080", false},
         AddressCase{"http://erp.example.com", false}, AddressCase{"http://127.0.0.1.example.com", false},
         AddressCase{"http://localhost.example.com", false}, AddressCase{"http://[::ffff:10.0.0.1]", false},
-        AddressCase{"ftp://127.0.0.1", false}, AddressCase{"127.0.0.1:8080", false}, AddressCase{"", false}));
+        AddressCase{"ftp://127.0.0.1", false}, AddressCase{"127.0.0.1:8080", false}, AddressCase{"", false},
+        // The host is what follows the user info, not what precedes it.
+        AddressCase{"http://127.0.0.1@evil.com", false}, AddressCase{"http://evil.com@127.0.0.1", true},
+        AddressCase{"http://localhost.evil.com", false}, AddressCase{"http://127.1", true},
+        AddressCase{"http://[::ffff:127.0.0.1]", true},
+        // A fragment or query is no part of a server address.
+        AddressCase{"http://127.0.0.1#@evil.com", false}, AddressCase{"https://erp.example.com?next=x", false}));
 
 class RefusedServer : public SessionTest { };
 

@@ -33,13 +33,30 @@ void usage(FILE* to)
         "  --log-requests  log every request, not only the unknown ones\n");
 }
 
+// The collections the sync engine pushes new records to (besides the mapped ones the
+// stand-in knows already), so that its creates land while any other POST is refused.
+// A record's own sub-collections ("…/orders/<id>/items") need no entry.
+const char* const syncPushLists[] = {"/accounting/contacts/areas", "/inventory/batches", "/inventory/batches/consume",
+    "/purchasing/purchases", "/purchasing/purchase-orders", "/sales/quotations", "/accounting/expenses",
+    "/accounting/journal-entries/transfer", "/accounting/journal-entries", "/hr/employees", "/hr/attendance",
+    "/hr/departments", "/hr/leaves", "/banking/accounts", "/banking/transactions", "/fixed-assets", "/budget",
+    "/purchasing/grn", "/restaurant/tables", "/restaurant/orders", "/pharmacy/batches", "/showroom/bikes",
+    "/showroom/sales", "/banking/cheques", "/accounting/recurring-invoices", "/loans", "/delivery", "/projects",
+    "/sales/price-lists", "/sales/promotions", "/sales/targets", "/samity/branches", "/samity/centers",
+    "/samity/members", "/samity/savings/schemes", "/samity/savings/accounts", "/samity/savings/transactions",
+    "/samity/loans/schemes", "/samity/loans/apply", "/samity/loans/collect", "/hr-advanced/reviews",
+    "/hr-advanced/applicants", "/hr-advanced/training", "/ecommerce/marketing/coupons", "/ecommerce/store",
+    "/ecommerce/marketing/reviews", "/ecommerce/affiliate/withdrawals", "/ecommerce/brands"};
+
 bool numberArg(int argc, char** argv, int& i, int& out)
 {
     if (i + 1 >= argc)
         return false;
+    const char* text = argv[i + 1];
     char* end = nullptr;
-    const long v = std::strtol(argv[i + 1], &end, 10);
-    if (!end || *end != '\0' || v < 0 || v > 65535 * 1000L)
+    const long v = std::strtol(text, &end, 10);
+    // An empty argument parses as 0 with nothing read: refused, not taken for "off".
+    if (end == text || *end != '\0' || v < 0 || v > 65535 * 1000L)
         return false;
     out = int(v);
     ++i;
@@ -95,7 +112,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "stand_in_server: cannot listen on 127.0.0.1:%d (in use?)\n", port);
         return 1;
     }
+    // The server runs for hours: what it received (passwords and tokens among it) is
+    // not kept.
+    server.setRecording(false);
     SyncStandIn sync(server);
+    // A write to a list nobody declared answers 404 instead of making a record there.
+    sync.setStrictCreates(true);
+    for (const char* list : syncPushLists)
+        sync.declareList(list);
     SessionStandIn session(server);
     DemoCompany::Counts counts;
     DemoCompany::serveIdleChangeStream(server);
@@ -116,8 +140,8 @@ int main(int argc, char** argv)
             logLine("request:", r, out.status);
         return out;
     };
-    server.setMiddleware(withPeriodicFaults(faults, console, [logLine](const char* fault, const RecordedRequest& r) {
-        logLine(fault, r, 0);
+    server.setMiddleware(withPeriodicFaults(faults, console, [logLine](const char* fault, const RecordedRequest& r, int status) {
+        logLine(fault, r, status);
     }));
 
     std::printf("stand-in server listening on %s\n", server.baseUrl().toUtf8().constData());

@@ -212,6 +212,8 @@ int main(int argc, char** argv)
     }
     login->setProperty("identifier", QString::fromLatin1(DemoCompany::ownerEmail));
     login->setProperty("password", QString::fromLatin1(DemoCompany::ownerPassword));
+    int syncRunsEnded = 0;
+    QObject::connect(&syncControllerProvider(), &SyncController::runFinished, [&] { ++syncRunsEnded; });
     login->submit();
     DesktopShellController* shell = nullptr;
     const bool signedIn = pumpUntil([&] { return TokenStore::instance().loggedIn() && (shell = findInWindow<DesktopShellController>(window)); }, 30000);
@@ -219,8 +221,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "view_walk: the sign-in did not reach the shell\n%s\n", qPrintable(takeProblems().join(u'\n')));
         return 1;
     }
-    // The first sync (export) fills the database before the walk starts.
-    pumpUntil([] { return !syncControllerProvider().isSyncing(); }, 60000);
+    // The first sync (export) fills the database before the walk starts. Not merely
+    // idle: right after the sign-in the sync may not have begun yet.
+    const bool synced = pumpUntil([&] {
+        return syncRunsEnded > 0 && server.count("GET", "/api/sync/export") > 0 && !syncControllerProvider().isSyncing();
+    }, 60000);
+    if (!synced) {
+        std::fprintf(stderr, "view_walk: the first sync did not run to its end\n%s\n", qPrintable(takeProblems().join(u'\n')));
+        return 1;
+    }
     pump(1500);
     QStringList startProblems = takeProblems();
     QStringList startUnknown = takeUnknown();
