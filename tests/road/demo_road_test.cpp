@@ -265,7 +265,7 @@ TEST(DemoServerProgram, RefusesAnEmptyNumber)
     for (const QStringList& args : {QStringList{u"--port"_s, QString()}, QStringList{u"--fail-every"_s, QString()},
              QStringList{u"--delay-ms"_s, u"5x"_s}, QStringList{u"--port"_s}}) {
         QProcess p;
-        p.start(QString::fromUtf8(STAND_IN_SERVER_PATH), args);
+        p.start(requiredTestPath("STAND_IN_SERVER_PATH"), args);
         ASSERT_TRUE(p.waitForFinished(10000)) << args.join(u' ').toStdString();
         EXPECT_EQ(p.exitCode(), 2) << args.join(u' ').toStdString();
     }
