@@ -9,7 +9,12 @@ namespace brovan {
 
 QString receiptAmount(double value)
 {
-    const QString fixed = QString::number(Rounding::halfAway(Rounding::finiteOr0(value), 2), 'f', 2);
+    // The fixed-point text of the number itself, as the total and the paid amount are
+    // compared: 1000.005 is stored a hair below the half and prints 1,000.00, so it sits
+    // beside Paid 1,000.00 with no Due line, as the ±0.01 rule below decides.
+    QString fixed = QString::number(Rounding::finiteOr0(value), 'f', 2);
+    if (fixed == u"-0.00"_s)
+        fixed = u"0.00"_s;
     const qsizetype dot = fixed.indexOf(u'.');
     QString digits = fixed.left(dot);
     const QString decimals = fixed.mid(dot + 1);

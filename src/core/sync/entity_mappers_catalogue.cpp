@@ -8,6 +8,8 @@
 #include "core/sync/sync_helpers.h"
 #include "core/utils/payment_terms.h"
 
+#include <QJsonDocument>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::mappers {
@@ -28,6 +30,45 @@ bool trackInventoryFlag(const QJsonValue& v)
         return v.toDouble() != 0;
     const QString t = v.toString().trimmed();
     return t == u"true"_s || t == u"1"_s;
+}
+
+// A conversion factor: one that reads as 0 (absent, null, no number) means 1.
+double productFactor(const QJsonValue& v)
+{
+    const double f = coerceNum(v);
+    return f == 0 ? 1.0 : f;
+}
+
+// Columns the product form edits besides the core ones. Each is written only when the
+// row carries its key: a row that leaves one out (an older server, a partial change)
+// never resets what the local copy holds, and a new row takes the column's default.
+void setProductFormColumns(MappedValues& v, const QJsonObject& row)
+{
+    const auto present = [&row](const char16_t* key) { return !isAbsent(row.value(QString::fromUtf16(key))); };
+    if (row.contains(u"nameBn"_s))
+        v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
+    if (present(u"productType"))
+        v.set(u"product_type"_s, textOr(row.value(u"productType"_s), u"goods"_s));
+    if (present(u"businessProfile"))
+        v.set(u"business_profile"_s, textOr(row.value(u"businessProfile"_s), u"general"_s));
+    if (present(u"purchaseUnit"))
+        v.set(u"purchase_unit"_s, textOr(row.value(u"purchaseUnit"_s), u"pcs"_s));
+    if (present(u"saleUnit"))
+        v.set(u"sale_unit"_s, textOr(row.value(u"saleUnit"_s), u"pcs"_s));
+    if (row.contains(u"purchaseToBaseFactor"_s))
+        v.set(u"purchase_to_base_factor"_s, productFactor(row.value(u"purchaseToBaseFactor"_s)));
+    if (row.contains(u"saleToBaseFactor"_s))
+        v.set(u"sale_to_base_factor"_s, productFactor(row.value(u"saleToBaseFactor"_s)));
+    // The server's whole attribute map (store flags, images, business fields, keys this
+    // device does not know): an edit here merges into it and sends it back whole.
+    // Some sources send the map as JSON text.
+    QJsonValue attrs = row.value(u"customAttributes"_s);
+    if (attrs.isString())
+        attrs = QJsonDocument::fromJson(attrs.toString().toUtf8()).object();
+    if (attrs.isObject())
+        v.set(u"custom_attributes"_s, jsonText(attrs, u"{}"_s));
+    else if (row.contains(u"customAttributes"_s))
+        v.set(u"custom_attributes"_s, u"{}"_s);
 }
 
 } // namespace
@@ -55,6 +96,7 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
     v.set(u"reorder_level"_s, coerceNum(row.value(u"reorderLevel"_s)));
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
+    setProductFormColumns(v, row);
     v.set(u"is_synced"_s, true);
     const auto t = cx.locate(u"products"_s, *sid, {u"Product"_s});
     if (t.skip)

@@ -3,18 +3,57 @@ import QtQuick.Controls
 import Brovan
 
 // A failed load: cloud-off mark, bold title, the detail in at most three lines and a
-// retry button.
+// retry button. `compact` lays the same parts out in one bordered line, for a part of
+// a page that stays usable around it.
 Item {
     id: root
     property string title: ""
     property string detail: ""
     property string icon: "cloud_off"
+    property bool compact: false
     signal retry()
-    implicitWidth: col.implicitWidth
-    implicitHeight: col.implicitHeight + 32
+    implicitWidth: compact ? line.implicitWidth + 24 : col.implicitWidth
+    implicitHeight: compact ? line.implicitHeight + 16 : col.implicitHeight + 32
+
+    Rectangle {
+        visible: root.compact
+        anchors.fill: parent
+        radius: AppRadius.cardR
+        color: AppColors.card
+        border.color: Qt.alpha(AppColors.destructive, 0.35)
+        Row {
+            id: line
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            spacing: 10
+            MaterialIcon { name: root.icon; size: 20; color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.title.length > 0 ? root.title : qsTr("auto.data_load_failed")
+                font.bold: true
+                color: AppColors.foreground
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Math.max(80, root.width - 420))
+                text: root.detail
+                font.pixelSize: 12
+                color: AppColors.mutedForeground
+                elide: Text.ElideRight
+            }
+            Button {
+                flat: true
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("auto.retry")
+                onClicked: root.retry()
+            }
+        }
+    }
 
     Column {
         id: col
+        visible: !root.compact
         anchors.centerIn: parent
         width: Math.min(420, Math.max(200, root.width - 32))
         spacing: 8

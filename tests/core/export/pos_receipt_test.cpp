@@ -68,6 +68,10 @@ TEST(EscPos, AmountsAndColumns)
     EXPECT_EQ(receiptAmount(-1234.5), u"-1,234.50"_s);
     EXPECT_EQ(receiptAmount(0), u"0.00"_s);
     EXPECT_EQ(receiptAmount(999), u"999.00"_s);
+    // The fixed-point text of the stored number: 1000.005 lies just below the half.
+    EXPECT_EQ(receiptAmount(1000.005), u"1,000.00"_s);
+    EXPECT_EQ(receiptAmount(2.675), u"2.67"_s);
+    EXPECT_EQ(receiptAmount(-0.001), u"0.00"_s);
     const QString line = EscPosBuilder::twoColumnText(u"Subtotal"_s, u"485.50"_s);
     EXPECT_EQ(line.size(), 48);
     EXPECT_TRUE(line.endsWith(u" 485.50"_s));
@@ -104,6 +108,8 @@ TEST(EscPos, SparseDocumentAndTotalsRules)
     EXPECT_FALSE(bytes.contains("VAT"));
     EXPECT_FALSE(bytes.contains("Due"));
     EXPECT_FALSE(bytes.contains("Change"));
+    // The total prints as the amount that needs no Due line beside Paid.
+    EXPECT_TRUE(bytes.contains(EscPosBuilder::twoColumnText(u"TOTAL"_s, u"1,000.00"_s).toLatin1())) << bytes.toHex().constData();
     r.total = 800;
     r.paid = 500;
     EXPECT_TRUE(buildPosReceipt(r).contains(EscPosBuilder::twoColumnText(u"Due"_s, u"300.00"_s).toLatin1()));

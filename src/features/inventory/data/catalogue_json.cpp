@@ -1,5 +1,6 @@
 #include "features/inventory/data/catalogue_json.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
 
@@ -133,6 +134,144 @@ QString requiredId(const QJsonObject& o, const QString& what)
     if (!v.isString())
         throw CatalogueFormatError(what + u" without a text \"id\""_s);
     return v.toString();
+}
+
+namespace {
+
+// A small reader of JSON text that only walks it: enough to see the order of keys.
+class JsonKeyWalker {
+public:
+    JsonKeyWalker(const QByteArray& text, QString member) : m_s(text), m_member(std::move(member)) { }
+    QList<QStringList> run()
+    {
+        value(false);
+        return m_found;
+    }
+
+private:
+    bool at(char c) const { return m_i < m_s.size() && m_s[m_i] == c; }
+    void blanks()
+    {
+        while (m_i < m_s.size() && (m_s[m_i] == ' ' || m_s[m_i] == '\n' || m_s[m_i] == '\r' || m_s[m_i] == '\t'))
+            ++m_i;
+    }
+    // A string token; gives its decoded text.
+    QString string()
+    {
+        const qsizetype start = m_i;
+        ++m_i;
+        while (m_i < m_s.size() && m_s[m_i] != '"')
+            m_i += m_s[m_i] == '\\' ? 2 : 1;
+        ++m_i;
+        const QJsonArray one = QJsonDocument::fromJson("[" + m_s.mid(start, m_i - start) + "]").array();
+        return one.isEmpty() ? QString() : one.first().toString();
+    }
+    bool object(bool record)
+    {
+        ++m_i;
+        QStringList keys;
+        blanks();
+        bool ok = true;
+        if (at('}')) {
+            ++m_i;
+        } else {
+            for (;;) {
+                blanks();
+                if (!at('"'))
+                    return false;
+                const QString key = string();
+                keys.append(key);
+                blanks();
+                if (!at(':'))
+                    return false;
+                ++m_i;
+                if (!value(key == m_member))
+                    return false;
+                blanks();
+                if (at(',')) {
+                    ++m_i;
+                    continue;
+                }
+                ok = at('}');
+                ++m_i;
+                break;
+            }
+        }
+        if (record && ok)
+            m_found.append(keys);
+        return ok;
+    }
+    bool array()
+    {
+        ++m_i;
+        blanks();
+        if (at(']')) {
+            ++m_i;
+            return true;
+        }
+        for (;;) {
+            if (!value(false))
+                return false;
+            blanks();
+            if (at(',')) {
+                ++m_i;
+                continue;
+            }
+            const bool ok = at(']');
+            ++m_i;
+            return ok;
+        }
+    }
+    bool value(bool record)
+    {
+        blanks();
+        if (m_i >= m_s.size() || m_depth >= 200)
+            return false;
+        ++m_depth;
+        bool ok = true;
+        if (at('{')) {
+            ok = object(record);
+        } else if (at('[')) {
+            ok = array();
+        } else if (at('"')) {
+            string();
+        } else {
+            while (m_i < m_s.size() && !QByteArrayView(",}] \n\r\t").contains(m_s[m_i]))
+                ++m_i;
+        }
+        --m_depth;
+        return ok;
+    }
+
+    const QByteArray& m_s;
+    QString m_member;
+    qsizetype m_i = 0;
+    int m_depth = 0;
+    QList<QStringList> m_found;
+};
+
+} // namespace
+
+QList<QStringList> memberKeyOrders(const QByteArray& json, const QString& member)
+{
+    return JsonKeyWalker(json, member).run();
+}
+
+QList<QPair<QString, QString>> inKeyOrder(const QList<QPair<QString, QString>>& pairs, const QStringList& order)
+{
+    QList<QPair<QString, QString>> out;
+    for (const QString& key : order) {
+        for (const auto& p : pairs) {
+            if (p.first == key) {
+                out.append(p);
+                break;
+            }
+        }
+    }
+    for (const auto& p : pairs)
+        if (!order.contains(p.first))
+            out.append(p);
+    return out;
 }
 
 } // namespace brovan::CatalogueJson

@@ -42,6 +42,13 @@ QJsonObject objectOrNull(const QJsonValue& v, const QString& what);
 QDateTime dateTime(const QJsonValue& v);
 // The required text id of a record.
 QString requiredId(const QJsonObject& o, const QString& what);
+// The keys of every object held under `member` in a JSON text, each in the order the
+// text writes them (a parsed QJsonObject sorts its keys), in document order. Text that
+// is not JSON gives what was read before the fault.
+QList<QStringList> memberKeyOrders(const QByteArray& json, const QString& member);
+// The pairs reordered as `order` lists their keys; keys it does not list follow in
+// their own order.
+QList<QPair<QString, QString>> inKeyOrder(const QList<QPair<QString, QString>>& pairs, const QStringList& order);
 
 } // namespace CatalogueJson
 

@@ -60,8 +60,7 @@ catalogue::ProductVariant catalogue::ProductVariant::fromJson(const QJsonObject&
     v.sku = text(o, u"sku"_s);
     v.barcode = optionalText(o, u"barcode"_s);
     const QJsonObject attrs = objectOrNull(o.value(u"attributes"_s), u"\"attributes\""_s);
-    // QJsonObject sorts its keys; the server's order is that of the raw text, which Qt
-    // no longer has, so the attributes come in key order.
+    // QJsonObject sorts its keys: the list answer's reader puts back the server's order.
     for (auto it = attrs.begin(); it != attrs.end(); ++it)
         v.attributes.append({it.key(), textForm(it.value())});
     v.salePrice = optionalNumber(o, u"salePrice"_s);

@@ -222,6 +222,27 @@ QCoro::Task<QList<catalogue::ProductVariant>> ProductOnlineRepository::fetchVari
     for (const QJsonValue& e : listOf(ApiClient::unwrap(r), u"the variant list"_s))
         if (e.isObject())
             out.append(catalogue::ProductVariant::fromJson(e.toObject()));
+    // The parsed objects sorted the attribute names; the answer's text still has the
+    // server's order. Each variant takes the next order of the same names.
+    const QList<QStringList> orders = CatalogueJson::memberKeyOrders(r.raw, u"attributes"_s);
+    qsizetype next = 0;
+    for (catalogue::ProductVariant& v : out) {
+        if (v.attributes.isEmpty())
+            continue;
+        QStringList names;
+        for (const auto& a : v.attributes)
+            names.append(a.first);
+        names.sort();
+        for (qsizetype i = next; i < orders.size(); ++i) {
+            QStringList sorted = orders[i];
+            sorted.sort();
+            if (sorted == names) {
+                v.attributes = CatalogueJson::inKeyOrder(v.attributes, orders[i]);
+                next = i + 1;
+                break;
+            }
+        }
+    }
     co_return out;
 }
 

@@ -6,6 +6,7 @@
 #include "core/database/stock_ledger.h"
 #include "core/sync/sync_helpers.h"
 #include "features/inventory/data/catalogue_json.h"
+#include "features/inventory/domain/product_form_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -276,14 +277,82 @@ ProductsCompanion ProductRepository::companionFromPayload(const QJsonObject& o, 
     if (has(u"isActive"))
         r.isActive = o.value(u"isActive"_s).toBool(true);
     if (has(u"customAttributes")) {
-        // Merged over what is stored: keys this device does not show stay as they were.
+        // Merged over what is stored: keys this device does not show stay as they were;
+        // a key sent as null is removed.
         QJsonObject merged = storedAttributes;
         const QJsonObject changes = o.value(u"customAttributes"_s).toObject();
-        for (auto it = changes.begin(); it != changes.end(); ++it)
-            merged.insert(it.key(), it.value());
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            if (it.value().isNull())
+                merged.remove(it.key());
+            else
+                merged.insert(it.key(), it.value());
+        }
         r.customAttributes = QString::fromUtf8(QJsonDocument(merged).toJson(QJsonDocument::Compact));
     }
     return r;
+}
+
+QJsonObject ProductRepository::changedFields(const QJsonObject& formPayload, const Product& loaded)
+{
+    const QJsonObject stored = toPayload(loaded);
+    const auto sameText = [](const QJsonValue& a, const QJsonValue& b) {
+        const QString x = a.isString() ? a.toString().trimmed() : QString();
+        const QString y = b.isString() ? b.toString().trimmed() : QString();
+        return x == y;
+    };
+    const auto sameUnit = [](const QJsonValue& a, const QJsonValue& b) {
+        return ProductFormRules::canonicalUnit(a.toString()) == ProductFormRules::canonicalUnit(b.toString());
+    };
+    QJsonObject out;
+    for (auto it = formPayload.begin(); it != formPayload.end(); ++it) {
+        const QString& key = it.key();
+        const QJsonValue v = it.value();
+        if (key == u"customAttributes"_s || key == u"openingStock"_s || key == u"unit"_s)
+            continue;
+        QJsonValue before = stored.value(key);
+        if (key == u"categoryId"_s)
+            before = nullable(loaded.categoryId);
+        else if (key == u"nameBn"_s)
+            before = nullable(loaded.nameBn);
+        bool same;
+        if (v.isDouble() || before.isDouble())
+            same = v.isDouble() && before.isDouble() && v.toDouble() == before.toDouble();
+        else if (v.isBool() || before.isBool())
+            same = v.isBool() && before.isBool() && v.toBool() == before.toBool();
+        else if (key == u"baseUnit"_s || key == u"purchaseUnit"_s || key == u"saleUnit"_s)
+            same = sameUnit(v, before);
+        else
+            same = sameText(v, before);
+        if (!same)
+            out.insert(key, v);
+    }
+    // The list unit follows the base unit only when the base unit itself changed.
+    if (out.contains(u"baseUnit"_s) && formPayload.contains(u"unit"_s))
+        out.insert(u"unit"_s, formPayload.value(u"unit"_s));
+
+    // Attributes key by key; the store's flags and the image list count absent, false
+    // and empty alike, so opening and saving a product never adds them.
+    const QJsonObject before = parseAttributes(loaded.customAttributes);
+    const QJsonObject after = formPayload.value(u"customAttributes"_s).toObject();
+    const auto plain = [](const QString& key, const QJsonValue& v) -> QJsonValue {
+        if ((key == u"displayEcommerce"_s || key == u"isFeatured"_s) && !(v.isBool() && v.toBool()))
+            return QJsonValue(false);
+        if (key == u"images"_s && (!v.isArray() || v.toArray().isEmpty()))
+            return QJsonValue(QJsonArray());
+        return v;
+    };
+    QJsonObject attrs;
+    if (formPayload.contains(u"customAttributes"_s)) {
+        for (auto it = after.begin(); it != after.end(); ++it)
+            if (plain(it.key(), it.value()) != plain(it.key(), before.value(it.key())))
+                attrs.insert(it.key(), it.value());
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (!after.contains(it.key()))
+                attrs.insert(it.key(), QJsonValue::Null);
+    }
+    if (!attrs.isEmpty())
+        out.insert(u"customAttributes"_s, attrs);
+    return out;
 }
 
 QCoro::Task<qint64> ProductRepository::createProduct(QJsonObject payload) const
@@ -307,6 +376,10 @@ QCoro::Task<void> ProductRepository::updateProduct(qint64 localId, QJsonObject p
         const std::optional<Product> row = c.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {localId});
         if (!row)
             throw std::runtime_error("the product no longer exists");
+        QJsonObject changes = payload;
+        changes.remove(u"openingStock"_s);
+        if (changes.isEmpty())
+            return; // nothing changed: nothing to write, nothing to send
         ProductsCompanion record = companionFromPayload(payload, parseAttributes(row->customAttributes));
         record.isSynced = false;
         c.update(record, u"id = ?"_s, {localId});
@@ -318,6 +391,34 @@ QCoro::Task<void> ProductRepository::updateProduct(qint64 localId, QJsonObject p
         if (row->remoteId && !row->remoteId->isEmpty())
             outbound.insert(u"remoteId"_s, *row->remoteId);
         SyncHelpers::enqueueUpdate(c, entity, localId, outbound);
+    });
+}
+
+QCoro::Task<void> ProductRepository::recordOnlineState(qint64 localId, bool online) const
+{
+    return m_db->transaction([localId, online](DbConnection& c) {
+        const std::optional<Product> row = c.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {localId});
+        if (!row)
+            return;
+        QJsonObject attrs = parseAttributes(row->customAttributes);
+        attrs.insert(u"displayEcommerce"_s, online);
+        c.execute(u"UPDATE products SET custom_attributes = ? WHERE id = ?"_s,
+            {QString::fromUtf8(QJsonDocument(attrs).toJson(QJsonDocument::Compact)), localId});
+        // A queued edit carries the whole attribute map: it must not take the flag
+        // back when it is sent after this.
+        const auto queued = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+                                    u"AND operation IN ('CREATE','UPDATE') AND is_synced = 0 AND status IN ('pending','failed')"_s,
+            {entity, localId});
+        for (const SqlRow& q : queued) {
+            QJsonObject p = QJsonDocument::fromJson(q.value(u"payload"_s).toString().toUtf8()).object();
+            if (!p.value(u"customAttributes"_s).isObject())
+                continue;
+            QJsonObject a = p.value(u"customAttributes"_s).toObject();
+            a.insert(u"displayEcommerce"_s, online);
+            p.insert(u"customAttributes"_s, a);
+            c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s,
+                {QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact)), q.value(u"id"_s)});
+        }
     });
 }
 

@@ -50,6 +50,9 @@ public:
     QCoro::Task<qint64> createProduct(QJsonObject payload) const;
     // Writes the payload's fields over the row and queues an UPDATE with them.
     QCoro::Task<void> updateProduct(qint64 localId, QJsonObject payload) const;
+    // After the server took a product on or off the online store: the row's flag, and
+    // the flag inside its queued edits, follow the server.
+    QCoro::Task<void> recordOnlineState(qint64 localId, bool online) const;
     // Deletes the row and queues its DELETE (or withdraws its unsent CREATE); 0 when
     // there was no such row, and then nothing is queued.
     QCoro::Task<int> deleteProduct(qint64 localId) const;
@@ -59,6 +62,11 @@ public:
     // The outbox payload of a product row.
     static QJsonObject toPayload(const Product& row);
     // The companion that the form's payload describes (only the keys it holds).
+    // What an edit changed: the keys of the form's payload whose values differ from
+    // the row the form loaded (units compared by their canonical key), and in
+    // "customAttributes" only the changed keys, a removed one as null. Nothing else
+    // is sent, so an edit never writes back what it did not change.
+    static QJsonObject changedFields(const QJsonObject& formPayload, const Product& loaded);
     static ProductsCompanion companionFromPayload(const QJsonObject& payload, const QJsonObject& storedAttributes);
 
 private:

@@ -1,5 +1,7 @@
 #include "features/inventory/domain/catalogue_text.h"
 
+#include "core/l10n/localization.h"
+
 #include <QLocale>
 #include <QUrl>
 #include <cmath>
@@ -80,6 +82,30 @@ QString boxNumber(double v)
     if (v == 0 || !std::isfinite(v))
         return {};
     return shortNumber(v);
+}
+
+QString unitNameIn(const QString& unit, const QString& language)
+{
+    const auto d = unitDef(unit);
+    if (!d)
+        return unit;
+    return language == u"bn"_s || d->labelEn.isEmpty() ? d->label : d->labelEn;
+}
+
+QString unitName(const QString& unit)
+{
+    return unitNameIn(unit, Localization::instance().language());
+}
+
+QString unitNameWithSub(const QString& unit, const QList<Conversion>& conversions)
+{
+    const QString language = Localization::instance().language();
+    const QString name = unitNameIn(unit, language);
+    const auto sub = subUnitOf(unit, conversions);
+    if (!sub)
+        return name;
+    const QString factor = language == u"bn"_s ? toBnDigits(trimZeros(sub->factor)) : trimZeros(sub->factor);
+    return name + u" ("_s + factor + u' ' + unitNameIn(sub->unit, language) + u')';
 }
 
 } // namespace brovan::CatalogueText

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/domain/unit_library.h"
+
 #include <QString>
 
 namespace brovan {
@@ -28,6 +30,13 @@ double parseNumber(const QString& text);
 QString loadableImageUrl(const QString& url, const QString& serverBase);
 // What a price box shows for a loaded number: 0 gives an empty box.
 QString boxNumber(double v);
+// A unit's name in a language: the library's English name outside Bengali, its
+// Bengali label in Bengali; a unit the library does not know is shown as stored.
+QString unitNameIn(const QString& unit, const QString& language);
+// The same in the interface's language.
+QString unitName(const QString& unit);
+// With its sub-unit in brackets ("Kg (1000 Gram)", "কেজি (১০০০ গ্রাম)").
+QString unitNameWithSub(const QString& unit, const QList<Conversion>& conversions);
 
 } // namespace CatalogueText
 

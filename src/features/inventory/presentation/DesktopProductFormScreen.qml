@@ -559,7 +559,7 @@ Page {
                             }
                             Button {
                                 objectName: "saveButton"
-                                enabled: !ctl.busy
+                                enabled: !ctl.busy && ctl.canSave
                                 contentItem: Row {
                                     spacing: 8
                                     BusyIndicator { visible: ctl.busy; running: visible; width: 18; height: 18; Material.accent: "white" }

@@ -107,7 +107,7 @@ Page {
                         onClicked: confirmDelete.open()
                     }
                     Button {
-                        visible: page.showDuplicate
+                        visible: page.showDuplicate && ctl.canEdit
                         flat: true
                         contentItem: Row {
                             spacing: 6
@@ -119,6 +119,7 @@ Page {
                     }
                     Button {
                         objectName: "editButton"
+                        visible: ctl.canEdit
                         contentItem: Row {
                             spacing: 6
                             MaterialIcon { name: "edit"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
@@ -394,7 +395,7 @@ Page {
                                         anchors.right: ledgerTotals.left
                                         anchors.rightMargin: 16
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: qsTr("inventory.stock_ledger")
+                                        text: qsTr("auto.stock_ledger")
                                         elide: Text.ElideRight
                                         font.bold: true
                                         font.pixelSize: 15
@@ -405,9 +406,35 @@ Page {
                                         anchors.right: parent.right
                                         anchors.verticalCenter: parent.verticalCenter
                                         spacing: 16
+                                        Text { visible: ctl.broughtForward.length > 0; text: qsTr("auto.brought_forward") + ": " + ctl.broughtForward; color: AppColors.mutedForeground; font.bold: true }
                                         Text { text: qsTr("auto.total_in") + ": " + ctl.totalIn; color: AppColors.success; font.bold: true }
                                         Text { text: qsTr("auto.total_out") + ": " + ctl.totalOut; color: AppColors.destructive; font.bold: true }
                                     }
+                                }
+                                // Without the server the list is this device's own.
+                                Text {
+                                    objectName: "ledgerDeviceOnly"
+                                    visible: ctl.ledgerDeviceOnly
+                                    Layout.fillWidth: true
+                                    wrapMode: Text.WordWrap
+                                    text: qsTr("auto.ledger_device_only")
+                                    font.pixelSize: 12
+                                    color: AppColors.warning
+                                }
+                                ErrorRetry {
+                                    visible: ctl.ledgerError.length > 0
+                                    compact: true
+                                    Layout.fillWidth: true
+                                    title: qsTr("auto.ledger_load_failed")
+                                    detail: ctl.ledgerError
+                                    onRetry: ctl.reloadLedger()
+                                }
+                                BusyIndicator {
+                                    visible: ctl.movementsLoading
+                                    running: visible
+                                    Layout.alignment: Qt.AlignHCenter
+                                    Layout.preferredHeight: 28
+                                    Layout.preferredWidth: 28
                                 }
                                 Text {
                                     visible: !ctl.movementsLoading && ctl.movements.length === 0
@@ -415,7 +442,7 @@ Page {
                                     Layout.topMargin: 12
                                     Layout.bottomMargin: 12
                                     horizontalAlignment: Text.AlignHCenter
-                                    text: qsTr("auto.there_is_no_stock_movement")
+                                    text: qsTr("auto.no_stock_movement")
                                     color: AppColors.mutedForeground
                                 }
                                 LedgerTable {
@@ -427,9 +454,10 @@ Page {
                                     columns: [
                                         { label: qsTr("auto.date"), flex: 2 },
                                         { label: qsTr("auto.type"), flex: 2 },
-                                        { label: qsTr("auto.reference"), flex: 3 },
+                                        { label: qsTr("auto.reference"), flex: 2 },
                                         { label: qsTr("auto.qty"), flex: 2, align: "right" },
-                                        { label: qsTr("auto.stock"), flex: 2, align: "right" }
+                                        { label: qsTr("auto.balance"), flex: 2, align: "right" },
+                                        { label: qsTr("auto.notes"), flex: 3 }
                                     ]
                                     cellDelegate: Component {
                                         Text {
@@ -438,12 +466,15 @@ Page {
                                             readonly property var m: r >= 0 && r < ctl.movements.length ? ctl.movements[r] : null
                                             width: parent ? parent.width : 0
                                             elide: Text.ElideRight
-                                            horizontalAlignment: c >= 3 ? Text.AlignRight : Text.AlignLeft
+                                            horizontalAlignment: c === 3 || c === 4 ? Text.AlignRight : Text.AlignLeft
                                             font.bold: c === 3
-                                            color: c !== 3 || !m ? AppColors.foreground
-                                                 : m.tone === "in" ? AppColors.success
-                                                 : m.tone === "adjustment" ? "#9C27B0" : AppColors.destructive
-                                            text: !m ? "" : [m.date, m.type, m.reference, m.qty, m.stockAfter][c] || ""
+                                            font.italic: !!m && m.pending
+                                            color: !m ? AppColors.foreground
+                                                 : c === 3 ? (m.tone === "in" ? AppColors.success : AppColors.destructive)
+                                                 : c === 5 && m.pending ? AppColors.warning : AppColors.foreground
+                                            // A movement the server does not have yet is marked as such.
+                                            text: !m ? "" : [m.date, m.type, m.reference, m.qty, m.balance,
+                                                             m.pending ? qsTr("auto.not_sent_yet") : m.notes][c] || ""
                                         }
                                     }
                                 }

@@ -77,7 +77,7 @@ Page {
                             color: AppColors.foreground
                         }
                         Text {
-                            text: I18n.fill(qsTr("auto.products_stock_pricing"), { count: Fmt.count(ctl.total) })
+                            text: I18n.fill(qsTr("auto.products_stock_pricing"), { count: String(ctl.total) })
                             font.pixelSize: 13
                             color: AppColors.mutedForeground
                         }
@@ -114,6 +114,7 @@ Page {
                             radius: AppTheme.buttonRadius
                             color: parent.hovered ? Qt.darker(AppColors.primary, 1.08) : AppColors.primary
                         }
+                        visible: ctl.canEdit
                         onClicked: page.openPage("DesktopProductFormScreen.qml", {})
                     }
                 }
@@ -129,10 +130,10 @@ Page {
                     spacing: 12
                     Repeater {
                         model: [
-                            { label: qsTr("auto.total_products"), value: Fmt.count(ctl.total), tone: AppColors.foreground, state: "" },
+                            { label: qsTr("auto.total_products"), value: String(ctl.total), tone: AppColors.foreground, state: "" },
                             { label: qsTr("auto.stock_value_at_cost"), value: Fmt.money(ctl.totalValue), tone: AppColors.foreground, state: "" },
-                            { label: qsTr("auto.low_stock"), value: Fmt.count(ctl.lowCount), tone: AppColors.warning, state: "low" },
-                            { label: qsTr("auto.out_of_stock"), value: Fmt.count(ctl.outCount), tone: AppColors.destructive, state: "out" }
+                            { label: qsTr("auto.low_stock"), value: String(ctl.lowCount), tone: AppColors.warning, state: "low" },
+                            { label: qsTr("auto.out_of_stock"), value: String(ctl.outCount), tone: AppColors.destructive, state: "out" }
                         ]
                         delegate: Rectangle {
                             id: card
@@ -203,8 +204,6 @@ Page {
                             enabled: !ctl.categoriesLoading
                             currentIndex: Math.max(0, indexOfValue(ctl.categoryId))
                             onActivated: ctl.setCategory(currentValue)
-                            ToolTip.visible: hovered && ctl.categoriesError.length > 0
-                            ToolTip.text: ctl.categoriesError
                         }
                         ComboBox {
                             objectName: "brandFilter"
@@ -244,6 +243,19 @@ Page {
                     }
                 }
 
+                // The categories could not be read: the shared error view, with retry.
+                ErrorRetry {
+                    objectName: "categoriesError"
+                    visible: ctl.categoriesError.length > 0
+                    compact: true
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    title: qsTr("auto.categories_load_failed")
+                    detail: ctl.categoriesError
+                    onRetry: ctl.reloadCategories()
+                }
+
                 // Bulk bar
                 Rectangle {
                     objectName: "bulkBar"
@@ -268,6 +280,7 @@ Page {
                         Item { Layout.fillWidth: true }
                         Button {
                             id: setCategory
+                            visible: ctl.canEdit
                             flat: true
                             text: qsTr("auto.set_category")
                             enabled: !ctl.busy
@@ -289,14 +302,14 @@ Page {
                             }
                         }
                         Button {
-                            visible: ctl.onlineStore
+                            visible: ctl.onlineStore && ctl.canEdit
                             flat: true
                             text: qsTr("auto.set_online")
                             enabled: !ctl.busy
                             onClicked: ctl.bulkSetOnline(true)
                         }
                         Button {
-                            visible: ctl.onlineStore
+                            visible: ctl.onlineStore && ctl.canEdit
                             flat: true
                             text: qsTr("auto.remove_online")
                             enabled: !ctl.busy
@@ -436,7 +449,7 @@ Page {
                     Layout.rightMargin: 24
                     spacing: 10
                     Text {
-                        text: I18n.fill(qsTr("auto.page_x_of_y"), { page: Fmt.count(ctl.page), total: Fmt.count(ctl.totalPages) })
+                        text: I18n.fill(qsTr("auto.page_x_of_y"), { page: String(ctl.page), total: String(ctl.totalPages) })
                         color: AppColors.mutedForeground
                     }
                     Text { text: qsTr("auto.per_page"); color: AppColors.mutedForeground }
@@ -536,6 +549,8 @@ Page {
             readonly property var item: parent ? parent.product : null
             value: item ? item.displayOnline : false
             tooltip: value ? qsTr("auto.product_now_online") : qsTr("auto.product_removed_from_store")
+            enabled: ctl.canEdit && !ctl.busy
+            opacity: enabled ? 1 : 0.5
             onToggled: (v) => { if (item) ctl.setOnline(item.localId, v) }
         }
     }
@@ -558,10 +573,12 @@ Page {
                     onTriggered: page.openPage("DesktopProductViewScreen.qml", { productId: dots.item.localId })
                 }
                 MenuItem {
+                    enabled: ctl.canEdit
                     text: qsTr("auto.duplicate")
                     onTriggered: page.openPage("DesktopProductFormScreen.qml", { duplicateId: dots.item.localId })
                 }
                 MenuItem {
+                    enabled: ctl.canEdit
                     text: qsTr("auto.edit")
                     onTriggered: page.openPage("DesktopProductFormScreen.qml", { editId: dots.item.localId })
                 }

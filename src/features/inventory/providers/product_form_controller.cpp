@@ -1,10 +1,12 @@
 #include "features/inventory/providers/product_form_controller.h"
 
+#include "core/access/access_control_provider.h"
 #include "core/network/api_config.h"
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/domain/catalogue_text.h"
 #include "features/inventory/domain/product_form_rules.h"
+#include "features/inventory/providers/product_list_controller.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,6 +44,12 @@ std::optional<double> factorOf(const QString& text)
 ProductFormController::ProductFormController(QObject* parent)
     : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
 {
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ProductFormController::canSaveChanged);
+}
+
+bool ProductFormController::canSave() const
+{
+    return AccessControlProvider::instance().can(QString::fromLatin1(ProductListController::editPermission));
 }
 
 QString ProductFormController::mode() const
@@ -136,7 +144,8 @@ void ProductFormController::loadRow(const Product& row, bool duplicate)
     m_categoryId = row.categoryId.value_or(QString());
     m_baseUnit = row.baseUnit;
     m_storedBaseUnit = true;
-    m_purchasePrice = boxNumber(row.costPrice);
+    // A required box: a cost of 0 shows as 0, not as an empty box the save refuses.
+    m_purchasePrice = row.costPrice == 0 ? u"0"_s : boxNumber(row.costPrice);
     m_retailPrice = boxNumber(row.salePrice);
     m_wholesalePrice = boxNumber(row.wholesalePrice);
     m_vat = boxNumber(row.vatRate);
@@ -214,6 +223,10 @@ void ProductFormController::rebuild()
             m_baseUnit = canonical;
             m_purchaseUnit = ProductFormRules::canonicalUnit(m_purchaseUnit);
             m_saleUnit = ProductFormRules::canonicalUnit(m_saleUnit);
+        } else if (m_storedBaseUnit && !m_baseUnit.isEmpty()) {
+            // The product's own unit, though this shop's list lacks it: kept and
+            // offered, with its purchase and sale units and factors.
+            m_units.append(m_baseUnit);
         } else {
             const QString first = m_units.isEmpty() ? u"pcs"_s : m_units.first();
             m_baseUnit = m_purchaseUnit = m_saleUnit = first;
@@ -392,7 +405,7 @@ QString ProductFormController::displayUrl(const QString& url) const
 
 QString ProductFormController::unitLabel(const QString& unit) const
 {
-    return brovan::unitLabel(unit);
+    return CatalogueText::unitName(unit);
 }
 
 QString ProductFormController::customFieldLabel(const QString& label) const
@@ -422,7 +435,7 @@ QVariantList ProductFormController::units() const
 {
     QVariantList out;
     for (const QString& u : m_units)
-        out.append(QVariantMap{{u"key"_s, u}, {u"label"_s, unitLabelWithSub(u, m_conversions)}});
+        out.append(QVariantMap{{u"key"_s, u}, {u"label"_s, CatalogueText::unitNameWithSub(u, m_conversions)}});
     return out;
 }
 
@@ -480,6 +493,22 @@ QJsonObject ProductFormController::buildPayload(QString* error) const
     if (name.isEmpty()) {
         *error = t(u"auto.please_enter_field"_s, {{u"field"_s, t(u"auto.product_name"_s)}});
         return {};
+    }
+    // The boxes the form marks required: the purchase price and the business fields
+    // flagged so.
+    bool priceOk = false;
+    m_purchasePrice.trimmed().toDouble(&priceOk);
+    if (!priceOk) {
+        *error = t(u"auto.please_enter_field"_s, {{u"field"_s, t(u"auto.purchase_price"_s)}});
+        return {};
+    }
+    if (s.businessFieldsEnabled) {
+        for (const CategoryCustomField& f : fieldList()) {
+            if (f.required && m_customValues.value(f.key).toString().trimmed().isEmpty()) {
+                *error = t(u"auto.please_enter_field"_s, {{u"field"_s, customFieldLabel(f.label)}});
+                return {};
+            }
+        }
     }
     double purchaseFactor = 1, saleFactor = 1;
     if (s.multipleUnitsEnabled) {
@@ -582,12 +611,20 @@ QCoro::Task<bool> ProductFormController::submitAsync()
         showError(error);
         co_return false;
     }
+    // Checked here as well as in the view: a save the server would refuse for want
+    // of the permission is never reported as saved.
+    if (!canSave()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
     setBusy(true);
     const bool edit = m_editId > 0 && m_loaded.has_value();
+    // An edit sends only what the user changed.
+    const QJsonObject changes = edit ? ProductRepository::changedFields(payload, *m_loaded) : QJsonObject();
     QString failure;
     try {
         if (edit)
-            co_await m_repo.updateProduct(m_editId, payload);
+            co_await m_repo.updateProduct(m_editId, changes);
         else
             co_await m_repo.createProduct(payload);
     } catch (...) {

@@ -56,6 +56,7 @@ class ProductFormController : public FormController {
     Q_PROPERTY(bool showAdvanced READ showAdvanced NOTIFY derivedChanged)
     Q_PROPERTY(bool productTaxShown READ productTaxShown NOTIFY derivedChanged)
     Q_PROPERTY(bool openingHasSubUnit READ openingHasSubUnit NOTIFY derivedChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
 public:
     explicit ProductFormController(QObject* parent = nullptr);
 
@@ -84,6 +85,8 @@ public:
     bool showAdvanced() const;
     bool productTaxShown() const;
     bool openingHasSubUnit() const;
+    // Creating and editing products need the catalogue's product key.
+    bool canSave() const;
 
     Q_INVOKABLE void choosePurchaseUnit(const QString& unit);
     Q_INVOKABLE void chooseSaleUnit(const QString& unit);
@@ -115,6 +118,7 @@ signals:
     void fieldsChanged();
     void derivedChanged();
     void imagesChanged();
+    void canSaveChanged();
 
 private:
     void applySettings(const ProductFormSettings& s, const QList<ProductCategory>& categories, const QStringList& brands);

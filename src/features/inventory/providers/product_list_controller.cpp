@@ -7,6 +7,7 @@
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/domain/catalogue_text.h"
+#include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/providers/product_csv_export.h"
 
 #include <QJsonDocument>
@@ -43,8 +44,11 @@ bool displayOnline(const QString& attributes)
 ProductListController::ProductListController(QObject* parent)
     : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
 {
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ProductListController::accessChanged);
     watch();
-    loadCategories();
+    m_categorySource = CatalogueProviders::productCategoriesProvider(this);
+    connect(m_categorySource, &RemoteValue::changed, this, &ProductListController::onCategories);
+    onCategories();
     loadBrands();
 }
 
@@ -58,6 +62,19 @@ bool ProductListController::onlineStore() const
 bool ProductListController::canDelete() const
 {
     return AccessControlProvider::instance().can(QString::fromLatin1(deletePermission));
+}
+
+bool ProductListController::canEdit() const
+{
+    return AccessControlProvider::instance().can(QString::fromLatin1(editPermission));
+}
+
+bool ProductListController::refuseWithoutEdit()
+{
+    if (canEdit())
+        return false;
+    showError(t(u"auto.no_permission"_s));
+    return true;
 }
 
 bool ProductListController::allOnPageSelected() const
@@ -97,13 +114,13 @@ void ProductListController::onPage()
             {u"categoryName"_s, label.first},
             {u"categoryPath"_s, label.second},
             {u"unit"_s, p.unit},
-            {u"unitLabel"_s, unitLabel(p.unit)},
+            {u"unitLabel"_s, CatalogueText::unitName(p.unit)},
             {u"costPrice"_s, p.costPrice},
             {u"wholesalePrice"_s, p.wholesalePrice},
             {u"salePrice"_s, p.salePrice},
             {u"vatText"_s, p.vatRate > 0 ? Fmt::localiseDigits(CatalogueText::shortNumber(p.vatRate)) + u'%' : u"—"_s},
             {u"stockState"_s, state},
-            {u"stockText"_s, state.isEmpty() ? u"—"_s : Fmt::localiseDigits(CatalogueText::shortNumber(p.currentStock)) + u' ' + unitLabel(p.unit)},
+            {u"stockText"_s, state.isEmpty() ? u"—"_s : Fmt::localiseDigits(CatalogueText::shortNumber(p.currentStock)) + u' ' + CatalogueText::unitName(p.unit)},
             {u"displayOnline"_s, displayOnline(p.customAttributes)},
             {u"isActive"_s, p.isActive},
             {u"synced"_s, p.isSynced},
@@ -198,26 +215,16 @@ void ProductListController::reset()
 
 void ProductListController::reloadCategories()
 {
-    loadCategories();
+    if (m_categorySource)
+        m_categorySource->invalidate();
 }
 
-QCoro::Task<> ProductListController::loadCategories()
+void ProductListController::onCategories()
 {
-    QPointer guard{this};
-    m_categoriesLoading = true;
-    m_categoriesError.clear();
-    emit categoriesChanged();
-    QList<ProductCategory> list;
-    QString failure;
-    try {
-        list = co_await ProductOnlineRepository::instance().fetchCategories();
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    m_categoriesLoading = false;
-    m_categoriesError = failure;
+    const RemoteValue* src = m_categorySource;
+    m_categoriesLoading = src && src->loading() && !src->hasValue();
+    m_categoriesError = src && src->state() == RemoteValue::State::Failed ? src->error() : QString();
+    const QList<ProductCategory> list = CatalogueProviders::categoriesOf(src);
     m_categories = list;
     m_categoryItems.clear();
     m_categoryLabels.clear();
@@ -297,7 +304,7 @@ QString ProductListController::bulkOutcome(int failed, int total, const QString&
 QCoro::Task<int> ProductListController::bulkSetCategoryAsync(QString categoryId)
 {
     QPointer guard{this};
-    if (busy())
+    if (busy() || refuseWithoutEdit())
         co_return -1;
     setBusy(true);
     const int total = int(m_selection.size());
@@ -326,20 +333,18 @@ QCoro::Task<int> ProductListController::bulkSetCategoryAsync(QString categoryId)
 QCoro::Task<int> ProductListController::bulkSetOnlineAsync(bool online)
 {
     QPointer guard{this};
-    if (busy())
+    if (busy() || refuseWithoutEdit())
         co_return -1;
     setBusy(true);
     const int total = int(m_selection.size());
     const ProductRepository repo = m_repo;
-    const QJsonObject change{{u"customAttributes"_s, QJsonObject{{u"displayEcommerce"_s, online}}}};
     const QList<qint64> ids = m_selection;
     int failed = 0;
+    // One product after the other; a refusal is counted, and the next one is tried.
     for (qint64 id : ids) {
-        try {
-            co_await repo.updateProduct(id, change);
-        } catch (...) {
+        auto task = switchOnline(repo, id, online);
+        if (!(co_await std::move(task)).isEmpty())
             ++failed;
-        }
     }
     if (!guard)
         co_return failed;
@@ -412,21 +417,48 @@ void ProductListController::deleteProduct(qint64 localId) { deleteProductAsync(l
 
 void ProductListController::setOnline(qint64 localId, bool online)
 {
-    [](QPointer<ProductListController> self, ProductRepository repo, qint64 id, bool on) -> QCoro::Task<> {
-        QString failure;
-        try {
-            const QJsonObject change{{u"customAttributes"_s, QJsonObject{{u"displayEcommerce"_s, on}}}};
-            co_await repo.updateProduct(id, change);
-        } catch (...) {
-            failure = catalogueErrorText(std::current_exception());
+    setOnlineAsync(localId, online);
+}
+
+QCoro::Task<bool> ProductListController::setOnlineAsync(qint64 localId, bool online)
+{
+    QPointer guard{this};
+    if (refuseWithoutEdit()) {
+        emit pageChanged(); // the switch goes back to what the row says
+        co_return false;
+    }
+    auto task = switchOnline(m_repo, localId, online);
+    const QString failure = co_await std::move(task);
+    if (!guard)
+        co_return failure.isEmpty();
+    if (failure.isEmpty()) {
+        showSuccess(t(online ? u"auto.product_now_online"_s : u"auto.product_removed_from_store"_s));
+        co_return true;
+    }
+    showError(failure);
+    emit pageChanged();
+    co_return false;
+}
+
+QCoro::Task<QString> ProductListController::switchOnline(ProductRepository repo, qint64 localId, bool online)
+{
+    // The store's switch is the server's: it is set there, through the store's own
+    // resource, and the row follows only once the server has taken it.
+    std::optional<Product> row;
+    QString failure;
+    try {
+        row = co_await repo.findProduct(localId);
+        const QString remote = row ? row->remoteId.value_or(QString()) : QString();
+        if (remote.isEmpty()) {
+            failure = t(u"auto.online_after_sync"_s);
+        } else {
+            co_await ProductOnlineRepository::instance().setProductOnline(remote, online);
+            co_await repo.recordOnlineState(localId, online);
         }
-        if (!self)
-            co_return;
-        if (failure.isEmpty())
-            emit self->notice(t(on ? u"auto.product_now_online"_s : u"auto.product_removed_from_store"_s), u"success"_s);
-        else
-            emit self->notice(failure, u"error"_s);
-    }(this, m_repo, localId, online);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    co_return failure;
 }
 
 void ProductListController::exportCsv()

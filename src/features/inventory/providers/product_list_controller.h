@@ -3,6 +3,7 @@
 #include "core/ui/form_controller.h"
 #include "features/inventory/data/product_category.h"
 #include "features/inventory/data/product_query.h"
+#include "core/ui/remote_value.h"
 #include "features/inventory/data/product_repository.h"
 
 #include <QCoroTask>
@@ -41,11 +42,15 @@ class ProductListController : public FormController {
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(bool allOnPageSelected READ allOnPageSelected NOTIFY selectionChanged)
     Q_PROPERTY(bool confirmingBulkDelete READ confirmingBulkDelete NOTIFY selectionChanged)
-    Q_PROPERTY(bool onlineStore READ onlineStore CONSTANT)
-    Q_PROPERTY(bool canDelete READ canDelete CONSTANT)
+    Q_PROPERTY(bool onlineStore READ onlineStore NOTIFY accessChanged)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY accessChanged)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY accessChanged)
 public:
     // Deleting products (row, bulk, profile) needs this key of the permission catalogue.
     static constexpr auto deletePermission = "inventory.product.update";
+    // Creating, editing and the bulk changes: the catalogue names no key of their
+    // own, and this is the closest one.
+    static constexpr auto editPermission = "inventory.product.update";
 
     explicit ProductListController(QObject* parent = nullptr);
     ~ProductListController() override;
@@ -74,6 +79,7 @@ public:
     bool confirmingBulkDelete() const { return m_confirmDelete; }
     bool onlineStore() const;
     bool canDelete() const;
+    bool canEdit() const;
 
     // Filters, sort and paging: every change but the page goes back to page 1 and
     // empties the selection.
@@ -107,7 +113,7 @@ public:
     QCoro::Task<int> bulkSetOnlineAsync(bool online);
     QCoro::Task<int> bulkDeleteAsync();
     QCoro::Task<bool> deleteProductAsync(qint64 localId);
-    QCoro::Task<> loadCategories();
+    QCoro::Task<bool> setOnlineAsync(qint64 localId, bool online);
 
     const ProductQuery& query() const { return m_query; }
     QList<qint64> selection() const { return m_selection; }
@@ -120,12 +126,19 @@ signals:
     void categoriesChanged();
     void brandsChanged();
     void selectionChanged();
+    void accessChanged();
 
 private:
     void apply(ProductQuery next);
     void watch();
     void onPage();
+    void onCategories();
     QCoro::Task<> loadBrands();
+    // Shows "no permission" and gives true when the user may not change products.
+    bool refuseWithoutEdit();
+    // Sets a product on or off the store on the server, then the row; the failure's
+    // text, or "" on success.
+    static QCoro::Task<QString> switchOnline(ProductRepository repo, qint64 localId, bool online);
 
     ProductRepository m_repo;
     ProductQuery m_query = ProductQuery::initial();
@@ -134,6 +147,7 @@ private:
     QVariantList m_rows;
     bool m_loading = true;
     QString m_pageError;
+    QPointer<RemoteValue> m_categorySource;
     QList<ProductCategory> m_categories;
     QVariantList m_categoryItems;
     QHash<QString, QPair<QString, QString>> m_categoryLabels; // id → (name, breadcrumb)

@@ -3,6 +3,7 @@
 #include "core/domain/unit_library.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
+#include "features/inventory/domain/catalogue_text.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ QVariant ProductPickerModel::data(const QModelIndex& index, int role) const
     case StockLineRole:
         // Halves away from zero: 2.5 shows 3, -2.5 shows -3.
         return Localization::instance().t(u"ui_inventory.stock_qty_unit"_s,
-            {{u"qty"_s, Fmt::localiseDigits(QString::number(qint64(std::round(p->currentStock))))}, {u"unit"_s, unitLabel(p->unit)}});
+            {{u"qty"_s, Fmt::localiseDigits(QString::number(qint64(std::round(p->currentStock))))}, {u"unit"_s, CatalogueText::unitName(p->unit)}});
     default:
         return {};
     }

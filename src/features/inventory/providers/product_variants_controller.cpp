@@ -79,7 +79,7 @@ QCoro::Task<> ProductVariantsController::reloadAsync()
                 {u"salePriceText"_s, v.salePrice ? CatalogueText::oneDecimalNumber(*v.salePrice) : QString()},
                 {u"costPriceText"_s, v.costPrice ? CatalogueText::oneDecimalNumber(*v.costPrice) : QString()},
                 // A variant is counted in pieces; the unit's own name, not its code.
-                {u"stockText"_s, Fmt::localiseDigits(QString::number(qint64(std::round(v.currentStock)))) + u' ' + unitLabel(u"pcs"_s)},
+                {u"stockText"_s, Fmt::localiseDigits(QString::number(qint64(std::round(v.currentStock)))) + u' ' + CatalogueText::unitName(u"pcs"_s)},
                 {u"attributes"_s, attrs},
             });
         }

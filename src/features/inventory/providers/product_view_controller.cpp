@@ -1,17 +1,18 @@
 #include "features/inventory/providers/product_view_controller.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/domain/unit_library.h"
+#include "core/l10n/localization.h"
 #include "core/network/api_config.h"
-#include "core/utils/fmt.h"
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/domain/catalogue_text.h"
+#include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/providers/product_list_controller.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,26 +20,86 @@ namespace brovan {
 
 namespace {
 
-using CatalogueText::oneDecimalNumber;
+using CatalogueText::viewNumber;
 
-namespace {
-// A figure as the view shows it: one decimal place kept, in the interface's digits.
-QString shown(double v)
+// The ledger's date: day, month and year as the row gives them, no time-zone shift.
+QString ledgerDate(const QDateTime& t)
 {
-    return Fmt::localiseDigits(oneDecimalNumber(v));
+    return t.isValid() ? t.date().toString(u"dd-MM-yyyy"_s) : u"—"_s;
 }
-} // namespace
+
+QString movementTypeText(const QString& type)
+{
+    static const QStringList known{u"purchase"_s, u"sale"_s, u"adjustment"_s, u"transfer_in"_s, u"transfer_out"_s,
+        u"opening"_s, u"production"_s, u"consumption"_s};
+    if (known.contains(type))
+        return Localization::instance().t(u"auto.movement_"_s + type);
+    return type;
+}
+
+QString signedText(double q)
+{
+    return (q > 0 ? u"+"_s : QString()) + viewNumber(q);
+}
+
+// The same document on both sides: a movement this device wrote and the server's row
+// for it, before the pull has tied the two together.
+bool sameReference(const StockMovement& local, const StockMovementRow& server)
+{
+    if (local.referenceNo.isEmpty())
+        return false;
+    const auto eq = [](const std::optional<QString>& a, const QString& b) {
+        return a && a->compare(b, Qt::CaseInsensitive) == 0;
+    };
+    const bool type = !server.referenceType || server.referenceType->isEmpty() || eq(server.referenceType, local.referenceType);
+    return type && (eq(server.refNumber, local.referenceNo) || eq(server.referenceId, local.referenceNo));
+}
+
+// A local movement's signed quantity: what it did to this device's stock; a row the
+// pull brought (no stock before and after of its own) by its type.
+double localSignedQuantity(const StockMovement& m)
+{
+    if (m.remoteId && !m.remoteId->isEmpty() && m.stockBefore == 0 && m.stockAfter == 0) {
+        static const QStringList inbound{u"in"_s, u"purchase"_s, u"opening"_s, u"transfer_in"_s, u"production"_s,
+            u"adjustment"_s};
+        return inbound.contains(m.movementType) ? m.quantity : -m.quantity;
+    }
+    return m.stockAfter - m.stockBefore;
+}
 
 } // namespace
 
 ProductViewController::ProductViewController(QObject* parent)
     : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
 {
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ProductViewController::accessChanged);
+    m_categories = CatalogueProviders::productCategoriesProvider(this);
+    connect(m_categories, &RemoteValue::changed, this, &ProductViewController::rebuildCategory);
 }
 
 bool ProductViewController::canDelete() const
 {
     return AccessControlProvider::instance().can(QString::fromLatin1(ProductListController::deletePermission));
+}
+
+bool ProductViewController::canEdit() const
+{
+    return AccessControlProvider::instance().can(QString::fromLatin1(ProductListController::editPermission));
+}
+
+QString ProductViewController::totalIn() const
+{
+    return viewNumber(m_ledger.in);
+}
+
+QString ProductViewController::totalOut() const
+{
+    return viewNumber(m_ledger.out);
+}
+
+QString ProductViewController::broughtForward() const
+{
+    return std::fabs(m_ledger.opening) < 1e-9 ? QString() : viewNumber(m_ledger.opening);
 }
 
 void ProductViewController::setProductId(qint64 id)
@@ -52,14 +113,7 @@ void ProductViewController::setProductId(qint64 id)
     m_live = m_repo.watchProduct(id, this);
     connect(m_live, &LiveQueryBase::changed, this, &ProductViewController::onProduct);
     m_liveMovements = m_repo.watchMovements(id, this);
-    connect(m_liveMovements, &LiveQueryBase::changed, this, [this] {
-        double in = 0, out = 0;
-        m_movements = ledger(m_liveMovements->value(), &in, &out);
-        m_totalIn = shown(in);
-        m_totalOut = shown(out);
-        m_movementsLoading = false;
-        emit movementsChanged();
-    });
+    connect(m_liveMovements, &LiveQueryBase::changed, this, &ProductViewController::rebuildLedger);
     emit productChanged();
 }
 
@@ -72,16 +126,87 @@ void ProductViewController::onProduct()
     emit productChanged();
     if (!m_row)
         return;
-    const QString category = m_row->categoryId.value_or(QString());
-    if (!category.isEmpty() && category != m_categoryFor) {
-        m_categoryFor = category;
-        loadCategory(category);
+    rebuildCategory();
+    watchServer(m_row->remoteId.value_or(QString()));
+    rebuildLedger(); // the stock figure the balances end at may have moved
+}
+
+void ProductViewController::watchServer(const QString& remoteId)
+{
+    if (remoteId == m_watchedRemote)
+        return;
+    m_watchedRemote = remoteId;
+    delete m_serverWatch; // lets go of the previous id's values
+    m_serverWatch = nullptr;
+    m_serverMovements = nullptr;
+    m_serverVariants = nullptr;
+    if (remoteId.isEmpty()) {
+        rebuildVariants();
+        return;
     }
-    const QString remote = m_row->remoteId.value_or(QString());
-    if (!remote.isEmpty() && remote != m_variantsFor) {
-        m_variantsFor = remote;
-        loadVariants();
+    m_serverWatch = new QObject(this);
+    m_serverMovements = CatalogueProviders::stockMovementsProvider(remoteId, m_serverWatch);
+    connect(m_serverMovements, &RemoteValue::changed, this, &ProductViewController::rebuildLedger);
+    m_serverVariants = CatalogueProviders::productVariantsProvider(remoteId, m_serverWatch);
+    connect(m_serverVariants, &RemoteValue::changed, this, &ProductViewController::rebuildVariants);
+    rebuildVariants();
+}
+
+void ProductViewController::rebuildLedger()
+{
+    if (!m_liveMovements || !m_liveMovements->isReady() || !m_row)
+        return;
+    std::optional<QList<StockMovementRow>> server;
+    m_ledgerError.clear();
+    bool waiting = false;
+    if (m_serverMovements) {
+        if (m_serverMovements->hasValue())
+            server = CatalogueProviders::movementsOf(m_serverMovements);
+        else if (m_serverMovements->state() == RemoteValue::State::Failed)
+            m_ledgerError = m_serverMovements->error();
+        else
+            waiting = true;
     }
+    m_ledger = ledger(m_liveMovements->value(), server, m_row->currentStock);
+    m_movementsLoading = waiting;
+    emit movementsChanged();
+}
+
+void ProductViewController::rebuildCategory()
+{
+    QString label;
+    const QString id = m_row ? m_row->categoryId.value_or(QString()) : QString();
+    if (!id.isEmpty()) {
+        const QList<ProductCategory> list = CatalogueProviders::categoriesOf(m_categories);
+        const CategoryTree::Index index = CategoryTree::indexById(list);
+        if (const auto it = index.constFind(id); it != index.cend())
+            label = CategoryTree::breadcrumb(*it, u"bn"_s, index);
+    }
+    if (label == m_categoryLabel)
+        return;
+    m_categoryLabel = label;
+    if (m_row)
+        m_product = describe(*m_row, m_categoryLabel);
+    emit productChanged();
+}
+
+void ProductViewController::rebuildVariants()
+{
+    m_variants.clear();
+    m_variantsError.clear();
+    m_variantsLoading = m_serverVariants && m_serverVariants->loading() && !m_serverVariants->hasValue();
+    if (m_serverVariants && m_serverVariants->state() == RemoteValue::State::Failed)
+        m_variantsError = m_serverVariants->error();
+    for (const catalogue::ProductVariant& v : CatalogueProviders::variantsOf(m_serverVariants)) {
+        QStringList values;
+        for (const auto& [k, val] : v.attributes)
+            if (!val.isEmpty())
+                values.append(val);
+        m_variants.append(QVariantMap{{u"title"_s, values.isEmpty() ? v.sku : values.join(u" / "_s)},
+            {u"line"_s, v.sku + u" · "_s + viewNumber(v.currentStock) + u' ' + CatalogueText::unitName(u"pcs"_s)},
+            {u"isActive"_s, v.isActive}});
+    }
+    emit variantsChanged();
 }
 
 QVariantMap ProductViewController::describe(const Product& p, const QString& categoryLabel)
@@ -92,6 +217,7 @@ QVariantMap ProductViewController::describe(const Product& p, const QString& cat
         image = CatalogueText::loadableImageUrl(imgs.toArray().first().toString(), ApiConfig::baseUrl());
     const double profit = p.salePrice - p.costPrice;
     const double margin = p.salePrice > 0 ? profit / p.salePrice * 100 : 0;
+    const QString unit = CatalogueText::unitName(p.unit);
     return {
         {u"localId"_s, p.id},
         {u"remoteId"_s, p.remoteId.value_or(QString())},
@@ -102,110 +228,89 @@ QVariantMap ProductViewController::describe(const Product& p, const QString& cat
         {u"category"_s, categoryLabel},
         {u"isActive"_s, p.isActive},
         {u"description"_s, p.description.value_or(QString())},
-        {u"unit"_s, p.unit},
-        // Unit codes ("pcs") shown by their names.
-        {u"purchaseUnit"_s, unitLabel(p.purchaseUnit)},
-        {u"saleUnit"_s, unitLabel(p.saleUnit)},
+        {u"unit"_s, unit},
+        {u"purchaseUnit"_s, CatalogueText::unitName(p.purchaseUnit)},
+        {u"saleUnit"_s, CatalogueText::unitName(p.saleUnit)},
         {u"trackInventory"_s, p.trackInventory},
-        {u"stockText"_s, shown(p.currentStock) + u' ' + unitLabel(p.unit)},
+        // The page's number rule: whole numbers plain, others with two decimals.
+        {u"stockText"_s, viewNumber(p.currentStock) + u' ' + unit},
         {u"stockState"_s, CatalogueText::stockState(p.trackInventory, p.currentStock, p.reorderLevel)},
-        {u"reorderText"_s, p.reorderLevel > 0 ? shown(p.reorderLevel) + u' ' + unitLabel(p.unit) : QString()},
-        {u"vatText"_s, p.vatRate > 0 ? shown(p.vatRate) + u'%' : QString()},
+        {u"reorderText"_s, p.reorderLevel > 0 ? viewNumber(p.reorderLevel) + u' ' + unit : QString()},
+        {u"vatText"_s, p.vatRate > 0 ? viewNumber(p.vatRate) + u'%' : QString()},
         {u"costPrice"_s, p.costPrice},
         {u"salePrice"_s, p.salePrice},
         {u"wholesalePrice"_s, p.wholesalePrice},
         {u"profit"_s, profit},
-        {u"marginText"_s, Fmt::localiseDigits(QString::number(margin, 'f', 1)) + u'%'},
+        {u"marginText"_s, QString::number(margin, 'f', 1) + u'%'},
         {u"imageUrl"_s, image},
+        {u"displayOnline"_s, attrs.value(u"displayEcommerce"_s).isBool() && attrs.value(u"displayEcommerce"_s).toBool()},
         {u"synced"_s, p.isSynced},
     };
 }
 
-QVariantList ProductViewController::ledger(const std::vector<StockMovement>& rows, double* in, double* out)
+ProductViewController::Ledger ProductViewController::ledger(
+    const std::vector<StockMovement>& local, const std::optional<QList<StockMovementRow>>& server, double stock)
 {
-    QVariantList list;
-    *in = 0;
-    *out = 0;
-    for (const StockMovement& m : rows) {
-        QString tone = u"out"_s, sign = u"-"_s;
-        if (m.movementType == u"in"_s) {
-            tone = u"in"_s;
-            sign = u"+"_s;
-            *in += m.quantity;
-        } else if (m.movementType == u"adjustment"_s) {
-            tone = u"adjustment"_s;
-            sign.clear();
-        } else {
-            *out += m.quantity;
+    struct Line {
+        QString date, type, reference, notes;
+        double signedQty = 0;
+        bool pending = false;
+    };
+    std::vector<Line> lines;
+    for (const StockMovement& m : local) {
+        if (server) {
+            // Known to the server already: its own row stands for it.
+            if (m.remoteId && !m.remoteId->isEmpty())
+                continue;
+            if (std::any_of(server->begin(), server->end(), [&m](const StockMovementRow& r) { return sameReference(m, r); }))
+                continue;
         }
-        list.append(QVariantMap{
-            {u"date"_s, Fmt::date(m.date)},
-            {u"type"_s, m.referenceType.toUpper()},
-            {u"reference"_s, m.referenceNo.isEmpty() ? u"—"_s : m.referenceNo},
-            {u"qty"_s, sign + shown(m.quantity)},
-            {u"tone"_s, tone},
-            {u"stockAfter"_s, shown(m.stockAfter)},
-        });
+        const QString type = m.movementType == u"adjustment"_s ? movementTypeText(m.movementType) : m.referenceType.toUpper();
+        lines.push_back({ledgerDate(m.date), type, m.referenceNo.isEmpty() ? u"—"_s : m.referenceNo, u"—"_s,
+            localSignedQuantity(m), server.has_value()});
     }
-    return list;
+    if (server) {
+        for (const StockMovementRow& r : *server) {
+            lines.push_back({ledgerDate(r.movementDate), movementTypeText(r.movementType), r.refNumber.value_or(u"—"_s),
+                r.notes && !r.notes->isEmpty() ? *r.notes : u"—"_s, r.isInbound() ? r.quantity : -r.quantity, false});
+        }
+    }
+
+    Ledger out;
+    out.deviceOnly = !server.has_value();
+    // Newest first, so the balance walks back from the stock figure.
+    double balance = stock;
+    for (const Line& l : lines) {
+        if (l.signedQty >= 0)
+            out.in += l.signedQty;
+        else
+            out.out -= l.signedQty;
+        out.rows.append(QVariantMap{
+            {u"date"_s, l.date},
+            {u"type"_s, l.type},
+            {u"reference"_s, l.reference},
+            {u"qty"_s, signedText(l.signedQty)},
+            {u"tone"_s, l.signedQty >= 0 ? u"in"_s : u"out"_s},
+            {u"balance"_s, viewNumber(balance)},
+            {u"notes"_s, l.notes},
+            {u"pending"_s, l.pending},
+        });
+        balance -= l.signedQty;
+    }
+    out.opening = balance;
+    return out;
 }
 
-QCoro::Task<> ProductViewController::loadCategory(QString categoryId)
+void ProductViewController::reloadLedger()
 {
-    QPointer guard{this};
-    QString label;
-    try {
-        const QList<ProductCategory> list = co_await ProductOnlineRepository::instance().fetchCategories();
-        const CategoryTree::Index index = CategoryTree::indexById(list);
-        if (const auto it = index.constFind(categoryId); it != index.cend())
-            label = CategoryTree::breadcrumb(*it, u"bn"_s, index);
-    } catch (...) {
-        // Without the server the category chip is left out.
-    }
-    if (!guard)
-        co_return;
-    m_categoryLabel = label;
-    if (m_row)
-        m_product = describe(*m_row, m_categoryLabel);
-    emit productChanged();
+    if (m_serverMovements)
+        m_serverMovements->invalidate();
 }
 
 void ProductViewController::reloadVariants()
 {
-    loadVariants();
-}
-
-QCoro::Task<> ProductViewController::loadVariants()
-{
-    QPointer guard{this};
-    const QString remote = m_variantsFor;
-    if (remote.isEmpty())
-        co_return;
-    m_variantsLoading = true;
-    m_variantsError.clear();
-    emit variantsChanged();
-    QVariantList out;
-    QString failure;
-    try {
-        const QList<catalogue::ProductVariant> list = co_await ProductOnlineRepository::instance().fetchVariants(remote);
-        for (const catalogue::ProductVariant& v : list) {
-            QStringList values;
-            for (const auto& [k, val] : v.attributes)
-                if (!val.isEmpty())
-                    values.append(val);
-            out.append(QVariantMap{{u"title"_s, values.isEmpty() ? v.sku : values.join(u" / "_s)},
-                {u"line"_s, v.sku + u" · "_s + Fmt::localiseDigits(CatalogueText::viewNumber(v.currentStock)) + u' ' + unitLabel(u"pcs"_s)},
-                {u"isActive"_s, v.isActive}});
-        }
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    m_variantsLoading = false;
-    m_variants = out;
-    m_variantsError = failure;
-    emit variantsChanged();
+    if (m_serverVariants)
+        m_serverVariants->invalidate();
 }
 
 void ProductViewController::deleteProduct()

@@ -1,0 +1,149 @@
+#include "core/ui/remote_value.h"
+
+#include "core/network/api_error.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+
+namespace brovan {
+
+namespace {
+
+int remoteRetryBaseMs = 200;
+
+// The message of a failure: the client's ready text, else the exception's own.
+QString remoteFailureText(std::exception_ptr e, bool* retryable)
+{
+    *retryable = false;
+    try {
+        std::rethrow_exception(e);
+    } catch (const ApiError& error) {
+        *retryable = true;
+        return error.userMessage();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return QStringLiteral("?");
+}
+
+} // namespace
+
+RemoteValue::RemoteValue(Fetch fetch, QObject* parent) : QObject(parent), m_fetch(std::move(fetch)) { }
+
+void RemoteValue::setRetryBaseForTests(int firstMs)
+{
+    remoteRetryBaseMs = std::max(1, firstMs);
+}
+
+void RemoteValue::load()
+{
+    if (m_state == State::Idle)
+        start();
+}
+
+void RemoteValue::invalidate()
+{
+    start();
+}
+
+void RemoteValue::start()
+{
+    m_attempts = 0;
+    m_state = State::Loading;
+    emit changed();
+    run(++m_generation);
+}
+
+QCoro::Task<> RemoteValue::run(int generation)
+{
+    QPointer guard{this};
+    QVariant value;
+    std::exception_ptr failure;
+    try {
+        auto task = m_fetch();
+        value = co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Gone, or overtaken by an invalidation: a newer fetch owns the state.
+    if (!guard || generation != m_generation)
+        co_return;
+    if (!failure) {
+        m_value = value;
+        m_hasValue = true;
+        m_error.clear();
+        m_attempts = 0;
+        m_state = State::Ready;
+        emit changed();
+        co_return;
+    }
+    bool retryable = false;
+    m_error = remoteFailureText(failure, &retryable);
+    m_state = State::Failed;
+    emit changed();
+    if (!retryable || m_attempts >= maxRetries)
+        co_return;
+    const int wait = std::min(remoteRetryBaseMs << m_attempts, remoteRetryBaseMs * 32);
+    ++m_attempts;
+    QTimer::singleShot(wait, this, [this, generation] {
+        if (generation != m_generation || m_state != State::Failed)
+            return;
+        m_state = State::Loading;
+        emit changed();
+        run(generation);
+    });
+}
+
+RemoteValueCache::RemoteValueCache(Keep keep, Fetch fetch, QObject* parent)
+    : QObject(parent), m_keep(keep), m_fetch(std::move(fetch))
+{
+}
+
+RemoteValue* RemoteValueCache::watch(const QString& key, QObject* watcher)
+{
+    RemoteValue*& value = m_values[key];
+    if (!value) {
+        Fetch fetch = m_fetch;
+        value = new RemoteValue([fetch, key] { return fetch(key); }, this);
+    }
+    ++m_watchers[key];
+    if (watcher)
+        connect(watcher, &QObject::destroyed, this, [this, key] { unwatch(key); });
+    value->load();
+    return value;
+}
+
+void RemoteValueCache::unwatch(const QString& key)
+{
+    if (--m_watchers[key] > 0 || m_keep == Keep::Kept)
+        return;
+    m_watchers.remove(key);
+    if (RemoteValue* v = m_values.take(key))
+        v->deleteLater();
+}
+
+void RemoteValueCache::invalidate(const QString& key)
+{
+    RemoteValue* v = m_values.value(key);
+    if (!v)
+        return;
+    if (m_watchers.value(key) > 0) {
+        v->invalidate();
+        return;
+    }
+    // Nobody watches it: the next watch fetches it afresh.
+    m_values.remove(key);
+    m_watchers.remove(key);
+    v->deleteLater();
+}
+
+void RemoteValueCache::invalidateAll()
+{
+    const QStringList keys = m_values.keys();
+    for (const QString& key : keys)
+        invalidate(key);
+}
+
+} // namespace brovan

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace brovan {
+
+// One value read from the server and held for the screens that watch it. While a
+// fetch runs the last value stays shown; a failure becomes the state. A request error
+// (no connection, a time-out, an error status) is fetched again by itself up to ten
+// times, 200 ms after the first failure and twice as long each time, at most 6.4 s;
+// an answer of the wrong shape is not, since asking again gives the same answer.
+// After the last attempt the error stays until the value is invalidated or retried.
+class RemoteValue : public QObject {
+    Q_OBJECT
+public:
+    using Fetch = std::function<QCoro::Task<QVariant>()>;
+    enum class State { Idle, Loading, Ready, Failed };
+
+    explicit RemoteValue(Fetch fetch, QObject* parent = nullptr);
+
+    State state() const { return m_state; }
+    bool loading() const { return m_state == State::Loading; }
+    bool hasValue() const { return m_hasValue; }
+    QVariant value() const { return m_value; }
+    QString error() const { return m_error; }
+    int attempts() const { return m_attempts; }
+
+    // Fetches when nothing is held and nothing runs.
+    void load();
+    // Drops what is held from the next fetch's point of view and fetches again; the
+    // old value stays visible until the new one arrives.
+    void invalidate();
+
+    // The waits of the automatic retries, shortened by tests.
+    static void setRetryBaseForTests(int firstMs);
+    static constexpr int maxRetries = 10;
+
+signals:
+    void changed();
+
+private:
+    void start();
+    QCoro::Task<> run(int generation);
+
+    Fetch m_fetch;
+    State m_state = State::Idle;
+    bool m_hasValue = false;
+    QVariant m_value;
+    QString m_error;
+    int m_attempts = 0; // failed attempts of the current round
+    int m_generation = 0;
+};
+
+// The providers' two lifetimes for keyed values: a kept value stays for the life of the
+// process until invalidated; one released when unwatched is dropped when its last
+// watcher goes and fetched anew on the next watch.
+class RemoteValueCache : public QObject {
+    Q_OBJECT
+public:
+    enum class Keep { Kept, ReleasedWhenUnwatched };
+    using Fetch = std::function<QCoro::Task<QVariant>(QString key)>;
+
+    RemoteValueCache(Keep keep, Fetch fetch, QObject* parent = nullptr);
+
+    // The value of a key for as long as the watcher lives; its fetch starts when
+    // nothing is held for the key.
+    RemoteValue* watch(const QString& key, QObject* watcher);
+    // Every value fetched again (or dropped, when nobody watches it).
+    void invalidateAll();
+    void invalidate(const QString& key);
+    bool holds(const QString& key) const { return m_values.contains(key); }
+
+private:
+    void unwatch(const QString& key);
+
+    Keep m_keep;
+    Fetch m_fetch;
+    QHash<QString, RemoteValue*> m_values;
+    QHash<QString, int> m_watchers;
+};
+
+} // namespace brovan

@@ -1,0 +1,97 @@
+#include "features/inventory/providers/catalogue_providers.h"
+
+#include "core/database/db_scope.h"
+#include "features/inventory/data/product_online_repository.h"
+
+#include <QCoreApplication>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+struct CatalogueCaches {
+    RemoteValueCache categories{RemoteValueCache::Keep::ReleasedWhenUnwatched, [](QString) -> QCoro::Task<QVariant> {
+        const QList<ProductCategory> list = co_await ProductOnlineRepository::instance().fetchCategories();
+        co_return QVariant::fromValue(list);
+    }};
+    RemoteValueCache movements{RemoteValueCache::Keep::Kept, [](QString key) -> QCoro::Task<QVariant> {
+        const QString id = key.section(u'|', -1);
+        const QList<StockMovementRow> list = co_await ProductOnlineRepository::instance().fetchStockMovements(id);
+        co_return QVariant::fromValue(list);
+    }};
+    RemoteValueCache variants{RemoteValueCache::Keep::Kept, [](QString key) -> QCoro::Task<QVariant> {
+        const QString id = key.section(u'|', -1);
+        const QList<ProductVariant> list = co_await ProductOnlineRepository::instance().fetchVariants(id);
+        co_return QVariant::fromValue(list);
+    }};
+};
+
+std::unique_ptr<CatalogueCaches>& catalogueCaches()
+{
+    static std::unique_ptr<CatalogueCaches> caches;
+    if (!caches)
+        caches = std::make_unique<CatalogueCaches>();
+    return caches;
+}
+
+// The scope goes first; the server id, which may hold any character, last.
+QString catalogueKey(const QString& id = {})
+{
+    return currentDbScope().digest() + u'|' + id;
+}
+
+} // namespace
+
+namespace CatalogueProviders {
+
+RemoteValue* productCategoriesProvider(QObject* watcher)
+{
+    return catalogueCaches()->categories.watch(catalogueKey(), watcher);
+}
+
+RemoteValue* stockMovementsProvider(const QString& productServerId, QObject* watcher)
+{
+    return catalogueCaches()->movements.watch(catalogueKey(productServerId), watcher);
+}
+
+void invalidateStockMovements(const QString& productServerId)
+{
+    catalogueCaches()->movements.invalidate(catalogueKey(productServerId));
+}
+
+RemoteValue* productVariantsProvider(const QString& productServerId, QObject* watcher)
+{
+    return catalogueCaches()->variants.watch(catalogueKey(productServerId), watcher);
+}
+
+void invalidateVariants(const QString& productServerId)
+{
+    catalogueCaches()->variants.invalidate(catalogueKey(productServerId));
+}
+
+QList<ProductCategory> categoriesOf(const RemoteValue* v)
+{
+    return v && v->hasValue() ? v->value().value<QList<ProductCategory>>() : QList<ProductCategory>();
+}
+
+QList<StockMovementRow> movementsOf(const RemoteValue* v)
+{
+    return v && v->hasValue() ? v->value().value<QList<StockMovementRow>>() : QList<StockMovementRow>();
+}
+
+QList<ProductVariant> variantsOf(const RemoteValue* v)
+{
+    return v && v->hasValue() ? v->value().value<QList<ProductVariant>>() : QList<ProductVariant>();
+}
+
+void resetForTests()
+{
+    catalogueCaches().reset();
+}
+
+} // namespace CatalogueProviders
+
+} // namespace brovan

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/ui/remote_value.h"
+#include "features/inventory/data/catalogue_records.h"
+#include "features/inventory/data/product_category.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace brovan {
+
+// The catalogue's server values held for the screens, by the providers' rules: the
+// category list is released when no screen watches it, a product's stock movements
+// and variants are kept per server id until a screen invalidates them. Every key
+// carries the session's database scope, so another company's values never show.
+namespace CatalogueProviders {
+
+// Value: QList<ProductCategory>.
+RemoteValue* productCategoriesProvider(QObject* watcher);
+// Value: QList<StockMovementRow>, newest first, at most 200.
+RemoteValue* stockMovementsProvider(const QString& productServerId, QObject* watcher);
+void invalidateStockMovements(const QString& productServerId);
+// Value: QList<ProductVariant>.
+RemoteValue* productVariantsProvider(const QString& productServerId, QObject* watcher);
+void invalidateVariants(const QString& productServerId);
+
+QList<ProductCategory> categoriesOf(const RemoteValue* v);
+QList<StockMovementRow> movementsOf(const RemoteValue* v);
+QList<ProductVariant> variantsOf(const RemoteValue* v);
+
+// Drops every held value (tests; a new session).
+void resetForTests();
+
+} // namespace CatalogueProviders
+
+} // namespace brovan
