@@ -190,6 +190,14 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
             return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}});
         }
         Record& rec = m_records[target];
+        if (startsWith(path, "/ecommerce/products/") && endsWith(path, "/online")) {
+            // The store's switch lives in the product's attributes; nothing else moves.
+            QJsonObject attrs = rec.body.value(u"customAttributes"_s).toObject();
+            attrs.insert(u"displayEcommerce"_s, body.value(u"displayEcommerce"_s));
+            rec.body.insert(u"customAttributes"_s, attrs);
+            recordWrite(rec.collection, target, rec.body, false);
+            return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
+        }
         for (auto it = body.begin(); it != body.end(); ++it)
             rec.body.insert(it.key(), it.value());
         recordWrite(rec.collection, target, rec.body, false);

@@ -21,7 +21,8 @@ namespace brovan::test {
 // creates a record with a new server id ("srv-1", "srv-2", …) and answers it in the
 // {"data": …} envelope; a repeated client request id gets the first answer again and
 // creates nothing. PATCH, PUT and DELETE find their record by the server id among the
-// path segments (404 when there is none). Faults can be injected per request: a
+// path segments (404 when there is none); "/ecommerce/products/{id}/online" sets the
+// store flag inside the product's "customAttributes". Faults can be injected per request: a
 // status, a delay, or a connection dropped after the server has committed.
 //
 // The inbound side is fed from the same state: every write on a collection that maps to

@@ -80,19 +80,20 @@ QCoro::Task<> RemoteValue::run(int generation)
         co_return;
     }
     bool retryable = false;
-    m_error = remoteFailureText(failure, &retryable);
-    m_state = State::Failed;
-    emit changed();
+    const QString text = remoteFailureText(failure, &retryable);
+    if (m_state != State::Failed || text != m_error) {
+        m_error = text;
+        m_state = State::Failed;
+        emit changed();
+    }
     if (!retryable || m_attempts >= maxRetries)
         co_return;
     const int wait = std::min(remoteRetryBaseMs << m_attempts, remoteRetryBaseMs * 32);
     ++m_attempts;
+    // The error stays the state while the value is fetched again behind it.
     QTimer::singleShot(wait, this, [this, generation] {
-        if (generation != m_generation || m_state != State::Failed)
-            return;
-        m_state = State::Loading;
-        emit changed();
-        run(generation);
+        if (generation == m_generation && m_state == State::Failed)
+            run(generation);
     });
 }
 

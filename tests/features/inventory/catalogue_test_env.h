@@ -10,6 +10,7 @@
 #include "core/database/database_provider.h"
 #include "core/sync/sync_test_env.h"
 #include "features/inventory/data/product_repository.h"
+#include "features/inventory/providers/catalogue_providers.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -32,11 +33,14 @@ protected:
         setDatabaseForTests(std::move(db));
         SessionProfileStore::resetForTests();
         AccessControlProvider::resetForTests();
+        CatalogueProviders::resetForTests();
+        RemoteValue::setRetryBaseForTests(5);
     }
     void TearDown() override
     {
         service.reset();
         spinFor(10);
+        CatalogueProviders::resetForTests();
         resetDatabaseForTests();
         SessionProfileStore::resetForTests();
         AccessControlProvider::resetForTests();

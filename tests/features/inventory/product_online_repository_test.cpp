@@ -58,6 +58,32 @@ TEST_F(CatalogueApiTest, ListsAnswerSinglyOrDoublyWrapped)
     EXPECT_EQ(server.requestsTo("GET", "/api/inventory/stock-movements/p1").front().param("limit"), u"200"_s);
 }
 
+TEST_F(CatalogueApiTest, VariantAttributesKeepTheServersOrder)
+{
+    // Written by hand: the order of the names is the point, and a QJsonObject sorts them.
+    server.on("GET", "/api/inventory/products/p1/variants",
+        ScriptedResponse::text(200,
+            R"({"data":[{"id":"v1","attributes":{"size":"M","colour":"Red","fit":"slim"}},)"
+            R"({"id":"v2","attributes":{}},{"id":"v3","note":{"attributes":"x"},"attributes":{"colour":"Blue","size":"L"}},)"
+            R"({"id":"v4","attributes":{"z\"q":"1","a":{"attributes":{"k":1}}}}]})",
+            "application/json; charset=utf-8"));
+    const auto list = wait(repo.fetchVariants(u"p1"_s));
+    ASSERT_EQ(list.size(), 4);
+    const auto names = [](const ProductVariant& v) {
+        QStringList out;
+        for (const auto& a : v.attributes)
+            out << a.first;
+        return out;
+    };
+    EXPECT_EQ(names(list[0]), (QStringList{u"size"_s, u"colour"_s, u"fit"_s}));
+    EXPECT_TRUE(list[1].attributes.isEmpty());
+    EXPECT_EQ(names(list[2]), (QStringList{u"colour"_s, u"size"_s}));
+    EXPECT_EQ(names(list[3]), (QStringList{u"z\"q"_s, u"a"_s}));
+    EXPECT_EQ(CatalogueJson::memberKeyOrders("{\"attributes\":{\"b\":1,\"a\":[{}]}", u"attributes"_s),
+        (QList<QStringList>{{u"b"_s, u"a"_s}}));
+    EXPECT_TRUE(CatalogueJson::memberKeyOrders("{\"attributes\":{\"b\"", u"attributes"_s).isEmpty()); // cut short
+}
+
 TEST_F(CatalogueApiTest, WrongShapesFailLikeRequests)
 {
     server.on("POST", "/api/inventory/products", ScriptedResponse::json(obj(R"({"data":["not","an","object"]})")));

@@ -1,5 +1,6 @@
 // The product view's figures and units as a shopkeeper reads them, in either language:
-// digits of the interface's language, unit codes by their names.
+// the page's number rule (whole numbers plain, others with two decimals, plain digits)
+// and unit codes by their names in the interface's language.
 #include "core/l10n/localization.h"
 #include "features/inventory/providers/product_view_controller.h"
 
@@ -13,13 +14,7 @@ namespace {
 
 struct ViewTexts {
     const char* language;
-    const char* stock;      // 9 "pcs"
-    const char* reorder;    // 3 "pcs"
-    const char* vat;        // 7.5
-    const char* margin;     // 750 on 2200
-    const char* date;       // the movement's day in Dhaka
-    const char* quantity;   // +10 in
-    const char* stockAfter; // 13
+    const char* piece; // the name of "pcs"
 };
 
 class ProductViewTexts : public ::testing::TestWithParam<ViewTexts> {
@@ -33,51 +28,51 @@ protected:
     QString before;
 };
 
-TEST_P(ProductViewTexts, FiguresInTheInterfaceDigitsAndUnitsByName)
+TEST_P(ProductViewTexts, FiguresByThePagesRuleAndUnitsByName)
 {
     const ViewTexts& c = GetParam();
     Product p;
     p.name = u"Cotton Panjabi"_s;
     p.unit = u"pcs"_s;
     p.purchaseUnit = u"pcs"_s;
-    p.saleUnit = u"pcs"_s;
+    p.saleUnit = u"dozen"_s;
     p.currentStock = 9;
     p.reorderLevel = 3;
     p.vatRate = 7.5;
     p.costPrice = 1450;
     p.salePrice = 2200;
     const QVariantMap v = ProductViewController::describe(p, QString());
-    const QString piece = u"\u09AA\u09BF\u09B8"_s; // the library's name for "pcs"
-    EXPECT_EQ(v.value(u"stockText"_s).toString(), QString::fromUtf8(c.stock) + u' ' + piece);
-    EXPECT_EQ(v.value(u"reorderText"_s).toString(), QString::fromUtf8(c.reorder) + u' ' + piece);
-    EXPECT_EQ(v.value(u"vatText"_s).toString(), QString::fromUtf8(c.vat));
-    EXPECT_EQ(v.value(u"marginText"_s).toString(), QString::fromUtf8(c.margin));
+    const QString piece = QString::fromUtf8(c.piece);
+    EXPECT_EQ(v.value(u"stockText"_s).toString(), u"9 "_s + piece);
+    EXPECT_EQ(v.value(u"reorderText"_s).toString(), u"3 "_s + piece);
+    EXPECT_EQ(v.value(u"vatText"_s).toString(), u"7.50%"_s);
+    EXPECT_EQ(v.value(u"marginText"_s).toString(), u"34.1%"_s);
     EXPECT_EQ(v.value(u"purchaseUnit"_s).toString(), piece);
-    EXPECT_EQ(v.value(u"saleUnit"_s).toString(), piece);
 
     StockMovement m;
     m.movementType = u"in"_s;
     m.referenceType = u"grn"_s;
     m.referenceNo = u"GRN-0412"_s;
     m.quantity = 10;
+    m.stockBefore = 3;
     m.stockAfter = 13;
-    m.date = QDateTime::fromSecsSinceEpoch(1765790000, QTimeZone::utc()); // 15-12-2025 in Dhaka
-    double in = 0, out = 0;
-    const QVariantList rows = ProductViewController::ledger({m}, &in, &out);
-    ASSERT_EQ(rows.size(), 1);
-    const QVariantMap row = rows.first().toMap();
-    EXPECT_EQ(row.value(u"date"_s).toString(), QString::fromUtf8(c.date));
-    EXPECT_EQ(row.value(u"qty"_s).toString(), QString::fromUtf8(c.quantity));
-    EXPECT_EQ(row.value(u"stockAfter"_s).toString(), QString::fromUtf8(c.stockAfter));
-    EXPECT_EQ(row.value(u"reference"_s).toString(), u"GRN-0412"_s); // a document number keeps its digits
-    EXPECT_DOUBLE_EQ(in, 10);
-    EXPECT_DOUBLE_EQ(out, 0);
+    m.date = QDateTime::fromSecsSinceEpoch(1765790000, QTimeZone::utc()); // 15-12-2025
+    const auto ledger = ProductViewController::ledger({m}, std::nullopt, 12.5);
+    ASSERT_EQ(ledger.rows.size(), 1);
+    const QVariantMap row = ledger.rows.first().toMap();
+    EXPECT_EQ(row.value(u"date"_s).toString(), u"15-12-2025"_s);
+    EXPECT_EQ(row.value(u"qty"_s).toString(), u"+10"_s);
+    EXPECT_EQ(row.value(u"balance"_s).toString(), u"12.50"_s);
+    EXPECT_EQ(row.value(u"type"_s).toString(), u"GRN"_s);
+    EXPECT_EQ(row.value(u"reference"_s).toString(), u"GRN-0412"_s);
+    EXPECT_TRUE(ledger.deviceOnly);
+    EXPECT_DOUBLE_EQ(ledger.in, 10);
+    EXPECT_DOUBLE_EQ(ledger.out, 0);
+    EXPECT_DOUBLE_EQ(ledger.opening, 2.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProductViewTexts,
-    ::testing::Values(ViewTexts{"en", "9.0", "3.0", "7.5%", "34.1%", "15-12-2025", "+10.0", "13.0"},
-        ViewTexts{"bn", "\u09EF.\u09E6", "\u09E9.\u09E6", "\u09ED.\u09EB%", "\u09E9\u09EA.\u09E7%",
-            "\u09E7\u09EB-\u09E7\u09E8-\u09E8\u09E6\u09E8\u09EB", "+\u09E7\u09E6.\u09E6", "\u09E7\u09E9.\u09E6"}),
+    ::testing::Values(ViewTexts{"en", "Piece"}, ViewTexts{"bn", "\u09AA\u09BF\u09B8"}),
     [](const ::testing::TestParamInfo<ViewTexts>& info) { return std::string(info.param.language); });
 
 } // namespace

@@ -52,6 +52,11 @@ RemoteValue* productCategoriesProvider(QObject* watcher)
     return catalogueCaches()->categories.watch(catalogueKey(), watcher);
 }
 
+void invalidateCategories()
+{
+    catalogueCaches()->categories.invalidate(catalogueKey());
+}
+
 RemoteValue* stockMovementsProvider(const QString& productServerId, QObject* watcher)
 {
     return catalogueCaches()->movements.watch(catalogueKey(productServerId), watcher);

@@ -18,6 +18,7 @@ namespace CatalogueProviders {
 
 // Value: QList<ProductCategory>.
 RemoteValue* productCategoriesProvider(QObject* watcher);
+void invalidateCategories();
 // Value: QList<StockMovementRow>, newest first, at most 200.
 RemoteValue* stockMovementsProvider(const QString& productServerId, QObject* watcher);
 void invalidateStockMovements(const QString& productServerId);

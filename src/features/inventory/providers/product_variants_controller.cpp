@@ -4,6 +4,7 @@
 #include "core/domain/unit_library.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
+#include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/domain/catalogue_text.h"
 
 #include <QRegularExpression>
@@ -12,6 +13,11 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
+
+ProductVariantsController::ProductVariantsController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ProductVariantsController::accessChanged);
+}
 
 bool ProductVariantsController::canEdit() const
 {
@@ -161,6 +167,7 @@ QCoro::Task<bool> ProductVariantsController::saveAsync(
         co_return false;
     }
     emit saved(true);
+    CatalogueProviders::invalidateVariants(m_productId); // the product page shows them too
     co_await reloadAsync();
     co_return true;
 }
@@ -185,6 +192,7 @@ QCoro::Task<bool> ProductVariantsController::removeAsync(QString variantId)
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
         co_return false;
     }
+    CatalogueProviders::invalidateVariants(m_productId); // the product page shows them too
     co_await reloadAsync();
     co_return true;
 }
@@ -228,6 +236,7 @@ QCoro::Task<bool> ProductVariantsController::adjustStockAsync(QString variantId,
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
         co_return false;
     }
+    CatalogueProviders::invalidateVariants(m_productId); // the product page shows them too
     co_await reloadAsync();
     co_return true;
 }

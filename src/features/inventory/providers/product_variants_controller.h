@@ -19,10 +19,10 @@ class ProductVariantsController : public FormController {
     Q_PROPERTY(QVariantList variants READ variants NOTIFY listChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY listChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY listChanged)
-    Q_PROPERTY(bool canEdit READ canEdit CONSTANT)
-    Q_PROPERTY(bool canAdjust READ canAdjust CONSTANT)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY accessChanged)
+    Q_PROPERTY(bool canAdjust READ canAdjust NOTIFY accessChanged)
 public:
-    explicit ProductVariantsController(QObject* parent = nullptr) : FormController(parent) { }
+    explicit ProductVariantsController(QObject* parent = nullptr);
 
     QString productId() const { return m_productId; }
     void setProductId(const QString& id);
@@ -54,6 +54,7 @@ public:
     Q_INVOKABLE QString filterDecimal(const QString& text) const { return decimalOnly(text); }
 
 signals:
+    void accessChanged();
     void listChanged();
 
 private:

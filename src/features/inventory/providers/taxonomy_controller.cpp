@@ -2,6 +2,7 @@
 
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
+#include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/domain/catalogue_text.h"
 
 #include <cmath>
@@ -160,6 +161,7 @@ QCoro::Task<bool> TaxonomyController::addCategoryAsync(QString name, QString par
         co_return false;
     }
     emit categoryAdded();
+    CatalogueProviders::invalidateCategories(); // the list and the product page read them too
     co_await loadCategoriesAsync();
     co_return true;
 }
@@ -181,6 +183,7 @@ QCoro::Task<bool> TaxonomyController::deleteCategoryAsync(QString id)
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
         co_return false;
     }
+    CatalogueProviders::invalidateCategories(); // the list and the product page read them too
     co_await loadCategoriesAsync();
     co_return true;
 }

@@ -1,0 +1,224 @@
+// The product page's ledger from the server with this device's unsent movements, the
+// permission behind every write, the server values held and retried for the screens,
+// and the form's required boxes.
+#include "core/l10n/localization.h"
+#include "core/ui/cached_future_builder.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/data/catalogue_json.h"
+#include "features/inventory/domain/catalogue_text.h"
+#include "features/inventory/providers/product_form_controller.h"
+#include "features/inventory/providers/product_list_controller.h"
+#include "features/inventory/providers/product_view_controller.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+class CatalogueMends : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        server.on("GET", "/api/inventory/categories", ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{}}}));
+    }
+    // A local movement written the way the stock ledger writes it.
+    void movement(qint64 product, const QString& type, const QString& refType, const QString& refNo, double signedQty)
+    {
+        wait(database->transaction([=](DbConnection& c) {
+            StockLedger::apply(c, type, product, u"x"_s, refNo, refType, signedQty);
+        }));
+    }
+    static QStringList column(const QVariantList& rows, const QString& key)
+    {
+        QStringList out;
+        for (const QVariant& r : rows)
+            out << r.toMap().value(key).toString();
+        return out;
+    }
+};
+
+TEST_F(CatalogueMends, LedgerIsTheServersWithTheUnsentMovementsOnTop)
+{
+    const qint64 id = product(u"Rice"_s, u"srv-r"_s);
+    movement(id, u"in"_s, u"grn"_s, u"GRN-7"_s, 10); // the server has it already (below)
+    movement(id, u"out"_s, u"invoice"_s, u"INV-9"_s, -3); // not yet
+    // Newest first, as the server sends them: its own adjustment, the goods received
+    // from this device, a sale made elsewhere, the opening.
+    server.on("GET", "/api/inventory/stock-movements/srv-r",
+        ScriptedResponse::json(QJsonObject{{u"data"_s,
+            QJsonArray{QJsonObject{{u"id"_s, u"m4"_s}, {u"movementType"_s, u"adjustment"_s}, {u"quantity"_s, 2},
+                           {u"movementDate"_s, u"2025-12-14T23:30:00Z"_s}, {u"notes"_s, u"count"_s}},
+                QJsonObject{{u"id"_s, u"m3"_s}, {u"movementType"_s, u"purchase"_s}, {u"quantity"_s, 10},
+                    {u"referenceType"_s, u"grn"_s}, {u"refNumber"_s, u"GRN-7"_s}},
+                QJsonObject{{u"id"_s, u"m2"_s}, {u"movementType"_s, u"sale"_s}, {u"quantity"_s, 4}},
+                QJsonObject{{u"id"_s, u"m1"_s}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, 5.5}}}}}));
+    exec(u"UPDATE products SET current_stock = 10.5 WHERE id = ?"_s, {id}); // what this device counts
+
+    ProductViewController view;
+    view.setProductId(id);
+    ASSERT_TRUE(spinUntil([&] { return !view.movementsLoading() && view.movements().size() == 5; }));
+    const QVariantList rows = view.movements();
+    EXPECT_FALSE(view.ledgerDeviceOnly());
+    EXPECT_EQ(column(rows, u"reference"_s), (QStringList{u"INV-9"_s, u"—"_s, u"GRN-7"_s, u"—"_s, u"—"_s}));
+    EXPECT_EQ(column(rows, u"qty"_s), (QStringList{u"-3"_s, u"+2"_s, u"+10"_s, u"-4"_s, u"+5.50"_s}));
+    // The balances end at the stock figure and walk back from it.
+    EXPECT_EQ(column(rows, u"balance"_s), (QStringList{u"10.50"_s, u"13.50"_s, u"11.50"_s, u"1.50"_s, u"5.50"_s}));
+    EXPECT_TRUE(rows[0].toMap().value(u"pending"_s).toBool());
+    EXPECT_FALSE(rows[2].toMap().value(u"pending"_s).toBool());
+    EXPECT_EQ(rows[1].toMap().value(u"date"_s).toString(), u"14-12-2025"_s); // as the server wrote it
+    EXPECT_EQ(view.totalIn(), u"17.50"_s);
+    EXPECT_EQ(view.totalOut(), u"7"_s);
+    EXPECT_TRUE(view.broughtForward().isEmpty());
+}
+
+TEST_F(CatalogueMends, WithoutTheServerTheLedgerSaysItIsThisDevicesOnly)
+{
+    const qint64 id = product(u"Rice"_s, u"srv-r"_s, 2);
+    movement(id, u"in"_s, u"grn"_s, u"GRN-7"_s, 10);
+    movement(id, u"adjustment"_s, u"adjustment"_s, u"ADJ-1"_s, -1.5);
+    server.on("GET", "/api/inventory/stock-movements/srv-r", ScriptedResponse::json(503, QJsonObject{}));
+    ProductViewController view;
+    view.setProductId(id);
+    ASSERT_TRUE(spinUntil([&] { return !view.ledgerError().isEmpty(); }));
+    EXPECT_TRUE(view.ledgerDeviceOnly());
+    ASSERT_EQ(view.movements().size(), 2);
+    EXPECT_EQ(column(view.movements(), u"qty"_s), (QStringList{u"-1.50"_s, u"+10"_s}));
+    EXPECT_EQ(column(view.movements(), u"balance"_s), (QStringList{u"10.50"_s, u"12"_s}));
+    EXPECT_EQ(view.broughtForward(), u"2"_s); // the stock the product started with
+    // The value is retried by itself; once the server answers the ledger is its.
+    server.on("GET", "/api/inventory/stock-movements/srv-r", ScriptedResponse::json(QJsonArray{}));
+    ASSERT_TRUE(spinUntil([&] { return !view.ledgerDeviceOnly(); }));
+    EXPECT_TRUE(view.ledgerError().isEmpty());
+}
+
+TEST_F(CatalogueMends, EveryWriteChecksTheProductPermissionAndFollowsTheProfile)
+{
+    const qint64 id = product(u"Tea"_s, u"srv-t"_s);
+    grantOnly({u"inventory.product.view"_s});
+    ProductListController list;
+    ProductViewController view;
+    EXPECT_FALSE(list.canEdit());
+    EXPECT_FALSE(view.canEdit());
+    list.toggleSelected(id);
+    EXPECT_EQ(wait(list.bulkSetCategoryAsync(u"c1"_s)), -1);
+    EXPECT_EQ(wait(list.bulkSetOnlineAsync(true)), -1);
+    EXPECT_FALSE(wait(list.setOnlineAsync(id, true)));
+
+    ProductFormController form;
+    server.setFallback([](const RecordedRequest&) { return ScriptedResponse::json(503, QJsonObject{}); });
+    wait(form.startAsync(0, 0, {}));
+    form.setProperty("name", u"Coffee"_s);
+    EXPECT_FALSE(form.canSave());
+    QSignalSpy notices(&form, &FormController::notice);
+    EXPECT_FALSE(wait(form.submitAsync())); // offline or not, never reported as saved
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][1].toString(), u"error"_s);
+    EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 1);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(server.requestsTo("PATCH", "/api/ecommerce/products/srv-t/online").empty());
+
+    QSignalSpy listFlags(&list, &ProductListController::accessChanged);
+    QSignalSpy formFlags(&form, &ProductFormController::canSaveChanged);
+    grantOnly({u"inventory.product.view"_s, u"inventory.product.update"_s});
+    EXPECT_GE(listFlags.count(), 1);
+    EXPECT_GE(formFlags.count(), 1);
+    EXPECT_TRUE(list.canEdit());
+    EXPECT_TRUE(form.canSave());
+    EXPECT_TRUE(wait(form.submitAsync()));
+    EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 2);
+}
+
+TEST_F(CatalogueMends, RequiredBoxesAreChecked)
+{
+    ProductFormController form;
+    server.setFallback([](const RecordedRequest&) { return ScriptedResponse::json(503, QJsonObject{}); });
+    wait(form.startAsync(0, 0, {}));
+    ProductFormSettings s;
+    s.businessType = u"garments"_s; // size and colour are required there
+    form.setSettingsForTests(s, {}, {});
+    form.setProperty("name", u"Shirt"_s);
+    QString error;
+    form.setProperty("purchasePrice", u""_s);
+    EXPECT_TRUE(form.buildPayload(&error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    form.setProperty("purchasePrice", u"250"_s);
+    error.clear();
+    form.setCustomValue(u"size"_s, u"M"_s);
+    EXPECT_TRUE(form.buildPayload(&error).isEmpty()); // the colour is missing
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    form.setCustomValue(u"color"_s, u"Blue"_s);
+    EXPECT_FALSE(form.buildPayload(&error).isEmpty());
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+TEST_F(CatalogueMends, UnitsAreNamedInTheInterfaceLanguage)
+{
+    EXPECT_EQ(CatalogueText::unitNameIn(u"পিস"_s, u"en"_s), u"Piece"_s);
+    EXPECT_EQ(CatalogueText::unitNameIn(u"pcs"_s, u"en"_s), u"Piece"_s);
+    EXPECT_EQ(CatalogueText::unitNameIn(u"pcs"_s, u"bn"_s), u"পিস"_s);
+    EXPECT_EQ(CatalogueText::unitNameIn(u"tray-30"_s, u"en"_s), u"tray-30"_s); // the shop's own unit as stored
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_EQ(CatalogueText::unitNameWithSub(u"কেজি"_s, defaultConversions()), u"Kg (1000 Gram)"_s);
+    Localization::instance().setLanguage(u"bn"_s);
+    EXPECT_EQ(CatalogueText::unitNameWithSub(u"কেজি"_s, defaultConversions()), u"কেজি (১০০০ গ্রাম)"_s);
+    Localization::instance().setLanguage(before);
+}
+
+TEST_F(CatalogueMends, ServerValuesRetryRequestErrorsButNotWrongShapes)
+{
+    int calls = 0;
+    server.on("GET", "/api/inventory/categories", [&calls](const RecordedRequest&) {
+        ++calls;
+        return calls < 3 ? ScriptedResponse::json(503, QJsonObject{})
+                         : ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{QJsonObject{{u"id"_s, u"c1"_s}}}}});
+    });
+    ProductListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.categories().size() == 1; }));
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(list.categoriesError().isEmpty());
+    // Held while watched: a second screen reads it without asking again.
+    ProductViewController view;
+    spinFor(30);
+    EXPECT_EQ(calls, 3);
+
+    // An answer of the wrong shape is not asked again; the error view's retry does.
+    int shapes = 0;
+    server.on("GET", "/api/inventory/stock-movements/srv-x", [&shapes](const RecordedRequest&) {
+        ++shapes;
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, u"not a list"_s}});
+    });
+    const qint64 id = product(u"X"_s, u"srv-x"_s);
+    view.setProductId(id);
+    ASSERT_TRUE(spinUntil([&] { return !view.ledgerError().isEmpty(); }));
+    spinFor(60);
+    EXPECT_EQ(shapes, 1);
+    view.reloadLedger();
+    ASSERT_TRUE(spinUntil([&] { return shapes == 2; }));
+}
+
+TEST_F(CatalogueMends, CachedFutureBuilderRunsOncePerKey)
+{
+    int runs = 0;
+    CachedFutureBuilder builder([&runs](QVariant key) -> QCoro::Task<QVariant> {
+        ++runs;
+        co_return QVariant(key.toString() + u"!"_s);
+    });
+    for (int i = 0; i < 10; ++i)
+        builder.setKey(u"2025-01"_s);
+    ASSERT_TRUE(spinUntil([&] { return builder.state() == CachedFutureBuilder::State::Done; }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(builder.value().toString(), u"2025-01!"_s);
+    builder.setKey(u"2025-02"_s);
+    ASSERT_TRUE(spinUntil([&] { return builder.value().toString() == u"2025-02!"_s; }));
+    EXPECT_EQ(runs, 2);
+    builder.retry();
+    ASSERT_TRUE(spinUntil([&] { return runs == 3 && !builder.waiting(); }));
+}
+
+} // namespace
+} // namespace brovan::test

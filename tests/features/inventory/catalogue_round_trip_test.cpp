@@ -1,0 +1,214 @@
+// A product the server holds with every field set comes home through the pull, is edited
+// here and goes back: the server's record may differ in what the user changed alone.
+// The store's switch goes through the store's own resource, never a product edit.
+#include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/providers/product_form_controller.h"
+#include "features/inventory/providers/product_list_controller.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace {
+
+// Every key of the server's product, none at its default.
+QJsonObject fullServerProduct()
+{
+    return QJsonObject{
+        {u"id"_s, u"srv-p"_s},
+        {u"sku"_s, u"NAPA-500"_s},
+        {u"barcode"_s, u"8941100500019"_s},
+        {u"name"_s, u"Napa 500"_s},
+        {u"nameBn"_s, u"নাপা ৫০০"_s},
+        {u"brand"_s, u"Beximco"_s},
+        {u"productType"_s, u"service"_s},
+        {u"businessProfile"_s, u"pharmacy"_s},
+        {u"categoryId"_s, u"cat-7"_s},
+        {u"unit"_s, u"পাতা"_s},
+        {u"baseUnit"_s, u"পাতা"_s},
+        {u"purchaseUnit"_s, u"বক্স"_s},
+        {u"saleUnit"_s, u"পিস"_s},
+        {u"purchaseToBaseFactor"_s, 10},
+        {u"saleToBaseFactor"_s, 0.1},
+        {u"costPrice"_s, 8.5},
+        {u"salePrice"_s, 12},
+        {u"wholesalePrice"_s, 10.5},
+        {u"vatRate"_s, 7.5},
+        {u"trackInventory"_s, false},
+        {u"trackBatches"_s, true},
+        {u"hasVariants"_s, true},
+        {u"reorderLevel"_s, 20},
+        {u"description"_s, u"Paracetamol 500 mg"_s},
+        {u"customAttributes"_s, QJsonObject{{u"displayEcommerce"_s, true}, {u"isFeatured"_s, true},
+                                    {u"images"_s, QJsonArray{u"https://cdn.example/napa-1.png"_s, u"https://cdn.example/napa-2.png"_s}},
+                                    {u"genericName"_s, u"Paracetamol"_s}, {u"strength"_s, u"500 mg"_s},
+                                    {u"shelf"_s, QJsonObject{{u"rack"_s, 4}, {u"bin"_s, u"B"_s}}}}},
+        {u"isActive"_s, false},
+        {u"createdAt"_s, u"2025-03-02T10:00:00Z"_s},
+    };
+}
+
+class CatalogueRoundTrip : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        server.on("GET", "/api/inventory/categories",
+            ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{QJsonObject{{u"id"_s, u"cat-7"_s}, {u"name"_s, u"Medicine"_s}}}}}));
+        server.on("GET", "/api/inventory/products/brands", ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{u"Beximco"_s}}}));
+        standIn.setSettings(QJsonObject{{u"businessType"_s, u"pharmacy"_s}});
+    }
+    // The server holds the product (its record for writes, its row for the pull), and
+    // the pull brings it here.
+    qint64 pullServerProduct(const QJsonObject& product)
+    {
+        standIn.seedRecord("/inventory/products", "srv-p", product);
+        QJsonObject row;
+        for (auto it = product.begin(); it != product.end(); ++it)
+            row.insert(SyncStandIn::snakeKey(it.key()), it.value());
+        standIn.putRow("products", "srv-p", row);
+        const SyncResult pulled = wait(service->pullFromServer());
+        EXPECT_EQ(pulled.message, std::nullopt);
+        return value(u"SELECT id FROM products WHERE remote_id = 'srv-p'"_s).toLongLong();
+    }
+    QJsonObject serverRecord() { return standIn.record("srv-p").value_or(SyncStandIn::Record{}).body; }
+    // The keys whose values differ between two records.
+    static QStringList differingKeys(const QJsonObject& a, const QJsonObject& b)
+    {
+        QStringList keys = a.keys() + b.keys();
+        keys.removeDuplicates();
+        QStringList out;
+        for (const QString& k : keys)
+            if (a.value(k) != b.value(k))
+                out << k;
+        return out;
+    }
+};
+
+TEST_F(CatalogueRoundTrip, APriceEditChangesThePriceAlone)
+{
+    const qint64 id = pullServerProduct(fullServerProduct());
+    ASSERT_GT(id, 0);
+    // The local row keeps every field the form edits.
+    EXPECT_EQ(value(u"SELECT business_profile FROM products WHERE id = ?"_s, {id}).toString(), u"pharmacy"_s);
+    EXPECT_EQ(value(u"SELECT product_type FROM products WHERE id = ?"_s, {id}).toString(), u"service"_s);
+    EXPECT_EQ(value(u"SELECT purchase_unit FROM products WHERE id = ?"_s, {id}).toString(), u"বক্স"_s);
+    EXPECT_DOUBLE_EQ(value(u"SELECT sale_to_base_factor FROM products WHERE id = ?"_s, {id}).toDouble(), 0.1);
+    EXPECT_EQ(value(u"SELECT name_bn FROM products WHERE id = ?"_s, {id}).toString(), u"নাপা ৫০০"_s);
+    const QJsonObject stored = QJsonDocument::fromJson(
+        value(u"SELECT custom_attributes FROM products WHERE id = ?"_s, {id}).toString().toUtf8()).object();
+    EXPECT_EQ(stored, fullServerProduct().value(u"customAttributes"_s).toObject());
+
+    const QJsonObject before = serverRecord();
+    ProductFormController form;
+    wait(form.startAsync(id, 0, {}));
+    ASSERT_EQ(form.mode(), u"edit"_s);
+    EXPECT_FALSE(form.offline());
+    EXPECT_TRUE(form.property("displayOnline").toBool());
+    EXPECT_EQ(form.images().size(), 2);
+    form.setProperty("retailPrice", u"13.25"_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+
+    const auto rows = queue();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(payloadOf(rows[0]), (QJsonObject{{u"salePrice"_s, 13.25}, {u"remoteId"_s, u"srv-p"_s}}));
+    ASSERT_EQ(push().count, 1);
+
+    const QJsonObject after = serverRecord();
+    EXPECT_EQ(differingKeys(before, after), QStringList{u"salePrice"_s});
+    EXPECT_DOUBLE_EQ(after.value(u"salePrice"_s).toDouble(), 13.25);
+
+    // The server's answer comes back through the pull onto the same, unchanged row.
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(value(u"SELECT count(*) FROM products"_s).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT business_profile FROM products WHERE id = ?"_s, {id}).toString(), u"pharmacy"_s);
+    EXPECT_DOUBLE_EQ(value(u"SELECT sale_price FROM products WHERE id = ?"_s, {id}).toDouble(), 13.25);
+}
+
+TEST_F(CatalogueRoundTrip, OpeningAndSavingUnchangedSendsNothing)
+{
+    const qint64 id = pullServerProduct(fullServerProduct());
+    ProductFormController form;
+    wait(form.startAsync(id, 0, {}));
+    ASSERT_TRUE(wait(form.submitAsync()));
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(CatalogueRoundTrip, AnEmptiedBusinessFieldIsRemovedAndTheRestStays)
+{
+    const qint64 id = pullServerProduct(fullServerProduct());
+    ProductFormController form;
+    wait(form.startAsync(id, 0, {}));
+    form.setCustomValue(u"strength"_s, u"  "_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+    ASSERT_EQ(push().count, 1);
+    QJsonObject expected = fullServerProduct().value(u"customAttributes"_s).toObject();
+    expected.remove(u"strength"_s);
+    EXPECT_EQ(serverRecord().value(u"customAttributes"_s).toObject(), expected);
+}
+
+TEST_F(CatalogueRoundTrip, StoreSwitchGoesThroughTheStoreAndKeepsTheImages)
+{
+    const qint64 id = pullServerProduct(fullServerProduct());
+    server.on("GET", "/api/inventory/categories", ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{}}}));
+    ProductListController list;
+    ASSERT_TRUE(spinUntil([&] { return !list.loading(); }));
+
+    // An unsent edit of the same product carries the whole attribute map; the switch
+    // must not be taken back when it goes.
+    wait(repo().updateProduct(id, QJsonObject{{u"customAttributes"_s, QJsonObject{{u"strength"_s, u"650 mg"_s}}}}));
+    QSignalSpy notices(&list, &FormController::notice);
+    EXPECT_TRUE(wait(list.setOnlineAsync(id, false)));
+    ASSERT_EQ(server.requestsTo("PATCH", "/api/ecommerce/products/srv-p/online").size(), 1u);
+    EXPECT_EQ(server.requestsTo("PATCH", "/api/ecommerce/products/srv-p/online")[0].json().object(),
+        (QJsonObject{{u"displayEcommerce"_s, false}}));
+    EXPECT_EQ(notices.last()[1].toString(), u"success"_s);
+    ASSERT_EQ(push().count, 1);
+
+    const QJsonObject attrs = serverRecord().value(u"customAttributes"_s).toObject();
+    EXPECT_FALSE(attrs.value(u"displayEcommerce"_s).toBool());
+    EXPECT_EQ(attrs.value(u"images"_s).toArray().size(), 2);
+    EXPECT_TRUE(attrs.value(u"isFeatured"_s).toBool());
+    EXPECT_EQ(attrs.value(u"strength"_s).toString(), u"650 mg"_s);
+
+    // The server refuses: the refusal is shown and the row keeps the server's state.
+    standIn.inject({"PATCH", "/ecommerce/products", 422, QJsonObject{{u"message"_s, u"Store is closed"_s}}});
+    EXPECT_FALSE(wait(list.setOnlineAsync(id, true)));
+    EXPECT_EQ(notices.last()[1].toString(), u"error"_s);
+    const QJsonObject local = QJsonDocument::fromJson(
+        value(u"SELECT custom_attributes FROM products WHERE id = ?"_s, {id}).toString().toUtf8()).object();
+    EXPECT_FALSE(local.value(u"displayEcommerce"_s).toBool());
+
+    // A product the server does not know yet cannot go online.
+    const qint64 fresh = product(u"Unsent"_s);
+    EXPECT_FALSE(wait(list.setOnlineAsync(fresh, true)));
+    EXPECT_EQ(server.requestsTo("PATCH", "/api/ecommerce/products/srv-p/online").size(), 2u);
+}
+
+TEST_F(CatalogueRoundTrip, AForeignBaseUnitIsKeptWithItsFactors)
+{
+    QJsonObject p = fullServerProduct();
+    p[u"baseUnit"_s] = u"গজ"_s; // a garments unit in a pharmacy's list
+    p[u"unit"_s] = u"গজ"_s;
+    p[u"purchaseUnit"_s] = u"থান"_s;
+    p[u"purchaseToBaseFactor"_s] = 40;
+    const qint64 id = pullServerProduct(p);
+    ProductFormController form;
+    wait(form.startAsync(id, 0, {}));
+    EXPECT_EQ(form.baseUnit(), u"গজ"_s);
+    EXPECT_EQ(form.purchaseUnit(), u"থান"_s);
+    EXPECT_EQ(form.property("purchaseFactorText").toString(), u"40"_s);
+    bool listed = false;
+    for (const QVariant& u : form.units())
+        listed = listed || u.toMap().value(u"key"_s).toString() == u"গজ"_s;
+    EXPECT_TRUE(listed);
+    form.setProperty("purchasePrice", u"9"_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+    ASSERT_EQ(push().count, 1);
+    EXPECT_EQ(serverRecord().value(u"baseUnit"_s).toString(), u"গজ"_s);
+    EXPECT_EQ(serverRecord().value(u"purchaseToBaseFactor"_s).toDouble(), 40);
+}
+
+} // namespace
+} // namespace brovan::test
