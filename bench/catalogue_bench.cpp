@@ -1,6 +1,8 @@
 // The catalogue on 100,000 products in a real encrypted file: the product list from
-// its controller to its first page on screen (each sort and a search), and the
-// picker's answer to each keystroke of a search typed letter by letter.
+// its controller to its first page on screen with the summary counts (each sort and a
+// search), each keystroke of the list's search, the live list's re-delivery after a
+// commit that changed it, and the picker's answer to each keystroke of a search typed
+// letter by letter. The process is prepared as the program prepares it (TZ).
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
@@ -9,13 +11,18 @@
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "features/inventory/providers/product_picker_model.h"
+#include "main.h"
 #include "platform/platform.h"
+#include "bench_database.h"
 #include "bench_main.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace brovan;
@@ -75,10 +82,13 @@ Env& env()
     return e;
 }
 
+void putMedian(benchmark::State& state, std::vector<double> samples);
+
 // From the screen's controller being made to its first page delivered.
 void BM_ListOpens(benchmark::State& state, QString sort, QString search)
 {
     env();
+    std::vector<double> samples;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -88,9 +98,135 @@ void BM_ListOpens(benchmark::State& state, QString sort, QString search)
         if (!search.isEmpty())
             list.setSearch(search);
         while (list.loading() || list.rows().isEmpty())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
     }
+    state.counters["first_ms"] = samples.front();
+    putMedian(state, samples);
+}
+
+// Waits for the list's page of the query it holds now.
+void settle(ProductListController& list)
+{
+    while (list.loading() || list.rows().isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+void putMedian(benchmark::State& state, std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["worst_ms"] = samples.back();
+}
+
+// One keystroke of the list's search ("soap 12" typed letter by letter after the
+// field's pause): from the query's change to the new page with its counts.
+void BM_ListSearchKeystroke(benchmark::State& state)
+{
+    env();
+    ProductListController list;
+    settle(list);
+    const QString typed = u"soap 12"_s;
+    std::vector<double> samples;
+    int i = 0;
+    for (auto _ : state) {
+        const QString text = typed.left(1 + i % typed.size());
+        ++i;
+        bool got = false;
+        const auto c = QObject::connect(&list, &ProductListController::pageChanged, [&] { got = true; });
+        QElapsedTimer t;
+        t.start();
+        list.setSearch(text);
+        while (!got || list.loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        QObject::disconnect(c);
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    putMedian(state, samples);
+}
+
+// A commit that changes a product on the open page: from the commit on the worker to
+// the list's new page (with its counts) on the interface thread.
+void BM_ListRedelivers(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    env();
+    ProductListController list;
+    settle(list);
+    const qint64 id = list.rows().first().toMap().value(u"localId"_s).toLongLong();
+    std::atomic<Clock::rep> committed{0};
+    Clock::time_point delivered;
+    bool got = false;
+    QObject::connect(&list, &ProductListController::pageChanged, [&] {
+        delivered = Clock::now();
+        got = true;
+    });
+    std::vector<double> samples;
+    int i = 0;
+    for (auto _ : state) {
+        got = false;
+        const double price = 100.0 + ++i;
+        wait(env().db->run([&committed, price, id](DbConnection& c) {
+            c.update(ProductsCompanion{.salePrice = price}, u"id = ?"_s, {id});
+            committed = Clock::now().time_since_epoch().count();
+        }));
+        while (!got)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double ms
+            = std::chrono::duration<double, std::milli>(delivered - Clock::time_point(Clock::duration(committed.load()))).count();
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    putMedian(state, samples);
+}
+
+// The same for the live list of a shop's whole catalogue as the offline screens watch
+// it (the picker, the counter), at 1,000 products.
+void BM_ProductStreamRedelivers(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    env();
+    auto db = bench::openFreshDatabase(1000);
+    wait(db->transaction([](DbConnection& c) {
+        for (int i = 0; i < 1000; ++i) {
+            ProductsCompanion r = ProductsCompanion::insert(kWords[i % kWords.size()] + u' ' + QString::number(i));
+            r.sku = u"SKU-"_s + QString::number(i);
+            r.salePrice = 100.0 + i % 100;
+            c.insert(r);
+        }
+    }));
+    auto* live = ProductRepository(*db).watchProducts(nullptr);
+    while (!live->isReady())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    std::atomic<Clock::rep> committed{0};
+    Clock::time_point delivered;
+    bool got = false;
+    QObject::connect(live, &LiveQueryBase::changed, [&] {
+        delivered = Clock::now();
+        got = true;
+    });
+    std::vector<double> samples;
+    int i = 0;
+    for (auto _ : state) {
+        got = false;
+        const double price = 100.0 + ++i;
+        wait(db->run([&committed, price](DbConnection& c) {
+            c.update(ProductsCompanion{.salePrice = price}, u"id = 1"_s);
+            committed = Clock::now().time_since_epoch().count();
+        }));
+        while (!got)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double ms
+            = std::chrono::duration<double, std::milli>(delivered - Clock::time_point(Clock::duration(committed.load()))).count();
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    putMedian(state, samples);
+    delete live;
 }
 
 // One keystroke of the picker: the filter over the whole list and the model reset.
@@ -123,13 +259,20 @@ void BM_PickerLoadsList(benchmark::State& state)
 } // namespace
 
 BENCHMARK_CAPTURE(BM_ListOpens, by_name, u"name:ASC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ListOpens, by_name_desc, u"name:DESC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ListOpens, by_sku, u"sku:ASC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ListOpens, by_price, u"salePrice:ASC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_ListOpens, by_price_desc, u"salePrice:DESC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_ListOpens, newest_first, u"createdAt:DESC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_ListOpens, search_soap, u"name:ASC"_s, u"soap"_s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(28);
+BENCHMARK(BM_ListRedelivers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ProductStreamRedelivers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_PickerKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerLoadsList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    brovan::prepareProcess();
     return brovan::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

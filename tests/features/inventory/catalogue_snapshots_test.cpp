@@ -62,6 +62,34 @@ protected:
                      u"(10, 'x', 'adjustment', 'adjustment', 'ADJ-XX-0091', 1, 10, 9, 1765810000)"_s);
             }
         }
+        // A product whose unit this grocery's list lacks: the form keeps it.
+        const qint64 fabric = product(u"Khadi cotton fabric"_s, u"srv-KHADI"_s, 140);
+        exec(u"UPDATE products SET sku = 'KHD-01', unit = 'গজ', base_unit = 'গজ', purchase_unit = 'থান', "
+             u"purchase_to_base_factor = 40, sale_unit = 'গজ', cost_price = 180, sale_price = 240, category_id = 'c6', "
+             u"custom_attributes = '{\"displayEcommerce\":true}' WHERE id = ?"_s,
+            {fabric});
+        // The server's ledger of the panjabi, newest first: the goods received from this
+        // device are there already; the sale below is not sent yet.
+        const auto move = [](const char* id, const char* type, double qty, const char* date, const char* ref, const char* notes) {
+            QJsonObject m{{u"id"_s, QString::fromUtf8(id)}, {u"movementType"_s, QString::fromUtf8(type)}, {u"quantity"_s, qty},
+                {u"movementDate"_s, QString::fromUtf8(date)}};
+            if (*ref)
+                m.insert(u"refNumber"_s, QString::fromUtf8(ref));
+            if (*notes)
+                m.insert(u"notes"_s, QString::fromUtf8(notes));
+            return m;
+        };
+        server.on("GET", "/api/inventory/stock-movements/srv-PNJ-M",
+            ScriptedResponse::json(wrap(QJsonArray{move("m5", "adjustment", 1, "2025-12-15T09:00:00Z", "ADJ-XX-0091", "Shelf count"),
+                move("m4", "transfer_out", 2, "2025-12-14T11:20:00Z", "TRF-0007", "To Banani branch"),
+                move("m3", "purchase", 10, "2025-12-13T10:00:00Z", "GRN-XX-00412", ""),
+                move("m2", "sale", 4, "2025-12-10T16:45:00Z", "WEB-2231", "Online order"),
+                move("m1", "opening", 7, "2025-12-01T08:00:00Z", "OPENING", "")})));
+        exec(u"UPDATE products SET current_stock = 9 WHERE id = 10"_s);
+        // The store is switched on for this shop: the list shows the online column.
+        ModuleAccess store;
+        store.addons = QStringList{u"ecommerce"_s};
+        AccessControlProvider::setModuleAccess(store);
         const auto cat = [](const char* id, const char* name, const char* bn, const char* path) {
             return QJsonObject{{u"id"_s, QString::fromUtf8(id)}, {u"name"_s, QString::fromUtf8(name)},
                 {u"nameBn"_s, QString::fromUtf8(bn)}, {u"path"_s, QString::fromUtf8(path)}};
@@ -100,7 +128,8 @@ protected:
             {u"DesktopProductFormScreen"_s, {{u"editId"_s, 1}}, u"form-basic"_s},
             {u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"advancedOpen"_s, true}}, u"form-advanced"_s, {1366, 1180}},
             {u"DesktopProductFormScreen"_s, {{u"editId"_s, 10}, {u"tab"_s, 1}}, u"form-store"_s},
-            {u"DesktopProductViewScreen"_s, {{u"productId"_s, 10}}, u"view"_s},
+            {u"DesktopProductViewScreen"_s, {{u"productId"_s, 10}}, u"view"_s, {1366, 1100}},
+            {u"DesktopProductFormScreen"_s, {{u"editId"_s, 11}, {u"advancedOpen"_s, true}}, u"form-foreign-unit"_s, {1366, 1180}},
             {u"DesktopTaxonomyScreen"_s, {}, u"taxonomy"_s},
             {u"DesktopProductVariantsScreen"_s, {{u"productId"_s, u"srv-PNJ-M"_s}, {u"productName"_s, u"Cotton Panjabi"_s}},
                 u"variants"_s},
