@@ -12,7 +12,7 @@ Item {
     property string icon: "cloud_off"
     property bool compact: false
     signal retry()
-    implicitWidth: compact ? line.implicitWidth + 24 : col.implicitWidth
+    implicitWidth: compact ? 320 : col.implicitWidth
     implicitHeight: compact ? line.implicitHeight + 16 : col.implicitHeight + 32
 
     Rectangle {

@@ -1,5 +1,6 @@
 #include "core/database/db_encryption.h"
 #include "core/database/generated/system.g.h"
+#include "core/database/schema_migrator.h"
 #include "db_test_env.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ private:
 };
 
 // A real unencrypted SQLite file with one table and rows.
-void makePlaintextFile(const QString& path, int userVersion = 54)
+void makePlaintextFile(const QString& path, int userVersion = SchemaMigrator::schemaVersion)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);

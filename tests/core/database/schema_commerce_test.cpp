@@ -1,6 +1,7 @@
 // The catalogue and ledger tables as a file holds them: a new file against the
 // checked-in snapshot, a few definitions spelled out by hand, and files of older
 // versions brought up by the ladder with their rows.
+#include "core/database/schema_migrator.h"
 #include "schema_file.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,7 @@ TEST_P(SchemaUpgradeTest, OlderFileReachesCurrentSchemaWithItsRows)
             old.db().execute(QString::fromUtf8(s.insert));
 
     old.createCurrent(); // the opening: upgrade steps above `from`
-    EXPECT_EQ(old.db().userVersion(), 54);
+    EXPECT_EQ(old.db().userVersion(), SchemaMigrator::schemaVersion);
 
     test::SchemaFile fresh;
     fresh.createCurrent();

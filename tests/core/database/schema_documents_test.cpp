@@ -577,7 +577,7 @@ TEST_P(DocumentUpgrade, OlderFileReachesTheCurrentSchemaWithItsRows)
     }
 
     EXPECT_EQ(SchemaMigrator::migrate(c), version);
-    EXPECT_EQ(c.userVersion(), 54);
+    EXPECT_EQ(c.userVersion(), SchemaMigrator::schemaVersion);
 
     DbConnection fresh;
     QTemporaryDir freshDir;

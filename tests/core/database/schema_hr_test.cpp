@@ -105,7 +105,7 @@ TEST_P(HrUpgrade, EndsWithTheTablesAndIndexesOfANewFile)
     SchemaTestFile old;
     old.buildAtVersion(GetParam().from);
     EXPECT_EQ(old.migrate(), GetParam().from);
-    EXPECT_EQ(old.c.userVersion(), 54);
+    EXPECT_EQ(old.c.userVersion(), SchemaMigrator::schemaVersion);
     for (const QString& t : kHrTables) {
         SCOPED_TRACE(t.toStdString());
         QStringList a = old.columnsOf(t), b = fresh.columnsOf(t);

@@ -38,7 +38,7 @@ protected:
 TEST_F(SchemaMigratorTest, NewFileGetsEveryTableIndexAndSeed)
 {
     open();
-    EXPECT_EQ(await(db->scalar(u"PRAGMA user_version"_s)).toInt(), 54);
+    EXPECT_EQ(await(db->scalar(u"PRAGMA user_version"_s)).toInt(), SchemaMigrator::schemaVersion);
     EXPECT_EQ(names(u"table"_s).size(), size_t(describedTableCount));
     int described = 0;
     for (const TableMeta* t : allTableMetas())
@@ -73,7 +73,7 @@ TEST_F(SchemaMigratorTest, OldFileClimbsTheLadderInOneOpening)
         u"(0, 1)), created_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)));"
         u"INSERT INTO sync_queues (operation, entity_type, payload) VALUES ('CREATE', 'Customer', '{}');"_s);
     open();
-    EXPECT_EQ(await(db->scalar(u"PRAGMA user_version"_s)).toInt(), 54);
+    EXPECT_EQ(await(db->scalar(u"PRAGMA user_version"_s)).toInt(), SchemaMigrator::schemaVersion);
     const auto rows = await(db->select(db->syncQueues()));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].status, u"pending"_s);
@@ -98,7 +98,7 @@ TEST_F(SchemaMigratorTest, StepThatFindsTheColumnAddsNothing)
             script += t->createSql() + u";\n"_s;
     prepareOldFile(50, script + u"INSERT INTO app_settings (id) VALUES (1);"_s);
     open();
-    EXPECT_EQ(await(db->scalar(u"PRAGMA user_version"_s)).toInt(), 54);
+    EXPECT_EQ(await(db->scalar(u"PRAGMA user_version"_s)).toInt(), SchemaMigrator::schemaVersion);
     EXPECT_EQ(await(db->run([](DbConnection& c) { return c.columnNames(u"app_settings"_s); })).count(u"db_scope_key"_s),
         1);
 }

@@ -77,7 +77,7 @@ TEST_P(SamityUpgrade, EndsWithTheTablesAndIndexesOfANewFile)
     old.buildAtVersion(GetParam().from);
     EXPECT_EQ(old.c.tableExists(u"samity_loans"_s), GetParam().from >= 43);
     old.migrate();
-    EXPECT_EQ(old.c.userVersion(), 54);
+    EXPECT_EQ(old.c.userVersion(), SchemaMigrator::schemaVersion);
     for (const QString& t : kSamityTables) {
         SCOPED_TRACE(t.toStdString());
         EXPECT_EQ(old.columnsOf(t), fresh.columnsOf(t));

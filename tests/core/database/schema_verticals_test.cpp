@@ -118,7 +118,7 @@ protected:
 TEST_F(VerticalSchemaTest, NewFileHasTheTablesAsDeclared)
 {
     EXPECT_EQ(SchemaMigrator::migrate(c), 0);
-    EXPECT_EQ(c.userVersion(), 54);
+    EXPECT_EQ(c.userVersion(), SchemaMigrator::schemaVersion);
     expectMatchesFile(schemaText(c, true), u"verticals_schema.txt"_s);
 }
 
@@ -703,7 +703,7 @@ TEST_P(VerticalUpgradeTest, OlderFileUpgradesWithItsRowsIntact)
     }
 
     EXPECT_EQ(SchemaMigrator::migrate(c), from);
-    EXPECT_EQ(c.userVersion(), 54);
+    EXPECT_EQ(c.userVersion(), SchemaMigrator::schemaVersion);
     EXPECT_EQ(rowsText(c), rowsBefore);
     // The typed reads name their columns, so appended columns read back in their place.
     if (from >= 13) {

@@ -136,6 +136,10 @@ void ProductViewController::watchServer(const QString& remoteId)
     if (remoteId == m_watchedRemote)
         return;
     m_watchedRemote = remoteId;
+    if (m_serverMovements)
+        disconnect(m_serverMovements, nullptr, this, nullptr);
+    if (m_serverVariants)
+        disconnect(m_serverVariants, nullptr, this, nullptr);
     delete m_serverWatch; // lets go of the previous id's values
     m_serverWatch = nullptr;
     m_serverMovements = nullptr;
