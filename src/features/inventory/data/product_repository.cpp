@@ -211,6 +211,7 @@ QCoro::Task<std::vector<Product>> ProductRepository::activeProducts() const
 LocalProductPage ProductRepository::readPage(DbConnection& c, const ProductQuery& query)
 {
     const bool searching = !query.search.trimmed().isEmpty();
+    const bool byBrand = query.brand && !query.brand->isEmpty();
     QStringList where;
     QVariantList args;
     if (searching) {
@@ -223,12 +224,13 @@ LocalProductPage ProductRepository::readPage(DbConnection& c, const ProductQuery
         args << *query.categoryId;
     }
     if (query.productType && !query.productType->isEmpty()) {
-        // A search reads every row anyway: one pass over the table beats walking an
-        // index and looking each row up (the unary plus keeps the index out of it).
-        where << (searching ? u"+product_type = ?"_s : u"product_type = ?"_s);
+        // A search or a brand (compared without case) reads every row anyway: one pass
+        // over the table beats walking an index and looking each row up (the unary
+        // plus keeps the index out of it).
+        where << (searching || byBrand ? u"+product_type = ?"_s : u"product_type = ?"_s);
         args << *query.productType;
     }
-    if (query.brand && !query.brand->isEmpty()) {
+    if (byBrand) {
         where << u"lower(trim(brand)) = lower(trim(?))"_s;
         args << *query.brand;
     }
@@ -259,9 +261,16 @@ LocalProductPage ProductRepository::readPage(DbConnection& c, const ProductQuery
     if (!stock.isEmpty())
         tail += (base.isEmpty() ? u" WHERE "_s : u" AND "_s) + stock;
     // Each sort has its index (product type, then the sort column; the row id comes
-    // with every index entry), so a page is read in index order and stops after it.
+    // with every index entry), so a plain page is read in index order and stops after
+    // it. Under a search, a category or a brand few rows may match: walking a sort
+    // index would look up row after row to find them, so the sort is made over the
+    // matching rows instead (the unary plus keeps the index out of the ORDER BY); a
+    // category's own index serves its name order.
+    const QString column = sortColumn(query.sortBy);
+    const bool narrowed = searching || byBrand
+        || (query.categoryId && !query.categoryId->isEmpty() && column != u"name"_s);
     const QString dir = query.sortOrder.compare(u"DESC"_s, Qt::CaseInsensitive) == 0 ? u"DESC"_s : u"ASC"_s;
-    tail += u" ORDER BY "_s + sortColumn(query.sortBy) + u' ' + dir + u", id "_s + dir + u" LIMIT ? OFFSET ?"_s;
+    tail += u" ORDER BY "_s + (narrowed ? u"+"_s : QString()) + column + u' ' + dir + u", id "_s + dir + u" LIMIT ? OFFSET ?"_s;
     QVariantList rowArgs = args;
     rowArgs << limit << qint64(page.page - 1) * limit;
     page.rows = c.select(ProductsTable(), tail, rowArgs);
