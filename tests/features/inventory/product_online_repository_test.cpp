@@ -69,7 +69,7 @@ TEST_F(CatalogueApiTest, VariantAttributesKeepTheServersOrder)
             "application/json; charset=utf-8"));
     const auto list = wait(repo.fetchVariants(u"p1"_s));
     ASSERT_EQ(list.size(), 4);
-    const auto names = [](const ProductVariant& v) {
+    const auto names = [](const catalogue::ProductVariant& v) {
         QStringList out;
         for (const auto& a : v.attributes)
             out << a.first;

@@ -24,7 +24,7 @@ struct CatalogueCaches {
     }};
     RemoteValueCache variants{RemoteValueCache::Keep::Kept, [](QString key) -> QCoro::Task<QVariant> {
         const QString id = key.section(u'|', -1);
-        const QList<ProductVariant> list = co_await ProductOnlineRepository::instance().fetchVariants(id);
+        const QList<catalogue::ProductVariant> list = co_await ProductOnlineRepository::instance().fetchVariants(id);
         co_return QVariant::fromValue(list);
     }};
 };
@@ -87,9 +87,9 @@ QList<StockMovementRow> movementsOf(const RemoteValue* v)
     return v && v->hasValue() ? v->value().value<QList<StockMovementRow>>() : QList<StockMovementRow>();
 }
 
-QList<ProductVariant> variantsOf(const RemoteValue* v)
+QList<catalogue::ProductVariant> variantsOf(const RemoteValue* v)
 {
-    return v && v->hasValue() ? v->value().value<QList<ProductVariant>>() : QList<ProductVariant>();
+    return v && v->hasValue() ? v->value().value<QList<catalogue::ProductVariant>>() : QList<catalogue::ProductVariant>();
 }
 
 void resetForTests()

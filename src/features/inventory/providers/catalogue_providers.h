@@ -22,13 +22,13 @@ void invalidateCategories();
 // Value: QList<StockMovementRow>, newest first, at most 200.
 RemoteValue* stockMovementsProvider(const QString& productServerId, QObject* watcher);
 void invalidateStockMovements(const QString& productServerId);
-// Value: QList<ProductVariant>.
+// Value: QList<catalogue::ProductVariant>.
 RemoteValue* productVariantsProvider(const QString& productServerId, QObject* watcher);
 void invalidateVariants(const QString& productServerId);
 
 QList<ProductCategory> categoriesOf(const RemoteValue* v);
 QList<StockMovementRow> movementsOf(const RemoteValue* v);
-QList<ProductVariant> variantsOf(const RemoteValue* v);
+QList<catalogue::ProductVariant> variantsOf(const RemoteValue* v);
 
 // Drops every held value (tests; a new session).
 void resetForTests();
