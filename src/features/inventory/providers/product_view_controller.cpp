@@ -20,8 +20,6 @@ namespace brovan {
 
 namespace {
 
-using CatalogueText::viewNumber;
-
 // The ledger's date: day, month and year as the row gives them, no time-zone shift.
 QString ledgerDate(const QDateTime& t)
 {
@@ -39,7 +37,7 @@ QString movementTypeText(const QString& type)
 
 QString signedText(double q)
 {
-    return (q > 0 ? u"+"_s : QString()) + viewNumber(q);
+    return (q > 0 ? u"+"_s : QString()) + CatalogueText::viewNumber(q);
 }
 
 // The same document on both sides: a movement this device wrote and the server's row
@@ -89,17 +87,17 @@ bool ProductViewController::canEdit() const
 
 QString ProductViewController::totalIn() const
 {
-    return viewNumber(m_ledger.in);
+    return CatalogueText::viewNumber(m_ledger.in);
 }
 
 QString ProductViewController::totalOut() const
 {
-    return viewNumber(m_ledger.out);
+    return CatalogueText::viewNumber(m_ledger.out);
 }
 
 QString ProductViewController::broughtForward() const
 {
-    return std::fabs(m_ledger.opening) < 1e-9 ? QString() : viewNumber(m_ledger.opening);
+    return std::fabs(m_ledger.opening) < 1e-9 ? QString() : CatalogueText::viewNumber(m_ledger.opening);
 }
 
 void ProductViewController::setProductId(qint64 id)
@@ -207,7 +205,7 @@ void ProductViewController::rebuildVariants()
             if (!val.isEmpty())
                 values.append(val);
         m_variants.append(QVariantMap{{u"title"_s, values.isEmpty() ? v.sku : values.join(u" / "_s)},
-            {u"line"_s, v.sku + u" · "_s + viewNumber(v.currentStock) + u' ' + CatalogueText::unitName(u"pcs"_s)},
+            {u"line"_s, v.sku + u" · "_s + CatalogueText::viewNumber(v.currentStock) + u' ' + CatalogueText::unitName(u"pcs"_s)},
             {u"isActive"_s, v.isActive}});
     }
     emit variantsChanged();
@@ -237,10 +235,10 @@ QVariantMap ProductViewController::describe(const Product& p, const QString& cat
         {u"saleUnit"_s, CatalogueText::unitName(p.saleUnit)},
         {u"trackInventory"_s, p.trackInventory},
         // The page's number rule: whole numbers plain, others with two decimals.
-        {u"stockText"_s, viewNumber(p.currentStock) + u' ' + unit},
+        {u"stockText"_s, CatalogueText::viewNumber(p.currentStock) + u' ' + unit},
         {u"stockState"_s, CatalogueText::stockState(p.trackInventory, p.currentStock, p.reorderLevel)},
-        {u"reorderText"_s, p.reorderLevel > 0 ? viewNumber(p.reorderLevel) + u' ' + unit : QString()},
-        {u"vatText"_s, p.vatRate > 0 ? viewNumber(p.vatRate) + u'%' : QString()},
+        {u"reorderText"_s, p.reorderLevel > 0 ? CatalogueText::viewNumber(p.reorderLevel) + u' ' + unit : QString()},
+        {u"vatText"_s, p.vatRate > 0 ? CatalogueText::viewNumber(p.vatRate) + u'%' : QString()},
         {u"costPrice"_s, p.costPrice},
         {u"salePrice"_s, p.salePrice},
         {u"wholesalePrice"_s, p.wholesalePrice},
@@ -295,7 +293,7 @@ ProductViewController::Ledger ProductViewController::ledger(
             {u"reference"_s, l.reference},
             {u"qty"_s, signedText(l.signedQty)},
             {u"tone"_s, l.signedQty >= 0 ? u"in"_s : u"out"_s},
-            {u"balance"_s, viewNumber(balance)},
+            {u"balance"_s, CatalogueText::viewNumber(balance)},
             {u"notes"_s, l.notes},
             {u"pending"_s, l.pending},
         });
