@@ -15,7 +15,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
-namespace {
+namespace catalogue_mends_test {
 
 class CatalogueMends : public CatalogueTest {
 protected:
@@ -220,5 +220,5 @@ TEST_F(CatalogueMends, CachedFutureBuilderRunsOncePerKey)
     ASSERT_TRUE(spinUntil([&] { return runs == 3 && !builder.waiting(); }));
 }
 
-} // namespace
+} // namespace catalogue_mends_test
 } // namespace brovan::test

@@ -10,7 +10,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
-namespace {
+namespace catalogue_round_trip_test {
 
 // Every key of the server's product, none at its default.
 QJsonObject fullServerProduct()
@@ -210,5 +210,5 @@ TEST_F(CatalogueRoundTrip, AForeignBaseUnitIsKeptWithItsFactors)
     EXPECT_EQ(serverRecord().value(u"purchaseToBaseFactor"_s).toDouble(), 40);
 }
 
-} // namespace
+} // namespace catalogue_round_trip_test
 } // namespace brovan::test
