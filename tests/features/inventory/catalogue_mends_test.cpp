@@ -1,6 +1,7 @@
 // The product page's ledger from the server with this device's unsent movements, the
 // permission behind every write, the server values held and retried for the screens,
 // and the form's required boxes.
+#include "core/database/stock_ledger.h"
 #include "core/l10n/localization.h"
 #include "core/ui/cached_future_builder.h"
 #include "features/inventory/catalogue_test_env.h"
@@ -190,7 +191,7 @@ TEST_F(CatalogueMends, ServerValuesRetryRequestErrorsButNotWrongShapes)
     int shapes = 0;
     server.on("GET", "/api/inventory/stock-movements/srv-x", [&shapes](const RecordedRequest&) {
         ++shapes;
-        return ScriptedResponse::json(QJsonObject{{u"data"_s, u"not a list"_s}});
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"data"_s, u"not a list"_s}}}});
     });
     const qint64 id = product(u"X"_s, u"srv-x"_s);
     view.setProductId(id);

@@ -68,13 +68,15 @@ TEST_F(PickerModelTest, ScanMatchesExactlyAndTheEarlierProductWins)
 
 TEST_F(PickerModelTest, StockLineRoundsHalvesAwayFromZero)
 {
-    // In the interface's digits, the unit by its name rather than its code ("pcs").
+    // In the interface's digits, the unit by its name in the interface's language
+    // rather than its code ("pcs").
     const QString before = Localization::instance().language();
     const struct {
         const char* language;
         const char* up;
         const char* down;
-    } cases[] = {{"en", "3", "-3"}, {"bn", "\u09E9", "-\u09E9"}};
+        const char* unit;
+    } cases[] = {{"en", "3", "-3", "Piece"}, {"bn", "\u09E9", "-\u09E9", "\u09AA\u09BF\u09B8"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         Localization::instance().setLanguage(QString::fromLatin1(c.language));
@@ -83,7 +85,7 @@ TEST_F(PickerModelTest, StockLineRoundsHalvesAwayFromZero)
         EXPECT_TRUE(first.contains(QString::fromUtf8(c.up))) << first.toStdString();
         EXPECT_FALSE(first.contains(u'-')) << first.toStdString();
         EXPECT_TRUE(second.contains(QString::fromUtf8(c.down))) << second.toStdString();
-        EXPECT_TRUE(first.contains(u"\u09AA\u09BF\u09B8"_s)) << first.toStdString();
+        EXPECT_TRUE(first.contains(QString::fromUtf8(c.unit))) << first.toStdString();
         EXPECT_FALSE(first.contains(u"pcs"_s)) << first.toStdString();
     }
     Localization::instance().setLanguage(before);
