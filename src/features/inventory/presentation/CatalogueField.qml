@@ -51,9 +51,13 @@ ColumnLayout {
         onAccepted: root.accepted()
     }
     ScrollView {
+        id: areaScroll
         visible: root.multiline
         Layout.fillWidth: true
         Layout.preferredHeight: 96
+        // The text wraps at the box's width: the width must not come back from the
+        // text's own width, or the two wait on each other.
+        contentWidth: availableWidth
         TextArea {
             id: area
             text: box.text
