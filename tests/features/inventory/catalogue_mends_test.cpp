@@ -202,6 +202,56 @@ TEST_F(CatalogueMends, ServerValuesRetryRequestErrorsButNotWrongShapes)
     ASSERT_TRUE(spinUntil([&] { return shapes == 2; }));
 }
 
+// Typing on narrows the last search's matches in memory; the answer must be the one the
+// table gives, whatever the sort, the stock filter or the letter case.
+TEST_F(CatalogueMends, NarrowedSearchAnswersAsTheTableDoes)
+{
+    const char* names[] = {"Soap Lux", "soap Dove", "SOAP bar 12", "Shampoo", "Rice", "Soap-12 (pack)", "Tea"};
+    for (int i = 0; i < 7; ++i) {
+        const qint64 id = product(QString::fromLatin1(names[i]));
+        exec(u"UPDATE products SET sku = ?, sale_price = ?, current_stock = ?, reorder_level = 2, cost_price = 3 WHERE id = ?"_s,
+            {i % 3 == 0 ? QVariant() : QVariant(u"S-"_s + QString::number(7 - i)), 10.0 * (i % 4), double(i % 3), id});
+    }
+    const auto ids = [](const LocalProductPage& p) {
+        QList<qint64> out;
+        for (const Product& r : p.rows)
+            out << r.id;
+        return out;
+    };
+    const auto read = [&](const ProductQuery& q) {
+        return wait(database->run([q](DbConnection& c) { return ProductRepository::readPage(c, q); }));
+    };
+    for (const char* sort : {"name:ASC", "name:DESC", "sku:ASC", "salePrice:DESC", "createdAt:DESC"}) {
+        for (const char* stock : {"", "low", "out", "in"}) {
+            SCOPED_TRACE(std::string(sort) + " " + stock);
+            ProductQuery q = ProductQuery::initial();
+            q.sortBy = QString::fromLatin1(sort).section(u':', 0, 0);
+            q.sortOrder = QString::fromLatin1(sort).section(u':', 1, 1);
+            if (*stock)
+                q.stockState = QString::fromLatin1(stock);
+            q.limit = 2;
+            for (const char* typed : {"s", "so", "soa", "soap", "soap 1", "soap 12"}) {
+                q.search = QString::fromLatin1(typed);
+                const LocalProductPage narrowed = read(q);
+                exec(u"UPDATE products SET reorder_level = 2"_s); // a change: the table is read again
+                const LocalProductPage fresh = read(q);
+                EXPECT_EQ(ids(narrowed), ids(fresh)) << typed;
+                EXPECT_EQ(narrowed.total, fresh.total) << typed;
+                EXPECT_EQ(narrowed.summary.lowCount, fresh.summary.lowCount) << typed;
+                EXPECT_EQ(narrowed.summary.outCount, fresh.summary.outCount) << typed;
+                EXPECT_DOUBLE_EQ(narrowed.summary.totalValue, fresh.summary.totalValue) << typed;
+            }
+        }
+    }
+    ProductQuery q = ProductQuery::initial();
+    q.search = u"SOAP"_s;
+    EXPECT_EQ(read(q).total, 4);
+    q.search = u"soap 12"_s;
+    EXPECT_EQ(read(q).total, 0); // the words are not side by side anywhere
+    q.search = u"p-1"_s;
+    EXPECT_EQ(read(q).total, 1); // "Soap-12"
+}
+
 TEST_F(CatalogueMends, CachedFutureBuilderRunsOncePerKey)
 {
     int runs = 0;

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
+#include "core/database/statement.h"
 #include "core/database/stock_ledger.h"
 #include "core/sync/sync_helpers.h"
 #include "features/inventory/data/catalogue_json.h"
@@ -149,6 +150,173 @@ ProductCounts productCounts(DbConnection& c, const QString& base, const QVariant
     return out;
 }
 
+// ASCII letters folded to lower case, as SQLite's LIKE compares them; nothing else.
+QByteArray searchFold(const QString& text)
+{
+    QByteArray b = text.toUtf8();
+    for (char& ch : b)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = char(ch - 'A' + 'a');
+    return b;
+}
+
+// One product as a search of the list weighs it: the four fields it searches, the
+// sort keys and the summary's columns.
+struct SearchedProduct {
+    qint64 id = 0;
+    QByteArray name, sku, barcode, brand; // folded
+    QByteArray nameKey, skuKey; // as stored, for the sort
+    bool hasSku = false;
+    double salePrice = 0;
+    qint64 createdAt = 0;
+    bool tracked = false;
+    double stock = 0, reorder = 0, cost = 0;
+    bool matches(const QByteArray& folded) const
+    {
+        return name.contains(folded) || sku.contains(folded) || barcode.contains(folded) || brand.contains(folded);
+    }
+};
+
+// The products that matched the last search, per connection: typing on ("soa" after
+// "so") can only narrow them, so the next keystroke filters these in memory instead
+// of reading every product again. Valid while the connection has changed no row.
+struct ProductSearchMemory {
+    qint64 connection = 0;
+    QString filters;
+    qint64 changes = -1;
+    QByteArray text;
+    std::vector<SearchedProduct> matches;
+};
+
+} // namespace
+
+LocalProductPage ProductRepository::searchedPage(
+    DbConnection& c, const ProductQuery& query, const QStringList& filters, const QVariantList& filterArgs)
+{
+    thread_local ProductSearchMemory memory;
+    const QString text = query.search.trimmed();
+    const QByteArray folded = searchFold(text);
+    const qint64 mark = productConnectionMark(c);
+    const qint64 changes = sqlite3_total_changes(c.handle());
+    QString filterKey = filters.join(u" AND "_s);
+    for (const QVariant& a : filterArgs)
+        filterKey += u'\x1f' + a.toString();
+
+    std::vector<SearchedProduct> matches;
+    if (memory.connection == mark && memory.changes == changes && memory.filters == filterKey && folded.contains(memory.text)) {
+        for (const SearchedProduct& p : memory.matches)
+            if (p.matches(folded))
+                matches.push_back(p);
+    } else {
+        // One pass over the table; the summary and the page come from what it gives.
+        QStringList where = filters;
+        where.prepend(u"(name LIKE ? ESCAPE '\\' OR sku LIKE ? ESCAPE '\\' OR barcode LIKE ? ESCAPE '\\' OR brand LIKE ? ESCAPE '\\')"_s);
+        QVariantList args;
+        const QString pattern = likePattern(text);
+        args << pattern << pattern << pattern << pattern << filterArgs;
+        Statement st = c.prepare(u"SELECT id, name, sku, barcode, brand, sale_price, created_at, track_inventory, "
+                                 u"current_stock, reorder_level, cost_price FROM products WHERE "_s
+            + where.join(u" AND "_s));
+        st.bindAll(args, 1);
+        while (st.step()) {
+            SearchedProduct p;
+            p.id = st.readInt64(0, u"id");
+            const QString name = st.readText(1, u"name");
+            const std::optional<QString> sku = st.readTextOpt(2);
+            p.name = searchFold(name);
+            p.nameKey = name.toUtf8();
+            p.hasSku = sku.has_value();
+            p.skuKey = sku.value_or(QString()).toUtf8();
+            p.sku = searchFold(sku.value_or(QString()));
+            p.barcode = searchFold(st.readTextOpt(3).value_or(QString()));
+            p.brand = searchFold(st.readTextOpt(4).value_or(QString()));
+            p.salePrice = st.readDouble(5, u"sale_price");
+            p.createdAt = st.readInt64(6, u"created_at");
+            p.tracked = st.readInt64(7, u"track_inventory") == 1;
+            p.stock = st.readDouble(8, u"current_stock");
+            p.reorder = st.readDouble(9, u"reorder_level");
+            p.cost = st.readDouble(10, u"cost_price");
+            // SQLite's LIKE and this fold agree on ASCII; a row it let through on a
+            // wider rule is left out here, so typing on never changes the answer.
+            if (p.matches(folded))
+                matches.push_back(std::move(p));
+        }
+    }
+
+    // The figures and the stock filter, as the SQL conditions state them.
+    const auto isLow = [](const SearchedProduct& p) {
+        return p.tracked && p.stock > 0 && p.reorder > 0 && p.stock <= p.reorder;
+    };
+    const auto isOut = [](const SearchedProduct& p) { return p.tracked && p.stock <= 0; };
+    LocalProductPage page;
+    for (const SearchedProduct& p : matches) {
+        if (isLow(p))
+            ++page.summary.lowCount;
+        else if (isOut(p))
+            ++page.summary.outCount;
+        if (p.tracked && p.stock > 0) {
+            page.summary.totalQty += p.stock;
+            page.summary.totalValue += p.stock * p.cost;
+        }
+    }
+    const auto inState = [&](const SearchedProduct& p) {
+        if (query.stockState == u"low"_s)
+            return isLow(p);
+        if (query.stockState == u"out"_s)
+            return isOut(p);
+        if (query.stockState == u"in"_s)
+            return p.tracked && p.stock > 0 && !isLow(p);
+        return true;
+    };
+    std::vector<const SearchedProduct*> shown;
+    for (const SearchedProduct& p : matches)
+        if (inState(p))
+            shown.push_back(&p);
+    page.total = qint64(shown.size());
+    page.summary.count = page.total;
+    const int limit = std::max(1, query.limit);
+    page.totalPages = (page.total + limit - 1) / limit;
+    page.page = std::max(1, query.page);
+
+    // The order the SQL sort gives: the column (NULL first), then the id, both ways.
+    const QString column = sortColumn(query.sortBy);
+    const bool desc = query.sortOrder.compare(u"DESC"_s, Qt::CaseInsensitive) == 0;
+    const auto before = [&](const SearchedProduct* a, const SearchedProduct* b) {
+        int order = 0;
+        if (column == u"sku"_s)
+            order = a->hasSku != b->hasSku ? (a->hasSku ? 1 : -1) : a->skuKey.compare(b->skuKey);
+        else if (column == u"sale_price"_s)
+            order = a->salePrice < b->salePrice ? -1 : (a->salePrice > b->salePrice ? 1 : 0);
+        else if (column == u"created_at"_s)
+            order = a->createdAt < b->createdAt ? -1 : (a->createdAt > b->createdAt ? 1 : 0);
+        else
+            order = a->nameKey.compare(b->nameKey);
+        if (order == 0)
+            order = a->id < b->id ? -1 : (a->id > b->id ? 1 : 0);
+        return desc ? order > 0 : order < 0;
+    };
+    const qsizetype from = qsizetype(page.page - 1) * limit;
+    if (from < qsizetype(shown.size())) {
+        const qsizetype to = std::min<qsizetype>(qsizetype(shown.size()), from + limit);
+        std::partial_sort(shown.begin(), shown.begin() + to, shown.end(), before);
+        QVariantList ids;
+        QStringList marks;
+        for (qsizetype i = from; i < to; ++i) {
+            ids << shown[size_t(i)]->id;
+            marks << u"?"_s;
+        }
+        std::vector<Product> rows = c.select(ProductsTable(), u"WHERE id IN ("_s + marks.join(u',') + u')', ids);
+        for (qsizetype i = from; i < to; ++i)
+            for (Product& r : rows)
+                if (r.id == shown[size_t(i)]->id)
+                    page.rows.push_back(r);
+    }
+    memory = ProductSearchMemory{mark, filterKey, changes, folded, std::move(matches)};
+    return page;
+}
+
+namespace {
+
 } // namespace
 
 ProductRepository ProductRepository::forCurrentDatabase()
@@ -235,6 +403,8 @@ LocalProductPage ProductRepository::readPage(DbConnection& c, const ProductQuery
         args << *query.brand;
     }
     const QString base = where.isEmpty() ? QString() : u" WHERE "_s + where.join(u" AND "_s);
+    if (searching)
+        return searchedPage(c, query, where.mid(1), args.mid(4));
 
     LocalProductPage page;
     const ProductCounts counts = productCounts(c, base, args);

@@ -59,6 +59,10 @@ public:
 
     // Runs on the worker: the page query (the benchmark and the live query share it).
     static LocalProductPage readPage(DbConnection& c, const ProductQuery& query);
+    // The page of a search: one pass over the table, or the last search's matches when
+    // the text only narrows it, with the figures and the sort worked out here.
+    static LocalProductPage searchedPage(
+        DbConnection& c, const ProductQuery& query, const QStringList& filters, const QVariantList& filterArgs);
     // The outbox payload of a product row.
     static QJsonObject toPayload(const Product& row);
     // The companion that the form's payload describes (only the keys it holds).
