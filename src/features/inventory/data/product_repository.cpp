@@ -177,6 +177,8 @@ struct SearchedProduct {
     }
 };
 
+constexpr size_t broadSearchLimit = 20000;
+
 // The products that matched the last search, per connection: typing on ("soa" after
 // "so") can only narrow them, so the next keystroke filters these in memory instead
 // of reading every product again. Valid while the connection has changed no row.
@@ -190,7 +192,7 @@ struct ProductSearchMemory {
 
 } // namespace
 
-LocalProductPage ProductRepository::searchedPage(
+std::optional<LocalProductPage> ProductRepository::searchedPage(
     DbConnection& c, const ProductQuery& query, const QStringList& filters, const QVariantList& filterArgs)
 {
     thread_local ProductSearchMemory memory;
@@ -240,6 +242,12 @@ LocalProductPage ProductRepository::searchedPage(
             // wider rule is left out here, so typing on never changes the answer.
             if (p.matches(folded))
                 matches.push_back(std::move(p));
+            // A text that most products match (a first letter) is cheaper counted and
+            // sorted by SQLite; the next letters narrow it to what this holds well.
+            if (matches.size() > broadSearchLimit) {
+                memory = ProductSearchMemory{};
+                return std::nullopt;
+            }
         }
     }
 
@@ -403,8 +411,10 @@ LocalProductPage ProductRepository::readPage(DbConnection& c, const ProductQuery
         args << *query.brand;
     }
     const QString base = where.isEmpty() ? QString() : u" WHERE "_s + where.join(u" AND "_s);
-    if (searching)
-        return searchedPage(c, query, where.mid(1), args.mid(4));
+    if (searching) {
+        if (std::optional<LocalProductPage> page = searchedPage(c, query, where.mid(1), args.mid(4)))
+            return *page;
+    }
 
     LocalProductPage page;
     const ProductCounts counts = productCounts(c, base, args);

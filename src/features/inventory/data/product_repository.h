@@ -60,8 +60,9 @@ public:
     // Runs on the worker: the page query (the benchmark and the live query share it).
     static LocalProductPage readPage(DbConnection& c, const ProductQuery& query);
     // The page of a search: one pass over the table, or the last search's matches when
-    // the text only narrows it, with the figures and the sort worked out here.
-    static LocalProductPage searchedPage(
+    // the text only narrows it, with the figures and the sort worked out here; none when
+    // the text matches too many products for that (the plain queries serve it then).
+    static std::optional<LocalProductPage> searchedPage(
         DbConnection& c, const ProductQuery& query, const QStringList& filters, const QVariantList& filterArgs);
     // The outbox payload of a product row.
     static QJsonObject toPayload(const Product& row);
