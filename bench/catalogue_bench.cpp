@@ -23,6 +23,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace brovan;
@@ -149,19 +150,16 @@ void BM_ListSearchKeystroke(benchmark::State& state)
     putMedian(state, samples);
 }
 
-// A commit that changes a product on the open page: from the commit on the worker to
-// the list's new page (with its counts) on the interface thread.
-void BM_ListRedelivers(benchmark::State& state)
+// From a commit that changes one product's price on the worker to the signal of the
+// live value that shows it, on the interface thread; the median and the worst.
+template <class Sender, class Signal>
+void timeRedeliveries(benchmark::State& state, AppDatabase& db, qint64 productId, Sender* sender, Signal signal)
 {
     using Clock = std::chrono::steady_clock;
-    env();
-    ProductListController list;
-    settle(list);
-    const qint64 id = list.rows().first().toMap().value(u"localId"_s).toLongLong();
     std::atomic<Clock::rep> committed{0};
     Clock::time_point delivered;
     bool got = false;
-    QObject::connect(&list, &ProductListController::pageChanged, [&] {
+    const auto c = QObject::connect(sender, signal, [&] {
         delivered = Clock::now();
         got = true;
     });
@@ -170,8 +168,8 @@ void BM_ListRedelivers(benchmark::State& state)
     for (auto _ : state) {
         got = false;
         const double price = 100.0 + ++i;
-        wait(env().db->run([&committed, price, id](DbConnection& c) {
-            c.update(ProductsCompanion{.salePrice = price}, u"id = ?"_s, {id});
+        wait(db.run([&committed, price, productId](DbConnection& conn) {
+            conn.update(ProductsCompanion{.salePrice = price}, u"id = ?"_s, {productId});
             committed = Clock::now().time_since_epoch().count();
         }));
         while (!got)
@@ -181,14 +179,24 @@ void BM_ListRedelivers(benchmark::State& state)
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
+    QObject::disconnect(c);
     putMedian(state, samples);
 }
 
-// The same for the live list of a shop's whole catalogue as the offline screens watch
-// it (the picker, the counter), at 1,000 products.
+// A product on the open page of the list, with its counts over 100,000 products.
+void BM_ListRedelivers(benchmark::State& state)
+{
+    env();
+    ProductListController list;
+    settle(list);
+    const qint64 id = list.rows().first().toMap().value(u"localId"_s).toLongLong();
+    timeRedeliveries(state, *env().db, id, &list, &ProductListController::pageChanged);
+}
+
+// The live list of a shop's whole catalogue as the offline screens watch it (the
+// picker, the counter), at 1,000 products.
 void BM_ProductStreamRedelivers(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     env();
     auto db = bench::openFreshDatabase(1000);
     wait(db->transaction([](DbConnection& c) {
@@ -199,34 +207,10 @@ void BM_ProductStreamRedelivers(benchmark::State& state)
             c.insert(r);
         }
     }));
-    auto* live = ProductRepository(*db).watchProducts(nullptr);
+    std::unique_ptr<LiveQuery<std::vector<Product>>> live(ProductRepository(*db).watchProducts(nullptr));
     while (!live->isReady())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    std::atomic<Clock::rep> committed{0};
-    Clock::time_point delivered;
-    bool got = false;
-    QObject::connect(live, &LiveQueryBase::changed, [&] {
-        delivered = Clock::now();
-        got = true;
-    });
-    std::vector<double> samples;
-    int i = 0;
-    for (auto _ : state) {
-        got = false;
-        const double price = 100.0 + ++i;
-        wait(db->run([&committed, price](DbConnection& c) {
-            c.update(ProductsCompanion{.salePrice = price}, u"id = 1"_s);
-            committed = Clock::now().time_since_epoch().count();
-        }));
-        while (!got)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        const double ms
-            = std::chrono::duration<double, std::milli>(delivered - Clock::time_point(Clock::duration(committed.load()))).count();
-        samples.push_back(ms);
-        state.SetIterationTime(ms / 1000);
-    }
-    putMedian(state, samples);
-    delete live;
+    timeRedeliveries(state, *db, 1, static_cast<LiveQueryBase*>(live.get()), &LiveQueryBase::changed);
 }
 
 // One keystroke of the picker: the filter over the whole list and the model reset.
