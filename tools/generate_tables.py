@@ -565,6 +565,12 @@ def source(group, tables):
         w("")
         w(f"void {C}::check(ValidationResult& result, bool isInserting) const")
         w("{")
+        # A present date-time that is invalid would be bound as NULL: in a NOT NULL
+        # column the engine refuses it with a bare error, so the test names it first.
+        dts = [c for c in t.columns if c.type == "datetime" and not c.nullable]
+        for c in dts:
+            w(f"    if ({c.field}.present() && !{c.field}.value().isValid())")
+            w(f"        result.addInvalidDateTime(u\"{c.field}\"_s);")
         if req:
             w("    if (!isInserting)")
             w("        return;")
@@ -572,7 +578,8 @@ def source(group, tables):
                 w(f"    if (!{c.field}.present())")
                 w(f"        result.addMissing(u\"{c.field}\"_s);")
         else:
-            w("    Q_UNUSED(result);")
+            if not dts:
+                w("    Q_UNUSED(result);")
             w("    Q_UNUSED(isInserting);")
         w("}")
         w("")

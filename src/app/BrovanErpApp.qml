@@ -19,15 +19,19 @@ ApplicationWindow {
     Material.background: AppColors.canvas
     Material.foreground: AppColors.foreground
 
-    StackView {
-        id: signedOut
+    // The sign-in pages exist only while nobody is signed in: a hidden login screen would
+    // keep the last password (and the eye would show it) for the whole session.
+    Loader {
         anchors.fill: parent
-        visible: !TokenStore.loggedIn
-        initialItem: loginComponent
-    }
-    Component {
-        id: loginComponent
-        LoginScreen { stack: signedOut }
+        active: !TokenStore.loggedIn
+        sourceComponent: StackView {
+            id: signedOut
+            initialItem: loginPage
+            Component {
+                id: loginPage
+                LoginScreen { stack: signedOut }
+            }
+        }
     }
 
     Loader {
@@ -42,12 +46,6 @@ ApplicationWindow {
     Component {
         id: homeComponent
         DesktopShell { }
-    }
-
-    Connections {
-        target: TokenStore
-        // A new session starts on the login page again after the next sign-out.
-        function onLoggedInChanged(loggedIn) { if (!loggedIn) signedOut.pop(null) }
     }
 
     AppLockCover { }

@@ -6,6 +6,7 @@
 #include "core/database/db_worker.h"
 #include "core/database/schema_migrator.h"
 #include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -38,6 +39,32 @@ void setTempDirectory(const QString& dir)
 bool isNotADatabase(const DatabaseError& e)
 {
     return (e.code() & 0xff) == SQLITE_NOTADB;
+}
+
+// SQLCipher answers a file of an older major format exactly as it answers a wrong key
+// ("file is not a database"): after an upgrade of the engine every user's file would
+// look unreadable although the stored key is right. The file is offered to the engine
+// in the older formats before the key is taken for lost. True when the connection is
+// then open and reads the file.
+bool openInOlderCipherFormat(DbConnection& c, const QString& path, const QString& key)
+{
+    // cipher_migrate rewrites a file of an earlier format in place under the same key;
+    // when it cannot, the file stays as it was. The compatibility setting lets a newer
+    // engine read a version 3 file as it stands (an older engine ignores the setting).
+    for (const QString& setting : {u"PRAGMA cipher_migrate"_s, u"PRAGMA cipher_compatibility = 3"_s}) {
+        c.close();
+        try {
+            c.open(path, key, {setting});
+            c.scalar(u"SELECT count(*) FROM sqlite_master"_s);
+            qWarning().noquote() << u"database file of an older encryption format opened with: "_s + setting;
+            return true;
+        } catch (const DatabaseError& e) {
+            if (!isNotADatabase(e))
+                throw;
+        }
+    }
+    c.close();
+    return false;
 }
 } // namespace
 
@@ -216,11 +243,15 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
             }
         }
         m_connection->open(plan.path, key);
+        bool readable = true;
         try {
             m_connection->scalar(u"SELECT count(*) FROM sqlite_master"_s);
         } catch (const DatabaseError& e) {
             if (!key || !isNotADatabase(e))
                 throw;
+            readable = false;
+        }
+        if (!readable && !openInOlderCipherFormat(*m_connection, plan.path, *key)) {
             // The stored key does not open this file (the key was lost or replaced).
             // The file is kept under a dated name for a later rescue, and a fresh one
             // takes its place so that the program stays usable.
@@ -265,8 +296,12 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
         this,
         [this, error, movedTo] {
             if (!movedTo.isEmpty()) {
-                Platform::notifier().notify(Localization::instance().t(u"database.unreadable_title"_s),
-                    Localization::instance().t(u"database.unreadable_body"_s));
+                const QString title = Localization::instance().t(u"database.unreadable_title"_s);
+                const QString body = Localization::instance().t(u"database.unreadable_body"_s);
+                Platform::notifier().notify(title, body);
+                // A desktop notice passes by unnoticed (or is never shown without a
+                // tray): the window says it too, long enough to be read.
+                SnackBus::instance().show(title + u"\n"_s + body, u"error"_s, unreadableNoticeMs);
                 emit unreadableFileMovedAside(movedTo);
             }
             if (!error)

@@ -22,7 +22,7 @@ DbConnection::~DbConnection()
     close();
 }
 
-void DbConnection::open(const QString& path, const std::optional<QString>& key)
+void DbConnection::open(const QString& path, const std::optional<QString>& key, const QStringList& cipherSettings)
 {
     close();
     sqlite3* db = nullptr;
@@ -50,6 +50,9 @@ void DbConnection::open(const QString& path, const std::optional<QString>& key)
             close();
             throw DatabaseError(DatabaseError::Kind::Engine, u"the database key could not be set"_s, krc);
         }
+        // Their outcome shows in the first read, which the caller makes.
+        for (const QString& setting : cipherSettings)
+            sqlite3_exec(m_db, setting.toUtf8().constData(), nullptr, nullptr, nullptr);
     }
     // A page cache of up to 64 MiB: repeated searches over a large catalogue then read
     // decrypted pages from memory instead of decrypting them again (the default 2 MiB
@@ -442,12 +445,8 @@ void DbConnection::throwError(int rc, const QString& context) const
 void DbConnection::throwInvalid(const ValidationResult& r, const QString& recordText)
 {
     ValidationResult withText(recordText);
-    for (const auto& [field, text] : r.failures()) {
-        if (text == QString::fromLatin1(ValidationResult::missingText))
-            withText.addMissing(field);
-        else
-            withText.addNull(field);
-    }
+    for (const auto& [field, text] : r.failures())
+        withText.add(field, text);
     throw DatabaseError(DatabaseError::Kind::InvalidData, withText.message());
 }
 

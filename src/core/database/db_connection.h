@@ -32,7 +32,9 @@ public:
     DbConnection& operator=(const DbConnection&) = delete;
 
     // Opens (or creates) the file; a key is set before any other statement.
-    void open(const QString& path, const std::optional<QString>& key);
+    // `cipherSettings` run right after the key, before anything reads the file (the
+    // engine's format settings, such as its migration from an older format).
+    void open(const QString& path, const std::optional<QString>& key, const QStringList& cipherSettings = {});
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }

@@ -117,18 +117,31 @@ bool DbEncryption::isPlaintext(const QString& file)
     return head.size() == 16 && memcmp(head.constData(), kSignature, 16) == 0;
 }
 
+void DbEncryption::removeLeftovers(const QString& file)
+{
+    // An unencrypted copy of the business left by an earlier conversion that was cut
+    // off (or by a build that kept one during the conversion): the file itself is either
+    // still the untouched original or already the encrypted result, so the copy only
+    // ever exposes the data. A half-written encrypted file is worthless too.
+    const QString backup = file + QString::fromLatin1(backupSuffix);
+    if (QFile::exists(backup)) {
+        if (!QFile::exists(file))
+            renameOver(backup, file); // the only copy there is: it takes the file's place
+        else
+            removeIfExists(backup);
+    }
+    QFile::remove(file + QString::fromLatin1(encryptingSuffix));
+}
+
 bool DbEncryption::migrateToEncrypted(const QString& file, const QString& key)
 {
+    removeLeftovers(file);
     if (!isPlaintext(file))
         return false;
-    const QString backup = file + QString::fromLatin1(backupSuffix);
-    const QString fresh = file + u".encrypting"_s;
-    // Failures here leave the file as it was.
-    removeIfExists(backup);
-    if (!QFile::copy(file, backup))
-        throw DatabaseError(DatabaseError::Kind::Engine, u"cannot copy the database for its conversion"_s);
+    const QString fresh = file + QString::fromLatin1(encryptingSuffix);
+    // The original is only read until the final rename, so a failure at any point
+    // leaves it as it was; no unencrypted copy is ever made.
     try {
-        removeIfExists(fresh);
         {
             // PRAGMA rekey encrypts nothing on a plaintext file with this SQLCipher;
             // the data is exported into a new encrypted database instead.
@@ -145,16 +158,9 @@ bool DbEncryption::migrateToEncrypted(const QString& file, const QString& key)
             check.integer(u"SELECT count(*) FROM sqlite_master"_s);
         }
         renameOver(fresh, file);
-        QFile::remove(backup);
         return true;
     } catch (...) {
         QFile::remove(fresh);
-        // The original was not touched before the final rename; put the copy back in
-        // any case, as the copy is what was verified unencrypted.
-        if (!isPlaintext(file) && QFile::exists(backup))
-            renameOver(backup, file);
-        else
-            QFile::remove(backup);
         throw;
     }
 }

@@ -9,7 +9,10 @@ namespace brovan {
 class DbEncryption {
 public:
     static constexpr auto keyName = "db_encryption_key";
+    // Names of files beside the database that a conversion cut off may have left:
+    // an unencrypted copy kept by earlier builds, the half-written encrypted file.
     static constexpr auto backupSuffix = ".plaintext-backup";
+    static constexpr auto encryptingSuffix = ".encrypting";
 
     // The installation's key from the secure storage, created (32 random bytes in
     // Base64) and stored on first use. Fails when the storage cannot be read or the new
@@ -21,10 +24,12 @@ public:
 
     // Converts an unencrypted file to an encrypted one under the key: the data is
     // exported into a new encrypted file beside it, checked under the key, and swapped
-    // in with one rename; the unencrypted copy is kept under backupSuffix until then.
-    // True when it converted, false when there was nothing to convert. On failure the
-    // unencrypted file is back in place and the error (never holding the key) is thrown.
+    // in with one rename. True when it converted, false when there was nothing to
+    // convert. On failure the unencrypted file is as it was and the error (never holding
+    // the key) is thrown. Leftovers of a conversion cut off earlier go first.
     static bool migrateToEncrypted(const QString& file, const QString& key);
+    // Removes what a cut-off conversion left beside the file (see the suffixes).
+    static void removeLeftovers(const QString& file);
 
     // The text as an SQL string literal: quotes around it, every quote doubled.
     static QString sqlLiteral(const QString& text);

@@ -22,6 +22,7 @@ int SchemaMigrator::migrate(DbConnection& c)
             DbSeeds::seedDefaultSettings(c);
         } else {
             upgrade(c, from);
+            completeMissing(c);
         }
         c.setUserVersion(schemaVersion);
     });
@@ -34,6 +35,28 @@ void SchemaMigrator::createAll(DbConnection& c)
         c.executeScript(t->createSql());
     for (int v = 1; v <= schemaVersion; ++v)
         createIndexes(c, indexList(v));
+}
+
+void SchemaMigrator::completeMissing(DbConnection& c)
+{
+    // A step only creates the tables of its own version: an old file that lacks a table
+    // of an earlier version (written by a build without that area, or damaged by hand)
+    // would otherwise stay without it for good, and every screen of that area fail.
+    // Tables made here take their current definition, which is what the ladder leaves.
+    QStringList made;
+    for (const TableMeta* t : allTableMetas()) {
+        if (!c.tableExists(t->sqlName.toString())) {
+            c.executeScript(t->createSql());
+            made << t->sqlName.toString();
+        }
+    }
+    for (int v = 1; v <= schemaVersion; ++v)
+        createIndexes(c, indexList(v));
+    // The system rows come with their tables, as they do at creation.
+    if (made.contains(u"accounts"_s))
+        DbSeeds::seedDefaultAccounts(c);
+    if (made.contains(u"app_settings"_s))
+        DbSeeds::seedDefaultSettings(c);
 }
 
 void SchemaMigrator::upgrade(DbConnection& c, int from)

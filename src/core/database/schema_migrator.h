@@ -25,6 +25,9 @@ public:
     // The parts, for tests and tools.
     static void createAll(DbConnection& c);
     static void upgrade(DbConnection& c, int from);
+    // After the upgrade steps: every table and index of the registry that the file still
+    // lacks is created.
+    static void completeMissing(DbConnection& c);
     static void runStep(DbConnection& c, int step);
     // Adds a column to an existing table unless it has it already; true when added.
     static bool addColumnIfMissing(DbConnection& c, const TableMeta& table, int column);

@@ -51,8 +51,15 @@ ValidationResult Table::validateColumns(
         const QString name = c.sqlName.toString();
         auto it = std::find_if(values.begin(), values.end(), [&](const auto& p) { return p.first == name; });
         if (it != values.end()) {
-            if ((!it->second.isValid() || it->second.isNull()) && !c.nullable)
+            if (c.nullable)
+                continue;
+            const QVariant& v = it->second;
+            if (!v.isValid() || v.isNull())
                 r.addNull(c.fieldName.toString());
+            // Qt 6 does not count an invalid date-time as a null variant, but it is
+            // bound as NULL: the engine would refuse it with its own bare error.
+            else if (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid())
+                r.addInvalidDateTime(c.fieldName.toString());
         } else if (c.required && isInserting) {
             r.addMissing(c.fieldName.toString());
         }

@@ -16,8 +16,16 @@ public:
 
     explicit ValidationResult(QString recordText = {}) : m_recordText(std::move(recordText)) { }
 
+    static constexpr auto invalidDateTimeText
+        = "This column is not nullable and needs a valid date and time; an invalid one would be stored as null.";
+
     void addMissing(const QString& field) { m_failures.append({field, QString::fromLatin1(missingText)}); }
     void addNull(const QString& field) { m_failures.append({field, QString::fromLatin1(nullText)}); }
+    void addInvalidDateTime(const QString& field)
+    {
+        m_failures.append({field, QString::fromLatin1(invalidDateTimeText)});
+    }
+    void add(const QString& field, const QString& text) { m_failures.append({field, text}); }
 
     bool isValid() const { return m_failures.isEmpty(); }
     const QList<QPair<QString, QString>>& failures() const { return m_failures; }

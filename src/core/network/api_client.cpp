@@ -339,7 +339,11 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)
     const int status = failure->status().value_or(0);
     if (status == 403)
         noteForbidden();
-    if (status == 401 && !isAuthenticationPath(request.path)) {
+    // Only the company server's 401 speaks about this session: an answer of another
+    // address (a file link, a service named in server data) never refreshes the
+    // tokens or signs anybody out.
+    if (status == 401 && !isAuthenticationPath(request.path)
+        && ApiConfig::isConfiguredServer(ApiConfig::resolve(request.path))) {
         if (TokenStore::refreshToken().has_value()) {
             if (request.retried)
                 throw *failure;

@@ -1,8 +1,11 @@
 #include "core/database/db_encryption.h"
 #include "core/database/generated/system.g.h"
 #include "core/database/schema_migrator.h"
+#include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
 #include "db_test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <sqlite3.h>
@@ -54,7 +57,31 @@ QString cli(const QString& path, const QString& query, const std::optional<QStri
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
 }
 
-class EncryptionTest : public test::DbTest { };
+// An encrypted file in the format of the engine's previous major version (fewer key
+// derivation rounds), under the given key.
+void makeOlderFormatFile(const QString& path, const QString& key)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = "PRAGMA key = " + DbEncryption::sqlLiteral(key).toUtf8()
+        + "; PRAGMA kdf_iter = 4000; CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+          " INSERT INTO notes (body) VALUES ('পুরনো');";
+    ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+class EncryptionTest : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        SnackBus::resetForTests();
+    }
+    QStringList movedAsideFiles() const
+    {
+        return QDir(documents()).entryList({u"*.unreadable-*"_s}, QDir::Files);
+    }
+};
 
 TEST_F(EncryptionTest, KeyIsCreatedOnceAndKeptInSecureStorage)
 {
@@ -157,8 +184,84 @@ TEST_F(EncryptionTest, WrongKeyMovesTheFileAsideAndStartsAfresh)
     EXPECT_EQ(movedTo, scopedPath() + u".unreadable-20260301-093005"_s);
     EXPECT_TRUE(QFile::exists(movedTo));
     EXPECT_FALSE(platform->notifier->shown.isEmpty());
-    // The old file is intact and opens under its own key.
+    // The window says it as well: a desktop notice alone passes unseen.
+    EXPECT_TRUE(SnackBus::instance().lastText().contains(Localization::instance().t(u"database.unreadable_title"_s)));
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"error"_s);
+    EXPECT_GE(SnackBus::instance().lastDurationMs(), 10000);
     db.reset();
+}
+
+// An upgrade of the encryption engine reports a file of its previous format as "not a
+// database", as a wrong key would: with the right key stored, the file is read in the
+// older format and kept, never moved aside.
+TEST_F(EncryptionTest, OlderFormatFileUnderTheRightKeyIsKeptAndRead)
+{
+    const QString key = await(DbEncryption::keyOrCreate());
+    makeOlderFormatFile(scopedPath(), key);
+    ASSERT_TRUE(cli(scopedPath(), u"SELECT count(*) FROM notes"_s, key).contains(u"not a database"_s));
+
+    AppDatabase& db = open();
+    EXPECT_EQ(await(db.scalar(u"SELECT body FROM notes"_s)).toString(), u"পুরনো"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(movedAsideFiles().isEmpty());
+    EXPECT_TRUE(platform->notifier->shown.isEmpty());
+    EXPECT_TRUE(SnackBus::instance().lastText().isEmpty());
+    this->db.reset();
+    // Brought to the current format: it opens under the key as it stands now.
+    EXPECT_EQ(cli(scopedPath(), u"SELECT body FROM notes"_s, key), u"পুরনো"_s);
+}
+
+// A wrong key still moves an older-format file aside: the retries do not mistake it.
+TEST_F(EncryptionTest, OlderFormatFileUnderAnotherKeyIsMovedAside)
+{
+    makeOlderFormatFile(scopedPath(), u"the lost key"_s);
+    AppDatabase& db = open();
+    EXPECT_EQ(await(db.scalar(u"SELECT count(*) FROM sqlite_master WHERE name = 'notes'"_s)).toInt(), 0);
+    EXPECT_EQ(movedAsideFiles().size(), 1);
+    EXPECT_EQ(cli(QDir(documents()).filePath(movedAsideFiles().value(0)), u"SELECT body FROM notes"_s,
+                  u"the lost key"_s),
+        u"পুরনো"_s); // untouched by the attempts
+}
+
+// An unencrypted copy of the business beside the file, left by a conversion that was
+// cut off after its rename (or by a build that kept one), goes at the next opening;
+// the conversion itself never leaves one behind.
+TEST_F(EncryptionTest, LeftoverPlaintextCopyIsRemovedAtTheNextOpening)
+{
+    {
+        AppDatabase& first = open();
+        await(first.insert(QuickEntryDraftsCompanion{.entryText = u"kept"_s}));
+        db.reset();
+    }
+    const QString backup = scopedPath() + QString::fromLatin1(DbEncryption::backupSuffix);
+    const QString encrypting = scopedPath() + QString::fromLatin1(DbEncryption::encryptingSuffix);
+    makePlaintextFile(backup);
+    QFile::copy(scopedPath(), encrypting);
+    ASSERT_TRUE(DbEncryption::isPlaintext(backup));
+
+    AppDatabase& db = open();
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(encrypting));
+    EXPECT_EQ(await(db.scalar(u"SELECT entry_text FROM quick_entry_drafts"_s)).toString(), u"kept"_s);
+}
+
+// A cut-off conversion before its rename leaves the unencrypted original untouched: it
+// is converted at the next opening, and no copy of it stays.
+TEST_F(EncryptionTest, ConversionMakesNoUnencryptedCopy)
+{
+    makePlaintextFile(scopedPath());
+    makePlaintextFile(scopedPath() + QString::fromLatin1(DbEncryption::backupSuffix));
+    AppDatabase& db = open();
+    EXPECT_EQ(await(db.scalar(u"SELECT count(*) FROM notes"_s)).toInt(), 2);
+    EXPECT_FALSE(DbEncryption::isPlaintext(scopedPath()));
+    const QStringList plain = [&] {
+        QStringList out;
+        for (const QString& f : QDir(documents()).entryList(QDir::Files))
+            if (DbEncryption::isPlaintext(QDir(documents()).filePath(f)))
+                out << f;
+        return out;
+    }();
+    EXPECT_TRUE(plain.isEmpty()) << plain.join(u", "_s).toStdString();
 }
 
 } // namespace db_encryption_test

@@ -86,6 +86,19 @@ TEST_F(SchemaMigratorTest, OldFileClimbsTheLadderInOneOpening)
         EXPECT_TRUE(names(u"table"_s).contains(t)) << t.toStdString();
     EXPECT_TRUE(names(u"index"_s).contains(u"idx_users_remote_id"_s));
     EXPECT_TRUE(names(u"index"_s).contains(u"idx_parked_changes_row_id"_s));
+    // The file lacked tables whose creation step lies at or below its version (products,
+    // customers, accounts...): they are made after the ladder, with every index and the
+    // system accounts, instead of staying missing for good.
+    int described = 0;
+    for (const TableMeta* t : allTableMetas())
+        described += int(t->indexes.size());
+    EXPECT_EQ(names(u"table"_s).size(), size_t(describedTableCount));
+    EXPECT_EQ(names(u"index"_s).size(), described);
+    for (const QString& t : {u"products"_s, u"customers"_s, u"invoices"_s, u"accounts"_s})
+        EXPECT_TRUE(names(u"table"_s).contains(t)) << t.toStdString();
+    if (describedTableCount == 96)
+        EXPECT_EQ(await(db->scalar(u"SELECT count(*) FROM accounts WHERE is_system = 1"_s)).toInt(), 31);
+    EXPECT_EQ(await(db->scalar(u"SELECT count(*) FROM sync_queues"_s)).toInt(), 1); // its rows untouched
 }
 
 TEST_F(SchemaMigratorTest, StepThatFindsTheColumnAddsNothing)

@@ -180,6 +180,30 @@ TEST_F(ApiClientTest, ExpiryWithoutRefreshTokenSignsOut)
     EXPECT_EQ(server.count("POST", "/api/auth/refresh"), 0);
 }
 
+// A 401 of another address (with or without a refresh token stored) is that
+// address's own answer: no refresh, no sign-out, the error reaches the caller.
+TEST_F(ApiClientTest, UnauthorizedFromAnotherAddressLeavesTheSessionAlone)
+{
+    TestServer other; // another port: another origin
+    other.on("GET", "/files/a.pdf", ScriptedResponse::json(401, obj({})));
+    for (const bool withRefresh : {true, false}) {
+        run(TokenStore::save(u"acc"_s, std::nullopt, std::nullopt, u"ref"_s, std::nullopt));
+        if (!withRefresh)
+            run(TokenStore::updateAccess(u"acc"_s, std::nullopt));
+        ApiRequest r;
+        r.path = other.url(u"/files/a.pdf"_s).toString();
+
+        auto out = run(ApiClient::instance().send(r));
+
+        ASSERT_TRUE(out.errorAs<ApiError>()) << withRefresh;
+        EXPECT_EQ(out.errorAs<ApiError>()->status(), 401);
+        EXPECT_TRUE(TokenStore::isLoggedIn()) << withRefresh;
+        EXPECT_EQ(TokenStore::accessToken(), u"acc"_s);
+    }
+    EXPECT_EQ(server.count("POST", "/api/auth/refresh"), 0);
+    ApiClient::instance().network().clearConnectionCache();
+}
+
 TEST_F(ApiClientTest, WrongPasswordNeverSignsAnybodyOut)
 {
     signIn();

@@ -1,6 +1,7 @@
 #include "features/auth/providers/login_controller.h"
 
 #include "core/auth/auth_service.h"
+#include "core/auth/token_store.h"
 #include "core/l10n/localization.h"
 #include "features/auth/providers/sign_in_flow.h"
 
@@ -25,6 +26,23 @@ int digitCount(const QString& s)
 LoginController::LoginController(QObject* parent)
     : AuthFormController(parent)
 {
+    // Whoever signs in or out, the form keeps no secret of the last attempt: the
+    // password (the eye would show it), the codes and the second-factor step.
+    connect(&TokenStore::instance(), &TokenStore::loggedInChanged, this, [this] { forgetSecrets(); });
+}
+
+void LoginController::forgetSecrets()
+{
+    m_password.clear();
+    m_authenticator.clear();
+    m_code.clear();
+    m_passwordHidden = true;
+    m_authenticatorStep = false;
+    m_codeSent = false;
+    setUnsentCount(0);
+    clearError();
+    emit inputsChanged();
+    emit modeChanged();
 }
 
 QString LoginController::version() const

@@ -44,6 +44,9 @@ public:
     // The answer to the warning about unsent changes of an earlier session.
     Q_INVOKABLE void confirmUnsent();
     Q_INVOKABLE void cancelUnsent();
+    // Empties the password and codes and leaves the second-factor step; called at
+    // every sign-in and sign-out.
+    void forgetSecrets();
 
     QCoro::Task<> handleLogin(bool confirmed);
     QCoro::Task<> sendLoginOtp();
