@@ -1,6 +1,8 @@
 #include "app/session_wiring.h"
 
+#include "core/access/module_access_feed.h"
 #include "core/auth/session_hooks.h"
+#include "core/auth/token_store.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
@@ -13,8 +15,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+bool SessionWiring::mayChooseFile()
+{
+    return databaseProvider().state() != AppDatabase::State::Unopened || TokenStore::isLoggedIn();
+}
+
 void SessionWiring::install()
 {
+    // The company's switches follow its settings row once the database is open.
+    ModuleAccessFeed::follow(databaseProvider());
     auto& hooks = SessionHooks::instance();
     hooks.currentScopeKey = [] { return currentDbScope().fileName(); };
     hooks.boundScopeKey = []() -> QCoro::Task<std::optional<QString>> {
@@ -22,12 +31,26 @@ void SessionWiring::install()
         co_return key;
     };
     hooks.resetForLogin = [](std::optional<QString> key) -> QCoro::Task<> {
+        // Signed out with a database this process never opened: opening it now would
+        // choose the file of no tenant, and wipe that instead of the session's file.
+        if (!mayChooseFile())
+            co_return;
         co_await databaseProvider().resetForLogin(key);
     };
     hooks.claimScope = [](QString key) -> QCoro::Task<> { co_await databaseProvider().claimScope(key); };
     hooks.pendingUnsyncedCount = []() -> QCoro::Task<int> {
+        // Before a sign-in no tenant is known: a count that opened the database would
+        // fix the file of no tenant for the whole session that follows, and its sales
+        // would be missing at the next start. The rows of an earlier company wait in
+        // that company's own file, which this sign-in does not touch: nothing to count.
+        if (!mayChooseFile())
+            co_return 0;
         const QVariant n = co_await databaseProvider().scalar(QString::fromLatin1(unsentRowsSql));
         co_return n.toInt();
+    };
+    hooks.openSessionDatabase = []() -> QCoro::Task<> {
+        if (mayChooseFile())
+            co_await databaseProvider().ensureOpen();
     };
     // After sign-in (the scope is claimed by then): one sync, then the scheduler and
     // the real-time stream take over. syncNow records its own failures.

@@ -9,6 +9,9 @@ namespace brovan {
 class SessionWiring {
 public:
     static void install();
+    // The database file is chosen by the first statement, once per process: only while
+    // a session names its tenant, or when the choice was made already.
+    static bool mayChooseFile();
     // The outbox rows that have not reached the server: those a wipe would lose.
     static constexpr auto unsentRowsSql = "SELECT COUNT(*) FROM sync_queues WHERE is_synced = 0";
 };

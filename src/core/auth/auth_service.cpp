@@ -220,9 +220,18 @@ QCoro::Task<> AuthService::logout(bool resetDatabase)
     } catch (const std::exception&) {
         // Offline or already expired: the local clean-up runs all the same.
     }
+    auto& hooks = SessionHooks::instance();
+    // The wipe must reach the session's own file, which is known only until the
+    // session is forgotten.
+    if (resetDatabase && hooks.openSessionDatabase) {
+        try {
+            co_await hooks.openSessionDatabase();
+        } catch (const std::exception&) {
+            // The reset below reports what keeps the database from opening.
+        }
+    }
     co_await TokenStore::clear();
     co_await SessionProfileStore::clear();
-    auto& hooks = SessionHooks::instance();
     if (resetDatabase && hooks.resetForLogin)
         co_await hooks.resetForLogin(std::nullopt);
 }

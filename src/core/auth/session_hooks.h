@@ -19,6 +19,9 @@ struct SessionHooks {
     std::function<QCoro::Task<>(std::optional<QString>)> resetForLogin;
     // Binds the database to the key, keeping its rows.
     std::function<QCoro::Task<>(QString)> claimScope;
+    // Opens the local database of the session while its tenant is still known (before
+    // a sign-out forgets it).
+    std::function<QCoro::Task<>()> openSessionDatabase;
     // Outbox rows not sent yet.
     std::function<QCoro::Task<int>()> pendingUnsyncedCount;
     // One full sync (force: whatever the time of the last pull); never throws.

@@ -12,6 +12,7 @@
 #include "features/auth/providers/sign_in_flow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 using namespace brovan;
@@ -102,6 +103,55 @@ TEST_F(SessionDatabaseTest, ShellLogoutWithNothingUnsentAsksNothing)
         spin(10);
     EXPECT_EQ(asked.count(), 0);
     EXPECT_FALSE(TokenStore::isLoggedIn());
+}
+
+// A restart of the program: a new database object (nothing chosen yet) and the
+// session as the token store loads it from the preferences and the secure storage.
+void restartProgram()
+{
+    resetDatabaseForTests();
+    setDatabaseForTests(std::make_unique<AppDatabase>());
+    TokenStore::resetForTests();
+    run(TokenStore::load());
+}
+
+// A start signed out, the count of unsent rows before the sign-in, the sign-in, an
+// offline sale, a restart: the sale is still there and still queued, because the
+// count did not fix the session's file while no tenant was known.
+TEST_F(SessionDatabaseTest, SignedOutStartKeepsTheSessionInTheCompanysFile)
+{
+    platform.preferences->setString(u"session_server"_s, ApiConfig::baseUrl());
+    EXPECT_EQ(run(SignInFlow::unsentBeforeSignIn()).value, 0);
+    EXPECT_EQ(databaseProvider().state(), AppDatabase::State::Unopened);
+
+    signInTo(u"shop-a"_s);
+    const QString companyFile = DbScope(ApiConfig::baseUrl(), u"shop-a"_s).fileName();
+    EXPECT_TRUE(databaseProvider().filePath().endsWith(companyFile)) << databaseProvider().filePath().toStdString();
+    recordSales(1);
+
+    restartProgram();
+    ASSERT_TRUE(TokenStore::isLoggedIn());
+    EXPECT_EQ(unsentRows(), 1);
+    EXPECT_TRUE(databaseProvider().filePath().endsWith(companyFile));
+    // No file of an anonymous scope was ever made.
+    const QString anonymous = DbScope(ApiConfig::baseUrl(), std::nullopt).fileName();
+    EXPECT_FALSE(QFile::exists(QDir(platform.directories().documents()).filePath(anonymous)));
+}
+
+// A logout right after a restart, before anything read the database: the wipe reaches
+// the company's file, not a file of no tenant opened after the session was forgotten.
+TEST_F(SessionDatabaseTest, LogoutBeforeTheFirstStatementWipesTheCompanysFile)
+{
+    platform.preferences->setString(u"session_server"_s, ApiConfig::baseUrl());
+    signInTo(u"shop-a"_s);
+    recordSales(0, 2);
+    restartProgram();
+    ASSERT_EQ(databaseProvider().state(), AppDatabase::State::Unopened);
+
+    ASSERT_TRUE(run(AuthService::logout(true)).ok());
+    const QString companyFile = DbScope(ApiConfig::baseUrl(), u"shop-a"_s).fileName();
+    EXPECT_TRUE(databaseProvider().filePath().endsWith(companyFile)) << databaseProvider().filePath().toStdString();
+    EXPECT_EQ(queuedRows(), 0);
 }
 
 // A session that ended without a logout (the refresh failed) leaves its unsent rows:
