@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,6 +86,19 @@ QString AuthService::slugifyTenant(const QString& name)
     return slugifyTenant(name, Platform::clock().nowMs());
 }
 
+QCoro::Task<bool> AuthService::secureStorageKeepsSecrets()
+{
+    // A store that reads may still refuse writes (a keyring whose collection is locked
+    // or missing answers reads with "not found"): only a write tells.
+    auto& storage = Platform::secureStorage();
+    const QString key = QString::fromLatin1(storageCheckKey);
+    const QString value = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const bool kept = co_await storage.write(key, value);
+    if (kept)
+        co_await storage.remove(key);
+    co_return kept;
+}
+
 QCoro::Task<> AuthService::persistSession(QJsonObject answer, QString fallbackEmail)
 {
     const auto access = textMember(answer, u"accessToken"_s);
@@ -102,6 +116,12 @@ QCoro::Task<> AuthService::persistSession(QJsonObject answer, QString fallbackEm
     const std::optional<QString> tenant = textMember(answer, u"tenantSlug"_s);
     const QString accessToken = *access;
     const QString refreshToken = *refresh;
+
+    // The tokens and the database key live in the credential store alone: without one
+    // that keeps them the session could not last and the local data could not be
+    // encrypted. Nothing is kept elsewhere; the user is told what is missing.
+    if (!co_await secureStorageKeepsSecrets())
+        throw AuthException(tr(u"auth_keyring.missing"_s));
 
     co_await TokenStore::save(accessToken, email, userName, refreshToken, tenant);
 

@@ -48,6 +48,9 @@ public:
     static QCoro::Task<> logout(bool resetDatabase);
     // Outbox rows not sent yet (0 when no database is installed).
     static QCoro::Task<int> pendingUnsyncedCount();
+    // Whether the credential store keeps what is written to it (a write, then removed).
+    static QCoro::Task<bool> secureStorageKeepsSecrets();
+    static constexpr auto storageCheckKey = "secure_storage_check";
 
     // Tenant slug for a company name: lower case, runs of other characters as "-",
     // cut to 30, then "-" and a time suffix (milliseconds in base 36 less 4 leading).

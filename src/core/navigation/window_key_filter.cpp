@@ -6,6 +6,24 @@
 
 namespace brovan {
 
+namespace {
+bool& keysHeldByLock()
+{
+    static bool held = false;
+    return held;
+}
+} // namespace
+
+void WindowKeyFilter::setHeld(bool held)
+{
+    keysHeldByLock() = held;
+}
+
+bool WindowKeyFilter::isHeld()
+{
+    return keysHeldByLock();
+}
+
 WindowKeyFilter::WindowKeyFilter(Handler handler, QObject* parent)
     : QObject(parent)
     , m_handler(std::move(handler))
@@ -32,7 +50,7 @@ bool WindowKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     // The window gets the press first and hands it to the focused item; acting on the
     // window's copy alone sees each press once.
-    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+    if (event->type() == QEvent::KeyPress && watched->isWindowType() && !isHeld()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (m_handler && m_handler(key->key(), key->modifiers(), key->isAutoRepeat())) {
             key->accept();

@@ -20,6 +20,11 @@ public:
     void setActive(bool active);
     bool isActive() const { return m_active; }
 
+    // While held (the app lock covers the window) no handler of any filter is asked:
+    // every key goes to the lock screen, whose PIN field keeps the focus.
+    static void setHeld(bool held);
+    static bool isHeld();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

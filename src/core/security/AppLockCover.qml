@@ -6,7 +6,7 @@ import Brovan
 // than any dialog, that swallows keys and blocks the window's shortcuts while shown.
 Popup {
     id: cover
-    property AppLockGate gate: AppLockGate { }
+    property AppLockGate gate: AppLockGate { holdsKeys: true }
 
     parent: Overlay.overlay
     x: 0
@@ -18,7 +18,7 @@ Popup {
     dim: false
     padding: 0
     closePolicy: Popup.NoAutoClose
-    visible: gate.checking || gate.unreadable || gate.locked
+    visible: gate.covering
 
     background: Rectangle { color: AppTheme.darkTokens.inkNavy }
     contentItem: FocusScope {

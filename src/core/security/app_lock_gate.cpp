@@ -2,7 +2,9 @@
 
 #include "core/auth/auth_service.h"
 #include "core/auth/session_hooks.h"
+#include "core/auth/token_store.h"
 #include "core/l10n/localization.h"
+#include "core/navigation/window_key_filter.h"
 #include "core/security/app_lock.h"
 #include "platform/platform.h"
 
@@ -17,7 +19,31 @@ AppLockGate::AppLockGate(QObject* parent)
 {
     connect(&Platform::lifecycle(), &Lifecycle::stateChanged, this,
         [this](Lifecycle::State s, Lifecycle::State) { onLifecycle(s); });
+    connect(this, &AppLockGate::stateChanged, this, &AppLockGate::updateKeyHold);
     evaluate();
+}
+
+AppLockGate::~AppLockGate()
+{
+    if (m_holdsKeys)
+        WindowKeyFilter::setHeld(false);
+}
+
+void AppLockGate::setHoldsKeys(bool on)
+{
+    if (on == m_holdsKeys)
+        return;
+    if (m_holdsKeys)
+        WindowKeyFilter::setHeld(false);
+    m_holdsKeys = on;
+    updateKeyHold();
+    emit holdsKeysChanged();
+}
+
+void AppLockGate::updateKeyHold()
+{
+    if (m_holdsKeys)
+        WindowKeyFilter::setHeld(covering());
 }
 
 QCoro::Task<> AppLockGate::evaluate()
@@ -30,7 +56,11 @@ QCoro::Task<> AppLockGate::evaluate()
     }
     if (!guard)
         co_return;
-    m_unreadable = !enabled.has_value();
+    // The lock guards a session. Without one (a first start on a machine whose
+    // credential store cannot be reached, where no lock was ever set) there is nothing
+    // behind it: the login screen shows, and signing in says what the store lacks.
+    const bool nothingToGuard = !enabled && !TokenStore::isLoggedIn();
+    m_unreadable = !enabled.has_value() && !nothingToGuard;
     m_locked = enabled.value_or(false);
     m_checking = false;
     emit stateChanged();

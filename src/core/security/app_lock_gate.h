@@ -23,10 +23,20 @@ class AppLockGate : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY stateChanged)
+    // The gate that covers the window holds the shell's window-wide keys while it covers
+    // it (no shortcut, no palette behind the lock); other gates leave them alone.
+    Q_PROPERTY(bool holdsKeys READ holdsKeys WRITE setHoldsKeys NOTIFY holdsKeysChanged)
+    Q_PROPERTY(bool covering READ covering NOTIFY stateChanged)
 public:
     static constexpr qint64 relockAfterMs = 60000;
 
     explicit AppLockGate(QObject* parent = nullptr);
+    ~AppLockGate() override;
+
+    bool holdsKeys() const { return m_holdsKeys; }
+    void setHoldsKeys(bool on);
+    // Something is shown over the application: the check, the lock or the unreadable screen.
+    bool covering() const { return m_checking || m_unreadable || m_locked; }
 
     bool checking() const { return m_checking; }
     bool locked() const { return m_locked; }
@@ -46,6 +56,7 @@ public:
 
 signals:
     void stateChanged();
+    void holdsKeysChanged();
 
 private:
     QCoro::Task<> runRetry();
@@ -58,6 +69,9 @@ private:
     QString m_errorText;
     int m_pendingCount = 0;
     std::optional<qint64> m_backgroundSinceMs;
+    bool m_holdsKeys = false;
+
+    void updateKeyHold();
 };
 
 } // namespace brovan

@@ -52,6 +52,36 @@ TEST_F(AuthServiceTest, PasswordSignInStoresSessionTrimmedIdentifierPasswordAsTy
     EXPECT_EQ(platform.secrets->peek(u"refresh_token"_s), u"ref"_s);
 }
 
+// A credential store that cannot keep what is written (no keyring, or a locked one
+// that still answers reads with "not found"): the sign-in is refused with the plain
+// text that names what is missing, and no token, profile or tenant is kept anywhere.
+TEST_F(AuthServiceTest, SignInWithoutAWorkingCredentialStoreSaysWhatIsMissingAndKeepsNothing)
+{
+    server.on("POST", "/api/auth/login", ScriptedResponse::json(signInAnswer()));
+    server.on("POST", "/api/auth/login/verify-otp", ScriptedResponse::json(signInAnswer()));
+    platform.secrets->failWrites = true;
+    const QString expected = Localization::instance().t(u"auth_keyring.missing"_s);
+    ASSERT_NE(expected, u"auth_keyring.missing"_s);
+
+    for (auto* attempt : {+[] { return AuthService::login(u"karim@shop.com"_s, u"secret"_s); },
+             +[] { return AuthService::loginWithOtp(u"01712345678"_s, u"123456"_s); }}) {
+        auto out = run(attempt());
+        ASSERT_TRUE(out.errorAs<AuthException>());
+        EXPECT_EQ(QString::fromUtf8(out.errorAs<AuthException>()->what()), expected);
+        EXPECT_FALSE(TokenStore::isLoggedIn());
+        EXPECT_FALSE(TokenStore::accessToken());
+        EXPECT_FALSE(TokenStore::tenantSlug());
+    }
+    EXPECT_EQ(platform.secrets->size(), 0);
+    for (const QString& key : platform.preferences->keys())
+        EXPECT_FALSE(platform.preferences->getString(key).value_or(QString()).contains(u"acc"_s)) << key.toStdString();
+
+    platform.secrets->failWrites = false; // the keyring installed and unlocked
+    ASSERT_TRUE(run(AuthService::login(u"karim@shop.com"_s, u"secret"_s)).ok());
+    EXPECT_EQ(platform.secrets->peek(u"access_token"_s), u"acc"_s);
+    EXPECT_FALSE(platform.secrets->peek(QString::fromLatin1(AuthService::storageCheckKey)));
+}
+
 TEST_F(AuthServiceTest, TwoFactorThenCodeSignsIn)
 {
     server.on("POST", "/api/auth/login", [](const RecordedRequest& r) {

@@ -2,6 +2,12 @@
 
 #include "core/security/app_lock.h"
 #include "core/security/app_lock_gate.h"
+#include "core/navigation/shell_shortcuts.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QWindow>
 
 using namespace brovan;
 using namespace brovan::test;
@@ -135,6 +141,71 @@ TEST_F(AppLockTest, UnreadableStateOffersSignInAgain)
         spin(10);
     EXPECT_FALSE(gate.unreadable());
     EXPECT_FALSE(TokenStore::isLoggedIn());
+}
+
+// A first start on a machine whose credential store cannot be reached: no lock was ever
+// set and nobody is signed in, so nothing covers the login screen.
+TEST_F(AppLockTest, UnreachableStoreWithoutASessionLeavesTheLoginScreenOpen)
+{
+    platform.secrets->failReads = true;
+    AppLockGate gate;
+    for (int i = 0; i < 50 && gate.checking(); ++i)
+        spin(10);
+    EXPECT_FALSE(gate.checking());
+    EXPECT_FALSE(gate.unreadable());
+    EXPECT_FALSE(gate.locked());
+    EXPECT_FALSE(gate.covering());
+}
+
+// While the lock covers the window, the shell's window-wide keys do nothing (Ctrl+K would
+// open the palette behind it and take the focus from the PIN field); after the unlock
+// they act again.
+TEST_F(AppLockTest, ShellKeysAreHeldWhileLocked)
+{
+    run(AppLock::setPin(u"1234"_s));
+    ShellShortcuts shortcuts;
+    QSignalSpy palette(&shortcuts, &ShellShortcuts::openPalette);
+    QSignalSpy sidebar(&shortcuts, &ShellShortcuts::toggleSidebar);
+    QWindow window;
+    auto press = [&](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::ControlModifier);
+        QGuiApplication::sendEvent(&window, &e);
+    };
+    {
+        AppLockGate gate;
+        gate.setHoldsKeys(true);
+        for (int i = 0; i < 50 && gate.checking(); ++i)
+            spin(10);
+        ASSERT_TRUE(gate.locked());
+        press(Qt::Key_K);
+        press(Qt::Key_B);
+        EXPECT_EQ(palette.size(), 0);
+        EXPECT_EQ(sidebar.size(), 0);
+
+        gate.unlock();
+        press(Qt::Key_K);
+        EXPECT_EQ(palette.size(), 1);
+
+        // Locked again after a long absence: held again.
+        gate.onLifecycle(Lifecycle::State::Hidden);
+        platform.clock->advanceSecs(60);
+        gate.onLifecycle(Lifecycle::State::Resumed);
+        for (int i = 0; i < 50 && !gate.locked(); ++i)
+            spin(10);
+        press(Qt::Key_K);
+        EXPECT_EQ(palette.size(), 1);
+    }
+    // A gate that goes away never leaves the keys held.
+    press(Qt::Key_K);
+    EXPECT_EQ(palette.size(), 2);
+
+    // A gate that does not cover the window (one made for a dialog) holds nothing.
+    AppLockGate other;
+    for (int i = 0; i < 50 && other.checking(); ++i)
+        spin(10);
+    ASSERT_TRUE(other.locked());
+    press(Qt::Key_K);
+    EXPECT_EQ(palette.size(), 3);
 }
 
 } // namespace
