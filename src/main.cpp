@@ -89,6 +89,7 @@ int appMain(QApplication& app)
     QCoro::waitFor(TokenStore::load());
     QCoro::waitFor(SessionProfileStore::load());
     DocNumber::init();
+    Localization::instance().restoreChosen();
     registerFeatures();
     SessionWiring::install();
     // Push notifications are not received on the desktop: nothing to register.

@@ -18,6 +18,8 @@ ApplicationWindow {
     Material.primary: AppColors.chrome
     Material.background: AppColors.canvas
     Material.foreground: AppColors.foreground
+    // Every page, popup and dialog of the window inherits it.
+    font: I18n.controlFont
 
     // The sign-in pages exist only while nobody is signed in: a hidden login screen would
     // keep the last password (and the eye would show it) for the whole session.

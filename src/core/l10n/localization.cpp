@@ -1,5 +1,7 @@
 #include "core/l10n/localization.h"
 
+#include "platform/platform.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -95,6 +97,28 @@ void Localization::setLanguage(const QString& code)
     emit languageChanged();
     for (auto* e : std::as_const(m_engines))
         e->retranslate();
+}
+
+void Localization::chooseLanguage(const QString& code)
+{
+    setLanguage(code);
+    Platform::preferences().setString(QString::fromLatin1(languageKey), m_language);
+}
+
+void Localization::restoreChosen()
+{
+    const auto stored = Platform::preferences().getString(QString::fromLatin1(languageKey));
+    setLanguage(stored && supportedLanguages().contains(*stored) ? *stored : QString::fromLatin1(startLanguage));
+}
+
+QFont Localization::controlFont() const
+{
+    QFont f;
+    // A font with no property set leaves every control at the style's own size.
+    f.setResolveMask(0);
+    if (isBengali())
+        f.setPixelSize(qRound(styleControlPixelSize * textScale()));
+    return f;
 }
 
 bool Localization::has(const QString& key, const QString& locale) const

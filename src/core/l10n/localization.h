@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QJsonObject>
 #include <memory>
@@ -22,12 +23,20 @@ class Localization final : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(I18n)
     QML_SINGLETON
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    // Views that switch the language write this: the choice is kept for the next start.
+    Q_PROPERTY(QString language READ language WRITE chooseLanguage NOTIFY languageChanged)
     Q_PROPERTY(bool bengali READ isBengali NOTIFY languageChanged)
     Q_PROPERTY(double textScale READ textScale NOTIFY languageChanged)
+    // The font of the root window: under Bengali the controls that draw in the style's
+    // own font (buttons, fields, dialog titles) take the text scale too; otherwise it
+    // sets nothing and each control keeps the style's size.
+    Q_PROPERTY(QFont controlFont READ controlFont NOTIFY languageChanged)
 public:
     static constexpr auto startLanguage = "bn";
     static constexpr auto fallbackLanguage = "en";
+    static constexpr auto languageKey = "language";
+    // The Material style's size of its default control text.
+    static constexpr int styleControlPixelSize = 14;
 
     static Localization& instance();
     static Localization* create(QQmlEngine*, QJSEngine*);
@@ -40,7 +49,13 @@ public:
     void setTable(const QString& locale, const QJsonObject& table);
 
     QString language() const { return m_language; }
+    // Switches for this run only.
     void setLanguage(const QString& code);
+    // The user's choice: switches and stores it in the preferences.
+    Q_INVOKABLE void chooseLanguage(const QString& code);
+    // At start: the language the user last chose, else the start language.
+    void restoreChosen();
+    QFont controlFont() const;
     bool isBengali() const { return m_language == QLatin1String("bn"); }
     // Bengali text is drawn a little larger, whatever the system's text size.
     double textScale() const { return isBengali() ? 1.12 : 1.0; }

@@ -1,5 +1,6 @@
 #include "core/l10n/localization.h"
 #include "support/qml_harness.h"
+#include "support/test_platform.h"
 
 #include <QJsonObject>
 #include <QQmlComponent>
@@ -91,6 +92,72 @@ TEST_F(LocalizationTest, LanguageSwitchRedrawsQsTrBindings)
     EXPECT_EQ(o->property("plain").toString(), u"Save"_s);
     EXPECT_EQ(o->property("withArgs").toString(), u"2 items for Karim"_s);
     EXPECT_DOUBLE_EQ(o->property("scale").toDouble(), 1.0);
+}
+
+// The language the user chose comes back at the next start; a first start, or a stored
+// code the program does not know, starts in Bengali.
+TEST_F(LocalizationTest, ChosenLanguageIsRestoredAtStart)
+{
+    test::TestPlatform platform;
+    auto& l = Localization::instance();
+    l.restoreChosen();
+    EXPECT_EQ(l.language(), u"bn"_s);
+
+    l.chooseLanguage(u"en"_s);
+    EXPECT_EQ(platform.preferences->getString(u"language"_s), u"en"_s);
+    l.setLanguage(u"bn"_s); // the next process starts at the start language...
+    l.restoreChosen();      // ...and takes the choice back
+    EXPECT_EQ(l.language(), u"en"_s);
+
+    platform.preferences->setString(u"language"_s, u"fr"_s);
+    l.restoreChosen();
+    EXPECT_EQ(l.language(), u"bn"_s);
+
+    // A view that switches writes the property, which keeps the choice.
+    auto engine = test::makeEngine();
+    QQmlComponent c(engine.get());
+    c.setData("import QtQuick\nimport Brovan\nItem { Component.onCompleted: I18n.language = \"en\" }", QUrl(u"inline.qml"_s));
+    std::unique_ptr<QObject> o(c.create());
+    ASSERT_TRUE(o) << c.errorString().toStdString();
+    EXPECT_EQ(platform.preferences->getString(u"language"_s), u"en"_s);
+}
+
+// Controls that draw in the style's own font (a button, a field, a dialog) take the
+// Bengali text scale through the window's font, and go back to the style's sizes in English.
+TEST_F(LocalizationTest, BengaliScalesTheControlsOfTheWindow)
+{
+    auto& l = Localization::instance();
+    l.setLanguage(u"en"_s);
+    auto engine = test::makeEngine();
+    QQmlComponent c(engine.get());
+    c.setData(R"(import QtQuick
+        import QtQuick.Controls
+        import Brovan
+        ApplicationWindow {
+            font: I18n.controlFont
+            property alias button: b
+            property alias field: f
+            property alias dialog: d
+            Button { id: b; text: "x" }
+            TextField { id: f }
+            Dialog { id: d; title: "t" }
+        })", QUrl(u"inline.qml"_s));
+    std::unique_ptr<QObject> w(c.create());
+    ASSERT_TRUE(w) << c.errorString().toStdString();
+    auto pixels = [&](const char* name) {
+        return w->property(name).value<QObject*>()->property("font").value<QFont>().pixelSize();
+    };
+    const int englishButton = pixels("button");
+    const int englishField = pixels("field");
+    l.setLanguage(u"bn"_s);
+    const int scaled = qRound(Localization::styleControlPixelSize * 1.12);
+    EXPECT_EQ(pixels("button"), scaled);
+    EXPECT_EQ(pixels("dialog"), scaled);
+    EXPECT_GE(pixels("field"), scaled);
+    EXPECT_GT(pixels("button"), englishButton);
+    l.setLanguage(u"en"_s);
+    EXPECT_EQ(pixels("button"), englishButton);
+    EXPECT_EQ(pixels("field"), englishField);
 }
 
 TEST(BundledTranslations, BothLocalesLoadAndAgreeOnKeys)

@@ -102,7 +102,7 @@ void LoginController::togglePasswordHidden()
 void LoginController::toggleLanguage()
 {
     auto& l10n = Localization::instance();
-    l10n.setLanguage(l10n.isBengali() ? u"en"_s : u"bn"_s);
+    l10n.chooseLanguage(l10n.isBengali() ? u"en"_s : u"bn"_s);
 }
 
 void LoginController::setUnsentCount(int n)
