@@ -9,6 +9,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+int LockScreenController::lockoutSecondsShown(std::chrono::milliseconds remaining)
+{
+    // Whole seconds, rounded up: a lock-out of 30 s says 30 whether it is read at once or
+    // a moment later, and its last fraction of a second still says 1.
+    return int((remaining.count() + 999) / 1000);
+}
+
 LockScreenController::LockScreenController(QObject* parent)
     : QObject(parent)
 {
@@ -83,7 +90,7 @@ QCoro::Task<> LockScreenController::runSubmit()
     else if (remaining.count() <= 0)
         m_errorText = l10n.t(u"auto.pin_mismatch"_s);
     else
-        m_errorText = l10n.t(u"auto.pin_locked_out"_s, {{u"seconds"_s, QString::number(remaining.count() / 1000 + 1)}});
+        m_errorText = l10n.t(u"auto.pin_locked_out"_s, {{u"seconds"_s, QString::number(lockoutSecondsShown(remaining))}});
     m_pin.clear();
     emit pinChanged();
     emit stateChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <chrono>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,6 +28,9 @@ public:
 
     QCoro::Task<> runSubmit();
     QCoro::Task<> runBiometric();
+
+    // The seconds a lock-out message names for the time left.
+    static int lockoutSecondsShown(std::chrono::milliseconds remaining);
 
 signals:
     void pinChanged();

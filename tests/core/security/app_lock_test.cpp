@@ -2,6 +2,8 @@
 
 #include "core/security/app_lock.h"
 #include "core/security/app_lock_gate.h"
+#include "core/security/lock_screen_controller.h"
+#include "core/l10n/localization.h"
 #include "core/navigation/shell_shortcuts.h"
 
 #include <QGuiApplication>
@@ -206,6 +208,46 @@ TEST_F(AppLockTest, ShellKeysAreHeldWhileLocked)
     ASSERT_TRUE(other.locked());
     press(Qt::Key_K);
     EXPECT_EQ(palette.size(), 3);
+}
+
+// The PIN screen: four digits before a check, the wrong-PIN text with the field emptied,
+// the lock-out text naming its seconds, and one `unlocked` for the right PIN.
+TEST_F(AppLockTest, LockScreenChecksFourDigitsAndNamesTheLockoutSeconds)
+{
+    run(AppLock::setPin(u"1234"_s));
+    auto& l10n = Localization::instance();
+    LockScreenController form;
+    QSignalSpy unlocked(&form, &LockScreenController::unlocked);
+    auto submit = [&](const QString& pin) {
+        form.setProperty("pin", pin);
+        run(form.runSubmit());
+    };
+
+    submit(u"123"_s);
+    EXPECT_EQ(form.errorText(), l10n.t(u"auto.enter_four_digit_pin"_s));
+    EXPECT_FALSE(platform.secrets->peek(u"app_lock_failures"_s)); // no attempt counted
+
+    submit(u"0000"_s);
+    EXPECT_EQ(form.errorText(), l10n.t(u"auto.pin_mismatch"_s));
+    EXPECT_TRUE(form.property("pin").toString().isEmpty());
+    EXPECT_FALSE(form.busy());
+    for (int i = 0; i < 3; ++i)
+        submit(u"0000"_s);
+    submit(u"0000"_s); // the fifth: 30 s
+    EXPECT_EQ(form.errorText(), l10n.t(u"auto.pin_locked_out"_s, {{u"seconds"_s, u"30"_s}}));
+    platform.clock->advanceSecs(10);
+    submit(u"1234"_s); // during the lock-out even the right PIN fails, and lengthens it to 60 s
+    EXPECT_EQ(form.errorText(), l10n.t(u"auto.pin_locked_out"_s, {{u"seconds"_s, u"60"_s}}));
+    EXPECT_EQ(unlocked.size(), 0);
+
+    platform.clock->advanceSecs(61);
+    submit(u"1234"_s);
+    EXPECT_EQ(unlocked.size(), 1);
+    EXPECT_TRUE(form.errorText().isEmpty());
+
+    const std::vector<std::pair<qint64, int>> shown{{30000, 30}, {29999, 30}, {29001, 30}, {29000, 29}, {1, 1}};
+    for (const auto& [ms, seconds] : shown)
+        EXPECT_EQ(LockScreenController::lockoutSecondsShown(std::chrono::milliseconds(ms)), seconds) << ms;
 }
 
 } // namespace
