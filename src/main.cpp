@@ -5,6 +5,7 @@
 #include "app/session_wiring.h"
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
+#include "core/ui/branding.h"
 #include "core/ui/desktop_window.h"
 #include "core/utils/doc_number.h"
 #include "core/l10n/localization.h"
@@ -45,6 +46,7 @@ void prepareApplication()
     QCoreApplication::setApplicationName(u"Brovan Business"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(BROVAN_VERSION));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(Platform::applicationId));
+    QGuiApplication::setWindowIcon(Branding::appIcon());
     QQuickStyle::setStyle(u"Material"_s);
     Fonts::registerBundled();
     QGuiApplication::setFont(Fonts::applicationFont());

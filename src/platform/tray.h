@@ -51,11 +51,12 @@ class FakeTray final : public Tray {
     Q_OBJECT
 public:
     using Tray::Tray;
-    bool setup(const QIcon&, const QString& toolTip, const QList<TrayItem>& items) override
+    bool setup(const QIcon& icon, const QString& toolTip, const QList<TrayItem>& items) override
     {
         if (failSetup)
             return false;
         m_shown = true;
+        this->icon = icon;
         this->toolTip = toolTip;
         this->items = items;
         return true;
@@ -73,6 +74,7 @@ public:
     void choose(const QString& key) { emit itemTriggered(key); }
 
     bool failSetup = false;
+    QIcon icon;
     QString toolTip;
     QList<TrayItem> items;
     QList<QPair<QString, QString>> messages;

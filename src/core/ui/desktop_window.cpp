@@ -1,5 +1,6 @@
 #include "core/ui/desktop_window.h"
 
+#include "core/ui/branding.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -70,10 +71,11 @@ void DesktopWindow::init(QQuickWindow* window)
     m_interceptClose = true;
     window->installEventFilter(this);
 
+    // The same icon names the window, its task-bar button and the tray entry that
+    // brings a hidden window back.
+    const QIcon icon = Branding::appIcon();
+    window->setIcon(icon);
     auto& tray = Platform::tray();
-    QIcon icon(u":/assets/branding/tray_icon.png"_s);
-    if (icon.isNull())
-        icon = QGuiApplication::windowIcon();
     const bool trayReady = tray.setup(icon, u"Brovan Business"_s,
         {TrayItem{u"show"_s, u"খুলুন"_s}, TrayItem{QString(), QString()}, TrayItem{u"exit"_s, u"বন্ধ করুন"_s}});
     if (!trayReady) {

@@ -75,21 +75,34 @@ Page {
                 Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: ctl.collapsed ? 84 : 64
-                    Label {
+                    // The program's icon with its name; collapsed, the icon alone.
+                    Row {
                         visible: !ctl.collapsed
                         anchors.centerIn: parent
-                        text: "Brovan Business"
-                        color: AppColors.foreground
-                        font.pixelSize: 18
-                        font.bold: true
+                        spacing: 10
+                        Image {
+                            anchors.verticalCenter: parent.verticalCenter
+                            source: "qrc:/assets/branding/app-icon-64.png"
+                            sourceSize: Qt.size(64, 64)
+                            width: 34; height: 34
+                            smooth: true
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Brovan Business"
+                            color: AppColors.foreground
+                            font.pixelSize: 18
+                            font.bold: true
+                        }
                     }
-                    Rectangle {
+                    Image {
                         visible: ctl.collapsed
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 4
-                        width: 36; height: 36; radius: 10
-                        color: AppColors.primary
-                        Label { anchors.centerIn: parent; text: "B"; color: "white"; font.bold: true; font.pixelSize: 18 }
+                        source: "qrc:/assets/branding/app-icon-64.png"
+                        sourceSize: Qt.size(64, 64)
+                        width: 36; height: 36
+                        smooth: true
                     }
                     ToolButton {
                         anchors.right: ctl.collapsed ? undefined : parent.right
