@@ -78,7 +78,9 @@ Page {
                     // The program's icon with its name; collapsed, the icon alone.
                     Row {
                         visible: !ctl.collapsed
-                        anchors.centerIn: parent
+                        anchors.left: parent.left
+                        anchors.leftMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
                         Image {
                             anchors.verticalCenter: parent.verticalCenter
