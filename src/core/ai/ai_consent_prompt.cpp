@@ -1,0 +1,73 @@
+#include "core/ai/ai_consent_prompt.h"
+
+#include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+AiConsentPrompt::AiConsentPrompt(QObject* parent)
+    : QObject(parent)
+{
+}
+
+AiConsentPrompt::~AiConsentPrompt()
+{
+    m_gone = true;
+    if (m_asking)
+        emit answered(false);
+}
+
+QString AiConsentPrompt::blockedText(AiConsentScope scope)
+{
+    return Localization::instance().t(
+        scope == AiConsentScope::voiceAssistant ? u"ai_consent.blocked_voice"_s : u"ai_consent.blocked_server"_s);
+}
+
+QCoro::Task<bool> AiConsentPrompt::ensureAiConsent(AiConsentScope scope)
+{
+    if (AiConsentStore::has(scope))
+        co_return true;
+    QPointer guard{this};
+    if (!m_asking) {
+        m_scope = scope;
+        m_asking = true;
+        emit askingChanged();
+    }
+    // One question at a time: a second feature that asks meanwhile waits for the same answer.
+    const bool agreed = co_await qCoro(this, &AiConsentPrompt::answered);
+    if (!guard || m_gone)
+        co_return false;
+    if (agreed) {
+        AiConsentStore::grant(scope);
+        co_return true;
+    }
+    auto& snacks = SnackBus::instance();
+    if (snacks.hasHost())
+        snacks.show(blockedText(scope));
+    co_return false;
+}
+
+void AiConsentPrompt::request(Scope scope)
+{
+    [](QPointer<AiConsentPrompt> self, AiConsentScope s) -> QCoro::Task<> {
+        const bool allowed = co_await self->ensureAiConsent(s);
+        if (self)
+            emit self->decided(allowed);
+    }(this, AiConsentScope(int(scope)));
+}
+
+void AiConsentPrompt::answer(bool agreed)
+{
+    if (!m_asking)
+        return;
+    m_asking = false;
+    emit askingChanged();
+    emit answered(agreed);
+}
+
+} // namespace brovan

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/ai/ai_consent_store.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// Asks for consent before an AI feature starts (`ensureAiConsent`): true at once when it
+// is stored for the scope; otherwise the consent dialog that the owning view shows
+// (`AiConsentDialog`, bound to `asking`) decides. Agreeing stores the consent; declining
+// stores nothing, says why the feature stays off, and the dialog comes again next time.
+// A prompt whose view has gone answers false.
+class AiConsentPrompt : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool asking READ asking NOTIFY askingChanged)
+    Q_PROPERTY(Scope scope READ scope NOTIFY askingChanged)
+public:
+    enum Scope { ServerAi = int(AiConsentScope::serverAi), VoiceAssistant = int(AiConsentScope::voiceAssistant) };
+    Q_ENUM(Scope)
+
+    explicit AiConsentPrompt(QObject* parent = nullptr);
+    // A question still open when the view goes is answered false.
+    ~AiConsentPrompt() override;
+
+    bool asking() const { return m_asking; }
+    Scope scope() const { return Scope(int(m_scope)); }
+
+    // True when the feature may go on.
+    QCoro::Task<bool> ensureAiConsent(AiConsentScope scope);
+    // For views: the same, answered through `decided`.
+    Q_INVOKABLE void request(Scope scope);
+    // The dialog's answer: true for "agree"; any other way of closing it is false.
+    Q_INVOKABLE void answer(bool agreed);
+
+    // The "blocked" text of the scope, shown when consent is declined.
+    static QString blockedText(AiConsentScope scope);
+
+signals:
+    void askingChanged();
+    void answered(bool agreed);
+    void decided(bool allowed);
+
+private:
+    bool m_asking = false;
+    bool m_gone = false;
+    AiConsentScope m_scope = AiConsentScope::serverAi;
+};
+
+} // namespace brovan

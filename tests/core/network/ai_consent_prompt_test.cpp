@@ -1,0 +1,104 @@
+// Asking for consent before an AI feature: stored consent goes on at once, the dialog's
+// answer decides otherwise, and a declined or abandoned question stores nothing.
+#include "core/network/session_test_env.h"
+
+#include "core/ai/ai_consent_prompt.h"
+#include "core/ai/ai_consent_store.h"
+#include "core/ui/snack_bus.h"
+#include "support/qml_harness.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class AiConsentPromptTest : public SessionTest {
+protected:
+    AiConsentPromptTest()
+    {
+        signIn();
+        SnackBus::resetForTests();
+        SnackBus::instance().attach(); // a window's snack bar is there
+    }
+    ~AiConsentPromptTest() override { SnackBus::resetForTests(); }
+
+    // Starts the question and gives the task that waits for its answer.
+    QCoro::Task<Outcome<bool>> ask(AiConsentPrompt& prompt, AiConsentScope scope)
+    {
+        return captureTask(prompt.ensureAiConsent(scope));
+    }
+};
+
+TEST_F(AiConsentPromptTest, AnswerDecidesAndOnlyAgreeingIsRemembered)
+{
+    for (const AiConsentScope scope : {AiConsentScope::serverAi, AiConsentScope::voiceAssistant}) {
+        AiConsentPrompt prompt;
+        auto declined = ask(prompt, scope);
+        ASSERT_TRUE(prompt.asking());
+        EXPECT_EQ(int(prompt.scope()), int(scope));
+        prompt.answer(false);
+        EXPECT_EQ(QCoro::waitFor(std::move(declined)).value, false);
+        EXPECT_FALSE(AiConsentStore::has(scope));
+        EXPECT_EQ(SnackBus::instance().lastText(), AiConsentPrompt::blockedText(scope));
+
+        auto agreed = ask(prompt, scope); // asked again: declining stored nothing
+        ASSERT_TRUE(prompt.asking());
+        prompt.answer(true);
+        EXPECT_EQ(QCoro::waitFor(std::move(agreed)).value, true);
+        EXPECT_TRUE(AiConsentStore::has(scope));
+
+        SnackBus::resetForTests();
+        SnackBus::instance().attach();
+        EXPECT_EQ(run(prompt.ensureAiConsent(scope)).value, true); // stored: no question
+        EXPECT_FALSE(prompt.asking());
+        EXPECT_TRUE(SnackBus::instance().lastText().isEmpty());
+    }
+}
+
+TEST_F(AiConsentPromptTest, AQuestionWhoseViewIsGoneAnswersFalse)
+{
+    auto prompt = std::make_unique<AiConsentPrompt>();
+    auto pending = ask(*prompt, AiConsentScope::serverAi);
+    ASSERT_TRUE(prompt->asking());
+    prompt.reset();
+    EXPECT_EQ(QCoro::waitFor(std::move(pending)).value, false);
+    EXPECT_FALSE(AiConsentStore::has(AiConsentScope::serverAi));
+    EXPECT_TRUE(SnackBus::instance().lastText().isEmpty());
+}
+
+// The dialog opens for the question with the scope's texts, and its agree button answers.
+TEST_F(AiConsentPromptTest, DialogShowsTheScopesServicesAndAnswers)
+{
+    auto engine = makeEngine();
+    QQmlComponent c(engine.get());
+    c.setData(R"(import QtQuick
+        import QtQuick.Controls
+        import Brovan
+        ApplicationWindow {
+            width: 900; height: 700
+            property alias prompt: p
+            property alias dialog: d
+            AiConsentPrompt { id: p }
+            AiConsentDialog { id: d; prompt: p }
+        })", QUrl(u"inline.qml"_s));
+    std::unique_ptr<QObject> window(c.create());
+    ASSERT_TRUE(window) << c.errorString().toStdString();
+    auto* prompt = window->property("prompt").value<AiConsentPrompt*>();
+    auto* dialog = window->property("dialog").value<QObject*>();
+    QSignalSpy decided(prompt, &AiConsentPrompt::decided);
+    prompt->request(AiConsentPrompt::VoiceAssistant);
+    spin(50);
+    EXPECT_TRUE(dialog->property("opened").toBool() || dialog->property("visible").toBool());
+    EXPECT_TRUE(dialog->property("voice").toBool());
+    QMetaObject::invokeMethod(dialog, "closeWith", Q_ARG(QVariant, QVariant(true)));
+    ASSERT_TRUE(decided.wait(2000));
+    EXPECT_TRUE(decided.at(0).at(0).toBool());
+    EXPECT_TRUE(AiConsentStore::has(AiConsentScope::voiceAssistant));
+}
+
+} // namespace
