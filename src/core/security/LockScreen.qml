@@ -14,6 +14,9 @@ Rectangle {
     // Always on the dark navy page, whatever the theme in force: the dark token set.
     Material.theme: Material.Dark
     Material.accent: AppTheme.darkPrimary
+    // The window sets the light set's foreground for every page; this page is dark, and
+    // its text buttons would otherwise be drawn dark on the navy.
+    Material.foreground: AppTheme.darkTokens.foreground
 
     LockScreenController {
         id: form
