@@ -1,0 +1,239 @@
+// The root view as a user meets it: a first start on a machine without a credential
+// store, the login page after a logout, the lock screen while the palette key is
+// pressed, and the shell's menus of a shop and of a restaurant. BROVAN_SNAPSHOT_DIR=...
+// keeps a picture of each (take them under xvfb-run for the style's effects).
+#include "core/network/session_test_env.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/auth/auth_service.h"
+#include "core/l10n/localization.h"
+#include "core/navigation/desktop_shell_controller.h"
+#include "core/navigation/window_key_filter.h"
+#include "core/security/app_lock.h"
+#include "core/security/app_lock_gate.h"
+#include "features/auth/providers/login_controller.h"
+#include "features/auth/providers/onboarding_gate.h"
+#include "support/qml_harness.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <functional>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QJsonObject signInAnswer()
+{
+    return QJsonObject{{u"accessToken"_s, u"acc"_s}, {u"refreshToken"_s, u"ref"_s}, {u"tenantSlug"_s, u"shop-a"_s},
+        {u"user"_s, QJsonObject{{u"fullName"_s, u"Karim Hossain"_s}}},
+        {u"permissions"_s, QJsonArray{u"pos.sale.create"_s, u"pos.session.manage"_s, u"reports.sales.view"_s,
+                               u"restaurant.order.create"_s, u"sales.invoice.view"_s, u"sales.invoice.create"_s,
+                               u"inventory.product.view"_s, u"settings.manage"_s}}};
+}
+
+template <class T>
+QList<T*> objectsOf(QObject* root)
+{
+    return root->findChildren<T*>();
+}
+
+// Items whose QML type (or a base of it) has this name.
+QList<QObject*> itemsOfType(QObject* root, const char* typeName)
+{
+    QList<QObject*> out;
+    for (QObject* o : root->findChildren<QObject*>())
+        for (const QMetaObject* m = o->metaObject(); m; m = m->superClass())
+            if (QByteArray(m->className()).startsWith(typeName)) {
+                out << o;
+                break;
+            }
+    return out;
+}
+
+class SessionScreens : public SessionTest {
+protected:
+    SessionScreens()
+    {
+        server.on("GET", "/api/settings", ScriptedResponse::json(QJsonObject{{u"onboardingCompletedAt"_s, u"2026-01-01"_s}}));
+        server.on("POST", "/api/auth/login", ScriptedResponse::json(signInAnswer()));
+        server.on("POST", "/api/auth/logout", ScriptedResponse::json(QJsonObject{}));
+        Localization::instance().setLanguage(u"bn"_s);
+    }
+    ~SessionScreens() override
+    {
+        m_window.reset();
+        m_engine.reset();
+        OnboardingGate::setOwed(std::nullopt);
+        WindowKeyFilter::setHeld(false);
+    }
+
+    QQuickWindow* openRoot()
+    {
+        m_engine = makeEngine();
+        auto load = loadQml(*m_engine, moduleQmlFile(u"BrovanErpApp"_s));
+        EXPECT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+        m_window.reset(qobject_cast<QQuickWindow*>(load.object.release()));
+        if (!m_window)
+            return nullptr;
+        m_window->resize(1366, 800);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        settle();
+        return m_window.get();
+    }
+    void settle(int ms = 300)
+    {
+        spin(ms);
+    }
+    void snapshot(const char* name)
+    {
+        const QString dir = qEnvironmentVariable("BROVAN_SNAPSHOT_DIR");
+        if (dir.isEmpty() || !m_window)
+            return;
+        settle(400); // transitions
+        m_window->grabWindow().save(QDir(dir).filePath(QString::fromLatin1(name)));
+    }
+    LoginController* loginForm()
+    {
+        const auto forms = objectsOf<LoginController>(m_window.get());
+        return forms.isEmpty() ? nullptr : forms.constFirst();
+    }
+    AppLockGate* coverGate()
+    {
+        for (AppLockGate* g : objectsOf<AppLockGate>(m_window.get()))
+            if (g->holdsKeys())
+                return g;
+        return nullptr;
+    }
+    void waitFor(const std::function<bool()>& done, int ms = 3000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            spin(10);
+    }
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+TEST_F(SessionScreens, FirstStartWithoutACredentialStoreShowsTheLoginAndSaysWhatIsMissing)
+{
+    platform.secrets->failReads = true;
+    platform.secrets->failWrites = true;
+    ASSERT_TRUE(openRoot());
+    AppLockGate* gate = coverGate();
+    ASSERT_TRUE(gate);
+    waitFor([&] { return !gate->checking(); });
+    EXPECT_FALSE(gate->covering()); // no "the app lock cannot be read" over a fresh install
+    LoginController* form = loginForm();
+    ASSERT_TRUE(form);
+    form->setProperty("identifier", u"karim@shop.com"_s);
+    form->setProperty("password", u"secret123"_s);
+    form->submit();
+    waitFor([&] { return !form->busy() && !form->errorText().isEmpty(); });
+    EXPECT_EQ(form->errorText(), Localization::instance().t(u"auth_keyring.missing"_s));
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+    snapshot("first_start_without_keyring.png");
+}
+
+TEST_F(SessionScreens, LoginAfterALogoutShowsNothingOfTheLastSession)
+{
+    ASSERT_TRUE(openRoot());
+    LoginController* form = loginForm();
+    ASSERT_TRUE(form);
+    form->setProperty("identifier", u"karim@shop.com"_s);
+    form->setProperty("password", u"secret123"_s);
+    form->togglePasswordHidden(); // the eye shows it
+    form->submit();
+    waitFor([&] { return TokenStore::isLoggedIn(); });
+    ASSERT_TRUE(TokenStore::isLoggedIn());
+    settle();
+    EXPECT_TRUE(objectsOf<LoginController>(m_window.get()).isEmpty()); // no login page behind the shell
+
+    run(AuthService::logout(false));
+    settle();
+    LoginController* again = loginForm();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->property("password").toString().isEmpty());
+    EXPECT_TRUE(again->passwordHidden());
+    EXPECT_FALSE(again->authenticatorStep());
+    for (QObject* field : itemsOfType(m_window.get(), "QQuickTextField"))
+        EXPECT_NE(field->property("text").toString(), u"secret123"_s);
+    snapshot("login_after_logout.png");
+}
+
+TEST_F(SessionScreens, LockScreenKeepsThePinFieldWhenThePaletteKeyIsPressed)
+{
+    signIn();
+    run(AppLock::setPin(u"1234"_s));
+    ASSERT_TRUE(openRoot());
+    AppLockGate* gate = coverGate();
+    ASSERT_TRUE(gate);
+    waitFor([&] { return gate->locked(); });
+    ASSERT_TRUE(gate->locked());
+    settle();
+    QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_B, Qt::ControlModifier);
+    settle();
+    for (QObject* palette : itemsOfType(m_window.get(), "ShellCommandPalette"))
+        EXPECT_FALSE(palette->property("opened").toBool());
+    QQuickItem* focused = m_window->activeFocusItem();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->property("maximumLength").toInt(), 4) << focused->metaObject()->className(); // the PIN field
+    snapshot("lock_screen_palette_key.png");
+
+    gate->unlock();
+    settle();
+    QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+    settle();
+    bool opened = false;
+    for (QObject* palette : itemsOfType(m_window.get(), "ShellCommandPalette"))
+        opened = opened || palette->property("opened").toBool();
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(SessionScreens, ShellMenusOfAShopAndOfARestaurant)
+{
+    run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));
+    ASSERT_TRUE(TokenStore::isLoggedIn());
+    struct Company {
+        const char* type;
+        const char* picture;
+        const char* shown;
+        const char* hidden;
+    };
+    for (const Company& c : {Company{"retail", "shell_menu_retail.png", "pos", "restaurant"},
+             Company{"restaurant", "shell_menu_restaurant.png", "restaurant", "pos"}}) {
+        ModuleAccess access;
+        access.businessType = QString::fromLatin1(c.type);
+        AccessControlProvider::setModuleAccess(access);
+        if (!m_window)
+            ASSERT_TRUE(openRoot());
+        settle();
+        snapshot(c.picture);
+        const auto shells = objectsOf<DesktopShellController>(m_window.get());
+        ASSERT_EQ(shells.size(), 1);
+        QStringList ids;
+        std::function<void(const QVariantList&)> collect = [&](const QVariantList& entries) {
+            for (const QVariant& v : entries) {
+                ids << v.toMap().value(u"id"_s).toString();
+                collect(v.toMap().value(u"children"_s).toList());
+            }
+        };
+        collect(shells.constFirst()->sidebarEntries());
+        EXPECT_TRUE(ids.contains(QString::fromLatin1(c.shown))) << c.type << ": " << ids.join(u' ').toStdString();
+        EXPECT_FALSE(ids.contains(QString::fromLatin1(c.hidden))) << c.type;
+        EXPECT_EQ(AccessControlProvider::instance().businessType(), QString::fromLatin1(c.type));
+    }
+}
+
+} // namespace
