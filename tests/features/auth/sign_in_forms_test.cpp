@@ -177,7 +177,7 @@ TEST_F(SignInFormsTest, SecondFactorStep)
     login.setProperty("authenticatorCode", u" 654321 "_s);
     run(login.handleLogin(true));
     EXPECT_TRUE(TokenStore::isLoggedIn());
-    EXPECT_EQ(server.requestsTo("POST", "/api/auth/login").last().json().object().value(u"twoFactorCode"_s).toString(),
+    EXPECT_EQ(server.requestsTo("POST", "/api/auth/login").back().json().object().value(u"twoFactorCode"_s).toString(),
         u"654321"_s);
 }
 
