@@ -28,7 +28,7 @@ using namespace brovan;
 using namespace brovan::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace session_screens_test {
 
 QJsonObject signInAnswer()
 {
@@ -236,4 +236,4 @@ TEST_F(SessionScreens, ShellMenusOfAShopAndOfARestaurant)
     }
 }
 
-} // namespace
+} // namespace session_screens_test

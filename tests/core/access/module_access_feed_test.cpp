@@ -14,7 +14,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace module_access_feed_test {
 
 using test::await;
 
@@ -91,5 +91,5 @@ TEST_F(ModuleAccessFeedTest, SettingsRowDecidesTheShellsMenuLive)
     EXPECT_FALSE(shellMenuIds().contains(u"distribution"_s));
 }
 
-} // namespace
+} // namespace module_access_feed_test
 } // namespace brovan

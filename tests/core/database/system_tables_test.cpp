@@ -12,7 +12,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-namespace {
+namespace system_tables_test {
 
 const QStringList kSystemTables{u"app_settings"_s, u"sync_queues"_s, u"sync_client_state"_s, u"parked_changes"_s,
     u"users"_s, u"quick_entry_drafts"_s, u"attachments"_s};
@@ -110,5 +110,5 @@ TEST_F(SystemRowsTest, NullAndInvalidDateTimeGiveTheValidationMessage)
     EXPECT_EQ(db().selectOne(SyncQueuesTable(), u"WHERE id = ?"_s, {kept}).createdAt, at);
 }
 
-} // namespace
+} // namespace system_tables_test
 } // namespace brovan

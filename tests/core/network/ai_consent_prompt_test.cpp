@@ -15,7 +15,7 @@ using namespace brovan;
 using namespace brovan::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace ai_consent_prompt_test {
 
 class AiConsentPromptTest : public SessionTest {
 protected:
@@ -101,4 +101,4 @@ TEST_F(AiConsentPromptTest, DialogShowsTheScopesServicesAndAnswers)
     EXPECT_TRUE(AiConsentStore::has(AiConsentScope::voiceAssistant));
 }
 
-} // namespace
+} // namespace ai_consent_prompt_test

@@ -16,7 +16,7 @@
 using namespace brovan;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace desktop_window_test {
 
 void spinUntil(const std::function<bool()>& done, int ms)
 {
@@ -153,4 +153,4 @@ TEST_F(DesktopWindowTest, BoundsAreSavedOnceTheGestureSettles)
     EXPECT_EQ(platform.preferences->getBool(DesktopWindow::maximizedKey), false);
 }
 
-} // namespace
+} // namespace desktop_window_test

@@ -15,7 +15,7 @@ using namespace brovan;
 using namespace brovan::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace sign_in_forms_test {
 
 QJsonObject signInAnswer()
 {
@@ -206,4 +206,4 @@ TEST_F(SignInFormsTest, SignOutLeavesTheLoginFormEmpty)
     EXPECT_EQ(login.property("identifier").toString(), u"karim@shop.com"_s); // not a secret
 }
 
-} // namespace
+} // namespace sign_in_forms_test
