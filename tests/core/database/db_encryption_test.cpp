@@ -218,9 +218,10 @@ TEST_F(EncryptionTest, OlderFormatFileUnderAnotherKeyIsMovedAside)
     AppDatabase& db = open();
     EXPECT_EQ(await(db.scalar(u"SELECT count(*) FROM sqlite_master WHERE name = 'notes'"_s)).toInt(), 0);
     EXPECT_EQ(movedAsideFiles().size(), 1);
-    EXPECT_EQ(cli(QDir(documents()).filePath(movedAsideFiles().value(0)), u"SELECT body FROM notes"_s,
-                  u"the lost key"_s),
-        u"পুরনো"_s); // untouched by the attempts
+    // Untouched by the attempts: still in its older format, readable under its own key.
+    EXPECT_EQ(cli(QDir(documents()).filePath(movedAsideFiles().value(0)),
+                  u"PRAGMA kdf_iter = 4000; SELECT body FROM notes"_s, u"the lost key"_s),
+        u"পুরনো"_s);
 }
 
 // An unencrypted copy of the business beside the file, left by a conversion that was
