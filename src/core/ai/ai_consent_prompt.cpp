@@ -18,8 +18,8 @@ AiConsentPrompt::AiConsentPrompt(QObject* parent)
 AiConsentPrompt::~AiConsentPrompt()
 {
     m_gone = true;
-    if (m_asking)
-        emit answered(false);
+    if (m_asking && m_answer)
+        emit m_answer->given(false);
 }
 
 QString AiConsentPrompt::blockedText(AiConsentScope scope)
@@ -36,10 +36,12 @@ QCoro::Task<bool> AiConsentPrompt::ensureAiConsent(AiConsentScope scope)
     if (!m_asking) {
         m_scope = scope;
         m_asking = true;
+        m_answer = std::make_shared<AiConsentAnswer>();
         emit askingChanged();
     }
     // One question at a time: a second feature that asks meanwhile waits for the same answer.
-    const bool agreed = co_await qCoro(this, &AiConsentPrompt::answered);
+    const std::shared_ptr<AiConsentAnswer> answer = m_answer;
+    const bool agreed = co_await qCoro(answer.get(), &AiConsentAnswer::given);
     if (!guard || m_gone)
         co_return false;
     if (agreed) {
@@ -66,8 +68,11 @@ void AiConsentPrompt::answer(bool agreed)
     if (!m_asking)
         return;
     m_asking = false;
+    const std::shared_ptr<AiConsentAnswer> answer = std::move(m_answer);
     emit askingChanged();
     emit answered(agreed);
+    if (answer)
+        emit answer->given(agreed);
 }
 
 } // namespace brovan

@@ -6,7 +6,17 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace brovan {
+
+// The answer to one open question; it outlives the prompt that asked, so that a
+// question whose view has gone is still answered (false).
+class AiConsentAnswer final : public QObject {
+    Q_OBJECT
+signals:
+    void given(bool agreed);
+};
 
 // Asks for consent before an AI feature starts (`ensureAiConsent`): true at once when it
 // is stored for the scope; otherwise the consent dialog that the owning view shows
@@ -47,6 +57,7 @@ signals:
 private:
     bool m_asking = false;
     bool m_gone = false;
+    std::shared_ptr<AiConsentAnswer> m_answer; // of the open question
     AiConsentScope m_scope = AiConsentScope::serverAi;
 };
 
