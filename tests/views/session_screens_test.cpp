@@ -145,6 +145,21 @@ TEST_F(SessionScreens, FirstStartWithoutACredentialStoreShowsTheLoginAndSaysWhat
     snapshot("first_start_without_keyring.png");
 }
 
+// With a session stored and the credential store failing, the unreadable screen still
+// covers it: only a start without a session opens to the login screen.
+TEST_F(SessionScreens, UnreadableLockStateCoversASession)
+{
+    signIn();
+    platform.secrets->failReads = true;
+    ASSERT_TRUE(openRoot());
+    AppLockGate* gate = coverGate();
+    ASSERT_TRUE(gate);
+    waitFor([&] { return !gate->checking(); });
+    EXPECT_TRUE(gate->unreadable());
+    EXPECT_TRUE(gate->covering());
+    snapshot("lock_unreadable.png");
+}
+
 TEST_F(SessionScreens, LoginAfterALogoutShowsNothingOfTheLastSession)
 {
     ASSERT_TRUE(openRoot());

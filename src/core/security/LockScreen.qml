@@ -79,11 +79,20 @@ Rectangle {
             font.pixelSize: 13 * I18n.textScale
         }
         Button {
+            id: unlockButton
             Layout.fillWidth: true
             implicitHeight: 48
             highlighted: true
             enabled: !form.busy
             text: form.busy ? "" : qsTr("auto.unlock")
+            // Navy on the light accent: the style's white text would barely show.
+            contentItem: Label {
+                text: unlockButton.text
+                font: unlockButton.font
+                color: AppTheme.darkTokens.inkNavy
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
             onClicked: form.submit()
             BusyIndicator { anchors.centerIn: parent; running: form.busy; visible: form.busy; implicitWidth: 24; implicitHeight: 24 }
         }

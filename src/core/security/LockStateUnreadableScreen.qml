@@ -30,7 +30,22 @@ Rectangle {
         ColumnLayout {
             visible: screen.gate.pendingCount === 0
             Layout.fillWidth: true
-            Button { Layout.fillWidth: true; highlighted: true; enabled: !screen.gate.busy; text: qsTr("app_lock_unreadable.retry"); onClicked: screen.gate.retry() }
+            Button {
+                id: retryButton
+                Layout.fillWidth: true
+                highlighted: true
+                enabled: !screen.gate.busy
+                text: qsTr("app_lock_unreadable.retry")
+                onClicked: screen.gate.retry()
+                // Navy on the light accent: the style's white text would barely show.
+                contentItem: Label {
+                    text: retryButton.text
+                    font: retryButton.font
+                    color: AppTheme.darkTokens.inkNavy
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
             Button {
                 id: signInButton
                 Layout.fillWidth: true
