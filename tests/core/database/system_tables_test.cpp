@@ -28,7 +28,7 @@ TEST_P(SystemLadderTest, UpgradedSystemTablesMatchANewFile)
     test::SchemaFile old;
     old.createAtVersion(GetParam());
     old.createCurrent();
-    ASSERT_EQ(old.db().userVersion(), 54);
+    ASSERT_EQ(old.db().userVersion(), AppDatabase::schemaVersion);
     test::SchemaFile fresh;
     fresh.createCurrent();
     EXPECT_EQ(test::schemaFacts(old.db(), kSystemTables).toStdString(),
