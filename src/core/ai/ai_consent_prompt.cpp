@@ -33,13 +33,23 @@ QCoro::Task<bool> AiConsentPrompt::ensureAiConsent(AiConsentScope scope)
     if (AiConsentStore::has(scope))
         co_return true;
     QPointer guard{this};
+    // One question at a time. A feature that asks for another scope meanwhile waits
+    // for that answer (which grants only its own scope), then asks its own question.
+    while (m_asking && m_scope != scope) {
+        const std::shared_ptr<AiConsentAnswer> other = m_answer;
+        co_await qCoro(other.get(), &AiConsentAnswer::given);
+        if (!guard || m_gone)
+            co_return false;
+        if (AiConsentStore::has(scope))
+            co_return true;
+    }
     if (!m_asking) {
         m_scope = scope;
         m_asking = true;
         m_answer = std::make_shared<AiConsentAnswer>();
         emit askingChanged();
     }
-    // One question at a time: a second feature that asks meanwhile waits for the same answer.
+    // A second feature that asks for the same scope meanwhile waits for the same answer.
     const std::shared_ptr<AiConsentAnswer> answer = m_answer;
     const bool agreed = co_await qCoro(answer.get(), &AiConsentAnswer::given);
     if (!guard || m_gone)

@@ -60,6 +60,31 @@ TEST_F(AiConsentPromptTest, AnswerDecidesAndOnlyAgreeingIsRemembered)
     }
 }
 
+// Two features asking at once: the same scope shares one answer; another scope waits,
+// is not granted by the first answer, and then gets its own question.
+TEST_F(AiConsentPromptTest, ASecondScopeWaitsForItsOwnQuestion)
+{
+    AiConsentPrompt prompt;
+    auto server = ask(prompt, AiConsentScope::serverAi);
+    auto serverAgain = ask(prompt, AiConsentScope::serverAi);
+    auto voice = ask(prompt, AiConsentScope::voiceAssistant);
+    ASSERT_TRUE(prompt.asking());
+    EXPECT_EQ(int(prompt.scope()), int(AiConsentScope::serverAi));
+
+    prompt.answer(true);
+    EXPECT_EQ(QCoro::waitFor(std::move(server)).value, true);
+    EXPECT_EQ(QCoro::waitFor(std::move(serverAgain)).value, true);
+    EXPECT_TRUE(AiConsentStore::has(AiConsentScope::serverAi));
+    EXPECT_FALSE(AiConsentStore::has(AiConsentScope::voiceAssistant));
+    ASSERT_TRUE(prompt.asking()); // the voice question, now its own
+    EXPECT_EQ(int(prompt.scope()), int(AiConsentScope::voiceAssistant));
+
+    prompt.answer(false);
+    EXPECT_EQ(QCoro::waitFor(std::move(voice)).value, false);
+    EXPECT_FALSE(AiConsentStore::has(AiConsentScope::voiceAssistant));
+    EXPECT_FALSE(prompt.asking());
+}
+
 TEST_F(AiConsentPromptTest, AQuestionWhoseViewIsGoneAnswersFalse)
 {
     auto prompt = std::make_unique<AiConsentPrompt>();
