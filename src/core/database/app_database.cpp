@@ -5,8 +5,8 @@
 #include "core/database/db_seeds.h"
 #include "core/database/db_worker.h"
 #include "core/database/schema_migrator.h"
+#include "core/database/unreadable_file_notice.h"
 #include "core/l10n/localization.h"
-#include "core/ui/snack_bus.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -300,8 +300,8 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
                 const QString body = Localization::instance().t(u"database.unreadable_body"_s);
                 Platform::notifier().notify(title, body);
                 // A desktop notice passes by unnoticed (or is never shown without a
-                // tray): the window says it too, long enough to be read.
-                SnackBus::instance().show(title + u"\n"_s + body, u"error"_s, unreadableNoticeMs);
+                // tray): the window says it too, until it is acknowledged.
+                UnreadableFileNotice::instance().raise(movedTo);
                 emit unreadableFileMovedAside(movedTo);
             }
             if (!error)

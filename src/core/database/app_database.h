@@ -37,8 +37,6 @@ class AppDatabase : public QObject, public DbExecutor, public GeneratedDatabase 
     Q_OBJECT
 public:
     static constexpr int schemaVersion = 55;
-    // How long the window shows that an unreadable file was moved aside.
-    static constexpr int unreadableNoticeMs = 20000;
     using Planner = std::function<QCoro::Task<DbOpenPlan>()>;
     enum class State { Unopened, Opening, Open, Failed };
 

@@ -117,25 +117,50 @@ bool DbEncryption::isPlaintext(const QString& file)
     return head.size() == 16 && memcmp(head.constData(), kSignature, 16) == 0;
 }
 
-void DbEncryption::removeLeftovers(const QString& file)
+bool DbEncryption::opensUnderKey(const QString& file, const QString& key)
+{
+    // Also in an earlier format, tried as the opening of the database tries it (brought
+    // to the current format in place, or read as it stands): such a file is the
+    // business, not a stray copy. A file the key does not open stays as it was.
+    for (const char* setting : {"", "PRAGMA cipher_migrate", "PRAGMA cipher_compatibility = 3"}) {
+        try {
+            RawDb db(file);
+            db.key(key);
+            if (*setting)
+                db.run(QString::fromLatin1(setting));
+            db.integer(u"SELECT count(*) FROM sqlite_master"_s);
+            return true;
+        } catch (const DatabaseError&) {
+        }
+    }
+    return false;
+}
+
+void DbEncryption::removeLeftovers(const QString& file, const QString& key)
 {
     // An unencrypted copy of the business left by an earlier conversion that was cut
-    // off (or by a build that kept one during the conversion): the file itself is either
-    // still the untouched original or already the encrypted result, so the copy only
-    // ever exposes the data. A half-written encrypted file is worthless too.
+    // off (or by a build that kept one during the conversion). It is worth nothing only
+    // once the file is known to hold the business: still the unencrypted original, or
+    // the encrypted result opening under the key. A file the key does not open is not
+    // that result: the copy takes its place and is encrypted again, and the unopened
+    // file is kept beside it rather than lost. A half-written encrypted file is worthless.
     const QString backup = file + QString::fromLatin1(backupSuffix);
     if (QFile::exists(backup)) {
-        if (!QFile::exists(file))
+        if (!QFile::exists(file)) {
             renameOver(backup, file); // the only copy there is: it takes the file's place
-        else
+        } else if (isPlaintext(file) || opensUnderKey(file, key)) {
             removeIfExists(backup);
+        } else {
+            renameOver(file, file + QString::fromLatin1(replacedSuffix));
+            renameOver(backup, file);
+        }
     }
     QFile::remove(file + QString::fromLatin1(encryptingSuffix));
 }
 
 bool DbEncryption::migrateToEncrypted(const QString& file, const QString& key)
 {
-    removeLeftovers(file);
+    removeLeftovers(file, key);
     if (!isPlaintext(file))
         return false;
     const QString fresh = file + QString::fromLatin1(encryptingSuffix);

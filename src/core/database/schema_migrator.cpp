@@ -13,8 +13,13 @@ namespace brovan {
 int SchemaMigrator::migrate(DbConnection& c)
 {
     const int from = c.userVersion();
-    if (from >= schemaVersion)
-        return from; // current (a newer file is left as it is)
+    if (from >= schemaVersion) {
+        // Current (a newer file keeps its version), yet it may still lack a table: made
+        // by a build without that area, or damaged by hand. Only missing ones are made.
+        if (from > 0)
+            c.transaction([](DbConnection& c) { completeMissing(c); });
+        return from;
+    }
     c.transaction([&](DbConnection& c) {
         if (from == 0) {
             createAll(c);

@@ -1,11 +1,13 @@
 #include "core/database/db_encryption.h"
 #include "core/database/generated/system.g.h"
 #include "core/database/schema_migrator.h"
+#include "core/database/unreadable_file_notice.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
 #include "db_test_env.h"
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QProcess>
 #include <sqlite3.h>
@@ -76,6 +78,7 @@ protected:
     {
         test::DbTest::SetUp();
         SnackBus::resetForTests();
+        UnreadableFileNotice::resetForTests();
     }
     QStringList movedAsideFiles() const
     {
@@ -184,10 +187,9 @@ TEST_F(EncryptionTest, WrongKeyMovesTheFileAsideAndStartsAfresh)
     EXPECT_EQ(movedTo, scopedPath() + u".unreadable-20260301-093005"_s);
     EXPECT_TRUE(QFile::exists(movedTo));
     EXPECT_FALSE(platform->notifier->shown.isEmpty());
-    // The window says it as well: a desktop notice alone passes unseen.
-    EXPECT_TRUE(SnackBus::instance().lastText().contains(Localization::instance().t(u"database.unreadable_title"_s)));
-    EXPECT_EQ(SnackBus::instance().lastKind(), u"error"_s);
-    EXPECT_GE(SnackBus::instance().lastDurationMs(), 10000);
+    // The window says it as well, until acknowledged: a desktop notice alone passes unseen.
+    EXPECT_TRUE(UnreadableFileNotice::instance().pending());
+    EXPECT_EQ(UnreadableFileNotice::instance().movedTo(), movedTo);
     db.reset();
 }
 
@@ -205,7 +207,7 @@ TEST_F(EncryptionTest, OlderFormatFileUnderTheRightKeyIsKeptAndRead)
     QCoreApplication::processEvents();
     EXPECT_TRUE(movedAsideFiles().isEmpty());
     EXPECT_TRUE(platform->notifier->shown.isEmpty());
-    EXPECT_TRUE(SnackBus::instance().lastText().isEmpty());
+    EXPECT_FALSE(UnreadableFileNotice::instance().pending());
     this->db.reset();
     // Brought to the current format: it opens under the key as it stands now.
     EXPECT_EQ(cli(scopedPath(), u"SELECT body FROM notes"_s, key), u"পুরনো"_s);
@@ -244,6 +246,46 @@ TEST_F(EncryptionTest, LeftoverPlaintextCopyIsRemovedAtTheNextOpening)
     EXPECT_FALSE(QFile::exists(backup));
     EXPECT_FALSE(QFile::exists(encrypting));
     EXPECT_EQ(await(db.scalar(u"SELECT entry_text FROM quick_entry_drafts"_s)).toString(), u"kept"_s);
+}
+
+// The unencrypted copy beside a file the key does not open is the business: it takes
+// the file's place and is encrypted again instead of the file being moved aside, and the
+// unopened file is kept. Beside a file the key opens (in either format) it only goes.
+TEST_F(EncryptionTest, LeftoverPlaintextCopyGoesOnlyWhenTheFileOpensUnderTheKey)
+{
+    const QString key = await(DbEncryption::keyOrCreate());
+    const QString backup = scopedPath() + QString::fromLatin1(DbEncryption::backupSuffix);
+    const QString replaced = scopedPath() + QString::fromLatin1(DbEncryption::replacedSuffix);
+    struct Case {
+        const char* name;
+        std::function<void()> makeFile;
+        bool restored;
+    };
+    const std::vector<Case> cases = {
+        {"under another key",
+            [&] { cli(scopedPath(), u"CREATE TABLE other (a); INSERT INTO other VALUES (1)"_s, u"another key"_s); },
+            true},
+        {"older format under the key", [&] { makeOlderFormatFile(scopedPath(), key); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.reset();
+        QFile::remove(scopedPath());
+        QFile::remove(replaced);
+        c.makeFile();
+        ASSERT_FALSE(DbEncryption::isPlaintext(scopedPath()));
+        makePlaintextFile(backup);
+
+        AppDatabase& opened = open();
+        EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_TRUE(movedAsideFiles().isEmpty());
+        EXPECT_FALSE(DbEncryption::isPlaintext(scopedPath()));
+        EXPECT_EQ(QFile::exists(replaced), c.restored);
+        const QString notes = await(opened.scalar(u"SELECT group_concat(body, '|') FROM notes"_s)).toString();
+        EXPECT_EQ(notes, c.restored ? u"এক|two"_s : u"পুরনো"_s);
+        if (c.restored)
+            EXPECT_EQ(cli(replaced, u"SELECT a FROM other"_s, u"another key"_s), u"1"_s);
+    }
 }
 
 // A cut-off conversion before its rename leaves the unencrypted original untouched: it

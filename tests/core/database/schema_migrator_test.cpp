@@ -116,6 +116,24 @@ TEST_F(SchemaMigratorTest, StepThatFindsTheColumnAddsNothing)
         1);
 }
 
+// A file at the current version that lacks a table (and the seeds that come with it)
+// gets them at its next opening; what it has stays as it was.
+TEST_F(SchemaMigratorTest, CurrentFileLackingATableGetsItAtTheNextOpening)
+{
+    QString script;
+    for (const TableMeta* t : allTableMetas())
+        if (t->sqlName != u"accounts"_s && t->sqlName != u"customers"_s)
+            script += t->createSql() + u";\n"_s;
+    prepareOldFile(SchemaMigrator::schemaVersion, script + u"INSERT INTO app_settings (id) VALUES (1);"_s);
+    open();
+    EXPECT_EQ(await(db->scalar(u"PRAGMA user_version"_s)).toInt(), SchemaMigrator::schemaVersion);
+    EXPECT_TRUE(names(u"table"_s).contains(u"customers"_s));
+    EXPECT_TRUE(names(u"table"_s).contains(u"accounts"_s));
+    EXPECT_GT(await(db->scalar(u"SELECT count(*) FROM accounts WHERE is_system = 1"_s)).toInt(), 0);
+    EXPECT_EQ(await(db->scalar(u"SELECT count(*) FROM app_settings"_s)).toInt(), 1);
+    EXPECT_EQ(names(u"table"_s).size(), size_t(describedTableCount));
+}
+
 TEST_F(SchemaMigratorTest, FailedStepLeavesTheFileAtItsVersion)
 {
     // Something already named attachments that is not a table makes step 48 fail after

@@ -20,7 +20,7 @@ const QStringList kSystemTables{u"app_settings"_s, u"sync_queues"_s, u"sync_clie
 class SystemLadderTest : public ::testing::TestWithParam<int> { };
 
 // Every version at which a system table or column arrives, and the ends of the ladder.
-INSTANTIATE_TEST_SUITE_P(FromVersion, SystemLadderTest, ::testing::Values(1, 14, 15, 16, 31, 32, 35, 36, 47, 48, 53),
+INSTANTIATE_TEST_SUITE_P(FromVersion, SystemLadderTest, ::testing::Values(1, 14, 15, 16, 31, 32, 35, 36, 47, 48, 53, 54),
     [](const auto& info) { return "v" + std::to_string(info.param); });
 
 TEST_P(SystemLadderTest, UpgradedSystemTablesMatchANewFile)

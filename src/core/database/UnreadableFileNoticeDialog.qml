@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// Says that the local data file could not be opened and was set aside. It stays until
+// acknowledged, and waits while the window is covered (the app lock): shown under the
+// cover, it would pass unseen.
+AppDialog {
+    id: dialog
+    property bool covered: false
+    readonly property bool wanted: UnreadableFileNotice.pending && !covered
+
+    dismissible: false
+    onWantedChanged: wanted ? open() : close()
+    Component.onCompleted: if (wanted) open()
+    onFinished: (value) => { if (value === true) UnreadableFileNotice.acknowledge() }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        implicitWidth: 520
+        Label {
+            Layout.fillWidth: true
+            Layout.margins: 24
+            Layout.bottomMargin: 12
+            text: qsTr("database.unreadable_title")
+            color: AppColors.foreground
+            font.pixelSize: 20 * I18n.textScale
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            text: qsTr("database.unreadable_body")
+            color: AppColors.foreground
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            Layout.margins: 16
+            Button { objectName: "acknowledgeUnreadable"; highlighted: true; text: qsTr("auto.close"); onClicked: dialog.closeWith(true) }
+        }
+    }
+}
