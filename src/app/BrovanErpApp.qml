@@ -50,7 +50,9 @@ ApplicationWindow {
         DesktopShell { }
     }
 
-    AppLockCover { }
+    AppLockCover { id: lockCover }
+    // After the cover: it waits until the lock is lifted.
+    UnreadableFileNoticeDialog { covered: lockCover.visible }
 
     // Messages of exports and attachments, above every page.
     SnackBarHost { }

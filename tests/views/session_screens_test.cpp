@@ -11,6 +11,7 @@
 #include "core/navigation/window_key_filter.h"
 #include "core/security/app_lock.h"
 #include "core/security/app_lock_gate.h"
+#include "core/database/unreadable_file_notice.h"
 #include "features/auth/providers/login_controller.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "support/qml_harness.h"
@@ -73,6 +74,7 @@ protected:
         m_engine.reset();
         OnboardingGate::setOwed(std::nullopt);
         WindowKeyFilter::setHeld(false);
+        UnreadableFileNotice::resetForTests();
     }
 
     QQuickWindow* openRoot()
@@ -214,6 +216,36 @@ TEST_F(SessionScreens, LockScreenKeepsThePinFieldWhenThePaletteKeyIsPressed)
     for (QObject* palette : itemsOfType(m_window.get(), "ShellCommandPalette"))
         opened = opened || palette->property("opened").toBool();
     EXPECT_TRUE(opened);
+}
+
+// The notice that the local data file was set aside waits under the app lock, is shown
+// once the lock is lifted and stays until acknowledged.
+TEST_F(SessionScreens, UnreadableFileNoticeOutlastsTheLock)
+{
+    signIn();
+    run(AppLock::setPin(u"1234"_s));
+    UnreadableFileNotice::instance().raise(u"/tmp/business.db.unreadable-20260301-093005"_s);
+    ASSERT_TRUE(openRoot());
+    AppLockGate* gate = coverGate();
+    ASSERT_TRUE(gate);
+    waitFor([&] { return gate->locked(); });
+    ASSERT_TRUE(gate->locked());
+    const QList<QObject*> dialogs = itemsOfType(m_window.get(), "UnreadableFileNoticeDialog");
+    ASSERT_EQ(dialogs.size(), 1);
+    QObject* dialog = dialogs.constFirst();
+    settle();
+    EXPECT_FALSE(dialog->property("opened").toBool()); // not under the cover
+
+    gate->unlock();
+    waitFor([&] { return dialog->property("opened").toBool(); });
+    EXPECT_TRUE(dialog->property("opened").toBool());
+    EXPECT_TRUE(UnreadableFileNotice::instance().pending());
+    snapshot("unreadable_file_notice.png");
+
+    QMetaObject::invokeMethod(dialog, "closeWith", Q_ARG(QVariant, QVariant(true)));
+    settle();
+    EXPECT_FALSE(UnreadableFileNotice::instance().pending());
+    EXPECT_FALSE(dialog->property("visible").toBool());
 }
 
 TEST_F(SessionScreens, ShellMenusOfAShopAndOfARestaurant)
