@@ -154,6 +154,14 @@ TEST_F(CatalogueMends, RequiredBoxesAreChecked)
     form.setCustomValue(u"color"_s, u"Blue"_s);
     EXPECT_FALSE(form.buildPayload(&error).isEmpty());
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    // A price typed in Bengali digits is a price, and is sent as the number.
+    form.setProperty("purchasePrice", u"২৫০.৫"_s);
+    const QJsonObject payload = form.buildPayload(&error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_DOUBLE_EQ(payload.value(u"costPrice"_s).toDouble(), 250.5);
+    form.setProperty("purchasePrice", u"২৫x"_s);
+    EXPECT_TRUE(form.buildPayload(&error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(CatalogueMends, UnitsAreNamedInTheInterfaceLanguage)

@@ -43,6 +43,7 @@ QJsonObject fullServerProduct()
         {u"customAttributes"_s, QJsonObject{{u"displayEcommerce"_s, true}, {u"isFeatured"_s, true},
                                     {u"images"_s, QJsonArray{u"https://cdn.example/napa-1.png"_s, u"https://cdn.example/napa-2.png"_s}},
                                     {u"genericName"_s, u"Paracetamol"_s}, {u"strength"_s, u"500 mg"_s},
+                                    {u"mrp"_s, 15.5}, // a shown business field the server keeps as a number
                                     {u"shelf"_s, QJsonObject{{u"rack"_s, 4}, {u"bin"_s, u"B"_s}}}}},
         {u"isActive"_s, false},
         {u"createdAt"_s, u"2025-03-02T10:00:00Z"_s},
@@ -105,6 +106,8 @@ TEST_F(CatalogueRoundTrip, APriceEditChangesThePriceAlone)
     wait(form.startAsync(id, 0, {}));
     ASSERT_EQ(form.mode(), u"edit"_s);
     EXPECT_FALSE(form.offline());
+    EXPECT_EQ(form.customValues().value(u"mrp"_s).toString(), u"15.5"_s);
+    form.setCustomValue(u"mrp"_s, u" 15.5 "_s); // typed in, the same text: no change
     EXPECT_TRUE(form.property("displayOnline").toBool());
     EXPECT_EQ(form.images().size(), 2);
     form.setProperty("retailPrice", u"13.25"_s);
@@ -148,6 +151,35 @@ TEST_F(CatalogueRoundTrip, AnEmptiedBusinessFieldIsRemovedAndTheRestStays)
     EXPECT_EQ(serverRecord().value(u"customAttributes"_s).toObject(), expected);
 }
 
+TEST_F(CatalogueRoundTrip, AnAttributeEditKeepsImagesTheServerChangedSinceThePull)
+{
+    const qint64 id = pullServerProduct(fullServerProduct());
+    // After the pull the shop changes the pictures on the server, twice.
+    QJsonObject changed = fullServerProduct();
+    QJsonObject serverAttrs = changed.value(u"customAttributes"_s).toObject();
+    serverAttrs.insert(u"images"_s, QJsonArray{u"https://cdn.example/napa-3.png"_s});
+    changed.insert(u"customAttributes"_s, serverAttrs);
+    standIn.seedRecord("/inventory/products", "srv-p", changed);
+    serverAttrs.insert(u"images"_s, QJsonArray{u"https://cdn.example/napa-4.png"_s, u"https://cdn.example/napa-3.png"_s});
+    serverAttrs.insert(u"isFeatured"_s, false);
+    changed.insert(u"customAttributes"_s, serverAttrs);
+    standIn.seedRecord("/inventory/products", "srv-p", changed);
+
+    ProductFormController form;
+    wait(form.startAsync(id, 0, {}));
+    ASSERT_FALSE(form.offline());
+    form.setCustomValue(u"strength"_s, u"650 mg"_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+    ASSERT_EQ(push().count, 1);
+
+    QJsonObject expected = serverAttrs;
+    expected.insert(u"strength"_s, u"650 mg"_s);
+    EXPECT_EQ(serverRecord().value(u"customAttributes"_s).toObject(), expected);
+    const QJsonObject local = QJsonDocument::fromJson(
+        value(u"SELECT custom_attributes FROM products WHERE id = ?"_s, {id}).toString().toUtf8()).object();
+    EXPECT_EQ(local, expected);
+}
+
 TEST_F(CatalogueRoundTrip, StoreSwitchGoesThroughTheStoreAndKeepsTheImages)
 {
     const qint64 id = pullServerProduct(fullServerProduct());
@@ -184,6 +216,28 @@ TEST_F(CatalogueRoundTrip, StoreSwitchGoesThroughTheStoreAndKeepsTheImages)
     const qint64 fresh = product(u"Unsent"_s);
     EXPECT_FALSE(wait(list.setOnlineAsync(fresh, true)));
     EXPECT_EQ(server.requestsTo("PATCH", "/api/ecommerce/products/srv-p/online").size(), 2u);
+}
+
+// Putting products on the store needs the store's publishing key, not the product
+// editing one: the switch and the bulk change alike.
+TEST_F(CatalogueRoundTrip, TheStoreSwitchNeedsThePublishingKey)
+{
+    const qint64 id = pullServerProduct(fullServerProduct());
+    server.on("GET", "/api/inventory/categories", ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray{}}}));
+    const char* online = "/api/ecommerce/products/srv-p/online";
+    grantOnly({u"inventory.product.view"_s, u"inventory.product.update"_s});
+    ProductListController list;
+    ASSERT_TRUE(spinUntil([&] { return !list.loading(); }));
+    EXPECT_FALSE(list.canPublish());
+    EXPECT_FALSE(wait(list.setOnlineAsync(id, false)));
+    list.toggleSelected(id);
+    EXPECT_EQ(wait(list.bulkSetOnlineAsync(false)), -1);
+    EXPECT_TRUE(server.requestsTo("PATCH", online).empty());
+
+    grantOnly({u"inventory.product.view"_s, u"ecommerce.product.publish"_s});
+    EXPECT_TRUE(list.canPublish());
+    EXPECT_TRUE(wait(list.setOnlineAsync(id, false)));
+    EXPECT_EQ(server.requestsTo("PATCH", online).size(), 1u);
 }
 
 TEST_F(CatalogueRoundTrip, AForeignBaseUnitIsKeptWithItsFactors)

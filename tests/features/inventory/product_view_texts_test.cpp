@@ -71,6 +71,36 @@ TEST_P(ProductViewTexts, FiguresByThePagesRuleAndUnitsByName)
     EXPECT_DOUBLE_EQ(ledger.opening, 2.5);
 }
 
+// A movement the server has taken (it carries the server's id) but that the server's
+// list fetched earlier does not hold yet stays in the ledger; one the list holds is
+// shown once, as the server's row.
+TEST(ProductViewLedger, ALinkedMovementMissingFromTheServersListStays)
+{
+    const auto movement = [](const char* remoteId, double qty) {
+        StockMovement m;
+        m.movementType = u"in"_s;
+        m.referenceType = u"adjustment"_s;
+        m.quantity = qty;
+        m.stockBefore = 0;
+        m.stockAfter = qty;
+        m.remoteId = QString::fromLatin1(remoteId);
+        m.date = QDateTime::fromSecsSinceEpoch(1765790000, QTimeZone::utc());
+        return m;
+    };
+    StockMovementRow listed;
+    listed.id = u"srv-m1"_s;
+    listed.movementType = u"purchase"_s;
+    listed.quantity = 4;
+    listed.movementDate = QDateTime::fromSecsSinceEpoch(1765700000, QTimeZone::utc());
+    const auto ledger = ProductViewController::ledger(
+        {movement("srv-m9", 6), movement("srv-m1", 4)}, QList<StockMovementRow>{listed}, 10);
+    ASSERT_EQ(ledger.rows.size(), 2);
+    EXPECT_EQ(ledger.rows[0].toMap().value(u"qty"_s).toString(), u"+6"_s);
+    EXPECT_FALSE(ledger.rows[0].toMap().value(u"pending"_s).toBool());
+    EXPECT_EQ(ledger.rows[1].toMap().value(u"qty"_s).toString(), u"+4"_s);
+    EXPECT_DOUBLE_EQ(ledger.in, 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ProductViewTexts,
     ::testing::Values(ViewTexts{"en", "Piece"}, ViewTexts{"bn", "\u09AA\u09BF\u09B8"}),
     [](const ::testing::TestParamInfo<ViewTexts>& info) { return std::string(info.param.language); });

@@ -632,9 +632,10 @@ QCoro::Task<qint64> ProductRepository::createProduct(QJsonObject payload) const
     });
 }
 
-QCoro::Task<void> ProductRepository::updateProduct(qint64 localId, QJsonObject payload) const
+QCoro::Task<void> ProductRepository::updateProduct(
+    qint64 localId, QJsonObject payload, std::optional<QJsonObject> currentAttributes) const
 {
-    return m_db->transaction([localId, payload](DbConnection& c) {
+    return m_db->transaction([localId, payload, currentAttributes](DbConnection& c) {
         const std::optional<Product> row = c.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {localId});
         if (!row)
             throw std::runtime_error("the product no longer exists");
@@ -642,12 +643,14 @@ QCoro::Task<void> ProductRepository::updateProduct(qint64 localId, QJsonObject p
         changes.remove(u"openingStock"_s);
         if (changes.isEmpty())
             return; // nothing changed: nothing to write, nothing to send
-        ProductsCompanion record = companionFromPayload(payload, parseAttributes(row->customAttributes));
+        ProductsCompanion record =
+            companionFromPayload(payload, currentAttributes.value_or(parseAttributes(row->customAttributes)));
         record.isSynced = false;
         c.update(record, u"id = ?"_s, {localId});
         QJsonObject outbound = payload;
         outbound.remove(u"openingStock"_s);
-        // The server gets the whole attribute map, not only the keys this form shows.
+        // The server replaces the attribute map whole: it gets the full map, not only
+        // the keys this form shows, built over its own current map when that was at hand.
         if (record.customAttributes.present())
             outbound.insert(u"customAttributes"_s, parseAttributes(record.customAttributes.value()));
         if (row->remoteId && !row->remoteId->isEmpty())

@@ -48,8 +48,11 @@ public:
     // Stores a new product from the form's payload and queues its CREATE; an opening
     // stock above 0 goes through the stock ledger. Gives the local id.
     QCoro::Task<qint64> createProduct(QJsonObject payload) const;
-    // Writes the payload's fields over the row and queues an UPDATE with them.
-    QCoro::Task<void> updateProduct(qint64 localId, QJsonObject payload) const;
+    // Writes the payload's fields over the row and queues an UPDATE with them. Changed
+    // attribute keys go over `currentAttributes` when given (the server's map, fetched
+    // just now), else over the row's own copy; the row and the UPDATE get the result.
+    QCoro::Task<void> updateProduct(
+        qint64 localId, QJsonObject payload, std::optional<QJsonObject> currentAttributes = std::nullopt) const;
     // After the server took a product on or off the online store: the row's flag, and
     // the flag inside its queued edits, follow the server.
     QCoro::Task<void> recordOnlineState(qint64 localId, bool online) const;

@@ -57,11 +57,18 @@ QString stockState(bool tracked, double quantity, double reorderLevel)
     return u"in"_s;
 }
 
-double parseNumber(const QString& text)
+std::optional<double> readNumber(const QString& text)
 {
     bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
+    const double d = fromBnDigits(text.trimmed()).toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+double parseNumber(const QString& text)
+{
+    return readNumber(text).value_or(0);
 }
 
 QString loadableImageUrl(const QString& url, const QString& serverBase)

@@ -3,6 +3,7 @@
 #include "core/domain/unit_library.h"
 
 #include <QString>
+#include <optional>
 
 namespace brovan {
 
@@ -21,8 +22,10 @@ QString oneDecimalNumber(double v);
 // "out" (quantity 0 or less), "low" (a reorder level above 0 and the quantity not
 // above it), "in", or "" for a product whose stock is not counted.
 QString stockState(bool tracked, double quantity, double reorderLevel);
-// A box's text as a number: surrounding blanks ignored, anything unreadable or not
-// finite gives 0.
+// A box's text as a number, Bengali digits read as their Latin ones and surrounding
+// blanks ignored; nothing when it is unreadable or not finite.
+std::optional<double> readNumber(const QString& text);
+// The same, anything unreadable or not finite giving 0.
 double parseNumber(const QString& text);
 // A product image address that may be loaded: https anywhere, or the company
 // server's own scheme, host and port; anything else (file:, plain http elsewhere,

@@ -302,14 +302,14 @@ Page {
                             }
                         }
                         Button {
-                            visible: ctl.onlineStore && ctl.canEdit
+                            visible: ctl.onlineStore && ctl.canPublish
                             flat: true
                             text: qsTr("auto.set_online")
                             enabled: !ctl.busy
                             onClicked: ctl.bulkSetOnline(true)
                         }
                         Button {
-                            visible: ctl.onlineStore && ctl.canEdit
+                            visible: ctl.onlineStore && ctl.canPublish
                             flat: true
                             text: qsTr("auto.remove_online")
                             enabled: !ctl.busy
@@ -549,7 +549,7 @@ Page {
             readonly property var item: parent ? parent.product : null
             value: item ? item.displayOnline : false
             tooltip: value ? qsTr("auto.product_now_online") : qsTr("auto.product_removed_from_store")
-            enabled: ctl.canEdit && !ctl.busy
+            enabled: ctl.canPublish && !ctl.busy
             opacity: enabled ? 1 : 0.5
             onToggled: (v) => { if (item) ctl.setOnline(item.localId, v) }
         }

@@ -32,11 +32,23 @@ QJsonObject attributesOf(const Product& row)
 // A factor box's text, refused when it is not a number above 0.
 std::optional<double> factorOf(const QString& text)
 {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d) || d <= 0)
+    const std::optional<double> d = CatalogueText::readNumber(text);
+    if (!d || *d <= 0)
         return std::nullopt;
     return d;
+}
+
+// The text a business field's box shows for a stored value: text as it is, a number
+// in its shortest form, a yes/no as "true"/"false"; lists and objects have no box.
+std::optional<QString> productFormCustomText(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return CatalogueText::shortNumber(v.toDouble());
+    if (v.isBool())
+        return v.toBool() ? u"true"_s : u"false"_s;
+    return std::nullopt;
 }
 
 } // namespace
@@ -175,9 +187,14 @@ void ProductFormController::loadRow(const Product& row, bool duplicate)
         for (const QJsonValue& e : imgs.toArray())
             if (e.isString())
                 m_images.append(e.toString());
+    // A business field the server holds as a number or a yes/no is shown as its text;
+    // what was shown is kept to tell an edit from a box merely opened.
+    m_customValues.clear();
+    m_editedCustomKeys.clear();
     for (auto it = attrs.begin(); it != attrs.end(); ++it)
-        if (it.value().isString())
-            m_customValues.insert(it.key(), it.value().toString());
+        if (const std::optional<QString> text = productFormCustomText(it.value()))
+            m_customValues.insert(it.key(), *text);
+    m_loadedCustomValues = m_customValues;
     emit imagesChanged();
 }
 
@@ -278,6 +295,7 @@ void ProductFormController::chooseSaleUnit(const QString& unit)
 void ProductFormController::setCustomValue(const QString& key, const QString& text)
 {
     m_customValues.insert(key, text);
+    m_editedCustomKeys.insert(key);
 }
 
 void ProductFormController::addCustomUnit()
@@ -496,9 +514,7 @@ QJsonObject ProductFormController::buildPayload(QString* error) const
     }
     // The boxes the form marks required: the purchase price and the business fields
     // flagged so.
-    bool priceOk = false;
-    m_purchasePrice.trimmed().toDouble(&priceOk);
-    if (!priceOk) {
+    if (!CatalogueText::readNumber(m_purchasePrice)) {
         *error = t(u"auto.please_enter_field"_s, {{u"field"_s, t(u"auto.purchase_price"_s)}});
         return {};
     }
@@ -523,11 +539,15 @@ QJsonObject ProductFormController::buildPayload(QString* error) const
     }
 
     // Custom attributes: over the stored map when editing, so keys this form does not
-    // show survive the edit; a shown field that was emptied is removed.
+    // show survive the edit; a shown field changes only when the user changed its text
+    // (a stored number or yes/no merely shown stays as stored), and one emptied is removed.
     QJsonObject attrs = edit ? attributesOf(*m_loaded) : QJsonObject();
     if (s.businessFieldsEnabled) {
         for (const CategoryCustomField& f : fieldList()) {
             const QString v = m_customValues.value(f.key).toString().trimmed();
+            if (edit && (!m_editedCustomKeys.contains(f.key)
+                            || v == m_loadedCustomValues.value(f.key).toString().trimmed()))
+                continue;
             if (!v.isEmpty())
                 attrs.insert(f.key, v);
             else
@@ -621,10 +641,24 @@ QCoro::Task<bool> ProductFormController::submitAsync()
     const bool edit = m_editId > 0 && m_loaded.has_value();
     // An edit sends only what the user changed.
     const QJsonObject changes = edit ? ProductRepository::changedFields(payload, *m_loaded) : QJsonObject();
+    // The server replaces the attribute map whole, and its images or store flags may
+    // have moved since the last pull: online, the changed keys go over its current map
+    // rather than over this device's copy. Offline, or when the fetch fails, the copy
+    // is all there is.
+    std::optional<QJsonObject> currentAttributes;
+    if (edit && changes.contains(u"customAttributes"_s) && !m_offline && m_loaded->remoteId
+        && !m_loaded->remoteId->isEmpty()) {
+        try {
+            currentAttributes = (co_await ProductOnlineRepository::instance().fetchProduct(*m_loaded->remoteId)).customAttributes;
+        } catch (...) {
+        }
+        if (!guard)
+            co_return false;
+    }
     QString failure;
     try {
         if (edit)
-            co_await m_repo.updateProduct(m_editId, changes);
+            co_await m_repo.updateProduct(m_editId, changes, currentAttributes);
         else
             co_await m_repo.createProduct(payload);
     } catch (...) {

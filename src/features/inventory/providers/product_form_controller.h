@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -159,6 +160,8 @@ private:
     bool m_uploading = false;
     QStringList m_customUnits;
     QVariantMap m_customValues;
+    QVariantMap m_loadedCustomValues;   // the boxes' texts as the product was opened
+    QSet<QString> m_editedCustomKeys;   // boxes the user typed in since
     QStringList m_units;
     QList<Conversion> m_conversions;
 };

@@ -69,9 +69,22 @@ bool ProductListController::canEdit() const
     return AccessControlProvider::instance().can(QString::fromLatin1(editPermission));
 }
 
+bool ProductListController::canPublish() const
+{
+    return AccessControlProvider::instance().can(QString::fromLatin1(publishPermission));
+}
+
 bool ProductListController::refuseWithoutEdit()
 {
     if (canEdit())
+        return false;
+    showError(t(u"auto.no_permission"_s));
+    return true;
+}
+
+bool ProductListController::refuseWithoutPublish()
+{
+    if (canPublish())
         return false;
     showError(t(u"auto.no_permission"_s));
     return true;
@@ -333,7 +346,7 @@ QCoro::Task<int> ProductListController::bulkSetCategoryAsync(QString categoryId)
 QCoro::Task<int> ProductListController::bulkSetOnlineAsync(bool online)
 {
     QPointer guard{this};
-    if (busy() || refuseWithoutEdit())
+    if (busy() || refuseWithoutPublish())
         co_return -1;
     setBusy(true);
     const int total = int(m_selection.size());
@@ -423,7 +436,7 @@ void ProductListController::setOnline(qint64 localId, bool online)
 QCoro::Task<bool> ProductListController::setOnlineAsync(qint64 localId, bool online)
 {
     QPointer guard{this};
-    if (refuseWithoutEdit()) {
+    if (refuseWithoutPublish()) {
         emit pageChanged(); // the switch goes back to what the row says
         co_return false;
     }

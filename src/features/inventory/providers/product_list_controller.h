@@ -45,12 +45,15 @@ class ProductListController : public FormController {
     Q_PROPERTY(bool onlineStore READ onlineStore NOTIFY accessChanged)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY accessChanged)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY accessChanged)
+    Q_PROPERTY(bool canPublish READ canPublish NOTIFY accessChanged)
 public:
     // Deleting products (row, bulk, profile) needs this key of the permission catalogue.
     static constexpr auto deletePermission = "inventory.product.update";
     // Creating, editing and the bulk changes: the catalogue names no key of their
     // own, and this is the closest one.
     static constexpr auto editPermission = "inventory.product.update";
+    // Putting products on or off the online store (the switch and the bulk change).
+    static constexpr auto publishPermission = "ecommerce.product.publish";
 
     explicit ProductListController(QObject* parent = nullptr);
     ~ProductListController() override;
@@ -80,6 +83,7 @@ public:
     bool onlineStore() const;
     bool canDelete() const;
     bool canEdit() const;
+    bool canPublish() const;
 
     // Filters, sort and paging: every change but the page goes back to page 1 and
     // empties the selection.
@@ -136,6 +140,8 @@ private:
     QCoro::Task<> loadBrands();
     // Shows "no permission" and gives true when the user may not change products.
     bool refuseWithoutEdit();
+    // The same for the online store's switch.
+    bool refuseWithoutPublish();
     // Sets a product on or off the store on the server, then the row; the failure's
     // text, or "" on success.
     static QCoro::Task<QString> switchOnline(ProductRepository repo, qint64 localId, bool online);

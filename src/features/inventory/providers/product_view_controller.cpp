@@ -261,15 +261,19 @@ ProductViewController::Ledger ProductViewController::ledger(
     std::vector<Line> lines;
     for (const StockMovement& m : local) {
         if (server) {
-            // Known to the server already: its own row stands for it.
-            if (m.remoteId && !m.remoteId->isEmpty())
-                continue;
-            if (std::any_of(server->begin(), server->end(), [&m](const StockMovementRow& r) { return sameReference(m, r); }))
+            // In the server's list already: its own row stands for it. A movement the
+            // server has taken since that list was fetched is not in it, and stays.
+            const bool listed = std::any_of(server->begin(), server->end(), [&m](const StockMovementRow& r) {
+                return (m.remoteId && !m.remoteId->isEmpty() && r.id == *m.remoteId) || sameReference(m, r);
+            });
+            if (listed)
                 continue;
         }
         const QString type = m.movementType == u"adjustment"_s ? movementTypeText(m.movementType) : m.referenceType.toUpper();
+        // Pending: not yet taken by the server at all.
+        const bool linked = m.remoteId && !m.remoteId->isEmpty();
         lines.push_back({ledgerDate(m.date), type, m.referenceNo.isEmpty() ? u"—"_s : m.referenceNo, u"—"_s,
-            localSignedQuantity(m), server.has_value()});
+            localSignedQuantity(m), server.has_value() && !linked});
     }
     if (server) {
         for (const StockMovementRow& r : *server) {
