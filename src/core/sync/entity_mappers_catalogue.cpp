@@ -101,6 +101,25 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
     const auto t = cx.locate(u"products"_s, *sid, {u"Product"_s});
     if (t.skip)
         return 0;
+    // A partial row (a change that names only what changed) must not reset the rest of
+    // a product this device holds: a key the row leaves out leaves its column alone. A
+    // new row takes the defaults.
+    if (t.id) {
+        struct ProductCoreKey {
+            const char16_t* column;
+            const char16_t* key;
+            const char16_t* otherKey = nullptr;
+        };
+        static const ProductCoreKey productCoreKeys[] = {{u"name", u"name"}, {u"sku", u"sku"}, {u"barcode", u"barcode"},
+            {u"brand", u"brand"}, {u"category_id", u"categoryId"}, {u"unit", u"unit"}, {u"base_unit", u"baseUnit"},
+            {u"cost_price", u"costPrice"}, {u"sale_price", u"salePrice"}, {u"wholesale_price", u"wholesalePrice"},
+            {u"vat_rate", u"vatRate"}, {u"track_inventory", u"trackInventory"},
+            {u"current_stock", u"currentStock", u"stock"}, {u"reorder_level", u"reorderLevel"},
+            {u"description", u"description"}, {u"is_active", u"isActive"}};
+        for (const ProductCoreKey& k : productCoreKeys)
+            if (!row.contains(QString::fromUtf16(k.key)) && !(k.otherKey && row.contains(QString::fromUtf16(k.otherKey))))
+                v.remove(QString::fromUtf16(k.column));
+    }
     // The local figure already counts the movements that are still unsent.
     if (t.id && SyncHelpers::hasUnsyncedStockMovement(cx.connection()))
         v.remove(u"current_stock"_s);

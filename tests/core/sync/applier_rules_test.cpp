@@ -148,6 +148,31 @@ TEST_F(ApplierTest, ProductStockStaysWhileStockMovesAreUnsent)
     EXPECT_EQ(scalar(u"SELECT current_stock FROM products WHERE remote_id = 'P8'"_s).toDouble(), 4);
 }
 
+// A change that names only some of a product's fields changes those alone; a field
+// sent as null is cleared.
+TEST_F(ApplierTest, APartialProductRowLeavesTheFieldsItLeavesOut)
+{
+    apply(u"products"_s, obj(R"({"id":"P9","name":"Rice","sku":"R-1","brand":"Chashi","unit":"kg","base_unit":"kg",
+        "cost_price":50,"sale_price":55,"vat_rate":5,"track_inventory":true,"current_stock":12,"reorder_level":3,
+        "description":"Miniket","is_active":false})"));
+    apply(u"products"_s, obj(R"({"id":"P9","sale_price":60,"brand":null})"));
+    const auto col = [this](const char* c) {
+        return scalar(u"SELECT "_s + QString::fromLatin1(c) + u" FROM products WHERE remote_id = 'P9'"_s);
+    };
+    EXPECT_EQ(col("sale_price").toDouble(), 60);
+    EXPECT_TRUE(col("brand").isNull());
+    EXPECT_EQ(col("name").toString(), u"Rice"_s);
+    EXPECT_EQ(col("sku").toString(), u"R-1"_s);
+    EXPECT_EQ(col("base_unit").toString(), u"kg"_s);
+    EXPECT_EQ(col("cost_price").toDouble(), 50);
+    EXPECT_EQ(col("vat_rate").toDouble(), 5);
+    EXPECT_TRUE(col("track_inventory").toBool());
+    EXPECT_EQ(col("current_stock").toDouble(), 12);
+    EXPECT_EQ(col("reorder_level").toDouble(), 3);
+    EXPECT_EQ(col("description").toString(), u"Miniket"_s);
+    EXPECT_FALSE(col("is_active").toBool());
+}
+
 struct FlagCase {
     const char* json;
     bool expected;
