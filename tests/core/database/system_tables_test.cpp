@@ -5,6 +5,7 @@
 
 #include "core/database/database_error.h"
 #include "core/database/generated/system.g.h"
+#include "core/database/schema_migrator.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ TEST_P(SystemLadderTest, UpgradedSystemTablesMatchANewFile)
     test::SchemaFile old;
     old.createAtVersion(GetParam());
     old.createCurrent();
-    ASSERT_EQ(old.db().userVersion(), AppDatabase::schemaVersion);
+    ASSERT_EQ(old.db().userVersion(), SchemaMigrator::schemaVersion);
     test::SchemaFile fresh;
     fresh.createCurrent();
     EXPECT_EQ(test::schemaFacts(old.db(), kSystemTables).toStdString(),
