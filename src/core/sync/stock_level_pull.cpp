@@ -35,21 +35,6 @@ std::vector<std::pair<QString, double>> StockLevelPull::levelsFrom(const QJsonVa
 
 namespace {
 
-// Where the products of a stock-moving record are: its lines, or the record itself.
-struct StockSource {
-    const char16_t* type;
-    const char16_t* table;
-    const char16_t* keyColumn;
-};
-constexpr StockSource kStockSources[] = {
-    {u"Invoice", u"invoice_items", u"invoice_id"},
-    {u"Purchase", u"purchase_items", u"purchase_id"},
-    {u"GRN", u"grn_items", u"grn_id"},
-    {u"StockAdjustment", u"stock_adjustment_items", u"adjustment_id"},
-    {u"PharmacyBatch", u"pharmacy_batches", u"id"},
-    {u"Batch", u"batches", u"id"},
-};
-
 // The product ids a record's rows give, or none when it has none to give.
 std::optional<QList<qint64>> stockProductsOf(DbConnection& c, const QString& table, const QString& column, qint64 key)
 {
@@ -68,10 +53,9 @@ std::optional<QList<qint64>> stockProductsOf(DbConnection& c, const QString& tab
 std::optional<QSet<qint64>> StockLevelPull::heldProducts(DbConnection& c)
 {
     QSet<qint64> held;
-    const auto rows = c.query(u"SELECT entity_type, local_id, payload FROM sync_queues WHERE is_synced = 0 "
-                              u"AND status IN ('pending','syncing','failed') AND entity_type IN "
-                              u"('Invoice','Purchase','GRN','StockAdjustment','PharmacyBatch','Batch','ShowroomSale',"
-                              u"'BatchConsume')"_s);
+    const auto rows = c.query(u"SELECT entity_type, local_id, payload FROM sync_queues WHERE "_s
+            + SyncHelpers::unsentStockMovementCondition(),
+        SyncHelpers::stockMovingTypeNames());
     for (const SqlRow& r : rows) {
         const QString type = r.value(u"entity_type"_s).toString();
         const QVariant local = r.value(u"local_id"_s);
@@ -91,9 +75,14 @@ std::optional<QSet<qint64>> StockLevelPull::heldProducts(DbConnection& c)
             if (!found.isEmpty())
                 ids = found;
         } else if (!local.isNull()) {
-            for (const StockSource& s : kStockSources)
-                if (type == QString::fromUtf16(s.type))
-                    ids = stockProductsOf(c, QString::fromUtf16(s.table), QString::fromUtf16(s.keyColumn), local.toLongLong());
+            for (const SyncHelpers::StockMovingType& s : SyncHelpers::stockMovingTypes()) {
+                if (type != s.type)
+                    continue;
+                if (s.table.isEmpty())
+                    ids = QList<qint64>{}; // it moves no product's stock
+                else
+                    ids = stockProductsOf(c, s.table, s.keyColumn, local.toLongLong());
+            }
         }
         // A record deleted here, or one of a kind whose products are not listed: its
         // effect on the figures cannot be told apart, so none is taken.

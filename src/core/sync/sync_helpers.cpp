@@ -24,13 +24,6 @@ void requireTransaction(DbConnection& c)
         throw std::logic_error("outbox rows are written only inside the transaction of their local write");
 }
 
-const QStringList& stockMovingTypes()
-{
-    static const QStringList types{u"Invoice"_s, u"Purchase"_s, u"GRN"_s, u"StockAdjustment"_s, u"PharmacyBatch"_s,
-        u"Batch"_s, u"ShowroomSale"_s, u"BatchConsume"_s};
-    return types;
-}
-
 QString placeholders(qsizetype n)
 {
     QStringList marks;
@@ -187,15 +180,39 @@ bool SyncHelpers::hasPendingUpload(DbConnection& c, const QStringList& entityTyp
         .toBool();
 }
 
+const std::vector<SyncHelpers::StockMovingType>& SyncHelpers::stockMovingTypes()
+{
+    static const std::vector<StockMovingType> types{
+        {u"Invoice"_s, u"invoice_items"_s, u"invoice_id"_s},
+        {u"Purchase"_s, u"purchase_items"_s, u"purchase_id"_s},
+        {u"GRN"_s, u"grn_items"_s, u"grn_id"_s},
+        {u"StockAdjustment"_s, u"stock_adjustment_items"_s, u"adjustment_id"_s},
+        {u"PharmacyBatch"_s, u"pharmacy_batches"_s, u"id"_s},
+        {u"Batch"_s, u"batches"_s, u"id"_s},
+        {u"ShowroomSale"_s, {}, {}},
+        {u"BatchConsume"_s, {}, {}},
+    };
+    return types;
+}
+
+QVariantList SyncHelpers::stockMovingTypeNames()
+{
+    QVariantList names;
+    for (const StockMovingType& t : stockMovingTypes())
+        names << t.type;
+    return names;
+}
+
+QString SyncHelpers::unsentStockMovementCondition()
+{
+    return u"entity_type IN ("_s + placeholders(qsizetype(stockMovingTypes().size()))
+        + u") AND is_synced = 0 AND status IN ('pending','syncing','failed')"_s;
+}
+
 bool SyncHelpers::hasUnsyncedStockMovement(DbConnection& c)
 {
-    QVariantList args;
-    for (const QString& t : stockMovingTypes())
-        args << t;
-    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type IN ("_s
-                   + placeholders(stockMovingTypes().size())
-                   + u") AND is_synced = 0 AND status IN ('pending','syncing','failed'))"_s,
-                args)
+    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE "_s + unsentStockMovementCondition() + u")"_s,
+                stockMovingTypeNames())
         .toBool();
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace brovan {
 
@@ -58,6 +59,19 @@ public:
     static bool hasPendingUpload(DbConnection& c, const QStringList& entityTypes, qint64 localId);
     // An unsent outbox row of a type that moves stock.
     static bool hasUnsyncedStockMovement(DbConnection& c);
+    // A type whose outbox rows move stock, and where the products it moves are: the rows
+    // of `table` whose `keyColumn` is the record's local id (its lines, or the record
+    // itself). BatchConsume names its batches in its payload; ShowroomSale sells bike
+    // models, which are not products, so it moves no product's stock (no table).
+    struct StockMovingType {
+        QString type;
+        QString table;
+        QString keyColumn;
+    };
+    static const std::vector<StockMovingType>& stockMovingTypes();
+    // The condition picking the unsent outbox rows of those types, and its values.
+    static QString unsentStockMovementCondition();
+    static QVariantList stockMovingTypeNames();
 
     // Absent, null, or a value whose text form is empty or "null".
     static bool isBlank(const QJsonValue& v);

@@ -351,6 +351,12 @@ TEST_F(FaultMendsTest, OnlyTheProductsOfAnUnsentStockMoveKeepTheirStock)
         {invoice, sold});
     const qint64 row = queue(u"CREATE"_s, u"Invoice"_s, invoice, {});
     exec(u"UPDATE sync_queues SET status = 'failed', retry_count = 5 WHERE id = ?"_s, {row});
+    // A refused bike sale moves no product's stock: it holds none back.
+    const qint64 buyer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
+    const qint64 sale = exec(
+        u"INSERT INTO showroom_sales (sale_number, customer_id, bike_name) VALUES ('S-1', ?, 'Roadster')"_s, {buyer});
+    const qint64 saleRow = queue(u"CREATE"_s, u"ShowroomSale"_s, sale, {{u"saleNumber"_s, u"S-1"_s}});
+    exec(u"UPDATE sync_queues SET status = 'failed', retry_count = 5 WHERE id = ?"_s, {saleRow});
 
     wait(service->pullStockLevels());
     EXPECT_EQ(scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {sold}).toDouble(), 48);
