@@ -41,6 +41,19 @@ std::optional<DeferredOpException::Awaited> awaitedCreate(const SyncQueue& row)
     return DeferredOpException::Awaited{EntityRoutes::creatingType(row.entityType), *row.localId};
 }
 
+// The record a row's missing parent is, so that a parent refused for good shows its
+// dependants as blocked: an order item's (or its void's) order. A variant names its product
+// by server id only, so there is no local record to name.
+std::optional<DeferredOpException::Awaited> awaitedPushParent(DbConnection& c, const SyncQueue& row)
+{
+    if (!row.localId || EntityRoutes::recordTable(row.entityType) != u"restaurant_order_items"_s)
+        return std::nullopt;
+    const QVariant order = c.scalar(u"SELECT order_id FROM restaurant_order_items WHERE id = ?"_s, {*row.localId});
+    if (order.isNull())
+        return std::nullopt;
+    return DeferredOpException::Awaited{u"RestaurantOrder"_s, order.toLongLong()};
+}
+
 } // namespace
 
 QString PushRequestBuilder::segment(const QString& id)
@@ -67,7 +80,7 @@ PushPlan PushRequestBuilder::build(
         PayloadResolver::refreshRestaurantOrderParent(c, row, payload);
         const QJsonValue parent = payload.take(u"_parentRemoteId"_s);
         if (SyncHelpers::isBlank(parent))
-            throw DeferredOpException(type + u' ' + op + u": parent not synced yet — deferring"_s);
+            throw DeferredOpException(type + u' ' + op + u": parent not synced yet — deferring"_s, awaitedPushParent(c, row));
         path.replace(path.indexOf(u"{parent}"_s), 8, segment(SyncHelpers::text(parent)));
     }
     PayloadResolver::refreshAreaFk(c, row, payload);
@@ -80,10 +93,11 @@ PushPlan PushRequestBuilder::build(
     if (op == u"CREATE"_s) {
         PayloadResolver::refreshContactFk(c, row, payload);
         for (const auto& resolver : resolvers) {
-            if (const auto label = resolver(c, type, row.localId, payload)) {
+            if (const auto waiting = resolver(c, type, row.localId, payload)) {
                 const QString id = row.localId ? QString::number(*row.localId) : u"null"_s;
                 throw DeferredOpException(type + u" #"_s + id + u": "_s
-                    + Localization::instance().t(u"auto.not_yet_sent_to_server"_s, {{u"item"_s, *label}}));
+                        + Localization::instance().t(u"auto.not_yet_sent_to_server"_s, {{u"item"_s, waiting->label}}),
+                    waiting->awaited);
             }
         }
         // Every CREATE, whatever its type, carries the row's id: when the server's
@@ -121,7 +135,7 @@ PushPlan PushRequestBuilder::build(
         if (const qsizetype at = path.indexOf(u"{parent}"_s); at >= 0) {
             const QJsonValue parent = payload.value(u"_parentRemoteId"_s);
             if (SyncHelpers::isBlank(parent))
-                throw DeferredOpException(type + u": parent not synced yet — deferring"_s);
+                throw DeferredOpException(type + u": parent not synced yet — deferring"_s, awaitedPushParent(c, row));
             path.replace(at, 8, segment(SyncHelpers::text(parent)));
         }
         plan.method = "POST";

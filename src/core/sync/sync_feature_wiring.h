@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sync/sync_exceptions.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -29,10 +31,17 @@ struct SyncFeatureWiring {
     using Applier = std::function<void(DbConnection& c, const QString& op, const QString& rowId, const QJsonObject& row)>;
     using ApplierMap = std::map<QString, Applier>;
     using ApplierContributor = std::function<ApplierMap(AppDatabase& db, PendingUpload pendingUpload)>;
+    // What a CREATE waits for: a label naming the parent that has no server id yet, and
+    // that parent record (type and local id) when known, so that a parent refused for good
+    // shows the row as blocked.
+    struct FkWait {
+        QString label;
+        std::optional<DeferredOpException::Awaited> awaited;
+    };
     // Runs on the database worker before a CREATE is pushed: writes the server ids of
-    // the feature's parent records into the payload, and gives a label naming the
-    // parent that has no server id yet (the row then waits), or nothing when ready.
-    using FkResolver = std::function<std::optional<QString>(
+    // the feature's parent records into the payload, and tells what the row waits for
+    // (it then waits), or nothing when ready.
+    using FkResolver = std::function<std::optional<FkWait>(
         DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload)>;
 
     std::function<std::vector<ApplierContributor>()> applierContributors = [] { return std::vector<ApplierContributor>{}; };

@@ -10,6 +10,7 @@
 #include "core/sync/entity_routes.h"
 #include "core/sync/outbox_recorder.h"
 #include "core/sync/sync_controller.h"
+#include "core/sync/sync_feature_wiring.h"
 #include "core/sync/sync_scheduler.h"
 #include "pull_test_env.h"
 
@@ -337,6 +338,38 @@ TEST_F(FaultMendsTest, ARefusedRecordAndItsDependantsAreListedAndAForcedSyncRetr
     ASSERT_EQ(standIn.records("/accounting/invoices").size(), 1u);
     EXPECT_EQ(standIn.records("/accounting/invoices")[0].body.value(u"contactId"_s).toString(),
         remoteIdOf(u"customers"_s, customer));
+}
+
+TEST_F(FaultMendsTest, ARowAFeatureResolverHoldsBackIsBlockedWhenItsParentIsRefused)
+{
+    const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
+    SyncFeatureWiring wiring;
+    wiring.fkResolvers = [customer] {
+        return std::vector<SyncFeatureWiring::FkResolver>{[customer](DbConnection& c, const QString& type,
+                                                              std::optional<qint64>, QJsonObject& payload)
+                                                              -> std::optional<SyncFeatureWiring::FkWait> {
+            if (type != u"SamityLoanCollection"_s)
+                return std::nullopt;
+            const auto remote = SyncHelpers::remoteIdIn(c, u"customers"_s, customer);
+            if (!remote || remote->isEmpty())
+                return SyncFeatureWiring::FkWait{u"member"_s, DeferredOpException::Awaited{u"Customer"_s, customer}};
+            payload.insert(u"memberId"_s, *remote);
+            return std::nullopt;
+        }};
+    };
+    SyncFeatureWiring::replace(wiring);
+    service = std::make_unique<SyncService>(*db, ApiClient::instance());
+    makeController();
+    queue(u"CREATE"_s, u"Customer"_s, customer, {{u"name"_s, u"Karim"_s}});
+    queue(u"CREATE"_s, u"SamityLoanCollection"_s, 7, {{u"amount"_s, 10}});
+    standIn.inject({"POST", "/accounting/contacts", 422, QJsonObject{{u"message"_s, u"phone missing"_s}}});
+
+    wait(controller->pushNow());
+    EXPECT_EQ(controller->failedRowCount(), 1);
+    EXPECT_EQ(controller->blockedRowCount(), 1);
+    ASSERT_EQ(controller->stuckRows().size(), 2);
+    EXPECT_TRUE(controller->stuckRows()[1].startsWith(u"SamityLoanCollection #7 (CREATE) waits for Customer #"_s))
+        << controller->stuckRows()[1].toStdString();
 }
 
 TEST_F(FaultMendsTest, OnlyTheProductsOfAnUnsentStockMoveKeepTheirStock)

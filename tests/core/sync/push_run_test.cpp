@@ -353,12 +353,12 @@ TEST_F(PushRunTest, FeatureResolversRunForCreatesOnlyWhenRegisteredBeforeTheServ
     SyncFeatureWiring wiring;
     wiring.fkResolvers = [&calls] {
         return std::vector<SyncFeatureWiring::FkResolver>{
-            [&calls](DbConnection&, const QString& type, std::optional<qint64>, QJsonObject& payload) -> std::optional<QString> {
+            [&calls](DbConnection&, const QString& type, std::optional<qint64>, QJsonObject& payload) -> std::optional<SyncFeatureWiring::FkWait> {
                 ++calls;
                 if (type != u"SamityLoanCollection"_s)
                     return std::nullopt;
                 if (payload.value(u"memberLocalId"_s).toInt() == 1)
-                    return u"member"_s;
+                    return SyncFeatureWiring::FkWait{u"member"_s, std::nullopt};
                 payload.insert(u"memberId"_s, u"m-2"_s);
                 return std::nullopt;
             }};
