@@ -1,11 +1,13 @@
 // The fault soak: a seeded random sequence of offline creates, edits and deletes of
 // products, customers and invoices with lines, interleaved with push runs, pulls, edits
-// made on the server by another device and a server reset, against the stand-in, which
+// made on the server by another device and one server reset at a step the seed chooses,
+// against the stand-in, which
 // injects faults decided by the same seed (5xx answers, connections cut before and after
 // the commit, change-log pages delivered twice, a record refused for good). After the
 // sequence the faults stop and the device settles; then the server's records equal the
 // device's field by field, nothing is doubled on either side, every change queued here
-// is on the server, deleted, still queued and listed as stuck, or in a set-aside file.
+// is on the server, deleted, still queued and listed as stuck, or in a set-aside file, and
+// a record deleted here is on neither side unless its DELETE is still queued.
 //
 // CI runs four sequences of BROVAN_SOAK_STEPS (80) steps. A longer run by hand:
 //   BROVAN_SOAK_STEPS=2000 BROVAN_SOAK_SEED=$RANDOM test_core_sync
@@ -18,6 +20,7 @@
 
 #include <QDirIterator>
 #include <QJsonArray>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <random>
@@ -104,6 +107,7 @@ protected:
             return;
         const SqlRow& p = *found;
         m_deleted.insert(baseOf(p.value(u"name"_s).toString()));
+        m_deletedRows[baseOf(p.value(u"name"_s).toString())] = {u"Product"_s, p.value(u"id"_s).toLongLong()};
         write([id = p.value(u"id"_s).toLongLong(), remote = p.value(u"remote_id"_s)](DbConnection& c) {
             c.execute(u"DELETE FROM products WHERE id = ?"_s, {id});
             SyncHelpers::enqueueDelete(c, u"Product"_s, id, {{u"remoteId"_s, QJsonValue::fromVariant(remote)}});
@@ -170,6 +174,7 @@ protected:
             return;
         const SqlRow& inv = *found;
         m_deleted.insert(baseOf(inv.value(u"invoice_number"_s).toString()));
+        m_deletedRows[baseOf(inv.value(u"invoice_number"_s).toString())] = {u"Invoice"_s, inv.value(u"id"_s).toLongLong()};
         write([id = inv.value(u"id"_s).toLongLong(), remote = inv.value(u"remote_id"_s)](DbConnection& c) {
             c.execute(u"DELETE FROM invoice_items WHERE invoice_id = ?"_s, {id});
             c.execute(u"DELETE FROM invoices WHERE id = ?"_s, {id});
@@ -248,6 +253,8 @@ protected:
     std::set<QString> m_made;
     std::set<QString> m_refused;
     std::set<QString> m_deleted;
+    // The deleted records by name: their outbox type and the local id their DELETE names.
+    std::map<QString, std::pair<QString, qint64>> m_deletedRows;
     std::atomic<bool> m_faults{true};
 };
 
@@ -288,8 +295,14 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     });
     seeded(standIn.headSeq());
 
+    // Every sequence meets one server reset, at a step its seed chooses.
+    const int resetStep = std::uniform_int_distribution<int>(0, std::max(0, steps - 1))(rng);
     bool resetDone = false;
     for (int step = 0; step < steps; ++step) {
+        if (step == resetStep && !resetDone) {
+            resetDone = true;
+            standIn.logReset();
+        }
         const int op = std::uniform_int_distribution<int>(0, 99)(rng);
         if (op < 16)
             createProduct(rng);
@@ -375,6 +388,23 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             return false;
         });
         EXPECT_TRUE(kept) << made.toStdString() << " was made here and is nowhere";
+    }
+    // A record deleted here is gone from both sides, unless its DELETE is still queued
+    // (and then listed as stuck above): a deleted record that comes back is a fault.
+    std::set<QString> present;
+    for (const std::string table : {"products", "invoices"})
+        for (const auto& [id, row] : standIn.rows(table))
+            present.insert(baseOf(SyncHelpers::text(row.value(table == "invoices" ? u"invoice_number"_s : u"name"_s))));
+    for (const SqlRow& r : rows(u"SELECT name AS n FROM products UNION ALL SELECT invoice_number FROM invoices"_s))
+        present.insert(baseOf(r.value(u"n"_s).toString()));
+    for (const auto& [base, row] : m_deletedRows) {
+        if (!present.count(base))
+            continue;
+        const bool queued = count(u"SELECT count(*) FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+                                  u"AND operation = 'DELETE' AND is_synced = 0"_s,
+                                {row.first, row.second})
+            > 0;
+        EXPECT_TRUE(queued) << base.toStdString() << " was deleted here and is back";
     }
     // A record refused for good never reached the server.
     for (const auto& [id, row] : standIn.rows("products"))
