@@ -3,9 +3,11 @@
 // deletes some, and pushes, in a loop, against the stand-in of this process; it is killed
 // with SIGKILL at a random moment, BROVAN_KILL_ROUNDS (200) times over two devices that
 // run side by side, each with its own server. After each kill the
-// file passes PRAGMA integrity_check, every product has its unsent CREATE or its server
-// id, and no unsent outbox row lacks its product (unless the product's DELETE follows
-// it). After the last kill a push settles everything, and server and device agree.
+// file opens as it is (not moved aside as unreadable) and passes PRAGMA integrity_check,
+// every product has its unsent CREATE or its server id, no unsent outbox row lacks its
+// product (unless the product's DELETE follows it), and every product committed before
+// the kill is still here, on the server, or deleted through the outbox. After the last
+// kill a push settles everything, and server and device agree.
 
 #include "core/auth/token_store.h"
 #include "core/database/app_database.h"
@@ -23,7 +25,9 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
+#include <set>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -90,10 +94,18 @@ TEST(KillChild, WritesAndPushesUntilKilled)
 
 class KillTest : public SyncTest {
 protected:
-    // The three checks after each kill; empty when they hold.
-    std::string integrityProblems(const QString& dir)
+    // The checks after each kill; empty when they hold. `seen` holds the products (local id,
+    // server id) that the previous check found committed: each must still be here, be on the
+    // server, or have been deleted through the outbox (a DELETE row, or an unsent CREATE
+    // withdrawn with its record), never simply vanish.
+    std::string integrityProblems(const QString& dir, std::map<qint64, QString>& seen, SyncStandIn& standIn)
     {
         auto check = openKillDatabase(dir);
+        // The database opener moves a file it cannot read aside and starts afresh: a file
+        // the kill corrupted would then pass every check below on an empty database.
+        const QStringList aside = QDir(dir).entryList({u"device.sqlite.unreadable-*"_s}, QDir::Files);
+        if (!aside.isEmpty())
+            return "the killed file could not be opened and was moved aside: " + aside.join(u' ').toStdString();
         const QString integrity = wait(check->scalar(u"PRAGMA integrity_check"_s)).toString();
         if (integrity != u"ok"_s)
             return "integrity_check: " + integrity.toStdString();
@@ -117,6 +129,29 @@ protected:
                     + r.value(u"last_error"_s).toString().toStdString() + "]";
             return out;
         }
+        std::set<std::string> onServer;
+        for (const auto& rec : standIn.records("/inventory/products"))
+            onServer.insert(rec.id);
+        for (const auto& [id, remoteId] : seen) {
+            if (wait(check->scalar(u"SELECT EXISTS(SELECT 1 FROM products WHERE id = ?)"_s, {id})).toBool())
+                continue;
+            if (!remoteId.isEmpty() && onServer.count(remoteId.toStdString()))
+                continue;
+            if (wait(check->scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = 'Product' "
+                                   u"AND local_id = ? AND operation = 'DELETE')"_s,
+                    {id})).toBool())
+                continue;
+            if (remoteId.isEmpty()
+                && !wait(check->scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = 'Product' "
+                                       u"AND local_id = ?)"_s,
+                        {id})).toBool())
+                continue;
+            return "product #" + std::to_string(id) + " (" + remoteId.toStdString()
+                + ") committed before the kill is gone without a DELETE";
+        }
+        seen.clear();
+        for (const SqlRow& r : wait(check->query(u"SELECT id, remote_id FROM products"_s)))
+            seen.emplace(r.value(u"id"_s).toLongLong(), r.value(u"remote_id"_s).toString());
         return {};
     }
 };
@@ -129,6 +164,7 @@ struct KillLane {
     SyncStandIn* standIn = nullptr;
     std::unique_ptr<QProcess> child;
     int delayMs = 0;
+    std::map<qint64, QString> seen;
 };
 
 TEST_F(KillTest, RandomKillsLeaveNothingHalfWrittenAndTheLastPushSettlesAll)
@@ -189,7 +225,7 @@ TEST_F(KillTest, RandomKillsLeaveNothingHalfWrittenAndTheLastPushSettlesAll)
         for (KillLane& lane : lanes) {
             // The other child's end may have been read already while waiting for this one.
             ASSERT_TRUE(lane.child->state() == QProcess::NotRunning || lane.child->waitForFinished(10000));
-            const std::string problems = integrityProblems(lane.dir);
+            const std::string problems = integrityProblems(lane.dir, lane.seen, *lane.standIn);
             ASSERT_TRUE(problems.empty()) << "after kill " << round << " of " << lane.dir.toStdString() << ": " << problems;
         }
         checkingMs += clock.elapsed();
