@@ -15,7 +15,7 @@ esac
 BROVAN_CXX=${BROVAN_CXX:-clang++-16}
 
 # A CI run builds in a fresh clone that nobody debugs: file and line in backtraces are
-# enough there, and they cost a third less to compile than full debug information.
+# enough there, and they cost an eighth less to compile than full debug information.
 brovan_debug_info() {
   if [ "${CI:-}" = "true" ]; then echo lines; else echo full; fi
 }
