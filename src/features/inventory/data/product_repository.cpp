@@ -126,8 +126,9 @@ ProductCounts productCounts(DbConnection& c, const QString& base, const QVariant
             break;
         }
     }
-    // One pass, with the conditions as numbers: cheaper per row than CASE, and every
-    // column read is in the summary index, so an unsearched list never reads the table.
+    // One pass, with the conditions as numbers: cheaper per row than CASE. Unfiltered or
+    // filtered by type only, every column read is in the summary index and the table is
+    // not read; a category, brand or search filter reads the matching rows.
     const std::vector<SqlRow> agg = c.query(u"SELECT count(*) AS n, "
                                             u"total(track_inventory = 1 AND current_stock > 0) AS n_pos, "
                                             u"total("_s + lowSql + u") AS n_low, "_s
