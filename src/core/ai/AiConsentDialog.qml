@@ -33,7 +33,7 @@ AppDialog {
             Layout.bottomMargin: 12
             text: qsTr("ai_consent.title")
             color: AppColors.foreground
-            font.pixelSize: 20 * I18n.textScale
+            font.pixelSize: AppTheme.titleLargeSize
             font.bold: true
             wrapMode: Text.Wrap
         }
@@ -73,7 +73,7 @@ AppDialog {
                     Layout.fillWidth: true
                     text: qsTr("ai_consent.note")
                     color: AppColors.mutedForeground
-                    font.pixelSize: 12 * I18n.textScale
+                    font.pixelSize: AppTheme.smallSize
                     wrapMode: Text.Wrap
                 }
             }

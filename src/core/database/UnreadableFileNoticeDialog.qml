@@ -25,7 +25,7 @@ AppDialog {
             Layout.bottomMargin: 12
             text: qsTr("database.unreadable_title")
             color: AppColors.foreground
-            font.pixelSize: 20 * I18n.textScale
+            font.pixelSize: AppTheme.titleLargeSize
             font.bold: true
             wrapMode: Text.Wrap
         }

@@ -34,14 +34,14 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             text: screen.title.length > 0 ? screen.title : qsTr("auto.app_lock")
             color: AppTheme.darkTokens.foreground
-            font.pixelSize: 22 * I18n.textScale
+            font.pixelSize: AppTheme.headlineSmallSize
             font.bold: true
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("auto.enter_pin_to_continue")
             color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8)
-            font.pixelSize: 14 * I18n.textScale
+            font.pixelSize: AppTheme.labelSize
         }
         TextField {
             id: pinField
@@ -52,7 +52,7 @@ Rectangle {
             maximumLength: 4
             enabled: !form.busy
             color: AppTheme.darkTokens.foreground
-            font.pixelSize: 26
+            font.pixelSize: AppTheme.headlineLargeSize
             font.letterSpacing: 10
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
             placeholderText: "• • • •"
@@ -76,7 +76,7 @@ Rectangle {
             wrapMode: Text.Wrap
             text: form.errorText
             color: AppTheme.darkTokens.destructive
-            font.pixelSize: 13 * I18n.textScale
+            font.pixelSize: AppTheme.bodySize
         }
         Button {
             id: unlockButton
@@ -105,7 +105,7 @@ Rectangle {
             contentItem: RowLayout {
                 spacing: 8
                 MaterialIcon { name: "fingerprint"; color: AppTheme.darkPrimary }
-                Label { text: qsTr("auto.fingerprint"); color: AppTheme.darkPrimary; font.pixelSize: 14 * I18n.textScale }
+                Label { text: qsTr("auto.fingerprint"); color: AppTheme.darkPrimary; font.pixelSize: AppTheme.labelSize }
             }
             onClicked: form.tryBiometric()
         }

@@ -23,7 +23,7 @@ Rectangle {
         spacing: 12
 
         MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "lock_reset"; size: 44; color: AppTheme.darkTokens.gold }
-        Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("app_lock_unreadable.title"); color: AppTheme.darkTokens.foreground; font.pixelSize: 20 * I18n.textScale; font.bold: true }
+        Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("app_lock_unreadable.title"); color: AppTheme.darkTokens.foreground; font.pixelSize: AppTheme.titleLargeSize; font.bold: true }
         Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: qsTr("app_lock_unreadable.body"); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8) }
         Label { visible: screen.gate.errorText.length > 0; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: screen.gate.errorText; color: AppTheme.darkTokens.destructive }
 

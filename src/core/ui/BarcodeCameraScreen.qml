@@ -30,12 +30,14 @@ Page {
         width: Math.min(parent.width - 48, 420)
         spacing: 12
         Text {
+            font.pixelSize: AppTheme.bodySize
             Layout.fillWidth: true
             text: qsTr("auto.no_camera_scanner_manual_entry")
             color: AppColors.mutedForeground
             wrapMode: Text.WordWrap
         }
         TextField {
+            font.pixelSize: AppTheme.fieldSize
             id: field
             objectName: "codeField"
             Layout.fillWidth: true

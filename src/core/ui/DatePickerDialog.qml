@@ -43,7 +43,7 @@ AppDialog {
                 horizontalAlignment: Text.AlignHCenter
                 text: Fmt.localiseDigits(Qt.locale(I18n.language).standaloneMonthName(root.shownMonth) + " " + root.shownYear)
                 font.bold: true
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.bodyLargeSize
                 color: AppColors.foreground
             }
             ToolButton { contentItem: MaterialIcon { name: "chevron_right"; size: 22 }
@@ -58,7 +58,7 @@ AppDialog {
                 required property string shortName
                 text: shortName
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.captionSize
                 color: AppColors.mutedForeground
             }
         }
@@ -83,7 +83,7 @@ AppDialog {
                 Text {
                     anchors.centerIn: parent
                     text: Fmt.localiseDigits(String(model.day))
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.bodySize
                     font.bold: model.today
                     color: chosen ? "white" : usable ? AppColors.foreground : AppColors.border
                 }

@@ -29,7 +29,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, Math.max(200, root.width - 32))
             text: root.message
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.labelSize
             color: AppColors.mutedForeground
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

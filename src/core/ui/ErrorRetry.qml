@@ -29,6 +29,7 @@ Item {
             spacing: 10
             MaterialIcon { name: root.icon; size: 20; color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                font.pixelSize: AppTheme.bodySize
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.title.length > 0 ? root.title : qsTr("auto.data_load_failed")
                 font.bold: true
@@ -38,7 +39,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, Math.max(80, root.width - 420))
                 text: root.detail
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.smallSize
                 color: AppColors.mutedForeground
                 elide: Text.ElideRight
             }
@@ -69,7 +70,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: root.title.length > 0 ? root.title : qsTr("auto.data_load_failed")
             font.bold: true
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.bodyLargeSize
             color: AppColors.foreground
             wrapMode: Text.WordWrap
         }
@@ -78,7 +79,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.detail
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.smallSize
             color: AppColors.mutedForeground
             wrapMode: Text.WordWrap
             maximumLineCount: 3
@@ -92,6 +93,7 @@ Item {
                 spacing: 6
                 MaterialIcon { name: "refresh"; size: 18; color: AppColors.primary; anchors.verticalCenter: parent.verticalCenter }
                 Text {
+                    font.pixelSize: AppTheme.bodySize
                     text: retryButton.text
                     color: AppColors.primary
                     font.bold: true

@@ -91,9 +91,9 @@ Rectangle {
                             width: Math.min(implicitWidth, headCell.width - 24 - (indicator.visible ? 15 : 0))
                             text: headCell.column.label || ""
                             elide: Text.ElideRight
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.tableHeadingTextSize
                             font.bold: true
-                            font.letterSpacing: 0.2
+                            font.letterSpacing: AppTheme.tableHeadingLetterSpacing
                             color: headCell.active ? AppColors.primary : Qt.rgba(AppColors.foreground.r, AppColors.foreground.g, AppColors.foreground.b, 0.75)
                         }
                         MaterialIcon {
@@ -142,7 +142,7 @@ Rectangle {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.emptyText.length > 0 ? root.emptyText : "\u2014"
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.bodySize
             color: AppColors.mutedForeground
         }
     }
@@ -197,7 +197,7 @@ Rectangle {
                             text: !root.cellDelegate && typeof root.cellText === "function" ? root.cellText(rowItem.index, cell.columnIndex) : ""
                             elide: Text.ElideRight
                             horizontalAlignment: root.alignmentOf(root.columns[cell.columnIndex])
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.tableDataTextSize
                             color: AppColors.foreground
                         }
                         Loader {
@@ -242,6 +242,7 @@ Rectangle {
     }
 
     Menu {
+        font.pixelSize: AppTheme.fieldSize
         id: menu
         property var entries: []
         function openAt(items, item, x, y) {
@@ -264,7 +265,7 @@ Rectangle {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.label || ""
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.bodySize
                         color: modelData.destructive ? AppColors.destructive : AppColors.foreground
                     }
                 }

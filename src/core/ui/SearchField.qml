@@ -7,6 +7,7 @@ import Brovan
 // clear button; a pending report is dropped on every one of these and when the field
 // goes away, so a report never fires twice or after the view has gone.
 TextField {
+    font.pixelSize: AppTheme.fieldSize
     id: root
     property string hint: ""
     signal searched(string text)

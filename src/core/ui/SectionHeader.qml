@@ -12,7 +12,7 @@ RowLayout {
         Layout.fillWidth: true
         text: root.title
         font.bold: true
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.bodySize
         color: AppColors.mutedForeground
         elide: Text.ElideRight
     }

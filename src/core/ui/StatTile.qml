@@ -20,7 +20,7 @@ AppCard {
         Text {
             width: parent.width
             text: root.label
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.smallSize
             color: AppColors.mutedForeground
             elide: Text.ElideRight
         }
@@ -28,7 +28,7 @@ AppCard {
             objectName: "statValue"
             width: parent.width
             text: root.value
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.titleLargeSize
             font.bold: true
             color: root.tone
             elide: Text.ElideRight

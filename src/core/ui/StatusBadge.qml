@@ -15,7 +15,7 @@ Rectangle {
         anchors.centerIn: parent
         text: root.label
         color: root.tone
-        font.pixelSize: 11
+        font.pixelSize: AppTheme.captionSize
         font.weight: Font.DemiBold
     }
 }

@@ -1,6 +1,7 @@
 #include "core/ui/app_theme.h"
 
 #include "core/constants/app_colors.h"
+#include "core/l10n/localization.h"
 #include "core/ui/fonts.h"
 #include "core/ui/theme_controller.h"
 
@@ -77,6 +78,19 @@ QColor overlay(const QColor& top, const QColor& bottom)
 AppTheme::AppTheme()
 {
     connect(&AppColors::instance(), &AppColors::changed, this, &AppTheme::changed);
+    connect(&Localization::instance(), &Localization::languageChanged, this, &AppTheme::typeScaleChanged);
+}
+
+double AppTheme::textScale() const
+{
+    return Localization::instance().textScale();
+}
+
+int AppTheme::scaledText(int pixels) const
+{
+    // Rounded here: a fractional size given to a font in a view is cut off, not rounded,
+    // by the compiled bindings (14 x 1.12 would draw at 15, not 16).
+    return qRound(pixels * textScale());
 }
 
 AppTheme& AppTheme::instance()

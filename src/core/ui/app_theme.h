@@ -83,8 +83,28 @@ class AppTheme final : public QObject {
     Q_PROPERTY(QColor scrollThumb READ scrollThumb NOTIFY changed)
     Q_PROPERTY(QColor scrollThumbHovered READ scrollThumbHovered NOTIFY changed)
     Q_PROPERTY(QColor scrollThumbPressed READ scrollThumbPressed NOTIFY changed)
-    // Component sizes, in logical pixels.
-    Q_PROPERTY(int appBarTitleSize READ appBarTitleSize CONSTANT)
+    // The type scale: text sizes in logical pixels, multiplied by the language's text
+    // scale (Bengali is drawn 1.12 times as large) and rounded, so a binding to one of
+    // them follows a language switch. Text in views takes its size from here.
+    Q_PROPERTY(double textScale READ textScale NOTIFY typeScaleChanged)
+    Q_PROPERTY(int captionSize READ captionSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int smallSize READ smallSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int bodySize READ bodySize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int labelSize READ labelSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int bodyLargeSize READ bodyLargeSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int fieldSize READ fieldSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int subtitleSize READ subtitleSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int titleSize READ titleSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int titleLargeSize READ titleLargeSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int headlineSmallSize READ headlineSmallSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int headlineSize READ headlineSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int headlineLargeSize READ headlineLargeSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int displaySmallSize READ displaySmallSize NOTIFY typeScaleChanged)
+    Q_PROPERTY(int displaySize READ displaySize NOTIFY typeScaleChanged)
+    // The title of a dialog of the style (its own title label fixes 16 px).
+    Q_PROPERTY(int dialogTitleSize READ dialogTitleSize NOTIFY typeScaleChanged)
+    // Component sizes, in logical pixels (text sizes scaled as above).
+    Q_PROPERTY(int appBarTitleSize READ appBarTitleSize NOTIFY typeScaleChanged)
     Q_PROPERTY(int buttonRadius READ buttonRadius CONSTANT)
     Q_PROPERTY(int buttonMinWidth READ buttonMinWidth CONSTANT)
     Q_PROPERTY(int filledButtonMinHeight READ filledButtonMinHeight CONSTANT)
@@ -94,18 +114,18 @@ class AppTheme final : public QObject {
     Q_PROPERTY(double inputFocusedBorder READ inputFocusedBorder CONSTANT)
     Q_PROPERTY(int cardRadius READ cardRadius CONSTANT)
     Q_PROPERTY(int chipRadius READ chipRadius CONSTANT)
-    Q_PROPERTY(int chipLabelSize READ chipLabelSize CONSTANT)
+    Q_PROPERTY(int chipLabelSize READ chipLabelSize NOTIFY typeScaleChanged)
     Q_PROPERTY(int snackRadius READ snackRadius CONSTANT)
-    Q_PROPERTY(int snackTextSize READ snackTextSize CONSTANT)
+    Q_PROPERTY(int snackTextSize READ snackTextSize NOTIFY typeScaleChanged)
     Q_PROPERTY(int sheetRadius READ sheetRadius CONSTANT)
     Q_PROPERTY(int dialogRadius READ dialogRadius CONSTANT)
     Q_PROPERTY(int scrollbarThickness READ scrollbarThickness CONSTANT)
     Q_PROPERTY(int scrollbarRadius READ scrollbarRadius CONSTANT)
     Q_PROPERTY(int scrollbarMargin READ scrollbarMargin CONSTANT)
     Q_PROPERTY(int tableHeadingHeight READ tableHeadingHeight CONSTANT)
-    Q_PROPERTY(int tableHeadingTextSize READ tableHeadingTextSize CONSTANT)
+    Q_PROPERTY(int tableHeadingTextSize READ tableHeadingTextSize NOTIFY typeScaleChanged)
     Q_PROPERTY(double tableHeadingLetterSpacing READ tableHeadingLetterSpacing CONSTANT)
-    Q_PROPERTY(int tableDataTextSize READ tableDataTextSize CONSTANT)
+    Q_PROPERTY(int tableDataTextSize READ tableDataTextSize NOTIFY typeScaleChanged)
     Q_PROPERTY(int tableHorizontalMargin READ tableHorizontalMargin CONSTANT)
     Q_PROPERTY(int tableColumnSpacing READ tableColumnSpacing CONSTANT)
     Q_PROPERTY(int tableRowMinHeight READ tableRowMinHeight CONSTANT)
@@ -138,8 +158,27 @@ public:
     QColor scrollThumbHovered() const;
     QColor scrollThumbPressed() const;
 
+    double textScale() const;
+    // A size of the type scale at the language's text scale.
+    int scaledText(int pixels) const;
+    int captionSize() const { return scaledText(11); }   // badges, the smallest captions
+    int smallSize() const { return scaledText(12); }     // hints, secondary lines, field labels
+    int bodySize() const { return scaledText(13); }      // list and table text
+    int labelSize() const { return scaledText(14); }     // the style's control text (labels, buttons)
+    int bodyLargeSize() const { return scaledText(15); } // emphasised body text
+    int fieldSize() const { return scaledText(16); }     // fields, combo boxes, menus (the style's editor text)
+    int subtitleSize() const { return scaledText(17); }
+    int titleSize() const { return scaledText(18); }     // page and dialog headings
+    int titleLargeSize() const { return scaledText(20); }
+    int headlineSmallSize() const { return scaledText(22); }
+    int headlineSize() const { return scaledText(24); }  // figures of summary tiles
+    int headlineLargeSize() const { return scaledText(26); }
+    int displaySmallSize() const { return scaledText(28); }
+    int displaySize() const { return scaledText(42); }   // the brand lettering of the sign-in page
+    int dialogTitleSize() const { return scaledText(16); }
+
     // app bar title size (bold)
-    int appBarTitleSize() const { return 18; }
+    int appBarTitleSize() const { return scaledText(18); }
     // filled, raised and outlined buttons
     int buttonRadius() const { return 12; }
     int buttonMinWidth() const { return 44; }
@@ -153,10 +192,10 @@ public:
     // cards: no elevation, 1-pixel border
     int cardRadius() const { return 12; }
     int chipRadius() const { return 10; }
-    int chipLabelSize() const { return 13; }
+    int chipLabelSize() const { return scaledText(13); }
     // snack bars: inkNavy, white text
     int snackRadius() const { return 10; }
-    int snackTextSize() const { return 13; }
+    int snackTextSize() const { return scaledText(13); }
     // top corners of bottom sheets
     int sheetRadius() const { return 18; }
     int dialogRadius() const { return 16; }
@@ -165,9 +204,9 @@ public:
     int scrollbarMargin() const { return 2; }
     int tableHeadingHeight() const { return 38; }
     // bold
-    int tableHeadingTextSize() const { return 12; }
+    int tableHeadingTextSize() const { return scaledText(12); }
     double tableHeadingLetterSpacing() const { return 0.2; }
-    int tableDataTextSize() const { return 13; }
+    int tableDataTextSize() const { return scaledText(13); }
     int tableHorizontalMargin() const { return 12; }
     int tableColumnSpacing() const { return 20; }
     int tableRowMinHeight() const { return 34; }
@@ -179,6 +218,7 @@ public:
 
 signals:
     void changed();
+    void typeScaleChanged();
 
 private:
     AppTheme();

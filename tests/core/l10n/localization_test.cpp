@@ -122,8 +122,9 @@ TEST_F(LocalizationTest, ChosenLanguageIsRestoredAtStart)
     EXPECT_EQ(platform.preferences->getString(u"language"_s), u"en"_s);
 }
 
-// Controls that draw in the style's own font (a button, a field, a dialog) take the
+// Controls that draw in the style's control font (a button, a dialog's own font) take the
 // Bengali text scale through the window's font, and go back to the style's sizes in English.
+// (Fields and dialog titles, which the style sizes apart: tests/views/text_scale_test.cpp.)
 TEST_F(LocalizationTest, BengaliScalesTheControlsOfTheWindow)
 {
     auto& l = Localization::instance();

@@ -27,7 +27,7 @@ AppCard {
             Layout.fillWidth: true
             text: parent.text
             color: AppColors.mutedForeground
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.bodySize
             wrapMode: Text.WordWrap
         }
     }
@@ -45,7 +45,7 @@ AppCard {
                 Layout.fillWidth: true
                 text: qsTr("attachments.title")
                 font.bold: true
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.labelSize
                 color: AppColors.foreground
             }
             ToolButton {
@@ -73,7 +73,7 @@ AppCard {
             Label {
                 objectName: "uploadingText"
                 text: I18n.fill(qsTr("attachments.uploading"), { percent: Fmt.count(controller.progressPercent) })
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.smallSize
                 color: AppColors.mutedForeground
             }
         }
@@ -119,7 +119,7 @@ AppCard {
                     Layout.fillWidth: true
                     text: controller.errorText
                     color: AppColors.destructive
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.bodySize
                     wrapMode: Text.WordWrap
                 }
                 Button {
@@ -186,14 +186,14 @@ AppCard {
                                     Layout.fillWidth: true
                                     text: fileRow.modelData.fileName
                                     elide: Text.ElideRight
-                                    font.pixelSize: 13
+                                    font.pixelSize: AppTheme.bodySize
                                     color: AppColors.foreground
                                 }
                                 Label {
                                     Layout.fillWidth: true
                                     text: fileRow.modelData.subtitle
                                     visible: text.length > 0
-                                    font.pixelSize: 11
+                                    font.pixelSize: AppTheme.captionSize
                                     color: AppColors.mutedForeground
                                 }
                             }
@@ -242,7 +242,7 @@ AppCard {
                         Layout.fillWidth: true
                         spacing: 0
                         Label { text: qsTr("attachments.file") }
-                        Label { text: qsTr("attachments.file_hint"); font.pixelSize: 11; color: AppColors.mutedForeground }
+                        Label { text: qsTr("attachments.file_hint"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                     }
                 }
                 onClicked: { addSheet.closeWith("file"); controller.addFile() }
@@ -267,7 +267,7 @@ AppCard {
                 Layout.bottomMargin: 0
                 text: qsTr("attachments.delete_title")
                 font.bold: true
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.fieldSize
                 color: AppColors.foreground
             }
             Label {

@@ -35,7 +35,7 @@ AppDialog {
                 Layout.fillWidth: true
                 text: root.title
                 font.bold: true
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.fieldSize
                 color: AppColors.foreground
                 elide: Text.ElideRight
             }

@@ -43,6 +43,7 @@ Item {
     }
 
     Menu {
+        font.pixelSize: AppTheme.fieldSize
         id: menu
         MenuItem {
             objectName: "exportExcel"

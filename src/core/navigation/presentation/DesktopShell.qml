@@ -93,7 +93,7 @@ Page {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Brovan Business"
                             color: AppColors.foreground
-                            font.pixelSize: 18
+                            font.pixelSize: AppTheme.titleSize
                             font.bold: true
                         }
                     }
@@ -211,7 +211,7 @@ Page {
                             elide: Text.ElideRight
                             color: AppColors.foreground
                             font.weight: Font.DemiBold
-                            font.pixelSize: 13 * I18n.textScale
+                            font.pixelSize: AppTheme.bodySize
                         }
                         Label {
                             visible: ctl.roleNameBn !== ""
@@ -219,7 +219,7 @@ Page {
                             text: ctl.roleNameBn
                             elide: Text.ElideRight
                             color: AppColors.mutedForeground
-                            font.pixelSize: 12 * I18n.textScale
+                            font.pixelSize: AppTheme.smallSize
                         }
                     }
                 }
@@ -248,7 +248,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     text: !ctl.collapsed && ctl.appVersion !== "" ? "v" + ctl.appVersion : ""
                     color: AppColors.mutedForeground
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.captionSize
                 }
             }
         }
@@ -276,7 +276,7 @@ Page {
                         Layout.fillWidth: true
                         text: "নতুন ভার্সন v" + ctl.updateVersion + " পাওয়া যাচ্ছে।"
                         color: AppColors.foreground
-                        font.pixelSize: 13 * I18n.textScale
+                        font.pixelSize: AppTheme.bodySize
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                     }
@@ -325,7 +325,7 @@ Page {
         onPicked: function (id) { ctl.select(id) }
     }
 
-    Dialog {
+    TitledDialog {
         id: confirm
         property string countText: ""
         parent: Overlay.overlay

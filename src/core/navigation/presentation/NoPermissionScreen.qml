@@ -16,7 +16,7 @@ Page {
             x: 16
             text: qsTr("auto.no_permission")
             color: AppColors.foreground
-            font.pixelSize: AppTheme.appBarTitleSize * I18n.textScale
+            font.pixelSize: AppTheme.appBarTitleSize
             font.bold: true
         }
     }
@@ -38,7 +38,7 @@ Page {
             wrapMode: Text.Wrap
             text: I18n.fill(qsTr("auto.no_permission_for_named_feature"), { featureName: page.featureName })
             color: AppColors.foreground
-            font.pixelSize: 16 * I18n.textScale
+            font.pixelSize: AppTheme.fieldSize
             font.weight: Font.DemiBold
         }
         Label {
@@ -47,7 +47,7 @@ Page {
             wrapMode: Text.Wrap
             text: qsTr("auto.contact_admin_for_permission")
             color: AppColors.mutedForeground
-            font.pixelSize: 14 * I18n.textScale
+            font.pixelSize: AppTheme.labelSize
         }
     }
 }

@@ -49,7 +49,7 @@ Popup {
             Layout.margins: 12
             placeholderText: qsTr("auto.search")
             leftPadding: 36
-            font.pixelSize: 14 * I18n.textScale
+            font.pixelSize: AppTheme.labelSize
             color: AppColors.foreground
             placeholderTextColor: AppColors.mutedForeground
             onTextChanged: items.query = text
@@ -107,7 +107,7 @@ Popup {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: AppColors.foreground
-                        font.pixelSize: 14 * I18n.textScale
+                        font.pixelSize: AppTheme.labelSize
                         font.weight: row.current ? Font.DemiBold : Font.Medium
                     }
                     Label {
@@ -116,7 +116,7 @@ Popup {
                         text: I18n.bengali ? row.groupBn : row.groupEn
                         elide: Text.ElideRight
                         color: AppColors.mutedForeground
-                        font.pixelSize: 12 * I18n.textScale
+                        font.pixelSize: AppTheme.smallSize
                     }
                 }
             }
@@ -130,7 +130,7 @@ Popup {
             wrapMode: Text.Wrap
             text: qsTr("auto.no_results_try_other_search")
             color: AppColors.mutedForeground
-            font.pixelSize: 14 * I18n.textScale
+            font.pixelSize: AppTheme.labelSize
         }
     }
 }

@@ -61,6 +61,7 @@ Column {
         onClicked: popup.open()
 
         Menu {
+            font.pixelSize: AppTheme.fieldSize
             id: popup
             x: button.width + 4
             Material.background: AppColors.card
@@ -79,7 +80,7 @@ Column {
                             Layout.fillWidth: true
                             text: group.labelOf(modelData)
                             color: AppColors.foreground
-                            font.pixelSize: 13.5 * I18n.textScale
+                            font.pixelSize: AppTheme.bodySize
                         }
                     }
                 }

@@ -48,7 +48,7 @@ ItemDelegate {
             elide: Text.ElideRight
             maximumLineCount: 1
             color: item.selected ? AppColors.primary : AppColors.foreground
-            font.pixelSize: 13.5 * I18n.textScale
+            font.pixelSize: AppTheme.bodySize
             font.weight: item.selected ? Font.Bold : Font.Medium
         }
         Loader {

@@ -23,7 +23,7 @@ Page {
             x: 16
             text: page.screenTitle
             color: AppColors.foreground
-            font.pixelSize: AppTheme.appBarTitleSize * I18n.textScale
+            font.pixelSize: AppTheme.appBarTitleSize
             font.bold: true
         }
     }
@@ -45,7 +45,7 @@ Page {
             wrapMode: Text.Wrap
             text: qsTr("shell.unavailable_title")
             color: AppColors.foreground
-            font.pixelSize: 16 * I18n.textScale
+            font.pixelSize: AppTheme.fieldSize
             font.weight: Font.DemiBold
         }
         Label {
@@ -54,7 +54,7 @@ Page {
             wrapMode: Text.Wrap
             text: I18n.fill(qsTr("shell.unavailable_body"), { name: page.screenTitle })
             color: AppColors.mutedForeground
-            font.pixelSize: 14 * I18n.textScale
+            font.pixelSize: AppTheme.labelSize
         }
     }
 }

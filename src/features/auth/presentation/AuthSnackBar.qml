@@ -41,7 +41,7 @@ Item {
             id: label
             color: AppTheme.onPrimary
             wrapMode: Text.Wrap
-            font.pixelSize: 14 * I18n.textScale
+            font.pixelSize: AppTheme.labelSize
         }
         onClosed: host.next()
     }

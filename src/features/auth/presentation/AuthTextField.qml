@@ -30,7 +30,7 @@ ColumnLayout {
         text: field.label
         visible: text.length > 0
         color: field.dark ? Qt.alpha(AppTheme.darkTokens.foreground, 0.8) : AppColors.foreground
-        font.pixelSize: 13 * I18n.textScale
+        font.pixelSize: AppTheme.bodySize
         font.weight: Font.Medium
     }
     TextField {
@@ -41,7 +41,7 @@ ColumnLayout {
         color: field.dark ? AppTheme.darkTokens.foreground : AppColors.foreground
         placeholderTextColor: field.dark ? AppTheme.darkTokens.mutedForeground : AppColors.mutedForeground
         selectByMouse: true
-        font.pixelSize: 15 * I18n.textScale
+        font.pixelSize: AppTheme.bodyLargeSize
         background: Rectangle {
             implicitHeight: 48
             radius: AppTheme.inputRadius

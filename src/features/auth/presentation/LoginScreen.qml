@@ -86,14 +86,14 @@ Page {
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 0
-                Label { text: "Brovan "; color: page.fg; font.pixelSize: 42; font.weight: Font.ExtraBold }
-                Label { text: "Business"; color: page.gold; font.pixelSize: 42; font.weight: Font.ExtraBold }
+                Label { text: "Brovan "; color: page.fg; font.pixelSize: AppTheme.displaySize; font.weight: Font.ExtraBold }
+                Label { text: "Business"; color: page.gold; font.pixelSize: AppTheme.displaySize; font.weight: Font.ExtraBold }
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 10
                 Rectangle { width: 28; height: 1; color: page.gold }
-                Label { text: "E R P"; color: page.gold; font.pixelSize: 14; font.letterSpacing: 3 }
+                Label { text: "E R P"; color: page.gold; font.pixelSize: AppTheme.labelSize; font.letterSpacing: 3 }
                 Rectangle { width: 28; height: 1; color: page.gold }
             }
             Repeater {
@@ -117,14 +117,14 @@ Page {
                 wrapMode: Text.Wrap
                 text: qsTr("auto.one_platform_complete_business")
                 color: page.soft
-                font.pixelSize: 17 * I18n.textScale
+                font.pixelSize: AppTheme.subtitleSize
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 textFormat: Text.StyledText
                 text: "by <font color='" + page.blue + "'>Brovan Technologies</font>"
                 color: page.muted
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.bodySize
             }
             GridLayout {
                 id: chips
@@ -146,7 +146,7 @@ Page {
                             anchors.centerIn: parent
                             spacing: 4
                             MaterialIcon { anchors.horizontalCenter: parent.horizontalCenter; name: modelData[0]; size: 22; color: page.gold }
-                            Label { anchors.horizontalCenter: parent.horizontalCenter; text: qsTr(modelData[1]); color: page.fg; font.pixelSize: 12 * I18n.textScale }
+                            Label { anchors.horizontalCenter: parent.horizontalCenter; text: qsTr(modelData[1]); color: page.fg; font.pixelSize: AppTheme.smallSize }
                         }
                     }
                 }
@@ -160,7 +160,7 @@ Page {
                     textFormat: Text.StyledText
                     text: "Secure. Reliable. Built for <font color='" + page.gold + "'>Growth.</font>"
                     color: page.muted
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.bodySize
                 }
             }
         }
@@ -202,8 +202,8 @@ Page {
                     RowLayout {
                         Layout.alignment: Qt.AlignHCenter
                         spacing: 0
-                        Label { text: "Welcome "; color: page.fg; font.pixelSize: 28; font.bold: true }
-                        Label { text: "Back!"; color: page.gold; font.pixelSize: 28; font.bold: true }
+                        Label { text: "Welcome "; color: page.fg; font.pixelSize: AppTheme.displaySmallSize; font.bold: true }
+                        Label { text: "Back!"; color: page.gold; font.pixelSize: AppTheme.displaySmallSize; font.bold: true }
                     }
                     Label {
                         Layout.fillWidth: true
@@ -211,7 +211,7 @@ Page {
                         wrapMode: Text.Wrap
                         text: qsTr("auto.login_with_your_subscription_a")
                         color: page.muted
-                        font.pixelSize: 14 * I18n.textScale
+                        font.pixelSize: AppTheme.labelSize
                     }
                     Rectangle { Layout.alignment: Qt.AlignHCenter; width: 48; height: 3; radius: 2; color: page.blue }
 
@@ -221,7 +221,7 @@ Page {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         color: page.soft
-                        font.pixelSize: 14 * I18n.textScale
+                        font.pixelSize: AppTheme.labelSize
                         text: I18n.fill(qsTr("auto.two_factor_enabled_for_account"),
                                         { email: form.codeMode ? form.phone.trim() : form.identifier.trim() })
                     }
@@ -322,7 +322,7 @@ Page {
                             opacity: primaryButton.enabled ? 1 : 0.6
                         }
                         text: form.codeMode && !form.codeSent ? qsTr("auto.otp_send_code") : qsTr("auto.login")
-                        font.pixelSize: 16 * I18n.textScale
+                        font.pixelSize: AppTheme.fieldSize
                         font.bold: true
                         onClicked: form.submit()
                         contentItem: Item {
@@ -361,11 +361,11 @@ Page {
                     }
                     RowLayout {
                         Layout.alignment: Qt.AlignHCenter
-                        Label { text: qsTr("auto.signup_no_account"); color: page.muted; font.pixelSize: 14 * I18n.textScale }
+                        Label { text: qsTr("auto.signup_no_account"); color: page.muted; font.pixelSize: AppTheme.labelSize }
                         Label {
                             text: qsTr("auto.signup_title")
                             color: page.gold
-                            font.pixelSize: 14 * I18n.textScale
+                            font.pixelSize: AppTheme.labelSize
                             font.bold: true
                             MouseArea {
                                 anchors.fill: parent
@@ -386,7 +386,7 @@ Page {
                             contentItem: RowLayout {
                                 spacing: 6
                                 MaterialIcon { name: "language"; size: 18; color: page.soft }
-                                Label { text: languageChip.text; color: page.soft; font.pixelSize: 14 }
+                                Label { text: languageChip.text; color: page.soft; font.pixelSize: AppTheme.labelSize }
                                 MaterialIcon { name: "arrow_drop_down"; size: 18; color: page.soft }
                             }
                         }
@@ -399,7 +399,7 @@ Page {
                             Label {
                                 text: form.version.length > 0 ? "v" + form.version : ""
                                 color: page.muted
-                                font.pixelSize: 12
+                                font.pixelSize: AppTheme.smallSize
                             }
                             MaterialIcon { name: "info_outline"; size: 16; color: page.muted }
                         }

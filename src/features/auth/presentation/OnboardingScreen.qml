@@ -45,9 +45,9 @@ Page {
                 RowLayout {
                     anchors.fill: parent
                     anchors.margins: 22
-                    Label { text: qsTr("onboarding.title"); color: AppTheme.darkTokens.foreground; font.pixelSize: 20 * I18n.textScale; font.bold: true }
+                    Label { text: qsTr("onboarding.title"); color: AppTheme.darkTokens.foreground; font.pixelSize: AppTheme.titleLargeSize; font.bold: true }
                     Item { Layout.fillWidth: true }
-                    Label { text: I18n.fill(qsTr("onboarding.step_of"), { step: Fmt.count(form.step), total: Fmt.count(4) }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8); font.pixelSize: 13 * I18n.textScale }
+                    Label { text: I18n.fill(qsTr("onboarding.step_of"), { step: Fmt.count(form.step), total: Fmt.count(4) }); color: Qt.alpha(AppTheme.darkTokens.foreground, 0.8); font.pixelSize: AppTheme.bodySize }
                 }
                 Rectangle {
                     anchors.bottom: parent.bottom
@@ -72,7 +72,7 @@ Page {
                         Layout.leftMargin: 28
                         text: qsTr(["onboarding.company_title", "onboarding.trade_title", "onboarding.vat_title", "onboarding.review_title"][form.step - 1])
                         color: AppColors.foreground
-                        font.pixelSize: 20 * I18n.textScale
+                        font.pixelSize: AppTheme.titleLargeSize
                         font.bold: true
                     }
                     Label {
@@ -82,7 +82,7 @@ Page {
                         wrapMode: Text.Wrap
                         text: qsTr(["onboarding.company_subtitle", "onboarding.trade_subtitle", "onboarding.vat_subtitle", "onboarding.review_subtitle"][form.step - 1])
                         color: AppColors.mutedForeground
-                        font.pixelSize: 14 * I18n.textScale
+                        font.pixelSize: AppTheme.labelSize
                     }
 
                     // Company
@@ -121,7 +121,7 @@ Page {
                         ColumnLayout {
                             Layout.columnSpan: 2
                             Layout.fillWidth: true
-                            Label { text: qsTr("onboarding.address_label"); color: AppColors.foreground; font.pixelSize: 13 * I18n.textScale }
+                            Label { text: qsTr("onboarding.address_label"); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             TextArea {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: 72
@@ -129,7 +129,7 @@ Page {
                                 onTextChanged: form.address = text
                                 wrapMode: TextEdit.Wrap
                                 color: AppColors.foreground
-                                font.pixelSize: 15 * I18n.textScale
+                                font.pixelSize: AppTheme.bodyLargeSize
                                 leftPadding: 12; rightPadding: 12; topPadding: 12; bottomPadding: 12
                                 background: Rectangle {
                                     radius: AppTheme.inputRadius
@@ -163,8 +163,8 @@ Page {
                                     anchors.fill: parent
                                     anchors.margins: 10
                                     spacing: 2
-                                    Label { text: qsTr("onboarding.trade_" + modelData); color: AppColors.foreground; font.bold: true; font.pixelSize: 14 * I18n.textScale }
-                                    Label { Layout.fillWidth: true; elide: Text.ElideRight; text: qsTr("onboarding.trade_" + modelData + "_hint"); color: AppColors.mutedForeground; font.pixelSize: 12 * I18n.textScale }
+                                    Label { text: qsTr("onboarding.trade_" + modelData); color: AppColors.foreground; font.bold: true; font.pixelSize: AppTheme.labelSize }
+                                    Label { Layout.fillWidth: true; elide: Text.ElideRight; text: qsTr("onboarding.trade_" + modelData + "_hint"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                                 }
                                 MaterialIcon { visible: form.businessType === modelData; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; name: "check_circle"; color: AppColors.gold }
                                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.businessType = modelData }
@@ -183,8 +183,8 @@ Page {
                             Layout.fillWidth: true
                             ColumnLayout {
                                 Layout.fillWidth: true
-                                Label { text: qsTr("onboarding.vat_registered"); color: AppColors.foreground; font.pixelSize: 15 * I18n.textScale }
-                                Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("onboarding.vat_registered_hint"); color: AppColors.mutedForeground; font.pixelSize: 12 * I18n.textScale }
+                                Label { text: qsTr("onboarding.vat_registered"); color: AppColors.foreground; font.pixelSize: AppTheme.bodyLargeSize }
+                                Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("onboarding.vat_registered_hint"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                             }
                             Switch { checked: form.vatRegistered; onToggled: form.vatRegistered = checked }
                         }
@@ -196,8 +196,9 @@ Page {
                             text: form.vatRate
                             onTextChanged: form.vatRate = text
                         }
-                        Label { text: qsTr("onboarding.fiscal_start"); color: AppColors.foreground; font.pixelSize: 13 * I18n.textScale }
+                        Label { text: qsTr("onboarding.fiscal_start"); color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         ComboBox {
+                            font.pixelSize: AppTheme.fieldSize
                             Layout.fillWidth: true
                             model: 12
                             currentIndex: form.fiscalStartMonth - 1
@@ -205,7 +206,7 @@ Page {
                             delegate: ItemDelegate { width: parent ? parent.width : 200; text: qsTr("onboarding.month_" + (index + 1)) }
                             onActivated: (i) => form.fiscalStartMonth = i + 1
                         }
-                        Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("onboarding.fiscal_hint"); color: AppColors.mutedForeground; font.pixelSize: 12 * I18n.textScale }
+                        Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("onboarding.fiscal_hint"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                     }
 
                     // Review
@@ -229,8 +230,8 @@ Page {
                                 model: form.step === 4 ? form.reviewRows() : []
                                 RowLayout {
                                     width: rows.width
-                                    Label { Layout.preferredWidth: 150; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: 13 * I18n.textScale }
-                                    Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: modelData.value; color: AppColors.foreground; font.pixelSize: 14 * I18n.textScale }
+                                    Label { Layout.preferredWidth: 150; text: modelData.label; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+                                    Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: modelData.value; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize }
                                 }
                             }
                         }

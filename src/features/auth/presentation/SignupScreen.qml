@@ -49,16 +49,16 @@ Page {
                     GradientStop { position: 0.0; color: AppTheme.darkTokens.gold }
                     GradientStop { position: 1.0; color: page.blue }
                 }
-                Label { anchors.centerIn: parent; text: "B"; color: AppTheme.onPrimary; font.pixelSize: 26; font.bold: true }
+                Label { anchors.centerIn: parent; text: "B"; color: AppTheme.onPrimary; font.pixelSize: AppTheme.headlineLargeSize; font.bold: true }
             }
-            Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.signup_title"); color: page.fg; font.pixelSize: 26 * I18n.textScale; font.bold: true }
+            Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.signup_title"); color: page.fg; font.pixelSize: AppTheme.headlineLargeSize; font.bold: true }
             Label {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: qsTr("auto.signup_subtitle")
                 color: page.muted
-                font.pixelSize: 14 * I18n.textScale
+                font.pixelSize: AppTheme.labelSize
             }
 
             Rectangle {
@@ -96,7 +96,7 @@ Page {
                                 Label {
                                     text: qsTr(modelData)
                                     color: index <= form.step ? page.fg : page.muted
-                                    font.pixelSize: 13 * I18n.textScale
+                                    font.pixelSize: AppTheme.bodySize
                                 }
                             }
                         }
@@ -120,7 +120,7 @@ Page {
                         wrapMode: Text.Wrap
                         text: qsTr("auto.signup_phone_help")
                         color: page.muted
-                        font.pixelSize: 12 * I18n.textScale
+                        font.pixelSize: AppTheme.smallSize
                     }
 
                     // Code
@@ -142,7 +142,7 @@ Page {
                         wrapMode: Text.Wrap
                         text: I18n.fill(qsTr("auto.signup_otp_help"), { phone: form.phone.trim() })
                         color: page.muted
-                        font.pixelSize: 12 * I18n.textScale
+                        font.pixelSize: AppTheme.smallSize
                     }
 
                     // Details
@@ -193,7 +193,7 @@ Page {
                         wrapMode: Text.Wrap
                         text: qsTr("auto.signup_password_rule")
                         color: page.muted
-                        font.pixelSize: 12 * I18n.textScale
+                        font.pixelSize: AppTheme.smallSize
                     }
 
                     Button {
@@ -230,13 +230,13 @@ Page {
                 contentItem: RowLayout {
                     spacing: 8
                     MaterialIcon { name: "arrow_back"; size: 18; color: page.soft }
-                    Label { text: qsTr("auto.signup_back_to_login"); color: page.soft; font.pixelSize: 14 * I18n.textScale }
+                    Label { text: qsTr("auto.signup_back_to_login"); color: page.soft; font.pixelSize: AppTheme.labelSize }
                 }
             }
         }
     }
 
-    Dialog {
+    TitledDialog {
         anchors.centerIn: parent
         modal: true
         visible: form.unsentCount > 0

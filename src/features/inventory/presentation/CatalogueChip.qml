@@ -16,7 +16,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: root.text
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.smallSize
         font.bold: true
         color: root.tone
         elide: Text.ElideRight

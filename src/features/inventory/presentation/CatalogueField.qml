@@ -22,12 +22,13 @@ ColumnLayout {
         Layout.fillWidth: true
         text: root.label
         visible: root.label.length > 0
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.smallSize
         font.bold: true
         color: AppColors.mutedForeground
         elide: Text.ElideRight
     }
     TextField {
+        font.pixelSize: AppTheme.fieldSize
         id: box
         Layout.fillWidth: true
         visible: !root.multiline
@@ -59,6 +60,7 @@ ColumnLayout {
         // text's own width, or the two wait on each other.
         contentWidth: availableWidth
         TextArea {
+            font.pixelSize: AppTheme.fieldSize
             id: area
             text: box.text
             wrapMode: TextEdit.Wrap

@@ -14,6 +14,7 @@ Item {
     implicitHeight: 24
 
     Text {
+        font.pixelSize: AppTheme.bodySize
         id: dash
         visible: root.state === ""
         anchors.verticalCenter: parent.verticalCenter
@@ -36,7 +37,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.captionSize
                 font.bold: true
                 color: root.tone
             }

@@ -37,7 +37,7 @@ ColumnLayout {
 
     Text {
         text: qsTr("auto.category")
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.smallSize
         font.bold: true
         color: AppColors.mutedForeground
     }
@@ -50,6 +50,7 @@ ColumnLayout {
         color: AppColors.secondary
         border.color: popup.opened ? AppColors.primary : AppColors.border
         Text {
+            font.pixelSize: AppTheme.bodySize
             anchors.left: parent.left
             anchors.right: chevron.left
             anchors.leftMargin: 12
@@ -60,6 +61,7 @@ ColumnLayout {
             elide: Text.ElideRight
         }
         TextField {
+            font.pixelSize: AppTheme.fieldSize
             id: search
             anchors.fill: parent
             visible: popup.opened
@@ -109,7 +111,7 @@ ColumnLayout {
             header: ItemDelegate {
                 width: list.width
                 height: 36
-                contentItem: Text { text: qsTr("auto.no_category"); color: AppColors.mutedForeground; verticalAlignment: Text.AlignVCenter }
+                contentItem: Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.no_category"); color: AppColors.mutedForeground; verticalAlignment: Text.AlignVCenter }
                 onClicked: root.choose("")
             }
             delegate: ItemDelegate {
@@ -118,6 +120,7 @@ ColumnLayout {
                 height: 36
                 highlighted: modelData.id === root.selectedId
                 contentItem: Text {
+                    font.pixelSize: AppTheme.bodySize
                     text: modelData.label
                     elide: Text.ElideRight
                     color: AppColors.foreground

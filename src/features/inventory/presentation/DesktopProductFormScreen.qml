@@ -75,7 +75,7 @@ Page {
                     contentItem: Row {
                         spacing: 6
                         MaterialIcon { name: "arrow_back"; size: 18; color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: qsTr("auto.back_to_products"); color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
+                        Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.back_to_products"); color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
                     }
                     onClicked: page.close(false)
                 }
@@ -95,12 +95,12 @@ Page {
                             Layout.fillWidth: true
                             Layout.margins: 20
                             spacing: 10
-                            Text { text: "\u{1F4E6}"; font.pixelSize: 22 }
+                            Text { text: "\u{1F4E6}"; font.pixelSize: AppTheme.headlineSmallSize }
                             Text {
                                 Layout.fillWidth: true
                                 text: ctl.mode === "duplicate" ? qsTr("auto.duplicate_product")
                                     : ctl.mode === "edit" ? qsTr("auto.edit_product") : qsTr("auto.new_product")
-                                font.pixelSize: 20
+                                font.pixelSize: AppTheme.titleLargeSize
                                 font.bold: true
                                 color: AppColors.foreground
                             }
@@ -141,7 +141,7 @@ Page {
                                         Text {
                                             anchors.verticalCenter: parent.verticalCenter
                                             text: tabItem.modelData.label
-                                            font.pixelSize: 14
+                                            font.pixelSize: AppTheme.labelSize
                                             font.bold: page.tab === tabItem.index
                                             color: tabItem.tone
                                         }
@@ -195,16 +195,17 @@ Page {
                                     Layout.fillWidth: true
                                     RowLayout {
                                         Layout.fillWidth: true
-                                        Text { text: qsTr("auto.brand"); font.pixelSize: 12; font.bold: true; color: AppColors.mutedForeground }
+                                        Text { text: qsTr("auto.brand"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
                                         Item { Layout.fillWidth: true }
                                         Text {
                                             text: "+ " + qsTr("auto.add_new")
-                                            font.pixelSize: 12
+                                            font.pixelSize: AppTheme.smallSize
                                             color: AppColors.primary
                                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: brandDialog.open() }
                                         }
                                     }
                                     ComboBox {
+                                        font.pixelSize: AppTheme.fieldSize
                                         Layout.fillWidth: true
                                         model: ctl.brandItems
                                         displayText: currentIndex < 0 ? qsTr("auto.select") : currentText
@@ -238,6 +239,7 @@ Page {
                                     width: parent.width
                                     spacing: 12
                                     Text {
+                                        font.pixelSize: AppTheme.bodySize
                                         text: qsTr("auto.pricing_stock_settings")
                                         font.bold: true
                                         color: AppColors.foreground
@@ -250,16 +252,17 @@ Page {
                                             Layout.fillWidth: true
                                             RowLayout {
                                                 Layout.fillWidth: true
-                                                Text { text: qsTr("auto.unit_star"); font.pixelSize: 12; font.bold: true; color: AppColors.mutedForeground }
+                                                Text { text: qsTr("auto.unit_star"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
                                                 Item { Layout.fillWidth: true }
                                                 Text {
                                                     text: "+ " + qsTr("auto.add_new")
-                                                    font.pixelSize: 12
+                                                    font.pixelSize: AppTheme.smallSize
                                                     color: AppColors.primary
                                                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: unitDialog.open() }
                                                 }
                                             }
                                             ComboBox {
+                                                font.pixelSize: AppTheme.fieldSize
                                                 objectName: "unitChoice"
                                                 Layout.fillWidth: true
                                                 model: ctl.units
@@ -308,8 +311,9 @@ Page {
                                             visible: page.f.status
                                             spacing: 4
                                             Layout.fillWidth: true
-                                            Text { text: qsTr("auto.status_star"); font.pixelSize: 12; font.bold: true; color: AppColors.mutedForeground }
+                                            Text { text: qsTr("auto.status_star"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
                                             ComboBox {
+                                                font.pixelSize: AppTheme.fieldSize
                                                 Layout.fillWidth: true
                                                 model: [qsTr("auto.active_1"), qsTr("auto.inactive")]
                                                 currentIndex: ctl.active ? 0 : 1
@@ -334,6 +338,7 @@ Page {
                                         Layout.fillWidth: true
                                         contentItem: RowLayout {
                                             Text {
+                                                font.pixelSize: AppTheme.bodySize
                                                 Layout.fillWidth: true
                                                 text: "\u2699\uFE0F " + qsTr("auto.advanced_multi_unit_business_field")
                                                 font.bold: true
@@ -361,8 +366,9 @@ Page {
                                                     readonly property string unit: modelData.purchase ? ctl.purchaseUnit : ctl.saleUnit
                                                     Layout.fillWidth: true
                                                     spacing: 6
-                                                    Text { text: conv.modelData.title; font.pixelSize: 12; font.bold: true; color: AppColors.mutedForeground }
+                                                    Text { text: conv.modelData.title; font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
                                                     ComboBox {
+                                                        font.pixelSize: AppTheme.fieldSize
                                                         Layout.fillWidth: true
                                                         model: ctl.units
                                                         textRole: "label"
@@ -378,8 +384,9 @@ Page {
                                                     }
                                                     RowLayout {
                                                         spacing: 6
-                                                        Text { text: Fmt.count(1) + " " + ctl.unitLabel(conv.unit) + " = "; color: AppColors.foreground }
+                                                        Text { font.pixelSize: AppTheme.bodySize; text: Fmt.count(1) + " " + ctl.unitLabel(conv.unit) + " = "; color: AppColors.foreground }
                                                         TextField {
+                                                            font.pixelSize: AppTheme.fieldSize
                                                             Layout.preferredWidth: 72
                                                             horizontalAlignment: Text.AlignHCenter
                                                             inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -389,7 +396,7 @@ Page {
                                                                 else ctl.saleFactorText = text
                                                             }
                                                         }
-                                                        Text { text: ctl.unitLabel(ctl.baseUnit); color: AppColors.foreground }
+                                                        Text { font.pixelSize: AppTheme.bodySize; text: ctl.unitLabel(ctl.baseUnit); color: AppColors.foreground }
                                                     }
                                                 }
                                             }
@@ -466,11 +473,11 @@ Page {
                                             ColumnLayout {
                                                 Layout.fillWidth: true
                                                 spacing: 2
-                                                Text { text: toggleCard.modelData.title; font.bold: true; color: AppColors.foreground }
+                                                Text { font.pixelSize: AppTheme.bodySize; text: toggleCard.modelData.title; font.bold: true; color: AppColors.foreground }
                                                 Text {
                                                     Layout.fillWidth: true
                                                     text: toggleCard.modelData.line
-                                                    font.pixelSize: 12
+                                                    font.pixelSize: AppTheme.smallSize
                                                     color: AppColors.mutedForeground
                                                     wrapMode: Text.Wrap
                                                 }
@@ -479,7 +486,7 @@ Page {
                                     }
                                 }
                             }
-                            Text { text: qsTr("auto.product_images_multiple"); font.pixelSize: 12; font.bold: true; color: AppColors.mutedForeground }
+                            Text { text: qsTr("auto.product_images_multiple"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
                             Flow {
                                 Layout.fillWidth: true
                                 spacing: 10
@@ -565,6 +572,7 @@ Page {
                                     BusyIndicator { visible: ctl.busy; running: visible; width: 18; height: 18; Material.accent: "white" }
                                     MaterialIcon { visible: !ctl.busy; name: "save"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                                     Text {
+                                        font.pixelSize: AppTheme.bodySize
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: ctl.busy ? qsTr("auto.saving_ellipsis") : qsTr("auto.save_the_product")
                                         color: "white"
@@ -598,8 +606,9 @@ Page {
         contentItem: ColumnLayout {
             implicitWidth: 380
             spacing: 14
-            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.new_brand"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
+            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.new_brand"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             TextField {
+                font.pixelSize: AppTheme.fieldSize
                 id: brandName
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
@@ -624,7 +633,7 @@ Page {
         contentItem: ColumnLayout {
             implicitWidth: 420
             spacing: 12
-            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.new_unit"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
+            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.new_unit"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             CatalogueField {
                 id: unitName
                 Layout.leftMargin: 20
@@ -642,12 +651,14 @@ Page {
                 Layout.rightMargin: 20
                 spacing: 8
                 TextField {
+                    font.pixelSize: AppTheme.fieldSize
                     id: unitFactor
                     Layout.preferredWidth: 90
                     placeholderText: "16"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                 }
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     id: unitBase
                     Layout.fillWidth: true
                     model: ctl.units

@@ -29,7 +29,7 @@ Page {
                 contentItem: MaterialIcon { name: "arrow_back"; color: AppColors.foreground }
                 onClicked: if (page.StackView.view) page.StackView.view.pop()
             }
-            Label { text: page.productName; font.pixelSize: 17; font.weight: Font.DemiBold; color: AppColors.foreground; Layout.fillWidth: true; elide: Text.ElideRight }
+            Label { text: page.productName; font.pixelSize: AppTheme.subtitleSize; font.weight: Font.DemiBold; color: AppColors.foreground; Layout.fillWidth: true; elide: Text.ElideRight }
         }
     }
 
@@ -45,14 +45,14 @@ Page {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 Layout.topMargin: 12
-                Text { text: qsTr("auto.variants"); font.pixelSize: 22; font.bold: true; color: AppColors.foreground; Layout.fillWidth: true }
+                Text { text: qsTr("auto.variants"); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground; Layout.fillWidth: true }
                 Button {
                     visible: ctl.canEdit
                     highlighted: true
                     contentItem: Row {
                         spacing: 6
                         MaterialIcon { name: "add"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: qsTr("auto.new_variant"); color: "white"; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.new_variant"); color: "white"; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
                     onClicked: editor.openFor(null)
                 }
@@ -65,6 +65,7 @@ Page {
                 Layout.bottomMargin: 24
                 SkeletonList { visible: ctl.loading && ctl.variants.length === 0; width: parent.width; rowCount: 8 }
                 Text {
+                    font.pixelSize: AppTheme.bodySize
                     visible: !ctl.loading && ctl.loadError.length > 0
                     anchors.centerIn: parent
                     text: ctl.loadError
@@ -75,7 +76,7 @@ Page {
                     anchors.centerIn: parent
                     spacing: 10
                     MaterialIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "style"; size: 56; color: AppColors.mutedForeground; opacity: 0.6 }
-                    Text { text: qsTr("auto.no_variants_yet"); color: AppColors.mutedForeground }
+                    Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.no_variants_yet"); color: AppColors.mutedForeground }
                 }
                 Rectangle {
                     visible: ctl.variants.length > 0 && ctl.loadError.length === 0
@@ -104,18 +105,19 @@ Page {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { text: modelData.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; Layout.fillWidth: true }
-                                    Text { text: modelData.subtitle; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                    Text { font.pixelSize: AppTheme.bodySize; text: modelData.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; Layout.fillWidth: true }
+                                    Text { text: modelData.subtitle; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                                 ColumnLayout {
                                     spacing: 2
                                     Text {
+                                        font.pixelSize: AppTheme.bodySize
                                         Layout.alignment: Qt.AlignRight
                                         text: modelData.salePrice === undefined || modelData.salePrice === null ? "\u2014" : Fmt.money(modelData.salePrice)
                                         font.bold: true
                                         color: AppColors.foreground
                                     }
-                                    Text { Layout.alignment: Qt.AlignRight; text: modelData.stockText; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                    Text { Layout.alignment: Qt.AlignRight; text: modelData.stockText; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                                 ToolButton {
                                     visible: ctl.canAdjust
@@ -172,7 +174,7 @@ Page {
                 Layout.margins: 20
                 Layout.bottomMargin: 0
                 text: editor.variant ? qsTr("auto.edit_variant") : qsTr("auto.new_variant")
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.titleSize
                 font.bold: true
                 color: AppColors.foreground
             }
@@ -195,7 +197,7 @@ Page {
                     }
                     RowLayout {
                         Layout.fillWidth: true
-                        Text { text: qsTr("auto.attributes"); font.bold: true; color: AppColors.foreground; Layout.fillWidth: true }
+                        Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.attributes"); font.bold: true; color: AppColors.foreground; Layout.fillWidth: true }
                         Button { flat: true; text: "+ " + qsTr("auto.add"); onClicked: attrs.append({ name: "", value: "" }) }
                     }
                     // A Column between the layout and the Repeater: rows come and go as
@@ -267,9 +269,10 @@ Page {
         contentItem: ColumnLayout {
             implicitWidth: 380
             spacing: 12
-            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.adjust_stock"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
-            Text { Layout.leftMargin: 20; text: stockDialog.variant ? stockDialog.variant.sku : ""; color: AppColors.mutedForeground }
+            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.adjust_stock"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+            Text { font.pixelSize: AppTheme.bodySize; Layout.leftMargin: 20; text: stockDialog.variant ? stockDialog.variant.sku : ""; color: AppColors.mutedForeground }
             ComboBox {
+                font.pixelSize: AppTheme.fieldSize
                 id: mode
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
@@ -302,8 +305,9 @@ Page {
         contentItem: ColumnLayout {
             implicitWidth: 400
             spacing: 14
-            Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
+            Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {
+                font.pixelSize: AppTheme.bodySize
                 Layout.leftMargin: 24; Layout.rightMargin: 24; Layout.fillWidth: true; wrapMode: Text.Wrap
                 text: I18n.fill(qsTr("auto.delete_variant_confirm"), { sku: confirmDelete.target ? confirmDelete.target.sku : "" })
                 color: AppColors.mutedForeground

@@ -56,7 +56,7 @@ Page {
         anchors.centerIn: parent
         visible: !ctl.loading && !ctl.found
         spacing: 12
-        Text { text: qsTr("auto.product_not_found"); color: AppColors.mutedForeground; font.pixelSize: 16; Layout.alignment: Qt.AlignHCenter }
+        Text { text: qsTr("auto.product_not_found"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.fieldSize; Layout.alignment: Qt.AlignHCenter }
         Button { text: qsTr("auto.back_to_products"); flat: true; onClicked: page.close(); Layout.alignment: Qt.AlignHCenter }
     }
 
@@ -89,7 +89,7 @@ Page {
                         contentItem: Row {
                             spacing: 6
                             MaterialIcon { name: "arrow_back"; size: 18; color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: qsTr("auto.back_to_products"); color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
+                            Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.back_to_products"); color: AppColors.mutedForeground; anchors.verticalCenter: parent.verticalCenter }
                         }
                         onClicked: page.close()
                     }
@@ -101,7 +101,7 @@ Page {
                         contentItem: Row {
                             spacing: 6
                             MaterialIcon { name: "delete_outline"; size: 18; color: AppColors.destructive; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: qsTr("auto.delete"); color: AppColors.destructive; anchors.verticalCenter: parent.verticalCenter }
+                            Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.delete"); color: AppColors.destructive; anchors.verticalCenter: parent.verticalCenter }
                         }
                         background: Rectangle { implicitHeight: 40; radius: AppTheme.buttonRadius; color: "transparent"; border.color: Qt.alpha(AppColors.destructive, 0.5) }
                         onClicked: confirmDelete.open()
@@ -112,7 +112,7 @@ Page {
                         contentItem: Row {
                             spacing: 6
                             MaterialIcon { name: "content_copy"; size: 18; color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: qsTr("auto.duplicate"); color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
+                            Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.duplicate"); color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
                         }
                         background: Rectangle { implicitHeight: 40; radius: AppTheme.buttonRadius; color: "transparent"; border.color: AppColors.border }
                         onClicked: page.openPage("DesktopProductFormScreen.qml", { duplicateId: ctl.productId })
@@ -123,7 +123,7 @@ Page {
                         contentItem: Row {
                             spacing: 6
                             MaterialIcon { name: "edit"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: qsTr("auto.edit"); color: "white"; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                            Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.edit"); color: "white"; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                         }
                         background: Rectangle { implicitHeight: 40; radius: AppTheme.buttonRadius; color: AppColors.primary }
                         onClicked: page.openPage("DesktopProductFormScreen.qml", { editId: ctl.productId })
@@ -164,14 +164,14 @@ Page {
                             spacing: 8
                             Text {
                                 text: "SKU: " + (page.p.sku || "") + (page.p.barcode ? "  \u00B7  " + page.p.barcode : "")
-                                font.pixelSize: 12
+                                font.pixelSize: AppTheme.smallSize
                                 font.weight: Font.DemiBold
                                 color: AppColors.mutedForeground
                             }
                             Text {
                                 Layout.fillWidth: true
                                 text: page.p.name || ""
-                                font.pixelSize: 24
+                                font.pixelSize: AppTheme.headlineSize
                                 font.bold: true
                                 color: AppColors.foreground
                                 wrapMode: Text.Wrap
@@ -192,6 +192,7 @@ Page {
                                 }
                             }
                             Text {
+                                font.pixelSize: AppTheme.bodySize
                                 visible: !!page.p.description
                                 Layout.fillWidth: true
                                 text: page.p.description || ""
@@ -212,8 +213,8 @@ Page {
                                 Column {
                                     anchors.centerIn: parent
                                     spacing: 4
-                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; font.pixelSize: 11; color: AppColors.mutedForeground }
-                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.value; font.pixelSize: 15; font.bold: true; color: AppColors.foreground }
+                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.value; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.foreground }
                                 }
                             }
                         }
@@ -248,8 +249,9 @@ Page {
                                         Layout.fillWidth: true
                                         Layout.topMargin: 10
                                         Layout.bottomMargin: 10
-                                        Text { text: modelData.label; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                        Text { text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                         Text {
+                                            font.pixelSize: AppTheme.bodySize
                                             Layout.fillWidth: true
                                             horizontalAlignment: Text.AlignRight
                                             text: modelData.value
@@ -288,11 +290,11 @@ Page {
                                         Row {
                                             spacing: 6
                                             MaterialIcon { name: modelData.icon; size: 16; color: AppColors.primary }
-                                            Text { text: modelData.label; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                            Text { text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                         }
                                         Text {
                                             text: modelData.amount > 0 ? Fmt.money(modelData.amount) : "\u2014"
-                                            font.pixelSize: 20
+                                            font.pixelSize: AppTheme.titleLargeSize
                                             font.bold: true
                                             color: modelData.amount > 0 ? AppColors.foreground : AppColors.mutedForeground
                                         }
@@ -307,14 +309,14 @@ Page {
                                 Column {
                                     width: parent.width
                                     spacing: 4
-                                    Text { text: qsTr("auto.profit_margin"); font.pixelSize: 12; color: AppColors.mutedForeground }
+                                    Text { text: qsTr("auto.profit_margin"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     Text {
                                         text: Fmt.money(page.p.profit || 0)
-                                        font.pixelSize: 20
+                                        font.pixelSize: AppTheme.titleLargeSize
                                         font.bold: true
                                         color: (page.p.profit || 0) >= 0 ? AppColors.success : AppColors.destructive
                                     }
-                                    Text { text: page.p.marginText || ""; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                    Text { text: page.p.marginText || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                             }
                         }
@@ -331,21 +333,22 @@ Page {
                                 spacing: 12
                                 RowLayout {
                                     Layout.fillWidth: true
-                                    Text { Layout.fillWidth: true; text: qsTr("auto.variants"); font.bold: true; font.pixelSize: 15; color: AppColors.foreground }
+                                    Text { Layout.fillWidth: true; text: qsTr("auto.variants"); font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
                                     Button {
                                         flat: true
                                         contentItem: Row {
                                             spacing: 6
                                             MaterialIcon { name: "tune"; size: 16; color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
-                                            Text { text: qsTr("auto.manage_variants"); color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
+                                            Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.manage_variants"); color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
                                         }
                                         background: Rectangle { implicitHeight: 36; radius: AppTheme.buttonRadius; color: "transparent"; border.color: AppColors.border }
                                         onClicked: page.openPage("DesktopProductVariantsScreen.qml", { productId: page.p.remoteId, productName: page.p.name })
                                     }
                                 }
                                 BusyIndicator { visible: ctl.variantsLoading && ctl.variants.length === 0; running: visible; Layout.preferredHeight: 28; Layout.preferredWidth: 28 }
-                                Text { visible: ctl.variantsError.length > 0; text: ctl.variantsError; color: AppColors.destructive; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Text { font.pixelSize: AppTheme.bodySize; visible: ctl.variantsError.length > 0; text: ctl.variantsError; color: AppColors.destructive; Layout.fillWidth: true; wrapMode: Text.Wrap }
                                 Text {
+                                    font.pixelSize: AppTheme.bodySize
                                     visible: !ctl.variantsLoading && ctl.variantsError.length === 0 && ctl.variants.length === 0
                                     text: qsTr("auto.no_variants_yet")
                                     color: AppColors.mutedForeground
@@ -365,8 +368,8 @@ Page {
                                                 id: chip
                                                 anchors.centerIn: parent
                                                 spacing: 2
-                                                Text { text: modelData.title; font.bold: true; color: AppColors.foreground }
-                                                Text { text: modelData.line; font.pixelSize: 11; color: AppColors.mutedForeground }
+                                                Text { font.pixelSize: AppTheme.bodySize; text: modelData.title; font.bold: true; color: AppColors.foreground }
+                                                Text { text: modelData.line; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                                             }
                                         }
                                     }
@@ -398,7 +401,7 @@ Page {
                                         text: qsTr("auto.stock_ledger")
                                         elide: Text.ElideRight
                                         font.bold: true
-                                        font.pixelSize: 15
+                                        font.pixelSize: AppTheme.bodyLargeSize
                                         color: AppColors.foreground
                                     }
                                     Row {
@@ -406,9 +409,9 @@ Page {
                                         anchors.right: parent.right
                                         anchors.verticalCenter: parent.verticalCenter
                                         spacing: 16
-                                        Text { visible: ctl.broughtForward.length > 0; text: qsTr("auto.brought_forward") + ": " + ctl.broughtForward; color: AppColors.mutedForeground; font.bold: true }
-                                        Text { text: qsTr("auto.total_in") + ": " + ctl.totalIn; color: AppColors.success; font.bold: true }
-                                        Text { text: qsTr("auto.total_out") + ": " + ctl.totalOut; color: AppColors.destructive; font.bold: true }
+                                        Text { font.pixelSize: AppTheme.bodySize; visible: ctl.broughtForward.length > 0; text: qsTr("auto.brought_forward") + ": " + ctl.broughtForward; color: AppColors.mutedForeground; font.bold: true }
+                                        Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_in") + ": " + ctl.totalIn; color: AppColors.success; font.bold: true }
+                                        Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_out") + ": " + ctl.totalOut; color: AppColors.destructive; font.bold: true }
                                     }
                                 }
                                 // Without the server the list is this device's own.
@@ -418,7 +421,7 @@ Page {
                                     Layout.fillWidth: true
                                     wrapMode: Text.WordWrap
                                     text: qsTr("auto.ledger_device_only")
-                                    font.pixelSize: 12
+                                    font.pixelSize: AppTheme.smallSize
                                     color: AppColors.warning
                                 }
                                 ErrorRetry {
@@ -437,6 +440,7 @@ Page {
                                     Layout.preferredWidth: 28
                                 }
                                 Text {
+                                    font.pixelSize: AppTheme.bodySize
                                     visible: !ctl.movementsLoading && ctl.movements.length === 0
                                     Layout.fillWidth: true
                                     Layout.topMargin: 12
@@ -461,6 +465,7 @@ Page {
                                     ]
                                     cellDelegate: Component {
                                         Text {
+                                            font.pixelSize: AppTheme.bodySize
                                             readonly property int r: parent ? parent.rowIndex : -1
                                             readonly property int c: parent ? parent.columnIndex : -1
                                             readonly property var m: r >= 0 && r < ctl.movements.length ? ctl.movements[r] : null
@@ -491,8 +496,9 @@ Page {
         contentItem: ColumnLayout {
             implicitWidth: 420
             spacing: 14
-            Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.delete_product_question"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
+            Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.delete_product_question"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {
+                font.pixelSize: AppTheme.bodySize
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 Layout.fillWidth: true

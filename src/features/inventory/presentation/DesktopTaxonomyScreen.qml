@@ -32,7 +32,7 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             x: 24
             text: qsTr("auto.categories_brands_units")
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.titleLargeSize
             font.bold: true
             color: AppColors.foreground
         }
@@ -70,6 +70,7 @@ Page {
                             color: page.tab === index ? AppColors.background : "transparent"
                             border.color: page.tab === index ? AppColors.border : "transparent"
                             Text {
+                                font.pixelSize: AppTheme.bodySize
                                 id: segText
                                 anchors.centerIn: parent
                                 text: parent.modelData
@@ -99,12 +100,14 @@ Page {
                         Layout.fillWidth: true
                         spacing: 10
                         TextField {
+                            font.pixelSize: AppTheme.fieldSize
                             id: categoryName
                             Layout.fillWidth: true
                             placeholderText: qsTr("auto.new_category_name")
                             onAccepted: ctl.addCategory(text, parentChoice.currentValue || "")
                         }
                         ComboBox {
+                            font.pixelSize: AppTheme.fieldSize
                             id: parentChoice
                             Layout.preferredWidth: 200
                             model: [{ id: "", name: qsTr("auto.top_level") }].concat(ctl.categories)
@@ -125,6 +128,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 10
                         TextField {
+                            font.pixelSize: AppTheme.fieldSize
                             id: brandName
                             Layout.fillWidth: true
                             placeholderText: qsTr("auto.type_new_name")
@@ -154,14 +158,16 @@ Page {
                         RowLayout {
                             visible: compound.checked
                             spacing: 8
-                            Text { text: "1 " + (unitName.text.trim() || "?") + " ="; font.bold: true; color: AppColors.foreground }
+                            Text { font.pixelSize: AppTheme.bodySize; text: "1 " + (unitName.text.trim() || "?") + " ="; font.bold: true; color: AppColors.foreground }
                             TextField {
+                                font.pixelSize: AppTheme.fieldSize
                                 id: unitFactor
                                 Layout.preferredWidth: 80
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 horizontalAlignment: Text.AlignHCenter
                             }
                             ComboBox {
+                                font.pixelSize: AppTheme.fieldSize
                                 id: baseChoice
                                 Layout.preferredWidth: 200
                                 model: ctl.baseCandidates
@@ -204,6 +210,7 @@ Page {
                 SkeletonList { visible: listCard.loading && page.tab !== 2; anchors.fill: parent; anchors.margins: 12; rowCount: 8 }
                 BusyIndicator { visible: listCard.loading && page.tab === 2; running: visible; anchors.centerIn: parent }
                 Text {
+                    font.pixelSize: AppTheme.bodySize
                     visible: !listCard.loading && listCard.failure.length > 0
                     anchors.centerIn: parent
                     width: parent.width - 48
@@ -213,6 +220,7 @@ Page {
                     color: AppColors.destructive
                 }
                 Text {
+                    font.pixelSize: AppTheme.bodySize
                     visible: !listCard.loading && listCard.failure.length === 0 && listCard.rows.length === 0
                     anchors.centerIn: parent
                     text: qsTr("auto.nothing_here_yet")
@@ -243,10 +251,10 @@ Page {
                                 spacing: 2
                                 RowLayout {
                                     spacing: 8
-                                    Text { text: modelData.label; color: AppColors.foreground; font.pixelSize: 14; elide: Text.ElideRight; Layout.maximumWidth: 520 }
+                                    Text { text: modelData.label; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize; elide: Text.ElideRight; Layout.maximumWidth: 520 }
                                     CatalogueChip { visible: !!modelData.compound; text: qsTr("auto.compound_unit"); implicitHeight: 20 }
                                 }
-                                Text { visible: !!modelData.line; text: modelData.line || ""; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                Text { visible: !!modelData.line; text: modelData.line || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                             }
                             // Takes the room the names leave, so every delete button lines up on the right.
                             Item { Layout.fillWidth: true }
@@ -274,8 +282,9 @@ Page {
         contentItem: ColumnLayout {
             implicitWidth: 420
             spacing: 14
-            Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
+            Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {
+                font.pixelSize: AppTheme.bodySize
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 Layout.fillWidth: true

@@ -72,13 +72,13 @@ Page {
                             // Fills, so that the column may grow and the buttons sit right.
                             Layout.fillWidth: true
                             text: qsTr("auto.products")
-                            font.pixelSize: 24
+                            font.pixelSize: AppTheme.headlineSize
                             font.bold: true
                             color: AppColors.foreground
                         }
                         Text {
                             text: I18n.fill(qsTr("auto.products_stock_pricing"), { count: String(ctl.total) })
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.bodySize
                             color: AppColors.mutedForeground
                         }
                     }
@@ -92,7 +92,7 @@ Page {
                         contentItem: Row {
                             spacing: 6
                             MaterialIcon { name: "download"; size: 18; color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: qsTr("export.export_csv"); color: AppColors.foreground; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: qsTr("export.export_csv"); color: AppColors.foreground; font.pixelSize: AppTheme.labelSize; anchors.verticalCenter: parent.verticalCenter }
                         }
                         background: Rectangle {
                             implicitHeight: 40
@@ -107,7 +107,7 @@ Page {
                         contentItem: Row {
                             spacing: 6
                             MaterialIcon { name: "add"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: qsTr("auto.new_product"); color: "white"; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: qsTr("auto.new_product"); color: "white"; font.pixelSize: AppTheme.labelSize; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                         }
                         background: Rectangle {
                             implicitHeight: 40
@@ -159,14 +159,14 @@ Page {
                                 Text {
                                     width: parent.width
                                     text: card.modelData.label
-                                    font.pixelSize: 12
+                                    font.pixelSize: AppTheme.smallSize
                                     color: AppColors.mutedForeground
                                     elide: Text.ElideRight
                                 }
                                 Text {
                                     width: parent.width
                                     text: ctl.loading ? "\u2026" : card.modelData.value
-                                    font.pixelSize: 22
+                                    font.pixelSize: AppTheme.headlineSmallSize
                                     font.bold: true
                                     color: card.modelData.tone
                                     elide: Text.ElideRight
@@ -196,6 +196,7 @@ Page {
                             onSearched: (text) => ctl.setSearch(text)
                         }
                         ComboBox {
+                            font.pixelSize: AppTheme.fieldSize
                             objectName: "categoryFilter"
                             Layout.preferredWidth: 200
                             model: page.categoryOptions
@@ -206,6 +207,7 @@ Page {
                             onActivated: ctl.setCategory(currentValue)
                         }
                         ComboBox {
+                            font.pixelSize: AppTheme.fieldSize
                             objectName: "brandFilter"
                             Layout.preferredWidth: 160
                             model: page.brandOptions
@@ -215,6 +217,7 @@ Page {
                             onActivated: ctl.setBrand(currentValue)
                         }
                         ComboBox {
+                            font.pixelSize: AppTheme.fieldSize
                             objectName: "stockFilter"
                             Layout.preferredWidth: 150
                             model: page.stockOptions
@@ -224,6 +227,7 @@ Page {
                             onActivated: ctl.setStockState(currentValue)
                         }
                         ComboBox {
+                            font.pixelSize: AppTheme.fieldSize
                             objectName: "sortChoice"
                             Layout.preferredWidth: 190
                             model: page.sortOptions
@@ -273,6 +277,7 @@ Page {
                         anchors.rightMargin: 12
                         spacing: 8
                         Text {
+                            font.pixelSize: AppTheme.bodySize
                             text: Fmt.count(ctl.selectedCount) + " " + qsTr("auto.selected")
                             font.bold: true
                             color: AppColors.foreground
@@ -288,6 +293,7 @@ Page {
                             ToolTip.text: qsTr("auto.set_category")
                             onClicked: categoryMenu.open()
                             Menu {
+                                font.pixelSize: AppTheme.fieldSize
                                 id: categoryMenu
                                 y: setCategory.height
                                 MenuItem { text: qsTr("auto.no_category"); onTriggered: ctl.bulkSetCategory("") }
@@ -323,6 +329,7 @@ Page {
                             onClicked: ctl.askBulkDelete()
                         }
                         Text {
+                            font.pixelSize: AppTheme.bodySize
                             visible: ctl.confirmingBulkDelete
                             text: qsTr("auto.delete_question")
                             color: AppColors.destructive
@@ -364,6 +371,7 @@ Page {
                         rowCount: 6
                     }
                     Text {
+                        font.pixelSize: AppTheme.bodySize
                         visible: !ctl.loading && ctl.pageError.length > 0
                         anchors.centerIn: parent
                         text: ctl.pageError
@@ -449,11 +457,13 @@ Page {
                     Layout.rightMargin: 24
                     spacing: 10
                     Text {
+                        font.pixelSize: AppTheme.bodySize
                         text: I18n.fill(qsTr("auto.page_x_of_y"), { page: String(ctl.page), total: String(ctl.totalPages) })
                         color: AppColors.mutedForeground
                     }
-                    Text { text: qsTr("auto.per_page"); color: AppColors.mutedForeground }
+                    Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.per_page"); color: AppColors.mutedForeground }
                     ComboBox {
+                        font.pixelSize: AppTheme.fieldSize
                         Layout.preferredWidth: 90
                         model: [10, 20, 50, 100].map(n => ({ value: n, label: Fmt.count(n) }))
                         textRole: "label"
@@ -505,7 +515,7 @@ Page {
             width: parent ? parent.width : 0
             elide: Text.ElideRight
             horizontalAlignment: column >= 7 && column <= 10 ? Text.AlignRight : Text.AlignLeft
-            font.pixelSize: column === 2 ? 12 : 13
+            font.pixelSize: column === 2 ? AppTheme.smallSize : AppTheme.bodySize
             font.family: column === 2 ? "monospace" : Qt.application.font.family
             font.weight: column === 1 ? Font.DemiBold : Font.Normal
             color: column === 2 || (item && !item.isActive) ? AppColors.mutedForeground : AppColors.foreground
@@ -566,6 +576,7 @@ Page {
             contentItem: MaterialIcon { name: "more_vert"; size: 18; color: AppColors.mutedForeground }
             onClicked: rowMenu.open()
             Menu {
+                font.pixelSize: AppTheme.fieldSize
                 id: rowMenu
                 y: dots.height
                 MenuItem {
@@ -607,11 +618,12 @@ Page {
                 Layout.topMargin: 24
                 Layout.leftMargin: 24
                 text: qsTr("auto.delete_question")
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.titleSize
                 font.bold: true
                 color: AppColors.foreground
             }
             Text {
+                font.pixelSize: AppTheme.bodySize
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 Layout.fillWidth: true

@@ -32,6 +32,7 @@ Item {
             Layout.bottomMargin: 0
             spacing: 8
             TextField {
+                font.pixelSize: AppTheme.fieldSize
                 id: search
                 objectName: "pickerSearch"
                 Layout.fillWidth: true
@@ -96,10 +97,11 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Text { text: name; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; Layout.fillWidth: true }
-                            Text { text: sub.length > 0 ? sub : stockLine; font.pixelSize: 12; color: AppColors.mutedForeground }
+                            Text { font.pixelSize: AppTheme.bodySize; text: name; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; Layout.fillWidth: true }
+                            Text { text: sub.length > 0 ? sub : stockLine; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         }
                         Text {
+                            font.pixelSize: AppTheme.bodySize
                             text: trail.length > 0 ? trail : Fmt.money(salePrice)
                             font.bold: true
                             color: AppColors.primary
