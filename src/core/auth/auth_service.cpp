@@ -38,6 +38,31 @@ bool connectionFailure(const ApiError& e)
 {
     return e.kind() == ApiError::Kind::ConnectionTimeout || e.kind() == ApiError::Kind::ConnectionError;
 }
+
+// The tokens and the database key live in the credential store alone: without one that
+// keeps them the session could not last and the local data could not be encrypted.
+// Checked before the credentials leave, so that no session is opened for nothing.
+QCoro::Task<> requireCredentialStore()
+{
+    if (!co_await AuthService::secureStorageKeepsSecrets())
+        throw AuthException(tr(u"auth_keyring.missing"_s));
+}
+
+// Ends on the server a session whose tokens could not be kept (the store failed while
+// the server answered), so it does not stay open there; nothing is kept here either way.
+QCoro::Task<> logoutUnkeptSession(QString accessToken)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = u"/auth/logout"_s;
+    request.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + accessToken.toUtf8()});
+    request.retried = true; // no refresh: there is no session here to renew
+    try {
+        co_await ApiClient::instance().send(request);
+    } catch (const std::exception&) {
+        // Best effort: offline, the server forgets the tokens when they expire.
+    }
+}
 } // namespace
 
 QString AuthService::loginMessage(const ApiError& error)
@@ -117,11 +142,13 @@ QCoro::Task<> AuthService::persistSession(QJsonObject answer, QString fallbackEm
     const QString accessToken = *access;
     const QString refreshToken = *refresh;
 
-    // The tokens and the database key live in the credential store alone: without one
-    // that keeps them the session could not last and the local data could not be
-    // encrypted. Nothing is kept elsewhere; the user is told what is missing.
-    if (!co_await secureStorageKeepsSecrets())
+    // Checked again now that the server has answered: a keyring locked or stopped
+    // meanwhile would lose the tokens. Nothing is kept elsewhere; the user is told what
+    // is missing.
+    if (!co_await secureStorageKeepsSecrets()) {
+        co_await logoutUnkeptSession(accessToken);
         throw AuthException(tr(u"auth_keyring.missing"_s));
+    }
 
     co_await TokenStore::save(accessToken, email, userName, refreshToken, tenant);
 
@@ -140,6 +167,7 @@ QCoro::Task<> AuthService::persistSession(QJsonObject answer, QString fallbackEm
 QCoro::Task<> AuthService::signInWith(QString path, QJsonObject body, QString fallbackEmail, bool passwordRule,
     QString fallbackKey)
 {
+    co_await requireCredentialStore();
     std::optional<ApiResponse> response;
     std::optional<QString> failure;
     try {
@@ -224,6 +252,8 @@ QCoro::Task<> AuthService::registerCompany(QString email, QString fullName, QStr
         {u"password"_s, password}};
     const QString path = u"/auth/register"_s;
     const QString fallback = u"auto.registration_failed"_s;
+    // Before the company is created: it could not be signed in to without the store.
+    co_await requireCredentialStore();
     const ApiResponse r = co_await postOrExplain(path, body, fallback);
     if (r.status >= 300 || r.status == 0)
         throw AuthException(tr(u"auto.registration_failed"_s));

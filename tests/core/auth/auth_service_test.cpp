@@ -5,6 +5,7 @@
 #include "core/l10n/localization.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "features/auth/providers/sign_in_flow.h"
+#include "support/session_stand_in.h"
 
 #include <QJsonArray>
 
@@ -73,6 +74,9 @@ TEST_F(AuthServiceTest, SignInWithoutAWorkingCredentialStoreSaysWhatIsMissingAnd
         EXPECT_FALSE(TokenStore::tenantSlug());
     }
     EXPECT_EQ(platform.secrets->size(), 0);
+    // Checked before the credentials leave: the server never opened a session.
+    EXPECT_TRUE(server.requestsTo("POST", "/api/auth/login").empty());
+    EXPECT_TRUE(server.requestsTo("POST", "/api/auth/login/verify-otp").empty());
     for (const QString& key : platform.preferences->keys())
         EXPECT_FALSE(platform.preferences->getString(key).value_or(QString()).contains(u"acc"_s)) << key.toStdString();
 
@@ -80,6 +84,49 @@ TEST_F(AuthServiceTest, SignInWithoutAWorkingCredentialStoreSaysWhatIsMissingAnd
     ASSERT_TRUE(run(AuthService::login(u"karim@shop.com"_s, u"secret"_s)).ok());
     EXPECT_EQ(platform.secrets->peek(u"access_token"_s), u"acc"_s);
     EXPECT_FALSE(platform.secrets->peek(QString::fromLatin1(AuthService::storageCheckKey)));
+}
+
+// The store works when the sign-in starts and fails while the server answers (a keyring
+// locked meanwhile): the session the server opened is logged out again with its own
+// token, nothing is kept, and the user reads the same plain message.
+TEST_F(AuthServiceTest, StoreLostWhileTheServerAnswersLogsTheIssuedSessionOut)
+{
+    SessionStandIn standIn(server);
+    standIn.addUser({u"u1"_s, u"karim@shop.com"_s, u"secret"_s, u"Karim"_s, u"shop-a"_s, u"Shop A"_s, u"Owner"_s,
+        u"মালিক"_s, {u"settings.manage"_s}});
+    MemorySecureStorage* secrets = platform.secrets.get();
+    server.setMiddleware([secrets](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
+        ScriptedResponse answer = next();
+        if (r.path == "/api/auth/login")
+            secrets->failWrites = true; // before the answer goes out
+        return answer;
+    });
+
+    auto out = run(AuthService::login(u"karim@shop.com"_s, u"secret"_s));
+
+    ASSERT_TRUE(out.errorAs<AuthException>());
+    EXPECT_EQ(out.errorAs<AuthException>()->message(), Localization::instance().t(u"auth_keyring.missing"_s));
+    ASSERT_EQ(server.requestsTo("POST", "/api/auth/login").size(), 1u);
+    const auto logouts = server.requestsTo("POST", "/api/auth/logout");
+    ASSERT_EQ(logouts.size(), 1u);
+    EXPECT_TRUE(logouts.at(0).header("authorization").startsWith(u"Bearer "_s));
+    EXPECT_EQ(standIn.liveTokens(), 0); // the issued access token is dead on the server
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+    EXPECT_FALSE(TokenStore::accessToken());
+    EXPECT_FALSE(TokenStore::tenantSlug());
+    EXPECT_EQ(platform.secrets->size(), 0);
+    EXPECT_TRUE(SessionProfileStore::current().permissions.isEmpty());
+}
+
+// Signup creates the company only when the store can keep the session that follows.
+TEST_F(AuthServiceTest, SignupWithoutAWorkingCredentialStoreCreatesNoCompany)
+{
+    server.on("POST", "/api/auth/register", ScriptedResponse::json(201, QJsonObject{}));
+    platform.secrets->failWrites = true;
+    auto out = run(AuthService::registerCompany(u"k@shop.com"_s, u"Karim"_s, u"pass 1234"_s, u"st-1"_s, u"Shop"_s));
+    ASSERT_TRUE(out.errorAs<AuthException>());
+    EXPECT_EQ(out.errorAs<AuthException>()->message(), Localization::instance().t(u"auth_keyring.missing"_s));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/auth/register").empty());
 }
 
 TEST_F(AuthServiceTest, TwoFactorThenCodeSignsIn)
