@@ -12,7 +12,9 @@ namespace brovan {
 int LockScreenController::lockoutSecondsShown(std::chrono::milliseconds remaining)
 {
     // Whole seconds, rounded up: a lock-out of 30 s says 30 whether it is read at once or
-    // a moment later, and its last fraction of a second still says 1.
+    // a moment later, and its last fraction of a second still says 1. (Cutting off the
+    // fraction and adding one gives the same except at a whole second, where it would
+    // promise one second more than is left: 31 for a lock-out read as it starts.)
     return int((remaining.count() + 999) / 1000);
 }
 
