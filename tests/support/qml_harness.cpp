@@ -137,6 +137,29 @@ static void waitFrames(QQuickWindow* w, int frames)
     }
 }
 
+std::unique_ptr<QQuickWindow> makeProgramWindow(QQmlEngine& engine)
+{
+    QQmlComponent c(&engine);
+    c.setData(R"(import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Controls.Material
+        import Brovan
+        ApplicationWindow {
+            width: 1366
+            height: 800
+            Material.theme: AppTheme.materialTheme
+            Material.accent: AppColors.primary
+            Material.primary: AppColors.chrome
+            Material.background: AppColors.canvas
+            Material.foreground: AppColors.foreground
+            font: I18n.controlFont
+        })", QUrl(u"program_window.qml"_s));
+    std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow*>(c.create()));
+    if (!w)
+        qWarning("program window: %s", qPrintable(c.errorString()));
+    return w;
+}
+
 bool renderToPng(const QString& typeName, const QString& pngPath, QSize size, QString* error)
 {
     // A path to a QML file (a demo scene) or a type of the module.
@@ -164,7 +187,12 @@ bool renderToPng(const QString& typeName, const QString& pngPath, QSize size, QS
                 *error = u"%1 is neither a window nor an item"_s.arg(typeName);
             return false;
         }
-        host = std::make_unique<QQuickWindow>();
+        host = makeProgramWindow(*engine);
+        if (!host) {
+            if (error)
+                *error = u"the program's window could not be made"_s;
+            return false;
+        }
         item->setParentItem(host->contentItem());
         item->setSize(size);
         window = host.get();

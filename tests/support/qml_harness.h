@@ -8,6 +8,7 @@
 #include <memory>
 
 class QQmlEngine;
+class QQuickWindow;
 
 namespace brovan::test {
 
@@ -33,6 +34,10 @@ QmlLoad loadQml(QQmlEngine& engine, const QUrl& url, const QVariantMap& initialP
 
 // A QQmlEngine set up as the program sets up its own.
 std::unique_ptr<QQmlEngine> makeEngine();
+
+// A window set up as the program's root window in what a view inherits from it (the
+// Material colours and the controls' font, which follows the language).
+std::unique_ptr<QQuickWindow> makeProgramWindow(QQmlEngine& engine);
 
 // Renders a view (a Window, or an Item placed in one) to a PNG: a type of the module,
 // or the path of a QML file ending in ".qml".

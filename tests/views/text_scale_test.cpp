@@ -68,19 +68,6 @@ QString describe(QObject* o)
     return u"%1 \"%2\""_s.arg(QString::fromLatin1(o->metaObject()->className()), text);
 }
 
-// The program's root window in what matters here: it sets the controls' font.
-std::unique_ptr<QQuickWindow> programWindow(QQmlEngine& engine)
-{
-    QQmlComponent c(&engine);
-    c.setData(R"(import QtQuick
-        import QtQuick.Controls
-        import Brovan
-        ApplicationWindow { width: 1366; height: 800; font: I18n.controlFont })", QUrl(u"host.qml"_s));
-    auto* w = qobject_cast<QQuickWindow*>(c.create());
-    EXPECT_TRUE(w) << c.errorString().toStdString();
-    return std::unique_ptr<QQuickWindow>(w);
-}
-
 class LanguageGuard {
 public:
     LanguageGuard() : m_was(Localization::instance().language()) { }
@@ -140,7 +127,7 @@ TEST(TextScale, FieldsDialogTitlesAndLabelsGrowUnderBengaliAndShrinkBack)
     auto& l = Localization::instance();
     l.setLanguage(u"en"_s);
     auto engine = test::makeEngine();
-    auto window = programWindow(*engine);
+    auto window = test::makeProgramWindow(*engine);
     ASSERT_TRUE(window);
     auto page = createIn(*engine, *window, R"(import QtQuick
         import QtQuick.Controls
@@ -185,7 +172,7 @@ TEST(TextScale, TheCheckFindsATextOfFixedSize)
     test::TestPlatform platform;
     LanguageGuard guard;
     auto engine = test::makeEngine();
-    auto window = programWindow(*engine);
+    auto window = test::makeProgramWindow(*engine);
     ASSERT_TRUE(window);
     auto page = createIn(*engine, *window, R"(import QtQuick
         import QtQuick.Controls
@@ -211,7 +198,7 @@ TEST_P(EveryViewText, FollowsTheBengaliScale)
     LanguageGuard guard;
     Localization::instance().setLanguage(u"en"_s);
     auto engine = test::makeEngine();
-    auto window = programWindow(*engine);
+    auto window = test::makeProgramWindow(*engine);
     ASSERT_TRUE(window);
     QObject owner;
     const QString type = QFileInfo(GetParam().path()).completeBaseName();

@@ -331,9 +331,11 @@ Page {
                                 anchors.centerIn: parent
                                 visible: !form.busy
                                 spacing: 10
-                                MaterialIcon { name: "lock_open"; size: 20; color: AppTheme.onPrimary }
-                                Label { text: parent.parent.parent.text; font: parent.parent.parent.font; color: AppTheme.onPrimary }
-                                MaterialIcon { name: "arrow_forward"; size: 20; color: AppTheme.onPrimary }
+                                // Navy, not white: white on the dark theme's blue reads at
+                                // under 3 : 1, navy at 5.7 : 1 (as on the lock pages).
+                                MaterialIcon { name: "lock_open"; size: 20; color: AppTheme.darkTokens.inkNavy }
+                                Label { text: parent.parent.parent.text; font: parent.parent.parent.font; color: AppTheme.darkTokens.inkNavy }
+                                MaterialIcon { name: "arrow_forward"; size: 20; color: AppTheme.darkTokens.inkNavy }
                             }
                         }
                         BusyIndicator {

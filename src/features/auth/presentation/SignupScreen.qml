@@ -197,6 +197,7 @@ Page {
                     }
 
                     Button {
+                        id: submitButton
                         Layout.fillWidth: true
                         implicitHeight: 50
                         highlighted: true
@@ -206,6 +207,14 @@ Page {
                               : form.step === SignupController.OtpStep ? qsTr("auto.signup_verify_code")
                               : qsTr("auto.signup_create_company"))
                         onClicked: form.submit()
+                        // Navy on the blue, as on the sign-in and lock pages (white reads at under 3 : 1).
+                        contentItem: Label {
+                            text: submitButton.text
+                            font: submitButton.font
+                            color: AppTheme.darkTokens.inkNavy
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
                         BusyIndicator { anchors.centerIn: parent; running: form.busy; visible: form.busy; implicitWidth: 26; implicitHeight: 26 }
                     }
                     Button {
