@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/database/app_database.h"
+#include "core/database/app_settings_stream.h"
 #include "core/database/generated/system.g.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,11 +19,12 @@ ModuleAccess moduleAccessOfRow(const std::optional<AppSetting>& row)
 
 void watchSettingsRow(AppDatabase* db)
 {
-    // Owned by the database: it ends with it.
-    auto* row = db->watchQuery<std::optional<AppSetting>>(
-        [](DbConnection& c) { return c.selectOneOrNull(AppSettingsTable(), u"WHERE id = 1"_s); }, db);
+    // The database's one settings stream, which ends with it.
+    auto* row = appSettingsStream(*db);
     QObject::connect(row, &LiveQueryBase::changed, row,
         [row] { AccessControlProvider::setModuleAccess(moduleAccessOfRow(row->value())); });
+    if (row->isReady())
+        AccessControlProvider::setModuleAccess(moduleAccessOfRow(row->value()));
 }
 } // namespace
 

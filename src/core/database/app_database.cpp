@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/db_epoch.h"
 
 #include "core/database/db_encryption.h"
 #include "core/database/db_scope.h"
@@ -346,6 +347,9 @@ QCoro::Task<std::optional<SetAsideRows>> AppDatabase::resetSettingAside(std::opt
     const QDateTime now = Platform::clock().now();
     auto reset = run([scopeKey, now](DbConnection& c) { return DbSeeds::resetForLogin(c, scopeKey, now); });
     std::optional<SetAsideRows> aside = co_await std::move(reset);
+    // Local ids held in memory point at rows that are gone now.
+    if (guard)
+        DbEpoch::advance();
     if (aside && guard) {
         auto& l10n = Localization::instance();
         const QString file = QFileInfo(aside->path).fileName();

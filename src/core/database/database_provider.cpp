@@ -1,6 +1,7 @@
 #include "core/database/database_provider.h"
 
 #include "core/database/app_database.h"
+#include "core/database/db_epoch.h"
 
 namespace brovan {
 
@@ -23,11 +24,13 @@ AppDatabase& databaseProvider()
 void setDatabaseForTests(std::unique_ptr<AppDatabase> db)
 {
     slot() = std::move(db);
+    DbEpoch::advance();
 }
 
 void resetDatabaseForTests()
 {
     slot().reset();
+    DbEpoch::advance();
 }
 
 } // namespace brovan

@@ -1,0 +1,183 @@
+#include "features/sales/data/invoice_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_error.h"
+#include "core/database/stock_ledger.h"
+#include "core/sync/sync_helpers.h"
+#include "core/utils/doc_number.h"
+#include "features/inventory/data/batch_repository.h"
+#include "features/sales/data/pricing_rules.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+const QString kInvoiceType = u"Invoice"_s;
+} // namespace
+
+QString InvoiceRepository::invoiceDateText(const QDateTime& at)
+{
+    // Written field by field: Qt's ISO form with milliseconds may carry an offset.
+    return at.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
+}
+
+std::pair<QDateTime, QDateTime> InvoiceRepository::dayWindow(const QDateTime& day)
+{
+    const QDate date = day.toLocalTime().date();
+    return {QDateTime(date, QTime(0, 0), Qt::LocalTime), QDateTime(date.addDays(1), QTime(0, 0), Qt::LocalTime)};
+}
+
+QJsonObject InvoiceRepository::payload(DbConnection& c, const Invoice& header, const std::vector<InvoiceItem>& lines)
+{
+    QJsonObject p;
+    if (header.remoteId && !header.remoteId->isEmpty())
+        p.insert(u"remoteId"_s, *header.remoteId);
+    const auto contact = SyncHelpers::customerRemoteId(c, header.customerId);
+    if (contact && !contact->isEmpty())
+        p.insert(u"contactId"_s, *contact);
+    p.insert(u"invoiceDate"_s, invoiceDateText(header.createdAt));
+    if (header.currency)
+        p.insert(u"currency"_s, *header.currency);
+    std::vector<PromotionLine> gross;
+    gross.reserve(lines.size());
+    for (const InvoiceItem& l : lines)
+        gross.push_back({l.productId, l.quantity, l.unitPrice});
+    const std::vector<double> discountPct = spreadDiscountPercents(gross, header.discount);
+    QJsonArray items;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const InvoiceItem& l = lines[i];
+        QJsonObject item;
+        const auto product = SyncHelpers::productRemoteId(c, l.productId);
+        if (product && !product->isEmpty())
+            item.insert(u"productId"_s, *product);
+        item.insert(u"description"_s, l.productName);
+        item.insert(u"quantity"_s, l.quantity);
+        item.insert(u"unitPrice"_s, l.unitPrice);
+        item.insert(u"discountPct"_s, discountPct[i]);
+        const QVariant vat = c.scalar(u"SELECT vat_rate FROM products WHERE id = ?"_s, {l.productId});
+        item.insert(u"vatRate"_s, vat.isValid() ? vat.toDouble() : 0.0);
+        items.append(item);
+    }
+    p.insert(u"items"_s, items);
+    p.insert(u"status"_s, header.status);
+    p.insert(u"paidAmount"_s, header.paidAmount);
+    return p;
+}
+
+qint64 InvoiceRepository::writeInvoice(
+    DbConnection& c, const InvoicesCompanion& header, const std::vector<InvoiceItemsCompanion>& lines)
+{
+    return c.transaction([&](DbConnection& tx) {
+        const qint64 id = tx.insert(header);
+        std::vector<InvoiceItem> written;
+        written.reserve(lines.size());
+        for (InvoiceItemsCompanion line : lines) {
+            line.invoiceId = id;
+            line.id = Value<qint64>::absent();
+            line.remoteId = Value<std::optional<QString>>::absent();
+            const qint64 lineId = tx.insert(line);
+            written.push_back(tx.selectOne(InvoiceItemsTable(), u"WHERE id = ?"_s, {lineId}));
+        }
+        const Invoice stored = tx.selectOne(InvoicesTable(), u"WHERE id = ?"_s, {id});
+        for (const InvoiceItem& line : written) {
+            const auto product = tx.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {line.productId});
+            if (!product)
+                throw DatabaseError(DatabaseError::Kind::NoRow,
+                    u"the invoice's product #"_s + QString::number(line.productId) + u" does not exist"_s);
+            if (!product->trackInventory)
+                continue;
+            StockLedger::apply(tx, u"out"_s, line.productId, product->name, stored.invoiceNumber, u"invoice"_s, -line.quantity);
+            BatchRepository::consumeFromBatches(tx, line.productId, line.quantity);
+        }
+        SyncHelpers::enqueueCreate(tx, kInvoiceType, id, payload(tx, stored, written));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> InvoiceRepository::createInvoiceWithItems(
+    InvoicesCompanion header, std::vector<InvoiceItemsCompanion> lines) const
+{
+    return m_db->transaction([header, lines](DbConnection& c) { return writeInvoice(c, header, lines); });
+}
+
+QCoro::Task<int> InvoiceRepository::deleteInvoice(qint64 invoiceId) const
+{
+    return m_db->transaction([invoiceId](DbConnection& c) {
+        const auto invoice = c.selectOneOrNull(InvoicesTable(), u"WHERE id = ?"_s, {invoiceId});
+        if (!invoice)
+            return 0;
+        for (const InvoiceItem& line : c.select(InvoiceItemsTable(), u"WHERE invoice_id = ? ORDER BY id"_s, {invoiceId})) {
+            const auto product = c.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {line.productId});
+            if (product && product->trackInventory)
+                StockLedger::apply(c, u"in"_s, line.productId, product->name, invoice->invoiceNumber, u"invoice_delete"_s,
+                    line.quantity);
+        }
+        c.execute(u"DELETE FROM invoice_items WHERE invoice_id = ?"_s, {invoiceId});
+        const int deleted = c.execute(u"DELETE FROM invoices WHERE id = ?"_s, {invoiceId});
+        // The server copy is gone already, so nothing is queued; a CREATE that never
+        // left would bring back what was deleted here.
+        SyncHelpers::cancelUnsentCreate(c, kInvoiceType, invoiceId);
+        return deleted;
+    });
+}
+
+QCoro::Task<std::vector<InvoiceItem>> InvoiceRepository::getInvoiceItems(qint64 invoiceId) const
+{
+    return m_db->select(InvoiceItemsTable(), u"WHERE invoice_id = ? ORDER BY id"_s, {invoiceId});
+}
+
+LiveQuery<std::vector<Invoice>>* InvoiceRepository::watchInvoices(QObject* parent) const
+{
+    return m_db->watch(InvoicesTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
+}
+
+std::vector<Invoice> InvoiceRepository::readBetween(DbConnection& c, const QDateTime& start, const QDateTime& end)
+{
+    return c.select(InvoicesTable(), u"WHERE created_at >= ? AND created_at < ? ORDER BY created_at DESC, id DESC"_s,
+        {start.toSecsSinceEpoch(), end.toSecsSinceEpoch()});
+}
+
+LiveQuery<std::vector<Invoice>>* InvoiceRepository::watchInvoicesBetween(QDateTime start, QDateTime end, QObject* parent) const
+{
+    return m_db->watchQuery<std::vector<Invoice>>(
+        [start, end](DbConnection& c) { return readBetween(c, start, end); }, parent);
+}
+
+QString InvoiceService::paymentStatus(double paidAmount, double total)
+{
+    if (paidAmount >= total)
+        return u"Paid"_s;
+    return paidAmount > 0 ? u"Partial"_s : u"Pending"_s;
+}
+
+InvoicesCompanion InvoiceService::header(
+    const QString& invoiceNumber, std::optional<qint64> customerId, double total, double paidAmount, double subTotal)
+{
+    InvoicesCompanion rest;
+    rest.customerId = customerId;
+    rest.discount = 0.0;
+    rest.paidAmount = paidAmount;
+    rest.status = paymentStatus(paidAmount, total);
+    return InvoicesCompanion::insert(invoiceNumber, subTotal, total, rest);
+}
+
+std::vector<InvoiceItemsCompanion> InvoiceService::lines(const std::vector<InvoiceItemData>& items)
+{
+    std::vector<InvoiceItemsCompanion> out;
+    out.reserve(items.size());
+    for (const InvoiceItemData& l : items)
+        out.push_back(InvoiceItemsCompanion::insert(0, l.productId, l.name, l.quantity, l.unitPrice, l.total));
+    return out;
+}
+
+QCoro::Task<qint64> InvoiceService::createInvoice(std::optional<qint64> customerId, std::vector<InvoiceItemData> lines,
+    double total, double paidAmount, double subTotal) const
+{
+    return m_repository.createInvoiceWithItems(
+        header(DocNumber::next(u"INV"_s), customerId, total, paidAmount, subTotal), InvoiceService::lines(lines));
+}
+
+} // namespace brovan

@@ -1,0 +1,183 @@
+#include "features/sales/providers/cart_notifier.h"
+
+#include "core/database/db_epoch.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+bool isUsablePrice(double price)
+{
+    return std::isfinite(price) && price >= 0;
+}
+
+std::unique_ptr<CartNotifier>& cartSlot()
+{
+    static std::unique_ptr<CartNotifier> cart;
+    return cart;
+}
+
+} // namespace
+
+CartNotifier::CartNotifier(std::unique_ptr<CartPricingSource> pricing, QObject* parent)
+    : QObject(parent), m_pricing(pricing ? std::move(pricing) : std::make_unique<LiveCartPricing>()),
+      m_state(std::make_shared<const CartState>())
+{
+    // Local contact and product ids mean nothing in another company's file.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &CartNotifier::clearCart);
+}
+
+CartNotifier::~CartNotifier() = default;
+
+void CartNotifier::keepPricingLoaded()
+{
+    m_pricing->keepLoaded();
+}
+
+double CartNotifier::defaultPrice(const Product& product)
+{
+    const auto slab = slabPrice(m_pricing->slabs(), product.id, 1);
+    if (slab && *slab > 0)
+        return *slab;
+    const auto& customer = m_state->selectedCustomer();
+    const std::optional<QString> tier = customer ? customer->tier : std::nullopt;
+    const bool wholesale = tier ? *tier == u"wholesale" : m_pricing->tradeType() == u"wholesale";
+    if (wholesale && product.wholesalePrice > 0)
+        return product.wholesalePrice;
+    return product.salePrice;
+}
+
+void CartNotifier::addProduct(const Product& product)
+{
+    std::vector<InvoiceItemData> items = m_state->items();
+    auto it = std::find_if(items.begin(), items.end(), [&](const auto& l) { return l.productId == product.id; });
+    if (it == items.end()) {
+        const double price = defaultPrice(product);
+        items.push_back({product.id, product.name, 1, price, price, product.vatRate});
+    } else {
+        const auto& slabs = m_pricing->slabs();
+        const double q = it->quantity;
+        const auto atQ = slabPrice(slabs, product.id, q);
+        const auto atNext = slabPrice(slabs, product.id, q + 1);
+        // Only crossing into another slab reprices: a price typed in by the user stays.
+        if (atNext && (!atQ || *atNext != *atQ) && *atNext > 0)
+            it->unitPrice = *atNext;
+        it->quantity = q + 1;
+        it->total = it->quantity * it->unitPrice;
+    }
+    commitLines(std::move(items));
+}
+
+void CartNotifier::addItemWithDetails(const Product& product, double quantity, double unitPrice)
+{
+    if (!isUsablePrice(unitPrice))
+        return;
+    std::vector<InvoiceItemData> items = m_state->items();
+    InvoiceItemData line{product.id, product.name, quantity, unitPrice, quantity * unitPrice, product.vatRate};
+    auto it = std::find_if(items.begin(), items.end(), [&](const auto& l) { return l.productId == product.id; });
+    if (it == items.end())
+        items.push_back(std::move(line));
+    else
+        *it = std::move(line);
+    commitLines(std::move(items));
+}
+
+void CartNotifier::updateQuantity(qint64 productId, double quantity)
+{
+    // A quantity that is no number at all changes nothing (it would price the line at NaN).
+    if (std::isnan(quantity) || std::isinf(quantity))
+        return;
+    if (quantity <= 0) {
+        removeProduct(productId);
+        return;
+    }
+    std::vector<InvoiceItemData> items = m_state->items();
+    for (auto& l : items)
+        if (l.productId == productId) {
+            l.quantity = quantity;
+            l.total = quantity * l.unitPrice;
+        }
+    commitLines(std::move(items));
+}
+
+void CartNotifier::updateUnitPrice(qint64 productId, double unitPrice)
+{
+    if (!isUsablePrice(unitPrice))
+        return;
+    std::vector<InvoiceItemData> items = m_state->items();
+    for (auto& l : items)
+        if (l.productId == productId) {
+            l.unitPrice = unitPrice;
+            l.total = l.quantity * unitPrice;
+        }
+    commitLines(std::move(items));
+}
+
+void CartNotifier::removeProduct(qint64 productId)
+{
+    std::vector<InvoiceItemData> items = m_state->items();
+    std::erase_if(items, [productId](const auto& l) { return l.productId == productId; });
+    commitLines(std::move(items));
+}
+
+void CartNotifier::setCustomer(std::optional<Customer> customer)
+{
+    publish(m_state->withCustomer(std::move(customer)));
+}
+
+void CartNotifier::setDiscount(double amount)
+{
+    publish(m_state->copyWith(std::nullopt, amount));
+}
+
+void CartNotifier::clearCart()
+{
+    publish(CartState());
+}
+
+void CartNotifier::commitLines(std::vector<InvoiceItemData> items)
+{
+    const PreparedPromotions& promotions = m_pricing->promotions();
+    double promo = 0;
+    std::vector<AppliedPromotion> applied;
+    if (promotions.isEmpty()) {
+        // Nothing to work out: the state keeps its (empty) promotion figures.
+        promo = 0;
+    } else {
+        std::vector<PromotionLine> lines;
+        lines.reserve(items.size());
+        for (const auto& l : items)
+            lines.push_back({l.productId, l.quantity, l.unitPrice});
+        PromotionOutcome outcome = promotions.apply(lines, m_pricing->now());
+        promo = outcome.total;
+        applied = std::move(outcome.applied);
+    }
+    publish(m_state->copyWith(std::move(items), std::nullopt, promo, std::move(applied)));
+}
+
+void CartNotifier::publish(CartState next)
+{
+    m_state = std::make_shared<const CartState>(std::move(next));
+    emit changed();
+}
+
+CartNotifier& cartProvider()
+{
+    auto& cart = cartSlot();
+    if (!cart)
+        cart = std::make_unique<CartNotifier>();
+    cart->keepPricingLoaded();
+    return *cart;
+}
+
+void resetCartForTests(std::unique_ptr<CartPricingSource> pricing)
+{
+    cartSlot() = pricing ? std::make_unique<CartNotifier>(std::move(pricing)) : nullptr;
+}
+
+} // namespace brovan

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "features/sales/providers/cart_state.h"
+#include "features/sales/providers/pricing_providers.h"
+
+#include <QObject>
+#include <memory>
+
+namespace brovan {
+
+// The one sales cart of the process, shared by the counter, the held carts, the
+// new-sale screen and the party screens that preset its customer. It decides a new
+// line's price (default slabs, then wholesale or sale price), works the promotions out
+// again after every change of lines (never after a change of customer or manual
+// discount) and publishes each change as one new immutable state. It runs on the UI
+// thread and never waits: the slabs, promotions and settings it reads are live
+// queries kept loaded. The cart holds local ids, so it empties itself when the
+// database is replaced or reset.
+class CartNotifier : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY changed)
+    Q_PROPERTY(double subTotal READ subTotal NOTIFY changed)
+    Q_PROPERTY(double vatAmount READ vatAmount NOTIFY changed)
+    Q_PROPERTY(double grandTotal READ grandTotal NOTIFY changed)
+    Q_PROPERTY(double discount READ discount NOTIFY changed)
+    Q_PROPERTY(double promoDiscount READ promoDiscount NOTIFY changed)
+public:
+    explicit CartNotifier(std::unique_ptr<CartPricingSource> pricing = nullptr, QObject* parent = nullptr);
+    ~CartNotifier() override;
+
+    const CartState& state() const { return *m_state; }
+    // The current state as a value that stays valid after later changes.
+    std::shared_ptr<const CartState> snapshot() const { return m_state; }
+
+    // One more unit: a new line at the default price, or the line's quantity + 1 with
+    // the slab price of the new quantity when a slab boundary is crossed (a typed
+    // price survives otherwise).
+    void addProduct(const Product& product);
+    // Puts a line with exactly this quantity and price (in place of the product's line).
+    void addItemWithDetails(const Product& product, double quantity, double unitPrice);
+    // 0 or below removes the line.
+    void updateQuantity(qint64 productId, double quantity);
+    void updateUnitPrice(qint64 productId, double unitPrice);
+    void removeProduct(qint64 productId);
+    // Lines, prices and both discounts stay as they are.
+    void setCustomer(std::optional<Customer> customer);
+    void setDiscount(double amount);
+    void clearCart();
+
+    // Starts the pricing queries of the current database (the cart's provider does it
+    // on every use, so they have loaded before the first line is added).
+    void keepPricingLoaded();
+
+    int itemCount() const { return int(m_state->items().size()); }
+    double subTotal() const { return m_state->subTotal(); }
+    double vatAmount() const { return m_state->vatAmount(); }
+    double grandTotal() const { return m_state->grandTotal(); }
+    double discount() const { return m_state->discount(); }
+    double promoDiscount() const { return m_state->promoDiscount(); }
+
+signals:
+    void changed();
+
+private:
+    double defaultPrice(const Product& product);
+    // The lines with the promotions worked out for them, as the next state.
+    void commitLines(std::vector<InvoiceItemData> items);
+    void publish(CartState next);
+
+    std::unique_ptr<CartPricingSource> m_pricing;
+    std::shared_ptr<const CartState> m_state;
+};
+
+// The process-wide cart (made on first use, kept for the process).
+CartNotifier& cartProvider();
+// Tests: a fresh cart over the given source (none: the live one).
+void resetCartForTests(std::unique_ptr<CartPricingSource> pricing = nullptr);
+
+} // namespace brovan

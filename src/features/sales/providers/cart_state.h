@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/database/generated/catalogue.g.h"
+#include "core/domain/vat_lines.h"
+#include "features/sales/data/invoice_item_data.h"
+#include "features/sales/data/pricing_rules.h"
+
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+// The sales cart's value. Immutable: every change makes a new state, and its totals
+// are worked out once, when it is made.
+class CartState {
+public:
+    CartState() = default;
+    CartState(std::optional<Customer> customer, std::vector<InvoiceItemData> items, double discount,
+        double promoDiscount, std::vector<AppliedPromotion> appliedPromotions);
+
+    const std::optional<Customer>& selectedCustomer() const { return m_customer; }
+    const std::vector<InvoiceItemData>& items() const { return m_items; }
+    double discount() const { return m_discount; }
+    double promoDiscount() const { return m_promoDiscount; }
+    const std::vector<AppliedPromotion>& appliedPromotions() const { return m_applied; }
+
+    // Both discounts are spread over the lines by their share of the gross before VAT
+    // is worked out line by line; every step is rounded to four decimals.
+    const VatTotals& vatTotals() const { return m_totals; }
+    double grossTotal() const { return m_gross; }
+    double subTotal() const { return m_totals.subtotal; }
+    double vatAmount() const { return m_totals.vat; }
+    double grandTotal() const { return m_totals.total; }
+
+    // The customer always stays; an absent argument keeps its value.
+    CartState copyWith(std::optional<std::vector<InvoiceItemData>> items = std::nullopt,
+        std::optional<double> discount = std::nullopt, std::optional<double> promoDiscount = std::nullopt,
+        std::optional<std::vector<AppliedPromotion>> appliedPromotions = std::nullopt) const;
+    CartState withCustomer(std::optional<Customer> customer) const;
+
+    // The lines as the VAT routine takes them, each with its share of the discounts.
+    static std::vector<VatLineInput> vatLines(const std::vector<InvoiceItemData>& items, double billDiscount);
+
+private:
+    std::optional<Customer> m_customer;
+    std::vector<InvoiceItemData> m_items;
+    double m_discount = 0;
+    double m_promoDiscount = 0;
+    std::vector<AppliedPromotion> m_applied;
+    double m_gross = 0;
+    VatTotals m_totals;
+};
+
+} // namespace brovan

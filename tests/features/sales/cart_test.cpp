@@ -1,0 +1,246 @@
+#include "core/database/db_epoch.h"
+#include "features/sales/providers/cart_notifier.h"
+
+#include <QSignalSpy>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace cart_test {
+
+// Pricing values set by the test itself.
+class FixedPricing final : public CartPricingSource {
+public:
+    const std::vector<PriceListItem>& slabs() override { return slabList; }
+    const PreparedPromotions& promotions() override { return prepared; }
+    QString tradeType() override { return mode; }
+    QDateTime now() override { return QDateTime(QDate(2025, 3, 15), QTime(12, 0)); }
+    void setPromotions(std::vector<Promotion> list) { prepared = PreparedPromotions(std::move(list)); }
+
+    std::vector<PriceListItem> slabList;
+    PreparedPromotions prepared;
+    QString mode = u"retail"_s;
+};
+
+Product product(qint64 id, double sale, double wholesale = 0, double vat = 0)
+{
+    Product p;
+    p.id = id;
+    p.name = u"Item "_s + QString::number(id);
+    p.salePrice = sale;
+    p.wholesalePrice = wholesale;
+    p.vatRate = vat;
+    return p;
+}
+
+PriceListItem slab(qint64 productId, double min, double price)
+{
+    PriceListItem s;
+    s.productId = productId;
+    s.minQty = min;
+    s.unitPrice = price;
+    return s;
+}
+
+Customer customerWithTier(std::optional<QString> tier)
+{
+    Customer c;
+    c.id = 3;
+    c.name = u"Karim"_s;
+    c.tier = tier;
+    return c;
+}
+
+class CartTest : public ::testing::Test {
+protected:
+    CartTest()
+    {
+        auto source = std::make_unique<FixedPricing>();
+        pricing = source.get();
+        cart = std::make_unique<CartNotifier>(std::move(source));
+    }
+    const InvoiceItemData& line(size_t i) const { return cart->state().items().at(i); }
+
+    FixedPricing* pricing = nullptr;
+    std::unique_ptr<CartNotifier> cart;
+};
+
+TEST_F(CartTest, EmptyCartHasNoTotalsAndLineOperationsGiveNoPromotion)
+{
+    EXPECT_DOUBLE_EQ(cart->state().subTotal(), 0);
+    EXPECT_DOUBLE_EQ(cart->state().vatAmount(), 0);
+    EXPECT_DOUBLE_EQ(cart->state().grandTotal(), 0);
+    Promotion bill;
+    bill.name = u"Bill"_s;
+    bill.type = u"flat"_s;
+    bill.value = 20;
+    bill.isActive = true;
+    pricing->setPromotions({bill});
+    cart->removeProduct(9);
+    cart->updateQuantity(9, 4);
+    EXPECT_DOUBLE_EQ(cart->state().promoDiscount(), 0);
+    EXPECT_TRUE(cart->state().appliedPromotions().empty());
+}
+
+TEST_F(CartTest, SlabsRepriceOnlyWhenABoundaryIsCrossed)
+{
+    pricing->slabList = {slab(1, 1, 100), slab(1, 3, 90)};
+    const Product p = product(1, 120);
+    cart->addProduct(p);
+    cart->addProduct(p);
+    EXPECT_DOUBLE_EQ(line(0).unitPrice, 100);
+    cart->addProduct(p);
+    ASSERT_EQ(cart->state().items().size(), 1u);
+    EXPECT_DOUBLE_EQ(line(0).quantity, 3);
+    EXPECT_DOUBLE_EQ(line(0).unitPrice, 90);
+    EXPECT_DOUBLE_EQ(line(0).total, 270);
+    // A price typed in survives adds that stay inside the slab.
+    cart->updateUnitPrice(1, 85);
+    cart->addProduct(p);
+    EXPECT_DOUBLE_EQ(line(0).quantity, 4);
+    EXPECT_DOUBLE_EQ(line(0).unitPrice, 85);
+    EXPECT_DOUBLE_EQ(line(0).total, 340);
+}
+
+struct PriceCase {
+    const char* what;
+    QString mode;
+    std::optional<std::optional<QString>> tier; // outer none: walk-in
+    double slabAtOne;                           // 0: slab of price 0; -1: no slab
+    double expected;
+};
+
+class DefaultPriceCases : public CartTest, public ::testing::WithParamInterface<PriceCase> { };
+
+TEST_P(DefaultPriceCases, NewLinePrice)
+{
+    const PriceCase& c = GetParam();
+    pricing->mode = c.mode;
+    if (c.slabAtOne >= 0)
+        pricing->slabList = {slab(1, 1, c.slabAtOne)};
+    if (c.tier)
+        cart->setCustomer(customerWithTier(*c.tier));
+    cart->addProduct(product(1, 100, 80));
+    EXPECT_DOUBLE_EQ(line(0).unitPrice, c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DefaultPriceCases,
+    ::testing::Values(PriceCase{"slab first", u"wholesale"_s, std::nullopt, 70, 70},
+        PriceCase{"slab of 0 falls back", u"retail"_s, std::nullopt, 0, 100},
+        PriceCase{"walk-in, wholesale shop", u"wholesale"_s, std::nullopt, -1, 80},
+        PriceCase{"retail customer, wholesale shop", u"wholesale"_s, std::optional<QString>(u"retail"_s), -1, 100},
+        PriceCase{"wholesale customer, retail shop", u"retail"_s, std::optional<QString>(u"wholesale"_s), -1, 80},
+        PriceCase{"empty tier is a tier", u"wholesale"_s, std::optional<QString>(u""_s), -1, 100},
+        PriceCase{"customer without tier follows the shop", u"wholesale"_s, std::optional<QString>(), -1, 80}));
+
+TEST_F(CartTest, NoWholesalePriceMeansTheSalePrice)
+{
+    pricing->mode = u"wholesale"_s;
+    cart->addProduct(product(1, 100, 0));
+    EXPECT_DOUBLE_EQ(line(0).unitPrice, 100);
+}
+
+TEST_F(CartTest, CustomerChangeKeepsPricesAndPromotion)
+{
+    Promotion bill;
+    bill.name = u"Ten"_s;
+    bill.type = u"percent"_s;
+    bill.value = 10;
+    bill.isActive = true;
+    pricing->setPromotions({bill});
+    cart->addProduct(product(1, 100, 80));
+    EXPECT_DOUBLE_EQ(cart->state().promoDiscount(), 10);
+    pricing->setPromotions({});
+    cart->setCustomer(customerWithTier(u"wholesale"_s));
+    EXPECT_DOUBLE_EQ(line(0).unitPrice, 100);
+    EXPECT_DOUBLE_EQ(cart->state().promoDiscount(), 10);
+    ASSERT_TRUE(cart->state().selectedCustomer().has_value());
+    cart->setDiscount(5);
+    EXPECT_DOUBLE_EQ(cart->state().promoDiscount(), 10);
+    // A line change works them out again: the promotion is gone now.
+    cart->updateQuantity(1, 2);
+    EXPECT_DOUBLE_EQ(cart->state().promoDiscount(), 0);
+    EXPECT_TRUE(cart->state().appliedPromotions().empty());
+}
+
+TEST_F(CartTest, QuantityAndPriceEdits)
+{
+    cart->addItemWithDetails(product(1, 100), 2, 50);
+    cart->addItemWithDetails(product(2, 10), 1, 10);
+    cart->addItemWithDetails(product(1, 100), 3, 40); // in place
+    ASSERT_EQ(cart->state().items().size(), 2u);
+    EXPECT_EQ(line(0).productId, 1);
+    EXPECT_DOUBLE_EQ(line(0).total, 120);
+
+    QSignalSpy spy(cart.get(), &CartNotifier::changed);
+    const auto before = cart->snapshot();
+    for (double bad : {-1.0, double(INFINITY), double(NAN)}) {
+        cart->updateUnitPrice(1, bad);
+        cart->addItemWithDetails(product(3, 1), 1, bad);
+    }
+    EXPECT_EQ(cart->snapshot(), before); // not even a new state
+    EXPECT_EQ(spy.count(), 0);
+
+    cart->updateUnitPrice(2, 0);
+    EXPECT_DOUBLE_EQ(line(1).total, 0);
+    EXPECT_EQ(spy.count(), 1);
+    cart->updateQuantity(1, 0);
+    ASSERT_EQ(cart->state().items().size(), 1u);
+    cart->updateQuantity(2, -3);
+    EXPECT_TRUE(cart->state().items().empty());
+}
+
+TEST_F(CartTest, DiscountIsSpreadBeforeVat)
+{
+    cart->addItemWithDetails(product(1, 100, 0, 15), 1, 100);
+    cart->addItemWithDetails(product(2, 300, 0, 0), 1, 300);
+    cart->setDiscount(40);
+    const auto lines = CartState::vatLines(cart->state().items(), 40);
+    EXPECT_DOUBLE_EQ(lines[0].discountPct, 10);
+    EXPECT_DOUBLE_EQ(splitVatLine(lines[0]).vat, 13.5);
+    EXPECT_DOUBLE_EQ(cart->state().subTotal(), 400);
+    EXPECT_DOUBLE_EQ(cart->state().vatAmount(), 13.5);
+    EXPECT_DOUBLE_EQ(cart->state().grandTotal(), 373.5);
+}
+
+TEST_F(CartTest, DiscountAboveTheGrossIsNotLimited)
+{
+    cart->addItemWithDetails(product(1, 100, 0, 15), 1, 100);
+    cart->setDiscount(150);
+    EXPECT_DOUBLE_EQ(CartState::vatLines(cart->state().items(), 150)[0].discountPct, 150);
+    EXPECT_DOUBLE_EQ(cart->state().vatAmount(), -7.5);
+    EXPECT_DOUBLE_EQ(cart->state().grandTotal(), -57.5);
+}
+
+TEST_F(CartTest, PromotionOnThreeThirdsGivesTenAndEntersTheTotals)
+{
+    Promotion p;
+    p.name = u"Ten"_s;
+    p.type = u"percent"_s;
+    p.value = 10;
+    p.productId = 1;
+    p.isActive = true;
+    pricing->setPromotions({p});
+    cart->addItemWithDetails(product(1, 33.33), 3, 33.33);
+    EXPECT_DOUBLE_EQ(cart->state().promoDiscount(), 10.00);
+    ASSERT_EQ(cart->state().appliedPromotions().size(), 1u);
+    EXPECT_EQ(cart->state().appliedPromotions()[0], (AppliedPromotion{u"Ten"_s, 10}));
+    EXPECT_DOUBLE_EQ(cart->state().subTotal(), 99.99);
+    EXPECT_DOUBLE_EQ(cart->state().grandTotal(), 89.99);
+}
+
+TEST_F(CartTest, AReplacedOrResetDatabaseEmptiesTheCart)
+{
+    cart->setCustomer(customerWithTier(std::nullopt));
+    cart->addProduct(product(1, 100));
+    cart->setDiscount(5);
+    DbEpoch::advance();
+    EXPECT_TRUE(cart->state().items().empty());
+    EXPECT_FALSE(cart->state().selectedCustomer().has_value());
+    EXPECT_DOUBLE_EQ(cart->state().discount(), 0);
+}
+
+} // namespace cart_test
+} // namespace brovan
