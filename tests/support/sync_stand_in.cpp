@@ -40,6 +40,10 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapCollection("/crm/leads", "leads");
     mapCollection("/sales/orders", "sales_orders", "sales_order_items", "sales_order_id");
     mapCollection("/inventory/stock-adjustments", "stock_adjustments", "stock_adjustment_items", "adjustment_id");
+    // Pricing: price lists, promotions and monthly targets (slabs stay on the device).
+    mapCollection("/sales/price-lists", "price_lists");
+    mapCollection("/sales/promotions", "promotions");
+    mapCollection("/sales/targets", "sales_targets");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
 
