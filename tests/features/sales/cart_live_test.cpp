@@ -1,0 +1,93 @@
+// The cart over the live pricing of the process-wide database: the default slabs, the
+// promotions and the shop's price mode are read from queries kept loaded, and a reset
+// of the database empties the cart.
+#include "core/database/app_settings_stream.h"
+#include "core/database/database_provider.h"
+#include "core/sync/sync_test_env.h"
+#include "features/sales/providers/cart_notifier.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace cart_live_test {
+
+class CartLiveTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        database = db.get();
+        setDatabaseForTests(std::move(db));
+    }
+    void TearDown() override
+    {
+        resetCartForTests();
+        service.reset();
+        spinFor(10);
+        resetDatabaseForTests();
+        SyncTest::TearDown();
+    }
+    Product product(const QString& name, double sale, double wholesale)
+    {
+        ProductsCompanion r = ProductsCompanion::insert(name);
+        r.salePrice = sale;
+        r.wholesalePrice = wholesale;
+        const qint64 id = wait(database->run([r](DbConnection& c) { return c.insert(r); }));
+        return wait(database->selectOne(database->products(), u"WHERE id = ?"_s, {id}));
+    }
+    // Waits until the cart's queries hold this many slabs and switched-on promotions.
+    static void settle(size_t slabs, size_t promotions)
+    {
+        ASSERT_TRUE(spinUntil([=] {
+            auto* s = PricingProviders::defaultSlabsProvider();
+            auto* p = PricingProviders::activePromotionsProvider();
+            return s->isReady() && p->isReady() && s->value().size() == slabs && p->value().size() == promotions;
+        }));
+    }
+    // The fixture's own database lives in the provider now: reach it through this.
+    AppDatabase* database = nullptr;
+};
+
+TEST_F(CartLiveTest, SlabsPromotionsAndPriceModeComeFromTheDatabase)
+{
+    const Product tea = product(u"Tea"_s, 120, 100);
+    const Product rice = product(u"Rice"_s, 60, 50);
+    PricingRepository repo(*database);
+    const qint64 list = wait(repo.createPriceList(true, u"Default"_s, std::nullopt));
+    wait(repo.addSlab(list, tea.id, tea.name, 1, 110));
+    wait(repo.createPromotion(u"Five off"_s, u"flat"_s, 0, 0, 0, 5));
+    CartNotifier& cart = cartProvider();
+    settle(1, 1);
+    cart.addProduct(tea);
+    EXPECT_DOUBLE_EQ(cart.state().items().at(0).unitPrice, 110);
+    EXPECT_DOUBLE_EQ(cart.state().promoDiscount(), 5);
+
+    // A slab added later and a switched-off promotion reach the next change.
+    wait(repo.addSlab(list, tea.id, tea.name, 2, 105));
+    const auto promos = wait(database->select(database->promotions()));
+    wait(repo.setPromotionActive(promos.at(0), false));
+    wait(database->execute(u"UPDATE app_settings SET trade_type = 'wholesale' WHERE id = 1"_s));
+    settle(2, 0);
+    ASSERT_TRUE(spinUntil([] {
+        auto* s = settingsStreamProvider();
+        return s->isReady() && s->value() && s->value()->tradeType == u"wholesale";
+    }));
+    cart.addProduct(tea);
+    EXPECT_DOUBLE_EQ(cart.state().items().at(0).unitPrice, 105);
+    EXPECT_DOUBLE_EQ(cart.state().promoDiscount(), 0);
+    cart.addProduct(rice);
+    EXPECT_DOUBLE_EQ(cart.state().items().at(1).unitPrice, 50);
+
+    // Another company's file (or a wipe) leaves nothing of this sale behind.
+    wait(database->resetForLogin(u"another-scope"_s));
+    EXPECT_TRUE(cart.state().items().empty());
+}
+
+TEST_F(CartLiveTest, TheSettingsStreamIsOneObject)
+{
+    EXPECT_EQ(settingsStreamProvider(), appSettingsStreamProvider());
+    EXPECT_EQ(appSettingsStream(*database), appSettingsStreamProvider());
+}
+
+} // namespace cart_live_test
+} // namespace brovan::test
