@@ -163,6 +163,11 @@ TEST_F(DemoRoad, SignInSeedsTheCatalogueAndAnOfflineProductReachesTheServer)
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM stock_movements"_s).toInt(), server.figure(u"stock movements"_s));
     // Every batch found its product: the export names products before their batches.
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM batches WHERE product_id > 0"_s).toInt(), server.figure(u"batches"_s));
+    // Pricing: the default list, promotions with their products, this month's target.
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM price_lists WHERE is_default = 1"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM promotions WHERE is_active = 1"_s).toInt(), 3);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM promotions WHERE product_id > 0"_s).toInt(), 2);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM sales_targets"_s).toInt(), 2);
     EXPECT_EQ(scalar(u"SELECT tax_enabled FROM app_settings WHERE id = 1"_s).toInt(), 1);
     EXPECT_EQ(scalar(u"SELECT business_type FROM app_settings WHERE id = 1"_s).toString(), u"grocery"_s);
 

@@ -477,7 +477,38 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
             }
         }
     }
+    seedPricing(sync, today);
     return counts;
+}
+
+void DemoCompany::seedPricing(SyncStandIn& sync, QDate today)
+{
+    // Price lists (the wholesale one is the default), promotions of each type and the
+    // shop's targets for this month and the last; quantity slabs stay on devices.
+    sync.seedWrite("/sales/price-lists", "pl-1",
+        QJsonObject{{u"name"_s, u"পাইকারি দর"_s}, {u"nameBn"_s, u"পাইকারি দর"_s}, {u"notes"_s, u"দোকানদার ও ডিলারদের জন্য"_s},
+            {u"isDefault"_s, true}, {u"isActive"_s, true}});
+    sync.seedWrite("/sales/price-lists", "pl-2",
+        QJsonObject{{u"name"_s, u"Eid offer"_s}, {u"isDefault"_s, false}, {u"isActive"_s, true}});
+    const QString monthStart = QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
+    const QString monthEnd = QDate(today.year(), today.month(), today.daysInMonth()).toString(Qt::ISODate);
+    sync.seedWrite("/sales/promotions", "promo-1",
+        QJsonObject{{u"name"_s, u"চায়ে ১০% ছাড়"_s}, {u"type"_s, u"percent"_s}, {u"productId"_s, demoId("prd", 1)},
+            {u"value"_s, 10}, {u"startDate"_s, monthStart}, {u"endDate"_s, monthEnd}, {u"isActive"_s, true}});
+    sync.seedWrite("/sales/promotions", "promo-2",
+        QJsonObject{{u"name"_s, u"২টি কিনলে ১টি ফ্রি"_s}, {u"type"_s, u"buy_x_get_y"_s}, {u"productId"_s, demoId("prd", 2)},
+            {u"buyQty"_s, 2}, {u"getQty"_s, 1}, {u"isActive"_s, true}});
+    sync.seedWrite("/sales/promotions", "promo-3",
+        QJsonObject{{u"name"_s, u"১০০০ টাকার বাজারে ৫০ টাকা ছাড়"_s}, {u"type"_s, u"flat"_s}, {u"value"_s, 50},
+            {u"minAmount"_s, 1000}, {u"isActive"_s, true}});
+    sync.seedWrite("/sales/promotions", "promo-4",
+        QJsonObject{{u"name"_s, u"Winter sale (ended)"_s}, {u"type"_s, u"percent"_s}, {u"value"_s, 15},
+            {u"isActive"_s, false}});
+    const auto month = [](QDate d) { return d.toString(u"yyyy-MM"_s); };
+    sync.seedWrite("/sales/targets", "tgt-1",
+        QJsonObject{{u"periodMonth"_s, month(today)}, {u"targetAmount"_s, 500000}, {u"salespersonName"_s, u""_s}});
+    sync.seedWrite("/sales/targets", "tgt-2",
+        QJsonObject{{u"periodMonth"_s, month(today.addMonths(-1))}, {u"targetAmount"_s, 450000}, {u"salespersonName"_s, u""_s}});
 }
 
 } // namespace brovan::test

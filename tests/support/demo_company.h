@@ -35,6 +35,8 @@ public:
 
     // Fills both stand-ins; call once, before the first request.
     static Counts seed(SyncStandIn& sync, SessionStandIn& session, QDate today = QDate::currentDate());
+    // Price lists, promotions and monthly targets (part of seed).
+    static void seedPricing(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and
