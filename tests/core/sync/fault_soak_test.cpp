@@ -1,5 +1,6 @@
 // The fault soak: a seeded random sequence of offline creates, edits and deletes of
-// products, customers and invoices with lines, interleaved with push runs, pulls, edits
+// products, customers, invoices with lines, price lists, promotions and sales targets,
+// interleaved with push runs, pulls, edits
 // made on the server by another device and one server reset at a step the seed chooses,
 // against the stand-in, which
 // injects faults decided by the same seed (5xx answers, connections cut before and after
@@ -16,6 +17,7 @@
 // replays it.
 
 #include "core/database/device_rows_aside.h"
+#include "features/sales/data/pricing_repository.h"
 #include "pull_test_env.h"
 
 #include <QDirIterator>
@@ -181,6 +183,69 @@ protected:
             SyncHelpers::enqueueDelete(c, u"Invoice"_s, id, {{u"remoteId"_s, QJsonValue::fromVariant(remote)}});
         });
     }
+    // Pricing through its repository: lists ("L7"), promotions ("O8") and the shop's
+    // monthly targets (named by their month), made, changed and deleted offline.
+    PricingRepository pricing() { return PricingRepository(*db); }
+    void pricingStep(std::mt19937& rng, int op)
+    {
+        switch (op) {
+        case 0: {
+            const QString name = u"L"_s + QString::number(++m_next);
+            wait(pricing().createPriceList(std::uniform_int_distribution<int>(0, 1)(rng) == 1, name, std::nullopt));
+            m_made.insert(name);
+            break;
+        }
+        case 1:
+            if (const auto l = pickRow(rng, u"SELECT id FROM price_lists"_s))
+                wait(pricing().setDefault(wait(db->selectOne(db->priceLists(), u"WHERE id = ?"_s, {l->value(u"id"_s)}))));
+            break;
+        case 2:
+            if (const auto l = pickRow(rng, u"SELECT id, name FROM price_lists"_s)) {
+                const PriceList row = wait(db->selectOne(db->priceLists(), u"WHERE id = ?"_s, {l->value(u"id"_s)}));
+                m_deleted.insert(baseOf(row.name));
+                m_deletedRows[baseOf(row.name)] = {u"PriceList"_s, row.id};
+                wait(pricing().deletePriceList(row));
+            }
+            break;
+        case 3: {
+            const QString name = u"O"_s + QString::number(++m_next);
+            wait(pricing().createPromotion(name, u"percent"_s, 0, 0, 0, 5));
+            m_made.insert(name);
+            break;
+        }
+        case 4:
+            if (const auto o = pickRow(rng, u"SELECT id FROM promotions"_s)) {
+                const Promotion row = wait(db->selectOne(db->promotions(), u"WHERE id = ?"_s, {o->value(u"id"_s)}));
+                wait(pricing().setPromotionActive(row, !row.isActive));
+            }
+            break;
+        case 5:
+            if (const auto o = pickRow(rng, u"SELECT id FROM promotions"_s)) {
+                const Promotion row = wait(db->selectOne(db->promotions(), u"WHERE id = ?"_s, {o->value(u"id"_s)}));
+                m_deleted.insert(baseOf(row.name));
+                m_deletedRows[baseOf(row.name)] = {u"Promotion"_s, row.id};
+                wait(pricing().deletePromotion(row));
+            }
+            break;
+        case 6: {
+            // A month of its own, or one that has a target already (an update).
+            const int month = std::uniform_int_distribution<int>(1, 12)(rng);
+            const QString period = u"2031-"_s + QString::number(month).rightJustified(2, u'0');
+            wait(pricing().setTarget(period, u""_s, 1000.0 * std::uniform_int_distribution<int>(1, 90)(rng)));
+            m_made.insert(period);
+            m_deleted.erase(period);
+            m_deletedRows.erase(period);
+            break;
+        }
+        default:
+            if (const auto t = pickRow(rng, u"SELECT id FROM sales_targets"_s)) {
+                const SalesTarget row = wait(db->selectOne(db->salesTargets(), u"WHERE id = ?"_s, {t->value(u"id"_s)}));
+                m_deleted.insert(row.periodMonth);
+                m_deletedRows[row.periodMonth] = {u"SalesTarget"_s, row.id};
+                wait(pricing().deleteTarget(row));
+            }
+        }
+    }
     // Another device renames a product on the server.
     void renameOnServer(std::mt19937& rng)
     {
@@ -303,7 +368,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             resetDone = true;
             standIn.logReset();
         }
-        const int op = std::uniform_int_distribution<int>(0, 99)(rng);
+        const int op = std::uniform_int_distribution<int>(0, 111)(rng);
         if (op < 16)
             createProduct(rng);
         else if (op < 25)
@@ -326,6 +391,8 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             renameOnServer(rng);
         else if (op < 98)
             platform->clock->advanceSecs(std::uniform_int_distribution<int>(1, 20)(rng));
+        else if (op >= 100)
+            pricingStep(rng, (op - 100) * 8 / 12);
         else if (!resetDone) {
             resetDone = true;
             standIn.logReset();
@@ -346,6 +413,13 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
                u"(SELECT count(*) FROM invoice_items l WHERE l.invoice_id = i.id) AS lines FROM invoices i "
                u"LEFT JOIN customers c ON c.id = i.customer_id WHERE i.remote_id IS NOT NULL AND i.remote_id <> ''"_s,
         "invoices", {u"invoice_number"_s, u"contact_id"_s});
+    checkEqual(u"SELECT remote_id, name FROM price_lists WHERE remote_id IS NOT NULL AND remote_id <> ''"_s, "price_lists",
+        {u"name"_s});
+    checkEqual(u"SELECT remote_id, name FROM promotions WHERE remote_id IS NOT NULL AND remote_id <> ''"_s, "promotions",
+        {u"name"_s});
+    checkEqual(u"SELECT remote_id, period_month, target_amount FROM sales_targets "
+               u"WHERE remote_id IS NOT NULL AND remote_id <> ''"_s,
+        "sales_targets", {u"period_month"_s, u"target_amount"_s});
     for (const auto& [id, row] : standIn.rows("invoices")) {
         const qint64 lines = count(u"SELECT count(*) FROM invoice_items l JOIN invoices i ON i.id = l.invoice_id "
                                    u"WHERE i.remote_id = ?"_s,
@@ -359,7 +433,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     for (const auto& s : stuck)
         EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s)) << s.text().toStdString();
     // A record without a server id is still queued.
-    for (const QString& table : {u"products"_s, u"customers"_s, u"invoices"_s})
+    for (const QString& table : {u"products"_s, u"customers"_s, u"invoices"_s, u"price_lists"_s, u"promotions"_s, u"sales_targets"_s})
         EXPECT_EQ(count(u"SELECT count(*) FROM "_s + table + u" t WHERE (t.remote_id IS NULL OR t.remote_id = '') AND "
                         u"NOT EXISTS (SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND q.is_synced = 0 "
                         u"AND q.operation = 'CREATE')"_s),
@@ -368,11 +442,15 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
 
     // Nothing made here is lost: on the server, deleted here, still queued, or set aside.
     std::set<QString> accounted = m_deleted;
-    for (const std::string table : {"products", "contacts", "invoices"})
+    const auto keyOf = [](const std::string& table) {
+        return table == "invoices" ? u"invoice_number"_s : table == "sales_targets" ? u"period_month"_s : u"name"_s;
+    };
+    for (const std::string table : {"products", "contacts", "invoices", "price_lists", "promotions", "sales_targets"})
         for (const auto& [id, row] : standIn.rows(table))
-            accounted.insert(baseOf(SyncHelpers::text(row.value(table == "invoices" ? u"invoice_number"_s : u"name"_s))));
+            accounted.insert(baseOf(SyncHelpers::text(row.value(keyOf(table)))));
     for (const SqlRow& r : rows(u"SELECT name AS n FROM products UNION ALL SELECT name FROM customers "
-                                u"UNION ALL SELECT invoice_number FROM invoices"_s))
+                                u"UNION ALL SELECT invoice_number FROM invoices UNION ALL SELECT name FROM price_lists "
+                                u"UNION ALL SELECT name FROM promotions UNION ALL SELECT period_month FROM sales_targets"_s))
         accounted.insert(baseOf(r.value(u"n"_s).toString()));
     const QStringList aside = setAsidePayloads();
     for (const QString& made : m_made) {
@@ -392,10 +470,12 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     // A record deleted here is gone from both sides, unless its DELETE is still queued
     // (and then listed as stuck above): a deleted record that comes back is a fault.
     std::set<QString> present;
-    for (const std::string table : {"products", "invoices"})
+    for (const std::string table : {"products", "invoices", "price_lists", "promotions", "sales_targets"})
         for (const auto& [id, row] : standIn.rows(table))
-            present.insert(baseOf(SyncHelpers::text(row.value(table == "invoices" ? u"invoice_number"_s : u"name"_s))));
-    for (const SqlRow& r : rows(u"SELECT name AS n FROM products UNION ALL SELECT invoice_number FROM invoices"_s))
+            present.insert(baseOf(SyncHelpers::text(row.value(keyOf(table)))));
+    for (const SqlRow& r : rows(u"SELECT name AS n FROM products UNION ALL SELECT invoice_number FROM invoices "
+                                u"UNION ALL SELECT name FROM price_lists UNION ALL SELECT name FROM promotions "
+                                u"UNION ALL SELECT period_month FROM sales_targets"_s))
         present.insert(baseOf(r.value(u"n"_s).toString()));
     for (const auto& [base, row] : m_deletedRows) {
         if (!present.count(base))
