@@ -15,6 +15,7 @@
 #include "core/network/api_config.h"
 #include "core/sync/sync_helpers.h"
 #include "core/sync/sync_service.h"
+#include "support/kill_rounds.h"
 #include "sync_test_env.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -162,8 +162,6 @@ struct KillLane {
     QString dir;
     TestServer* server = nullptr;
     SyncStandIn* standIn = nullptr;
-    std::unique_ptr<QProcess> child;
-    int delayMs = 0;
     std::map<qint64, QString> seen;
 };
 
@@ -187,44 +185,22 @@ TEST_F(KillTest, RandomKillsLeaveNothingHalfWrittenAndTheLastPushSettlesAll)
     QElapsedTimer clock;
     qint64 startingMs = 0, checkingMs = 0;
     for (int round = 0; round * 2 < kills; ++round) {
-        clock.start();
-        for (int l = 0; l < 2; ++l) {
-            KillLane& lane = lanes[l];
-            lane.child = std::make_unique<QProcess>();
+        std::vector<QProcessEnvironment> envs;
+        for (const KillLane& lane : lanes) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(u"BROVAN_KILL_CHILD"_s, lane.dir);
             env.insert(u"BROVAN_KILL_URL"_s, lane.server->baseUrl());
             env.insert(u"BROVAN_KILL_SEED"_s, QString::number(rng()));
             env.insert(u"BROVAN_KILL_ROUND"_s, QString::number(round));
-            lane.child->setProcessEnvironment(env);
-            lane.child->start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=KillChild.WritesAndPushesUntilKilled"_s, u"--gtest_brief=1"_s});
-            lane.delayMs = std::uniform_int_distribution<int>(0, 60)(rng);
+            envs.push_back(env);
         }
-        for (KillLane& lane : lanes) {
-            ASSERT_TRUE(lane.child->waitForStarted(10000)) << "round " << round;
-            // The test framework prints its own lines first: wait for the child's.
-            QByteArray said;
-            while (!said.contains("ready\n") && lane.child->waitForReadyRead(20000))
-                said += lane.child->readAllStandardOutput();
-            ASSERT_TRUE(said.contains("ready\n"))
-                << "round " << round << ": " << lane.child->readAllStandardError().toStdString();
-        }
-        startingMs += clock.restart();
         // Each child is killed at its own random moment of its loop.
-        std::sort(std::begin(lanes), std::end(lanes), [](const KillLane& a, const KillLane& b) { return a.delayMs < b.delayMs; });
-        int slept = 0;
+        const KillRoundOutcome killed = killRound(u"KillChild.WritesAndPushesUntilKilled"_s, envs, rng);
+        ASSERT_EQ(killed.error, std::string()) << "round " << round;
+        startingMs += killed.startMs;
+        killedWhileRunning += killed.killedWhileRunning;
+        clock.start();
         for (KillLane& lane : lanes) {
-            QThread::msleep(ulong(lane.delayMs - slept));
-            slept = lane.delayMs;
-            if (lane.child->state() == QProcess::Running)
-                ++killedWhileRunning;
-            lane.child->kill(); // SIGKILL
-        }
-        clock.restart();
-        for (KillLane& lane : lanes) {
-            // The other child's end may have been read already while waiting for this one.
-            ASSERT_TRUE(lane.child->state() == QProcess::NotRunning || lane.child->waitForFinished(10000));
             const std::string problems = integrityProblems(lane.dir, lane.seen, *lane.standIn);
             ASSERT_TRUE(problems.empty()) << "after kill " << round << " of " << lane.dir.toStdString() << ": " << problems;
         }

@@ -80,6 +80,18 @@ inline QJsonObject obj(const char* json)
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
+// The keys whose values differ between two records (the edit round trips).
+inline QStringList differingKeys(const QJsonObject& a, const QJsonObject& b)
+{
+    QStringList keys = a.keys() + b.keys();
+    keys.removeDuplicates();
+    QStringList out;
+    for (const QString& k : keys)
+        if (a.value(k) != b.value(k))
+            out << k;
+    return out;
+}
+
 class SyncTest : public ::testing::Test {
 protected:
     void SetUp() override

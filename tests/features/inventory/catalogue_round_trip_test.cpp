@@ -74,17 +74,6 @@ protected:
         return value(u"SELECT id FROM products WHERE remote_id = 'srv-p'"_s).toLongLong();
     }
     QJsonObject serverRecord() { return standIn.record("srv-p").value_or(SyncStandIn::Record{}).body; }
-    // The keys whose values differ between two records.
-    static QStringList differingKeys(const QJsonObject& a, const QJsonObject& b)
-    {
-        QStringList keys = a.keys() + b.keys();
-        keys.removeDuplicates();
-        QStringList out;
-        for (const QString& k : keys)
-            if (a.value(k) != b.value(k))
-                out << k;
-        return out;
-    }
 };
 
 TEST_F(CatalogueRoundTrip, APriceEditChangesThePriceAlone)

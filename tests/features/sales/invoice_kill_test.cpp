@@ -7,12 +7,12 @@
 // committed before the kill has gone.
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/invoice_repository.h"
+#include "support/kill_rounds.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -129,53 +129,31 @@ TEST_F(InvoiceKillTest, RandomKillsLeaveEverySaleWholeOrAbsent)
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE("crash test seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    struct Lane {
-        QString dir;
-        std::unique_ptr<QProcess> child;
-        int delayMs = 0;
-        qint64 seen = 0;
-    };
-    Lane lanes[2] = {{QDir(platform->root()).filePath(u"sales-a"_s)}, {QDir(platform->root()).filePath(u"sales-b"_s)}};
-    for (Lane& lane : lanes)
-        QDir().mkpath(lane.dir);
+    const QString dirs[2] = {QDir(platform->root()).filePath(u"sales-a"_s), QDir(platform->root()).filePath(u"sales-b"_s)};
+    qint64 seen[2] = {0, 0};
+    for (const QString& dir : dirs)
+        QDir().mkpath(dir);
     int killedWhileRunning = 0;
     for (int round = 0; round * 2 < kills; ++round) {
-        for (Lane& lane : lanes) {
-            lane.child = std::make_unique<QProcess>();
+        std::vector<QProcessEnvironment> envs;
+        for (const QString& dir : dirs) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"BROVAN_SALES_KILL_CHILD"_s, lane.dir);
+            env.insert(u"BROVAN_SALES_KILL_CHILD"_s, dir);
             env.insert(u"BROVAN_KILL_SEED"_s, QString::number(rng()));
             env.insert(u"BROVAN_KILL_ROUND"_s, QString::number(round));
-            lane.child->setProcessEnvironment(env);
-            lane.child->start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=InvoiceKillChild.RecordsSalesUntilKilled"_s, u"--gtest_brief=1"_s});
-            lane.delayMs = std::uniform_int_distribution<int>(0, 60)(rng);
+            envs.push_back(env);
         }
-        for (Lane& lane : lanes) {
-            ASSERT_TRUE(lane.child->waitForStarted(10000)) << "round " << round;
-            QByteArray said;
-            while (!said.contains("ready\n") && lane.child->waitForReadyRead(20000))
-                said += lane.child->readAllStandardOutput();
-            ASSERT_TRUE(said.contains("ready\n")) << "round " << round << ": " << lane.child->readAllStandardError().toStdString();
-        }
-        std::sort(std::begin(lanes), std::end(lanes), [](const Lane& a, const Lane& b) { return a.delayMs < b.delayMs; });
-        int slept = 0;
-        for (Lane& lane : lanes) {
-            QThread::msleep(ulong(lane.delayMs - slept));
-            slept = lane.delayMs;
-            if (lane.child->state() == QProcess::Running)
-                ++killedWhileRunning;
-            lane.child->kill(); // SIGKILL
-        }
-        for (Lane& lane : lanes) {
-            ASSERT_TRUE(lane.child->state() == QProcess::NotRunning || lane.child->waitForFinished(10000));
-            const std::string found = problems(lane.dir, lane.seen);
-            ASSERT_TRUE(found.empty()) << "after kill " << round << " of " << lane.dir.toStdString() << ": " << found;
+        const KillRoundOutcome killed = killRound(u"InvoiceKillChild.RecordsSalesUntilKilled"_s, envs, rng);
+        ASSERT_EQ(killed.error, std::string()) << "round " << round;
+        killedWhileRunning += killed.killedWhileRunning;
+        for (int l = 0; l < 2; ++l) {
+            const std::string found = problems(dirs[l], seen[l]);
+            ASSERT_TRUE(found.empty()) << "after kill " << round << " of " << dirs[l].toStdString() << ": " << found;
         }
     }
     EXPECT_EQ(killedWhileRunning, ((kills + 1) / 2) * 2);
-    for (const Lane& lane : lanes)
-        EXPECT_GT(lane.seen, 0);
+    for (qint64 n : seen)
+        EXPECT_GT(n, 0);
 }
 
 } // namespace invoice_kill_test

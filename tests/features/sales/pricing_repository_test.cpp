@@ -22,17 +22,6 @@ protected:
         exec(u"UPDATE "_s + table + u" SET remote_id = ? WHERE id = ?"_s, {remoteId, id});
         exec(u"DELETE FROM sync_queues WHERE entity_type = ? AND local_id = ?"_s, {type, id});
     }
-    // The keys whose values differ between two records.
-    static QStringList differingKeys(const QJsonObject& a, const QJsonObject& b)
-    {
-        QStringList keys = a.keys() + b.keys();
-        keys.removeDuplicates();
-        QStringList out;
-        for (const QString& k : keys)
-            if (a.value(k) != b.value(k))
-                out << k;
-        return out;
-    }
 };
 
 TEST_F(PricingRepositoryTest, OneDefaultListAndTheCreatePayload)

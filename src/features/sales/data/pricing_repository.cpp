@@ -30,6 +30,21 @@ void clearDefaultFlags(DbConnection& c)
     c.execute(u"UPDATE price_lists SET is_default = 0 WHERE is_default = 1"_s);
 }
 
+// Deletes a record by id (its dependants first) and queues its DELETE, which withdraws
+// an unsent CREATE instead; a row gone already deletes and queues nothing.
+template <class Table>
+int deletePricingRecord(DbConnection& c, const QString& type, qint64 id, const QStringList& dependants = {})
+{
+    const auto row = c.selectOneOrNull(Table(), u"WHERE id = ?"_s, {id});
+    if (!row)
+        return 0;
+    for (const QString& sql : dependants)
+        c.execute(sql, {id});
+    const int deleted = c.execute(u"DELETE FROM "_s + Table().actualTableName() + u" WHERE id = ?"_s, {id});
+    SyncHelpers::enqueueDelete(c, type, id, withServerId(row->remoteId));
+    return deleted;
+}
+
 } // namespace
 
 QJsonObject PricingRepository::priceListCreatePayload(const PriceList& list)
@@ -86,13 +101,8 @@ QCoro::Task<void> PricingRepository::setDefault(PriceList list) const
 QCoro::Task<int> PricingRepository::deletePriceList(PriceList list) const
 {
     return m_db->transaction([id = list.id](DbConnection& c) {
-        const auto row = c.selectOneOrNull(PriceListsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return 0;
-        c.execute(u"DELETE FROM price_list_items WHERE price_list_id = ?"_s, {id});
-        const int deleted = c.execute(u"DELETE FROM price_lists WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueDelete(c, kPriceListType, id, withServerId(row->remoteId));
-        return deleted;
+        return deletePricingRecord<PriceListsTable>(
+            c, kPriceListType, id, {u"DELETE FROM price_list_items WHERE price_list_id = ?"_s});
     });
 }
 
@@ -145,14 +155,8 @@ QCoro::Task<void> PricingRepository::setPromotionActive(Promotion promotion, boo
 
 QCoro::Task<int> PricingRepository::deletePromotion(Promotion promotion) const
 {
-    return m_db->transaction([id = promotion.id](DbConnection& c) {
-        const auto row = c.selectOneOrNull(PromotionsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return 0;
-        const int deleted = c.execute(u"DELETE FROM promotions WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueDelete(c, kPromotionType, id, withServerId(row->remoteId));
-        return deleted;
-    });
+    return m_db->transaction(
+        [id = promotion.id](DbConnection& c) { return deletePricingRecord<PromotionsTable>(c, kPromotionType, id); });
 }
 
 QCoro::Task<qint64> PricingRepository::setTarget(QString periodMonth, QString salespersonName, double amount) const
@@ -181,14 +185,8 @@ QCoro::Task<qint64> PricingRepository::setTarget(QString periodMonth, QString sa
 
 QCoro::Task<int> PricingRepository::deleteTarget(SalesTarget target) const
 {
-    return m_db->transaction([id = target.id](DbConnection& c) {
-        const auto row = c.selectOneOrNull(SalesTargetsTable(), u"WHERE id = ?"_s, {id});
-        if (!row)
-            return 0;
-        const int deleted = c.execute(u"DELETE FROM sales_targets WHERE id = ?"_s, {id});
-        SyncHelpers::enqueueDelete(c, kTargetType, id, withServerId(row->remoteId));
-        return deleted;
-    });
+    return m_db->transaction(
+        [id = target.id](DbConnection& c) { return deletePricingRecord<SalesTargetsTable>(c, kTargetType, id); });
 }
 
 LiveQuery<std::vector<PriceList>>* PricingRepository::watchPriceLists(QObject* parent) const
