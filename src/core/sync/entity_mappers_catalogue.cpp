@@ -9,6 +9,7 @@
 #include "core/utils/payment_terms.h"
 
 #include <QJsonDocument>
+#include <initializer_list>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,6 +18,20 @@ namespace brovan::mappers {
 using namespace mapper;
 
 namespace {
+
+// A partial row (a change that names only what changed) must not reset the rest of a
+// record this device holds: a key the row leaves out leaves its column alone.
+struct MappedKey {
+    const char16_t* column;
+    const char16_t* key;
+    const char16_t* otherKey = nullptr;
+};
+void keepColumnsTheRowLeavesOut(MappedValues& v, const QJsonObject& row, std::initializer_list<MappedKey> keys)
+{
+    for (const MappedKey& k : keys)
+        if (!row.contains(QString::fromUtf16(k.key)) && !(k.otherKey && row.contains(QString::fromUtf16(k.otherKey))))
+            v.remove(QString::fromUtf16(k.column));
+}
 
 // A product's inventory flag comes as a boolean, a "true"/"false" text or a 0/1 number
 // or text depending on the server's source; all mean the same.
@@ -104,22 +119,14 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
     // A partial row (a change that names only what changed) must not reset the rest of
     // a product this device holds: a key the row leaves out leaves its column alone. A
     // new row takes the defaults.
-    if (t.id) {
-        struct ProductCoreKey {
-            const char16_t* column;
-            const char16_t* key;
-            const char16_t* otherKey = nullptr;
-        };
-        static const ProductCoreKey productCoreKeys[] = {{u"name", u"name"}, {u"sku", u"sku"}, {u"barcode", u"barcode"},
-            {u"brand", u"brand"}, {u"category_id", u"categoryId"}, {u"unit", u"unit"}, {u"base_unit", u"baseUnit"},
-            {u"cost_price", u"costPrice"}, {u"sale_price", u"salePrice"}, {u"wholesale_price", u"wholesalePrice"},
-            {u"vat_rate", u"vatRate"}, {u"track_inventory", u"trackInventory"},
-            {u"current_stock", u"currentStock", u"stock"}, {u"reorder_level", u"reorderLevel"},
-            {u"description", u"description"}, {u"is_active", u"isActive"}};
-        for (const ProductCoreKey& k : productCoreKeys)
-            if (!row.contains(QString::fromUtf16(k.key)) && !(k.otherKey && row.contains(QString::fromUtf16(k.otherKey))))
-                v.remove(QString::fromUtf16(k.column));
-    }
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row,
+            {{u"name", u"name"}, {u"sku", u"sku"}, {u"barcode", u"barcode"}, {u"brand", u"brand"},
+                {u"category_id", u"categoryId"}, {u"unit", u"unit"}, {u"base_unit", u"baseUnit"},
+                {u"cost_price", u"costPrice"}, {u"sale_price", u"salePrice"}, {u"wholesale_price", u"wholesalePrice"},
+                {u"vat_rate", u"vatRate"}, {u"track_inventory", u"trackInventory"},
+                {u"current_stock", u"currentStock", u"stock"}, {u"reorder_level", u"reorderLevel"},
+                {u"description", u"description"}, {u"is_active", u"isActive"}});
     // The local figure already counts the movements that are still unsent.
     if (t.id && SyncHelpers::hasUnsyncedStockMovement(cx.connection()))
         v.remove(u"current_stock"_s);
@@ -291,6 +298,10 @@ int upsertPriceList(MapperContext& cx, const QJsonObject& row)
     v.set(u"is_default"_s, isTrue(row.value(u"isDefault"_s)));
     v.set(u"is_active"_s, isNotFalse(row.value(u"isActive"_s)));
     v.set(u"is_synced"_s, true);
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row,
+            {{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"notes", u"notes"}, {u"is_default", u"isDefault"},
+                {u"is_active", u"isActive"}});
     cx.write(u"price_lists"_s, t.id, v);
     return 1;
 }
@@ -319,6 +330,12 @@ int upsertPromotion(MapperContext& cx, const QJsonObject& row)
     v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
     v.set(u"is_active"_s, isNotFalse(row.value(u"isActive"_s)));
     v.set(u"is_synced"_s, true);
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row,
+            {{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"type", u"type"}, {u"product_id", u"productId"},
+                {u"buy_qty", u"buyQty"}, {u"get_qty", u"getQty"}, {u"free_product_id", u"freeProductId"},
+                {u"value", u"value"}, {u"min_amount", u"minAmount"}, {u"start_date", u"startDate"},
+                {u"end_date", u"endDate"}, {u"is_active", u"isActive"}});
     cx.write(u"promotions"_s, t.id, v);
     return 1;
 }
@@ -342,6 +359,10 @@ int upsertSalesTarget(MapperContext& cx, const QJsonObject& row)
     v.set(u"period_month"_s, textOr(row.value(u"periodMonth"_s), QString()));
     v.set(u"target_amount"_s, coerceNum(row.value(u"targetAmount"_s)));
     v.set(u"is_synced"_s, true);
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row,
+            {{u"employee_id", u"salespersonId"}, {u"salesperson_name", u"salespersonName"},
+                {u"period_month", u"periodMonth"}, {u"target_amount", u"targetAmount"}});
     cx.write(u"sales_targets"_s, t.id, v);
     return 1;
 }

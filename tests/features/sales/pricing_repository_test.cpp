@@ -246,5 +246,38 @@ TEST_F(PricingRepositoryTest, EditsRoundTripChangingOneFieldEach)
     EXPECT_EQ(differingKeys(targetBefore, standIn.record("srv-t")->body), QStringList{u"targetAmount"_s});
 }
 
+// A change that names only what changed leaves the rest of the local record alone.
+TEST_F(PricingRepositoryTest, APartialChangeKeepsWhatItLeavesOut)
+{
+    standIn.putRow("price_lists", "srv-l",
+        QJsonObject{{u"id"_s, u"srv-l"_s}, {u"name"_s, u"Dealers"_s}, {u"notes"_s, u"Net 30"_s}, {u"is_default"_s, true},
+            {u"is_active"_s, false}});
+    standIn.putRow("promotions", "srv-o",
+        QJsonObject{{u"id"_s, u"srv-o"_s}, {u"name"_s, u"Winter"_s}, {u"type"_s, u"flat"_s}, {u"value"_s, 30},
+            {u"min_amount"_s, 500}, {u"is_active"_s, false}});
+    standIn.putRow("sales_targets", "srv-t",
+        QJsonObject{{u"id"_s, u"srv-t"_s}, {u"period_month"_s, u"2025-06"_s}, {u"target_amount"_s, 40000},
+            {u"salesperson_name"_s, u"Rahim"_s}});
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    standIn.putRow("price_lists", "srv-l", QJsonObject{{u"id"_s, u"srv-l"_s}, {u"name"_s, u"Dealers 2"_s}});
+    standIn.putRow("promotions", "srv-o", QJsonObject{{u"id"_s, u"srv-o"_s}, {u"value"_s, 35}});
+    standIn.putRow("sales_targets", "srv-t", QJsonObject{{u"id"_s, u"srv-t"_s}, {u"target_amount"_s, 45000}});
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    const PriceList l = wait(db->selectOne(db->priceLists(), u"WHERE remote_id = 'srv-l'"_s));
+    EXPECT_EQ(l.name, u"Dealers 2"_s);
+    EXPECT_EQ(l.notes, u"Net 30"_s);
+    EXPECT_TRUE(l.isDefault);
+    EXPECT_FALSE(l.isActive);
+    const Promotion o = wait(db->selectOne(db->promotions(), u"WHERE remote_id = 'srv-o'"_s));
+    EXPECT_DOUBLE_EQ(o.value, 35);
+    EXPECT_EQ(o.type, u"flat"_s);
+    EXPECT_DOUBLE_EQ(o.minAmount, 500);
+    EXPECT_FALSE(o.isActive);
+    const SalesTarget t = wait(db->selectOne(db->salesTargets(), u"WHERE remote_id = 'srv-t'"_s));
+    EXPECT_DOUBLE_EQ(t.targetAmount, 45000);
+    EXPECT_EQ(t.periodMonth, u"2025-06"_s);
+    EXPECT_EQ(t.salespersonName, u"Rahim"_s);
+}
+
 } // namespace pricing_repository_test
 } // namespace brovan::test
