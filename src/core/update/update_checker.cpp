@@ -17,6 +17,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
+
+struct UpdateCheckLaterDeleter {
+    void operator()(QObject* o) const { o->deleteLater(); }
+};
+
 QString preferenceOr(const char* key, const char* fallback)
 {
     const auto v = Platform::preferences().getString(QString::fromLatin1(key));
@@ -117,13 +122,15 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateChecker::check(QString installedVer
         installedVersion = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(BROVAN_VERSION)
                                                                             : QCoreApplication::applicationVersion();
     // A client of its own: no base address, no authorisation, nothing shared with the
-    // company server's client.
-    auto manager = std::make_unique<QNetworkAccessManager>();
+    // company server's client. The coroutine resumes inside the reply's finished signal (after a transfer time-out,
+    // inside the manager's own timer handling): deleting either object there lets Qt
+    // return into freed memory, so both go through the event loop.
+    std::unique_ptr<QNetworkAccessManager, UpdateCheckLaterDeleter> manager{new QNetworkAccessManager};
     QNetworkRequest request{QUrl(feedUrl())};
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
-    std::unique_ptr<QNetworkReply> reply{manager->get(request)};
+    std::unique_ptr<QNetworkReply, UpdateCheckLaterDeleter> reply{manager->get(request)};
     co_await reply.get();
     if (reply->error() != QNetworkReply::NoError)
         co_return std::nullopt;
