@@ -8,6 +8,7 @@
 #include "core/database/db_scope.h"
 #include "core/database/generated/catalogue.g.h"
 #include "core/network/api_config.h"
+#include "features/inventory/data/product_list_index.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "features/inventory/providers/product_picker_model.h"
@@ -105,6 +106,29 @@ void BM_ListOpens(benchmark::State& state, QString sort, QString search)
         state.SetIterationTime(ms / 1000);
     }
     state.counters["first_ms"] = samples.front();
+    putMedian(state, samples);
+}
+
+// A search typed before the list's idle warm-up made the search index: from the query's
+// change to its page, the index made first (one pass over the products).
+void BM_ListSearchCold(benchmark::State& state)
+{
+    env();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        wait(env().db->run([](DbConnection&) { ProductListIndex::dropForTests(); }));
+        QElapsedTimer t;
+        t.start();
+        const LocalProductPage page = wait(env().db->run([](DbConnection& c) {
+            ProductQuery q = ProductQuery::initial();
+            q.search = u"soap"_s;
+            return ProductRepository::readPage(c, q);
+        }));
+        benchmark::DoNotOptimize(page.total);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
     putMedian(state, samples);
 }
 
@@ -249,6 +273,7 @@ BENCHMARK_CAPTURE(BM_ListOpens, by_price, u"salePrice:ASC"_s, QString())->UseMan
 BENCHMARK_CAPTURE(BM_ListOpens, by_price_desc, u"salePrice:DESC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_ListOpens, newest_first, u"createdAt:DESC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_ListOpens, search_soap, u"name:ASC"_s, u"soap"_s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListSearchCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(28);
 BENCHMARK(BM_ListRedelivers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_ProductStreamRedelivers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);

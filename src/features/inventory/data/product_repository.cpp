@@ -7,10 +7,12 @@
 #include "core/database/stock_ledger.h"
 #include "core/sync/sync_helpers.h"
 #include "features/inventory/data/catalogue_json.h"
+#include "features/inventory/data/product_list_index.h"
 #include "features/inventory/domain/product_form_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
@@ -79,15 +81,9 @@ QJsonObject parseAttributes(const QString& text)
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 
-// The list's figures over one set of filters.
-struct ProductCounts {
-    qint64 all = 0, in = 0, low = 0, out = 0;
-    double qty = 0, value = 0;
-};
-
 // Figures of recent filter sets, per connection, valid while the connection has changed
 // no row since (SQLite's count of changed rows): opening another sort, or going back to
-// a filter, takes them from here instead of reading every product again.
+// a filter, takes them from here instead of reading the matching products again.
 struct ProductCountsCache {
     struct Entry {
         qint64 connection = 0;
@@ -98,37 +94,30 @@ struct ProductCountsCache {
     std::vector<Entry> entries; // newest last
 };
 
-// A mark that tells this connection from any other, even one that later gets the same
-// address: a random number kept in the connection's own temporary database.
-qint64 productConnectionMark(DbConnection& c)
+// A mark that tells this connection from any other (kept in its temporary database).
+qint64 productCountsConnection(DbConnection& c)
 {
-    qint64 mark = c.scalar(u"PRAGMA temp.user_version"_s).toLongLong();
-    if (mark == 0) {
-        mark = qint64(QRandomGenerator::global()->bounded(1, 0x7fffffff));
-        c.execute(u"PRAGMA temp.user_version = "_s + QString::number(mark));
-    }
-    return mark;
+    return c.scalar(u"PRAGMA temp.user_version"_s).toLongLong();
 }
 
+// The figures over a category, brand or search filter, counted from the rows.
 ProductCounts productCounts(DbConnection& c, const QString& base, const QVariantList& args)
 {
     thread_local ProductCountsCache cache;
-    const qint64 mark = productConnectionMark(c);
+    const qint64 mark = productCountsConnection(c);
     const qint64 changes = sqlite3_total_changes(c.handle());
     QString key = base;
     for (const QVariant& a : args)
         key += u'\x1f' + a.toString();
     for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) {
-        if (it->connection == mark && it->key == key) {
+        if (mark != 0 && it->connection == mark && it->key == key) {
             if (it->changes == changes)
                 return it->counts;
             cache.entries.erase(it);
             break;
         }
     }
-    // One pass, with the conditions as numbers: cheaper per row than CASE. Unfiltered or
-    // filtered by type only, every column read is in the summary index and the table is
-    // not read; a category, brand or search filter reads the matching rows.
+    // One pass, with the conditions as numbers: cheaper per row than CASE.
     const std::vector<SqlRow> agg = c.query(u"SELECT count(*) AS n, "
                                             u"total(track_inventory = 1 AND current_stock > 0) AS n_pos, "
                                             u"total("_s + lowSql + u") AS n_low, "_s
@@ -145,130 +134,46 @@ ProductCounts productCounts(DbConnection& c, const QString& base, const QVariant
     out.in = qint64(a.value(u"n_pos"_s).toDouble()) - out.low;
     out.qty = a.value(u"qty"_s).toDouble();
     out.value = a.value(u"value"_s).toDouble();
-    cache.entries.push_back({mark, key, changes, out});
-    if (cache.entries.size() > 12)
-        cache.entries.erase(cache.entries.begin());
+    if (mark != 0) {
+        cache.entries.push_back({mark, key, changes, out});
+        if (cache.entries.size() > 12)
+            cache.entries.erase(cache.entries.begin());
+    }
     return out;
 }
 
-// ASCII letters folded to lower case, as SQLite's LIKE compares them; nothing else.
-QByteArray searchFold(const QString& text)
+bool productListHasText(const std::optional<QString>& v)
 {
-    QByteArray b = text.toUtf8();
-    for (char& ch : b)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = char(ch - 'A' + 'a');
-    return b;
+    return v && !v->isEmpty();
 }
-
-// One product as a search of the list weighs it: the four fields it searches, the
-// sort keys and the summary's columns.
-struct SearchedProduct {
-    qint64 id = 0;
-    QByteArray name, sku, barcode, brand; // folded
-    QByteArray nameKey, skuKey; // as stored, for the sort
-    bool hasSku = false;
-    double salePrice = 0;
-    qint64 createdAt = 0;
-    bool tracked = false;
-    double stock = 0, reorder = 0, cost = 0;
-    bool matches(const QByteArray& folded) const
-    {
-        return name.contains(folded) || sku.contains(folded) || barcode.contains(folded) || brand.contains(folded);
-    }
-};
-
-constexpr size_t broadSearchLimit = 20000;
-
-// The products that matched the last search, per connection: typing on ("soa" after
-// "so") can only narrow them, so the next keystroke filters these in memory instead
-// of reading every product again. Valid while the connection has changed no row.
-struct ProductSearchMemory {
-    qint64 connection = 0;
-    QString filters;
-    qint64 changes = -1;
-    QByteArray text;
-    std::vector<SearchedProduct> matches;
-};
 
 } // namespace
 
-std::optional<LocalProductPage> ProductRepository::searchedPage(
-    DbConnection& c, const ProductQuery& query, const QStringList& filters, const QVariantList& filterArgs)
+std::optional<LocalProductPage> ProductRepository::pageFromIndex(DbConnection& c, const ProductQuery& query)
 {
-    thread_local ProductSearchMemory memory;
-    const QString text = query.search.trimmed();
-    const QByteArray folded = searchFold(text);
-    const qint64 mark = productConnectionMark(c);
-    const qint64 changes = sqlite3_total_changes(c.handle());
-    QString filterKey = filters.join(u" AND "_s);
-    for (const QVariant& a : filterArgs)
-        filterKey += u'\x1f' + a.toString();
+    const std::string folded = ProductListIndex::foldAscii(query.search.trimmed());
+    // A text holding the fields' separator could match across two fields.
+    if (folded.empty() || folded.find(ProductListIndex::searchFieldSeparator) != std::string::npos)
+        return std::nullopt;
+    const std::optional<ProductListIndex::SearchIndexView> index = ProductListIndex::searchIndex(c);
+    if (!index)
+        return std::nullopt;
+    using ProductListIndex::SearchEntry;
+    const int type = productListHasText(query.productType) ? index->types->value(*query.productType, -2) : -1;
+    const int category = productListHasText(query.categoryId) ? index->categories->value(*query.categoryId, -2) : -1;
+    const bool byBrand = productListHasText(query.brand);
+    // lower(trim(?)): spaces only, ASCII letters only, as SQLite does it.
+    std::string brand = byBrand ? ProductListIndex::foldAscii(*query.brand) : std::string();
+    while (!brand.empty() && brand.front() == ' ')
+        brand.erase(brand.begin());
+    while (!brand.empty() && brand.back() == ' ')
+        brand.pop_back();
 
-    std::vector<SearchedProduct> matches;
-    if (memory.connection == mark && memory.changes == changes && memory.filters == filterKey && folded.contains(memory.text)) {
-        for (const SearchedProduct& p : memory.matches)
-            if (p.matches(folded))
-                matches.push_back(p);
-    } else {
-        // One pass over the table; the summary and the page come from what it gives.
-        QStringList where = filters;
-        where.prepend(u"(name LIKE ? ESCAPE '\\' OR sku LIKE ? ESCAPE '\\' OR barcode LIKE ? ESCAPE '\\' OR brand LIKE ? ESCAPE '\\')"_s);
-        QVariantList args;
-        const QString pattern = likePattern(text);
-        args << pattern << pattern << pattern << pattern << filterArgs;
-        Statement st = c.prepare(u"SELECT id, name, sku, barcode, brand, sale_price, created_at, track_inventory, "
-                                 u"current_stock, reorder_level, cost_price FROM products WHERE "_s
-            + where.join(u" AND "_s));
-        st.bindAll(args, 1);
-        while (st.step()) {
-            SearchedProduct p;
-            p.id = st.readInt64(0, u"id");
-            const QString name = st.readText(1, u"name");
-            const std::optional<QString> sku = st.readTextOpt(2);
-            p.name = searchFold(name);
-            p.nameKey = name.toUtf8();
-            p.hasSku = sku.has_value();
-            p.skuKey = sku.value_or(QString()).toUtf8();
-            p.sku = searchFold(sku.value_or(QString()));
-            p.barcode = searchFold(st.readTextOpt(3).value_or(QString()));
-            p.brand = searchFold(st.readTextOpt(4).value_or(QString()));
-            p.salePrice = st.readDouble(5, u"sale_price");
-            p.createdAt = st.readInt64(6, u"created_at");
-            p.tracked = st.readInt64(7, u"track_inventory") == 1;
-            p.stock = st.readDouble(8, u"current_stock");
-            p.reorder = st.readDouble(9, u"reorder_level");
-            p.cost = st.readDouble(10, u"cost_price");
-            // SQLite's LIKE and this fold agree on ASCII; a row it let through on a
-            // wider rule is left out here, so typing on never changes the answer.
-            if (p.matches(folded))
-                matches.push_back(std::move(p));
-            // A text that most products match (a first letter) is cheaper counted and
-            // sorted by SQLite; the next letters narrow it to what this holds well.
-            if (matches.size() > broadSearchLimit) {
-                memory = ProductSearchMemory{};
-                return std::nullopt;
-            }
-        }
-    }
-
-    // The figures and the stock filter, as the SQL conditions state them.
-    const auto isLow = [](const SearchedProduct& p) {
+    const auto isLow = [](const SearchEntry& p) {
         return p.tracked && p.stock > 0 && p.reorder > 0 && p.stock <= p.reorder;
     };
-    const auto isOut = [](const SearchedProduct& p) { return p.tracked && p.stock <= 0; };
-    LocalProductPage page;
-    for (const SearchedProduct& p : matches) {
-        if (isLow(p))
-            ++page.summary.lowCount;
-        else if (isOut(p))
-            ++page.summary.outCount;
-        if (p.tracked && p.stock > 0) {
-            page.summary.totalQty += p.stock;
-            page.summary.totalValue += p.stock * p.cost;
-        }
-    }
-    const auto inState = [&](const SearchedProduct& p) {
+    const auto isOut = [](const SearchEntry& p) { return p.tracked && p.stock <= 0; };
+    const auto inState = [&](const SearchEntry& p) {
         if (query.stockState == u"low"_s)
             return isLow(p);
         if (query.stockState == u"out"_s)
@@ -277,10 +182,29 @@ std::optional<LocalProductPage> ProductRepository::searchedPage(
             return p.tracked && p.stock > 0 && !isLow(p);
         return true;
     };
-    std::vector<const SearchedProduct*> shown;
-    for (const SearchedProduct& p : matches)
+    LocalProductPage page;
+    std::vector<const SearchEntry*> shown;
+    for (const SearchEntry& p : *index->entries) {
+        if (type != -1 && p.productType != type)
+            continue;
+        if (category != -1 && p.categoryId != category)
+            continue;
+        if (byBrand && (!p.hasBrand || ProductListIndex::brandKey(p) != brand))
+            continue;
+        if (std::string_view(p.keys).find(folded) == std::string_view::npos)
+            continue;
+        // The figures and the stock filter, as the SQL conditions state them.
+        if (isLow(p))
+            ++page.summary.lowCount;
+        else if (isOut(p))
+            ++page.summary.outCount;
+        if (p.tracked && p.stock > 0) {
+            page.summary.totalQty += p.stock;
+            page.summary.totalValue += p.stock * p.cost;
+        }
         if (inState(p))
             shown.push_back(&p);
+    }
     page.total = qint64(shown.size());
     page.summary.count = page.total;
     const int limit = std::max(1, query.limit);
@@ -290,16 +214,16 @@ std::optional<LocalProductPage> ProductRepository::searchedPage(
     // The order the SQL sort gives: the column (NULL first), then the id, both ways.
     const QString column = sortColumn(query.sortBy);
     const bool desc = query.sortOrder.compare(u"DESC"_s, Qt::CaseInsensitive) == 0;
-    const auto before = [&](const SearchedProduct* a, const SearchedProduct* b) {
+    const auto before = [&](const SearchEntry* a, const SearchEntry* b) {
         int order = 0;
         if (column == u"sku"_s)
-            order = a->hasSku != b->hasSku ? (a->hasSku ? 1 : -1) : a->skuKey.compare(b->skuKey);
+            order = a->hasSku != b->hasSku ? (a->hasSku ? 1 : -1) : a->sku.compare(b->sku);
         else if (column == u"sale_price"_s)
             order = a->salePrice < b->salePrice ? -1 : (a->salePrice > b->salePrice ? 1 : 0);
         else if (column == u"created_at"_s)
             order = a->createdAt < b->createdAt ? -1 : (a->createdAt > b->createdAt ? 1 : 0);
         else
-            order = a->nameKey.compare(b->nameKey);
+            order = a->name.compare(b->name);
         if (order == 0)
             order = a->id < b->id ? -1 : (a->id > b->id ? 1 : 0);
         return desc ? order > 0 : order < 0;
@@ -320,13 +244,8 @@ std::optional<LocalProductPage> ProductRepository::searchedPage(
                 if (r.id == shown[size_t(i)]->id)
                     page.rows.push_back(r);
     }
-    memory = ProductSearchMemory{mark, filterKey, changes, folded, std::move(matches)};
     return page;
 }
-
-namespace {
-
-} // namespace
 
 ProductRepository ProductRepository::forCurrentDatabase()
 {
@@ -380,12 +299,43 @@ QCoro::Task<std::optional<Product>> ProductRepository::findProduct(qint64 localI
         [localId](DbConnection& c) { return c.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {localId}); });
 }
 
+QCoro::Task<void> ProductRepository::prepareSearch() const
+{
+    // One warm-up at a time, however many lists open; small steps, so that other work
+    // queued meanwhile waits for one of them at most.
+    static bool warming = false;
+    if (warming)
+        co_return;
+    warming = true;
+    QPointer<AppDatabase> db = m_db;
+    try {
+        while (db && !co_await db->run([](DbConnection& c) { return ProductListIndex::warmUp(c, 5000); })) { }
+    } catch (...) {
+        // The search makes the index itself when it needs it.
+    }
+    warming = false;
+}
+
 QCoro::Task<std::vector<Product>> ProductRepository::activeProducts() const
 {
     return m_db->run([](DbConnection& c) { return c.select(ProductsTable(), u"WHERE is_active = 1"_s); });
 }
 
 LocalProductPage ProductRepository::readPage(DbConnection& c, const ProductQuery& query)
+{
+    if (!query.search.trimmed().isEmpty()) {
+        if (std::optional<LocalProductPage> page = pageFromIndex(c, query))
+            return *page;
+    }
+    return tablePage(c, query, true);
+}
+
+LocalProductPage ProductRepository::readPageFromTable(DbConnection& c, const ProductQuery& query)
+{
+    return tablePage(c, query, false);
+}
+
+LocalProductPage ProductRepository::tablePage(DbConnection& c, const ProductQuery& query, bool keptFigures)
 {
     const bool searching = !query.search.trimmed().isEmpty();
     const bool byBrand = query.brand && !query.brand->isEmpty();
@@ -412,13 +362,15 @@ LocalProductPage ProductRepository::readPage(DbConnection& c, const ProductQuery
         args << *query.brand;
     }
     const QString base = where.isEmpty() ? QString() : u" WHERE "_s + where.join(u" AND "_s);
-    if (searching) {
-        if (std::optional<LocalProductPage> page = searchedPage(c, query, where.mid(1), args.mid(4)))
-            return *page;
-    }
 
     LocalProductPage page;
-    const ProductCounts counts = productCounts(c, base, args);
+    // Unfiltered or by type alone, the figures are the summary the triggers keep; any
+    // other filter counts its rows.
+    const bool byType = query.productType && !query.productType->isEmpty();
+    const bool summarised = keptFigures && !searching && !byBrand && !(query.categoryId && !query.categoryId->isEmpty());
+    const ProductCounts counts = summarised
+        ? ProductListIndex::summaryCounts(c, byType ? query.productType : std::nullopt)
+        : productCounts(c, base, args);
     page.summary.totalQty = counts.qty;
     page.summary.totalValue = counts.value;
     page.summary.lowCount = counts.low;

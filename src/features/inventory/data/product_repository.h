@@ -61,12 +61,18 @@ public:
     QCoro::Task<int> deleteProduct(qint64 localId) const;
 
     // Runs on the worker: the page query (the benchmark and the live query share it).
+    // A search is answered from the search index, the unfiltered and type-filtered
+    // figures from the summary (`ProductListIndex`); inside an open transaction, or for
+    // a text the index cannot take, from the table.
     static LocalProductPage readPage(DbConnection& c, const ProductQuery& query);
-    // The page of a search: one pass over the table, or the last search's matches when
-    // the text only narrows it, with the figures and the sort worked out here; none when
-    // the text matches too many products for that (the plain queries serve it then).
-    static std::optional<LocalProductPage> searchedPage(
-        DbConnection& c, const ProductQuery& query, const QStringList& filters, const QVariantList& filterArgs);
+    // The same page read from the table alone, every figure counted (what the index and
+    // the summary must give).
+    static LocalProductPage readPageFromTable(DbConnection& c, const ProductQuery& query);
+    // The page of a search from the search index; none when there is no index to use.
+    static std::optional<LocalProductPage> pageFromIndex(DbConnection& c, const ProductQuery& query);
+    // Builds the search index in steps between other work, so that the first search
+    // of the list finds it made.
+    QCoro::Task<void> prepareSearch() const;
     // The outbox payload of a product row.
     static QJsonObject toPayload(const Product& row);
     // The companion that the form's payload describes (only the keys it holds).
@@ -78,6 +84,8 @@ public:
     static ProductsCompanion companionFromPayload(const QJsonObject& payload, const QJsonObject& storedAttributes);
 
 private:
+    static LocalProductPage tablePage(DbConnection& c, const ProductQuery& query, bool keptFigures);
+
     AppDatabase* m_db;
 };
 

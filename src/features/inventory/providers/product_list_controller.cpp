@@ -113,6 +113,12 @@ void ProductListController::onPage()
 {
     m_data = m_live->value();
     m_loading = false;
+    if (!m_searchPrepared) {
+        // With the first page shown, the search index is made in the idle time before
+        // the user types, so the first letter is answered from it.
+        m_searchPrepared = true;
+        m_repo.prepareSearch();
+    }
     m_pageError.clear();
     m_rows.clear();
     for (const Product& p : m_data.rows) {

@@ -152,6 +152,7 @@ private:
     LocalProductPage m_data;
     QVariantList m_rows;
     bool m_loading = true;
+    bool m_searchPrepared = false;
     QString m_pageError;
     QPointer<RemoteValue> m_categorySource;
     QList<ProductCategory> m_categories;

@@ -1,0 +1,387 @@
+#include "features/inventory/data/product_list_index.h"
+
+#include "core/database/db_connection.h"
+#include "core/database/statement.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+using ProductListIndex::SearchEntry;
+using ProductListIndex::searchFieldSeparator;
+
+// The list's stock rules, over one row of the triggers (`new` or `old`). They must say
+// what the list's SQL conditions say (product_repository.cpp), so the kept figures
+// equal a count of the table.
+QString summaryDelta(const QString& row, const QString& sign)
+{
+    const QString pos = u"("_s + row + u".track_inventory = 1 AND "_s + row + u".current_stock > 0)"_s;
+    const QString low = u"("_s + row + u".track_inventory = 1 AND "_s + row + u".current_stock > 0 AND "_s + row
+        + u".reorder_level > 0 AND "_s + row + u".current_stock <= "_s + row + u".reorder_level)"_s;
+    const QString out = u"("_s + row + u".track_inventory = 1 AND "_s + row + u".current_stock <= 0)"_s;
+    return u"UPDATE product_list_summary SET n = n "_s + sign + u" 1, n_pos = n_pos "_s + sign + u' ' + pos
+        + u", n_low = n_low "_s + sign + u' ' + low + u", n_out = n_out "_s + sign + u' ' + out + u", qty = qty "_s
+        + sign + u' ' + pos + u" * "_s + row + u".current_stock, value = value "_s + sign + u' ' + pos + u" * "_s + row
+        + u".current_stock * "_s + row + u".cost_price WHERE product_type = "_s + row + u".product_type;"_s;
+}
+
+// The log keeps the latest writes only; an index further behind than this reads the
+// table again.
+constexpr int productLogWindow = 25000;
+
+QString logWrite(const QString& idExpr)
+{
+    return u"INSERT INTO product_list_changes (product_id) VALUES ("_s + idExpr + u");"_s
+        + u"DELETE FROM product_list_changes WHERE seq <= (SELECT max(seq) FROM product_list_changes) - "_s
+        + QString::number(productLogWindow) + u';';
+}
+
+const QStringList productListTriggers{u"product_list_inserted"_s, u"product_list_deleted"_s,
+    u"product_list_summary_updated"_s, u"product_list_row_updated"_s};
+
+void createProductListObjects(DbConnection& c)
+{
+    c.executeScript(u"DROP TABLE IF EXISTS temp.product_list_summary;"
+                    u"DROP TABLE IF EXISTS temp.product_list_changes;"
+                    u"CREATE TEMP TABLE product_list_summary (product_type TEXT NOT NULL PRIMARY KEY, "
+                    u"n INTEGER NOT NULL DEFAULT 0, n_pos INTEGER NOT NULL DEFAULT 0, n_low INTEGER NOT NULL DEFAULT 0, "
+                    u"n_out INTEGER NOT NULL DEFAULT 0, qty REAL NOT NULL DEFAULT 0, value REAL NOT NULL DEFAULT 0);"
+                    u"CREATE TEMP TABLE product_list_changes (seq INTEGER PRIMARY KEY, product_id INTEGER NOT NULL);"_s);
+    for (const QString& t : productListTriggers)
+        c.executeScript(u"DROP TRIGGER IF EXISTS temp."_s + t + u';');
+    const QString addNew = u"INSERT OR IGNORE INTO product_list_summary (product_type) VALUES (new.product_type);"_s
+        + summaryDelta(u"new"_s, u"+"_s);
+    c.executeScript(u"CREATE TEMP TRIGGER product_list_inserted AFTER INSERT ON main.products BEGIN "_s + addNew
+        + logWrite(u"new.id"_s) + u" END;"_s);
+    c.executeScript(u"CREATE TEMP TRIGGER product_list_deleted AFTER DELETE ON main.products BEGIN "_s
+        + summaryDelta(u"old"_s, u"-"_s) + logWrite(u"old.id"_s) + u" END;"_s);
+    // Only a write of a column the figures use moves them (a price edit does not).
+    c.executeScript(u"CREATE TEMP TRIGGER product_list_summary_updated AFTER UPDATE OF product_type, track_inventory, "
+                    u"current_stock, reorder_level, cost_price ON main.products BEGIN "_s
+        + summaryDelta(u"old"_s, u"-"_s) + addNew + u" END;"_s);
+    // The columns the search index holds.
+    c.executeScript(u"CREATE TEMP TRIGGER product_list_row_updated AFTER UPDATE OF id, name, sku, barcode, brand, "
+                    u"product_type, category_id, sale_price, created_at, track_inventory, current_stock, reorder_level, "
+                    u"cost_price ON main.products BEGIN "_s
+        + logWrite(u"new.id"_s) + u"INSERT INTO product_list_changes (product_id) SELECT old.id WHERE old.id <> new.id;"_s
+        + u" END;"_s);
+    c.execute(u"INSERT INTO product_list_summary (product_type, n, n_pos, n_low, n_out, qty, value) "
+              u"SELECT product_type, count(*), "
+              u"sum(track_inventory = 1 AND current_stock > 0), "
+              u"sum(track_inventory = 1 AND current_stock > 0 AND reorder_level > 0 AND current_stock <= reorder_level), "
+              u"sum(track_inventory = 1 AND current_stock <= 0), "
+              u"total((track_inventory = 1 AND current_stock > 0) * current_stock), "
+              u"total((track_inventory = 1 AND current_stock > 0) * current_stock * cost_price) "
+              u"FROM main.products GROUP BY product_type"_s);
+}
+
+// A mark that tells this connection from any other, even one that later gets the same
+// address: a random number kept in the connection's own temporary database.
+qint64 productListConnectionMark(DbConnection& c)
+{
+    qint64 mark = c.scalar(u"PRAGMA temp.user_version"_s).toLongLong();
+    if (mark == 0) {
+        mark = qint64(QRandomGenerator::global()->bounded(1, 0x7fffffff));
+        c.execute(u"PRAGMA temp.user_version = "_s + QString::number(mark));
+    }
+    return mark;
+}
+
+// Type and category texts by number; neighbouring rows mostly repeat the last one.
+struct ProductTextInterner {
+    std::string last;
+    int lastId = -1;
+    int operator()(QHash<QString, int>* table, sqlite3_stmt* st, int col)
+    {
+        if (sqlite3_column_type(st, col) == SQLITE_NULL)
+            return -1;
+        const char* raw = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        const size_t size = size_t(sqlite3_column_bytes(st, col));
+        if (lastId >= 0 && last.size() == size && last.compare(0, size, raw, size) == 0)
+            return lastId;
+        const QString text = QString::fromUtf8(raw, qsizetype(size));
+        auto it = table->constFind(text);
+        if (it == table->cend())
+            it = table->insert(text, int(table->size()));
+        last.assign(raw, size);
+        lastId = *it;
+        return lastId;
+    }
+};
+
+// The search index of this thread's connection.
+struct ProductSearchState {
+    qint64 connection = 0;
+    qint64 generation = 0; // the log it follows (made anew with the triggers)
+    bool complete = false;
+    qint64 builtUpTo = 0; // the last id the build has read
+    qint64 seq = 0;       // the last log entry taken
+    std::vector<SearchEntry> entries;
+    QHash<qint64, size_t> at;
+    QHash<QString, int> types, categories;
+    ProductTextInterner typeIds, categoryIds;
+};
+
+thread_local ProductSearchState productSearch;
+thread_local qint64 productListGeneration = 0;
+
+std::string foldBytes(const char* text, int size)
+{
+    std::string out(text ? text : "", text ? size_t(size) : 0);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = char(ch - 'A' + 'a');
+    return out;
+}
+
+
+const QString productSearchColumns = u"SELECT id, name, sku, barcode, brand, product_type, category_id, sale_price, "
+                                     u"created_at, track_inventory, current_stock, reorder_level, cost_price FROM main.products "_s;
+
+SearchEntry readSearchEntry(ProductSearchState& s, sqlite3_stmt* st)
+{
+    const auto text = [st](int col) { return reinterpret_cast<const char*>(sqlite3_column_text(st, col)); };
+    const auto bytes = [st](int col) { return sqlite3_column_bytes(st, col); };
+    const auto isNull = [st](int col) { return sqlite3_column_type(st, col) == SQLITE_NULL; };
+    SearchEntry e;
+    e.id = sqlite3_column_int64(st, 0);
+    e.name.assign(text(1) ? text(1) : "", size_t(bytes(1)));
+    e.hasSku = !isNull(2);
+    if (e.hasSku)
+        e.sku.assign(text(2), size_t(bytes(2)));
+    e.hasBrand = !isNull(4);
+    const std::string brand = e.hasBrand ? std::string(text(4), size_t(bytes(4))) : std::string();
+    // A NULL field matches nothing, as LIKE gives no match on NULL: it stays empty, and
+    // the searched text is never empty.
+    e.keys = foldBytes(text(1), bytes(1));
+    e.keys += searchFieldSeparator;
+    if (e.hasSku)
+        e.keys += foldBytes(text(2), bytes(2));
+    e.keys += searchFieldSeparator;
+    if (!isNull(3))
+        e.keys += foldBytes(text(3), bytes(3));
+    e.keys += searchFieldSeparator;
+    e.keys += foldBytes(brand.data(), int(brand.size()));
+    e.productType = s.typeIds(&s.types, st, 5);
+    e.categoryId = s.categoryIds(&s.categories, st, 6);
+    e.salePrice = sqlite3_column_double(st, 7);
+    e.createdAt = sqlite3_column_int64(st, 8);
+    e.tracked = sqlite3_column_int64(st, 9) == 1;
+    e.stock = sqlite3_column_double(st, 10);
+    e.reorder = sqlite3_column_double(st, 11);
+    e.cost = sqlite3_column_double(st, 12);
+    return e;
+}
+
+void putSearchEntry(ProductSearchState& s, SearchEntry e)
+{
+    const auto it = s.at.constFind(e.id);
+    if (it != s.at.cend()) {
+        s.entries[*it] = std::move(e);
+        return;
+    }
+    s.at.insert(e.id, s.entries.size());
+    s.entries.push_back(std::move(e));
+}
+
+void removeSearchEntry(ProductSearchState& s, qint64 id)
+{
+    const auto it = s.at.find(id);
+    if (it == s.at.end())
+        return;
+    const size_t i = *it;
+    s.at.erase(it);
+    if (i + 1 != s.entries.size()) {
+        s.entries[i] = std::move(s.entries.back());
+        s.at[s.entries[i].id] = i;
+    }
+    s.entries.pop_back();
+}
+
+qint64 lastLoggedSeq(DbConnection& c)
+{
+    return c.scalar(u"SELECT coalesce(max(seq), 0) FROM product_list_changes"_s).toLongLong();
+}
+
+void startSearchBuild(DbConnection& c, qint64 mark)
+{
+    productSearch = ProductSearchState{};
+    productSearch.connection = mark;
+    productSearch.generation = productListGeneration;
+    // Room for every product at once: growing step by step moved each entry many times.
+    const qint64 count = c.scalar(u"SELECT total(n) FROM product_list_summary"_s).toLongLong();
+    productSearch.entries.reserve(size_t(count) + 256);
+    productSearch.at.reserve(count + 256);
+    // Taken before the first row is read: whatever is written between the build's
+    // steps is in the log after this and is read again when the build completes.
+    productSearch.seq = lastLoggedSeq(c);
+}
+
+// Reads the rows the log names since the index last looked, or starts again when the
+// log no longer reaches that far back.
+void catchUpSearch(DbConnection& c, qint64 mark)
+{
+    ProductSearchState& s = productSearch;
+    const std::vector<SqlRow> range = c.query(u"SELECT min(seq) AS first, max(seq) AS last FROM product_list_changes"_s);
+    const qint64 first = range.front().value(u"first"_s).toLongLong();
+    const qint64 last = range.front().value(u"last"_s).toLongLong();
+    if (last <= s.seq)
+        return;
+    if (first > s.seq + 1) {
+        startSearchBuild(c, mark);
+        return;
+    }
+    QList<qint64> ids;
+    {
+        Statement st = c.prepare(u"SELECT DISTINCT product_id FROM product_list_changes WHERE seq > ?"_s);
+        st.bind(1, s.seq);
+        while (st.step())
+            ids << st.readInt64(0, u"product_id");
+    }
+    s.seq = last;
+    for (qsizetype from = 0; from < ids.size(); from += 500) {
+        const QList<qint64> part = ids.mid(from, 500);
+        QStringList marks;
+        QVariantList args;
+        for (qint64 id : part) {
+            marks << u"?"_s;
+            args << id;
+            removeSearchEntry(s, id); // a deleted row is not read back
+        }
+        Statement st = c.prepare(productSearchColumns + u"WHERE id IN ("_s + marks.join(u',') + u')');
+        st.bindAll(args, 1);
+        while (st.step()) {
+            // During the build only the part read so far is held; later rows come with their step.
+            if (!s.complete && sqlite3_column_int64(st.handle(), 0) > s.builtUpTo)
+                continue;
+            putSearchEntry(s, readSearchEntry(s, st.handle()));
+        }
+    }
+}
+
+// One step of the build: up to `rows` products after the last one read.
+void buildSearchStep(DbConnection& c, int rows)
+{
+    ProductSearchState& s = productSearch;
+    Statement st = c.prepare(productSearchColumns + u"WHERE id > ? ORDER BY id LIMIT ?"_s);
+    st.bind(1, s.builtUpTo);
+    st.bind(2, qint64(rows));
+    int read = 0;
+    while (st.step()) {
+        SearchEntry e = readSearchEntry(s, st.handle());
+        s.builtUpTo = e.id;
+        putSearchEntry(s, std::move(e));
+        ++read;
+    }
+    if (read < rows)
+        s.complete = true;
+}
+
+// The index of this connection, started when missing and brought up to the log.
+ProductSearchState& currentSearch(DbConnection& c)
+{
+    const qint64 mark = productListConnectionMark(c);
+    if (productSearch.connection != mark || productSearch.generation != productListGeneration)
+        startSearchBuild(c, mark);
+    catchUpSearch(c, mark);
+    return productSearch;
+}
+
+} // namespace
+
+namespace ProductListIndex {
+
+void ensure(DbConnection& c)
+{
+    // A rebuilt products table drops its triggers: then everything is made again.
+    const qint64 made = c.scalar(u"SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger' AND tbl_name = 'products' "
+                                 u"AND name LIKE 'product\\_list\\_%' ESCAPE '\\'"_s)
+                            .toLongLong();
+    if (made == productListTriggers.size())
+        return;
+    createProductListObjects(c);
+    ++productListGeneration;
+}
+
+ProductCounts summaryCounts(DbConnection& c, const std::optional<QString>& productType)
+{
+    ensure(c);
+    QString sql = u"SELECT total(n) AS n, total(n_pos) AS n_pos, total(n_low) AS n_low, total(n_out) AS n_out, "
+                  u"total(qty) AS qty, total(value) AS value FROM product_list_summary"_s;
+    QVariantList args;
+    if (productType) {
+        sql += u" WHERE product_type = ?"_s;
+        args << *productType;
+    }
+    const SqlRow row = c.query(sql, args).front();
+    ProductCounts out;
+    out.all = qint64(row.value(u"n"_s).toDouble());
+    out.low = qint64(row.value(u"n_low"_s).toDouble());
+    out.out = qint64(row.value(u"n_out"_s).toDouble());
+    const qint64 positive = qint64(row.value(u"n_pos"_s).toDouble());
+    out.in = positive - out.low;
+    // Sums kept by adding and taking away carry the last bits of rounding: with no
+    // product in stock they are exactly nothing.
+    if (positive > 0) {
+        out.qty = row.value(u"qty"_s).toDouble();
+        out.value = row.value(u"value"_s).toDouble();
+    }
+    return out;
+}
+
+std::string_view brandKey(const SearchEntry& e)
+{
+    std::string_view brand(e.keys);
+    brand.remove_prefix(brand.rfind(searchFieldSeparator) + 1);
+    while (!brand.empty() && brand.front() == ' ')
+        brand.remove_prefix(1);
+    while (!brand.empty() && brand.back() == ' ')
+        brand.remove_suffix(1);
+    return brand;
+}
+
+std::string foldAscii(const QString& text)
+{
+    const QByteArray b = text.toUtf8();
+    return foldBytes(b.constData(), int(b.size()));
+}
+
+std::optional<SearchIndexView> searchIndex(DbConnection& c)
+{
+    if (c.inTransaction())
+        return std::nullopt;
+    ensure(c);
+    ProductSearchState& s = currentSearch(c);
+    while (!s.complete)
+        buildSearchStep(c, 20000);
+    catchUpSearch(c, s.connection); // what the steps' time let in
+    return SearchIndexView{&s.entries, &s.types, &s.categories};
+}
+
+bool warmUp(DbConnection& c, int rows)
+{
+    if (c.inTransaction())
+        return true;
+    ensure(c);
+    ProductSearchState& s = currentSearch(c);
+    if (!s.complete)
+        buildSearchStep(c, rows);
+    if (s.complete)
+        catchUpSearch(c, s.connection);
+    return s.complete;
+}
+
+void dropForTests()
+{
+    productSearch = ProductSearchState{};
+}
+
+} // namespace ProductListIndex
+
+} // namespace brovan
