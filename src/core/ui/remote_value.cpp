@@ -4,6 +4,8 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QCoroSignal>
+#include <chrono>
 #include <algorithm>
 
 namespace brovan {
@@ -95,6 +97,14 @@ QCoro::Task<> RemoteValue::run(int generation)
         if (generation == m_generation && m_state == State::Failed)
             run(generation);
     });
+}
+
+QCoro::Task<> remoteValueSettled(RemoteValue* value)
+{
+    QPointer<RemoteValue> v = value;
+    // A value dropped meanwhile sends no further signal: the wait looks again now and then.
+    while (v && (v->state() == RemoteValue::State::Loading || v->state() == RemoteValue::State::Idle))
+        co_await qCoro(v.data(), &RemoteValue::changed, std::chrono::milliseconds(250));
 }
 
 RemoteValueCache::RemoteValueCache(Keep keep, Fetch fetch, QObject* parent)

@@ -56,6 +56,10 @@ private:
     int m_generation = 0;
 };
 
+// Waits until the value is there or its fetch failed (or the value is gone). The first
+// failure ends the wait; the automatic retries go on behind it.
+QCoro::Task<> remoteValueSettled(RemoteValue* value);
+
 // The providers' two lifetimes for keyed values: a kept value stays for the life of the
 // process until invalidated; one released when unwatched is dropped when its last
 // watcher goes and fetched anew on the next watch.

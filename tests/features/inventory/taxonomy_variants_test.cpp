@@ -1,4 +1,5 @@
 #include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/providers/product_form_controller.h"
 #include "features/inventory/providers/product_variants_controller.h"
 #include "features/inventory/providers/taxonomy_controller.h"
 
@@ -63,7 +64,141 @@ TEST_F(TaxonomyTest, DuplicatesAndBadCompoundUnitsAreRefused)
     EXPECT_TRUE(last.value(u"unitSettings"_s).toObject().value(u"conversions"_s).toArray().isEmpty());
 }
 
+// Without the screen's key nothing is sent, whatever the tab; the flag follows the profile.
+TEST_F(TaxonomyTest, EveryChangeChecksTheManagementKeyAndFollowsTheProfile)
+{
+    server.on("GET", "/api/inventory/categories", ScriptedResponse::json(wrap(QJsonArray{QJsonObject{{u"id"_s, u"c1"_s}, {u"name"_s, u"Food"_s}}})));
+    server.on("GET", "/api/inventory/products/brands", ScriptedResponse::json(wrap(QJsonArray{u"Pran"_s})));
+    server.on("GET", "/api/settings", ScriptedResponse::json(wrap(QJsonObject{{u"unitSettings"_s, QJsonObject{{u"units"_s, QJsonArray{u"Box"_s}}}}})));
+    server.on("POST", "/api/inventory/categories", ScriptedResponse::json(wrap(QJsonObject{{u"id"_s, u"c2"_s}})));
+    server.on("PATCH", "/api/settings", ScriptedResponse::json(wrap(QJsonObject{})));
+    grantOnly({u"inventory.product.view"_s});
+    TaxonomyController tax;
+    wait(tax.loadCategoriesAsync());
+    wait(tax.loadBrandsAsync());
+    wait(tax.loadUnitsAsync());
+    EXPECT_FALSE(tax.canManage());
+    QSignalSpy notices(&tax, &FormController::notice);
+    EXPECT_FALSE(wait(tax.addCategoryAsync(u"Drinks"_s, {})));
+    EXPECT_FALSE(wait(tax.deleteCategoryAsync(u"c1"_s)));
+    EXPECT_FALSE(wait(tax.addBrandAsync(u"Aarong"_s)));
+    EXPECT_FALSE(wait(tax.removeBrandAsync(u"Pran"_s)));
+    EXPECT_FALSE(wait(tax.addUnitAsync(u"Crate"_s, false, {}, {})));
+    EXPECT_FALSE(wait(tax.removeUnitAsync(u"Box"_s)));
+    EXPECT_EQ(notices.count(), 6);
+    for (const auto& n : notices)
+        EXPECT_EQ(n[1].toString(), u"error"_s);
+    EXPECT_EQ(server.count("POST", "/api/inventory/categories"), 0);
+    EXPECT_EQ(server.count("DELETE", "/api/inventory/categories/c1"), 0);
+    EXPECT_EQ(server.count("PATCH", "/api/settings"), 0);
+
+    QSignalSpy flags(&tax, &TaxonomyController::accessChanged);
+    grantOnly({u"inventory.product.view"_s, QString::fromLatin1(TaxonomyController::managePermission)});
+    EXPECT_GE(flags.count(), 1);
+    EXPECT_TRUE(tax.canManage());
+    EXPECT_TRUE(wait(tax.addCategoryAsync(u"Drinks"_s, {})));
+    EXPECT_TRUE(wait(tax.addBrandAsync(u"Aarong"_s)));
+    EXPECT_EQ(server.count("POST", "/api/inventory/categories"), 1);
+    EXPECT_EQ(server.count("PATCH", "/api/settings"), 1);
+}
+
+// The tabs read the catalogue's providers: a list another screen holds is not fetched
+// twice, a change fetches it again for every screen, and a tab shown again after
+// nobody watched its list fetches it anew.
+TEST_F(TaxonomyTest, TabsShareTheProvidersAndAChangeReachesEveryScreen)
+{
+    server.on("GET", "/api/inventory/products/brands",
+        std::vector<ScriptedResponse>{ScriptedResponse::json(wrap(QJsonArray{u"Pran"_s})),
+            ScriptedResponse::json(wrap(QJsonArray{u"Pran"_s})), ScriptedResponse::json(wrap(QJsonArray{u"Pran"_s, u"Aarong"_s})),
+            ScriptedResponse::json(wrap(QJsonArray{u"Pran"_s, u"Aarong"_s}))});
+    server.on("PATCH", "/api/settings", ScriptedResponse::json(wrap(QJsonObject{})));
+    QObject otherScreen;
+    RemoteValue* held = CatalogueProviders::productBrandsProvider(&otherScreen);
+    wait(remoteValueSettled(held));
+    TaxonomyController tax;
+    wait(tax.loadBrandsAsync());
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/brands"), 1); // shared
+    EXPECT_TRUE(wait(tax.addBrandAsync(u"Aarong"_s))); // fetches the current list, then the new one
+    EXPECT_EQ(tax.brands(), (QStringList{u"Pran"_s, u"Aarong"_s}));
+    EXPECT_EQ(CatalogueProviders::brandsOf(held), (QStringList{u"Pran"_s, u"Aarong"_s}));
+    EXPECT_EQ(server.count("GET", "/api/inventory/products/brands"), 3);
+}
+
+TEST_F(TaxonomyTest, FailedLoadShowsItsErrorAndTheNextShowingFetchesAgain)
+{
+    server.on("GET", "/api/inventory/categories",
+        // A wrong shape: not fetched again by itself.
+        std::vector<ScriptedResponse>{ScriptedResponse::json(wrap(u"not a list"_s)),
+            ScriptedResponse::json(wrap(QJsonArray{QJsonObject{{u"id"_s, u"c1"_s}, {u"name"_s, u"Food"_s}}}))});
+    TaxonomyController tax;
+    wait(tax.loadCategoriesAsync());
+    EXPECT_FALSE(tax.categoriesError().isEmpty());
+    EXPECT_TRUE(tax.categories().isEmpty());
+    spinFor(30);
+    EXPECT_EQ(server.count("GET", "/api/inventory/categories"), 1);
+    wait(tax.loadCategoriesAsync()); // the tab shown again
+    EXPECT_EQ(server.count("GET", "/api/inventory/categories"), 2);
+    EXPECT_TRUE(tax.categoriesError().isEmpty());
+    ASSERT_EQ(tax.categories().size(), 1);
+}
+
+TEST_F(TaxonomyTest, FormAndTaxonomyShareTheSettingsAndAUnitAddedInTheFormReachesTheTab)
+{
+    const auto units = [](QJsonArray list) {
+        return ScriptedResponse::json(wrap(QJsonObject{{u"unitSettings"_s, QJsonObject{{u"units"_s, list}}}}));
+    };
+    server.on("GET", "/api/settings",
+        std::vector<ScriptedResponse>{units({u"Box"_s}), units({u"Box"_s}), units({u"Box"_s, u"crate"_s})});
+    server.on("PATCH", "/api/settings", ScriptedResponse::json(wrap(QJsonObject{})));
+    server.on("GET", "/api/inventory/categories", ScriptedResponse::json(wrap(QJsonArray{})));
+    server.on("GET", "/api/inventory/products/brands", ScriptedResponse::json(wrap(QJsonArray{})));
+    TaxonomyController tax;
+    wait(tax.loadUnitsAsync());
+    ProductFormController form;
+    wait(form.startAsync(0, 0, {}));
+    EXPECT_FALSE(form.offline());
+    EXPECT_EQ(server.count("GET", "/api/settings"), 1); // the tab's value serves the form
+    EXPECT_TRUE(wait(form.quickAddUnitAsync(u"Crate"_s, false, {}, {})));
+    EXPECT_TRUE(spinUntil([&] { return tax.units().size() == 2; }));
+    EXPECT_EQ(server.count("GET", "/api/settings"), 3); // the current list at the write, then the new one
+}
+
 class VariantsTest : public CatalogueTest { };
+
+TEST_F(VariantsTest, WritesCheckTheirKeysAndTheFlagsFollowTheProfile)
+{
+    server.on("GET", "/api/inventory/products/srv-1/variants", ScriptedResponse::json(wrap(QJsonArray{})));
+    server.on("POST", "/api/inventory/products/srv-1/variants", ScriptedResponse::json(wrap(QJsonObject{{u"id"_s, u"v1"_s}})));
+    server.on("DELETE", "/api/inventory/products/srv-1/variants/v1", ScriptedResponse::json(wrap(QJsonValue())));
+    server.on("POST", "/api/inventory/products/srv-1/variants/v1/stock", ScriptedResponse::json(wrap(QJsonValue())));
+    grantOnly({u"inventory.product.view"_s});
+    ProductVariantsController variants;
+    variants.setProductId(u"srv-1"_s);
+    EXPECT_FALSE(variants.canEdit());
+    EXPECT_FALSE(variants.canAdjust());
+    EXPECT_FALSE(wait(variants.saveAsync({}, u"SKU-1"_s, {}, {}, {}, {})));
+    EXPECT_FALSE(wait(variants.removeAsync(u"v1"_s)));
+    EXPECT_FALSE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"2"_s)));
+    EXPECT_EQ(server.count("POST", "/api/inventory/products/srv-1/variants"), 0);
+    EXPECT_EQ(server.count("DELETE", "/api/inventory/products/srv-1/variants/v1"), 0);
+    EXPECT_EQ(server.count("POST", "/api/inventory/products/srv-1/variants/v1/stock"), 0);
+
+    // Editing without the stock key: the variant may change, its stock may not.
+    QSignalSpy flags(&variants, &ProductVariantsController::accessChanged);
+    grantOnly({u"inventory.product.view"_s, QString::fromLatin1(ProductVariantsController::editPermission)});
+    EXPECT_GE(flags.count(), 1);
+    EXPECT_TRUE(variants.canEdit());
+    EXPECT_FALSE(variants.canAdjust());
+    EXPECT_TRUE(wait(variants.saveAsync({}, u"SKU-1"_s, {}, {}, {}, {})));
+    EXPECT_FALSE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"2"_s)));
+    grantOnly({u"inventory.product.view"_s, QString::fromLatin1(ProductVariantsController::adjustPermission)});
+    EXPECT_TRUE(variants.canAdjust());
+    EXPECT_TRUE(wait(variants.adjustStockAsync(u"v1"_s, u"add"_s, u"2"_s)));
+    EXPECT_FALSE(wait(variants.removeAsync(u"v1"_s)));
+    EXPECT_EQ(server.count("POST", "/api/inventory/products/srv-1/variants"), 1);
+    EXPECT_EQ(server.count("POST", "/api/inventory/products/srv-1/variants/v1/stock"), 1);
+    EXPECT_EQ(server.count("DELETE", "/api/inventory/products/srv-1/variants/v1"), 0);
+}
 
 TEST_F(VariantsTest, PayloadSkipsEmptiesAndKeepsTheLastOfARepeatedName)
 {

@@ -119,7 +119,7 @@ Page {
                         Button {
                             text: qsTr("auto.add")
                             highlighted: true
-                            enabled: !ctl.categoryBusy
+                            enabled: !ctl.categoryBusy && ctl.canManage
                             onClicked: ctl.addCategory(categoryName.text, parentChoice.currentValue || "")
                         }
                     }
@@ -137,7 +137,7 @@ Page {
                         Button {
                             text: qsTr("auto.add")
                             highlighted: true
-                            enabled: !ctl.brandsBusy && !ctl.brandsLoading
+                            enabled: !ctl.brandsBusy && !ctl.brandsLoading && ctl.canManage
                             onClicked: ctl.addBrand(brandName.text)
                         }
                     }
@@ -179,7 +179,7 @@ Page {
                             Layout.alignment: Qt.AlignRight
                             text: qsTr("auto.add_unit")
                             highlighted: true
-                            enabled: !ctl.unitsBusy && !ctl.unitsLoading
+                            enabled: !ctl.unitsBusy && !ctl.unitsLoading && ctl.canManage
                             onClicked: ctl.addUnit(unitName.text, compound.checked, unitFactor.text,
                                                    baseChoice.currentIndex >= 0 ? baseChoice.currentText : "")
                         }
@@ -259,6 +259,7 @@ Page {
                             // Takes the room the names leave, so every delete button lines up on the right.
                             Item { Layout.fillWidth: true }
                             ToolButton {
+                                visible: ctl.canManage
                                 ToolTip.visible: hovered
                                 ToolTip.text: qsTr("ui_inventory.delete")
                                 contentItem: MaterialIcon { name: "delete_outline"; size: 18; color: AppColors.destructive }

@@ -17,6 +17,14 @@ struct CatalogueCaches {
         const QList<ProductCategory> list = co_await ProductOnlineRepository::instance().fetchCategories();
         co_return QVariant::fromValue(list);
     }};
+    RemoteValueCache brands{RemoteValueCache::Keep::ReleasedWhenUnwatched, [](QString) -> QCoro::Task<QVariant> {
+        const QStringList list = co_await ProductOnlineRepository::instance().fetchBrands();
+        co_return QVariant::fromValue(list);
+    }};
+    RemoteValueCache formSettings{RemoteValueCache::Keep::ReleasedWhenUnwatched, [](QString) -> QCoro::Task<QVariant> {
+        const ProductFormSettings settings = co_await ProductOnlineRepository::instance().fetchProductFormSettings();
+        co_return QVariant::fromValue(settings);
+    }};
     RemoteValueCache movements{RemoteValueCache::Keep::Kept, [](QString key) -> QCoro::Task<QVariant> {
         const QString id = key.section(u'|', -1);
         const QList<StockMovementRow> list = co_await ProductOnlineRepository::instance().fetchStockMovements(id);
@@ -57,6 +65,26 @@ void invalidateCategories()
     catalogueCaches()->categories.invalidate(catalogueKey());
 }
 
+RemoteValue* productBrandsProvider(QObject* watcher)
+{
+    return catalogueCaches()->brands.watch(catalogueKey(), watcher);
+}
+
+void invalidateBrands()
+{
+    catalogueCaches()->brands.invalidate(catalogueKey());
+}
+
+RemoteValue* productFormSettingsProvider(QObject* watcher)
+{
+    return catalogueCaches()->formSettings.watch(catalogueKey(), watcher);
+}
+
+void invalidateFormSettings()
+{
+    catalogueCaches()->formSettings.invalidate(catalogueKey());
+}
+
 RemoteValue* stockMovementsProvider(const QString& productServerId, QObject* watcher)
 {
     return catalogueCaches()->movements.watch(catalogueKey(productServerId), watcher);
@@ -80,6 +108,18 @@ void invalidateVariants(const QString& productServerId)
 QList<ProductCategory> categoriesOf(const RemoteValue* v)
 {
     return v && v->hasValue() ? v->value().value<QList<ProductCategory>>() : QList<ProductCategory>();
+}
+
+QStringList brandsOf(const RemoteValue* v)
+{
+    return v && v->hasValue() ? v->value().toStringList() : QStringList();
+}
+
+std::optional<ProductFormSettings> formSettingsOf(const RemoteValue* v)
+{
+    if (!v || !v->hasValue())
+        return std::nullopt;
+    return v->value().value<ProductFormSettings>();
 }
 
 QList<StockMovementRow> movementsOf(const RemoteValue* v)

@@ -6,11 +6,13 @@
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/domain/catalogue_text.h"
 #include "features/inventory/domain/product_form_rules.h"
+#include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/providers/product_list_controller.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 #include <cmath>
 
@@ -102,21 +104,30 @@ QCoro::Task<> ProductFormController::startAsync(qint64 editId, qint64 duplicateI
     }
     emit fieldsChanged();
 
+    // The settings, categories and brands are the catalogue's providers', held while the
+    // form is open: another screen showing them shares the fetch, and a change made
+    // elsewhere (a unit added on the taxonomy screen) reaches them all.
+    const QPointer<RemoteValue> settingsValue = CatalogueProviders::productFormSettingsProvider(this);
+    const QPointer<RemoteValue> categoriesValue = CatalogueProviders::productCategoriesProvider(this);
+    const QPointer<RemoteValue> brandsValue = CatalogueProviders::productBrandsProvider(this);
+    co_await remoteValueSettled(settingsValue);
+    if (guard)
+        co_await remoteValueSettled(categoriesValue);
+    if (guard)
+        co_await remoteValueSettled(brandsValue);
+    if (!guard)
+        co_return;
+    const std::optional<ProductFormSettings> held = CatalogueProviders::formSettingsOf(settingsValue);
+    // Without any of them the form works on the defaults, as it does offline.
+    const bool offline = !held || !categoriesValue || !categoriesValue->hasValue() || !brandsValue || !brandsValue->hasValue();
     ProductFormSettings settings;
     QList<ProductCategory> categories;
     QStringList brands;
-    bool offline = false;
-    ProductOnlineRepository& api = ProductOnlineRepository::instance();
-    try {
-        settings = co_await api.fetchProductFormSettings();
-        categories = co_await api.fetchCategories();
-        brands = co_await api.fetchBrands();
-    } catch (...) {
-        offline = true;
-    }
-    if (!guard)
-        co_return;
-    if (offline) {
+    if (!offline) {
+        settings = *held;
+        categories = CatalogueProviders::categoriesOf(categoriesValue);
+        brands = CatalogueProviders::brandsOf(brandsValue);
+    } else {
         try {
             brands = co_await m_repo.localBrands();
         } catch (...) {
@@ -366,6 +377,7 @@ QCoro::Task<bool> ProductFormController::quickAddUnitAsync(QString name, bool as
         co_return false;
     }
     m_settings.unitSettings = fresh.unitSettings;
+    CatalogueProviders::invalidateFormSettings(); // the taxonomy screen and other forms follow
     setBaseUnit(unit);
     co_return true;
 }

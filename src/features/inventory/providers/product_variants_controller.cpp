@@ -21,12 +21,12 @@ ProductVariantsController::ProductVariantsController(QObject* parent) : FormCont
 
 bool ProductVariantsController::canEdit() const
 {
-    return AccessControlProvider::instance().can(u"inventory.product.update"_s);
+    return AccessControlProvider::instance().can(QString::fromLatin1(editPermission));
 }
 
 bool ProductVariantsController::canAdjust() const
 {
-    return AccessControlProvider::instance().can(u"inventory.stock.adjust"_s);
+    return AccessControlProvider::instance().can(QString::fromLatin1(adjustPermission));
 }
 
 void ProductVariantsController::setProductId(const QString& id)
@@ -34,8 +34,27 @@ void ProductVariantsController::setProductId(const QString& id)
     if (id == m_productId)
         return;
     m_productId = id;
-    emit listChanged();
-    reload();
+    // The product's variants are the provider's, kept per product until a screen
+    // changes them: the product page and this screen show the same list.
+    delete m_watch;
+    m_watch = nullptr;
+    m_value = nullptr;
+    if (!id.isEmpty()) {
+        m_watch = new QObject(this);
+        m_value = CatalogueProviders::productVariantsProvider(id, m_watch);
+        connect(m_value, &RemoteValue::changed, m_watch, [this] { rebuildItems(); });
+    }
+    rebuildItems();
+}
+
+bool ProductVariantsController::loading() const
+{
+    return m_value && m_value->loading();
+}
+
+QString ProductVariantsController::loadError() const
+{
+    return m_value && m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
 }
 
 void ProductVariantsController::reload()
@@ -45,50 +64,47 @@ void ProductVariantsController::reload()
 
 QCoro::Task<> ProductVariantsController::reloadAsync()
 {
-    QPointer guard{this};
     if (m_productId.isEmpty())
         co_return;
-    m_loading = true;
-    emit listChanged();
-    QList<catalogue::ProductVariant> list;
-    QString failure;
-    try {
-        list = co_await ProductOnlineRepository::instance().fetchVariants(m_productId);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    m_loading = false;
-    m_error = failure;
-    if (failure.isEmpty()) {
-        // The previous list stays in view until the new one arrives.
-        m_list = list;
-        m_items.clear();
-        for (const catalogue::ProductVariant& v : m_list) {
-            QStringList parts;
-            QVariantList attrs;
-            for (const auto& [k, val] : v.attributes) {
-                parts.append(k + u": "_s + val);
-                attrs.append(QVariantMap{{u"name"_s, k}, {u"value"_s, val}});
-            }
-            QString sub = v.sku;
-            if (v.barcode && !v.barcode->isEmpty())
-                sub += u" · "_s + *v.barcode;
-            m_items.append(QVariantMap{
-                {u"id"_s, v.id},
-                {u"title"_s, parts.isEmpty() ? v.sku : parts.join(u" · "_s)},
-                {u"subtitle"_s, sub},
-                {u"sku"_s, v.sku},
-                {u"barcode"_s, v.barcode.value_or(QString())},
-                {u"salePrice"_s, v.salePrice ? QVariant(*v.salePrice) : QVariant()},
-                {u"salePriceText"_s, v.salePrice ? CatalogueText::oneDecimalNumber(*v.salePrice) : QString()},
-                {u"costPriceText"_s, v.costPrice ? CatalogueText::oneDecimalNumber(*v.costPrice) : QString()},
-                // A variant is counted in pieces; the unit's own name, not its code.
-                {u"stockText"_s, Fmt::localiseDigits(QString::number(qint64(std::round(v.currentStock)))) + u' ' + CatalogueText::unitName(u"pcs"_s)},
-                {u"attributes"_s, attrs},
-            });
+    CatalogueProviders::invalidateVariants(m_productId); // the product page shows them too
+    co_await remoteValueSettled(m_value);
+}
+
+bool ProductVariantsController::refuseWithout(const QString& key)
+{
+    if (AccessControlProvider::instance().can(key))
+        return false;
+    showError(t(u"auto.no_permission"_s));
+    return true;
+}
+
+void ProductVariantsController::rebuildItems()
+{
+    // The previous list stays in view until the new one arrives.
+    m_items.clear();
+    for (const catalogue::ProductVariant& v : CatalogueProviders::variantsOf(m_value)) {
+        QStringList parts;
+        QVariantList attrs;
+        for (const auto& [k, val] : v.attributes) {
+            parts.append(k + u": "_s + val);
+            attrs.append(QVariantMap{{u"name"_s, k}, {u"value"_s, val}});
         }
+        QString sub = v.sku;
+        if (v.barcode && !v.barcode->isEmpty())
+            sub += u" · "_s + *v.barcode;
+        m_items.append(QVariantMap{
+            {u"id"_s, v.id},
+            {u"title"_s, parts.isEmpty() ? v.sku : parts.join(u" · "_s)},
+            {u"subtitle"_s, sub},
+            {u"sku"_s, v.sku},
+            {u"barcode"_s, v.barcode.value_or(QString())},
+            {u"salePrice"_s, v.salePrice ? QVariant(*v.salePrice) : QVariant()},
+            {u"salePriceText"_s, v.salePrice ? CatalogueText::oneDecimalNumber(*v.salePrice) : QString()},
+            {u"costPriceText"_s, v.costPrice ? CatalogueText::oneDecimalNumber(*v.costPrice) : QString()},
+            // A variant is counted in pieces; the unit's own name, not its code.
+            {u"stockText"_s, Fmt::localiseDigits(QString::number(qint64(std::round(v.currentStock)))) + u' ' + CatalogueText::unitName(u"pcs"_s)},
+            {u"attributes"_s, attrs},
+        });
     }
     emit listChanged();
 }
@@ -141,6 +157,8 @@ QCoro::Task<bool> ProductVariantsController::saveAsync(
     QString variantId, QString sku, QString barcode, QString salePrice, QString costPrice, QVariantList attributes)
 {
     QPointer guard{this};
+    if (refuseWithout(QString::fromLatin1(editPermission)))
+        co_return false;
     if (sku.trimmed().isEmpty()) {
         showInfo(t(u"auto.enter_sku"_s));
         co_return false;
@@ -167,7 +185,6 @@ QCoro::Task<bool> ProductVariantsController::saveAsync(
         co_return false;
     }
     emit saved(true);
-    CatalogueProviders::invalidateVariants(m_productId); // the product page shows them too
     co_await reloadAsync();
     co_return true;
 }
@@ -180,6 +197,8 @@ void ProductVariantsController::remove(const QString& variantId)
 QCoro::Task<bool> ProductVariantsController::removeAsync(QString variantId)
 {
     QPointer guard{this};
+    if (refuseWithout(QString::fromLatin1(editPermission)))
+        co_return false;
     QString failure;
     try {
         co_await ProductOnlineRepository::instance().deleteVariant(m_productId, variantId);
@@ -192,7 +211,6 @@ QCoro::Task<bool> ProductVariantsController::removeAsync(QString variantId)
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
         co_return false;
     }
-    CatalogueProviders::invalidateVariants(m_productId); // the product page shows them too
     co_await reloadAsync();
     co_return true;
 }
@@ -221,6 +239,8 @@ bool ProductVariantsController::adjustStock(const QString& variantId, const QStr
 QCoro::Task<bool> ProductVariantsController::adjustStockAsync(QString variantId, QString mode, QString quantity)
 {
     QPointer guard{this};
+    if (refuseWithout(QString::fromLatin1(adjustPermission)))
+        co_return false;
     const auto q = stockQuantity(mode, quantity);
     if (!q)
         co_return false;
@@ -236,7 +256,6 @@ QCoro::Task<bool> ProductVariantsController::adjustStockAsync(QString variantId,
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
         co_return false;
     }
-    CatalogueProviders::invalidateVariants(m_productId); // the product page shows them too
     co_await reloadAsync();
     co_return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/remote_value.h"
 #include "features/inventory/data/catalogue_records.h"
 
 #include <QCoroTask>
@@ -22,16 +23,21 @@ class ProductVariantsController : public FormController {
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY accessChanged)
     Q_PROPERTY(bool canAdjust READ canAdjust NOTIFY accessChanged)
 public:
+    // The keys the store's variant screens name: changing variants, changing their stock.
+    static constexpr auto editPermission = "inventory.product.update";
+    static constexpr auto adjustPermission = "inventory.stock.adjust";
+
     explicit ProductVariantsController(QObject* parent = nullptr);
 
     QString productId() const { return m_productId; }
     void setProductId(const QString& id);
     QVariantList variants() const { return m_items; }
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const;
+    QString loadError() const;
     bool canEdit() const;
     bool canAdjust() const;
 
+    // Fetches the list again (for every screen that shows it) and waits for it.
     Q_INVOKABLE void reload();
     QCoro::Task<> reloadAsync();
     // attributes: [{name, value}]. Emits saved(true) when stored.
@@ -58,11 +64,13 @@ signals:
     void listChanged();
 
 private:
+    void rebuildItems();
+    bool refuseWithout(const QString& key);
+
     QString m_productId;
-    QList<catalogue::ProductVariant> m_list;
+    QObject* m_watch = nullptr;
+    RemoteValue* m_value = nullptr;
     QVariantList m_items;
-    bool m_loading = false;
-    QString m_error;
 };
 
 } // namespace brovan

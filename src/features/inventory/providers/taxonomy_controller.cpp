@@ -1,5 +1,6 @@
 #include "features/inventory/providers/taxonomy_controller.h"
 
+#include "core/access/access_control_provider.h"
 #include "features/inventory/data/category_tree.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/catalogue_providers.h"
@@ -25,23 +26,59 @@ bool containsIgnoringCase(const QStringList& list, const QString& name)
 
 } // namespace
 
-TaxonomyController::TaxonomyController(QObject* parent) : FormController(parent) { }
+TaxonomyController::TaxonomyController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &TaxonomyController::accessChanged);
+}
+
+bool TaxonomyController::canManage() const
+{
+    return AccessControlProvider::instance().can(QString::fromLatin1(managePermission));
+}
+
+// Checked here as well as in the view: a change the server would refuse for want of
+// the key is never sent.
+bool TaxonomyController::refuseWithoutManage()
+{
+    if (canManage())
+        return false;
+    showError(t(u"auto.no_permission"_s));
+    return true;
+}
+
+QString TaxonomyController::failureOf(const RemoteValue* v)
+{
+    return v && v->state() == RemoteValue::State::Failed ? v->error() : QString();
+}
 
 QVariantList TaxonomyController::categories() const
 {
     QVariantList out;
-    const CategoryTree::Index index = CategoryTree::indexById(m_categories);
-    for (const ProductCategory& c : m_categories)
+    const QList<ProductCategory> list = CatalogueProviders::categoriesOf(m_catValue);
+    const CategoryTree::Index index = CategoryTree::indexById(list);
+    for (const ProductCategory& c : list)
         out.append(QVariantMap{{u"id"_s, c.id}, {u"name"_s, c.name}, {u"label"_s, CategoryTree::breadcrumb(c, u"bn"_s, index)}});
     return out;
 }
 
+QStringList TaxonomyController::brands() const
+{
+    return CatalogueProviders::brandsOf(m_brandsValue);
+}
+
+UnitSettingsData TaxonomyController::unitSettings() const
+{
+    const std::optional<ProductFormSettings> s = CatalogueProviders::formSettingsOf(m_unitsValue);
+    return s ? s->unitSettings : UnitSettingsData();
+}
+
 QVariantList TaxonomyController::units() const
 {
+    const UnitSettingsData settings = unitSettings();
     QVariantList out;
-    for (const QString& u : m_units.units) {
+    for (const QString& u : settings.units) {
         QVariantMap row{{u"name"_s, u}, {u"compound"_s, false}, {u"line"_s, QString()}};
-        for (const Conversion& c : m_units.conversions) {
+        for (const Conversion& c : settings.conversions) {
             if (c.fromUnit == u) {
                 row[u"compound"_s] = true;
                 row[u"line"_s] = CatalogueText::oneDecimalNumber(c.factor) + u' ' + c.toUnit + u" = 1 "_s + u;
@@ -55,82 +92,62 @@ QVariantList TaxonomyController::units() const
 
 QStringList TaxonomyController::baseCandidates() const
 {
+    const UnitSettingsData settings = unitSettings();
     QStringList out;
-    for (const QString& u : m_units.units)
-        if (std::none_of(m_units.conversions.begin(), m_units.conversions.end(), [&](const Conversion& c) { return c.fromUnit == u; }))
+    for (const QString& u : settings.units)
+        if (std::none_of(settings.conversions.begin(), settings.conversions.end(), [&](const Conversion& c) { return c.fromUnit == u; }))
             out.append(u);
     return out;
 }
 
-void TaxonomyController::loadCategories() { loadCategoriesAsync(); }
-void TaxonomyController::loadBrands() { loadBrandsAsync(); }
-void TaxonomyController::loadUnits() { loadUnitsAsync(); }
+RemoteValue* TaxonomyController::rewatch(
+    QObject*& watch, RemoteValue* (*provider)(QObject*), void (TaxonomyController::*changed)())
+{
+    delete watch;
+    watch = new QObject(this);
+    RemoteValue* value = provider(watch);
+    connect(value, &RemoteValue::changed, watch, [this, changed] { emit(this->*changed)(); });
+    emit(this->*changed)();
+    return value;
+}
+
+void TaxonomyController::loadCategories()
+{
+    m_catValue = rewatch(m_catWatch, &CatalogueProviders::productCategoriesProvider, &TaxonomyController::categoriesChanged);
+}
+
+void TaxonomyController::loadBrands()
+{
+    m_brandsValue = rewatch(m_brandsWatch, &CatalogueProviders::productBrandsProvider, &TaxonomyController::brandsChanged);
+}
+
+void TaxonomyController::loadUnits()
+{
+    m_unitsValue = rewatch(m_unitsWatch, &CatalogueProviders::productFormSettingsProvider, &TaxonomyController::unitsChanged);
+}
 
 QCoro::Task<> TaxonomyController::loadCategoriesAsync()
 {
-    QPointer guard{this};
-    m_catLoading = true;
-    emit categoriesChanged();
-    QList<ProductCategory> list;
-    QString failure;
-    try {
-        list = co_await api().fetchCategories();
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    m_catLoading = false;
-    m_catError = failure;
-    if (failure.isEmpty())
-        m_categories = list;
-    emit categoriesChanged();
+    loadCategories();
+    co_await remoteValueSettled(m_catValue);
 }
 
 QCoro::Task<> TaxonomyController::loadBrandsAsync()
 {
-    QPointer guard{this};
-    m_brandsLoading = true;
-    emit brandsChanged();
-    QStringList list;
-    QString failure;
-    try {
-        list = co_await api().fetchBrands();
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    m_brandsLoading = false;
-    m_brandsError = failure;
-    if (failure.isEmpty()) {
-        m_brands = list;
-        m_brandsLoaded = true;
-    }
-    emit brandsChanged();
+    loadBrands();
+    co_await remoteValueSettled(m_brandsValue);
 }
 
 QCoro::Task<> TaxonomyController::loadUnitsAsync()
 {
-    QPointer guard{this};
-    m_unitsLoading = true;
-    emit unitsChanged();
-    UnitSettingsData units;
-    QString failure;
-    try {
-        units = (co_await api().fetchProductFormSettings()).unitSettings;
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
-    if (!guard)
-        co_return;
-    m_unitsLoading = false;
-    m_unitsError = failure;
-    if (failure.isEmpty()) {
-        m_units = units;
-        m_unitsLoaded = true;
-    }
-    emit unitsChanged();
+    loadUnits();
+    co_await remoteValueSettled(m_unitsValue);
+}
+
+QCoro::Task<> TaxonomyController::reloadAfterChange(RemoteValue* value, void (*invalidate)())
+{
+    invalidate();
+    co_await remoteValueSettled(value);
 }
 
 void TaxonomyController::addCategory(const QString& name, const QString& parentId) { addCategoryAsync(name, parentId); }
@@ -140,6 +157,8 @@ QCoro::Task<bool> TaxonomyController::addCategoryAsync(QString name, QString par
     QPointer guard{this};
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || m_catBusy)
+        co_return false;
+    if (refuseWithoutManage())
         co_return false;
     m_catBusy = true;
     emit categoriesChanged();
@@ -161,8 +180,7 @@ QCoro::Task<bool> TaxonomyController::addCategoryAsync(QString name, QString par
         co_return false;
     }
     emit categoryAdded();
-    CatalogueProviders::invalidateCategories(); // the list and the product page read them too
-    co_await loadCategoriesAsync();
+    co_await reloadAfterChange(m_catValue, &CatalogueProviders::invalidateCategories);
     co_return true;
 }
 
@@ -171,6 +189,8 @@ void TaxonomyController::deleteCategory(const QString& id) { deleteCategoryAsync
 QCoro::Task<bool> TaxonomyController::deleteCategoryAsync(QString id)
 {
     QPointer guard{this};
+    if (refuseWithoutManage())
+        co_return false;
     QString failure;
     try {
         co_await api().deleteCategory(id);
@@ -183,16 +203,17 @@ QCoro::Task<bool> TaxonomyController::deleteCategoryAsync(QString id)
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
         co_return false;
     }
-    CatalogueProviders::invalidateCategories(); // the list and the product page read them too
-    co_await loadCategoriesAsync();
+    co_await reloadAfterChange(m_catValue, &CatalogueProviders::invalidateCategories);
     co_return true;
 }
 
 QCoro::Task<bool> TaxonomyController::saveBrands()
 {
     QPointer guard{this};
-    if (m_brandsBusy || m_brandsLoading || !m_brandsLoaded)
+    if (m_brandsBusy || brandsLoading() || !m_brandsValue || !m_brandsValue->hasValue())
         co_return false; // only from a settled list, one save at a time
+    if (refuseWithoutManage())
+        co_return false;
     m_brandsBusy = true;
     emit brandsChanged();
     QString failure;
@@ -212,7 +233,7 @@ QCoro::Task<bool> TaxonomyController::saveBrands()
     emit brandsChanged();
     if (!failure.isEmpty())
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
-    co_await loadBrandsAsync();
+    co_await reloadAfterChange(m_brandsValue, &CatalogueProviders::invalidateBrands);
     co_return failure.isEmpty() && !refused;
 }
 
@@ -221,9 +242,9 @@ void TaxonomyController::addBrand(const QString& name) { addBrandAsync(name); }
 QCoro::Task<bool> TaxonomyController::addBrandAsync(QString name)
 {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty() || refuseWithoutManage())
         co_return false;
-    if (containsIgnoringCase(m_brands, trimmed)) {
+    if (containsIgnoringCase(brands(), trimmed)) {
         showInfo(t(u"auto.brand_already_exists"_s));
         co_return false;
     }
@@ -266,7 +287,9 @@ QCoro::Task<bool> TaxonomyController::removeBrandAsync(QString name)
 QCoro::Task<bool> TaxonomyController::saveUnits()
 {
     QPointer guard{this};
-    if (m_unitsBusy || m_unitsLoading || !m_unitsLoaded)
+    if (m_unitsBusy || unitsLoading() || !m_unitsValue || !m_unitsValue->hasValue())
+        co_return false; // only from a settled list, one save at a time
+    if (refuseWithoutManage())
         co_return false;
     m_unitsBusy = true;
     emit unitsChanged();
@@ -287,7 +310,7 @@ QCoro::Task<bool> TaxonomyController::saveUnits()
     emit unitsChanged();
     if (!failure.isEmpty())
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
-    co_await loadUnitsAsync();
+    co_await reloadAfterChange(m_unitsValue, &CatalogueProviders::invalidateFormSettings);
     co_return failure.isEmpty() && !refused;
 }
 
@@ -299,9 +322,9 @@ void TaxonomyController::addUnit(const QString& name, bool compound, const QStri
 QCoro::Task<bool> TaxonomyController::addUnitAsync(QString name, bool compound, QString factor, QString baseUnit)
 {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty() || refuseWithoutManage())
         co_return false;
-    if (containsIgnoringCase(m_units.units, trimmed)) {
+    if (containsIgnoringCase(unitSettings().units, trimmed)) {
         showInfo(t(u"auto.unit_already_exists"_s));
         co_return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/remote_value.h"
 #include "features/inventory/data/product_category.h"
 #include "features/inventory/data/product_form_settings.h"
 
@@ -33,26 +34,35 @@ class TaxonomyController : public FormController {
     Q_PROPERTY(bool unitsLoading READ unitsLoading NOTIFY unitsChanged)
     Q_PROPERTY(QString unitsError READ unitsError NOTIFY unitsChanged)
     Q_PROPERTY(bool unitsBusy READ unitsBusy NOTIFY unitsChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
+    // The catalogue names no key of its own for brands and units: the screen's own
+    // management key (the one its menu entry gives) covers the three lists.
+    static constexpr auto managePermission = "inventory.category.manage";
+
     explicit TaxonomyController(QObject* parent = nullptr);
 
     QVariantList categories() const;
-    bool categoriesLoading() const { return m_catLoading; }
-    QString categoriesError() const { return m_catError; }
+    bool categoriesLoading() const { return m_catValue && m_catValue->loading(); }
+    QString categoriesError() const { return failureOf(m_catValue); }
     bool categoryBusy() const { return m_catBusy; }
-    QStringList brands() const { return m_brands; }
-    bool brandsLoading() const { return m_brandsLoading; }
-    QString brandsError() const { return m_brandsError; }
+    QStringList brands() const;
+    bool brandsLoading() const { return m_brandsValue && m_brandsValue->loading(); }
+    QString brandsError() const { return failureOf(m_brandsValue); }
     bool brandsBusy() const { return m_brandsBusy; }
     QVariantList units() const;
     QStringList baseCandidates() const;
-    bool unitsLoading() const { return m_unitsLoading; }
-    QString unitsError() const { return m_unitsError; }
+    bool unitsLoading() const { return m_unitsValue && m_unitsValue->loading(); }
+    QString unitsError() const { return failureOf(m_unitsValue); }
     bool unitsBusy() const { return m_unitsBusy; }
+    bool canManage() const;
 
+    // Each tab's list from its provider, watched anew whenever the tab is shown (the
+    // providers let go of what nobody watches, so a tab shown again fetches its list).
     Q_INVOKABLE void loadCategories();
     Q_INVOKABLE void loadBrands();
     Q_INVOKABLE void loadUnits();
+    // The same, settled (tests).
     QCoro::Task<> loadCategoriesAsync();
     QCoro::Task<> loadBrandsAsync();
     QCoro::Task<> loadUnitsAsync();
@@ -72,6 +82,7 @@ public:
     QCoro::Task<bool> removeUnitAsync(QString name);
 
 signals:
+    void accessChanged();
     void categoriesChanged();
     void brandsChanged();
     void unitsChanged();
@@ -89,15 +100,24 @@ private:
     BrandChange m_brandChange;
     UnitChange m_unitChange;
 
-    QList<ProductCategory> m_categories;
-    bool m_catLoading = false, m_catBusy = false;
-    QString m_catError;
-    QStringList m_brands;
-    bool m_brandsLoading = false, m_brandsBusy = false, m_brandsLoaded = false;
-    QString m_brandsError;
-    UnitSettingsData m_units;
-    bool m_unitsLoading = false, m_unitsBusy = false, m_unitsLoaded = false;
-    QString m_unitsError;
+    static QString failureOf(const RemoteValue* v);
+    UnitSettingsData unitSettings() const;
+    // Lets go of the tab's last watch and watches its provider again.
+    RemoteValue* rewatch(QObject*& watch, RemoteValue* (*provider)(QObject*), void (TaxonomyController::*changed)());
+    bool refuseWithoutManage();
+    // After a change: the provider of the changed list fetches it again (every screen
+    // that shows it follows), and the tab waits for it.
+    QCoro::Task<> reloadAfterChange(RemoteValue* value, void (*invalidate)());
+
+    QObject* m_catWatch = nullptr;
+    QObject* m_brandsWatch = nullptr;
+    QObject* m_unitsWatch = nullptr;
+    RemoteValue* m_catValue = nullptr;
+    RemoteValue* m_brandsValue = nullptr;
+    RemoteValue* m_unitsValue = nullptr;
+    bool m_catBusy = false;
+    bool m_brandsBusy = false;
+    bool m_unitsBusy = false;
 };
 
 } // namespace brovan
