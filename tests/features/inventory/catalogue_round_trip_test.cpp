@@ -229,28 +229,43 @@ TEST_F(CatalogueRoundTrip, TheStoreSwitchNeedsThePublishingKey)
     EXPECT_EQ(server.requestsTo("PATCH", online).size(), 1u);
 }
 
-TEST_F(CatalogueRoundTrip, AForeignBaseUnitIsKeptWithItsFactors)
+// Base, purchase and sale units this shop's list lacks are kept and offered, with their
+// factors, and a price edit sends the price alone.
+TEST_F(CatalogueRoundTrip, ForeignUnitsAreKeptAndOfferedWithTheirFactors)
 {
     QJsonObject p = fullServerProduct();
     p[u"baseUnit"_s] = u"গজ"_s; // a garments unit in a pharmacy's list
     p[u"unit"_s] = u"গজ"_s;
     p[u"purchaseUnit"_s] = u"থান"_s;
     p[u"purchaseToBaseFactor"_s] = 40;
+    p[u"saleUnit"_s] = u"হাত"_s;
+    p[u"saleToBaseFactor"_s] = 0.5;
     const qint64 id = pullServerProduct(p);
+    const QJsonObject before = serverRecord();
     ProductFormController form;
     wait(form.startAsync(id, 0, {}));
     EXPECT_EQ(form.baseUnit(), u"গজ"_s);
     EXPECT_EQ(form.purchaseUnit(), u"থান"_s);
+    EXPECT_EQ(form.saleUnit(), u"হাত"_s);
     EXPECT_EQ(form.property("purchaseFactorText").toString(), u"40"_s);
-    bool listed = false;
+    EXPECT_EQ(form.property("saleFactorText").toString(), u"0.5"_s);
+    QStringList offered;
     for (const QVariant& u : form.units())
-        listed = listed || u.toMap().value(u"key"_s).toString() == u"গজ"_s;
-    EXPECT_TRUE(listed);
+        offered << u.toMap().value(u"key"_s).toString();
+    for (const QString& unit : {u"গজ"_s, u"থান"_s, u"হাত"_s})
+        EXPECT_EQ(offered.count(unit), 1) << unit.toStdString();
     form.setProperty("purchasePrice", u"9"_s);
     ASSERT_TRUE(wait(form.submitAsync()));
     ASSERT_EQ(push().count, 1);
-    EXPECT_EQ(serverRecord().value(u"baseUnit"_s).toString(), u"গজ"_s);
-    EXPECT_EQ(serverRecord().value(u"purchaseToBaseFactor"_s).toDouble(), 40);
+    EXPECT_EQ(differingKeys(before, serverRecord()), QStringList{u"costPrice"_s});
+
+    // Another base unit chosen: purchase and sale follow it, the foreign ones leave the list.
+    form.setBaseUnit(offered.first() == u"গজ"_s ? offered.value(1) : offered.first());
+    EXPECT_EQ(form.purchaseUnit(), form.baseUnit());
+    offered.clear();
+    for (const QVariant& u : form.units())
+        offered << u.toMap().value(u"key"_s).toString();
+    EXPECT_FALSE(offered.contains(u"থান"_s));
 }
 
 } // namespace catalogue_round_trip_test

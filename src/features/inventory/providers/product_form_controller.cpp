@@ -261,6 +261,20 @@ void ProductFormController::rebuild()
             m_purchaseFactorText = m_saleFactorText = u"1"_s;
         }
     }
+    // The product's purchase and sale units likewise: offered as they are stored (the
+    // library's key when it names the same unit), so the boxes show them and an
+    // unchanged save sends nothing.
+    if (m_storedBaseUnit) {
+        for (QString* unit : {&m_purchaseUnit, &m_saleUnit}) {
+            if (unit->isEmpty() || m_units.contains(*unit))
+                continue;
+            const QString canonical = ProductFormRules::canonicalUnit(*unit);
+            if (m_units.contains(canonical))
+                *unit = canonical;
+            else
+                m_units.append(*unit);
+        }
+    }
     // The offline defaults carry no rate of the company's: they never fill the box.
     if (m_ready && !m_offline && !m_vatDefaultSet) {
         // The default rate as it is: 7.5 stays 7.5, it is not rounded to 8.
