@@ -169,6 +169,26 @@ TEST_F(CatalogueRoundTrip, AnAttributeEditKeepsImagesTheServerChangedSinceThePul
     EXPECT_EQ(local, expected);
 }
 
+TEST_F(CatalogueRoundTrip, AnAnswerWithoutTheAttributeMapLeavesTheMergeOnTheLocalCopy)
+{
+    const qint64 id = pullServerProduct(fullServerProduct());
+    const QJsonObject before = serverRecord();
+    QJsonObject bare = fullServerProduct();
+    bare.remove(u"customAttributes"_s);
+    server.on("GET", "/api/inventory/products/srv-p", ScriptedResponse::json(QJsonObject{{u"data"_s, bare}}));
+    ProductFormController form;
+    wait(form.startAsync(id, 0, {}));
+    form.setCustomValue(u"strength"_s, u"650 mg"_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+    ASSERT_EQ(server.count("GET", "/api/inventory/products/srv-p"), 1);
+    ASSERT_EQ(push().count, 1);
+    const QJsonObject after = serverRecord();
+    EXPECT_EQ(differingKeys(before, after), QStringList{u"customAttributes"_s});
+    QJsonObject expected = fullServerProduct().value(u"customAttributes"_s).toObject();
+    expected.insert(u"strength"_s, u"650 mg"_s);
+    EXPECT_EQ(after.value(u"customAttributes"_s).toObject(), expected);
+}
+
 TEST_F(CatalogueRoundTrip, StoreSwitchGoesThroughTheStoreAndKeepsTheImages)
 {
     const qint64 id = pullServerProduct(fullServerProduct());

@@ -52,6 +52,21 @@ TEST_F(LocalProductsTest, CreateWritesTheRowAndItsCreateTogether)
     EXPECT_EQ(rows[0].clientRequestId.value_or(QString()).size(), 36);
 }
 
+// The opening stock is tied to the product's CREATE: its request id at once, the
+// product's server id once the server has given it.
+TEST_F(LocalProductsTest, TheOpeningMovementKnowsTheWriteThatMadeIt)
+{
+    const qint64 id = wait(repo().createProduct(obj(R"({"name":"Tea","costPrice":50,"openingStock":12})")));
+    QObject owner;
+    auto* q = repo().watchLedgerMovements(id, &owner);
+    const auto first = settle(q);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].sourceRequestId, outbox().at(0).clientRequestId);
+    EXPECT_FALSE(first[0].sourceServerId);
+    exec(u"UPDATE products SET remote_id = 'srv-tea' WHERE id = ?"_s, {id});
+    EXPECT_TRUE(spinUntil([q] { return q->value().at(0).sourceServerId == u"srv-tea"_s; }));
+}
+
 TEST_F(LocalProductsTest, FailedCreateLeavesNeitherRowNorOutbox)
 {
     EXPECT_ANY_THROW(wait(repo().createProduct(obj(R"({"sku":"no name"})"))));

@@ -101,6 +101,58 @@ TEST(ProductViewLedger, ALinkedMovementMissingFromTheServersListStays)
     EXPECT_DOUBLE_EQ(ledger.in, 10);
 }
 
+// This device's opening stock against the server's rows: the request id or the server
+// id of the write that made it decide where the row names them; the document's text only
+// where it names neither.
+TEST(ProductViewLedger, AMovementIsMatchedByItsSourceBeforeItsText)
+{
+    LocalStockMovement opening;
+    opening.row.movementType = u"in"_s;
+    opening.row.referenceType = u"opening"_s;
+    opening.row.referenceNo = u"OPENING"_s;
+    opening.row.quantity = 5;
+    opening.row.stockAfter = 5;
+    opening.sourceServerId = u"srv-p"_s;
+    opening.sourceRequestId = u"req-1"_s;
+    struct Case {
+        const char* what;
+        std::optional<QString> requestId, referenceId, refNumber;
+        bool same;
+    };
+    const Case cases[] = {
+        {"its request id, another number", u"req-1"_s, std::nullopt, u"OB-77"_s, true},
+        {"another request id, the same number", u"req-2"_s, std::nullopt, u"OPENING"_s, false},
+        {"its product's server id", std::nullopt, u"srv-p"_s, std::nullopt, true},
+        {"another record's id, the same number", std::nullopt, u"srv-q"_s, u"OPENING"_s, false},
+        {"the number kept as its reference", std::nullopt, u"opening"_s, std::nullopt, true},
+        {"no ids, the same number", std::nullopt, std::nullopt, u"opening"_s, true},
+        {"no ids, another number", std::nullopt, std::nullopt, u"OB-77"_s, false},
+    };
+    for (const Case& c : cases) {
+        StockMovementRow r;
+        r.id = u"srv-m"_s;
+        r.movementType = u"opening"_s;
+        r.referenceType = u"opening"_s;
+        r.quantity = 5;
+        r.clientRequestId = c.requestId;
+        r.referenceId = c.referenceId;
+        r.refNumber = c.refNumber;
+        EXPECT_EQ(ProductViewController::sameMovement(opening, r), c.same) << c.what;
+        // Matched, the server's row stands for it; unmatched, both show.
+        const auto ledger = ProductViewController::ledger(std::vector<LocalStockMovement>{opening}, QList<StockMovementRow>{r}, 10);
+        EXPECT_EQ(ledger.rows.size(), c.same ? 1 : 2) << c.what;
+    }
+    // Without known sources the text decides, as before.
+    LocalStockMovement plain = opening;
+    plain.sourceServerId.reset();
+    plain.sourceRequestId.reset();
+    StockMovementRow other;
+    other.referenceType = u"opening"_s;
+    other.clientRequestId = u"req-2"_s;
+    other.refNumber = u"OPENING"_s;
+    EXPECT_TRUE(ProductViewController::sameMovement(plain, other));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ProductViewTexts,
     ::testing::Values(ViewTexts{"en", "Piece"}, ViewTexts{"bn", "\u09AA\u09BF\u09B8"}),
     [](const ::testing::TestParamInfo<ViewTexts>& info) { return std::string(info.param.language); });

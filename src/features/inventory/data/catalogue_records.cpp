@@ -31,6 +31,9 @@ StockMovementRow StockMovementRow::fromJson(const QJsonObject& o)
     r.notes = optionalText(o, u"notes"_s);
     r.warehouseName = optionalText(o, u"warehouseName"_s);
     r.runningBalance = number(o.value(u"runningBalance"_s));
+    // A key beyond the ledger's own: taken when it is text, never a reason to fail.
+    if (const QJsonValue id = o.value(u"clientRequestId"_s); id.isString() && !id.toString().isEmpty())
+        r.clientRequestId = id.toString();
     return r;
 }
 

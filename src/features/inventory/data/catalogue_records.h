@@ -30,6 +30,9 @@ struct StockMovementRow {
     std::optional<QString> notes;
     std::optional<QString> warehouseName;
     double runningBalance = 0;
+    // The request id of the write that made the movement, where the server gives it
+    // back: what ties the row to a movement this device wrote.
+    std::optional<QString> clientRequestId;
     static StockMovementRow fromJson(const QJsonObject& o);
     bool isInbound() const;
 };

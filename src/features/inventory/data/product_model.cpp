@@ -58,8 +58,12 @@ ProductModel ProductModel::fromJson(const QJsonObject& o)
     p.hasVariants = boolean(o, u"hasVariants"_s, false);
     p.reorderLevel = number(o.value(u"reorderLevel"_s));
     p.description = optionalText(o, u"description"_s);
-    if (const QJsonValue a = o.value(u"customAttributes"_s); a.isObject())
+    if (const QJsonValue a = o.value(u"customAttributes"_s); a.isObject()) {
         p.customAttributes = a.toObject();
+        p.customAttributesSent = true;
+    } else if (a.isNull()) {
+        p.customAttributesSent = true; // the server holds none
+    }
     p.isActive = boolean(o, u"isActive"_s, true);
     if (const QJsonValue d = o.value(u"createdAt"_s); !d.isNull() && !d.isUndefined())
         p.createdAt = dateTime(d);

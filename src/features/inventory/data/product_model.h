@@ -45,6 +45,9 @@ struct ProductModel {
     double reorderLevel = 0;
     std::optional<QString> description;
     QJsonObject customAttributes;
+    // Whether the answer said what the map is (an object, or null for none): an answer
+    // without the key says nothing about it, and the empty map above stands for nothing.
+    bool customAttributesSent = false;
     bool isActive = true;
     QDateTime createdAt;
 

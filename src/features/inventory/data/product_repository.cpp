@@ -273,6 +273,52 @@ LiveQuery<std::vector<StockMovement>>* ProductRepository::watchMovements(qint64 
     return m_db->watch(StockMovementsTable(), u"WHERE product_id = ? ORDER BY date DESC, id DESC"_s, {localId}, parent);
 }
 
+namespace {
+
+// Where a movement of this device came from, by its reference type: the outbox entity
+// of the write that made it. Only the opening stock is written here (with the
+// product's CREATE); the document features add theirs.
+struct MovementSourceRule {
+    QString referenceType;
+    QString entity;
+};
+
+const std::vector<MovementSourceRule>& movementSourceRules()
+{
+    static const std::vector<MovementSourceRule> rules{{u"opening"_s, entity}};
+    return rules;
+}
+
+} // namespace
+
+LiveQuery<std::vector<LocalStockMovement>>* ProductRepository::watchLedgerMovements(qint64 localId, QObject* parent) const
+{
+    return m_db->watchQuery<std::vector<LocalStockMovement>>(
+        [localId](DbConnection& c) {
+            std::vector<LocalStockMovement> out;
+            for (StockMovement& m : c.select(StockMovementsTable(), u"WHERE product_id = ? ORDER BY date DESC, id DESC"_s, {localId})) {
+                LocalStockMovement l{std::move(m), std::nullopt, std::nullopt};
+                const bool linked = l.row.remoteId && !l.row.remoteId->isEmpty();
+                for (const MovementSourceRule& rule : movementSourceRules()) {
+                    if (linked || rule.referenceType.compare(l.row.referenceType, Qt::CaseInsensitive) != 0)
+                        continue;
+                    // The opening stock's source is the product itself.
+                    const QVariant remote = c.scalar(u"SELECT remote_id FROM products WHERE id = ?"_s, {l.row.productId});
+                    if (!remote.isNull() && !remote.toString().isEmpty())
+                        l.sourceServerId = remote.toString();
+                    const QVariant request = c.scalar(u"SELECT client_request_id FROM sync_queues WHERE entity_type = ? "
+                                                      u"AND local_id = ? AND operation = 'CREATE' ORDER BY id DESC LIMIT 1"_s,
+                        {rule.entity, l.row.productId});
+                    if (!request.isNull() && !request.toString().isEmpty())
+                        l.sourceRequestId = request.toString();
+                }
+                out.push_back(std::move(l));
+            }
+            return out;
+        },
+        parent);
+}
+
 QCoro::Task<QStringList> ProductRepository::localBrands(std::optional<QString> categoryId) const
 {
     return m_db->run([categoryId](DbConnection& c) {

@@ -22,6 +22,15 @@ struct LocalProductPage {
     qint64 totalPages = 0;
 };
 
+// A movement of this device with the ids of the write that made it, as far as this
+// device knows them: the server's id of its source record and the client request id
+// the write was sent under. They tie it to the server's ledger row for it.
+struct LocalStockMovement {
+    StockMovement row;
+    std::optional<QString> sourceServerId;
+    std::optional<QString> sourceRequestId;
+};
+
 // The local copy of the catalogue. Every write and its outbox row are one transaction,
 // so a product never exists here without its way to the server, nor the other way
 // round. Screens watch the rows through live queries and follow every writer at once.
@@ -38,6 +47,8 @@ public:
     LiveQuery<std::optional<Product>>* watchProduct(qint64 localId, QObject* parent) const;
     // The product's local stock movements, newest first.
     LiveQuery<std::vector<StockMovement>>* watchMovements(qint64 localId, QObject* parent) const;
+    // The same with the ids of each movement's source (the product page's ledger).
+    LiveQuery<std::vector<LocalStockMovement>>* watchLedgerMovements(qint64 localId, QObject* parent) const;
     // The distinct brands of the local products (of one category when given).
     QCoro::Task<QStringList> localBrands(std::optional<QString> categoryId = std::nullopt) const;
     // One row by local id.

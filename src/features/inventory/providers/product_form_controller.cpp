@@ -675,7 +675,11 @@ QCoro::Task<bool> ProductFormController::submitAsync()
     if (edit && changes.contains(u"customAttributes"_s) && !m_offline && m_loaded->remoteId
         && !m_loaded->remoteId->isEmpty()) {
         try {
-            currentAttributes = (co_await ProductOnlineRepository::instance().fetchProduct(*m_loaded->remoteId)).customAttributes;
+            const ProductModel current = co_await ProductOnlineRepository::instance().fetchProduct(*m_loaded->remoteId);
+            // An answer without the map leaves the merge on this device's copy: starting
+            // from nothing would send a map without the keys the user never touched.
+            if (current.customAttributesSent)
+                currentAttributes = current.customAttributes;
         } catch (...) {
         }
         if (!guard)

@@ -110,7 +110,7 @@ void ProductViewController::setProductId(qint64 id)
     m_loading = true;
     m_live = m_repo.watchProduct(id, this);
     connect(m_live, &LiveQueryBase::changed, this, &ProductViewController::onProduct);
-    m_liveMovements = m_repo.watchMovements(id, this);
+    m_liveMovements = m_repo.watchLedgerMovements(id, this);
     connect(m_liveMovements, &LiveQueryBase::changed, this, &ProductViewController::rebuildLedger);
     emit productChanged();
 }
@@ -250,8 +250,38 @@ QVariantMap ProductViewController::describe(const Product& p, const QString& cat
     };
 }
 
+bool ProductViewController::sameMovement(const LocalStockMovement& local, const StockMovementRow& server)
+{
+    const StockMovement& m = local.row;
+    if (m.remoteId && !m.remoteId->isEmpty())
+        return server.id == *m.remoteId;
+    // The request id decides wherever both sides have it: two documents may share a
+    // number (another device's "INV-1"), never a request id.
+    if (local.sourceRequestId && server.clientRequestId)
+        return *local.sourceRequestId == *server.clientRequestId;
+    if (local.sourceServerId && server.referenceId && !server.referenceId->isEmpty()) {
+        const bool typeAgrees = !server.referenceType || server.referenceType->isEmpty()
+            || server.referenceType->compare(m.referenceType, Qt::CaseInsensitive) == 0;
+        if (*server.referenceId == *local.sourceServerId)
+            return typeAgrees;
+        // Another record's id, unless the server keeps the document's number there.
+        if (server.referenceId->compare(m.referenceNo, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return sameReference(m, server);
+}
+
 ProductViewController::Ledger ProductViewController::ledger(
     const std::vector<StockMovement>& local, const std::optional<QList<StockMovementRow>>& server, double stock)
+{
+    std::vector<LocalStockMovement> plain;
+    for (const StockMovement& m : local)
+        plain.push_back({m, std::nullopt, std::nullopt});
+    return ledger(plain, server, stock);
+}
+
+ProductViewController::Ledger ProductViewController::ledger(
+    const std::vector<LocalStockMovement>& local, const std::optional<QList<StockMovementRow>>& server, double stock)
 {
     struct Line {
         QString date, type, reference, notes;
@@ -259,13 +289,13 @@ ProductViewController::Ledger ProductViewController::ledger(
         bool pending = false;
     };
     std::vector<Line> lines;
-    for (const StockMovement& m : local) {
+    for (const LocalStockMovement& l : local) {
+        const StockMovement& m = l.row;
         if (server) {
             // In the server's list already: its own row stands for it. A movement the
             // server has taken since that list was fetched is not in it, and stays.
-            const bool listed = std::any_of(server->begin(), server->end(), [&m](const StockMovementRow& r) {
-                return (m.remoteId && !m.remoteId->isEmpty() && r.id == *m.remoteId) || sameReference(m, r);
-            });
+            const bool listed = std::any_of(
+                server->begin(), server->end(), [&l](const StockMovementRow& r) { return sameMovement(l, r); });
             if (listed)
                 continue;
         }

@@ -77,8 +77,15 @@ public:
     static QVariantMap describe(const Product& p, const QString& categoryLabel);
     // The ledger from the local movements (newest first) and, when it could be read, the
     // server's (newest first), ending at the stock figure.
+    static Ledger ledger(const std::vector<LocalStockMovement>& local, const std::optional<QList<StockMovementRow>>& server,
+        double stock);
+    // The same for movements whose sources are not known (every match by the text).
     static Ledger ledger(const std::vector<StockMovement>& local, const std::optional<QList<StockMovementRow>>& server,
         double stock);
+    // Whether the server's row is this device's movement: by the server id the pull
+    // gave it, by the request id or the server id of the write that made it where the
+    // server's row names them, else by the document's type and number.
+    static bool sameMovement(const LocalStockMovement& local, const StockMovementRow& server);
 
 signals:
     void productChanged();
@@ -98,7 +105,7 @@ private:
     ProductRepository m_repo;
     qint64 m_id = 0;
     LiveQuery<std::optional<Product>>* m_live = nullptr;
-    LiveQuery<std::vector<StockMovement>>* m_liveMovements = nullptr;
+    LiveQuery<std::vector<LocalStockMovement>>* m_liveMovements = nullptr;
     QPointer<RemoteValue> m_serverMovements;
     QPointer<RemoteValue> m_categories;
     QPointer<RemoteValue> m_serverVariants;
