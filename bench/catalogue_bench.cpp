@@ -132,6 +132,24 @@ void BM_ListSearchCold(benchmark::State& state)
     putMedian(state, samples);
 }
 
+// The list's idle warm-up of the search index (in steps between other work), from its
+// start to the index complete: a search typed after it finds the index made.
+void BM_SearchWarmUp(benchmark::State& state)
+{
+    env();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        wait(env().db->run([](DbConnection&) { ProductListIndex::dropForTests(); }));
+        QElapsedTimer t;
+        t.start();
+        wait(ProductRepository(*env().db).prepareSearch());
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    putMedian(state, samples);
+}
+
 // Waits for the list's page of the query it holds now.
 void settle(ProductListController& list)
 {
@@ -274,6 +292,7 @@ BENCHMARK_CAPTURE(BM_ListOpens, by_price_desc, u"salePrice:DESC"_s, QString())->
 BENCHMARK_CAPTURE(BM_ListOpens, newest_first, u"createdAt:DESC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_ListOpens, search_soap, u"name:ASC"_s, u"soap"_s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ListSearchCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchWarmUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(28);
 BENCHMARK(BM_ListRedelivers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_ProductStreamRedelivers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);

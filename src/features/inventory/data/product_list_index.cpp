@@ -144,30 +144,45 @@ std::string foldBytes(const char* text, int size)
 const QString productSearchColumns = u"SELECT id, name, sku, barcode, brand, product_type, category_id, sale_price, "
                                      u"created_at, track_inventory, current_stock, reorder_level, cost_price FROM main.products "_s;
 
+// Appends the bytes with ASCII letters folded.
+void appendFolded(std::string& out, const char* text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char ch = text[i];
+        out += ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+    }
+}
+
 SearchEntry readSearchEntry(ProductSearchState& s, sqlite3_stmt* st)
 {
-    const auto text = [st](int col) { return reinterpret_cast<const char*>(sqlite3_column_text(st, col)); };
-    const auto bytes = [st](int col) { return sqlite3_column_bytes(st, col); };
     const auto isNull = [st](int col) { return sqlite3_column_type(st, col) == SQLITE_NULL; };
     SearchEntry e;
     e.id = sqlite3_column_int64(st, 0);
-    e.name.assign(text(1) ? text(1) : "", size_t(bytes(1)));
     e.hasSku = !isNull(2);
-    if (e.hasSku)
-        e.sku.assign(text(2), size_t(bytes(2)));
     e.hasBrand = !isNull(4);
-    const std::string brand = e.hasBrand ? std::string(text(4), size_t(bytes(4))) : std::string();
+    const bool hasBarcode = !isNull(3);
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    const int nameSize = sqlite3_column_bytes(st, 1);
+    const auto* sku = e.hasSku ? reinterpret_cast<const char*>(sqlite3_column_text(st, 2)) : nullptr;
+    const int skuSize = e.hasSku ? sqlite3_column_bytes(st, 2) : 0;
+    const auto* barcode = hasBarcode ? reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) : nullptr;
+    const int barcodeSize = hasBarcode ? sqlite3_column_bytes(st, 3) : 0;
+    const auto* brand = e.hasBrand ? reinterpret_cast<const char*>(sqlite3_column_text(st, 4)) : nullptr;
+    const int brandSize = e.hasBrand ? sqlite3_column_bytes(st, 4) : 0;
+    if (name)
+        e.name.assign(name, size_t(nameSize));
+    if (sku)
+        e.sku.assign(sku, size_t(skuSize));
     // A NULL field matches nothing, as LIKE gives no match on NULL: it stays empty, and
     // the searched text is never empty.
-    e.keys = foldBytes(text(1), bytes(1));
+    e.keys.reserve(size_t(nameSize + skuSize + barcodeSize + brandSize + 3));
+    appendFolded(e.keys, name, name ? nameSize : 0);
     e.keys += searchFieldSeparator;
-    if (e.hasSku)
-        e.keys += foldBytes(text(2), bytes(2));
+    appendFolded(e.keys, sku, skuSize);
     e.keys += searchFieldSeparator;
-    if (!isNull(3))
-        e.keys += foldBytes(text(3), bytes(3));
+    appendFolded(e.keys, barcode, barcodeSize);
     e.keys += searchFieldSeparator;
-    e.keys += foldBytes(brand.data(), int(brand.size()));
+    appendFolded(e.keys, brand, brandSize);
     e.productType = s.typeIds(&s.types, st, 5);
     e.categoryId = s.categoryIds(&s.categories, st, 6);
     e.salePrice = sqlite3_column_double(st, 7);
