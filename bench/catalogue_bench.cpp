@@ -109,9 +109,9 @@ void BM_ListOpens(benchmark::State& state, QString sort, QString search)
     putMedian(state, samples);
 }
 
-// A search typed before the list's idle warm-up made the search index: from the query's
-// change to its page, the index made first (one pass over the products).
-void BM_ListSearchCold(benchmark::State& state)
+// Times `work` from a state without the search index, once per iteration.
+template <class Work>
+void timeFromNoIndex(benchmark::State& state, Work work)
 {
     env();
     std::vector<double> samples;
@@ -119,12 +119,7 @@ void BM_ListSearchCold(benchmark::State& state)
         wait(env().db->run([](DbConnection&) { ProductListIndex::dropForTests(); }));
         QElapsedTimer t;
         t.start();
-        const LocalProductPage page = wait(env().db->run([](DbConnection& c) {
-            ProductQuery q = ProductQuery::initial();
-            q.search = u"soap"_s;
-            return ProductRepository::readPage(c, q);
-        }));
-        benchmark::DoNotOptimize(page.total);
+        work();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
@@ -132,22 +127,25 @@ void BM_ListSearchCold(benchmark::State& state)
     putMedian(state, samples);
 }
 
+// A search typed before the list's idle warm-up made the search index: from the query's
+// change to its page, the index made first (one pass over the products).
+void BM_ListSearchCold(benchmark::State& state)
+{
+    timeFromNoIndex(state, [] {
+        const LocalProductPage page = wait(env().db->run([](DbConnection& c) {
+            ProductQuery q = ProductQuery::initial();
+            q.search = u"soap"_s;
+            return ProductRepository::readPage(c, q);
+        }));
+        benchmark::DoNotOptimize(page.total);
+    });
+}
+
 // The list's idle warm-up of the search index (in steps between other work), from its
 // start to the index complete: a search typed after it finds the index made.
 void BM_SearchWarmUp(benchmark::State& state)
 {
-    env();
-    std::vector<double> samples;
-    for (auto _ : state) {
-        wait(env().db->run([](DbConnection&) { ProductListIndex::dropForTests(); }));
-        QElapsedTimer t;
-        t.start();
-        wait(ProductRepository(*env().db).prepareSearch());
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        samples.push_back(ms);
-        state.SetIterationTime(ms / 1000);
-    }
-    putMedian(state, samples);
+    timeFromNoIndex(state, [] { wait(ProductRepository(*env().db).prepareSearch()); });
 }
 
 // Waits for the list's page of the query it holds now.

@@ -1,8 +1,17 @@
 #include "core/ui/form_controller.h"
 
+#include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 
 namespace brovan {
+
+bool FormController::refuseWithout(const QString& permission)
+{
+    if (AccessControlProvider::instance().can(permission))
+        return false;
+    showError(t(QStringLiteral("auto.no_permission")));
+    return true;
+}
 
 void FormController::setBusy(bool b)
 {

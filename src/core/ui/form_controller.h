@@ -36,6 +36,10 @@ protected:
     void showError(const QString& text) { emit notice(text, QStringLiteral("error")); }
     void showSuccess(const QString& text) { emit notice(text, QStringLiteral("success")); }
     void showInfo(const QString& text) { emit notice(text, QStringLiteral("default")); }
+    // True, with the shared refusal shown, when the signed-in user lacks the key: a
+    // write checks it here as well as in its view, so what the server would refuse is
+    // never sent nor reported as done.
+    bool refuseWithout(const QString& permission);
     static QString t(const QString& key, const QVariantMap& args = {});
 
 private:

@@ -76,18 +76,12 @@ bool ProductListController::canPublish() const
 
 bool ProductListController::refuseWithoutEdit()
 {
-    if (canEdit())
-        return false;
-    showError(t(u"auto.no_permission"_s));
-    return true;
+    return refuseWithout(QString::fromLatin1(editPermission));
 }
 
 bool ProductListController::refuseWithoutPublish()
 {
-    if (canPublish())
-        return false;
-    showError(t(u"auto.no_permission"_s));
-    return true;
+    return refuseWithout(QString::fromLatin1(publishPermission));
 }
 
 bool ProductListController::allOnPageSelected() const

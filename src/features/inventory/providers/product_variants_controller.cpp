@@ -70,14 +70,6 @@ QCoro::Task<> ProductVariantsController::reloadAsync()
     co_await remoteValueSettled(m_value);
 }
 
-bool ProductVariantsController::refuseWithout(const QString& key)
-{
-    if (AccessControlProvider::instance().can(key))
-        return false;
-    showError(t(u"auto.no_permission"_s));
-    return true;
-}
-
 void ProductVariantsController::rebuildItems()
 {
     // The previous list stays in view until the new one arrives.

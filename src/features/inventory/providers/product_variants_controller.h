@@ -65,7 +65,6 @@ signals:
 
 private:
     void rebuildItems();
-    bool refuseWithout(const QString& key);
 
     QString m_productId;
     QObject* m_watch = nullptr;

@@ -36,14 +36,9 @@ bool TaxonomyController::canManage() const
     return AccessControlProvider::instance().can(QString::fromLatin1(managePermission));
 }
 
-// Checked here as well as in the view: a change the server would refuse for want of
-// the key is never sent.
 bool TaxonomyController::refuseWithoutManage()
 {
-    if (canManage())
-        return false;
-    showError(t(u"auto.no_permission"_s));
-    return true;
+    return refuseWithout(QString::fromLatin1(managePermission));
 }
 
 QString TaxonomyController::failureOf(const RemoteValue* v)
