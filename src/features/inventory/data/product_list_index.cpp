@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QStringList>
+#include <algorithm>
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -122,8 +123,9 @@ struct ProductSearchState {
     bool complete = false;
     qint64 builtUpTo = 0; // the last id the build has read
     qint64 seq = 0;       // the last log entry taken
-    std::vector<SearchEntry> entries;
-    QHash<qint64, size_t> at;
+    std::vector<SearchEntry> entries; // by id
+    std::string store;                // every entry's texts
+    size_t garbage = 0;               // bytes of the store no entry points at any more
     QHash<QString, int> types, categories;
     ProductTextInterner typeIds, categoryIds;
 };
@@ -153,36 +155,45 @@ void appendFolded(std::string& out, const char* text, int size)
     }
 }
 
+size_t entryBytes(const SearchEntry& e)
+{
+    return size_t(e.nameSize) + e.skuSize + e.keysSize;
+}
+
+// Reads the statement's row into an entry whose texts go at the end of the store.
 SearchEntry readSearchEntry(ProductSearchState& s, sqlite3_stmt* st)
 {
     const auto isNull = [st](int col) { return sqlite3_column_type(st, col) == SQLITE_NULL; };
+    const auto textOf = [st](int col) { return reinterpret_cast<const char*>(sqlite3_column_text(st, col)); };
     SearchEntry e;
     e.id = sqlite3_column_int64(st, 0);
     e.hasSku = !isNull(2);
     e.hasBrand = !isNull(4);
     const bool hasBarcode = !isNull(3);
-    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    const int nameSize = sqlite3_column_bytes(st, 1);
-    const auto* sku = e.hasSku ? reinterpret_cast<const char*>(sqlite3_column_text(st, 2)) : nullptr;
-    const int skuSize = e.hasSku ? sqlite3_column_bytes(st, 2) : 0;
-    const auto* barcode = hasBarcode ? reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) : nullptr;
-    const int barcodeSize = hasBarcode ? sqlite3_column_bytes(st, 3) : 0;
-    const auto* brand = e.hasBrand ? reinterpret_cast<const char*>(sqlite3_column_text(st, 4)) : nullptr;
-    const int brandSize = e.hasBrand ? sqlite3_column_bytes(st, 4) : 0;
-    if (name)
-        e.name.assign(name, size_t(nameSize));
-    if (sku)
-        e.sku.assign(sku, size_t(skuSize));
+    const char* name = textOf(1);
+    const int nameSize = name ? sqlite3_column_bytes(st, 1) : 0;
+    const char* sku = e.hasSku ? textOf(2) : nullptr;
+    const int skuSize = sku ? sqlite3_column_bytes(st, 2) : 0;
+    const char* barcode = hasBarcode ? textOf(3) : nullptr;
+    const int barcodeSize = barcode ? sqlite3_column_bytes(st, 3) : 0;
+    const char* brand = e.hasBrand ? textOf(4) : nullptr;
+    const int brandSize = brand ? sqlite3_column_bytes(st, 4) : 0;
+    std::string& out = s.store;
+    e.at = quint32(out.size());
+    out.append(name ? name : "", size_t(nameSize));
+    out.append(sku ? sku : "", size_t(skuSize));
     // A NULL field matches nothing, as LIKE gives no match on NULL: it stays empty, and
     // the searched text is never empty.
-    e.keys.reserve(size_t(nameSize + skuSize + barcodeSize + brandSize + 3));
-    appendFolded(e.keys, name, name ? nameSize : 0);
-    e.keys += searchFieldSeparator;
-    appendFolded(e.keys, sku, skuSize);
-    e.keys += searchFieldSeparator;
-    appendFolded(e.keys, barcode, barcodeSize);
-    e.keys += searchFieldSeparator;
-    appendFolded(e.keys, brand, brandSize);
+    appendFolded(out, name, nameSize);
+    out += searchFieldSeparator;
+    appendFolded(out, sku, skuSize);
+    out += searchFieldSeparator;
+    appendFolded(out, barcode, barcodeSize);
+    out += searchFieldSeparator;
+    appendFolded(out, brand, brandSize);
+    e.nameSize = quint32(nameSize);
+    e.skuSize = quint32(skuSize);
+    e.keysSize = quint32(out.size() - e.at - e.nameSize - e.skuSize);
     e.productType = s.typeIds(&s.types, st, 5);
     e.categoryId = s.categoryIds(&s.categories, st, 6);
     e.salePrice = sqlite3_column_double(st, 7);
@@ -194,29 +205,50 @@ SearchEntry readSearchEntry(ProductSearchState& s, sqlite3_stmt* st)
     return e;
 }
 
-void putSearchEntry(ProductSearchState& s, SearchEntry e)
+std::vector<SearchEntry>::iterator searchEntryOf(ProductSearchState& s, qint64 id)
 {
-    const auto it = s.at.constFind(e.id);
-    if (it != s.at.cend()) {
-        s.entries[*it] = std::move(e);
+    return std::lower_bound(
+        s.entries.begin(), s.entries.end(), id, [](const SearchEntry& e, qint64 key) { return e.id < key; });
+}
+
+void putSearchEntry(ProductSearchState& s, const SearchEntry& e)
+{
+    if (s.entries.empty() || s.entries.back().id < e.id) {
+        s.entries.push_back(e); // the build and new products come in id order
         return;
     }
-    s.at.insert(e.id, s.entries.size());
-    s.entries.push_back(std::move(e));
+    const auto it = searchEntryOf(s, e.id);
+    if (it != s.entries.end() && it->id == e.id) {
+        s.garbage += entryBytes(*it);
+        *it = e;
+    } else {
+        s.entries.insert(it, e);
+    }
 }
 
 void removeSearchEntry(ProductSearchState& s, qint64 id)
 {
-    const auto it = s.at.find(id);
-    if (it == s.at.end())
+    const auto it = searchEntryOf(s, id);
+    if (it == s.entries.end() || it->id != id)
         return;
-    const size_t i = *it;
-    s.at.erase(it);
-    if (i + 1 != s.entries.size()) {
-        s.entries[i] = std::move(s.entries.back());
-        s.at[s.entries[i].id] = i;
+    s.garbage += entryBytes(*it);
+    s.entries.erase(it);
+}
+
+// Once most of the store is left behind by rewritten rows, it is written anew.
+void compactSearchStore(ProductSearchState& s)
+{
+    if (s.garbage < (1u << 20) || s.garbage < s.store.size() / 2)
+        return;
+    std::string fresh;
+    fresh.reserve(s.store.size() - s.garbage);
+    for (SearchEntry& e : s.entries) {
+        const quint32 at = quint32(fresh.size());
+        fresh.append(s.store, e.at, entryBytes(e));
+        e.at = at;
     }
-    s.entries.pop_back();
+    s.store = std::move(fresh);
+    s.garbage = 0;
 }
 
 qint64 lastLoggedSeq(DbConnection& c)
@@ -232,7 +264,7 @@ void startSearchBuild(DbConnection& c, qint64 mark)
     // Room for every product at once: growing step by step moved each entry many times.
     const qint64 count = c.scalar(u"SELECT total(n) FROM product_list_summary"_s).toLongLong();
     productSearch.entries.reserve(size_t(count) + 256);
-    productSearch.at.reserve(count + 256);
+    productSearch.store.reserve(size_t(count) * 96);
     // Taken before the first row is read: whatever is written between the build's
     // steps is in the log after this and is read again when the build completes.
     productSearch.seq = lastLoggedSeq(c);
@@ -278,6 +310,7 @@ void catchUpSearch(DbConnection& c, qint64 mark)
             putSearchEntry(s, readSearchEntry(s, st.handle()));
         }
     }
+    compactSearchStore(s);
 }
 
 // One step of the build: up to `rows` products after the last one read.
@@ -289,9 +322,9 @@ void buildSearchStep(DbConnection& c, int rows)
     st.bind(2, qint64(rows));
     int read = 0;
     while (st.step()) {
-        SearchEntry e = readSearchEntry(s, st.handle());
+        const SearchEntry e = readSearchEntry(s, st.handle());
         s.builtUpTo = e.id;
-        putSearchEntry(s, std::move(e));
+        putSearchEntry(s, e);
         ++read;
     }
     if (read < rows)
@@ -350,9 +383,9 @@ ProductCounts summaryCounts(DbConnection& c, const std::optional<QString>& produ
     return out;
 }
 
-std::string_view brandKey(const SearchEntry& e)
+std::string_view SearchIndexView::brandKey(const SearchEntry& e) const
 {
-    std::string_view brand(e.keys);
+    std::string_view brand = keys(e);
     brand.remove_prefix(brand.rfind(searchFieldSeparator) + 1);
     while (!brand.empty() && brand.front() == ' ')
         brand.remove_prefix(1);
@@ -376,7 +409,7 @@ std::optional<SearchIndexView> searchIndex(DbConnection& c)
     while (!s.complete)
         buildSearchStep(c, 20000);
     catchUpSearch(c, s.connection); // what the steps' time let in
-    return SearchIndexView{&s.entries, &s.types, &s.categories};
+    return SearchIndexView{&s.entries, &s.store, &s.types, &s.categories};
 }
 
 bool warmUp(DbConnection& c, int rows)

@@ -38,33 +38,42 @@ ProductCounts summaryCounts(DbConnection& c, const std::optional<QString>& produ
 
 // One product as the list's search weighs it: the four searched fields folded (name,
 // SKU, barcode, brand, joined by a separator no field holds), the sort keys and the
-// columns of the figures and filters.
+// columns of the figures and filters. The texts lie in the index's one byte store
+// (name and SKU as stored, then the folded fields), so making the index of 100,000
+// products allocates nothing per product.
 struct SearchEntry {
     qint64 id = 0;
-    std::string keys; // folded as LIKE folds: ASCII letters only; the brand last
-    std::string name; // as stored, for the sort
-    std::string sku;  // as stored, for the sort
-    bool hasSku = false, hasBrand = false;
+    quint32 at = 0; // where its texts begin in the store
+    quint32 nameSize = 0, skuSize = 0, keysSize = 0;
+    bool hasSku = false, hasBrand = false, tracked = false;
     int productType = -1; // interned; -1 for none
     int categoryId = -1;  // interned; -1 for none
     double salePrice = 0;
     qint64 createdAt = 0;
-    bool tracked = false;
     double stock = 0, reorder = 0, cost = 0;
 };
 
-// The separator of the searched fields inside `SearchEntry::keys`.
+// The separator of the searched fields inside the folded texts.
 constexpr char searchFieldSeparator = '\x1f';
-// lower(trim(brand)) of an entry, as the brand filter compares it.
-std::string_view brandKey(const SearchEntry& e);
 
 // ASCII letters folded to lower case, as SQLite's LIKE and lower() fold; nothing else.
 std::string foldAscii(const QString& text);
 
 struct SearchIndexView {
-    const std::vector<SearchEntry>* entries = nullptr;
+    const std::vector<SearchEntry>* entries = nullptr; // by id
+    const std::string* store = nullptr;
     const QHash<QString, int>* types = nullptr;      // text to interned id
     const QHash<QString, int>* categories = nullptr; // text to interned id
+
+    std::string_view name(const SearchEntry& e) const { return {store->data() + e.at, e.nameSize}; }
+    std::string_view sku(const SearchEntry& e) const { return {store->data() + e.at + e.nameSize, e.skuSize}; }
+    // The folded fields, as LIKE compares them; the brand last.
+    std::string_view keys(const SearchEntry& e) const
+    {
+        return {store->data() + e.at + e.nameSize + e.skuSize, e.keysSize};
+    }
+    // lower(trim(brand)), as the brand filter compares it.
+    std::string_view brandKey(const SearchEntry& e) const;
 };
 
 // Every product, current with the committed file (rows written since the last use are

@@ -189,9 +189,9 @@ std::optional<LocalProductPage> ProductRepository::pageFromIndex(DbConnection& c
             continue;
         if (category != -1 && p.categoryId != category)
             continue;
-        if (byBrand && (!p.hasBrand || ProductListIndex::brandKey(p) != brand))
+        if (byBrand && (!p.hasBrand || index->brandKey(p) != brand))
             continue;
-        if (std::string_view(p.keys).find(folded) == std::string_view::npos)
+        if (index->keys(p).find(folded) == std::string_view::npos)
             continue;
         // The figures and the stock filter, as the SQL conditions state them.
         if (isLow(p))
@@ -217,13 +217,13 @@ std::optional<LocalProductPage> ProductRepository::pageFromIndex(DbConnection& c
     const auto before = [&](const SearchEntry* a, const SearchEntry* b) {
         int order = 0;
         if (column == u"sku"_s)
-            order = a->hasSku != b->hasSku ? (a->hasSku ? 1 : -1) : a->sku.compare(b->sku);
+            order = a->hasSku != b->hasSku ? (a->hasSku ? 1 : -1) : index->sku(*a).compare(index->sku(*b));
         else if (column == u"sale_price"_s)
             order = a->salePrice < b->salePrice ? -1 : (a->salePrice > b->salePrice ? 1 : 0);
         else if (column == u"created_at"_s)
             order = a->createdAt < b->createdAt ? -1 : (a->createdAt > b->createdAt ? 1 : 0);
         else
-            order = a->name.compare(b->name);
+            order = index->name(*a).compare(index->name(*b));
         if (order == 0)
             order = a->id < b->id ? -1 : (a->id > b->id ? 1 : 0);
         return desc ? order > 0 : order < 0;
@@ -355,7 +355,7 @@ QCoro::Task<void> ProductRepository::prepareSearch() const
     warming = true;
     QPointer<AppDatabase> db = m_db;
     try {
-        while (db && !co_await db->run([](DbConnection& c) { return ProductListIndex::warmUp(c, 5000); })) { }
+        while (db && !co_await db->run([](DbConnection& c) { return ProductListIndex::warmUp(c, 2500); })) { }
     } catch (...) {
         // The search makes the index itself when it needs it.
     }
