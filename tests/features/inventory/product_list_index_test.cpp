@@ -142,6 +142,15 @@ TEST_F(ProductListIndexTest, MissedLogAndDroppedTriggersAreMadeGood)
         add(u"Soap "_s + QString::number(i), {u"S-"_s + QString::number(i), QVariant(), u"Acme"_s, u"goods"_s, u"c1"_s,
                                                  double(i % 4), 2.0, 1.0 + i, 5.0 + i, 1});
     expectSameAsTable("fresh");
+    // Rows rewritten again and again: the index's text store is written anew on the way.
+    for (int round = 0; round < 12; ++round) {
+        exec(u"UPDATE products SET name = name || ?, brand = ? WHERE id % 3 <> ?"_s,
+            {QString::number(round % 10), round % 2 ? u" acme "_s : u"Acme"_s, round % 3});
+        ProductQuery q = ProductQuery::initial();
+        q.search = u"soap"_s;
+        EXPECT_EQ(kept(q).total, counted(q).total) << round;
+    }
+    expectSameAsTable("after many rewrites");
     // More writes than the log keeps: the index reads the table again.
     wait(db->transaction([](DbConnection& c) {
         for (int i = 0; i < 2000; ++i)

@@ -238,7 +238,7 @@ void removeSearchEntry(ProductSearchState& s, qint64 id)
 // Once most of the store is left behind by rewritten rows, it is written anew.
 void compactSearchStore(ProductSearchState& s)
 {
-    if (s.garbage < (1u << 20) || s.garbage < s.store.size() / 2)
+    if (s.garbage < 4096 || s.garbage < s.store.size() / 2)
         return;
     std::string fresh;
     fresh.reserve(s.store.size() - s.garbage);
