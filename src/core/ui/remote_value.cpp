@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QCoroSignal>
-#include <chrono>
 #include <algorithm>
 
 namespace brovan {
@@ -102,9 +101,28 @@ QCoro::Task<> RemoteValue::run(int generation)
 QCoro::Task<> remoteValueSettled(RemoteValue* value)
 {
     QPointer<RemoteValue> v = value;
-    // A value dropped meanwhile sends no further signal: the wait looks again now and then.
-    while (v && (v->state() == RemoteValue::State::Loading || v->state() == RemoteValue::State::Idle))
-        co_await qCoro(v.data(), &RemoteValue::changed, std::chrono::milliseconds(250));
+    const auto settled = [&v] {
+        return !v || (v->state() != RemoteValue::State::Loading && v->state() != RemoteValue::State::Idle);
+    };
+    if (settled())
+        co_return;
+    // The wait ends on one signal sent once: awaiting `changed` itself would take every
+    // emission that is queued already, also after the wait has ended.
+    QTimer done;
+    done.setSingleShot(true);
+    bool started = false;
+    const auto finish = [&done, &started] {
+        if (!started) {
+            started = true;
+            done.start(0);
+        }
+    };
+    QObject::connect(value, &RemoteValue::changed, &done, [&settled, &finish] {
+        if (settled())
+            finish();
+    });
+    QObject::connect(value, &QObject::destroyed, &done, finish);
+    co_await qCoro(&done, &QTimer::timeout);
 }
 
 RemoteValueCache::RemoteValueCache(Keep keep, Fetch fetch, QObject* parent)

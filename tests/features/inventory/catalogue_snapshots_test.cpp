@@ -65,7 +65,7 @@ protected:
         // A product whose unit this grocery's list lacks: the form keeps it.
         const qint64 fabric = product(u"Khadi cotton fabric"_s, u"srv-KHADI"_s, 140);
         exec(u"UPDATE products SET sku = 'KHD-01', unit = 'গজ', base_unit = 'গজ', purchase_unit = 'থান', "
-             u"purchase_to_base_factor = 40, sale_unit = 'গজ', cost_price = 180, sale_price = 240, category_id = 'c6', "
+             u"purchase_to_base_factor = 40, sale_unit = 'হাত', sale_to_base_factor = 0.5, cost_price = 180, sale_price = 240, category_id = 'c6', "
              u"custom_attributes = '{\"displayEcommerce\":true}' WHERE id = ?"_s,
             {fabric});
         // The server's ledger of the panjabi, newest first: the goods received from this

@@ -1,0 +1,76 @@
+#include "core/ui/remote_value.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QCoroTimer>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace brovan;
+
+namespace brovan::test {
+namespace remote_value_test {
+
+void spinMs(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A value that answers at once: it changes twice in one turn (loading, then ready).
+RemoteValue* quickValue(QObject* parent, int* fetches)
+{
+    return new RemoteValue(
+        [fetches]() -> QCoro::Task<QVariant> {
+            ++*fetches;
+            co_return QVariant(42);
+        },
+        parent);
+}
+
+// Waiting for a value ends once, whatever the value does afterwards: changes queued
+// while the wait ends, a fetch again, the value gone.
+TEST(RemoteValueSettled, EndsOnceWhateverTheValueDoesAfter)
+{
+    QObject owner;
+    int fetches = 0;
+    RemoteValue* v = quickValue(&owner, &fetches);
+    int ended = 0;
+    auto wait = [](RemoteValue* value, int* count) -> QCoro::Task<> {
+        co_await remoteValueSettled(value);
+        ++*count;
+    };
+    v->load();
+    auto first = wait(v, &ended);
+    v->invalidate();
+    v->invalidate(); // more changes, queued behind the end of the wait
+    spinMs(50);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(v->hasValue());
+
+    // A wait on a value that goes away ends too.
+    auto* slow = new RemoteValue(
+        []() -> QCoro::Task<QVariant> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+            co_return QVariant();
+        },
+        &owner);
+    slow->load();
+    int gone = 0;
+    auto second = wait(slow, &gone);
+    delete slow;
+    spinMs(50);
+    EXPECT_EQ(gone, 1);
+    spinMs(200); // the fetch of the value gone ends and finds it gone
+
+    // Settled already: no wait at all.
+    int now = 0;
+    auto third = wait(v, &now);
+    EXPECT_EQ(now, 1);
+}
+
+} // namespace remote_value_test
+} // namespace brovan::test
