@@ -1,4 +1,6 @@
 #include "core/sync/sync_test_env.h"
+#include "core/database/stock_ledger.h"
+#include "core/sync/sync_helpers.h"
 #include "features/inventory/data/product_repository.h"
 
 #include <QJsonArray>
@@ -65,6 +67,37 @@ TEST_F(LocalProductsTest, TheOpeningMovementKnowsTheWriteThatMadeIt)
     EXPECT_FALSE(first[0].sourceServerId);
     exec(u"UPDATE products SET remote_id = 'srv-tea' WHERE id = ?"_s, {id});
     EXPECT_TRUE(spinUntil([q] { return q->value().at(0).sourceServerId == u"srv-tea"_s; }));
+}
+
+// A sale's movement is tied to its invoice: the invoice's CREATE and, once known, its
+// server id; a movement whose invoice is not here has no source.
+TEST_F(LocalProductsTest, AnInvoicesMovementKnowsItsInvoice)
+{
+    const qint64 id = addRow(u"Tea"_s, 10);
+    const qint64 invoice = wait(db->transaction([id](DbConnection& c) {
+        c.execute(u"INSERT INTO invoices (invoice_number, sub_total, grand_total) VALUES ('INV-7', 50, 50)"_s);
+        const qint64 inv = c.lastInsertRowId();
+        SyncHelpers::enqueueCreate(c, u"Invoice"_s, inv, QJsonObject{{u"invoiceNumber"_s, u"INV-7"_s}});
+        StockLedger::apply(c, u"out"_s, id, u"Tea"_s, u"INV-7"_s, u"invoice"_s, -2);
+        StockLedger::apply(c, u"out"_s, id, u"Tea"_s, u"INV-8"_s, u"invoice"_s, -1);
+        return inv;
+    }));
+    QObject owner;
+    auto* q = repo().watchLedgerMovements(id, &owner);
+    const auto rows = settle(q);
+    ASSERT_EQ(rows.size(), 2u);
+    const LocalStockMovement& sold = rows[0].row.referenceNo == u"INV-7"_s ? rows[0] : rows[1];
+    const LocalStockMovement& unknown = rows[0].row.referenceNo == u"INV-7"_s ? rows[1] : rows[0];
+    EXPECT_EQ(sold.sourceRequestId, outbox().at(0).clientRequestId);
+    EXPECT_FALSE(unknown.sourceRequestId);
+    EXPECT_FALSE(unknown.sourceServerId);
+    exec(u"UPDATE invoices SET remote_id = 'srv-inv-7' WHERE id = ?"_s, {invoice});
+    EXPECT_TRUE(spinUntil([&] {
+        for (const LocalStockMovement& m : q->value())
+            if (m.row.referenceNo == u"INV-7"_s)
+                return m.sourceServerId == u"srv-inv-7"_s;
+        return false;
+    }));
 }
 
 TEST_F(LocalProductsTest, FailedCreateLeavesNeitherRowNorOutbox)

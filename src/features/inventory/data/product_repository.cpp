@@ -276,16 +276,22 @@ LiveQuery<std::vector<StockMovement>>* ProductRepository::watchMovements(qint64 
 namespace {
 
 // Where a movement of this device came from, by its reference type: the outbox entity
-// of the write that made it. Only the opening stock is written here (with the
-// product's CREATE); the document features add theirs.
+// of the write that made it and the table of its record, found by the movement's
+// reference number (no table: the product itself, as for the opening stock, written
+// with the product's CREATE). A feature that moves stock adds its line.
 struct MovementSourceRule {
     QString referenceType;
     QString entity;
+    QString table;        // fixed names, never from outside
+    QString numberColumn;
 };
 
 const std::vector<MovementSourceRule>& movementSourceRules()
 {
-    static const std::vector<MovementSourceRule> rules{{u"opening"_s, entity}};
+    static const std::vector<MovementSourceRule> rules{
+        {u"opening"_s, entity, {}, {}},
+        {u"invoice"_s, u"Invoice"_s, u"invoices"_s, u"invoice_number"_s},
+    };
     return rules;
 }
 
@@ -302,15 +308,22 @@ LiveQuery<std::vector<LocalStockMovement>>* ProductRepository::watchLedgerMoveme
                 for (const MovementSourceRule& rule : movementSourceRules()) {
                     if (linked || rule.referenceType.compare(l.row.referenceType, Qt::CaseInsensitive) != 0)
                         continue;
-                    // The opening stock's source is the product itself.
-                    const QVariant remote = c.scalar(u"SELECT remote_id FROM products WHERE id = ?"_s, {l.row.productId});
+                    const std::vector<SqlRow> source = rule.table.isEmpty()
+                        ? c.query(u"SELECT id, remote_id FROM products WHERE id = ?"_s, {l.row.productId})
+                        : c.query(u"SELECT id, remote_id FROM "_s + rule.table + u" WHERE "_s + rule.numberColumn
+                                + u" = ? ORDER BY id DESC LIMIT 1"_s,
+                              {l.row.referenceNo});
+                    if (source.empty())
+                        break;
+                    const QVariant remote = source.front().value(u"remote_id"_s);
                     if (!remote.isNull() && !remote.toString().isEmpty())
                         l.sourceServerId = remote.toString();
                     const QVariant request = c.scalar(u"SELECT client_request_id FROM sync_queues WHERE entity_type = ? "
                                                       u"AND local_id = ? AND operation = 'CREATE' ORDER BY id DESC LIMIT 1"_s,
-                        {rule.entity, l.row.productId});
+                        {rule.entity, source.front().value(u"id"_s)});
                     if (!request.isNull() && !request.toString().isEmpty())
                         l.sourceRequestId = request.toString();
+                    break;
                 }
                 out.push_back(std::move(l));
             }
