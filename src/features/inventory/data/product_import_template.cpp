@@ -45,11 +45,16 @@ QString productTemplateCsv()
 
 void writeProductTemplateFile(const QString& path)
 {
+    writeBomFile(path, productTemplateCsv());
+}
+
+void writeBomFile(const QString& path, const QString& text)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(file.errorString().toStdString());
     file.write("\xEF\xBB\xBF");
-    file.write(productTemplateCsv().toUtf8());
+    file.write(text.toUtf8());
     if (!file.commit())
         throw std::runtime_error(file.errorString().toStdString());
 }

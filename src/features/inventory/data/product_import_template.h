@@ -13,6 +13,9 @@ QString productTemplateCsv();
 QString quote(const QString& value);
 // Creates or replaces the file; throws std::runtime_error when it cannot be written.
 void writeProductTemplateFile(const QString& path);
+// Writes a byte-order mark and the UTF-8 text, replacing any file at the path; throws
+// std::runtime_error when it cannot be written. Shared by every import template.
+void writeBomFile(const QString& path, const QString& text);
 
 } // namespace ProductImportTemplate
 

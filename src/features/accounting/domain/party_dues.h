@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+// What the dues of parties are made of, read once from the local tables: the party
+// itself, its documents (invoices, purchases, goods received notes) and its payments.
+struct DueParty {
+    qint64 id = 0;
+    QString contactType;
+    double openingBalance = 0;
+    std::optional<QString> remoteId;
+};
+struct DueDocument {
+    std::optional<qint64> partyId;
+    QString status;
+    double total = 0; // grand total, or a note's total amount
+    double paid = 0;
+    std::optional<QString> currency;
+    std::optional<double> exchangeRate;
+    bool onServer = false; // has a server id
+};
+struct DuePayment {
+    std::optional<qint64> partyId;
+    QString status;
+    double amount = 0;
+    std::optional<QString> currency;
+    std::optional<double> exchangeRate;
+};
+
+// Party local id → due. Customers: positive is owed to the business; suppliers:
+// positive is owed by the business.
+using PartyDueMap = QHash<qint64, double>;
+// Server id → the server's outstanding balance.
+using ServerDueMap = QHash<QString, double>;
+
+// A document counts unless it is a draft or voided, in any letter case.
+bool isLiveDocStatus(const QString& status);
+
+// Opening balance + live invoices − their paid part while not on the server − confirmed
+// receipts, for every contact of type "customer" or "both". Documents and payments are
+// grouped by party in one pass each.
+PartyDueMap computeCustomerDues(const std::vector<DueParty>& parties, const std::vector<DueDocument>& invoices,
+    const std::vector<DuePayment>& payments);
+// The same for "supplier" or "both": live purchases, plus goods received notes whose
+// status is "complete" or "received", minus confirmed payments.
+PartyDueMap computeSupplierDues(const std::vector<DueParty>& parties, const std::vector<DueDocument>& purchases,
+    const std::vector<DueDocument>& goodsReceived, const std::vector<DuePayment>& payments);
+// The server's figure replaces the local one for every party whose server id it lists
+// (when it lists any).
+PartyDueMap resolveDues(PartyDueMap local, const std::vector<DueParty>& parties, const ServerDueMap& server);
+// Reads the answer of GET "/accounting/contacts?type=…": each entry's
+// "outstandingBalance" (0 when absent) under its "id" (text or number).
+ServerDueMap serverDuesFromJson(const QJsonValue& answer);
+
+// The collection schedule's tiers in order, with their translated labels.
+QList<QPair<QString, QString>> _kTierBn();
+
+} // namespace brovan

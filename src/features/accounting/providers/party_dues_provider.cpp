@@ -1,0 +1,133 @@
+#include "features/accounting/providers/party_dues_provider.h"
+
+#include "core/auth/token_store.h"
+#include "core/database/app_database.h"
+#include "core/database/db_connection.h"
+#include "core/network/api_client.h"
+
+#include <QUrlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+std::optional<QString> dueText(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+}
+std::optional<qint64> dueId(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+std::optional<double> dueRateValue(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+
+std::vector<DueDocument> readDueDocuments(DbConnection& c, const QString& sql)
+{
+    std::vector<DueDocument> out;
+    Statement st = c.prepare(sql);
+    while (st.step()) {
+        DueDocument d;
+        d.partyId = dueId(st.value(0));
+        d.status = st.value(1).toString();
+        d.total = st.value(2).toDouble();
+        d.paid = st.value(3).toDouble();
+        d.currency = dueText(st.value(4));
+        d.exchangeRate = dueRateValue(st.value(5));
+        d.onServer = !st.value(6).isNull();
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::vector<DuePayment> readDuePayments(DbConnection& c, const QString& sql)
+{
+    std::vector<DuePayment> out;
+    Statement st = c.prepare(sql);
+    while (st.step()) {
+        DuePayment p;
+        p.partyId = dueId(st.value(0));
+        p.status = st.value(1).toString();
+        p.amount = st.value(2).toDouble();
+        p.currency = dueText(st.value(3));
+        p.exchangeRate = dueRateValue(st.value(4));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+} // namespace
+
+PartyDuesProvider::PartyDuesProvider(AppDatabase& db, QObject* parent) : QObject(parent)
+{
+    m_live = db.watchQuery<LocalDues>([](DbConnection& c) { return readLocalDues(c); }, this);
+    connect(m_live, &LiveQueryBase::changed, this, [this] {
+        m_ready = true;
+        resolve();
+    });
+    refreshServer();
+}
+
+LocalDues PartyDuesProvider::readLocalDues(DbConnection& c)
+{
+    LocalDues out;
+    {
+        Statement st = c.prepare(u"SELECT id, contact_type, opening_balance, remote_id FROM customers"_s);
+        while (st.step())
+            out.parties.push_back({st.value(0).toLongLong(), st.value(1).toString(), st.value(2).toDouble(),
+                dueText(st.value(3))});
+    }
+    // remote_id empty counts as on the server only when it holds text.
+    const auto invoices = readDueDocuments(c, u"SELECT customer_id, status, grand_total, paid_amount, currency, "
+                                                "exchange_rate, remote_id FROM invoices"_s);
+    const auto receipts = readDuePayments(c, u"SELECT customer_id, status, amount, currency, exchange_rate FROM customer_payments"_s);
+    const auto purchases = readDueDocuments(c, u"SELECT supplier_id, status, grand_total, paid_amount, currency, "
+                                                 "exchange_rate, remote_id FROM purchases"_s);
+    const auto notes = readDueDocuments(c, u"SELECT supplier_id, status, total_amount, paid_amount, currency, "
+                                             "exchange_rate, remote_id FROM goods_received_notes"_s);
+    const auto paid = readDuePayments(c, u"SELECT supplier_id, status, amount, currency, exchange_rate FROM supplier_payments"_s);
+    out.customers = computeCustomerDues(out.parties, invoices, receipts);
+    out.suppliers = computeSupplierDues(out.parties, purchases, notes, paid);
+    return out;
+}
+
+void PartyDuesProvider::resolve()
+{
+    const LocalDues& local = m_live->value();
+    m_customers = resolveDues(local.customers, local.parties, m_serverCustomers);
+    m_suppliers = resolveDues(local.suppliers, local.parties, m_serverSuppliers);
+    emit changed();
+}
+
+void PartyDuesProvider::refreshServer()
+{
+    if (!TokenStore::isLoggedIn())
+        return;
+    fetchServer(u"customer"_s);
+    fetchServer(u"vendor"_s);
+}
+
+QCoro::Task<void> PartyDuesProvider::fetchServer(QString type)
+{
+    QPointer<PartyDuesProvider> guard(this);
+    ServerDueMap dues;
+    try {
+        QUrlQuery q;
+        q.addQueryItem(u"type"_s, type);
+        const ApiResponse r = co_await ApiClient::instance().getData(u"/accounting/contacts"_s, q);
+        dues = serverDuesFromJson(r.body);
+    } catch (...) {
+        co_return; // the local figures stand
+    }
+    if (!guard)
+        co_return;
+    (type == u"customer"_s ? m_serverCustomers : m_serverSuppliers) = dues;
+    if (m_ready)
+        resolve();
+}
+
+} // namespace brovan

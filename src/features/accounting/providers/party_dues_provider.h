@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/database/live_query.h"
+#include "features/accounting/domain/party_dues.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+class AppDatabase;
+class DbConnection;
+
+// The local dues worked out on the database worker, re-run on every write to the parties,
+// their documents or their payments.
+struct LocalDues {
+    std::vector<DueParty> parties;
+    PartyDueMap customers;
+    PartyDueMap suppliers;
+};
+
+// The resolved dues of every customer and supplier (customerDuesResolvedProvider and
+// supplierDuesResolvedProvider): the local figures, with the server's outstanding
+// balance in place of a party's own where the server lists it. The server's figures
+// are fetched when a session exists; a failed fetch leaves the local figures.
+class PartyDuesProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit PartyDuesProvider(AppDatabase& db, QObject* parent = nullptr);
+
+    const PartyDueMap& customerDuesResolved() const { return m_customers; }
+    const PartyDueMap& supplierDuesResolved() const { return m_suppliers; }
+    bool ready() const { return m_ready; }
+    // Fetches the server's dues of both kinds again (no-op without a session).
+    void refreshServer();
+
+    // On the worker: reads the inputs and computes both local maps.
+    static LocalDues readLocalDues(DbConnection& c);
+
+signals:
+    void changed();
+
+private:
+    void resolve();
+    QCoro::Task<void> fetchServer(QString type);
+
+    LiveQuery<LocalDues>* m_live = nullptr;
+    ServerDueMap m_serverCustomers, m_serverSuppliers;
+    PartyDueMap m_customers, m_suppliers;
+    bool m_ready = false;
+};
+
+} // namespace brovan

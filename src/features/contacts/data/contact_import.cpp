@@ -1,0 +1,122 @@
+#include "features/contacts/data/contact_import.h"
+
+#include "core/network/api_client.h"
+
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QNetworkRequest>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+int importCount(const QJsonObject& o, const QString& key)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
+        return 0;
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        throw ImportFormatError("the import answer's " + key.toStdString() + " is not a number");
+    return int(std::trunc(v.toDouble()));
+}
+
+QString importText(const QJsonValue& v)
+{
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.isBool())
+        return v.toBool() ? u"true"_s : u"false"_s;
+    return {};
+}
+
+} // namespace
+
+ImportFailure ImportFailure::fromJson(const QJsonObject& o)
+{
+    ImportFailure f;
+    const QJsonValue row = o.value(u"row"_s);
+    f.row = row.isDouble() && std::isfinite(row.toDouble()) ? int(std::trunc(row.toDouble())) : 0;
+    f.name = importText(o.value(u"name"_s));
+    f.reason = importText(o.value(u"reason"_s));
+    return f;
+}
+
+ImportOutcome ImportOutcome::fromJson(const QJsonObject& o)
+{
+    ImportOutcome out;
+    out.imported = importCount(o, u"imported"_s);
+    out.skipped = importCount(o, u"skipped"_s);
+    out.repaired = importCount(o, u"repaired"_s);
+    out.failed = importCount(o, u"failed"_s);
+    out.total = importCount(o, u"total"_s);
+    const QJsonValue failures = o.value(u"failures"_s);
+    if (failures.isUndefined() || failures.isNull())
+        return out;
+    if (!failures.isArray())
+        throw ImportFormatError("the import answer's failures are not a list");
+    for (const QJsonValue& f : failures.toArray()) {
+        if (!f.isObject())
+            throw ImportFormatError("an import failure is not an object");
+        out.failures.append(ImportFailure::fromJson(f.toObject()));
+    }
+    return out;
+}
+
+QString ContactImportApi::serverType(const QString& partyType)
+{
+    return partyType == u"supplier"_s ? u"vendor"_s : u"customer"_s;
+}
+
+QCoro::Task<ImportOutcome> ContactImportApi::importContacts(QString defaultType, QString fileName, QString path)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = u"/data-import/contacts"_s;
+    request.multipart = [defaultType, fileName, path]() {
+        auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart type;
+        type.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"defaultType\""));
+        type.setBody(defaultType.toUtf8());
+        parts->append(type);
+        auto* file = new QFile(path, parts);
+        if (!file->open(QIODevice::ReadOnly)) {
+            const std::string why = file->errorString().toStdString();
+            delete parts;
+            throw std::runtime_error(why);
+        }
+        QString quoted = fileName;
+        quoted.replace(u'"', u'_');
+        QHttpPart filePart;
+        filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+            QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
+        filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+        filePart.setBodyDevice(file);
+        parts->append(filePart);
+        return parts;
+    };
+    const ApiResponse r = co_await ApiClient::instance().send(std::move(request));
+    const QJsonValue body = ApiClient::unwrap(r);
+    if (!body.isObject())
+        throw ImportFormatError("the import answer is not an object");
+    co_return ImportOutcome::fromJson(body.toObject());
+}
+
+QCoro::Task<QJsonObject> ContactImportApi::purgeContacts(QString word, QString serverType)
+{
+    const ApiResponse r = co_await ApiClient::instance().postData(
+        u"/accounting/contacts/purge"_s, QJsonObject{{u"type"_s, serverType}, {u"confirm"_s, word}});
+    const QJsonValue body = ApiClient::unwrap(r);
+    if (!body.isObject())
+        throw ImportFormatError("the purge answer is not an object");
+    co_return body.toObject();
+}
+
+} // namespace brovan

@@ -1,0 +1,206 @@
+#include "features/contacts/presentation/party_filter.h"
+
+#include "core/l10n/localization.h"
+#include "core/utils/search_text.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+constexpr double kSettledBelow = 0.005;
+
+struct PartyCriteria {
+    QString query; // folded; empty: any
+    std::optional<QString> area; // folded
+    const PartyFilter* filter;
+};
+
+PartyCriteria partyCriteria(const PartyFilter& f)
+{
+    PartyCriteria c{normText(f.query), std::nullopt, &f};
+    if (f.area)
+        c.area = normText(*f.area);
+    return c;
+}
+
+// Everything but the search text, which the callers test on their folded fields.
+bool passesPartyRest(const Customer& row, const QString& foldedArea, const PartyCriteria& c)
+{
+    const PartyFilter& f = *c.filter;
+    if (c.area && foldedArea != *c.area)
+        return false;
+    if (f.collectionDay && row.collectionDay != f.collectionDay)
+        return false;
+    if (f.tier && row.tier != f.tier)
+        return false;
+    if (f.balance != BalanceFilter::All) {
+        const bool settled = isSettledFigure(dueFigure(row, f.dues));
+        if (settled != (f.balance == BalanceFilter::Settled))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isPartyOfType(const Customer& row, const QString& type)
+{
+    return row.contactType == type || row.contactType == u"both"_s;
+}
+
+double dueFigure(const Customer& row, const DueMap* dues)
+{
+    if (dues) {
+        const auto it = dues->constFind(row.id);
+        if (it != dues->constEnd())
+            return it.value();
+    }
+    return row.openingBalance;
+}
+
+bool isSettledFigure(double due)
+{
+    return std::abs(due) <= kSettledBelow;
+}
+
+std::vector<Customer> filterParties(const std::vector<Customer>& rows, const QString& type, const PartyFilter& filter)
+{
+    const PartyCriteria c = partyCriteria(filter);
+    std::vector<Customer> out;
+    for (const Customer& row : rows) {
+        if (!isPartyOfType(row, type))
+            continue;
+        const QString area = (c.area || !c.query.isEmpty()) ? normText(row.areaZone) : QString();
+        if (!c.query.isEmpty() && !normText(row.name).contains(c.query) && !normText(row.phone).contains(c.query)
+            && !normText(row.address).contains(c.query) && !area.contains(c.query))
+            continue;
+        if (passesPartyRest(row, area, c))
+            out.push_back(row);
+    }
+    return out;
+}
+
+void PartyFilterIndex::reset(const std::vector<Customer>& rows)
+{
+    m_rows = rows;
+    m_folded.clear();
+    m_folded.reserve(rows.size());
+    for (const Customer& r : m_rows)
+        m_folded.push_back({normText(r.name), normText(r.phone), normText(r.address), normText(r.areaZone)});
+}
+
+std::vector<int> PartyFilterIndex::filter(const QString& type, const PartyFilter& filter) const
+{
+    const PartyCriteria c = partyCriteria(filter);
+    std::vector<int> out;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Customer& row = m_rows[i];
+        if (!isPartyOfType(row, type))
+            continue;
+        const Folded& f = m_folded[i];
+        if (!c.query.isEmpty() && !f.name.contains(c.query) && !f.phone.contains(c.query) && !f.address.contains(c.query)
+            && !f.area.contains(c.query))
+            continue;
+        if (passesPartyRest(row, f.area, c))
+            out.push_back(int(i));
+    }
+    return out;
+}
+
+void sortParties(std::vector<int>& positions, const std::vector<Customer>& rows, const QString& key, bool ascending,
+    const DueMap* dues)
+{
+    const auto byText = [&](auto field) {
+        std::vector<QString> keys(rows.size());
+        for (int p : positions)
+            keys[p] = field(rows[p]);
+        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    };
+    if (key == u"phone"_s)
+        byText([](const Customer& r) { return r.phone.value_or(QString()); });
+    else if (key == u"area"_s)
+        byText([](const Customer& r) { return r.areaZone.value_or(QString()).trimmed(); });
+    else if (key == u"day"_s)
+        byText([](const Customer& r) { return r.collectionDay.value_or(QString()); });
+    else if (key == u"balance"_s) {
+        std::vector<double> keys(rows.size());
+        for (int p : positions)
+            keys[p] = dueFigure(rows[p], dues);
+        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    } else
+        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return rows[a].name < rows[b].name; });
+    if (!ascending)
+        std::reverse(positions.begin(), positions.end());
+}
+
+QStringList partyFilterAreas(const std::vector<CustomerArea>& areas)
+{
+    QSet<QString> seen;
+    QStringList out;
+    for (const CustomerArea& a : areas) {
+        if (!a.isActive)
+            continue;
+        const QString name = a.name.trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString key = normText(name);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        out << name;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const QStringList& collectionDayCodes()
+{
+    static const QStringList codes{u"saturday"_s, u"sunday"_s, u"monday"_s, u"tuesday"_s, u"wednesday"_s, u"thursday"_s,
+        u"friday"_s};
+    return codes;
+}
+
+QList<QPair<QString, QString>> kCollectionDayBn()
+{
+    QList<QPair<QString, QString>> out;
+    for (const QString& code : collectionDayCodes())
+        out.append({code, Localization::instance().t(u"auto.day_"_s + code)});
+    return out;
+}
+
+std::optional<QString> collectionDayLabel(const QString& code)
+{
+    if (!collectionDayCodes().contains(code))
+        return std::nullopt;
+    return Localization::instance().t(u"auto.day_"_s + code);
+}
+
+std::optional<QString> collectionDayCode(const std::optional<QString>& stored)
+{
+    if (!stored)
+        return std::nullopt;
+    const QString lower = stored->trimmed().toLower();
+    if (collectionDayCodes().contains(lower))
+        return lower;
+    return stored;
+}
+
+QString whatsAppDigits(const std::optional<QString>& phone)
+{
+    const QString trimmed = phone.value_or(QString()).trimmed();
+    QString digits;
+    for (QChar ch : trimmed)
+        if (ch >= u'0' && ch <= u'9')
+            digits += ch;
+    if (digits.startsWith(u'0'))
+        digits.prepend(u"88"_s);
+    return digits;
+}
+
+} // namespace brovan

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/database/generated/catalogue.g.h"
+#include "features/contacts/presentation/party_filter.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QImage>
+#include <QList>
+#include <QPagedPaintDevice>
+#include <QString>
+#include <vector>
+
+namespace brovan {
+
+// The printed party list: pages of 32 rows painted as images (Bengali shaped by Qt's
+// text engine) at 2.5 device pixels per logical pixel, one image per A4 page, the total
+// on the last page only.
+struct PartyPrintJob {
+    QString title;
+    bool isCustomer = true;
+    std::vector<Customer> rows; // already filtered, in the order to print
+    DueMap dues;
+    QDate today;
+};
+
+constexpr int kPartyRowsPerPage = 32;
+constexpr double kPartyPrintScale = 2.5;
+constexpr int kPartySheetWidth = 800;
+
+int partyPageCount(int rows);
+// The signed sum of the rows' due figures.
+double partyPrintTotal(const PartyPrintJob& job);
+// One page's image (pageIndex from 0).
+QImage paintPartyPage(const PartyPrintJob& job, int pageIndex);
+// Every page onto a paged device (a PDF writer or a printer), each image scaled to the
+// width between 20-point margins and centred.
+void paintPartyList(QPagedPaintDevice& device, const PartyPrintJob& job);
+QByteArray partyListPdf(const PartyPrintJob& job);
+
+} // namespace brovan
