@@ -132,7 +132,9 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         r.delayMs = fault->delayMs;
         return r;
     }
-    std::optional<ScriptedResponse> fed = handleFeed(request, path);
+    std::optional<ScriptedResponse> fed = handleContacts(request, path);
+    if (!fed)
+        fed = handleFeed(request, path);
     if (!fed)
         fed = handleRead(request, path);
     ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, body);

@@ -146,6 +146,10 @@ private:
         std::string content;
     };
     std::map<std::string, Attachment> m_attachments;
+    // The contacts' bulk calls (sync_stand_in_contacts.cpp): the server's dues by kind
+    // ("/accounting/contacts?type="), the file import ("/data-import/contacts",
+    // multipart) and the deletion of every contact of a kind ("/accounting/contacts/purge").
+    std::optional<ScriptedResponse> handleContacts(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {

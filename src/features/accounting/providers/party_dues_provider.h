@@ -4,6 +4,7 @@
 #include "features/accounting/domain/party_dues.h"
 
 #include <QObject>
+#include <QCoroTask>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 

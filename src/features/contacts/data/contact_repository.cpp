@@ -88,7 +88,7 @@ QCoro::Task<qint64> ContactRepository::addContact(CustomersCompanion record) con
 bool ContactRepository::replaceContact(DbConnection& c, const Customer& contact)
 {
     // One UPDATE of every column by id: the row becomes the given object as a whole.
-    if (c.update(contact.toCompanion(), u"WHERE id = ?"_s, {contact.id}) == 0)
+    if (c.update(contact.toCompanion(), u"id = ?"_s, {contact.id}) == 0)
         return false;
     SyncHelpers::enqueueUpdate(c, QString::fromLatin1(entityType), contact.id, toPayload(contact));
     return true;

@@ -1,0 +1,326 @@
+// The pure rules of the parties: filters, area choices and de-duplication, clustering,
+// dues, today's collection, the click-to-chat digits and the import answers.
+#include "features/accounting/domain/party_dues.h"
+#include "features/contacts/data/contact_import.h"
+#include "features/contacts/presentation/area_merge_logic.h"
+#include "features/contacts/presentation/area_options.h"
+#include "features/contacts/presentation/party_filter.h"
+#include "features/dashboard/domain/today_collection.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace party_rules_test {
+
+Customer party(qint64 id, const QString& name, const QString& type = u"customer"_s, double opening = 0,
+    std::optional<QString> area = std::nullopt)
+{
+    Customer c;
+    c.id = id;
+    c.name = name;
+    c.contactType = type;
+    c.openingBalance = opening;
+    c.areaZone = area;
+    return c;
+}
+
+CustomerArea area(qint64 id, const QString& name, bool active = true, std::optional<QString> remote = std::nullopt)
+{
+    CustomerArea a;
+    a.id = id;
+    a.name = name;
+    a.isActive = active;
+    a.remoteId = remote;
+    return a;
+}
+
+QList<qint64> ids(const std::vector<Customer>& rows)
+{
+    QList<qint64> out;
+    for (const Customer& r : rows)
+        out << r.id;
+    return out;
+}
+
+TEST(PartyFilters, TableOfCases)
+{
+    std::vector<Customer> rows{
+        party(1, u"Rahim Store"_s, u"customer"_s, 0.004, u"Kali  Bazar"_s),
+        party(2, u"Both Ways"_s, u"both"_s, -300, u"kali bazar"_s),
+        party(3, u"Supply Co"_s, u"supplier"_s, 5000, u"Kali Bazar Road"_s),
+        party(4, u"Edge Plus"_s, u"customer"_s, 0.005),
+        party(5, u"Edge Minus"_s, u"customer"_s, -0.005),
+        party(6, u"Mapped"_s, u"customer"_s, 900),
+        party(7, u"ক\u200Cরিম"_s, u"customer"_s, 10),
+    };
+    rows[0].phone = u"01711-223344"_s;
+    rows[0].collectionDay = u"saturday"_s;
+    rows[1].tier = u"vip"_s;
+    const DueMap dues{{6, 0.0}};
+    struct Case {
+        const char* what;
+        QString type;
+        PartyFilter filter;
+        QList<qint64> expected;
+    };
+    const std::vector<Case> cases{
+        {"both is a customer", u"customer"_s, {}, {1, 2, 4, 5, 6, 7}},
+        {"both is a supplier; a customer never is", u"supplier"_s, {}, {2, 3}},
+        {"blanks remove nothing", u"customer"_s, {.query = u"   "_s}, {1, 2, 4, 5, 6, 7}},
+        {"search folds case, inside words", u"customer"_s, {.query = u"STORE"_s}, {1}},
+        {"search inside a phone", u"customer"_s, {.query = u"223"_s}, {1}},
+        {"search ignores joiners", u"customer"_s, {.query = u"করিম"_s}, {7}},
+        {"search covers the area", u"supplier"_s, {.query = u"road"_s}, {3}},
+        {"area is a whole value after folding", u"supplier"_s, {.area = u"KALI BAZAR"_s}, {2}},
+        {"area folds runs of blanks", u"customer"_s, {.area = u"kali bazar"_s}, {1, 2}},
+        {"collection day exact", u"customer"_s, {.collectionDay = u"saturday"_s}, {1}},
+        {"tier exact", u"customer"_s, {.tier = u"vip"_s}, {2}},
+        {"due: an advance counts, 0.004 not, 0.005 not", u"customer"_s, {.balance = BalanceFilter::Due}, {2, 6, 7}},
+        {"settled: both edges, and a map entry of 0 wins over the opening balance", u"customer"_s,
+            {.balance = BalanceFilter::Settled, .dues = &dues}, {1, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ids(filterParties(rows, c.type, c.filter)), c.expected);
+        PartyFilterIndex index;
+        index.reset(rows);
+        QList<qint64> viaIndex;
+        for (int p : index.filter(c.type, c.filter))
+            viaIndex << rows[size_t(p)].id;
+        EXPECT_EQ(viaIndex, c.expected);
+    }
+}
+
+TEST(PartyFilters, AreasDaysAndSorting)
+{
+    EXPECT_EQ(partyFilterAreas({area(1, u" Kali Bazar "_s), area(2, u"kali  bazar"_s), area(3, u"Zeta"_s, false),
+                  area(4, u"Amtola"_s), area(5, u"  "_s)}),
+        (QStringList{u"Amtola"_s, u"Kali Bazar"_s}));
+    EXPECT_TRUE(partyFilterAreas({}).isEmpty());
+    EXPECT_EQ(kCollectionDayBn().size(), 7);
+    EXPECT_EQ(kCollectionDayBn().first().first, u"saturday"_s);
+    EXPECT_EQ(collectionDayLabel(u"Sunday"_s), std::nullopt);
+    EXPECT_EQ(collectionDayCode(u"Sunday"_s), u"sunday"_s);
+    EXPECT_EQ(collectionDayCode(u"someday"_s), u"someday"_s);
+
+    std::vector<Customer> rows{party(1, u"b"_s, u"customer"_s, 5), party(2, u"A"_s, u"customer"_s, 50),
+        party(3, u"a"_s, u"customer"_s, -20)};
+    rows[0].collectionDay = u"friday"_s;
+    rows[1].collectionDay = u"saturday"_s;
+    const auto sorted = [&](const QString& key, bool asc) {
+        std::vector<int> p{0, 1, 2};
+        sortParties(p, rows, key, asc, nullptr);
+        QList<qint64> out;
+        for (int i : p)
+            out << rows[size_t(i)].id;
+        return out;
+    };
+    EXPECT_EQ(sorted(u"name"_s, true), (QList<qint64>{2, 3, 1}));
+    EXPECT_EQ(sorted(u"balance"_s, false), (QList<qint64>{2, 1, 3}));
+    EXPECT_EQ(sorted(u"balance"_s, true), (QList<qint64>{3, 1, 2}));
+    EXPECT_EQ(sorted(u"day"_s, true), (QList<qint64>{3, 1, 2})); // empty, "friday", "saturday"
+}
+
+TEST(PartyFilters, ClickToChatDigits)
+{
+    EXPECT_EQ(whatsAppDigits(u" 01711-223344 "_s), u"8801711223344"_s);
+    EXPECT_EQ(whatsAppDigits(u"+880 1711 223344"_s), u"8801711223344"_s);
+    EXPECT_EQ(whatsAppDigits(u"   "_s), QString());
+    EXPECT_EQ(whatsAppDigits(std::nullopt), QString());
+}
+
+TEST(AreaOptions, OptionsSelectionAndDedup)
+{
+    const std::vector<CustomerArea> areas{area(1, u"Kali Bazar"_s, true, u"srv-1"_s), area(2, u"Old Town"_s, false),
+        area(3, u"kali bazar"_s, true), area(4, u"New Market"_s, true)};
+    // A stored area that is retired comes first, keyed -1, and is picked.
+    auto options = buildAreaOptions(areas, std::nullopt, u"Old Town"_s);
+    ASSERT_EQ(options.size(), 4u);
+    EXPECT_EQ(options[0].key(), -1);
+    EXPECT_EQ(selectInitialAreaOption(options, std::nullopt, u"Old Town"_s)->key(), -1);
+    EXPECT_EQ(resolveSelectedArea(options, -1)->name, u"Old Town"_s);
+    EXPECT_EQ(resolveSelectedArea(options, 99), std::nullopt);
+    EXPECT_EQ(resolveSelectedArea(options, std::nullopt), std::nullopt);
+    // No stored area: no synthetic entry, no selection.
+    options = buildAreaOptions(areas, std::nullopt, std::nullopt);
+    EXPECT_EQ(options.size(), 3u);
+    EXPECT_EQ(selectInitialAreaOption(options, std::nullopt, std::nullopt), std::nullopt);
+    // The server id finds an area renamed since.
+    options = buildAreaOptions(areas, u"srv-1"_s, u"Kalibazar (old)"_s);
+    EXPECT_EQ(options.size(), 3u);
+    EXPECT_EQ(selectInitialAreaOption(options, u"srv-1"_s, u"Kalibazar (old)"_s)->name, u"Kali Bazar"_s);
+
+    struct Case {
+        const char* what;
+        std::vector<CustomerArea> areas;
+        QString typed;
+        AreaDedupAction action;
+        qint64 areaId;
+    };
+    const std::vector<Case> cases{
+        {"trimmed and case-folded finds the active one", areas, u"  KALI BAZAR "_s, AreaDedupAction::SelectExistingActive, 1},
+        {"two blanks inside do not match one", areas, u"Kali  Bazar"_s, AreaDedupAction::CreateNew, 0},
+        {"a retired match is brought back", areas, u"old town"_s, AreaDedupAction::ReactivateRetired, 2},
+        {"active beats retired", {area(5, u"Dup"_s, false), area(6, u"dup"_s, true)}, u"DUP"_s,
+            AreaDedupAction::SelectExistingActive, 6},
+        {"neither has a server id: the lower id", {area(8, u"X"_s), area(7, u"x"_s)}, u"x"_s,
+            AreaDedupAction::SelectExistingActive, 7},
+        {"the server id wins", {area(7, u"x"_s), area(8, u"X"_s, true, u"s"_s)}, u"x"_s,
+            AreaDedupAction::SelectExistingActive, 8},
+        {"an empty list creates", {}, u"Anything"_s, AreaDedupAction::CreateNew, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AreaDedupDecision d = decideAreaDedup(c.areas, c.typed);
+        EXPECT_EQ(d.action, c.action);
+        EXPECT_EQ(d.area ? d.area->id : 0, c.areaId);
+    }
+}
+
+TEST(AreaClusters, SimilarityBoundaryChainsAndFolds)
+{
+    // One edit: linked at six units (0.833), not at five (0.8).
+    EXPECT_NEAR(similarity(u"abcdef"_s, u"abcdeg"_s), 1 - 1.0 / 6, 1e-9);
+    EXPECT_NEAR(similarity(u"abcde"_s, u"abcdf"_s), 0.8, 1e-9);
+    EXPECT_NEAR(similarity(u"ab"_s, u"ba"_s), 0.5, 1e-9); // one transposition
+    EXPECT_EQ(similarity(u""_s, u"a"_s), 0);
+    EXPECT_EQ(similarity(u"x"_s, u"x"_s), 1);
+
+    const auto customers = [](std::initializer_list<std::pair<const char16_t*, int>> names) {
+        std::vector<Customer> out;
+        qint64 id = 0;
+        for (const auto& [name, count] : names)
+            for (int i = 0; i < count; ++i)
+                out.push_back(party(++id, u"c"_s, u"customer"_s, 0, QString::fromUtf16(name)));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Customer> rows;
+        std::vector<std::vector<QString>> expected; // variant names per cluster, as ordered
+    };
+    const std::vector<Case> cases{
+        {"one name alone forms nothing", customers({{u"Kalibazar", 5}}), {}},
+        {"six units, one edit", customers({{u"abcdef", 2}, {u"abcdeg", 1}}), {{u"abcdef"_s, u"abcdeg"_s}}},
+        {"five units, one edit", customers({{u"abcde", 2}, {u"abcdf", 1}}), {}},
+        {"case folds at any length", customers({{u"AB", 2}, {u"ab", 1}}), {{u"AB"_s, u"ab"_s}}},
+        {"runs of blanks fold", customers({{u"a  b", 1}, {u" a b ", 2}}), {{u"a b"_s, u"a  b"_s}}},
+        {"composed and decomposed nukta", customers({{u"\u09AA\u099E\u09CD\u099A\u0997\u09A1\u09BC", 1},
+                                               {u"\u09AA\u099E\u09CD\u099A\u0997\u09DC", 2}}),
+            {{u"\u09AA\u099E\u09CD\u099A\u0997\u09DC"_s, u"\u09AA\u099E\u09CD\u099A\u0997\u09A1\u09BC"_s}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto clusters = areaClusters(c.rows);
+        ASSERT_EQ(clusters.size(), c.expected.size());
+        for (size_t i = 0; i < clusters.size(); ++i) {
+            std::vector<QString> names;
+            for (const AreaVariant& v : clusters[i].variants)
+                names.push_back(v.name);
+            EXPECT_EQ(names, c.expected[i]);
+        }
+    }
+    // A near B, B near C, A not near C: one cluster of three, the most used first.
+    const auto chain = areaClusters(customers({{u"Kalibazar", 1}, {u"Kalibazaar", 3}, {u"Kalibazaaar", 2}}));
+    EXPECT_LT(similarity(u"kalibazar"_s, u"kalibazaaar"_s), kAreaSimilarityLimit);
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(chain[0].total, 6);
+    EXPECT_EQ(chain[0].variants.front(), (AreaVariant{3, u"Kalibazaar"_s}));
+    // Suppliers are not counted.
+    auto withSupplier = customers({{u"Kalibazar", 1}});
+    withSupplier.push_back(party(99, u"s"_s, u"supplier"_s, 0, u"kalibazar"_s));
+    EXPECT_TRUE(areaClusters(withSupplier).empty());
+}
+
+TEST(PartyDues, RulesOfTheLedger)
+{
+    const std::vector<DueParty> parties{{1, u"customer"_s, 100, u"srv-1"_s}, {2, u"both"_s, 0, std::nullopt},
+        {3, u"supplier"_s, -50, u"42"_s}, {4, u"customer"_s, 10, std::nullopt}};
+    const std::vector<DueDocument> invoices{
+        {1, u"Pending"_s, 1000, 200, std::nullopt, std::nullopt, false}, // 1000 − 200
+        {1, u"DRAFT"_s, 999, 0, std::nullopt, std::nullopt, false},
+        {1, u"Voided"_s, 999, 0, std::nullopt, std::nullopt, false},
+        {1, u"paid"_s, 500, 500, std::nullopt, std::nullopt, true}, // on the server: paid not taken off
+        {2, u"pending"_s, 10, 0, u"USD"_s, 0.0, false}, // a rate of 0 counts as 1
+        {2, u"pending"_s, 10, 0, u"usd"_s, 110.0, false},
+    };
+    const std::vector<DuePayment> receipts{{1, u"confirmed"_s, 300, std::nullopt, std::nullopt},
+        {1, u"Confirmed"_s, 999, std::nullopt, std::nullopt}, {4, u"pending"_s, 5, std::nullopt, std::nullopt}};
+    const PartyDueMap c = computeCustomerDues(parties, invoices, receipts);
+    EXPECT_EQ(c.size(), 3);
+    EXPECT_DOUBLE_EQ(c.value(1), 100 + 800 + 500 - 300);
+    EXPECT_DOUBLE_EQ(c.value(2), 10 + 1100);
+    EXPECT_DOUBLE_EQ(c.value(4), 10);
+
+    const std::vector<DueDocument> purchases{{3, u"completed"_s, 400, 100, std::nullopt, std::nullopt, false},
+        {2, u"draft"_s, 400, 0, std::nullopt, std::nullopt, false}};
+    const std::vector<DueDocument> notes{{3, u"received"_s, 70, 20, std::nullopt, std::nullopt, false},
+        {3, u"complete"_s, 30, 30, std::nullopt, std::nullopt, true}, {3, u"pending"_s, 999, 0, std::nullopt, std::nullopt, false}};
+    const std::vector<DuePayment> paid{{3, u"confirmed"_s, 25, std::nullopt, std::nullopt}};
+    const PartyDueMap s = computeSupplierDues(parties, purchases, notes, paid);
+    EXPECT_EQ(s.size(), 2); // "both" is in both maps
+    EXPECT_DOUBLE_EQ(s.value(3), -50 + 300 + 50 + 30 - 25);
+    EXPECT_DOUBLE_EQ(s.value(2), 0);
+
+    // The server's figures replace the local ones by server id, sent as a number too.
+    const ServerDueMap server = serverDuesFromJson(QJsonDocument::fromJson(
+        R"({"data":[{"id":"srv-1","outstandingBalance":77},{"id":42,"outstandingBalance":-5},{"id":"x"}]})").object());
+    EXPECT_EQ(server.value(u"x"_s), 0);
+    const PartyDueMap rc = resolveDues(c, parties, server);
+    EXPECT_DOUBLE_EQ(rc.value(1), 77);
+    EXPECT_DOUBLE_EQ(rc.value(2), 1110);
+    EXPECT_DOUBLE_EQ(resolveDues(s, parties, server).value(3), -5);
+    EXPECT_EQ(resolveDues(c, parties, {}), c);
+
+    EXPECT_FALSE(isLiveDocStatus(u"dRaFt"_s));
+    EXPECT_TRUE(isLiveDocStatus(u"Pending"_s));
+    const auto tiers = _kTierBn();
+    ASSERT_EQ(tiers.size(), 3);
+    EXPECT_EQ(tiers[0].first, u"regular"_s);
+    EXPECT_EQ(tiers[2].first, u"vip"_s);
+}
+
+TEST(PartyDues, TodaysCollection)
+{
+    std::vector<Customer> rows{party(1, u"a"_s, u"customer"_s, 100), party(2, u"b"_s, u"customer"_s, 0.01),
+        party(3, u"c"_s, u"customer"_s, 50), party(4, u"d"_s, u"customer"_s, 500)};
+    for (auto& r : rows)
+        r.collectionDay = u"saturday"_s;
+    rows[3].collectionDay = u"sunday"_s;
+    const QDate saturday(2026, 12, 19);
+    ASSERT_EQ(saturday.dayOfWeek(), 6);
+    EXPECT_EQ(collectionDayCodeOf(saturday), u"saturday"_s);
+    EXPECT_EQ(collectionDayCodeOf(saturday.addDays(6)), u"friday"_s);
+    const TodayCollection t = todayCollection(rows, DueMap{{3, 25.0}}, saturday);
+    EXPECT_EQ(t.count, 2);
+    EXPECT_DOUBLE_EQ(t.total, 125);
+}
+
+TEST(ContactImport, AnswersOfTheServer)
+{
+    const auto parse = [](const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); };
+    ImportOutcome o = ImportOutcome::fromJson(parse(R"({"imported": 3, "total": 3})"));
+    EXPECT_EQ(o.imported, 3);
+    EXPECT_EQ(o.total, 3);
+    EXPECT_EQ(o.skipped + o.repaired + o.failed, 0);
+    EXPECT_TRUE(o.failures.isEmpty());
+    o = ImportOutcome::fromJson(parse(R"({"failed": 2.9, "failures": [{"reason": "bad"}, {"row": 4, "name": 7}]})"));
+    EXPECT_EQ(o.failed, 2);
+    ASSERT_EQ(o.failures.size(), 2);
+    EXPECT_EQ(o.failures[0].row, 0);
+    EXPECT_EQ(o.failures[0].name, QString());
+    EXPECT_EQ(o.failures[1].name, u"7"_s);
+    for (const char* bad : {R"({"imported": "3"})", R"({"failures": {}})", R"({"failures": [1]})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(ImportOutcome::fromJson(parse(bad)), ImportFormatError);
+    }
+    EXPECT_EQ(ContactImportApi::serverType(u"supplier"_s), u"vendor"_s);
+    EXPECT_EQ(ContactImportApi::serverType(u"customer"_s), u"customer"_s);
+}
+
+} // namespace party_rules_test
+} // namespace brovan::test
