@@ -1,0 +1,184 @@
+#include "features/contacts/providers/area_merge_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/utils/fmt.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+AreaMergeController::AreaMergeController(QObject* parent)
+    : FormController(parent), m_repo(ContactRepository::forCurrentDatabase())
+{
+    watch();
+}
+
+void AreaMergeController::watch()
+{
+    delete m_live;
+    m_loading = true;
+    m_error.clear();
+    m_live = m_repo.watchContacts(this);
+    connect(m_live, &LiveQueryBase::changed, this, [this] {
+        m_clusters = areaClusters(m_live->value());
+        m_loading = false;
+        m_error.clear();
+        emit stateChanged();
+    });
+    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
+        m_loading = false;
+        m_error = m_live->error();
+        emit stateChanged();
+    });
+    emit stateChanged();
+}
+
+void AreaMergeController::retry()
+{
+    watch();
+}
+
+QVariantList AreaMergeController::clusters() const
+{
+    QVariantList out;
+    for (const AreaCluster& c : m_clusters) {
+        if (m_dismissed.contains(c.key()))
+            continue;
+        QVariantList variants;
+        for (const AreaVariant& v : c.variants)
+            variants.append(QVariantMap{{u"name"_s, v.name}, {u"count"_s, v.count}});
+        out.append(QVariantMap{{u"key"_s, c.key()}, {u"total"_s, c.total}, {u"variants"_s, variants},
+            {u"choice"_s, choiceOf(c.key())}});
+    }
+    return out;
+}
+
+const AreaCluster* AreaMergeController::find(const QString& key) const
+{
+    for (const AreaCluster& c : m_clusters)
+        if (c.key() == key)
+            return &c;
+    return nullptr;
+}
+
+QString AreaMergeController::choiceOf(const QString& key) const
+{
+    return m_choice.value(key, key);
+}
+
+void AreaMergeController::choose(const QString& key, const QString& name)
+{
+    m_choice.insert(key, name);
+    emit stateChanged();
+}
+
+void AreaMergeController::dismiss(const QString& key)
+{
+    m_dismissed.insert(key);
+    emit stateChanged();
+}
+
+QStringList AreaMergeController::affectedNames(const QString& key, bool includeChoice) const
+{
+    QStringList names;
+    if (const AreaCluster* c = find(key))
+        for (const AreaVariant& v : c->variants)
+            if (includeChoice || v.name != choiceOf(key))
+                names << v.name;
+    return names;
+}
+
+int AreaMergeController::countAffected(const QStringList& names) const
+{
+    int n = 0;
+    for (const Customer& c : m_live->value())
+        if (names.contains(c.areaZone.value_or(QString()).trimmed()))
+            ++n;
+    return n;
+}
+
+int AreaMergeController::mergeCount(const QString& key) const
+{
+    return countAffected(affectedNames(key, false));
+}
+
+int AreaMergeController::promoteCount(const QString& key) const
+{
+    return countAffected(affectedNames(key, true));
+}
+
+void AreaMergeController::merge(const QString& key)
+{
+    mergeAsync(key);
+}
+
+void AreaMergeController::promote(const QString& key)
+{
+    promoteAsync(key);
+}
+
+QCoro::Task<bool> AreaMergeController::mergeAsync(QString key)
+{
+    if (busy())
+        co_return false;
+    if (!AccessControlProvider::current().canAny({u"accounting.contact.manage"_s})) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
+    const QStringList others = affectedNames(key, false);
+    const QString target = choiceOf(key);
+    if (countAffected(others) == 0) {
+        dismiss(key);
+        co_return true;
+    }
+    setBusy(true);
+    QPointer<AreaMergeController> guard(this);
+    try {
+        const int n = co_await m_repo.renameContactsArea(others, target);
+        if (!guard)
+            co_return true;
+        setBusy(false);
+        dismiss(key);
+        showSuccess(t(u"auto.areas_merged"_s, {{u"count"_s, QString::number(n)}, {u"name"_s, target}}));
+        co_return true;
+    } catch (const std::exception& e) {
+        if (!guard)
+            co_return false;
+        setBusy(false);
+        showError(t(u"auto.area_merge_failed"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> AreaMergeController::promoteAsync(QString key)
+{
+    if (busy())
+        co_return false;
+    if (!AccessControlProvider::current().canAny({u"accounting.contact.manage"_s})) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
+    const QStringList names = affectedNames(key, true);
+    const QString name = choiceOf(key);
+    setBusy(true);
+    QPointer<AreaMergeController> guard(this);
+    try {
+        const int n = co_await m_repo.promoteArea(names, name);
+        if (!guard)
+            co_return true;
+        setBusy(false);
+        dismiss(key);
+        showSuccess(t(u"auto.area_created_with_contacts"_s, {{u"name"_s, name}, {u"count"_s, Fmt::count(n)}}));
+        co_return true;
+    } catch (const std::exception& e) {
+        if (!guard)
+            co_return false;
+        setBusy(false);
+        showError(t(u"auto.area_promote_failed"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+    }
+    co_return false;
+}
+
+} // namespace brovan

@@ -1,0 +1,353 @@
+#include "features/contacts/providers/party_list_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/database/database_provider.h"
+#include "core/export/list_csv.h"
+#include "core/export/list_export.h"
+#include "core/utils/click_to_chat.h"
+#include "features/contacts/presentation/party_print.h"
+#include "features/dashboard/domain/today_collection.h"
+#include "platform/file_dialogs.h"
+#include "platform/platform.h"
+#include "platform/url_launcher.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+const QString kManageContacts = u"accounting.contact.manage"_s;
+
+QVariantMap partyRowMap(const Customer& c, double due, bool customerList)
+{
+    const QString phone = c.phone.value_or(QString()).trimmed();
+    const QString area = c.areaZone.value_or(QString()).trimmed();
+    QString day;
+    if (c.collectionDay)
+        day = collectionDayLabel(*c.collectionDay).value_or(*c.collectionDay);
+    const bool warn = customerList ? due < -0.005 : due > 0.005;
+    return QVariantMap{{u"localId"_s, c.id}, {u"name"_s, c.name}, {u"phone"_s, phone}, {u"rawPhone"_s, c.phone.value_or(QString())},
+        {u"area"_s, area}, {u"day"_s, day}, {u"due"_s, due}, {u"dueWarn"_s, warn}, {u"synced"_s, c.isSynced},
+        {u"contactType"_s, c.contactType}};
+}
+
+} // namespace
+
+PartyListController::PartyListController(QObject* parent)
+    : FormController(parent), m_repo(ContactRepository::forCurrentDatabase())
+{
+    m_dues = std::make_unique<PartyDuesProvider>(databaseProvider(), this);
+    connect(m_dues.get(), &PartyDuesProvider::changed, this, [this] { rebuild(true); });
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &PartyListController::stateChanged);
+    m_areas = m_repo.watchAreas(this);
+    connect(m_areas, &LiveQueryBase::changed, this, [this] {
+        m_areaOptions = partyFilterAreas(m_areas->value());
+        emit stateChanged();
+    });
+    watch();
+}
+
+PartyListController::~PartyListController() = default;
+
+void PartyListController::watch()
+{
+    delete m_live;
+    m_loading = !m_live || m_index.rows().empty();
+    m_error.clear();
+    m_live = m_repo.watchContacts(this);
+    connect(m_live, &LiveQueryBase::changed, this, [this] {
+        m_index.reset(m_live->value());
+        m_loading = false;
+        m_error.clear();
+        rebuild(true);
+    });
+    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
+        m_loading = false;
+        m_error = m_live->error();
+        emit stateChanged();
+    });
+    emit stateChanged();
+}
+
+void PartyListController::retry()
+{
+    watch();
+}
+
+const DueMap& PartyListController::dues() const
+{
+    return m_type == u"customer"_s ? m_dues->customerDuesResolved() : m_dues->supplierDuesResolved();
+}
+
+PartyFilter PartyListController::currentFilter() const
+{
+    PartyFilter f = m_filter;
+    f.dues = &dues();
+    return f;
+}
+
+void PartyListController::recountStats()
+{
+    m_partyCount = 0;
+    m_withDue = 0;
+    m_dueTotal = 0;
+    const DueMap& d = dues();
+    for (const Customer& c : m_index.rows()) {
+        if (!isPartyOfType(c, m_type))
+            continue;
+        ++m_partyCount;
+        const double due = dueFigure(c, &d);
+        if (!isSettledFigure(due))
+            ++m_withDue;
+        m_dueTotal += due;
+    }
+}
+
+void PartyListController::rebuild(bool keepWindow)
+{
+    if (!keepWindow)
+        m_window = kWindowStep;
+    m_matches = m_index.filter(m_type, currentFilter());
+    sortParties(m_matches, m_index.rows(), m_sortKey, m_ascending, &dues());
+    m_rows.clear();
+    const bool customers = m_type == u"customer"_s;
+    const size_t built = std::min(m_matches.size(), size_t(m_window));
+    for (size_t i = 0; i < built; ++i) {
+        const Customer& c = m_index.rows()[size_t(m_matches[i])];
+        m_rows.append(partyRowMap(c, dueFigure(c, &dues()), customers));
+    }
+    recountStats();
+    emit stateChanged();
+}
+
+void PartyListController::setPartyType(const QString& type)
+{
+    const QString t = type == u"supplier"_s ? type : u"customer"_s;
+    if (t == m_type)
+        return;
+    m_type = t;
+    rebuild();
+}
+
+QString PartyListController::balance() const
+{
+    switch (m_filter.balance) {
+    case BalanceFilter::Due:
+        return u"due"_s;
+    case BalanceFilter::Settled:
+        return u"settled"_s;
+    case BalanceFilter::All:
+        break;
+    }
+    return u"all"_s;
+}
+
+void PartyListController::setBalance(const QString& balance)
+{
+    m_filter.balance = balance == u"due"_s ? BalanceFilter::Due
+        : balance == u"settled"_s          ? BalanceFilter::Settled
+                                           : BalanceFilter::All;
+    rebuild();
+}
+
+void PartyListController::setSearch(const QString& text)
+{
+    m_filter.query = text;
+    rebuild();
+}
+
+void PartyListController::setArea(const QString& area)
+{
+    m_filter.area = area.isEmpty() ? std::nullopt : std::optional<QString>(area);
+    rebuild();
+}
+
+void PartyListController::setDayFilter(const QString& day)
+{
+    m_filter.collectionDay = day.isEmpty() ? std::nullopt : std::optional<QString>(day);
+    rebuild();
+}
+
+void PartyListController::setTierFilter(const QString& tier)
+{
+    m_filter.tier = tier.isEmpty() ? std::nullopt : std::optional<QString>(tier);
+    rebuild();
+}
+
+void PartyListController::setSort(const QString& key)
+{
+    if (key == m_sortKey)
+        m_ascending = !m_ascending;
+    else {
+        m_sortKey = key;
+        m_ascending = key != u"balance"_s; // the largest due first
+    }
+    rebuild();
+}
+
+void PartyListController::resetFilters()
+{
+    m_filter = PartyFilter{};
+    rebuild();
+}
+
+void PartyListController::grow()
+{
+    if (size_t(m_window) >= m_matches.size())
+        return;
+    m_window += kWindowStep;
+    rebuild(true);
+}
+
+bool PartyListController::filterOn() const
+{
+    return m_filter.balance != BalanceFilter::All || m_filter.area || m_filter.collectionDay || m_filter.tier;
+}
+
+bool PartyListController::collectionOn() const
+{
+    return m_type == u"customer"_s && AccessControlProvider::current().hasAddonFeature(u"wholesale.collectionSchedule"_s);
+}
+
+bool PartyListController::tierOn() const
+{
+    return AccessControlProvider::current().hasFlag(u"customerTier"_s, true);
+}
+
+double PartyListController::todayTotal() const
+{
+    if (!collectionOn())
+        return 0;
+    return todayCollection(m_index.rows(), m_dues->customerDuesResolved(), Platform::clock().now().date()).total;
+}
+
+QVariantList PartyListController::dayOptions() const
+{
+    QVariantList out;
+    for (const auto& [code, label] : kCollectionDayBn())
+        out.append(QVariantMap{{u"value"_s, code}, {u"label"_s, label}});
+    return out;
+}
+
+QVariantList PartyListController::tierOptions() const
+{
+    QVariantList out;
+    for (const auto& [code, label] : _kTierBn())
+        out.append(QVariantMap{{u"value"_s, code}, {u"label"_s, label}});
+    return out;
+}
+
+bool PartyListController::canManage() const
+{
+    return AccessControlProvider::current().canAny({kManageContacts});
+}
+
+QVariantMap PartyListController::contactMap(qint64 localId) const
+{
+    for (const Customer& c : m_index.rows())
+        if (c.id == localId)
+            return c.toJson().toVariantMap();
+    return {};
+}
+
+QCoro::Task<bool> PartyListController::deleteContactAsync(qint64 localId)
+{
+    if (!canManage()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
+    QPointer<PartyListController> guard(this);
+    try {
+        co_await m_repo.deleteContact(localId);
+    } catch (const std::exception& e) {
+        if (guard)
+            showError(t(u"auto.delete_failed"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+        co_return false;
+    }
+    co_return true;
+}
+
+void PartyListController::deleteContact(qint64 localId)
+{
+    deleteContactAsync(localId);
+}
+
+void PartyListController::openWhatsApp(qint64 localId)
+{
+    for (const Customer& c : m_index.rows())
+        if (c.id == localId) {
+            const QUrl url = ClickToChat::url(whatsAppDigits(c.phone));
+            if (!url.isEmpty())
+                Platform::urlLauncher().open(url);
+            return;
+        }
+}
+
+QString PartyListController::whatsAppHost()
+{
+    return ClickToChat::host();
+}
+
+std::vector<Customer> PartyListController::filteredInNameOrder() const
+{
+    std::vector<Customer> out;
+    for (int p : m_index.filter(m_type, currentFilter()))
+        out.push_back(m_index.rows()[size_t(p)]);
+    return out;
+}
+
+QString PartyListController::listTitle() const
+{
+    return t(m_type == u"customer"_s ? u"auto.customer_list"_s : u"auto.supplier_list"_s);
+}
+
+void PartyListController::print()
+{
+    PartyPrintJob job{listTitle(), m_type == u"customer"_s, filteredInNameOrder(), dues(), Platform::clock().now().date()};
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(job.title + u".pdf"_s);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    paintPartyList(printer, job);
+}
+
+QCoro::Task<bool> PartyListController::savePdfTo(QString path)
+{
+    PartyPrintJob job{listTitle(), m_type == u"customer"_s, filteredInNameOrder(), dues(), Platform::clock().now().date()};
+    const QByteArray bytes = partyListPdf(job);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, f.errorString()}}));
+        co_return false;
+    }
+    f.close();
+    co_return true;
+}
+
+void PartyListController::savePdf()
+{
+    [](QPointer<PartyListController> self) -> QCoro::Task<void> {
+        const QString title = self->listTitle();
+        const auto path = co_await Platform::fileDialogs().saveFile(title, title + u".pdf"_s, {u"PDF (*.pdf)"_s});
+        if (!path || !self)
+            co_return;
+        co_await self->savePdfTo(*path);
+    }(this);
+}
+
+void PartyListController::exportCsv()
+{
+    const auto rows = filteredInNameOrder();
+    const ListCsv::Table table = ListCsv::parties(QList<Customer>(rows.begin(), rows.end()));
+    ::brovan::exportCsv(ListCsv::filename(m_type == u"customer"_s ? u"customers"_s : u"suppliers"_s), table.header, table.rows);
+}
+
+} // namespace brovan

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/contacts/presentation/party_filter.h"
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The party chooser of the document forms: the live contacts of one kind, narrowed by
+// the search text, each with its subtitle (phone · area) and its opening-balance badge.
+class PartyPickerController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString partyType READ partyType WRITE setPartyType NOTIFY stateChanged)
+    Q_PROPERTY(QString query READ query NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
+public:
+    explicit PartyPickerController(QObject* parent = nullptr);
+
+    QString partyType() const { return m_type; }
+    void setPartyType(const QString& type);
+    QString query() const { return m_query; }
+    QVariantList rows() const { return m_rows; }
+    bool loading() const { return m_loading; }
+    QString loadError() const { return m_error; }
+
+    Q_INVOKABLE void search(const QString& text);
+    Q_INVOKABLE void retry();
+    // The chosen row's fields (the contact row as JSON).
+    Q_INVOKABLE QVariantMap rowAt(int index) const;
+
+    // Phone and area, trimmed, the empty ones left out, joined by " · "; none when both
+    // are empty.
+    static QString subtitleOf(const Customer& c);
+
+signals:
+    void stateChanged();
+
+private:
+    void watch();
+    void rebuild();
+
+    ContactRepository m_repo;
+    LiveQuery<std::vector<Customer>>* m_live = nullptr;
+    PartyFilterIndex m_index;
+    std::vector<int> m_matches;
+    QString m_type = QStringLiteral("customer");
+    QString m_query;
+    QVariantList m_rows;
+    bool m_loading = true;
+    QString m_error;
+};
+
+} // namespace brovan
