@@ -1,0 +1,232 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// The one form for a new customer, a new supplier or an edit of a contact. The area
+// choice offers the active areas (and the contact's own stored area); "+ new area"
+// asks for a name and finds an existing one before it makes another.
+Page {
+    id: page
+    property string initialType: "customer"
+    property var contactId: undefined // a local id to edit
+    readonly property bool customer: ctl.partyType === "customer"
+    background: Rectangle { color: AppColors.canvas }
+
+    ContactFormController {
+        id: ctl
+        onNotice: (text, kind) => snack.show(text, kind)
+        onSaved: if (page.StackView.view) page.StackView.view.pop()
+    }
+    Component.onCompleted: {
+        if (contactId !== undefined && contactId !== null)
+            ctl.startEdit(contactId)
+        else
+            ctl.startNew(initialType)
+    }
+
+    component Field: TextField {
+        Layout.fillWidth: true
+        selectByMouse: true
+    }
+    component Label2: Text {
+        font.pixelSize: 12
+        color: AppColors.mutedForeground
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: form.implicitHeight + 48
+        clip: true
+        ScrollBar.vertical: DesktopScrollBar {}
+        ColumnLayout {
+            id: form
+            width: Math.min(760, scroller.width - 48)
+            x: (scroller.width - width) / 2
+            y: 24
+            spacing: 12
+
+            Text {
+                text: ctl.editing ? qsTr("ui_contacts.edit_details")
+                                  : (page.customer ? qsTr("ui_contacts.new_customer") : qsTr("auto.new_supplier"))
+                font.pixelSize: 22
+                font.bold: true
+                color: AppColors.foreground
+            }
+            RowLayout {
+                RadioButton { objectName: "typeCustomer"; text: qsTr("ui_contacts.customer"); checked: page.customer; onClicked: ctl.setPartyType("customer") }
+                RadioButton { objectName: "typeSupplier"; text: qsTr("ui_contacts.supplier"); checked: !page.customer; onClicked: ctl.setPartyType("supplier") }
+            }
+            Label2 { text: qsTr("ui_contacts.name") }
+            Field {
+                objectName: "nameField"
+                text: ctl.name
+                placeholderText: page.customer ? qsTr("ui_contacts.eg_velmar_traders") : qsTr("ui_contacts.e_g_dhaka_wholesale_ltd")
+                onTextEdited: ctl.name = text
+            }
+            Text { visible: ctl.nameError.length > 0; text: ctl.nameError; color: AppColors.destructive; font.pixelSize: 12 }
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 2
+                columnSpacing: 12
+                Label2 { text: qsTr("ui_contacts.phone") }
+                Label2 { text: qsTr("ui_contacts.email") }
+                Field { objectName: "phoneField"; text: ctl.phone; placeholderText: "01700000000"; inputMethodHints: Qt.ImhDialableCharactersOnly; onTextEdited: ctl.phone = text }
+                Field { text: ctl.email; placeholderText: "name@example.com"; inputMethodHints: Qt.ImhEmailCharactersOnly; onTextEdited: ctl.email = text }
+            }
+            Label2 { text: qsTr("ui_contacts.address") }
+            TextArea {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 72
+                text: ctl.address
+                wrapMode: TextEdit.Wrap
+                onTextChanged: if (text !== ctl.address) ctl.address = text
+            }
+            GridLayout {
+                Layout.fillWidth: true
+                columns: page.customer ? 3 : 1
+                columnSpacing: 12
+                Label2 { text: qsTr("auto.area_zone") }
+                Label2 { visible: page.customer; text: qsTr("ui_contacts.collection_day") }
+                Label2 { visible: page.customer; text: qsTr("auto.tier") }
+                ComboBox {
+                    id: areaBox
+                    objectName: "areaChoice"
+                    Layout.fillWidth: true
+                    model: [{ key: -3, name: qsTr("auto.none_dash") }].concat(ctl.areaOptions).concat([{ key: -2, name: qsTr("auto.new_area_plus") }])
+                    textRole: "name"
+                    valueRole: "key"
+                    displayText: currentIndex >= 0 ? currentText : qsTr("auto.select_area")
+                    currentIndex: Math.max(0, indexOfValue(ctl.areaKey))
+                    onActivated: {
+                        if (currentValue === -2) {
+                            newArea.open()
+                            currentIndex = Math.max(0, indexOfValue(ctl.areaKey))
+                        } else {
+                            ctl.selectArea(currentValue)
+                        }
+                    }
+                }
+                ComboBox {
+                    objectName: "dayChoice"
+                    visible: page.customer
+                    Layout.fillWidth: true
+                    model: ctl.dayOptions
+                    textRole: "label"
+                    valueRole: "value"
+                    currentIndex: Math.max(0, indexOfValue(ctl.collectionDay))
+                    onActivated: ctl.setCollectionDay(currentValue)
+                }
+                ComboBox {
+                    visible: page.customer
+                    Layout.fillWidth: true
+                    model: ctl.tierOptions
+                    textRole: "label"
+                    valueRole: "value"
+                    currentIndex: Math.max(0, indexOfValue(ctl.tier))
+                    onActivated: ctl.setTier(currentValue)
+                }
+            }
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 2
+                columnSpacing: 12
+                Label2 { text: "TIN / BIN" }
+                Label2 { text: qsTr("auto.opening_balance_1") }
+                Field { text: ctl.taxId; placeholderText: qsTr("ui_contacts.12_digit_tin_or_9_digit_bin"); onTextEdited: ctl.taxId = text }
+                Field { objectName: "openingField"; text: ctl.openingBalance; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.openingBalance = text }
+            }
+            GridLayout {
+                Layout.fillWidth: true
+                columns: page.customer ? 2 : 1
+                columnSpacing: 12
+                Label2 { visible: page.customer; text: qsTr("auto.credit_limit") }
+                Label2 { text: qsTr("auto.payment_terms") }
+                Field { visible: page.customer; text: ctl.creditLimit; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.creditLimit = text }
+                ComboBox {
+                    Layout.fillWidth: true
+                    model: ctl.termOptions
+                    textRole: "label"
+                    valueRole: "value"
+                    currentIndex: Math.max(0, indexOfValue(ctl.paymentTerm))
+                    onActivated: ctl.setPaymentTerm(currentValue)
+                }
+            }
+            Text { visible: !page.customer; text: qsTr("auto.bank_information_optional"); font.bold: true; color: AppColors.foreground }
+            GridLayout {
+                visible: !page.customer
+                Layout.fillWidth: true
+                columns: 2
+                columnSpacing: 12
+                Label2 { text: qsTr("auto.bank_name") }
+                Label2 { text: qsTr("auto.account_number") }
+                Field { text: ctl.bankName; placeholderText: qsTr("auto.dutch_bangla_bank"); onTextEdited: ctl.bankName = text }
+                Field { text: ctl.accountNumber; placeholderText: "1234567890"; onTextEdited: ctl.accountNumber = text }
+            }
+            Label2 { text: qsTr("ui_contacts.notes") }
+            TextArea {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 72
+                text: ctl.notes
+                wrapMode: TextEdit.Wrap
+                onTextChanged: if (text !== ctl.notes) ctl.notes = text
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: 8
+                Button {
+                    flat: true
+                    text: qsTr("ui_contacts.cancel")
+                    onClicked: if (page.StackView.view) page.StackView.view.pop()
+                }
+                Button {
+                    objectName: "saveContactButton"
+                    highlighted: true
+                    Material.accent: AppColors.primary
+                    enabled: !ctl.busy
+                    text: page.customer ? qsTr("ui_contacts.add_customer") : qsTr("ui_contacts.add_supplier")
+                    onClicked: ctl.submit()
+                    BusyIndicator { anchors.centerIn: parent; width: 18; height: 18; running: ctl.busy; visible: ctl.busy }
+                }
+            }
+        }
+    }
+
+    AppDialog {
+        id: newArea
+        onAboutToShow: areaName.text = ""
+        contentItem: ColumnLayout {
+            implicitWidth: 380
+            spacing: 12
+            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.new_area"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
+            TextField {
+                id: areaName
+                objectName: "newAreaField"
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                focus: true
+                placeholderText: qsTr("auto.area_hint_example")
+            }
+            RowLayout {
+                Layout.margins: 12
+                Layout.alignment: Qt.AlignRight
+                Button { flat: true; text: qsTr("ui_contacts.cancel"); onClicked: newArea.closeWith(undefined) }
+                Button {
+                    flat: true
+                    text: qsTr("auto.add")
+                    onClicked: {
+                        const name = areaName.text.trim()
+                        if (name.length === 0)
+                            return
+                        ctl.addArea(name)
+                        newArea.closeWith(name)
+                    }
+                }
+            }
+        }
+    }
+    SnackBarHost { id: snack }
+}

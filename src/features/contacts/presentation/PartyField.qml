@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import Brovan
+
+// The party field of the document forms: shows the chosen party (or the placeholder)
+// and opens the chooser when tapped. A choice calls `changed(party)`; closing without one
+// changes nothing. The field never clears itself: with `clearable` its clear button asks
+// the form through `cleared()`.
+Item {
+    id: root
+    property string label: ""
+    property var value: null
+    property string partyType: "customer"
+    property string placeholder: ""
+    property bool clearable: false
+    property var stack: null
+    signal changed(var party)
+    signal cleared()
+    implicitWidth: 280
+    implicitHeight: 52
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.topMargin: 8
+        radius: 6
+        color: "transparent"
+        border.color: tap.containsMouse ? AppColors.primary : AppColors.border
+        Text {
+            anchors.left: parent.left
+            anchors.right: trailing.left
+            anchors.leftMargin: 12
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: root.value ? root.value.name : (root.placeholder.length > 0 ? root.placeholder : qsTr("auto.select"))
+            color: root.value ? AppColors.foreground : AppColors.mutedForeground
+            font.weight: root.value ? Font.DemiBold : Font.Normal
+        }
+        Item {
+            id: trailing
+            width: 32
+            height: parent.height
+            anchors.right: parent.right
+            ToolButton {
+                visible: !!root.value && root.clearable
+                anchors.centerIn: parent
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("auto.remove")
+                contentItem: MaterialIcon { name: "close"; size: 16; color: AppColors.mutedForeground }
+                onClicked: root.cleared()
+                z: 2
+            }
+            MaterialIcon { visible: !(root.value && root.clearable); anchors.centerIn: parent; name: "search"; size: 18; color: AppColors.mutedForeground }
+        }
+        MouseArea { id: tap; anchors.fill: parent; hoverEnabled: true; onClicked: chooser.open() }
+    }
+    Rectangle {
+        x: 8
+        height: labelText.implicitHeight
+        width: labelText.implicitWidth + 8
+        color: AppColors.background
+        Text { id: labelText; x: 4; text: root.label; font.pixelSize: 11; color: AppColors.mutedForeground }
+    }
+    PartyPickerDialog {
+        id: chooser
+        partyType: root.partyType
+        stack: root.stack
+        onPicked: (party) => root.changed(party)
+    }
+}

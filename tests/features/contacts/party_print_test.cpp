@@ -1,0 +1,91 @@
+// The printed party list: pages of 32 rows, one image per A4 page, the page number only
+// on lists of more than one page and the total on the last page only. BROVAN_SNAPSHOT_DIR
+// keeps the PDFs (to render with pdftoppm and look at).
+#include "features/contacts/presentation/party_print.h"
+
+#include "core/l10n/localization.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace party_print_test {
+
+PartyPrintJob jobOf(int rows)
+{
+    PartyPrintJob job;
+    job.title = u"গ্রাহক তালিকা"_s;
+    job.isCustomer = true;
+    job.today = QDate(2026, 7, 1);
+    for (int i = 0; i < rows; ++i) {
+        Customer c;
+        c.id = i + 1;
+        c.name = i % 2 ? u"রহিম স্টোর %1"_s.arg(i + 1) : u"Karim Traders %1"_s.arg(i + 1);
+        c.phone = i % 5 == 0 ? std::nullopt : std::optional<QString>(u"0171100%1"_s.arg(1000 + i));
+        c.areaZone = i % 3 == 0 ? std::optional<QString>(u"কালীবাজার"_s) : (i % 3 == 1 ? std::optional<QString>(u""_s) : std::nullopt);
+        c.openingBalance = (i % 4 == 0 ? -1 : 1) * (100.5 + i);
+        c.contactType = u"customer"_s;
+        job.rows.push_back(c);
+    }
+    job.dues.insert(1, 250.0); // the map wins over the opening balance
+    return job;
+}
+
+int pdfPageCount(const QByteArray& pdf)
+{
+    static const QRegularExpression page(u"/Type\\s*/Page[^s]"_s);
+    return int(QString::fromLatin1(pdf).count(page));
+}
+
+void keep(const QByteArray& pdf, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("BROVAN_SNAPSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QFile f(dir + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+}
+
+TEST(PartyPrint, PageCountsForTheEdgeSizes)
+{
+    for (const auto& [rows, pages] : std::vector<std::pair<int, int>>{{0, 1}, {32, 1}, {33, 2}, {1000, 32}}) {
+        SCOPED_TRACE(rows);
+        const PartyPrintJob job = jobOf(rows);
+        EXPECT_EQ(partyPageCount(rows), pages);
+        QElapsedTimer t;
+        t.start();
+        const QByteArray pdf = partyListPdf(job);
+        if (rows == 1000)
+            std::printf("1,000-row party list PDF: %lld ms, %lld bytes\n", qint64(t.elapsed()), qint64(pdf.size()));
+        EXPECT_TRUE(pdf.startsWith("%PDF"));
+        EXPECT_EQ(pdfPageCount(pdf), pages);
+        keep(pdf, u"party-list-%1.pdf"_s.arg(rows));
+    }
+}
+
+TEST(PartyPrint, TotalOnTheLastPageAndAbsoluteFigures)
+{
+    const PartyPrintJob job = jobOf(33);
+    // 250 from the map for the first row; the others by opening balance, signs kept.
+    double expected = 250;
+    for (size_t i = 1; i < job.rows.size(); ++i)
+        expected += job.rows[i].openingBalance;
+    EXPECT_DOUBLE_EQ(partyPrintTotal(job), expected);
+    const QImage first = paintPartyPage(job, 0);
+    const QImage last = paintPartyPage(job, 1);
+    EXPECT_EQ(first.width(), int(kPartySheetWidth * kPartyPrintScale));
+    // The last page holds one row and the total line: shorter than a full page, taller
+    // than an empty one.
+    EXPECT_LT(last.height(), first.height());
+    EXPECT_GT(last.height(), paintPartyPage(jobOf(0), 0).height());
+}
+
+} // namespace party_print_test
+} // namespace brovan::test

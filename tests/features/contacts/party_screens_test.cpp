@@ -1,0 +1,309 @@
+// The controllers behind the party screens, on a real encrypted file and the stand-in:
+// the list's window, sort, permissions and delete; the chat link; the form's rules; the
+// area tidy-up; the import, the template and the purge.
+#include "features/contacts/contacts_test_env.h"
+
+#include "core/sync/sync_provider.h"
+#include "core/utils/click_to_chat.h"
+#include "features/contacts/data/contact_import_template.h"
+#include "features/contacts/providers/area_merge_controller.h"
+#include "features/contacts/providers/contact_form_controller.h"
+#include "features/contacts/providers/contact_import_controller.h"
+#include "features/contacts/providers/party_list_controller.h"
+#include "features/contacts/providers/party_picker_controller.h"
+#include "platform/preferences.h"
+#include "platform/url_launcher.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace party_screens_test {
+
+class PartyScreens : public ContactsTest {
+protected:
+    void manyCustomers(int n)
+    {
+        wait(database->transaction([n](DbConnection& c) {
+            for (int i = 0; i < n; ++i) {
+                CustomersCompanion r = CustomersCompanion::insert(u"Customer %1"_s.arg(i, 4, 10, QChar(u'0')));
+                r.openingBalance = i;
+                c.insert(r);
+            }
+        }));
+    }
+};
+
+TEST_F(PartyScreens, TheListBuilds50Then100ThenAllAndASearchStartsAgain)
+{
+    manyCustomers(120);
+    PartyListController list;
+    ASSERT_TRUE(spinUntil([&] { return !list.loading() && list.matchCount() == 120; }));
+    EXPECT_EQ(list.rows().size(), 50);
+    list.grow();
+    EXPECT_EQ(list.rows().size(), 100);
+    list.grow();
+    EXPECT_EQ(list.rows().size(), 120);
+    list.grow();
+    EXPECT_EQ(list.rows().size(), 120);
+    list.setSearch(u"Customer 0"_s);
+    EXPECT_EQ(list.window(), 50);
+    EXPECT_EQ(list.rows().size(), 50);
+}
+
+TEST_F(PartyScreens, SortFlipsAndTheDueSortStartsWithTheLargest)
+{
+    manyCustomers(3);
+    PartyListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.matchCount() == 3; }));
+    const auto firstName = [&] { return list.rows().first().toMap().value(u"name"_s).toString(); };
+    EXPECT_EQ(firstName(), u"Customer 0000"_s);
+    list.setSort(u"name"_s);
+    EXPECT_FALSE(list.sortAscending());
+    EXPECT_EQ(firstName(), u"Customer 0002"_s);
+    list.setSort(u"balance"_s);
+    EXPECT_FALSE(list.sortAscending());
+    EXPECT_EQ(firstName(), u"Customer 0002"_s);
+    list.setSort(u"balance"_s);
+    EXPECT_TRUE(list.sortAscending());
+    EXPECT_EQ(firstName(), u"Customer 0000"_s);
+    // Print, PDF and CSV take every filtered row in name order whatever the sort.
+    EXPECT_EQ(list.filteredInNameOrder().front().name, u"Customer 0000"_s);
+}
+
+TEST_F(PartyScreens, DeletingNeedsTheContactKeyAndAFailureIsShown)
+{
+    const qint64 id = storedContact(u"Keep me"_s, u"customer"_s, u"srv-k"_s);
+    grantOnly({u"sales.order.view"_s});
+    PartyListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.matchCount() == 1; }));
+    EXPECT_FALSE(list.canManage());
+    QSignalSpy notices(&list, &FormController::notice);
+    EXPECT_FALSE(wait(list.deleteContactAsync(id)));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers"_s).toInt(), 1);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][1].toString(), u"error"_s);
+
+    grantOnly({u"accounting.contact.manage"_s});
+    exec(u"CREATE TRIGGER refuse_delete BEFORE DELETE ON customers BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
+    EXPECT_FALSE(wait(list.deleteContactAsync(id)));
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_TRUE(notices[1][0].toString().contains(u"locked"_s));
+    exec(u"DROP TRIGGER refuse_delete"_s);
+    EXPECT_TRUE(wait(list.deleteContactAsync(id)));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers"_s).toInt(), 0);
+}
+
+TEST_F(PartyScreens, ClickToChatGoesToTheHttpsHostWith88)
+{
+    CustomersCompanion r = CustomersCompanion::insert(u"Chat"_s);
+    r.phone = u"01711-223344"_s;
+    const qint64 id = wait(database->run([r](DbConnection& c) { return c.insert(r); }));
+    PartyListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.matchCount() == 1; }));
+    list.openWhatsApp(id);
+    ASSERT_EQ(platform->urls->opened.size(), 1);
+    EXPECT_EQ(platform->urls->opened[0], QUrl(u"https://wa.me/8801711223344"_s));
+    for (const auto& [stored, used] : std::vector<std::pair<QString, QString>>{{u"https://chat.example/"_s, u"https://chat.example"_s},
+             {u"http://chat.example"_s, u"https://wa.me"_s}, {u"https://chat.example?x=1"_s, u"https://wa.me"_s}}) {
+        platform->preferences->setValue(QString::fromLatin1(ClickToChat::settingKey), stored);
+        EXPECT_EQ(ClickToChat::host(), used) << qPrintable(stored);
+    }
+}
+
+TEST_F(PartyScreens, FormRulesForNewContacts)
+{
+    ContactFormController form;
+    form.startNew(u"customer"_s);
+    EXPECT_EQ(form.paymentTerm(), u"Immediate"_s);
+    form.setProperty("name", QString());
+    EXPECT_FALSE(wait(form.submitAsync()));
+    EXPECT_FALSE(form.nameError().isEmpty());
+    EXPECT_TRUE(queue().empty());
+    // A day and tier chosen before the switch are not saved for the supplier; the credit
+    // limit typed before it is.
+    form.setProperty("name", u"   "_s);
+    form.setCollectionDay(u"saturday"_s);
+    form.setTier(u"vip"_s);
+    form.setProperty("creditLimit", u"1500.5"_s);
+    form.setPartyType(u"supplier"_s);
+    EXPECT_EQ(form.paymentTerm(), u"Net 30 days"_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+    const Customer row = wait(database->selectOne(CustomersTable(), u"ORDER BY id DESC"_s));
+    EXPECT_EQ(row.name, u"   "_s);
+    EXPECT_EQ(row.contactType, u"supplier"_s);
+    EXPECT_EQ(row.collectionDay, std::nullopt);
+    EXPECT_EQ(row.tier, std::nullopt);
+    EXPECT_DOUBLE_EQ(row.creditLimit, 1500.5);
+    EXPECT_EQ(row.paymentTerms, u"Net 30 days"_s);
+    EXPECT_EQ(ContactFormController::editableAmount(2500), u"2500"_s);
+    EXPECT_EQ(ContactFormController::editableAmount(99.5), u"99.50"_s);
+    EXPECT_EQ(ContactFormController::amountOf(u"12abc"_s), 0);
+}
+
+TEST_F(PartyScreens, AnEditKeepsWhatTheFormDoesNotOfferAndUnchangedSendsNothing)
+{
+    CustomersCompanion r = CustomersCompanion::insert(u"Both Ways"_s);
+    r.contactType = u"both"_s;
+    r.tier = u"gold"_s;
+    r.paymentTerms = u"net45"_s;
+    r.collectionDay = u"Sunday"_s;
+    r.areaZone = u"Retired Road"_s;
+    r.areaRemoteId = u"srv-area-9"_s;
+    r.remoteId = u"srv-b"_s;
+    r.openingBalance = 99.5;
+    const qint64 id = wait(database->run([r](DbConnection& c) { return c.insert(r); }));
+    storedArea(u"Retired Road"_s, false, u"srv-area-9"_s);
+    ContactFormController form;
+    wait(form.startEditAsync(id));
+    ASSERT_TRUE(form.editing());
+    EXPECT_EQ(form.partyType(), u"customer"_s);
+    EXPECT_EQ(form.collectionDay(), u"sunday"_s); // a stored day name reads as its code
+    EXPECT_EQ(form.property("openingBalance").toString(), u"99.50"_s);
+    ASSERT_TRUE(spinUntil([&] { return form.areaKey() == -1; })); // the retired area, first and kept
+    ASSERT_TRUE(wait(form.submitAsync()));
+    EXPECT_TRUE(queue().empty());
+
+    form.setProperty("phone", u"01900000000"_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+    const Customer row = contactRow(id);
+    EXPECT_EQ(row.contactType, u"both"_s);
+    EXPECT_EQ(row.tier, u"gold"_s);
+    EXPECT_EQ(row.paymentTerms, u"net45"_s);
+    EXPECT_EQ(row.areaZone, u"Retired Road"_s);
+    EXPECT_EQ(row.areaRemoteId, u"srv-area-9"_s);
+    EXPECT_EQ(row.phone, u"01900000000"_s);
+    EXPECT_EQ(queue().size(), 1u);
+}
+
+TEST_F(PartyScreens, TheCreateAreaPromptFindsAnExistingArea)
+{
+    const qint64 active = storedArea(u"Kali Bazar"_s, true, u"srv-1"_s);
+    ContactFormController form;
+    form.startNew(u"customer"_s);
+    wait(form.addAreaAsync(u" kali bazar "_s));
+    EXPECT_EQ(form.areaKey(), active);
+    EXPECT_TRUE(queue().empty());
+    wait(form.addAreaAsync(u"Notun Hat"_s));
+    EXPECT_EQ(queue().size(), 1u);
+    form.setProperty("name", u"Rahim"_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+    const Customer row = wait(database->selectOne(CustomersTable(), u"ORDER BY id DESC"_s));
+    EXPECT_EQ(row.areaZone, u"Notun Hat"_s);
+    EXPECT_EQ(row.areaRemoteId, std::nullopt);
+}
+
+TEST_F(PartyScreens, TheTidyUpMergesAllTypesAndNeedsTheKey)
+{
+    storedContact(u"A"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
+    storedContact(u"B"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
+    storedContact(u"C"_s, u"customer"_s, std::nullopt, u"kalibazar"_s);
+    storedContact(u"S"_s, u"supplier"_s, std::nullopt, u"kalibazar"_s);
+    AreaMergeController tidy;
+    ASSERT_TRUE(spinUntil([&] { return tidy.clusters().size() == 1; }));
+    const QString key = tidy.clusters()[0].toMap().value(u"key"_s).toString();
+    EXPECT_EQ(key, u"Kalibazar"_s);
+    EXPECT_EQ(tidy.clusters()[0].toMap().value(u"total"_s).toInt(), 3);
+    EXPECT_EQ(tidy.mergeCount(key), 2); // the supplier too: more than the card's 3 − 2
+    grantOnly({u"sales.order.view"_s});
+    EXPECT_FALSE(wait(tidy.mergeAsync(key)));
+    grantOnly({u"accounting.contact.manage"_s});
+    EXPECT_TRUE(wait(tidy.mergeAsync(key)));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE area_zone = 'Kalibazar'"_s).toInt(), 4);
+    EXPECT_TRUE(tidy.clusters().isEmpty());
+}
+
+TEST_F(PartyScreens, TemplateBytes)
+{
+    const QString path = platform->directories().documents() + u"/t.csv"_s;
+    for (const QString type : {u"customer"_s, u"vendor"_s}) {
+        writeContactTemplateFile(path, type);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        EXPECT_FALSE(bytes.contains('\r'));
+        EXPECT_EQ(bytes.count('\n'), 2);
+        EXPECT_TRUE(bytes.endsWith('\n'));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u'\n');
+        EXPECT_EQ(lines[0], u"name,type,phone,email,address,area,collection_day,opening_balance,opening_date,credit_limit,"
+                            "payment_terms,customer_tier,tax_id,notes"_s);
+        if (type == u"vendor"_s) {
+            EXPECT_TRUE(lines[1].endsWith(u",,,"_s));
+            EXPECT_TRUE(lines[1].startsWith(u"দোরিক টেক্সটাইল,vendor,"_s));
+        } else
+            EXPECT_TRUE(lines[1].contains(u",saturday,15000,2026-07-01,50000,net30,wholesale,,"_s));
+    }
+}
+
+TEST_F(PartyScreens, ImportThroughTheStandInAndThePurgeWord)
+{
+    grantOnly({u"accounting.contact.manage"_s});
+    const QString path = platform->directories().documents() + u"/import.csv"_s;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBFname,phone,area\nRahim,0171,Kalibazar\n,0181,\n\"Karim, Sons\",0191,Hat\n");
+    }
+    ContactImportController dialog;
+    wait(dialog.importPath(path));
+    ASSERT_TRUE(dialog.hasOutcome()) << qPrintable(dialog.errorText());
+    EXPECT_EQ(dialog.summary(), Localization::instance().t(u"auto.import_summary"_s,
+                                    {{u"total"_s, u"3"_s}, {u"imported"_s, u"2"_s}, {u"skipped"_s, u"0"_s}, {u"failed"_s, u"1"_s}}));
+    EXPECT_EQ(dialog.failureLines().size(), 1);
+    const auto recs = standIn.records("/accounting/contacts");
+    ASSERT_EQ(recs.size(), 2u);
+    const auto multipart = server.requests().back();
+    ImportOutcome many;
+    for (int i = 0; i < 25; ++i)
+        many.failures.append({i, u"n"_s, u"r"_s});
+    dialog.setOutcome(many);
+    EXPECT_EQ(dialog.failureLines().size(), 10);
+
+    // The word: trimmed, case-sensitive.
+    const QString word = dialog.confirmWord();
+    EXPECT_TRUE(dialog.wordMatches(u"  "_s + word + u" "_s));
+    EXPECT_FALSE(dialog.wordMatches(word.toUpper() == word ? word.toLower() : word.toUpper()));
+    EXPECT_FALSE(wait(dialog.purgeAsync(u"nope"_s)));
+    ASSERT_TRUE(wait(dialog.purgeAsync(word)));
+    EXPECT_TRUE(standIn.records("/accounting/contacts").empty());
+
+    grantOnly({u"sales.order.view"_s});
+    ContactImportController refused;
+    wait(refused.importPath(path));
+    EXPECT_FALSE(refused.hasOutcome());
+    EXPECT_FALSE(refused.errorText().isEmpty());
+}
+
+TEST_F(PartyScreens, ThePickerListsBothKindsAndItsSubtitles)
+{
+    CustomersCompanion a = CustomersCompanion::insert(u"Area Only"_s);
+    a.areaZone = u" Hat "_s;
+    a.openingBalance = -300;
+    CustomersCompanion b = CustomersCompanion::insert(u"Both"_s);
+    b.contactType = u"both"_s;
+    b.openingBalance = 0.004;
+    wait(database->run([a, b](DbConnection& c) {
+        c.insert(a);
+        c.insert(b);
+    }));
+    PartyPickerController picker;
+    picker.setPartyType(u"supplier"_s);
+    ASSERT_TRUE(spinUntil([&] { return !picker.loading(); }));
+    ASSERT_EQ(picker.rows().size(), 1);
+    EXPECT_FALSE(picker.rows()[0].toMap().value(u"badge"_s).toBool());
+    picker.setPartyType(u"customer"_s);
+    ASSERT_EQ(picker.rows().size(), 2);
+    const QVariantMap first = picker.rows()[0].toMap();
+    EXPECT_EQ(first.value(u"subtitle"_s).toString(), u"Hat"_s);
+    EXPECT_TRUE(first.value(u"badge"_s).toBool());
+    EXPECT_TRUE(first.value(u"negative"_s).toBool());
+    EXPECT_EQ(picker.rowAt(1).value(u"name"_s).toString(), u"Both"_s);
+    picker.search(u"   "_s);
+    EXPECT_EQ(picker.rows().size(), 2);
+}
+
+} // namespace party_screens_test
+} // namespace brovan::test
