@@ -218,7 +218,7 @@ TEST_F(PartyScreens, TheTidyUpMergesAllTypesAndNeedsTheKey)
 TEST_F(PartyScreens, TemplateBytes)
 {
     const QString path = platform->directories().documents() + u"/t.csv"_s;
-    for (const QString type : {u"customer"_s, u"vendor"_s}) {
+    for (const QString& type : {u"customer"_s, u"vendor"_s}) {
         writeContactTemplateFile(path, type);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -255,17 +255,19 @@ TEST_F(PartyScreens, ImportThroughTheStandInAndThePurgeWord)
     EXPECT_EQ(dialog.failureLines().size(), 1);
     const auto recs = standIn.records("/accounting/contacts");
     ASSERT_EQ(recs.size(), 2u);
-    const auto multipart = server.requests().back();
     ImportOutcome many;
     for (int i = 0; i < 25; ++i)
         many.failures.append({i, u"n"_s, u"r"_s});
     dialog.setOutcome(many);
     EXPECT_EQ(dialog.failureLines().size(), 10);
 
-    // The word: trimmed, case-sensitive.
+    // The word: trimmed, case-sensitive (told in English, whose word has letter case).
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_TRUE(dialog.wordMatches(u"  customers "_s));
+    EXPECT_FALSE(dialog.wordMatches(u"Customers"_s));
+    Localization::instance().setLanguage(u"bn"_s);
     const QString word = dialog.confirmWord();
     EXPECT_TRUE(dialog.wordMatches(u"  "_s + word + u" "_s));
-    EXPECT_FALSE(dialog.wordMatches(word.toUpper() == word ? word.toLower() : word.toUpper()));
     EXPECT_FALSE(wait(dialog.purgeAsync(u"nope"_s)));
     ASSERT_TRUE(wait(dialog.purgeAsync(word)));
     EXPECT_TRUE(standIn.records("/accounting/contacts").empty());
