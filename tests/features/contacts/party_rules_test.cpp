@@ -123,6 +123,18 @@ TEST(PartyFilters, AreasDaysAndSorting)
     EXPECT_EQ(sorted(u"balance"_s, false), (QList<qint64>{2, 1, 3}));
     EXPECT_EQ(sorted(u"balance"_s, true), (QList<qint64>{3, 1, 2}));
     EXPECT_EQ(sorted(u"day"_s, true), (QList<qint64>{3, 1, 2})); // empty, "friday", "saturday"
+    // The index's sort (ranks worked out once per list) gives the same orders.
+    PartyFilterIndex index;
+    index.reset(rows);
+    for (const QString& key : {u"name"_s, u"phone"_s, u"area"_s, u"day"_s, u"balance"_s})
+        for (bool asc : {true, false}) {
+            std::vector<int> p{0, 1, 2};
+            index.sort(p, key, asc, nullptr);
+            QList<qint64> got;
+            for (int i : p)
+                got << rows[size_t(i)].id;
+            EXPECT_EQ(got, sorted(key, asc)) << qPrintable(key);
+        }
 }
 
 TEST(PartyFilters, ClickToChatDigits)

@@ -89,6 +89,7 @@ std::vector<Customer> filterParties(const std::vector<Customer>& rows, const QSt
 void PartyFilterIndex::reset(const std::vector<Customer>& rows)
 {
     m_rows = rows;
+    m_ranks.clear();
     m_folded.clear();
     m_folded.reserve(rows.size());
     for (const Customer& r : m_rows)
@@ -111,6 +112,52 @@ std::vector<int> PartyFilterIndex::filter(const QString& type, const PartyFilter
             out.push_back(int(i));
     }
     return out;
+}
+
+namespace {
+
+QString partySortText(const Customer& r, const QString& key)
+{
+    if (key == u"phone"_s)
+        return r.phone.value_or(QString());
+    if (key == u"area"_s)
+        return r.areaZone.value_or(QString()).trimmed();
+    if (key == u"day"_s)
+        return r.collectionDay.value_or(QString());
+    return r.name;
+}
+
+} // namespace
+
+const std::vector<int>& PartyFilterIndex::rankOf(const QString& key) const
+{
+    auto it = m_ranks.find(key);
+    if (it != m_ranks.end())
+        return it.value();
+    std::vector<QString> texts(m_rows.size());
+    std::vector<int> order(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        texts[i] = partySortText(m_rows[i], key);
+        order[i] = int(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
+    std::vector<int> rank(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i) // equal texts share a rank
+        rank[size_t(order[i])] = i > 0 && texts[size_t(order[i])] == texts[size_t(order[i - 1])] ? rank[size_t(order[i - 1])] : int(i);
+    return m_ranks.insert(key, std::move(rank)).value();
+}
+
+void PartyFilterIndex::sort(std::vector<int>& positions, const QString& key, bool ascending, const DueMap* dues) const
+{
+    if (key == u"balance"_s) {
+        sortParties(positions, m_rows, key, ascending, dues);
+        return;
+    }
+    const QString textKey = key == u"phone"_s || key == u"area"_s || key == u"day"_s ? key : u"name"_s;
+    const std::vector<int>& rank = rankOf(textKey);
+    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
+    if (!ascending)
+        std::reverse(positions.begin(), positions.end());
 }
 
 void sortParties(std::vector<int>& positions, const std::vector<Customer>& rows, const QString& key, bool ascending,

@@ -44,9 +44,14 @@ class PartyFilterIndex {
 public:
     void reset(const std::vector<Customer>& rows);
     std::vector<int> filter(const QString& type, const PartyFilter& filter) const;
+    // The table's sort (as sortParties) over positions of this list. The order of each
+    // text key is worked out once per list, so a keystroke sorts by integers.
+    void sort(std::vector<int>& positions, const QString& key, bool ascending, const DueMap* dues) const;
     const std::vector<Customer>& rows() const { return m_rows; }
 
 private:
+    const std::vector<int>& rankOf(const QString& key) const;
+    mutable QHash<QString, std::vector<int>> m_ranks;
     struct Folded {
         QString name, phone, address, area;
     };

@@ -114,7 +114,7 @@ void PartyListController::rebuild(bool keepWindow)
     if (!keepWindow)
         m_window = kWindowStep;
     m_matches = m_index.filter(m_type, currentFilter());
-    sortParties(m_matches, m_index.rows(), m_sortKey, m_ascending, &dues());
+    m_index.sort(m_matches, m_sortKey, m_ascending, &dues());
     m_rows.clear();
     const bool customers = m_type == u"customer"_s;
     const size_t built = std::min(m_matches.size(), size_t(m_window));
