@@ -17,6 +17,7 @@
 // replays it.
 
 #include "core/database/device_rows_aside.h"
+#include "features/contacts/data/contact_repository.h"
 #include "features/sales/data/pricing_repository.h"
 #include "pull_test_env.h"
 
@@ -115,26 +116,37 @@ protected:
             SyncHelpers::enqueueDelete(c, u"Product"_s, id, {{u"remoteId"_s, QJsonValue::fromVariant(remote)}});
         });
     }
+    // Contacts go through the contacts store, as the screens write them: the whole row
+    // replaced and queued in one transaction, a delete withdrawing an unsent CREATE.
     void createCustomer()
     {
         const QString name = u"C"_s + QString::number(++m_next);
-        write([name](DbConnection& c) {
-            c.execute(u"INSERT INTO customers (name) VALUES (?)"_s, {name});
-            SyncHelpers::enqueueCreate(c, u"Customer"_s, c.lastInsertRowId(), {{u"name"_s, name}});
-        });
+        NewContact n;
+        n.name = name;
+        n.phone = u"0171"_s + QString::number(m_next);
+        wait(ContactService(ContactRepository(*db)).addContact(n));
         m_made.insert(name);
     }
     void editCustomer(std::mt19937& rng)
     {
-        const auto found = pickRow(rng, u"SELECT id, name FROM customers"_s);
+        const auto found = pickRow(rng, u"SELECT id FROM customers"_s);
         if (!found)
             return;
-        const SqlRow& k = *found;
-        const QString name = k.value(u"name"_s).toString() + u"'"_s;
-        write([id = k.value(u"id"_s).toLongLong(), name](DbConnection& c) {
-            c.execute(u"UPDATE customers SET name = ? WHERE id = ?"_s, {name, id});
-            SyncHelpers::enqueueUpdate(c, u"Customer"_s, id, {{u"name"_s, name}});
-        });
+        Customer row = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {found->value(u"id"_s)}));
+        row.name += u"'"_s;
+        row.phone = row.phone.value_or(QString()) + u"9"_s;
+        wait(ContactRepository(*db).updateContact(row));
+    }
+    void deleteCustomer(std::mt19937& rng)
+    {
+        const auto found = pickRow(rng, u"SELECT id, name FROM customers WHERE id NOT IN "
+                                        u"(SELECT customer_id FROM invoices WHERE customer_id IS NOT NULL)"_s);
+        if (!found)
+            return;
+        const QString base = baseOf(found->value(u"name"_s).toString());
+        m_deleted.insert(base);
+        m_deletedRows[base] = {u"Customer"_s, found->value(u"id"_s).toLongLong()};
+        wait(ContactRepository(*db).deleteContact(found->value(u"id"_s).toLongLong()));
     }
     void createInvoice(std::mt19937& rng)
     {
@@ -377,8 +389,10 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             deleteProduct(rng);
         else if (op < 37)
             createCustomer();
-        else if (op < 41)
+        else if (op < 40)
             editCustomer(rng);
+        else if (op < 41)
+            deleteCustomer(rng);
         else if (op < 52)
             createInvoice(rng);
         else if (op < 56)
@@ -407,8 +421,8 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     // The server's records equal the device's, field by field, once each.
     checkEqual(u"SELECT remote_id, name, sale_price FROM products WHERE remote_id IS NOT NULL AND remote_id <> ''"_s,
         "products", {u"name"_s, u"sale_price"_s});
-    checkEqual(u"SELECT remote_id, name FROM customers WHERE remote_id IS NOT NULL AND remote_id <> ''"_s, "contacts",
-        {u"name"_s});
+    checkEqual(u"SELECT remote_id, name, phone FROM customers WHERE remote_id IS NOT NULL AND remote_id <> ''"_s, "contacts",
+        {u"name"_s, u"phone"_s});
     checkEqual(u"SELECT i.remote_id, i.invoice_number, c.remote_id AS contact_id, "
                u"(SELECT count(*) FROM invoice_items l WHERE l.invoice_id = i.id) AS lines FROM invoices i "
                u"LEFT JOIN customers c ON c.id = i.customer_id WHERE i.remote_id IS NOT NULL AND i.remote_id <> ''"_s,
@@ -470,10 +484,11 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     // A record deleted here is gone from both sides, unless its DELETE is still queued
     // (and then listed as stuck above): a deleted record that comes back is a fault.
     std::set<QString> present;
-    for (const std::string table : {"products", "invoices", "price_lists", "promotions", "sales_targets"})
+    for (const std::string table : {"products", "contacts", "invoices", "price_lists", "promotions", "sales_targets"})
         for (const auto& [id, row] : standIn.rows(table))
             present.insert(baseOf(SyncHelpers::text(row.value(keyOf(table)))));
-    for (const SqlRow& r : rows(u"SELECT name AS n FROM products UNION ALL SELECT invoice_number FROM invoices "
+    for (const SqlRow& r : rows(u"SELECT name AS n FROM products UNION ALL SELECT name FROM customers "
+                                u"UNION ALL SELECT invoice_number FROM invoices "
                                 u"UNION ALL SELECT name FROM price_lists UNION ALL SELECT name FROM promotions "
                                 u"UNION ALL SELECT period_month FROM sales_targets"_s))
         present.insert(baseOf(r.value(u"n"_s).toString()));
