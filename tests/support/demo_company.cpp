@@ -345,6 +345,16 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
             body.insert(u"customerTier"_s, i % 10 == 0 ? u"gold"_s : u"regular"_s);
             if (i % 5 == 0)
                 body.insert(u"email"_s, u"customer%1@example.com"_s.arg(i + 1));
+            // Parties: most customers have a collection day, and three carry their area as
+            // typed by hand on another device (a near spelling without an area id), which
+            // the area tidy-up gathers with the proper name.
+            static const char* const days[] = {"saturday", "sunday", "monday", "tuesday", "wednesday", "thursday", "friday"};
+            if (i % 3 != 2)
+                body.insert(u"collectionDay"_s, QString::fromLatin1(days[i % 7]));
+            if (i == 4 || i == 9 || i == 14) {
+                body.insert(u"area"_s, i == 14 ? u"যাত্রাবাড়ি"_s : u"মীরপুর"_s);
+                body.remove(u"areaId"_s);
+            }
         }
         const QString id = demoId(supplier ? "sup" : "cus", supplier ? i - 49 : i + 1);
         if (supplier)

@@ -4,7 +4,11 @@
 // English, writing one screenshot each. Any QML warning or error while an entry opens
 // fails the walk, as does a request the server does not know.
 //
-//   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800]
+//   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
+//
+// --scenes also opens the screens and dialogs that no menu entry opens by itself (the
+// contact form for a new customer, a new supplier and an edit, the import dialog and
+// the party picker), from the party lists, as <out-dir>/<lang>/scene-<name>.png.
 //
 // <out-dir>/<lang>/<nn>-<entry>.png per entry, <out-dir>/walk.txt the summary (the
 // entries that still open the placeholder page are listed there).
@@ -19,6 +23,7 @@
 #include "core/sync/sync_provider.h"
 #include "core/utils/doc_number.h"
 #include "features/auth/providers/login_controller.h"
+#include "features/contacts/providers/party_list_controller.h"
 #include "main.h"
 #include "support/demo_company.h"
 #include "support/qml_harness.h"
@@ -33,7 +38,9 @@
 #include <QFile>
 #include <QMutex>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -146,6 +153,7 @@ int main(int argc, char** argv)
     QStringList languages{u"bn"_s, u"en"_s};
     QStringList only;
     QSize size(1366, 800);
+    const bool scenes = args.contains(u"--scenes"_s);
     for (qsizetype i = 2; i + 1 < args.size(); ++i) {
         if (args.at(i) == u"--lang"_s)
             languages = QStringList{args.at(i + 1)};
@@ -283,6 +291,62 @@ int main(int argc, char** argv)
                 ++failures;
             line(u"%1 %2 %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, e.id,
                 placeholder ? u"[placeholder] "_s : QString(), problems.join(u" | "_s)));
+        }
+    }
+    // Scenes: screens and dialogs opened from a party list the way its buttons do.
+    if (scenes) {
+        struct Scene {
+            const char* name;
+            const char* entry;
+            const char* script; // run in the list screen's own context
+        };
+        const Scene partyScenes[] = {
+            {"new-customer", "customers.list", "page.addContact()"},
+            {"new-supplier", "suppliers.list", "page.addContact()"},
+            {"edit-customer", "customers.list",
+                "page.StackView.view.push(Qt.resolvedUrl('AddContactScreen.qml'), { contactId: ctl.rows[0].localId })"},
+            {"import-dialog", "customers.list", "importDialog.open()"},
+            {"filters-set", "customers.list", "ctl.setBalance('due'); ctl.setTierFilter('regular')"},
+            {"suppliers-filtered", "suppliers.list", "ctl.setSearch('Distribution'); ctl.setSort('balance')"},
+            {"picker", "customers.list",
+                "const c = Qt.createComponent('PartyPickerDialog.qml'); const d = c.createObject(page, { partyType: 'customer' }); d.open()"},
+            {"picker-supplier", "suppliers.list",
+                "const c = Qt.createComponent('PartyPickerDialog.qml'); const d = c.createObject(page, { partyType: 'supplier' }); d.open()"},
+        };
+        for (const QString& lang : languages) {
+            Localization::instance().setLanguage(lang);
+            pump(300);
+            takeProblems();
+            for (const Scene& scene : partyScenes) {
+                shell->select(QString::fromLatin1(scene.entry));
+                pump(900);
+                auto* list = findInWindow<PartyListController>(window);
+                QQmlContext* context = list ? qmlContext(list) : nullptr;
+                QObject* page = context ? context->contextObject() : nullptr;
+                QString failure;
+                if (!page)
+                    failure = u"no party list"_s;
+                else {
+                    QQmlExpression run(context, page, QString::fromLatin1(scene.script));
+                    run.evaluate();
+                    if (run.hasError())
+                        failure = run.error().toString();
+                }
+                pump(1200);
+                const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
+                const bool saved = window->grabWindow().save(png);
+                QStringList problems = takeProblems() + takeUnknown();
+                if (!failure.isEmpty())
+                    problems.prepend(failure);
+                if (!problems.isEmpty() || !saved)
+                    ++failures;
+                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
+                    QString::fromLatin1(scene.name), problems.join(u" | "_s)));
+                // Another entry drops the list with its pushed pages and dialogs.
+                shell->select(u"dashboard"_s);
+                pump(400);
+                takeProblems();
+            }
         }
     }
     line(u"placeholder pages (%1): %2"_s.arg(placeholders.size()).arg(placeholders.join(u", "_s)));

@@ -11,6 +11,7 @@ AppDialog {
     id: dialog
     property string partyType: "customer"
     readonly property bool customers: partyType === "customer"
+    width: Math.min(maxContentWidth, 460)
 
     ContactImportController {
         id: ctl

@@ -142,9 +142,12 @@ Page {
             Layout.maximumWidth: 1400
             padding: 10
             implicitHeight: filters.implicitHeight + 20
-            RowLayout {
+            ColumnLayout {
                 id: filters
                 width: parent.width
+                spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
                 spacing: 8
                 TextField {
                     id: searchBox
@@ -207,6 +210,11 @@ Page {
                 }
                 Button { flat: true; text: qsTr("auto.reset"); onClicked: page.resetAll() }
                 Item { Layout.fillWidth: true }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Item { Layout.fillWidth: true }
                 Button { flat: true; text: qsTr("auto.print"); onClicked: ctl.print() }
                 Button { flat: true; text: "PDF"; Material.foreground: AppColors.destructive; onClicked: ctl.savePdf() }
                 Button {
@@ -216,6 +224,7 @@ Page {
                     ToolTip.text: qsTr("export.export_csv_tooltip")
                     onClicked: ctl.exportCsv()
                 }
+            }
             }
         }
 
