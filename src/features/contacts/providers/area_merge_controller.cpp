@@ -12,32 +12,13 @@ namespace brovan {
 AreaMergeController::AreaMergeController(QObject* parent)
     : FormController(parent), m_repo(ContactRepository::forCurrentDatabase())
 {
-    watch();
-}
-
-void AreaMergeController::watch()
-{
-    delete m_live;
-    m_loading = true;
-    m_error.clear();
-    m_live = m_repo.watchContacts(this);
-    connect(m_live, &LiveQueryBase::changed, this, [this] {
-        m_clusters = areaClusters(m_live->value());
-        m_loading = false;
-        m_error.clear();
-        emit stateChanged();
-    });
-    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
-        m_loading = false;
-        m_error = m_live->error();
-        emit stateChanged();
-    });
-    emit stateChanged();
+    m_contacts = new LiveContacts(m_repo, [this](const std::vector<Customer>& rows) { m_clusters = areaClusters(rows); }, this);
+    connect(m_contacts, &LiveContacts::changed, this, &AreaMergeController::stateChanged);
 }
 
 void AreaMergeController::retry()
 {
-    watch();
+    m_contacts->retry();
 }
 
 QVariantList AreaMergeController::clusters() const
@@ -93,7 +74,7 @@ QStringList AreaMergeController::affectedNames(const QString& key, bool includeC
 int AreaMergeController::countAffected(const QStringList& names) const
 {
     int n = 0;
-    for (const Customer& c : m_live->value())
+    for (const Customer& c : m_contacts->rows())
         if (names.contains(c.areaZone.value_or(QString()).trimmed()))
             ++n;
     return n;

@@ -3,6 +3,7 @@
 #include "core/ui/form_controller.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/presentation/area_merge_logic.h"
+#include "features/contacts/providers/live_contacts.h"
 
 #include <QSet>
 #include <QVariantList>
@@ -23,8 +24,8 @@ public:
     explicit AreaMergeController(QObject* parent = nullptr);
 
     QVariantList clusters() const;
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_contacts->loading(); }
+    QString loadError() const { return m_contacts->error(); }
 
     Q_INVOKABLE void choose(const QString& clusterKey, const QString& name);
     Q_INVOKABLE void dismiss(const QString& clusterKey);
@@ -42,18 +43,15 @@ signals:
     void stateChanged();
 
 private:
-    void watch();
     const AreaCluster* find(const QString& key) const;
     QStringList affectedNames(const QString& key, bool includeChoice) const;
     int countAffected(const QStringList& names) const;
 
     ContactRepository m_repo;
-    LiveQuery<std::vector<Customer>>* m_live = nullptr;
+    LiveContacts* m_contacts = nullptr;
     std::vector<AreaCluster> m_clusters;
     QHash<QString, QString> m_choice;
     QSet<QString> m_dismissed;
-    bool m_loading = true;
-    QString m_error;
 };
 
 } // namespace brovan

@@ -50,34 +50,18 @@ PartyListController::PartyListController(QObject* parent)
         m_areaOptions = partyFilterAreas(m_areas->value());
         emit stateChanged();
     });
-    watch();
+    m_contacts = new LiveContacts(m_repo, [this](const std::vector<Customer>& rows) {
+        m_index.reset(rows);
+        rebuild(true);
+    }, this);
+    connect(m_contacts, &LiveContacts::changed, this, &PartyListController::stateChanged);
 }
 
 PartyListController::~PartyListController() = default;
 
-void PartyListController::watch()
-{
-    delete m_live;
-    m_loading = !m_live || m_index.rows().empty();
-    m_error.clear();
-    m_live = m_repo.watchContacts(this);
-    connect(m_live, &LiveQueryBase::changed, this, [this] {
-        m_index.reset(m_live->value());
-        m_loading = false;
-        m_error.clear();
-        rebuild(true);
-    });
-    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
-        m_loading = false;
-        m_error = m_live->error();
-        emit stateChanged();
-    });
-    emit stateChanged();
-}
-
 void PartyListController::retry()
 {
-    watch();
+    m_contacts->retry();
 }
 
 const DueMap& PartyListController::dues() const

@@ -4,6 +4,7 @@
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/presentation/party_filter.h"
+#include "features/contacts/providers/live_contacts.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -61,8 +62,8 @@ public:
     int window() const { return m_window; }
     QVariantList rows() const { return m_rows; }
     int matchCount() const { return int(m_matches.size()); }
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_contacts->loading(); }
+    QString loadError() const { return m_contacts->error(); }
     bool filterOn() const;
     int partyCount() const { return m_partyCount; }
     int withDueCount() const { return m_withDue; }
@@ -102,14 +103,13 @@ signals:
     void stateChanged();
 
 private:
-    void watch();
     void rebuild(bool keepWindow = false);
     void recountStats();
     PartyFilter currentFilter() const;
     QString listTitle() const;
 
     ContactRepository m_repo;
-    LiveQuery<std::vector<Customer>>* m_live = nullptr;
+    LiveContacts* m_contacts = nullptr;
     LiveQuery<std::vector<CustomerArea>>* m_areas = nullptr;
     std::unique_ptr<PartyDuesProvider> m_dues;
     PartyFilterIndex m_index;
@@ -121,8 +121,6 @@ private:
     std::vector<int> m_matches;
     QVariantList m_rows;
     QStringList m_areaOptions;
-    bool m_loading = true;
-    QString m_error;
     int m_partyCount = 0, m_withDue = 0;
     double m_dueTotal = 0;
 };

@@ -9,32 +9,16 @@ namespace brovan {
 PartyPickerController::PartyPickerController(QObject* parent)
     : FormController(parent), m_repo(ContactRepository::forCurrentDatabase())
 {
-    watch();
-}
-
-void PartyPickerController::watch()
-{
-    delete m_live;
-    m_loading = true;
-    m_error.clear();
-    m_live = m_repo.watchContacts(this);
-    connect(m_live, &LiveQueryBase::changed, this, [this] {
-        m_index.reset(m_live->value());
-        m_loading = false;
-        m_error.clear();
+    m_contacts = new LiveContacts(m_repo, [this](const std::vector<Customer>& rows) {
+        m_index.reset(rows);
         rebuild();
-    });
-    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
-        m_loading = false;
-        m_error = m_live->error();
-        emit stateChanged();
-    });
-    emit stateChanged();
+    }, this);
+    connect(m_contacts, &LiveContacts::changed, this, &PartyPickerController::stateChanged);
 }
 
 void PartyPickerController::retry()
 {
-    watch();
+    m_contacts->retry();
 }
 
 void PartyPickerController::setPartyType(const QString& type)

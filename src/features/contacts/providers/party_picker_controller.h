@@ -3,6 +3,7 @@
 #include "core/ui/form_controller.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/presentation/party_filter.h"
+#include "features/contacts/providers/live_contacts.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -26,8 +27,8 @@ public:
     void setPartyType(const QString& type);
     QString query() const { return m_query; }
     QVariantList rows() const { return m_rows; }
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_contacts->loading(); }
+    QString loadError() const { return m_contacts->error(); }
 
     Q_INVOKABLE void search(const QString& text);
     Q_INVOKABLE void retry();
@@ -42,18 +43,15 @@ signals:
     void stateChanged();
 
 private:
-    void watch();
     void rebuild();
 
     ContactRepository m_repo;
-    LiveQuery<std::vector<Customer>>* m_live = nullptr;
+    LiveContacts* m_contacts = nullptr;
     PartyFilterIndex m_index;
     std::vector<int> m_matches;
     QString m_type = QStringLiteral("customer");
     QString m_query;
     QVariantList m_rows;
-    bool m_loading = true;
-    QString m_error;
 };
 
 } // namespace brovan

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "features/contacts/data/contact_repository.h"
+
+#include <QObject>
+#include <functional>
+
+namespace brovan {
+
+// The contacts stream as the party screens hold it: the live list, whether it is still
+// loading, the error of the last run, and a retry that starts it again. The rows of the
+// last delivery stay while it reloads or fails.
+class LiveContacts : public QObject {
+    Q_OBJECT
+public:
+    // `delivered` runs with each new list, `changed` after every change of state.
+    LiveContacts(ContactRepository repo, std::function<void(const std::vector<Customer>&)> delivered, QObject* parent);
+
+    bool loading() const { return m_loading; }
+    QString error() const { return m_error; }
+    const std::vector<Customer>& rows() const;
+    void retry();
+
+signals:
+    void changed();
+
+private:
+    ContactRepository m_repo;
+    std::function<void(const std::vector<Customer>&)> m_delivered;
+    LiveQuery<std::vector<Customer>>* m_live = nullptr;
+    bool m_loading = true;
+    QString m_error;
+};
+
+} // namespace brovan
