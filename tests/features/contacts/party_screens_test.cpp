@@ -309,3 +309,47 @@ TEST_F(PartyScreens, ThePickerListsBothKindsAndItsSubtitles)
 
 } // namespace party_screens_test
 } // namespace brovan::test
+
+namespace brovan::test {
+namespace party_screens_dues_test {
+
+class PartyListDues : public ContactsTest { };
+
+// The list's due figures come from the local documents, and from the server's
+// outstanding balance where the server lists the party; a "both" party is in both lists
+// with each list's own figure, and the due filter counts what the second card counts.
+TEST_F(PartyListDues, DuesFromDocumentsAndTheServer)
+{
+    const qint64 local = storedContact(u"Local Dues"_s);
+    const qint64 both = storedContact(u"Both Ways"_s, u"both"_s);
+    const qint64 onServer = storedContact(u"Server Dues"_s, u"customer"_s, u"srv-9"_s);
+    storedContact(u"Settled"_s);
+    standIn.seedRecord("/accounting/contacts", "srv-9", QJsonObject{{u"name"_s, u"Server Dues"_s},
+        {u"contactType"_s, u"customer"_s}, {u"outstandingBalance"_s, 4321}});
+    exec(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total, paid_amount, status) "
+         "VALUES ('I1', ?, 1000, 1000, 300, 'Pending'), ('I2', ?, 50, 50, 0, 'DRAFT'), ('I3', ?, 10, 10, 0, 'Pending')"_s,
+        {local, local, onServer});
+    exec(u"INSERT INTO purchases (supplier_id, purchase_no, grand_total, paid_amount) VALUES (?, 'P1', 800, 0)"_s, {both});
+
+    PartyListController customers;
+    customers.setBalance(u"due"_s);
+    QHash<QString, double> due;
+    const auto read = [&] {
+        due.clear();
+        for (const QVariant& v : customers.rows())
+            due.insert(v.toMap().value(u"name"_s).toString(), v.toMap().value(u"due"_s).toDouble());
+        return due.size() == 2 && due.value(u"Server Dues"_s) == 4321;
+    };
+    ASSERT_TRUE(spinUntil(read, 8000)) << due.value(u"Server Dues"_s);
+    EXPECT_DOUBLE_EQ(due.value(u"Local Dues"_s), 700);
+    EXPECT_DOUBLE_EQ(due.value(u"Server Dues"_s), 4321);
+    EXPECT_EQ(customers.matchCount(), customers.withDueCount());
+
+    PartyListController suppliers;
+    suppliers.setPartyType(u"supplier"_s);
+    ASSERT_TRUE(spinUntil([&] { return suppliers.matchCount() == 1 && suppliers.dueTotal() == 800; }, 8000));
+    EXPECT_EQ(suppliers.rows()[0].toMap().value(u"name"_s).toString(), u"Both Ways"_s);
+}
+
+} // namespace party_screens_dues_test
+} // namespace brovan::test
