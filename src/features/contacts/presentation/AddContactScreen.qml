@@ -27,11 +27,12 @@ Page {
     }
 
     component Field: TextField {
+        font.pixelSize: AppTheme.fieldSize
         Layout.fillWidth: true
         selectByMouse: true
     }
     component Label2: Text {
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.smallSize
         color: AppColors.mutedForeground
     }
 
@@ -51,7 +52,7 @@ Page {
             Text {
                 text: ctl.editing ? qsTr("ui_contacts.edit_details")
                                   : (page.customer ? qsTr("ui_contacts.new_customer") : qsTr("auto.new_supplier"))
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.headlineSmallSize
                 font.bold: true
                 color: AppColors.foreground
             }
@@ -66,7 +67,7 @@ Page {
                 placeholderText: page.customer ? qsTr("ui_contacts.eg_velmar_traders") : qsTr("ui_contacts.e_g_dhaka_wholesale_ltd")
                 onTextEdited: ctl.name = text
             }
-            Text { visible: ctl.nameError.length > 0; text: ctl.nameError; color: AppColors.destructive; font.pixelSize: 12 }
+            Text { visible: ctl.nameError.length > 0; text: ctl.nameError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             GridLayout {
                 Layout.fillWidth: true
                 columns: 2
@@ -78,6 +79,7 @@ Page {
             }
             Label2 { text: qsTr("ui_contacts.address") }
             TextArea {
+                font.pixelSize: AppTheme.fieldSize
                 Layout.fillWidth: true
                 Layout.preferredHeight: 72
                 text: ctl.address
@@ -92,6 +94,7 @@ Page {
                 Label2 { visible: page.customer; text: qsTr("ui_contacts.collection_day") }
                 Label2 { visible: page.customer; text: qsTr("auto.tier") }
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     id: areaBox
                     objectName: "areaChoice"
                     Layout.fillWidth: true
@@ -110,6 +113,7 @@ Page {
                     }
                 }
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "dayChoice"
                     visible: page.customer
                     Layout.fillWidth: true
@@ -120,6 +124,7 @@ Page {
                     onActivated: ctl.setCollectionDay(currentValue)
                 }
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     visible: page.customer
                     Layout.fillWidth: true
                     model: ctl.tierOptions
@@ -146,6 +151,7 @@ Page {
                 Label2 { text: qsTr("auto.payment_terms") }
                 Field { visible: page.customer; text: ctl.creditLimit; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.creditLimit = text }
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     Layout.fillWidth: true
                     model: ctl.termOptions
                     textRole: "label"
@@ -154,7 +160,7 @@ Page {
                     onActivated: ctl.setPaymentTerm(currentValue)
                 }
             }
-            Text { visible: !page.customer; text: qsTr("auto.bank_information_optional"); font.bold: true; color: AppColors.foreground }
+            Text { font.pixelSize: AppTheme.bodySize; visible: !page.customer; text: qsTr("auto.bank_information_optional"); font.bold: true; color: AppColors.foreground }
             GridLayout {
                 visible: !page.customer
                 Layout.fillWidth: true
@@ -167,6 +173,7 @@ Page {
             }
             Label2 { text: qsTr("ui_contacts.notes") }
             TextArea {
+                font.pixelSize: AppTheme.fieldSize
                 Layout.fillWidth: true
                 Layout.preferredHeight: 72
                 text: ctl.notes
@@ -200,8 +207,9 @@ Page {
         contentItem: ColumnLayout {
             implicitWidth: 380
             spacing: 12
-            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.new_area"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
+            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.new_area"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             TextField {
+                font.pixelSize: AppTheme.fieldSize
                 id: areaName
                 objectName: "newAreaField"
                 Layout.fillWidth: true

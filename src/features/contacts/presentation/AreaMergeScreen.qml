@@ -29,7 +29,7 @@ Page {
             x: (scroller.width - width) / 2
             y: 24
             spacing: 12
-            Text { text: qsTr("auto.tidy_area_names"); font.pixelSize: 22; font.bold: true; color: AppColors.foreground }
+            Text { text: qsTr("auto.tidy_area_names"); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
             SkeletonList { visible: ctl.loading; Layout.fillWidth: true }
             ErrorRetry {
                 visible: !ctl.loading && ctl.loadError.length > 0
@@ -44,6 +44,7 @@ Page {
                 message: qsTr("auto.area_names_all_tidy")
             }
             Text {
+                font.pixelSize: AppTheme.bodySize
                 visible: ctl.clusters.length > 0
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
@@ -63,6 +64,7 @@ Page {
                         width: parent.width
                         spacing: 4
                         Text {
+                            font.pixelSize: AppTheme.bodySize
                             text: I18n.fill(qsTr("auto.n_contacts"), { count: String(card.modelData.total) })
                             font.bold: true
                             color: AppColors.foreground
@@ -121,8 +123,8 @@ Page {
         contentItem: ColumnLayout {
             implicitWidth: 440
             spacing: 12
-            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: confirm.title; font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
-            Text { Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; wrapMode: Text.WordWrap; text: confirm.body; color: AppColors.foreground }
+            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: confirm.title; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+            Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; wrapMode: Text.WordWrap; text: confirm.body; color: AppColors.foreground }
             RowLayout {
                 Layout.margins: 12
                 Layout.alignment: Qt.AlignRight

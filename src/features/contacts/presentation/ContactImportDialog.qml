@@ -27,7 +27,7 @@ AppDialog {
             Layout.margins: 20
             Layout.bottomMargin: 4
             text: dialog.customers ? qsTr("auto.import_delete_customers") : qsTr("auto.import_delete_suppliers")
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.titleSize
             font.bold: true
             color: AppColors.foreground
         }
@@ -59,6 +59,7 @@ AppDialog {
         }
         BusyIndicator { visible: ctl.busy; running: ctl.busy; Layout.alignment: Qt.AlignHCenter }
         Text {
+            font.pixelSize: AppTheme.bodySize
             visible: ctl.errorText.length > 0
             Layout.fillWidth: true
             Layout.leftMargin: 20
@@ -79,10 +80,10 @@ AppDialog {
                 id: outcome
                 x: 10; y: 10
                 width: parent.width - 20
-                Text { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: ctl.summary; color: AppColors.foreground }
+                Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: ctl.summary; color: AppColors.foreground }
                 Repeater {
                     model: ctl.failureLines
-                    Text { required property string modelData; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: modelData; color: AppColors.destructive; font.pixelSize: 12 }
+                    Text { required property string modelData; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: modelData; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
                 }
             }
         }
@@ -103,12 +104,13 @@ AppDialog {
                 Layout.margins: 20
                 Layout.bottomMargin: 0
                 text: dialog.customers ? qsTr("auto.delete_all_customers_confirm") : qsTr("auto.delete_all_suppliers_confirm")
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.titleSize
                 font.bold: true
                 color: AppColors.foreground
             }
-            Text { Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; wrapMode: Text.WordWrap; text: qsTr("auto.purge_warning"); color: AppColors.foreground }
+            Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; wrapMode: Text.WordWrap; text: qsTr("auto.purge_warning"); color: AppColors.foreground }
             Text {
+                font.pixelSize: AppTheme.bodySize
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
@@ -116,7 +118,7 @@ AppDialog {
                 text: I18n.fill(qsTr("auto.confirm_type_word"), { word: ctl.confirmWord })
                 color: AppColors.mutedForeground
             }
-            TextField { id: word; objectName: "purgeWord"; Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20 }
+            TextField { font.pixelSize: AppTheme.fieldSize; id: word; objectName: "purgeWord"; Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20 }
             RowLayout {
                 Layout.margins: 12
                 Layout.alignment: Qt.AlignRight

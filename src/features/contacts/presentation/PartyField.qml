@@ -26,6 +26,7 @@ Item {
         color: "transparent"
         border.color: tap.containsMouse ? AppColors.primary : AppColors.border
         Text {
+            font.pixelSize: AppTheme.bodySize
             anchors.left: parent.left
             anchors.right: trailing.left
             anchors.leftMargin: 12
@@ -60,7 +61,7 @@ Item {
         height: labelText.implicitHeight
         width: labelText.implicitWidth + 8
         color: AppColors.background
-        Text { id: labelText; x: 4; text: root.label; font.pixelSize: 11; color: AppColors.mutedForeground }
+        Text { id: labelText; x: 4; text: root.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
     }
     PartyPickerDialog {
         id: chooser

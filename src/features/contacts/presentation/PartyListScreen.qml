@@ -62,13 +62,13 @@ Page {
             Layout.maximumWidth: 1400
             Text {
                 text: page.customers ? qsTr("auto.customer_list") : qsTr("auto.supplier_list")
-                font.pixelSize: 24
+                font.pixelSize: AppTheme.headlineSize
                 font.bold: true
                 color: AppColors.foreground
             }
             Text {
                 text: page.customers ? qsTr("auto.all_customers_area_due") : qsTr("auto.all_suppliers_area_due")
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.bodySize
                 color: AppColors.mutedForeground
             }
         }
@@ -101,8 +101,8 @@ Page {
                         x: 16; y: 14
                         width: parent.width - 32
                         spacing: 6
-                        Text { width: parent.width; text: modelData.label; font.pixelSize: 12; color: AppColors.mutedForeground; elide: Text.ElideRight }
-                        Text { width: parent.width; text: modelData.value; font.pixelSize: 22; font.bold: true; color: modelData.tone; elide: Text.ElideRight }
+                        Text { width: parent.width; text: modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                        Text { width: parent.width; text: modelData.value; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: modelData.tone; elide: Text.ElideRight }
                     }
                 }
             }
@@ -150,6 +150,7 @@ Page {
                 Layout.fillWidth: true
                 spacing: 8
                 TextField {
+                    font.pixelSize: AppTheme.fieldSize
                     id: searchBox
                     objectName: "partySearch"
                     Layout.preferredWidth: 280
@@ -168,6 +169,7 @@ Page {
                     }
                 }
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "areaFilter"
                     visible: ctl.areaOptions.length > 0
                     Layout.preferredWidth: 170
@@ -179,6 +181,7 @@ Page {
                     onActivated: ctl.setArea(currentValue)
                 }
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "dayFilter"
                     visible: ctl.collectionOn
                     Layout.preferredWidth: 160
@@ -189,6 +192,7 @@ Page {
                     onActivated: ctl.setDayFilter(currentValue)
                 }
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "tierFilter"
                     visible: ctl.tierOn
                     Layout.preferredWidth: 140
@@ -199,6 +203,7 @@ Page {
                     onActivated: ctl.setTierFilter(currentValue)
                 }
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "balanceFilter"
                     Layout.preferredWidth: 140
                     model: [{ value: "all", label: qsTr("ui_contacts.all") }, { value: "due", label: qsTr("auto.has_due") },
@@ -261,7 +266,7 @@ Page {
             text: ctl.rows.length >= ctl.matchCount
                   ? I18n.fill(qsTr("auto.count_people"), { count: String(ctl.matchCount) })
                   : I18n.fill(qsTr("auto.count_people_of_total"), { shown: String(ctl.rows.length), total: String(ctl.matchCount) })
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.smallSize
             color: AppColors.mutedForeground
         }
         LedgerTable {
@@ -344,7 +349,7 @@ Page {
             width: parent ? parent.width : 0
             elide: Text.ElideRight
             horizontalAlignment: key === "balance" ? Text.AlignRight : Text.AlignLeft
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.bodySize
             font.weight: key === "name" ? Font.DemiBold : key === "balance" ? Font.Bold : Font.Normal
             color: key === "balance" && item && item.dueWarn ? AppColors.destructive : AppColors.foreground
             text: !item ? "" : key === "name" ? item.name : key === "phone" ? (item.phone || "\u2014")
@@ -409,8 +414,9 @@ Page {
         contentItem: ColumnLayout {
             spacing: 16
             implicitWidth: 420
-            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
+            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {
+                font.pixelSize: AppTheme.bodySize
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20

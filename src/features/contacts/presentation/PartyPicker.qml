@@ -25,6 +25,7 @@ Item {
         anchors.margins: 16
         spacing: 10
         TextField {
+            font.pixelSize: AppTheme.fieldSize
             id: search
             objectName: "pickerSearch"
             Layout.fillWidth: true
@@ -88,16 +89,17 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Text { Layout.fillWidth: true; text: rowItem.modelData.name; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground }
+                        Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; text: rowItem.modelData.name; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground }
                         Text {
                             Layout.fillWidth: true
                             text: rowItem.modelData.subtitle.length > 0 ? rowItem.modelData.subtitle : qsTr("auto.no_phone")
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.smallSize
                             color: AppColors.mutedForeground
                             elide: Text.ElideRight
                         }
                     }
                     Text {
+                        font.pixelSize: AppTheme.bodySize
                         visible: rowItem.modelData.badge
                         text: Fmt.moneyAbs(rowItem.modelData.balance)
                         font.bold: true
