@@ -1,6 +1,5 @@
 #include "features/contacts/providers/contact_form_controller.h"
 
-#include "core/access/access_control_provider.h"
 #include "core/utils/payment_terms.h"
 #include "features/contacts/presentation/party_filter.h"
 
@@ -254,11 +253,6 @@ QCoro::Task<bool> ContactFormController::submitAsync()
         co_return false;
     }
     m_nameError.clear();
-    if (!AccessControlProvider::current().canAny({u"accounting.contact.manage"_s, u"sales.order.view"_s,
-            u"purchasing.po.view"_s})) {
-        showError(t(u"auto.no_permission"_s));
-        co_return false;
-    }
     setBusy(true);
     QPointer<ContactFormController> guard(this);
     try {
