@@ -11,6 +11,7 @@
 #include "features/contacts/providers/contact_import_controller.h"
 #include "features/contacts/providers/party_list_controller.h"
 #include "features/contacts/providers/party_picker_controller.h"
+#include "features/sales/providers/cart_notifier.h"
 #include "platform/preferences.h"
 #include "platform/url_launcher.h"
 
@@ -94,6 +95,17 @@ TEST_F(PartyScreens, DeletingNeedsTheContactKeyAndAFailureIsShown)
     exec(u"DROP TRIGGER refuse_delete"_s);
     EXPECT_TRUE(wait(list.deleteContactAsync(id)));
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers"_s).toInt(), 0);
+}
+
+TEST_F(PartyScreens, ANewInvoiceTakesThePartyIntoTheCart)
+{
+    const qint64 id = storedContact(u"Cart Buyer"_s, u"customer"_s, u"srv-cb"_s);
+    PartyListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.matchCount() == 1; }));
+    list.newInvoiceFor(id);
+    ASSERT_TRUE(cartProvider().state().selectedCustomer().has_value());
+    EXPECT_EQ(cartProvider().state().selectedCustomer()->id, id);
+    cartProvider().setCustomer(std::nullopt);
 }
 
 TEST_F(PartyScreens, ClickToChatGoesToTheHttpsHostWith88)

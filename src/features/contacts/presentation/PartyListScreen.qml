@@ -36,6 +36,10 @@ Page {
         openScreen(customers ? "ReceivePaymentScreen" : "SupplierPaymentScreen",
                    customers ? "আদায় করুন" : "সাপ্লায়ার পেমেন্ট", customers ? "Collect Payment" : "Pay Supplier", props)
     }
+    function newInvoiceFor(row) {
+        ctl.newInvoiceFor(row.localId)
+        openScreen("CreateInvoiceScreen", "নতুন বিক্রয়", "New Sale", {})
+    }
     function addContact() {
         if (page.StackView.view)
             page.StackView.view.push(Qt.resolvedUrl("AddContactScreen.qml"), { initialType: page.partyType })
@@ -304,7 +308,7 @@ Page {
                     { label: page.customers ? qsTr("auto.receive_payment") : qsTr("auto.make_payment"), action: () => page.receivePayment(r.localId) }
                 ]
                 if (page.customers)
-                    items.push({ label: qsTr("auto.new_invoice"), action: () => page.openScreen("CreateInvoiceScreen", "নতুন বিক্রয়", "New Sale", {}) })
+                    items.push({ label: qsTr("auto.new_invoice"), action: () => page.newInvoiceFor(r) })
                 if (r.phone.length > 0)
                     items.push({ label: "WhatsApp", action: () => ctl.openWhatsApp(r.localId) })
                 if (ctl.canManage)
@@ -387,7 +391,7 @@ Page {
                     visible: page.customers
                     height: visible ? implicitHeight : 0
                     text: qsTr("auto.new_invoice")
-                    onTriggered: page.openScreen("CreateInvoiceScreen", "নতুন বিক্রয়", "New Sale", {})
+                    onTriggered: page.newInvoiceFor(dots.item)
                 }
                 MenuItem { text: qsTr("auto.print_statement"); onTriggered: page.openProfile(dots.item) }
                 MenuItem {

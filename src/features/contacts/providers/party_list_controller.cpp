@@ -7,6 +7,7 @@
 #include "core/utils/click_to_chat.h"
 #include "features/contacts/presentation/party_print.h"
 #include "features/dashboard/domain/today_collection.h"
+#include "features/sales/providers/cart_notifier.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
@@ -269,6 +270,15 @@ void PartyListController::openWhatsApp(qint64 localId)
             const QUrl url = ClickToChat::url(whatsAppDigits(c.phone));
             if (!url.isEmpty())
                 Platform::urlLauncher().open(url);
+            return;
+        }
+}
+
+void PartyListController::newInvoiceFor(qint64 localId)
+{
+    for (const Customer& c : m_index.rows())
+        if (c.id == localId) {
+            cartProvider().setCustomer(c);
             return;
         }
 }

@@ -87,6 +87,8 @@ public:
     Q_INVOKABLE void retry();
     Q_INVOKABLE void deleteContact(qint64 localId);
     Q_INVOKABLE void openWhatsApp(qint64 localId);
+    // The sales cart takes the party as its customer; its lines stay.
+    Q_INVOKABLE void newInvoiceFor(qint64 localId);
     Q_INVOKABLE QVariantMap contactMap(qint64 localId) const;
     Q_INVOKABLE void print();
     Q_INVOKABLE void savePdf();
