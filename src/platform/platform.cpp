@@ -19,6 +19,7 @@ struct Registry {
     std::shared_ptr<DesktopNotifier> notifier;
     std::shared_ptr<LocalAuth> localAuth;
     std::shared_ptr<Lifecycle> lifecycle;
+    std::shared_ptr<PrintService> printService;
 };
 
 Registry& reg()
@@ -118,6 +119,14 @@ Lifecycle& Platform::lifecycle()
     return *r.lifecycle;
 }
 
+PrintService& Platform::printService()
+{
+    auto& r = reg();
+    if (!r.printService)
+        r.printService = std::make_shared<DialogPrintService>();
+    return *r.printService;
+}
+
 void Platform::setDirectories(const Directories& d)
 {
     d.ensureExist();
@@ -133,6 +142,7 @@ void Platform::setTray(std::shared_ptr<Tray> t) { reg().tray = std::move(t); }
 void Platform::setNotifier(std::shared_ptr<DesktopNotifier> n) { reg().notifier = std::move(n); }
 void Platform::setLocalAuth(std::shared_ptr<LocalAuth> a) { reg().localAuth = std::move(a); }
 void Platform::setLifecycle(std::shared_ptr<Lifecycle> l) { reg().lifecycle = std::move(l); }
+void Platform::setPrintService(std::shared_ptr<PrintService> p) { reg().printService = std::move(p); }
 
 void Platform::resetForTests()
 {

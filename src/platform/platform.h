@@ -7,6 +7,7 @@
 #include "platform/lifecycle.h"
 #include "platform/local_auth.h"
 #include "platform/preferences.h"
+#include "platform/print_service.h"
 #include "platform/secure_storage.h"
 #include "platform/tray.h"
 #include "platform/url_launcher.h"
@@ -34,6 +35,7 @@ public:
     static DesktopNotifier& notifier();
     static LocalAuth& localAuth();
     static Lifecycle& lifecycle();
+    static PrintService& printService();
 
     static void setDirectories(const Directories& d);
     static void setPreferences(std::shared_ptr<Preferences> p);
@@ -46,6 +48,7 @@ public:
     static void setNotifier(std::shared_ptr<DesktopNotifier> n);
     static void setLocalAuth(std::shared_ptr<LocalAuth> a);
     static void setLifecycle(std::shared_ptr<Lifecycle> l);
+    static void setPrintService(std::shared_ptr<PrintService> p);
 
     static void resetForTests();
 };

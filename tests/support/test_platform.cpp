@@ -13,6 +13,7 @@ TestPlatform::TestPlatform()
     , notifier(std::make_shared<FakeNotifier>())
     , localAuth(std::make_shared<FakeLocalAuth>())
     , lifecycle(std::make_shared<Lifecycle>())
+    , printer(std::make_shared<FakePrintService>())
     , m_directories(Directories::under(m_dir.path()))
 {
     Platform::resetForTests();
@@ -27,6 +28,7 @@ TestPlatform::TestPlatform()
     Platform::setNotifier(notifier);
     Platform::setLocalAuth(localAuth);
     Platform::setLifecycle(lifecycle);
+    Platform::setPrintService(printer);
 }
 
 TestPlatform::~TestPlatform()

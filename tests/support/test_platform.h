@@ -28,6 +28,7 @@ public:
     std::shared_ptr<FakeNotifier> notifier;
     std::shared_ptr<FakeLocalAuth> localAuth;
     std::shared_ptr<Lifecycle> lifecycle;
+    std::shared_ptr<FakePrintService> printer;
 
 private:
     QTemporaryDir m_dir;

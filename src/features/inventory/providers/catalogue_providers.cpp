@@ -4,6 +4,8 @@
 #include "features/inventory/data/product_online_repository.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QUrl>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -13,6 +15,13 @@ namespace brovan {
 namespace {
 
 struct CatalogueCaches {
+    // The query of each product-list key, which the fetch reads back.
+    QHash<QString, ProductQuery> productQueries;
+    RemoteValueCache productPages{RemoteValueCache::Keep::ReleasedWhenUnwatched, [this](QString key) -> QCoro::Task<QVariant> {
+        const ProductQuery query = productQueries.value(key);
+        const ProductListPage page = co_await ProductOnlineRepository::instance().fetchProducts(query);
+        co_return QVariant::fromValue(page);
+    }};
     RemoteValueCache categories{RemoteValueCache::Keep::ReleasedWhenUnwatched, [](QString) -> QCoro::Task<QVariant> {
         const QList<ProductCategory> list = co_await ProductOnlineRepository::instance().fetchCategories();
         co_return QVariant::fromValue(list);
@@ -103,6 +112,19 @@ RemoteValue* productVariantsProvider(const QString& productServerId, QObject* wa
 void invalidateVariants(const QString& productServerId)
 {
     catalogueCaches()->variants.invalidate(catalogueKey(productServerId));
+}
+
+RemoteValue* productListProvider(const ProductQuery& query, QObject* watcher)
+{
+    CatalogueCaches& caches = *catalogueCaches();
+    const QString key = catalogueKey(query.toQuery().toString(QUrl::FullyEncoded));
+    caches.productQueries.insert(key, query);
+    return caches.productPages.watch(key, watcher);
+}
+
+ProductListPage productPageOf(const RemoteValue* v)
+{
+    return v && v->hasValue() ? v->value().value<ProductListPage>() : ProductListPage();
 }
 
 QList<ProductCategory> categoriesOf(const RemoteValue* v)

@@ -4,6 +4,7 @@
 #include "features/inventory/data/catalogue_records.h"
 #include "features/inventory/data/product_category.h"
 #include "features/inventory/data/product_form_settings.h"
+#include "features/inventory/data/product_query.h"
 
 #include <QList>
 #include <QObject>
@@ -35,9 +36,14 @@ void invalidateStockMovements(const QString& productServerId);
 RemoteValue* productVariantsProvider(const QString& productServerId, QObject* watcher);
 void invalidateVariants(const QString& productServerId);
 
+// Value: ProductListPage, one page of the server's catalogue for a query; released
+// when no screen watches it.
+RemoteValue* productListProvider(const ProductQuery& query, QObject* watcher);
+
 QList<ProductCategory> categoriesOf(const RemoteValue* v);
 QStringList brandsOf(const RemoteValue* v);
 std::optional<ProductFormSettings> formSettingsOf(const RemoteValue* v);
+ProductListPage productPageOf(const RemoteValue* v);
 QList<StockMovementRow> movementsOf(const RemoteValue* v);
 QList<catalogue::ProductVariant> variantsOf(const RemoteValue* v);
 

@@ -1,0 +1,199 @@
+#include "features/inventory/domain/barcode_label_pdf.h"
+
+#include "core/export/code128.h"
+#include "core/export/report_doc.h"
+#include "core/ui/fonts.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+constexpr double labelBorder = 0.5;
+constexpr double labelPadding = 6;
+constexpr double labelGap = 4;
+constexpr double labelBarcodeWidth = 140;
+constexpr double labelBarcodeHeight = 40;
+constexpr double labelBarcodeTextSize = 8;
+
+double labelLineHeight(double size)
+{
+    return 1.25 * size;
+}
+
+QFont labelPdfFont(double size, bool bold)
+{
+    QFont f;
+    f.setFamilies({QString::fromLatin1(Fonts::latinFamily), QString::fromLatin1(Fonts::bengaliFamily)});
+    f.setPointSizeF(size);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+// One line of label text centred in its box: the shaped image when the cache holds
+// it, else PDF text, clipped to the box.
+void drawLabelLine(QPainter& p, const QRectF& box, const QString& text, double size, bool bold, const LabelShapes& shapes)
+{
+    if (text.isEmpty())
+        return;
+    const auto it = shapes.constFind(shapedRunKey(text, bold, size));
+    if (it != shapes.constEnd()) {
+        const ShapedRun& run = *it;
+        if (run.image.isNull())
+            return;
+        // At its logical size; scaled down only if it were wider than the box.
+        const double k = run.width > box.width() && run.width > 0 ? box.width() / run.width : 1.0;
+        const double left = box.left() + (box.width() - run.width * k) / 2;
+        const double top = box.top() + (box.height() - run.height * k) / 2;
+        const double s = BengaliPdfText::scale;
+        p.drawImage(QRectF(left + run.inkX * k, top + run.inkY * k, run.image.width() / s * k, run.image.height() / s * k),
+            run.image);
+        return;
+    }
+    const QFont font = labelPdfFont(size, bold);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const QString line = pdfSafeText(text);
+    const bool fits = QFontMetricsF(font, p.device()).horizontalAdvance(line) <= box.width();
+    p.save();
+    p.setClipRect(box);
+    p.drawText(box, int(fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    p.restore();
+}
+} // namespace
+
+double BarcodeLabelPdf::labelHeight()
+{
+    return 2 * (labelBorder + labelPadding) + labelLineHeight(nameSize) + labelGap + labelBarcodeHeight + labelGap
+        + labelLineHeight(priceSize);
+}
+
+double BarcodeLabelPdf::rollScale()
+{
+    const double width = rollWidth - 2 * rollMargin;
+    const double height = rollHeight - 2 * rollMargin;
+    return std::min({1.0, width / slotWidth, height / labelHeight()});
+}
+
+namespace {
+// Slots across and rows down on an A4 page inside its margins.
+std::pair<int, int> labelA4Grid()
+{
+    using L = BarcodeLabelPdf;
+    const double usableW = L::a4Width - 2 * L::a4Margin;
+    const double usableH = L::a4Height - 2 * L::a4Margin;
+    const int perRow = int((usableW + L::slotGap) / (L::slotWidth + L::slotGap));
+    const int rows = int((usableH + L::slotGap) / (L::labelHeight() + L::slotGap));
+    return {std::max(1, perRow), std::max(1, rows)};
+}
+} // namespace
+
+int BarcodeLabelPdf::perA4Page()
+{
+    const auto [perRow, rows] = labelA4Grid();
+    return perRow * rows;
+}
+
+void BarcodeLabelPdf::preShape(LabelShapes& cache, const QString& text, double size, bool bold)
+{
+    if (text.isEmpty() || !BengaliPdfText::isBengali(text))
+        return;
+    const QString key = shapedRunKey(text, bold, size);
+    if (cache.contains(key))
+        return;
+    // One line: a text wider than the label is cut and ends in "…", measured with the
+    // font the raster is drawn with.
+    QFont font = Fonts::applicationFont();
+    font.setPixelSize(std::max(1, int(std::lround(size * BengaliPdfText::scale))));
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QString line = QFontMetricsF(font).elidedText(text, Qt::ElideRight, textMaxWidth * BengaliPdfText::scale);
+    cache.insert(key, BengaliPdfText::shapeForPdf(line, bold, size));
+}
+
+void BarcodeLabelPdf::paintLabel(QPainter& p, const QPointF& at, const BarcodeLabel& label, const LabelShapes& shapes)
+{
+    const QRectF outer(at, QSizeF(slotWidth, labelHeight()));
+    p.setPen(QPen(Qt::black, labelBorder));
+    p.setBrush(Qt::NoBrush);
+    const double half = labelBorder / 2;
+    p.drawRect(outer.adjusted(half, half, -half, -half));
+
+    const double inset = labelBorder + labelPadding;
+    const QRectF inner = outer.adjusted(inset, inset, -inset, -inset);
+    double y = inner.top();
+    drawLabelLine(p, QRectF(inner.left(), y, inner.width(), labelLineHeight(nameSize)), label.name, nameSize, false, shapes);
+    y += labelLineHeight(nameSize) + labelGap;
+
+    const QRectF bars(inner.left() + (inner.width() - labelBarcodeWidth) / 2, y, labelBarcodeWidth, labelBarcodeHeight);
+    p.setPen(Qt::NoPen);
+    for (const Code128Element& e : Code128::layout(label.value, bars, true, labelLineHeight(labelBarcodeTextSize))) {
+        if (e.isText) {
+            p.setPen(Qt::black);
+            p.setFont(labelPdfFont(labelBarcodeTextSize, false));
+            p.drawText(e.rect, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine), e.text);
+        } else if (e.dark) {
+            p.fillRect(e.rect, Qt::black);
+        }
+    }
+    y += labelBarcodeHeight + labelGap;
+    drawLabelLine(p, QRectF(inner.left(), y, inner.width(), labelLineHeight(priceSize)), label.price, priceSize, true, shapes);
+}
+
+QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPaper paper, const LabelShapes& shapes)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72); // one unit is one point
+    writer.setCreator(u"Brovan Business"_s);
+    const bool roll = paper == LabelPaper::Roll;
+    const QPageSize size = roll ? QPageSize(QSizeF(rollWidth, rollHeight), QPageSize::Point, u"Roll 58 x 30 mm"_s)
+                                : QPageSize(QPageSize::A4);
+    // The pages carry no margins of their own: the labels keep them, so the printed
+    // page is exactly what was laid out.
+    writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    QPainter p(&writer);
+    if (!p.isActive())
+        throw std::runtime_error("the label document could not be started");
+
+    if (roll) {
+        const double k = rollScale();
+        const double width = slotWidth * k, height = labelHeight() * k;
+        for (int i = 0; i < copies; ++i) {
+            if (i > 0)
+                writer.newPage();
+            p.save();
+            p.translate((rollWidth - width) / 2, (rollHeight - height) / 2);
+            p.scale(k, k);
+            paintLabel(p, QPointF(0, 0), label, shapes);
+            p.restore();
+        }
+    } else {
+        const auto [perRow, rows] = labelA4Grid();
+        for (int i = 0; i < copies; ++i) {
+            const int onPage = i % (perRow * rows);
+            if (i > 0 && onPage == 0)
+                writer.newPage();
+            const double x = a4Margin + (onPage % perRow) * (slotWidth + slotGap);
+            const double y = a4Margin + (onPage / perRow) * (labelHeight() + slotGap);
+            paintLabel(p, QPointF(x, y), label, shapes);
+        }
+    }
+    p.end();
+    return bytes;
+}
+
+} // namespace brovan

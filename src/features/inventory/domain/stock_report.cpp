@@ -1,0 +1,90 @@
+#include "features/inventory/domain/stock_report.h"
+
+#include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
+#include "features/inventory/domain/catalogue_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::StockReport {
+
+namespace {
+QString stockReportT(const QString& key)
+{
+    return Localization::instance().t(key);
+}
+} // namespace
+
+QString state(const Product& p)
+{
+    return CatalogueText::stockState(true, p.currentStock, p.reorderLevel);
+}
+
+QString stateKey(const QString& s)
+{
+    return s == u"out"_s ? u"auto.out_of_stock"_s : s == u"low"_s ? u"auto.low_stock"_s : u"auto.in_stock"_s;
+}
+
+QString stockText(const Product& p)
+{
+    const double q = p.currentStock;
+    const bool whole = std::isfinite(q) && q == std::floor(q);
+    return QString::number(q, 'f', whole ? 0 : 1) + u' ' + p.unit;
+}
+
+StockReportFigures compute(const std::vector<Product>& products, const QString& search, bool lowOnly)
+{
+    StockReportFigures f;
+    const QString needle = search.toLower();
+    for (const Product& p : products) {
+        if (!p.trackInventory)
+            continue;
+        ++f.tracked;
+        f.valueAtCost += p.currentStock * p.costPrice;
+        f.valueAtSale += p.currentStock * p.salePrice;
+        // Low counts products at or below 0 too when they have a reorder level: they
+        // are both out and due for reordering.
+        const bool low = p.reorderLevel > 0 && p.currentStock <= p.reorderLevel;
+        if (low)
+            ++f.lowCount;
+        if (p.currentStock <= 0)
+            ++f.outCount;
+        if (lowOnly && !low)
+            continue;
+        if (!needle.isEmpty() && !p.name.toLower().contains(needle) && !p.sku.value_or(QString()).toLower().contains(needle))
+            continue;
+        f.rows.push_back(p);
+    }
+    std::stable_sort(f.rows.begin(), f.rows.end(),
+        [](const Product& a, const Product& b) { return a.currentStock * a.costPrice > b.currentStock * b.costPrice; });
+    return f;
+}
+
+ReportDoc document(const StockReportFigures& figures, const QString& search, bool lowOnly)
+{
+    ReportDoc doc;
+    doc.title = stockReportT(u"auto.stock_report"_s);
+    QStringList parts;
+    if (lowOnly)
+        parts << stockReportT(u"auto.low_stock"_s);
+    if (!search.isEmpty())
+        parts << search;
+    if (!parts.isEmpty())
+        doc.subtitle = parts.join(u" · "_s);
+    doc.columns = {stockReportT(u"auto.product"_s), stockReportT(u"auto.stock"_s), stockReportT(u"auto.status"_s),
+        stockReportT(u"auto.stock_value_cost"_s)};
+    for (const Product& p : figures.rows)
+        doc.rows << QStringList{p.name, stockText(p), stockReportT(stateKey(state(p))), Fmt::money(p.currentStock * p.costPrice)};
+    doc.summary = {
+        {stockReportT(u"auto.stock_value_cost"_s), Fmt::money(figures.valueAtCost)},
+        {stockReportT(u"auto.stock_value_sale"_s), Fmt::money(figures.valueAtSale)},
+        {stockReportT(u"auto.total_products"_s), QString::number(figures.tracked)},
+        {stockReportT(u"auto.low_stock_out_of_stock"_s), QString::number(figures.lowCount) + u" / "_s + QString::number(figures.outCount)},
+    };
+    return doc;
+}
+
+} // namespace brovan::StockReport

@@ -1,0 +1,197 @@
+#include "features/inventory/providers/barcode_label_controller.h"
+
+#include "core/export/code128.h"
+#include "core/export/report_pdf.h"
+#include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
+#include "features/inventory/providers/catalogue_providers.h"
+#include "platform/platform.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+ProductQuery labelListQuery()
+{
+    ProductQuery q;
+    q.search.clear();
+    q.sortBy = u"name"_s;
+    q.sortOrder = u"ASC"_s;
+    q.page = 1;
+    q.limit = BarcodeLabelController::listLimit;
+    return q;
+}
+
+struct LabelJob {
+    BarcodeLabel label;
+    int copies = 1;
+    LabelPaper paper = LabelPaper::A4;
+    LabelShapes shapes;
+};
+} // namespace
+
+BarcodeLabelController::BarcodeLabelController(QObject* parent) : FormController(parent)
+{
+    m_list = CatalogueProviders::productListProvider(labelListQuery(), this);
+    connect(m_list, &RemoteValue::changed, this, &BarcodeLabelController::listChanged);
+    m_list->load();
+}
+
+bool BarcodeLabelController::loading() const
+{
+    return m_list && !m_list->hasValue() && m_list->state() != RemoteValue::State::Failed;
+}
+
+QString BarcodeLabelController::loadError() const
+{
+    return m_list && m_list->state() == RemoteValue::State::Failed ? m_list->error() : QString();
+}
+
+QList<ProductModel> BarcodeLabelController::products() const
+{
+    return CatalogueProviders::productPageOf(m_list).products;
+}
+
+bool BarcodeLabelController::matches(const ProductModel& p, const QString& search)
+{
+    if (search.trimmed().isEmpty())
+        return true;
+    const QString needle = search.toLower();
+    return p.name.toLower().contains(needle) || p.sku.toLower().contains(needle);
+}
+
+QVariantList BarcodeLabelController::items() const
+{
+    QVariantList out;
+    for (const ProductModel& p : products())
+        if (matches(p, m_search))
+            out << QVariantMap{{u"id"_s, p.id}, {u"text"_s, labelNameOf(p) + u" ("_s + p.sku + u')'}};
+    return out;
+}
+
+int BarcodeLabelController::selectedIndex() const
+{
+    if (!m_selected)
+        return -1;
+    int i = 0;
+    for (const ProductModel& p : products()) {
+        if (!matches(p, m_search))
+            continue;
+        if (p.id == m_selected->id)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+void BarcodeLabelController::setSearchText(const QString& text)
+{
+    if (text == m_search)
+        return;
+    // The selection stays: a product hidden by the search can still be printed.
+    m_search = text;
+    emit listChanged();
+}
+
+void BarcodeLabelController::select(const QString& id)
+{
+    for (const ProductModel& p : products()) {
+        if (matches(p, m_search) && p.id == id) {
+            selectProduct(p);
+            return;
+        }
+    }
+}
+
+void BarcodeLabelController::selectProduct(const ProductModel& product)
+{
+    m_selected = product;
+    emit selectionChanged();
+    emit copiesChanged(); // the preview count follows the selection
+    emit listChanged();
+}
+
+int BarcodeLabelController::copiesFrom(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok ? std::clamp(n, 1, maxCopies) : 1;
+}
+
+void BarcodeLabelController::setCopiesText(const QString& text)
+{
+    const int n = copiesFrom(text);
+    if (n == m_copies)
+        return;
+    m_copies = n;
+    emit copiesChanged();
+}
+
+void BarcodeLabelController::setPaper(const QString& paper)
+{
+    const LabelPaper p = paper == u"roll"_s ? LabelPaper::Roll : LabelPaper::A4;
+    if (p == m_paper)
+        return;
+    m_paper = p;
+    emit paperChanged();
+}
+
+QString BarcodeLabelController::labelValueOf(const ProductModel& p)
+{
+    const QString barcode = p.barcode.value_or(QString()).trimmed();
+    return barcode.isEmpty() ? p.sku : barcode;
+}
+
+QString BarcodeLabelController::labelNameOf(const ProductModel& p)
+{
+    return p.nameBn ? *p.nameBn : p.name;
+}
+
+QString BarcodeLabelController::priceLabelOf(double price)
+{
+    return QString::fromUtf16(Fmt::takaSign) + QString::number(Rounding::halfUp(price, 0) + 0.0, 'f', 0);
+}
+
+void BarcodeLabelController::print()
+{
+    printNow();
+}
+
+QCoro::Task<> BarcodeLabelController::printNow()
+{
+    if (busy() || !m_selected)
+        co_return;
+    const QString value = labelValueOf(*m_selected);
+    if (value.isEmpty())
+        co_return;
+    // Refused here, with the reason, before any document is made.
+    if (!Code128::isValid(value)) {
+        showError(t(u"ui_inventory.barcode_not_encodable"_s, {{u"value"_s, value}}));
+        co_return;
+    }
+    setBusy(true);
+    QPointer guard{this};
+    QString failure;
+    try {
+        LabelJob job{BarcodeLabel{labelNameOf(*m_selected), value, priceLabelOf(m_selected->salePrice)}, m_copies, m_paper, {}};
+        BarcodeLabelPdf::preShape(m_shapes, job.label.name, BarcodeLabelPdf::nameSize);
+        BarcodeLabelPdf::preShape(m_shapes, job.label.price, BarcodeLabelPdf::priceSize, true);
+        job.shapes = m_shapes;
+        const QString jobName = job.label.name + u".pdf"_s;
+        const QByteArray pdf = co_await buildPdfOnWorker(
+            [](const LabelJob& j) { return BarcodeLabelPdf::build(j.label, j.copies, j.paper, j.shapes); }, job);
+        if (!guard)
+            co_return;
+        co_await Platform::printService().printPdf(pdf, jobName);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    if (!failure.isEmpty())
+        showError(t(u"auto.export_failed"_s, {{u"error"_s, failure}}));
+    setBusy(false);
+}
+
+} // namespace brovan

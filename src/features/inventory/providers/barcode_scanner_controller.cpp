@@ -1,0 +1,62 @@
+#include "features/inventory/providers/barcode_scanner_controller.h"
+
+#include "core/utils/rounding.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+BarcodeScannerController::BarcodeScannerController(QObject* parent)
+    : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
+{
+    // Read at each look-up, not followed: a change of the catalogue does not redo a
+    // look-up by itself.
+    m_live = m_repo.watchProducts(this);
+}
+
+void BarcodeScannerController::setScanning(bool on)
+{
+    if (on == m_scanning)
+        return;
+    m_scanning = on;
+    emit scanningChanged();
+}
+
+void BarcodeScannerController::submitManual(const QString& text)
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty())
+        return;
+    m_lastCode = code;
+    emit resultChanged();
+    searchProduct(code);
+}
+
+void BarcodeScannerController::searchProduct(const QString& code)
+{
+    if (!m_live || !m_live->isReady() || !m_live->error().isEmpty())
+        return;
+    m_product.reset();
+    // Barcodes take no precedence over SKUs: the first product with either wins.
+    for (const Product& p : m_live->value()) {
+        if ((p.barcode && *p.barcode == code) || (p.sku && *p.sku == code)) {
+            m_product = p;
+            break;
+        }
+    }
+    m_notFound = !m_product;
+    emit resultChanged();
+}
+
+QVariantMap BarcodeScannerController::product() const
+{
+    if (!m_product)
+        return {};
+    const Product& p = *m_product;
+    const double whole = Rounding::halfAway(p.currentStock, 0) + 0.0; // + 0.0: never "-0"
+    return QVariantMap{{u"localId"_s, p.id}, {u"name"_s, p.name}, {u"sku"_s, p.sku.value_or(QString())},
+        {u"barcode"_s, p.barcode.value_or(QString())}, {u"salePrice"_s, p.salePrice}, {u"costPrice"_s, p.costPrice},
+        {u"stockText"_s, QString::number(whole, 'f', 0) + u' ' + p.unit}, {u"lowStock"_s, isLow(p)}};
+}
+
+} // namespace brovan

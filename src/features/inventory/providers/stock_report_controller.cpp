@@ -1,0 +1,99 @@
+#include "features/inventory/providers/stock_report_controller.h"
+
+#include "core/export/export_menu_controller.h"
+#include "core/export/report_exports.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+StockReportController::StockReportController(QObject* parent)
+    : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
+{
+    watch();
+}
+
+void StockReportController::watch()
+{
+    delete m_live;
+    m_loading = true;
+    m_error.clear();
+    m_live = m_repo.watchProducts(this);
+    connect(m_live, &LiveQueryBase::changed, this, [this] {
+        m_loading = false;
+        m_error.clear();
+        recompute();
+        emit stateChanged();
+    });
+    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
+        m_loading = false;
+        m_error = m_live->error();
+        emit stateChanged();
+    });
+    emit stateChanged();
+}
+
+void StockReportController::retry()
+{
+    watch();
+}
+
+void StockReportController::setSearch(const QString& text)
+{
+    if (text == m_search)
+        return;
+    m_search = text;
+    emit filtersChanged();
+    recompute();
+}
+
+void StockReportController::setLowOnly(bool on)
+{
+    if (on == m_lowOnly)
+        return;
+    m_lowOnly = on;
+    emit filtersChanged();
+    recompute();
+}
+
+void StockReportController::recompute()
+{
+    if (!m_live || !m_live->isReady())
+        return;
+    m_figures = StockReport::compute(m_live->value(), m_search, m_lowOnly);
+    m_rows.clear();
+    m_rows.reserve(qsizetype(m_figures.rows.size()));
+    for (const Product& p : m_figures.rows) {
+        const QString state = StockReport::state(p);
+        m_rows << QVariantMap{{u"localId"_s, p.id}, {u"name"_s, p.name}, {u"stockText"_s, StockReport::stockText(p)},
+            {u"state"_s, state}, {u"stateKey"_s, StockReport::stateKey(state)}, {u"value"_s, p.currentStock * p.costPrice}};
+    }
+    emit figuresChanged();
+}
+
+QVariant StockReportController::exportSpec() const
+{
+    return ReportExportsQml::wrap(ReportExports::stockReport(m_search, m_lowOnly ? std::optional<QString>(u"low"_s) : std::nullopt));
+}
+
+ReportDoc StockReportController::reportDoc() const
+{
+    return StockReport::document(m_figures, m_search, m_lowOnly);
+}
+
+QVariantMap StockReportController::document() const
+{
+    const ReportDoc doc = reportDoc();
+    QVariantList rows;
+    for (const QStringList& r : doc.rows)
+        rows << QVariant(r);
+    QVariantList summary;
+    for (const auto& [label, value] : doc.summary)
+        summary << QVariantMap{{u"label"_s, label}, {u"value"_s, value}};
+    QVariantMap m{{u"title"_s, doc.title}, {u"columns"_s, QVariant(doc.columns)}, {u"rows"_s, rows}, {u"summary"_s, summary}};
+    if (doc.subtitle)
+        m.insert(u"subtitle"_s, *doc.subtitle);
+    return m;
+}
+
+} // namespace brovan
