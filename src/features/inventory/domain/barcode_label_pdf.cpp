@@ -71,6 +71,19 @@ void drawLabelLine(QPainter& p, const QRectF& box, const QString& text, double s
     p.drawText(box, int(fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, line);
     p.restore();
 }
+// Qt's PDF writer rounds the page box to whole points (the page layout gives it as an
+// integral rectangle): 58 x 30 mm would print as 164 x 85. The box is written back at
+// its exact size in a text of the same length, so every cross-reference offset of the
+// file stays right; the drawing, laid out on the rounded page, moves by under a tenth
+// of a point.
+void exactLabelMediaBox(QByteArray& pdf, double width, double height)
+{
+    const auto fixed = [](double v) { return QByteArray::number(v, 'f', 6); };
+    const QByteArray from = "/MediaBox [0 0 " + fixed(qRound(width)) + ' ' + fixed(qRound(height)) + ']';
+    const QByteArray to = "/MediaBox [0 0 " + fixed(width) + ' ' + fixed(height) + ']';
+    if (from.size() == to.size())
+        pdf.replace(from, to);
+}
 } // namespace
 
 double BarcodeLabelPdf::labelHeight()
@@ -160,7 +173,7 @@ QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPa
     writer.setResolution(72); // one unit is one point
     writer.setCreator(u"Brovan Business"_s);
     const bool roll = paper == LabelPaper::Roll;
-    const QPageSize size = roll ? QPageSize(QSizeF(rollWidth, rollHeight), QPageSize::Point, u"Roll 58 x 30 mm"_s)
+    const QPageSize size = roll ? QPageSize(QSizeF(58, 30), QPageSize::Millimeter, u"Roll 58 x 30 mm"_s)
                                 : QPageSize(QPageSize::A4);
     // The pages carry no margins of their own: the labels keep them, so the printed
     // page is exactly what was laid out.
@@ -193,6 +206,11 @@ QByteArray BarcodeLabelPdf::build(const BarcodeLabel& label, int copies, LabelPa
         }
     }
     p.end();
+    buffer.close();
+    if (roll)
+        exactLabelMediaBox(bytes, rollWidth, rollHeight);
+    else
+        exactLabelMediaBox(bytes, a4Width, a4Height);
     return bytes;
 }
 

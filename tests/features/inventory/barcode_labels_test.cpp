@@ -1,0 +1,296 @@
+#include "core/export/code128.h"
+#include "core/export/report_doc.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/domain/barcode_label_pdf.h"
+#include "features/inventory/providers/barcode_label_controller.h"
+#include "support/test_paths.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace barcode_labels_test {
+
+// Runs a poppler or zbar tool; its standard output, or none when it is not installed.
+std::optional<QString> runTool(const QString& tool, const QStringList& args)
+{
+    const QString path = QStandardPaths::findExecutable(tool);
+    if (path.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(path, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class LabelPdfFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString write(const QByteArray& pdf, const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pdf);
+        f.close();
+        // Kept beside the other rendered pages for a person to open.
+        QDir().mkpath(testOutputDir());
+        QFile::remove(testOutputDir() + u'/' + name);
+        QFile::copy(path, testOutputDir() + u'/' + name);
+        return path;
+    }
+    // "164.41 x 85.04" for every page.
+    QStringList pageSizes(const QString& pdf)
+    {
+        const auto info = runTool(u"pdfinfo"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"999"_s, pdf});
+        QStringList sizes;
+        if (!info)
+            return sizes;
+        static const QRegularExpression line(u"Page\\s+\\d+ size:\\s+([\\d.]+ x [\\d.]+) pts"_s);
+        for (auto it = line.globalMatch(*info); it.hasNext();)
+            sizes << it.next().captured(1);
+        return sizes;
+    }
+    // Every code zbar reads on a page rendered at 300 dpi.
+    QStringList decoded(const QString& pdf, int page = 1)
+    {
+        const QString stem = dir.filePath(u"page"_s);
+        runTool(u"pdftoppm"_s, {u"-r"_s, u"300"_s, u"-gray"_s, u"-png"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                                  QString::number(page), u"-singlefile"_s, pdf, stem});
+        const auto out = runTool(u"zbarimg"_s, {u"-q"_s, u"--raw"_s, u"-Sdisable"_s, u"-Scode128.enable"_s, stem + u".png"_s});
+        return out ? out->split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    }
+    // The codes zbar reads in each label slot of an A4 page (a scanner merges equal
+    // codes within one picture, so each slot is read on its own).
+    QStringList decodedSlots(const QString& pdf, int page, int count)
+    {
+        const QString stem = dir.filePath(u"sheet"_s);
+        runTool(u"pdftoppm"_s, {u"-r"_s, u"300"_s, u"-gray"_s, u"-png"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                                  QString::number(page), u"-singlefile"_s, pdf, stem});
+        const QImage sheet(stem + u".png"_s);
+        if (sheet.isNull())
+            return {};
+        const double k = 300.0 / 72.0;
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const double x = BarcodeLabelPdf::a4Margin + (i % 3) * (BarcodeLabelPdf::slotWidth + BarcodeLabelPdf::slotGap);
+            const double y = BarcodeLabelPdf::a4Margin + (i / 3) * (BarcodeLabelPdf::labelHeight() + BarcodeLabelPdf::slotGap);
+            const QRect slot(int((x - 2) * k), int((y - 2) * k), int((BarcodeLabelPdf::slotWidth + 4) * k),
+                int((BarcodeLabelPdf::labelHeight() + 4) * k));
+            files << dir.filePath(u"slot%1.png"_s.arg(i));
+            sheet.copy(slot).save(files.last());
+        }
+        const auto out = runTool(u"zbarimg"_s, QStringList{u"-q"_s, u"--raw"_s, u"-Sdisable"_s, u"-Scode128.enable"_s} + files);
+        return out ? out->split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    }
+    void requireTools()
+    {
+        for (const char* t : {"pdfinfo", "pdftoppm", "pdftotext", "zbarimg"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(t)).isEmpty())
+                GTEST_SKIP() << t << " is not installed (scripts/bootstrap installs it)";
+    }
+    static LabelShapes shapesFor(const BarcodeLabel& label)
+    {
+        LabelShapes shapes;
+        BarcodeLabelPdf::preShape(shapes, label.name, BarcodeLabelPdf::nameSize);
+        BarcodeLabelPdf::preShape(shapes, label.price, BarcodeLabelPdf::priceSize, true);
+        return shapes;
+    }
+};
+
+TEST_F(LabelPdfFiles, TwelveA4LabelsFillOnePageThreeToARow)
+{
+    requireTools();
+    const BarcodeLabel label{u"মিনিকেট চাল ৫ কেজি"_s, u"2010007919007"_s, u"৳390"_s};
+    const QString pdf = write(BarcodeLabelPdf::build(label, 12, LabelPaper::A4, shapesFor(label)), u"labels_a4_12.pdf"_s);
+    EXPECT_EQ(pageSizes(pdf), QStringList{u"595.28 x 841.89"_s});
+    // The code's text under the bars stands once per label: three columns, four rows.
+    const auto words = runTool(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    ASSERT_TRUE(words);
+    static const QRegularExpression word(u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>2010007919007</word>"_s);
+    QSet<int> columns, rows;
+    int count = 0;
+    for (auto it = word.globalMatch(*words); it.hasNext();) {
+        const auto m = it.next();
+        columns.insert(int(m.captured(1).toDouble()));
+        rows.insert(int(m.captured(2).toDouble()));
+        ++count;
+    }
+    EXPECT_EQ(count, 12);
+    EXPECT_EQ(columns.size(), 3);
+    EXPECT_EQ(rows.size(), 4);
+    // Every label on the page reads back.
+    EXPECT_EQ(decodedSlots(pdf, 1, 12), QStringList(12, label.value));
+}
+
+TEST_F(LabelPdfFiles, FiveRollCopiesGiveFiveLabelPagesThatScanInsideTheMargins)
+{
+    requireTools();
+    const BarcodeLabel label{u"Soybean Oil 5 L"_s, u"OIL-0027"_s, u"৳870"_s};
+    const QString pdf = write(BarcodeLabelPdf::build(label, 5, LabelPaper::Roll, shapesFor(label)), u"labels_roll_5.pdf"_s);
+    EXPECT_EQ(pageSizes(pdf), QStringList(5, u"164.41 x 85.04"_s));
+    for (int page = 1; page <= 5; page += 4)
+        EXPECT_EQ(decoded(pdf, page), QStringList{label.value}) << "page " << page;
+
+    // The label is taller than the page's margins leave: it is scaled to fit, so no
+    // ink reaches into the 2 mm margins.
+    EXPECT_LT(BarcodeLabelPdf::rollScale(), 1.0);
+    EXPECT_GT(BarcodeLabelPdf::labelHeight(), 73.70);
+    const QString stem = dir.filePath(u"roll"_s);
+    runTool(u"pdftoppm"_s, {u"-r"_s, u"288"_s, u"-gray"_s, u"-png"_s, u"-singlefile"_s, pdf, stem});
+    QImage page(stem + u".png"_s);
+    ASSERT_FALSE(page.isNull());
+    const double perPoint = 288.0 / 72.0;
+    const int margin = int(BarcodeLabelPdf::rollMargin * perPoint) - 1;
+    int inkLeft = page.width(), inkTop = page.height(), inkRight = -1, inkBottom = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+    EXPECT_GE(inkLeft, margin);
+    EXPECT_GE(inkTop, margin);
+    EXPECT_LE(inkRight, page.width() - margin);
+    EXPECT_LE(inkBottom, page.height() - margin);
+}
+
+TEST_F(LabelPdfFiles, HundredA4LabelsFlowOverPagesAndMixedSetsReadBack)
+{
+    requireTools();
+    EXPECT_EQ(BarcodeLabelPdf::perA4Page(), 24);
+    const BarcodeLabel label{u"Shapla Foods Cream Biscuit 150 g"_s, u"ab12345678cd"_s, u"৳42"_s};
+    const QString pdf = write(BarcodeLabelPdf::build(label, 100, LabelPaper::A4, shapesFor(label)), u"labels_a4_100.pdf"_s);
+    EXPECT_EQ(pageSizes(pdf).size(), 5); // 24 + 24 + 24 + 24 + 4
+    EXPECT_EQ(decodedSlots(pdf, 5, 4), QStringList(4, label.value));
+}
+
+TEST(BarcodeLabelShapes, BengaliTextsShapedOnceLatinLeftToPdfText)
+{
+    LabelShapes shapes;
+    BarcodeLabelPdf::preShape(shapes, u"চাল"_s, 8);
+    BarcodeLabelPdf::preShape(shapes, u"চাল"_s, 8);
+    BarcodeLabelPdf::preShape(shapes, u"চাল"_s, 11, true);
+    BarcodeLabelPdf::preShape(shapes, u"Rice"_s, 8);
+    BarcodeLabelPdf::preShape(shapes, QString(), 8);
+    EXPECT_EQ(shapes.size(), 2);
+    EXPECT_TRUE(shapes.contains(shapedRunKey(u"চাল"_s, true, 11)));
+    // A long name keeps one line, cut to the label's width.
+    BarcodeLabelPdf::preShape(shapes, QString(60, QChar(0x0995)), 8);
+    const ShapedRun& run = shapes.value(shapedRunKey(QString(60, QChar(0x0995)), false, 8));
+    EXPECT_LE(run.width, BarcodeLabelPdf::textMaxWidth + 0.5);
+    EXPECT_LE(run.height, 1.25 * 8 + 0.5);
+}
+
+ProductModel labelProduct(const QString& id, const QString& name, std::optional<QString> nameBn, const QString& sku,
+    std::optional<QString> barcode, double price)
+{
+    ProductModel p;
+    p.id = id;
+    p.name = name;
+    p.nameBn = nameBn;
+    p.sku = sku;
+    p.barcode = barcode;
+    p.salePrice = price;
+    return p;
+}
+
+TEST(BarcodeLabelTexts, ValueNamePriceAndCopies)
+{
+    using C = BarcodeLabelController;
+    EXPECT_EQ(C::labelValueOf(labelProduct(u"1"_s, u"A"_s, {}, u"SKU-1"_s, u"  2001 "_s, 0)), u"2001"_s);
+    EXPECT_EQ(C::labelValueOf(labelProduct(u"1"_s, u"A"_s, {}, u" SKU-1"_s, u"   "_s, 0)), u" SKU-1"_s); // blanks: the SKU as it is
+    EXPECT_EQ(C::labelValueOf(labelProduct(u"1"_s, u"A"_s, {}, u"SKU-1"_s, std::nullopt, 0)), u"SKU-1"_s);
+    EXPECT_EQ(C::labelNameOf(labelProduct(u"1"_s, u"Rice"_s, u""_s, u""_s, {}, 0)), QString()); // present, even empty
+    EXPECT_EQ(C::labelNameOf(labelProduct(u"1"_s, u"Rice"_s, std::nullopt, u""_s, {}, 0)), u"Rice"_s);
+    EXPECT_EQ(C::priceLabelOf(149.6), u"৳150"_s);
+    EXPECT_EQ(C::priceLabelOf(123456.4), u"৳123456"_s); // no grouping
+    EXPECT_EQ(C::priceLabelOf(0.4), u"৳0"_s);
+    const std::pair<const char*, int> copies[] = {{"7", 7}, {"abc", 1}, {"", 1}, {"0", 1}, {"-4", 1}, {"250", 100}, {"2.5", 1}};
+    for (const auto& [text, n] : copies)
+        EXPECT_EQ(C::copiesFrom(QString::fromLatin1(text)), n) << text;
+}
+
+class LabelControllerTest : public CatalogueTest { };
+
+TEST_F(LabelControllerTest, ListsTheFirstTwoHundredByNameAndFiltersWithoutLosingTheChoice)
+{
+    for (int i = 1; i <= 3; ++i)
+        standIn.seedWrite("/inventory/products", "prd-" + std::to_string(i),
+            QJsonObject{{u"name"_s, u"Product %1"_s.arg(i)}, {u"sku"_s, u"SKU-%1"_s.arg(i)}, {u"salePrice"_s, 10 * i}});
+    BarcodeLabelController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    ASSERT_EQ(ctl.items().size(), 3);
+    const auto asked = server.requests();
+    ASSERT_FALSE(asked.empty());
+    const RecordedRequest& list = asked.back();
+    EXPECT_EQ(list.param("limit"), u"200"_s);
+    EXPECT_EQ(list.param("sortBy"), u"name"_s);
+    EXPECT_EQ(list.param("sortOrder"), u"ASC"_s);
+    EXPECT_EQ(list.param("page"), u"1"_s);
+    EXPECT_EQ(ctl.items().at(0).toMap().value(u"text"_s).toString(), u"Product 1 (SKU-1)"_s);
+
+    ctl.select(u"prd-2"_s);
+    EXPECT_EQ(ctl.selectedIndex(), 1);
+    EXPECT_EQ(ctl.previewCount(), 12);
+    ctl.setSearchText(u"sku-3"_s);
+    EXPECT_EQ(ctl.items().size(), 1);
+    EXPECT_EQ(ctl.selectedIndex(), -1); // hidden by the search, still chosen
+    EXPECT_TRUE(ctl.hasSelection());
+    EXPECT_EQ(ctl.labelValue(), u"SKU-2"_s);
+    ctl.setSearchText(u"   "_s); // blanks only: no filter
+    EXPECT_EQ(ctl.items().size(), 3);
+    ctl.setCopiesText(u"100"_s);
+    EXPECT_EQ(ctl.previewCount(), 24);
+}
+
+TEST_F(LabelControllerTest, RefusesAValueCode128CannotCarryBeforeBuildingAndPrintsTheRest)
+{
+    BarcodeLabelController ctl;
+    QSignalSpy notices(&ctl, &FormController::notice);
+    ctl.selectProduct(labelProduct(u"prd-9"_s, u"Rice"_s, u"চাল"_s, u"চাল-১"_s, std::nullopt, 78));
+    wait(ctl.printNow());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][1].toString(), u"error"_s);
+    EXPECT_TRUE(notices[0][0].toString().contains(u"চাল-১"_s)) << notices[0][0].toString().toStdString();
+    EXPECT_TRUE(platform->printer->jobs.isEmpty());
+    EXPECT_TRUE(ctl.shapes().isEmpty()); // nothing was even shaped
+
+    ctl.selectProduct(labelProduct(u"prd-9"_s, u"Rice"_s, u"চাল"_s, u"RIC-1"_s, std::nullopt, 78));
+    ctl.setPaper(u"roll"_s);
+    ctl.setCopiesText(u"3"_s);
+    wait(ctl.printNow());
+    ASSERT_EQ(platform->printer->jobs.size(), 1);
+    const QByteArray pdf = platform->printer->jobs.first().pdf;
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    QBuffer buffer(const_cast<QByteArray*>(&pdf));
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    EXPECT_EQ(doc.pageCount(), 3);
+    EXPECT_NEAR(doc.pagePointSize(0).width(), BarcodeLabelPdf::rollWidth, 0.01);
+    EXPECT_EQ(ctl.shapes().size(), 2); // the name and the price, kept for the next print
+    EXPECT_FALSE(ctl.busy());
+
+    // A product with neither barcode nor SKU prints nothing and says nothing.
+    ctl.selectProduct(labelProduct(u"prd-8"_s, u"Salt"_s, {}, QString(), u" "_s, 25));
+    wait(ctl.printNow());
+    EXPECT_EQ(platform->printer->jobs.size(), 1);
+    EXPECT_EQ(notices.count(), 1);
+}
+
+} // namespace barcode_labels_test
+} // namespace brovan::test
