@@ -1,0 +1,221 @@
+#include "core/export/report_actions_controller.h"
+#include "core/export/report_exports.h"
+#include "core/l10n/localization.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/domain/stock_report.h"
+#include "features/inventory/providers/barcode_scanner_controller.h"
+#include "features/inventory/providers/stock_report_controller.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace stock_lookup_report_test {
+
+struct StockRow {
+    const char* name;
+    const char* sku;
+    double stock;
+    double reorder;
+    double cost;
+    bool tracked = true;
+};
+
+Product reportProduct(qint64 id, const StockRow& r)
+{
+    Product p;
+    p.id = id;
+    p.name = QString::fromUtf8(r.name);
+    if (r.sku)
+        p.sku = QString::fromUtf8(r.sku);
+    p.unit = u"pcs"_s;
+    p.currentStock = r.stock;
+    p.reorderLevel = r.reorder;
+    p.costPrice = r.cost;
+    p.salePrice = r.cost * 2;
+    p.trackInventory = r.tracked;
+    p.isActive = true;
+    return p;
+}
+
+std::vector<Product> reportShop()
+{
+    const StockRow rows[] = {
+        {"Empty shelf", "ES-1", 0, 0, 10},        // out, not low (no reorder level)
+        {"Oversold", "OV-1", -2, 5, 10},          // out and low
+        {"At the level", "AL-1", 5, 5, 10},       // low
+        {"Just above", "JA-1", 5.5, 5, 100},      // in, one decimal
+        {"Untracked", "UN-1", 50, 5, 1000, false}, // nowhere
+        {"Plenty", nullptr, 40, 5, 3},            // in, no SKU
+    };
+    std::vector<Product> out;
+    qint64 id = 0;
+    for (const StockRow& r : rows)
+        out.push_back(reportProduct(++id, r));
+    return out;
+}
+
+QStringList names(const std::vector<Product>& rows)
+{
+    QStringList out;
+    for (const Product& p : rows)
+        out << p.name;
+    return out;
+}
+
+TEST(StockReportFiguresTest, StatesCountsAndOrder)
+{
+    const StockReportFigures all = StockReport::compute(reportShop(), QString(), false);
+    EXPECT_EQ(all.tracked, 5);
+    EXPECT_EQ(all.outCount, 2);
+    EXPECT_EQ(all.lowCount, 2); // the oversold one counts as low too; the empty shelf does not
+    EXPECT_DOUBLE_EQ(all.valueAtCost, 0 - 20 + 50 + 550 + 120); // negative stock with its sign
+    EXPECT_DOUBLE_EQ(all.valueAtSale, 2 * all.valueAtCost);
+    // Most valuable first; the untracked product appears nowhere.
+    EXPECT_EQ(names(all.rows), (QStringList{u"Just above"_s, u"Plenty"_s, u"At the level"_s, u"Empty shelf"_s, u"Oversold"_s}));
+
+    const StockReportFigures low = StockReport::compute(reportShop(), QString(), true);
+    EXPECT_EQ(names(low.rows), (QStringList{u"At the level"_s, u"Oversold"_s}));
+    EXPECT_EQ(low.tracked, 5); // the tiles describe every counted product
+
+    const std::vector<Product> shop = reportShop();
+    EXPECT_EQ(StockReport::state(shop[0]), u"out"_s);
+    EXPECT_EQ(StockReport::state(shop[1]), u"out"_s);
+    EXPECT_EQ(StockReport::state(shop[2]), u"low"_s);
+    EXPECT_EQ(StockReport::state(shop[3]), u"in"_s);
+    EXPECT_EQ(StockReport::stockText(shop[3]), u"5.5 pcs"_s);
+    EXPECT_EQ(StockReport::stockText(shop[1]), u"-2 pcs"_s);
+}
+
+TEST(StockReportFiguresTest, SearchIsAsTypedOverNameOrSku)
+{
+    const auto shop = reportShop();
+    EXPECT_EQ(names(StockReport::compute(shop, u"ov-"_s, false).rows), QStringList{u"Oversold"_s});
+    EXPECT_EQ(names(StockReport::compute(shop, u"PLEN"_s, false).rows), QStringList{u"Plenty"_s}); // no SKU: name only
+    // A leading blank stays part of the text: " shelf" matches "Empty shelf" only.
+    EXPECT_EQ(names(StockReport::compute(shop, u" shelf"_s, false).rows), QStringList{u"Empty shelf"_s});
+    EXPECT_TRUE(StockReport::compute(shop, u" empty"_s, false).rows.empty());
+    EXPECT_EQ(names(StockReport::compute(shop, u"o"_s, true).rows), QStringList{u"Oversold"_s});
+}
+
+TEST(StockReportFiguresTest, DocumentTitleSubtitleRowsAndSummary)
+{
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"en"_s);
+    const StockReportFigures f = StockReport::compute(reportShop(), u"e"_s, true);
+    const ReportDoc doc = StockReport::document(f, u"e"_s, true);
+    EXPECT_EQ(doc.title, u"Stock Report"_s);
+    EXPECT_EQ(doc.subtitle.value_or(QString()), u"Low stock · e"_s);
+    EXPECT_EQ(doc.columns, (QStringList{u"Product"_s, u"Stock"_s, u"Status"_s, u"Stock value (cost)"_s}));
+    ASSERT_EQ(doc.rows.size(), 2);
+    EXPECT_EQ(doc.rows.at(0).mid(0, 3), (QStringList{u"At the level"_s, u"5 pcs"_s, u"Low stock"_s}));
+    EXPECT_EQ(doc.rows.at(1).at(2), u"Out of stock"_s);
+    ASSERT_EQ(doc.summary.size(), 4);
+    EXPECT_EQ(doc.summary.at(2).second, u"5"_s);
+    EXPECT_EQ(doc.summary.at(3).second, u"2 / 2"_s);
+    EXPECT_FALSE(StockReport::document(f, QString(), false).subtitle.has_value());
+    Localization::instance().setLanguage(before);
+}
+
+class StockScreensTest : public CatalogueTest {
+protected:
+    qint64 shopProduct(const QString& name, std::optional<QString> sku, std::optional<QString> barcode, double stock,
+        double reorder, double cost = 10, bool tracked = true)
+    {
+        ProductsCompanion r = ProductsCompanion::insert(name);
+        r.sku = sku;
+        r.barcode = barcode;
+        r.currentStock = stock;
+        r.reorderLevel = reorder;
+        r.costPrice = cost;
+        r.salePrice = cost * 1.5;
+        r.trackInventory = tracked;
+        r.unit = u"pcs"_s;
+        return wait(database->run([r](DbConnection& c) { return c.insert(r); }));
+    }
+};
+
+TEST_F(StockScreensTest, LookUpFindsTheFirstBarcodeOrSkuAndTrimsTheCode)
+{
+    BarcodeScannerController ctl;
+    // Before the list has arrived a look-up changes nothing.
+    ctl.searchProduct(u"X"_s);
+    EXPECT_FALSE(ctl.found());
+    EXPECT_FALSE(ctl.notFound());
+
+    shopProduct(u"Soap"_s, u"8901"_s, u"111"_s, 2.6, 0);
+    shopProduct(u"Tea"_s, u"T-1"_s, u"8901"_s, 3, 5);
+    shopProduct(u"Salt"_s, u"S-1"_s, std::nullopt, 0, 0);
+    ASSERT_TRUE(spinUntil([&] {
+        ctl.searchProduct(u"S-1"_s);
+        return ctl.found();
+    }));
+
+    ctl.submitManual(u"  8901 "_s);
+    EXPECT_EQ(ctl.lastCode(), u"8901"_s);
+    ASSERT_TRUE(ctl.found());
+    EXPECT_EQ(ctl.product().value(u"name"_s).toString(), u"Soap"_s); // an SKU before a later barcode
+    EXPECT_EQ(ctl.product().value(u"stockText"_s).toString(), u"3 pcs"_s);
+    EXPECT_FALSE(ctl.product().value(u"lowStock"_s).toBool()); // 2.6 over a level of 0
+
+    ctl.submitManual(u"T-1"_s);
+    EXPECT_TRUE(ctl.product().value(u"lowStock"_s).toBool()); // 3 at a level of 5
+    ctl.submitManual(u"S-1"_s);
+    EXPECT_TRUE(ctl.product().value(u"lowStock"_s).toBool()); // 0 at a level of 0
+
+    ctl.submitManual(u"t-1"_s); // exact, case and all
+    EXPECT_FALSE(ctl.found());
+    EXPECT_TRUE(ctl.notFound());
+    QSignalSpy changes(&ctl, &BarcodeScannerController::resultChanged);
+    ctl.submitManual(u"   "_s);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(ctl.lastCode(), u"t-1"_s);
+
+    // A product made with the code is found by the look-up that follows the form.
+    shopProduct(u"New"_s, std::nullopt, u"t-1"_s, 1, 0);
+    ASSERT_TRUE(spinUntil([&] {
+        ctl.searchProduct(ctl.lastCode());
+        return ctl.found();
+    }));
+    EXPECT_EQ(ctl.product().value(u"name"_s).toString(), u"New"_s);
+}
+
+TEST_F(StockScreensTest, ReportFollowsTheCatalogueAndExportsItsFilters)
+{
+    StockReportController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_EQ(ctl.trackedCount(), 0);
+    shopProduct(u"Rice"_s, u"R-1"_s, std::nullopt, 10, 5, 50);
+    shopProduct(u"Oil"_s, u"O-1"_s, std::nullopt, 2, 5, 100);
+    shopProduct(u"Bag"_s, u"B-1"_s, std::nullopt, 9, 5, 5, false);
+    ASSERT_TRUE(spinUntil([&] { return ctl.trackedCount() == 2; }));
+    EXPECT_DOUBLE_EQ(ctl.valueAtCost(), 700);
+    EXPECT_EQ(ctl.lowCount(), 1);
+    ASSERT_EQ(ctl.rows().size(), 2);
+    EXPECT_EQ(ctl.rows().first().toMap().value(u"name"_s).toString(), u"Rice"_s);
+
+    ctl.setLowOnly(true);
+    ctl.setSearch(u" oi"_s);
+    EXPECT_TRUE(ctl.rows().isEmpty()); // the blank is kept on screen
+    const auto spec = ctl.exportSpec().value<ReportExportSpec>();
+    ASSERT_TRUE(spec.excel && spec.pdf);
+    EXPECT_EQ(spec.excel->path, u"/inventory/products/stock-levels/export"_s);
+    EXPECT_EQ(spec.pdf->path, u"/inventory/pdf/stock-report"_s);
+    EXPECT_EQ(spec.excel->query.value(u"search"_s), u"oi"_s); // and trimmed for the server
+    EXPECT_EQ(spec.excel->query.value(u"stockState"_s), u"low"_s);
+    EXPECT_TRUE(spec.stem.startsWith(u"stock-report-"_s));
+    ctl.setLowOnly(false);
+    EXPECT_FALSE(ctl.exportSpec().value<ReportExportSpec>().excel->query.contains(u"stockState"_s));
+
+    // The report actions read the same document as the screen.
+    ctl.setSearch(u"oi"_s);
+    const ReportDoc doc = ReportActionsController::docFromVariant(ctl.document());
+    EXPECT_EQ(doc.rows.size(), 1);
+    EXPECT_EQ(doc.rows.first().first(), u"Oil"_s);
+    EXPECT_EQ(doc.summary.size(), 4);
+    EXPECT_EQ(doc.subtitle.value_or(QString()), u"oi"_s);
+}
+
+} // namespace stock_lookup_report_test
+} // namespace brovan::test
