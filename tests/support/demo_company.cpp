@@ -487,6 +487,29 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
             }
         }
     }
+
+    // For the stock report and the label screen: a service that counts no stock (the
+    // report leaves it out) and loose sugar under a Bengali SKU, which Code 128 cannot
+    // carry (the label screen refuses it and says why).
+    const struct {
+        const char16_t *name, *nameBn, *sku, *unit, *type;
+        double price, stock, reorder;
+        bool tracked;
+    } demoExtras[] = {{u"Home Delivery", u"হোম ডেলিভারি", u"SRV-DLV", u"pcs", u"service", 50, 0, 0, false},
+        {u"খোলা চিনি", u"খোলা চিনি", u"চিনি-খোলা", u"kg", u"goods", 135, 18, 10, true}};
+    for (const auto& x : demoExtras) {
+        const QString id = demoId("prd", ++n);
+        sync.declareList("/inventory/products/" + id.toStdString() + "/variants");
+        sync.seedWrite("/inventory/products", id.toStdString(),
+            QJsonObject{{u"name"_s, QString::fromUtf16(x.name)}, {u"nameBn"_s, QString::fromUtf16(x.nameBn)},
+                {u"sku"_s, QString::fromUtf16(x.sku)}, {u"categoryId"_s, categoryIds.at("grocery")},
+                {u"unit"_s, QString::fromUtf16(x.unit)}, {u"baseUnit"_s, QString::fromUtf16(x.unit)},
+                {u"costPrice"_s, money(x.price * 0.82)}, {u"salePrice"_s, x.price}, {u"wholesalePrice"_s, x.price},
+                {u"vatRate"_s, 0}, {u"trackInventory"_s, x.tracked}, {u"reorderLevel"_s, x.reorder},
+                {u"currentStock"_s, x.stock}, {u"productType"_s, QString::fromUtf16(x.type)}, {u"isActive"_s, true},
+                {u"hasVariants"_s, false}});
+        ++counts.products;
+    }
     seedPricing(sync, today);
     return counts;
 }

@@ -253,6 +253,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleFeed(const RecordedRequest& r
                 sorted.emplace_back(id, &row);
             std::sort(sorted.begin(), sorted.end(),
                 [](const auto& a, const auto& b) { return idOrdinal(a.first) < idOrdinal(b.first); });
+            // By name when the client asks for it (the label screen's product list).
+            if (request.param("sortBy") == u"name"_s)
+                std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+                    const int c = a.second->value(u"name"_s).toString().compare(b.second->value(u"name"_s).toString());
+                    return request.param("sortOrder") == u"DESC"_s ? c > 0 : c < 0;
+                });
             for (const auto& [id, row] : sorted) {
                 ids.push_back(QString::fromStdString(id));
                 QJsonObject entry = camelRow(*row);

@@ -1,6 +1,7 @@
 // The stand-in's plain reads, answered from the records and rows that pushes and seeds
 // left: what a screen asks the server for while it is online.
 #include "support/sync_stand_in.h"
+#include "support/sync_stand_in_stock_exports.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -91,6 +92,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleRead(const RecordedRequest& r
         brands.sort();
         return standInList(QJsonArray::fromStringList(brands));
     }
+
+    if (auto exported = stockReportExport(m_rows["products"], request, path))
+        return exported;
 
     const std::string movements = "/inventory/stock-movements/";
     if (path.compare(0, movements.size(), movements) == 0) {

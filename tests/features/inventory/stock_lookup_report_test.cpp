@@ -1,4 +1,5 @@
 #include "core/export/report_actions_controller.h"
+#include "core/export/report_exporter.h"
 #include "core/export/report_exports.h"
 #include "core/l10n/localization.h"
 #include "features/inventory/catalogue_test_env.h"
@@ -6,7 +7,9 @@
 #include "features/inventory/providers/barcode_scanner_controller.h"
 #include "features/inventory/providers/stock_report_controller.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -215,6 +218,46 @@ TEST_F(StockScreensTest, ReportFollowsTheCatalogueAndExportsItsFilters)
     EXPECT_EQ(doc.rows.first().first(), u"Oil"_s);
     EXPECT_EQ(doc.summary.size(), 4);
     EXPECT_EQ(doc.subtitle.value_or(QString()), u"oi"_s);
+}
+
+TEST_F(StockScreensTest, ServerExportsOfTheStandInFollowTheFilters)
+{
+    const struct {
+        const char* id;
+        const char* sku;
+        double stock, reorder;
+        bool tracked;
+    } products[] = {{"prd-1", "RIC-1", 40, 10, true}, {"prd-2", "OIL-2", 3, 10, true}, {"prd-3", "OIL-3", 0, 10, true},
+        {"prd-4", "OIL-4", 2, 10, false}};
+    for (const auto& p : products)
+        standIn.seedWrite("/inventory/products", p.id,
+            QJsonObject{{u"name"_s, u"Item %1"_s.arg(QString::fromLatin1(p.sku))}, {u"sku"_s, QString::fromLatin1(p.sku)},
+                {u"currentStock"_s, p.stock}, {u"reorderLevel"_s, p.reorder}, {u"costPrice"_s, 10}, {u"trackInventory"_s, p.tracked}});
+    const ReportExportSpec spec = ReportExports::stockReport(u" oil "_s, u"low"_s);
+    const QString folder = platform->root();
+    platform->dialogs->answers = {folder + u"/stock.xlsx"_s, folder + u"/stock.pdf"_s};
+    const QString xlsx = wait(ReportExporter::instance().download(*spec.excel, spec.filename(ExportFormat::Excel), ExportFormat::Excel));
+    const QString pdf = wait(ReportExporter::instance().download(*spec.pdf, spec.filename(ExportFormat::Pdf), ExportFormat::Pdf));
+
+    // The spreadsheet is a real one: its sheet lists the low oil only.
+    QProcess unzip;
+    unzip.start(u"python3"_s, {u"-c"_s, u"import sys,zipfile; print(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode())"_s, xlsx});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(sheet.contains(u"OIL-2"_s)) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains(u"OIL-3"_s)); // out, not low
+    EXPECT_FALSE(sheet.contains(u"OIL-4"_s)); // not counted
+    EXPECT_FALSE(sheet.contains(u"RIC-1"_s));
+
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QProcess text;
+    text.start(pdftotext, {pdf, u"-"_s});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(page.contains(u"OIL-2"_s)) << page.toStdString();
+    EXPECT_FALSE(page.contains(u"RIC-1"_s));
 }
 
 } // namespace stock_lookup_report_test

@@ -194,8 +194,18 @@ QCoro::Task<> LoginController::signIn(
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (signedIn)
-        co_await enterApp(proposedPhone);
+    if (signedIn) {
+        if (guard) {
+            co_await enterApp(proposedPhone);
+        } else {
+            // The saved token made the root view replace this screen (and this object)
+            // while the sign-in was answered: the steps into the program still run.
+            try {
+                co_await SignInFlow::enterApp(proposedPhone);
+            } catch (const std::exception&) {
+            }
+        }
+    }
     if (!guard)
         co_return;
     if (twoFactorNeeded) {

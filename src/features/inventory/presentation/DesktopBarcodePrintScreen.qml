@@ -67,6 +67,7 @@ Page {
                         SearchField {
                             objectName: "labelSearch"
                             width: 220
+                            height: 40
                             onTextEdited: ctl.searchText = text
                             onSearched: (t) => ctl.searchText = t
                         }
@@ -75,10 +76,15 @@ Page {
                         spacing: 4
                         width: 320
                         Text { text: qsTr("auto.product"); font.pixelSize: 12; color: AppColors.mutedForeground }
-                        ProgressBar {
+                        Item {
                             visible: ctl.loading
-                            indeterminate: true
                             width: parent.width
+                            height: 40
+                            ProgressBar {
+                                anchors.verticalCenter: parent.verticalCenter
+                                indeterminate: true
+                                width: parent.width
+                            }
                         }
                         Text {
                             objectName: "listError"
@@ -93,6 +99,7 @@ Page {
                             objectName: "productBox"
                             visible: !ctl.loading && ctl.loadError.length === 0
                             width: parent.width
+                            height: 40
                             model: ctl.items
                             textRole: "text"
                             valueRole: "id"
@@ -117,12 +124,20 @@ Page {
                         spacing: 4
                         Text { text: qsTr("auto.copies"); font.pixelSize: 12; color: AppColors.mutedForeground }
                         TextField {
+                            id: copiesField
                             objectName: "copiesField"
                             width: 100
-                            text: String(ctl.copies)
+                            height: 40
+                            leftPadding: 12
+                            // Set once: the box keeps what was typed, whatever the copies become.
+                            Component.onCompleted: text = String(ctl.copies)
                             inputMethodHints: Qt.ImhDigitsOnly
                             selectByMouse: true
-                            // The box keeps what was typed; the copies follow the rule.
+                            background: Rectangle {
+                                radius: 10
+                                color: AppColors.secondary
+                                border.color: copiesField.activeFocus ? AppColors.primary : AppColors.border
+                            }
                             onTextEdited: ctl.setCopiesText(text)
                         }
                     }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "support/test_server.h"
+
+#include <QJsonObject>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace brovan::test {
+
+// The server's stock report downloads, worked out from its product rows:
+// "/inventory/products/stock-levels/export" as a spreadsheet (one sheet: SKU, name,
+// stock, reorder level, value at cost) and "/inventory/pdf/stock-report" as a one-page
+// PDF, both narrowed by "search" (name or SKU, any case) and "stockState" ("in",
+// "low", "out"). Products that do not count their stock are left out.
+std::optional<ScriptedResponse> stockReportExport(
+    const std::map<std::string, QJsonObject>& products, const RecordedRequest& request, const std::string& path);
+
+} // namespace brovan::test
