@@ -175,12 +175,12 @@ TEST_F(StockScreensTest, LookUpFindsTheFirstBarcodeOrSkuAndTrimsTheCode)
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(ctl.lastCode(), u"t-1"_s);
 
-    // A product made with the code is found by the look-up that follows the form.
+    // A product made with the code is found by the look-up that follows the form, even
+    // though the saved row reaches the list only after the form has closed.
+    ctl.searchAgain(ctl.lastCode());
+    EXPECT_FALSE(ctl.found());
     shopProduct(u"New"_s, std::nullopt, u"t-1"_s, 1, 0);
-    ASSERT_TRUE(spinUntil([&] {
-        ctl.searchProduct(ctl.lastCode());
-        return ctl.found();
-    }));
+    ASSERT_TRUE(spinUntil([&] { return ctl.found(); }));
     EXPECT_EQ(ctl.product().value(u"name"_s).toString(), u"New"_s);
 }
 

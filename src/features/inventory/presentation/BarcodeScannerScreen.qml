@@ -31,7 +31,7 @@ Page {
         // Looked up again once the form closes: the new product shows when it has
         // reached the local catalogue.
         if (form)
-            form.done.connect(function() { ctl.searchProduct(ctl.lastCode) })
+            form.done.connect(function() { ctl.searchAgain(ctl.lastCode) })
     }
 
     header: ToolBar {

@@ -68,6 +68,9 @@ Page {
                             objectName: "labelSearch"
                             width: 220
                             height: 40
+                            topPadding: 0
+                            bottomPadding: 0
+                            verticalAlignment: TextInput.AlignVCenter
                             onTextEdited: ctl.searchText = text
                             onSearched: (t) => ctl.searchText = t
                         }
@@ -129,6 +132,9 @@ Page {
                             width: 100
                             height: 40
                             leftPadding: 12
+                            topPadding: 0
+                            bottomPadding: 0
+                            verticalAlignment: TextInput.AlignVCenter
                             // Set once: the box keeps what was typed, whatever the copies become.
                             Component.onCompleted: text = String(ctl.copies)
                             inputMethodHints: Qt.ImhDigitsOnly

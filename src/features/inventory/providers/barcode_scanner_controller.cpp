@@ -2,6 +2,8 @@
 
 #include "core/utils/rounding.h"
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -12,6 +14,16 @@ BarcodeScannerController::BarcodeScannerController(QObject* parent)
     // Read at each look-up, not followed: a change of the catalogue does not redo a
     // look-up by itself.
     m_live = m_repo.watchProducts(this);
+    connect(m_live, &LiveQueryBase::changed, this, [this] {
+        if (const auto code = std::exchange(m_recheck, std::nullopt))
+            searchProduct(*code);
+    });
+}
+
+void BarcodeScannerController::searchAgain(const QString& code)
+{
+    searchProduct(code);
+    m_recheck = code;
 }
 
 void BarcodeScannerController::setScanning(bool on)

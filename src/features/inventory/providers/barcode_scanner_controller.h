@@ -34,6 +34,10 @@ public:
     // Looks the code up in the products as they stand; nothing changes while the list
     // has not arrived (or failed).
     Q_INVOKABLE void searchProduct(const QString& code);
+    // After the product form closed: looks the code up now and once more when the
+    // catalogue next changes, since the new row reaches the list a moment after the
+    // form reports it saved.
+    Q_INVOKABLE void searchAgain(const QString& code);
 
     // The low-stock warning's rule: at or below the reorder level, whatever the level.
     static bool isLow(const Product& p) { return p.currentStock <= p.reorderLevel; }
@@ -49,6 +53,7 @@ private:
     std::optional<Product> m_product;
     bool m_notFound = false;
     bool m_scanning = false;
+    std::optional<QString> m_recheck;
 };
 
 } // namespace brovan
