@@ -4,6 +4,8 @@
 #include "core/ui/fonts.h"
 #include "features/inventory/domain/barcode_label_pdf.h"
 
+#include "bench_main.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -44,9 +46,5 @@ BENCHMARK(BM_LabelsWarmCache)->Arg(100)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Fonts::registerBundled();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return brovan::bench::runBenchmarks<QApplication>(argc, argv, [] { Fonts::registerBundled(); });
 }

@@ -7,10 +7,12 @@
 
 namespace brovan::bench {
 
-template <class Application>
-int runBenchmarks(int argc, char** argv)
+// `prepare` runs once the application object stands (fonts, for one).
+template <class Application, class Prepare = void (*)()>
+int runBenchmarks(int argc, char** argv, Prepare prepare = [] {})
 {
     Application app(argc, argv);
+    prepare();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,8 @@
 #include "core/export/report_pdf.h"
 #include "core/ui/fonts.h"
 
+#include "bench_main.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -52,9 +54,5 @@ BENCHMARK(BM_LayoutOnly)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Fonts::registerBundled();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return brovan::bench::runBenchmarks<QApplication>(argc, argv, [] { Fonts::registerBundled(); });
 }

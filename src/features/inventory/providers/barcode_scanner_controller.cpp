@@ -8,13 +8,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-BarcodeScannerController::BarcodeScannerController(QObject* parent)
-    : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
+BarcodeScannerController::BarcodeScannerController(QObject* parent) : FormController(parent), m_products(this)
 {
     // Read at each look-up, not followed: a change of the catalogue does not redo a
-    // look-up by itself.
-    m_live = m_repo.watchProducts(this);
-    connect(m_live, &LiveQueryBase::changed, this, [this] {
+    // look-up by itself (only the one asked for after the product form).
+    connect(&m_products, &ActiveProductsWatch::changed, this, [this] {
         if (const auto code = std::exchange(m_recheck, std::nullopt))
             searchProduct(*code);
     });
@@ -46,11 +44,11 @@ void BarcodeScannerController::submitManual(const QString& text)
 
 void BarcodeScannerController::searchProduct(const QString& code)
 {
-    if (!m_live || !m_live->isReady() || !m_live->error().isEmpty())
+    if (!m_products.hasList())
         return;
     m_product.reset();
     // Barcodes take no precedence over SKUs: the first product with either wins.
-    for (const Product& p : m_live->value()) {
+    for (const Product& p : m_products.products()) {
         if ((p.barcode && *p.barcode == code) || (p.sku && *p.sku == code)) {
             m_product = p;
             break;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
-#include "features/inventory/data/product_repository.h"
+#include "features/inventory/providers/active_products_watch.h"
 
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -47,8 +47,7 @@ signals:
     void scanningChanged();
 
 private:
-    ProductRepository m_repo;
-    LiveQuery<std::vector<Product>>* m_live = nullptr;
+    ActiveProductsWatch m_products;
     QString m_lastCode;
     std::optional<Product> m_product;
     bool m_notFound = false;

@@ -6,35 +6,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-ProductPickerController::ProductPickerController(QObject* parent)
-    : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
+ProductPickerController::ProductPickerController(QObject* parent) : FormController(parent), m_products(this)
 {
-    watch();
-}
-
-void ProductPickerController::watch()
-{
-    delete m_live;
-    m_loading = true;
-    m_error.clear();
-    m_live = m_repo.watchProducts(this);
-    connect(m_live, &LiveQueryBase::changed, this, [this] {
-        m_model.setProducts(m_live->value());
-        m_loading = false;
-        m_error.clear();
-        emit stateChanged();
-    });
-    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
-        m_loading = false;
-        m_error = m_live->error();
-        emit stateChanged();
-    });
-    emit stateChanged();
+    connect(&m_products, &ActiveProductsWatch::changed, this, [this] { m_model.setProducts(m_products.products()); });
+    connect(&m_products, &ActiveProductsWatch::stateChanged, this, &ProductPickerController::stateChanged);
 }
 
 void ProductPickerController::retry()
 {
-    watch();
+    m_products.restart();
 }
 
 void ProductPickerController::search(const QString& text)

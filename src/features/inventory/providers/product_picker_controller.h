@@ -2,6 +2,7 @@
 
 #include "core/ui/form_controller.h"
 #include "features/inventory/data/product_repository.h"
+#include "features/inventory/providers/active_products_watch.h"
 #include "features/inventory/providers/product_picker_model.h"
 
 #include <QVariantMap>
@@ -23,8 +24,8 @@ public:
     explicit ProductPickerController(QObject* parent = nullptr);
 
     ProductPickerModel* model() { return &m_model; }
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_products.loading(); }
+    QString loadError() const { return m_products.error(); }
     QString query() const { return m_query; }
 
     Q_INVOKABLE void search(const QString& text);
@@ -40,13 +41,8 @@ signals:
     void picked(const QVariantMap& product);
 
 private:
-    void watch();
-
-    ProductRepository m_repo;
-    LiveQuery<std::vector<Product>>* m_live = nullptr;
+    ActiveProductsWatch m_products;
     ProductPickerModel m_model;
-    bool m_loading = true;
-    QString m_error;
     QString m_query;
 };
 

@@ -7,35 +7,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-StockReportController::StockReportController(QObject* parent)
-    : FormController(parent), m_repo(ProductRepository::forCurrentDatabase())
+StockReportController::StockReportController(QObject* parent) : FormController(parent), m_products(this)
 {
-    watch();
-}
-
-void StockReportController::watch()
-{
-    delete m_live;
-    m_loading = true;
-    m_error.clear();
-    m_live = m_repo.watchProducts(this);
-    connect(m_live, &LiveQueryBase::changed, this, [this] {
-        m_loading = false;
-        m_error.clear();
-        recompute();
-        emit stateChanged();
-    });
-    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
-        m_loading = false;
-        m_error = m_live->error();
-        emit stateChanged();
-    });
-    emit stateChanged();
+    connect(&m_products, &ActiveProductsWatch::changed, this, &StockReportController::recompute);
+    connect(&m_products, &ActiveProductsWatch::stateChanged, this, &StockReportController::stateChanged);
 }
 
 void StockReportController::retry()
 {
-    watch();
+    m_products.restart();
 }
 
 void StockReportController::setSearch(const QString& text)
@@ -58,9 +38,9 @@ void StockReportController::setLowOnly(bool on)
 
 void StockReportController::recompute()
 {
-    if (!m_live || !m_live->isReady())
+    if (!m_products.hasList())
         return;
-    m_figures = StockReport::compute(m_live->value(), m_search, m_lowOnly);
+    m_figures = StockReport::compute(m_products.products(), m_search, m_lowOnly);
     m_rows.clear();
     m_rows.reserve(qsizetype(m_figures.rows.size()));
     for (const Product& p : m_figures.rows) {

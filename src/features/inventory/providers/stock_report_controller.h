@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
-#include "features/inventory/data/product_repository.h"
+#include "features/inventory/providers/active_products_watch.h"
 #include "features/inventory/domain/stock_report.h"
 
 #include <QVariantList>
@@ -32,8 +32,8 @@ class StockReportController : public FormController {
 public:
     explicit StockReportController(QObject* parent = nullptr);
 
-    bool loading() const { return m_loading; }
-    QString loadError() const { return m_error; }
+    bool loading() const { return m_products.loading(); }
+    QString loadError() const { return m_products.error(); }
     QString search() const { return m_search; }
     void setSearch(const QString& text);
     bool lowOnly() const { return m_lowOnly; }
@@ -58,13 +58,9 @@ signals:
     void figuresChanged();
 
 private:
-    void watch();
     void recompute();
 
-    ProductRepository m_repo;
-    LiveQuery<std::vector<Product>>* m_live = nullptr;
-    bool m_loading = true;
-    QString m_error;
+    ActiveProductsWatch m_products;
     QString m_search;
     bool m_lowOnly = false;
     StockReportFigures m_figures;
