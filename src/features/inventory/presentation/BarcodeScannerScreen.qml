@@ -46,7 +46,7 @@ Page {
             }
             Label {
                 text: qsTr("auto.barcode_scan")
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.appBarTitleSize
                 font.bold: true
                 color: AppColors.foreground
                 Layout.fillWidth: true
@@ -96,7 +96,7 @@ Page {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: ctl.lastCode.length > 0 ? ctl.lastCode : qsTr("auto.scan_with_camera")
                             color: "#E5E7EB"
-                            font.pixelSize: 16
+                            font.pixelSize: AppTheme.fieldSize
                             font.family: ctl.lastCode.length > 0 ? "monospace" : Qt.application.font.family
                         }
                     }
@@ -116,7 +116,7 @@ Page {
                         Text {
                             text: ctl.scanning ? qsTr("auto.scanning") : qsTr("auto.scan_barcode")
                             color: "white"
-                            font.pixelSize: 15
+                            font.pixelSize: AppTheme.bodyLargeSize
                             font.bold: true
                             anchors.verticalCenter: parent.verticalCenter
                         }
@@ -132,6 +132,7 @@ Page {
                 TextField {
                     id: codeField
                     objectName: "codeField"
+                    font.pixelSize: AppTheme.fieldSize
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
@@ -188,7 +189,7 @@ Page {
                         RowLayout {
                             spacing: 8
                             MaterialIcon { name: "check_circle"; size: 22; color: AppColors.success }
-                            Text { text: qsTr("auto.product_found"); font.bold: true; font.pixelSize: 15; color: AppColors.success }
+                            Text { text: qsTr("auto.product_found"); font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.success }
                         }
                         Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
                         Repeater {
@@ -211,13 +212,13 @@ Page {
                                 Text {
                                     Layout.preferredWidth: 100
                                     text: infoRow.row.label
-                                    font.pixelSize: 13
+                                    font.pixelSize: AppTheme.bodySize
                                     color: AppColors.mutedForeground
                                 }
                                 Text {
                                     Layout.fillWidth: true
                                     text: infoRow.row.value
-                                    font.pixelSize: 13
+                                    font.pixelSize: AppTheme.bodySize
                                     font.weight: Font.DemiBold
                                     color: AppColors.foreground
                                     wrapMode: Text.Wrap
@@ -240,7 +241,7 @@ Page {
                                 Text {
                                     Layout.fillWidth: true
                                     text: qsTr("auto.stock_low_place_the_reorder")
-                                    font.pixelSize: 13
+                                    font.pixelSize: AppTheme.bodySize
                                     color: AppColors.warning
                                     wrapMode: Text.Wrap
                                 }
@@ -274,7 +275,7 @@ Page {
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignHCenter
                             text: I18n.fill(qsTr("ui_inventory.no_product_with_code"), { code: ctl.lastCode })
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.labelSize
                             color: AppColors.foreground
                             wrapMode: Text.Wrap
                         }
@@ -285,7 +286,7 @@ Page {
                             contentItem: Row {
                                 spacing: 6
                                 MaterialIcon { name: "add"; size: 18; color: AppColors.primary; anchors.verticalCenter: parent.verticalCenter }
-                                Text { text: qsTr("auto.add_new_products"); color: AppColors.primary; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                                Text { text: qsTr("auto.add_new_products"); color: AppColors.primary; font.pixelSize: AppTheme.labelSize; anchors.verticalCenter: parent.verticalCenter }
                             }
                             background: Rectangle {
                                 implicitHeight: 40

@@ -28,7 +28,7 @@ Page {
             }
             Label {
                 text: qsTr("auto.barcode_label_print")
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.appBarTitleSize
                 font.bold: true
                 color: AppColors.foreground
                 Layout.fillWidth: true
@@ -63,7 +63,7 @@ Page {
 
                     Column {
                         spacing: 4
-                        Text { text: qsTr("auto.search_1"); font.pixelSize: 12; color: AppColors.mutedForeground }
+                        Text { text: qsTr("auto.search_1"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         SearchField {
                             objectName: "labelSearch"
                             width: 220
@@ -78,7 +78,7 @@ Page {
                     Column {
                         spacing: 4
                         width: 320
-                        Text { text: qsTr("auto.product"); font.pixelSize: 12; color: AppColors.mutedForeground }
+                        Text { text: qsTr("auto.product"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         Item {
                             visible: ctl.loading
                             width: parent.width
@@ -92,6 +92,7 @@ Page {
                         Text {
                             objectName: "listError"
                             visible: ctl.loadError.length > 0
+                            font.pixelSize: AppTheme.bodySize
                             width: parent.width
                             text: ctl.loadError
                             color: AppColors.destructive
@@ -100,6 +101,7 @@ Page {
                         ComboBox {
                             id: productBox
                             objectName: "productBox"
+                            font.pixelSize: AppTheme.fieldSize
                             visible: !ctl.loading && ctl.loadError.length === 0
                             width: parent.width
                             height: 40
@@ -117,7 +119,7 @@ Page {
                                     text: modelData.text
                                     elide: Text.ElideRight
                                     color: AppColors.foreground
-                                    font.pixelSize: 14
+                                    font.pixelSize: AppTheme.labelSize
                                 }
                                 highlighted: productBox.highlightedIndex === index
                             }
@@ -125,10 +127,11 @@ Page {
                     }
                     Column {
                         spacing: 4
-                        Text { text: qsTr("auto.copies"); font.pixelSize: 12; color: AppColors.mutedForeground }
+                        Text { text: qsTr("auto.copies"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         TextField {
                             id: copiesField
                             objectName: "copiesField"
+                            font.pixelSize: AppTheme.fieldSize
                             width: 100
                             height: 40
                             leftPadding: 12
@@ -149,7 +152,7 @@ Page {
                     }
                     Column {
                         spacing: 4
-                        Text { text: qsTr("auto.paper"); font.pixelSize: 12; color: AppColors.mutedForeground }
+                        Text { text: qsTr("auto.paper"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         Row {
                             spacing: 0
                             Repeater {
@@ -166,7 +169,7 @@ Page {
                                     contentItem: Text {
                                         text: modelData.label
                                         color: parent.checked ? "white" : AppColors.foreground
-                                        font.pixelSize: 13
+                                        font.pixelSize: AppTheme.bodySize
                                         horizontalAlignment: Text.AlignHCenter
                                         verticalAlignment: Text.AlignVCenter
                                     }
@@ -183,14 +186,14 @@ Page {
                     }
                     Column {
                         spacing: 4
-                        Text { text: " "; font.pixelSize: 12 }
+                        Text { text: " "; font.pixelSize: AppTheme.smallSize }
                         Button {
                             objectName: "printButton"
                             enabled: ctl.hasSelection && !ctl.busy
                             contentItem: Row {
                                 spacing: 6
                                 MaterialIcon { name: "print"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                                Text { text: qsTr("auto.print"); color: "white"; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                                Text { text: qsTr("auto.print"); color: "white"; font.pixelSize: AppTheme.labelSize; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                             }
                             background: Rectangle {
                                 implicitHeight: 40
@@ -214,7 +217,7 @@ Page {
                     visible: !ctl.hasSelection
                     text: qsTr("auto.select_product_to_preview_label")
                     color: AppColors.mutedForeground
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.labelSize
                 }
                 Flickable {
                     id: previewScroll
@@ -248,7 +251,7 @@ Page {
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: ctl.labelName
-                                        font.pixelSize: 11
+                                        font.pixelSize: AppTheme.captionSize
                                         font.weight: Font.DemiBold
                                         color: "black"
                                         elide: Text.ElideRight
@@ -263,7 +266,7 @@ Page {
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: Fmt.money(ctl.salePrice)
-                                        font.pixelSize: 13
+                                        font.pixelSize: AppTheme.bodySize
                                         font.bold: true
                                         color: "black"
                                     }

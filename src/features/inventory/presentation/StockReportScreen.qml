@@ -62,7 +62,7 @@ Page {
                 Text {
                     Layout.leftMargin: 24
                     text: qsTr("auto.stock_report")
-                    font.pixelSize: 24
+                    font.pixelSize: AppTheme.headlineSize
                     font.bold: true
                     color: AppColors.foreground
                 }
@@ -129,7 +129,7 @@ Page {
                             Text {
                                 text: qsTr("auto.low_stock")
                                 color: lowChip.checked ? AppColors.destructive : AppColors.foreground
-                                font.pixelSize: 13
+                                font.pixelSize: AppTheme.bodySize
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                         }
@@ -154,7 +154,7 @@ Page {
                     Layout.topMargin: 32
                     text: qsTr("auto.no_products")
                     color: AppColors.mutedForeground
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.labelSize
                 }
 
                 Flickable {
@@ -201,7 +201,7 @@ Page {
                                     text: !cell.row ? "" : cell.columnIndex === 0 ? cell.row.name
                                         : cell.columnIndex === 1 ? cell.row.stockText : Fmt.money(cell.row.value)
                                     font.weight: cell.columnIndex === 1 ? Font.Normal : Font.DemiBold
-                                    font.pixelSize: 13
+                                    font.pixelSize: AppTheme.bodySize
                                     color: AppColors.foreground
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
