@@ -8,10 +8,9 @@
 #include "features/auth/providers/onboarding_gate.h"
 #include "features/auth/providers/signup_controller.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace brovan;
 using namespace brovan::test;
@@ -208,19 +207,6 @@ TEST_F(SignInFormsTest, SignOutLeavesTheLoginFormEmpty)
     EXPECT_EQ(login.property("identifier").toString(), u"karim@shop.com"_s); // not a secret
 }
 
-template <class Pred>
-bool waitUntilTrue(Pred pred, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // The saved token makes the root view replace the login screen while the sign-in is
 // still being answered: the form is gone, and the steps into the program still run.
 TEST_F(SignInFormsTest, FormReplacedDuringTheAnswerStillEntersTheProgram)
@@ -231,10 +217,13 @@ TEST_F(SignInFormsTest, FormReplacedDuringTheAnswerStillEntersTheProgram)
     auto* login = new LoginController;
     login->setProperty("identifier", u"karim@shop.com"_s);
     login->setProperty("password", u"secret"_s);
-    auto task = login->handleLogin(true);
-    ASSERT_TRUE(waitUntilTrue([&] { return server.count("POST", "/api/auth/login") == 1; }));
-    delete login;
-    ASSERT_TRUE(waitUntilTrue([&] { return task.isReady(); }));
+    // Gone while the answer is on its way (it waits 150 ms).
+    QTimer::singleShot(50, [&login] {
+        delete login;
+        login = nullptr;
+    });
+    run(login->handleLogin(true));
+    EXPECT_EQ(login, nullptr);
     EXPECT_TRUE(TokenStore::isLoggedIn());
     EXPECT_GE(server.count("GET", "/api/settings"), 1); // the onboarding check ran
 }
