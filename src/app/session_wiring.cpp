@@ -59,6 +59,11 @@ void SessionWiring::install()
         syncSchedulerProvider().start();
         realtimeSyncServiceProvider().start();
     };
+    hooks.pushBeforeReset = []() -> QCoro::Task<> {
+        if (!mayChooseFile())
+            co_return;
+        co_await syncControllerProvider().pushBeforeReset();
+    };
     hooks.stopRealtime = [] { realtimeSyncServiceProvider().stop(); };
 }
 

@@ -263,6 +263,15 @@ QCoro::Task<> AuthService::registerCompany(QString email, QString fullName, QStr
 
 QCoro::Task<> AuthService::logout(bool resetDatabase)
 {
+    auto& hooks = SessionHooks::instance();
+    // What this device has not sent goes first, while the session can still send it;
+    // the reset then sets aside what could not go.
+    if (resetDatabase && hooks.pushBeforeReset) {
+        try {
+            co_await hooks.pushBeforeReset();
+        } catch (const std::exception&) {
+        }
+    }
     // Push notifications are not received on the desktop: nothing to unregister.
     try {
         const QString path = u"/auth/logout"_s;
@@ -270,7 +279,6 @@ QCoro::Task<> AuthService::logout(bool resetDatabase)
     } catch (const std::exception&) {
         // Offline or already expired: the local clean-up runs all the same.
     }
-    auto& hooks = SessionHooks::instance();
     // The wipe must reach the session's own file, which is known only until the
     // session is forgotten.
     if (resetDatabase && hooks.openSessionDatabase) {

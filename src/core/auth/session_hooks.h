@@ -26,6 +26,9 @@ struct SessionHooks {
     std::function<QCoro::Task<int>()> pendingUnsyncedCount;
     // One full sync (force: whatever the time of the last pull); never throws.
     std::function<QCoro::Task<>(bool)> syncNow;
+    // Sends what this device has not sent yet, before a sign-out empties the database;
+    // never throws.
+    std::function<QCoro::Task<>()> pushBeforeReset;
     // Stops the real-time change stream.
     std::function<void()> stopRealtime;
 

@@ -81,12 +81,24 @@ const QStringList& DeviceRowsAside::localOnlyTables()
     return tables;
 }
 
+const std::vector<std::pair<QString, QString>>& DeviceRowsAside::partlyLocalTables()
+{
+    // An attachment without a server id never reached the server: its row (and the
+    // local file it names) is all there is of it.
+    static const std::vector<std::pair<QString, QString>> tables{
+        {u"attachments"_s, u"remote_id IS NULL OR remote_id = ''"_s}};
+    return tables;
+}
+
 bool DeviceRowsAside::hasDeviceRows(DbConnection& c)
 {
     if (asideRowsIn(c, u"sync_queues"_s, u" WHERE is_synced = 0"_s) > 0)
         return true;
     for (const QString& t : localOnlyTables())
         if (asideRowsIn(c, t) > 0)
+            return true;
+    for (const auto& [t, where] : partlyLocalTables())
+        if (asideRowsIn(c, t, u" WHERE "_s + where) > 0)
             return true;
     return false;
 }
@@ -105,6 +117,12 @@ std::optional<SetAsideRows> DeviceRowsAside::copy(DbConnection& c, const QDateTi
             out.counts.insert(t, out.counts.value(t) + n);
             tables << t;
         }
+    std::vector<std::pair<QString, QString>> partly;
+    for (const auto& [t, where] : partlyLocalTables())
+        if (const int n = asideRowsIn(c, t, u" WHERE "_s + where); n > 0) {
+            out.counts.insert(t, out.counts.value(t) + n);
+            partly.emplace_back(t, where);
+        }
     if (out.counts.isEmpty())
         return std::nullopt;
     if (c.inTransaction())
@@ -118,6 +136,9 @@ std::optional<SetAsideRows> DeviceRowsAside::copy(DbConnection& c, const QDateTi
                 + u".sync_queues AS SELECT * FROM main.sync_queues WHERE is_synced = 0"_s);
         for (const QString& t : tables)
             c.executeScript(u"CREATE TABLE "_s + kAsideSchema + u".\""_s + t + u"\" AS SELECT * FROM main.\""_s + t + u'"');
+        for (const auto& [t, where] : partly)
+            c.executeScript(u"CREATE TABLE "_s + kAsideSchema + u".\""_s + t + u"\" AS SELECT * FROM main.\""_s + t
+                + u"\" WHERE "_s + where);
     } catch (...) {
         QFile::remove(out.path);
         throw;
@@ -133,6 +154,8 @@ std::map<QString, std::vector<SqlRow>> DeviceRowsAside::read(DbConnection& c, co
     AttachedAside aside(c, path);
     QStringList known = localOnlyTables();
     known << u"sync_queues"_s;
+    for (const auto& entry : partlyLocalTables())
+        known << entry.first;
     // Only tables of ours are read back, under names from this file, not from the file read.
     for (const QString& t : known) {
         const bool present = c.scalar(u"SELECT count(*) FROM "_s + kAsideSchema

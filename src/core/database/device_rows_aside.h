@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,8 @@ struct SetAsideRows {
 
 // Rows that exist only on this device are never emptied away silently: before a reset
 // empties the tables, the outbox rows the server has not received and every row of the
-// tables that are never synchronised are copied into a dated file beside the database
+// tables that are never synchronised (and attachments that never reached the server) are
+// copied into a dated file beside the database
 // ("<file>.set-aside-<yyyyMMdd-HHmmss>.sqlite"), an SQLite file under the database's own
 // key, which the program reads back with read(). Runs on the worker.
 class DeviceRowsAside {
@@ -36,6 +38,8 @@ public:
 
     // Tables whose rows are made here and never sent anywhere.
     static const QStringList& localOnlyTables();
+    // Tables some of whose rows are this device's alone, with the condition that picks them.
+    static const std::vector<std::pair<QString, QString>>& partlyLocalTables();
     // Whether there is anything the copy would keep.
     static bool hasDeviceRows(DbConnection& c);
     // Copies the rows; none when there are none. Outside a transaction only (a file

@@ -4,6 +4,7 @@
 #include "core/sync/sync_service.h"
 #include "platform/platform.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 
@@ -187,6 +188,27 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     }
     emit runFinished();
     co_await afterRun();
+}
+
+QCoro::Task<SyncResult> SyncController::pushBeforeReset()
+{
+    QPointer guard{this};
+    while (guard && m_state.isSyncing)
+        co_await qCoro(this, &SyncController::runFinished);
+    if (!guard)
+        co_return SyncResult{};
+    setState(m_state.copyWith(true));
+    SyncResult push;
+    try {
+        push = co_await m_service().pushEverything();
+    } catch (...) {
+        push.message = Localization::instance().t(u"auto.sync_error"_s, {{u"error"_s, u"?"_s}});
+    }
+    if (!guard)
+        co_return push;
+    setState(m_state.copyWith(false, push.message, Platform::clock().now()));
+    emit runFinished();
+    co_return push;
 }
 
 QCoro::Task<void> SyncController::refreshStuck()

@@ -62,6 +62,9 @@ public:
     QCoro::Task<void> syncNow(bool force = false);
     QCoro::Task<void> pushNow();
     QCoro::Task<void> syncFromRealtime();
+    // Before a sign-out empties the database: waits for a running run, then pushes every
+    // unsent row, back-offs or not. What still cannot go is set aside by the reset.
+    QCoro::Task<SyncResult> pushBeforeReset();
 
     QCoro::Task<void> retryOp(qint64 outboxId);
     QCoro::Task<void> retryFailed();

@@ -129,6 +129,17 @@ std::optional<QString> pushHeldRecordKey(const SyncQueue& row)
 
 } // namespace
 
+namespace {
+
+// What the rows behind a stuck row of their record are shown to wait for.
+QString heldReason(const SyncQueue& stuck, const QString& error)
+{
+    return stuck.entityType + (stuck.localId ? u" #"_s + QString::number(*stuck.localId) : QString()) + u" ("_s
+        + stuck.operation + u"): "_s + error;
+}
+
+} // namespace
+
 // g++ 12 destroys a lambda with captures that is written inside a co_await expression
 // once too often (seen here as a corrupted heap): the push coroutines make each task
 // first and await it by name, and decide what a failure means in a plain function.
@@ -138,26 +149,37 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
     SyncResult result;
     const bool online = co_await isOnline();
     std::vector<SyncQueue> due;
-    QSet<QString> held;
+    // Record key → why its later rows wait: the stuck row before them, or none while
+    // that row is only in back-off.
+    QHash<QString, std::optional<QString>> held;
     if (!online) {
         result = offlineResult();
     } else if (guard) {
         // One read per run; rows queued meanwhile wait for the next run.
+        // The failed rows are read too, though not sent: each holds the later rows of its
+        // record across runs, until a forced sync retries it (in order) or it is discarded.
         QCoro::Task<std::vector<SyncQueue>> read = m_db.run([retryFailed](DbConnection& c) {
             if (retryFailed)
                 c.execute(u"UPDATE sync_queues SET retry_count = 0, status = 'pending' WHERE status = 'failed'"_s);
-            return c.select(SyncQueuesTable(), u"WHERE is_synced = 0 AND status <> 'failed' ORDER BY created_at ASC, id ASC"_s);
+            return c.select(SyncQueuesTable(), u"WHERE is_synced = 0 ORDER BY created_at ASC, id ASC"_s);
         });
         std::vector<SyncQueue> rows = co_await std::move(read);
         if (guard) {
             const qint64 startMs = Platform::clock().nowMs();
             if (retryFailed)
                 m_backoffUntilMs.clear();
-            for (SyncQueue& r : rows)
-                if (!isBackingOff(r.id, startMs))
+            for (SyncQueue& r : rows) {
+                const auto key = pushHeldRecordKey(r);
+                if (r.status == u"failed"_s) {
+                    if (key && !held.contains(*key))
+                        held.insert(*key, heldReason(r, r.lastError.value_or(QString())));
+                } else if (!isBackingOff(r.id, startMs) || (pushRecordKeyOf(r) && held.contains(*pushRecordKeyOf(r)))) {
+                    // A row behind a failed one is taken into the loop, which shows it as blocked.
                     due.push_back(std::move(r));
-                else if (const auto key = pushHeldRecordKey(r))
-                    held.insert(*key);
+                } else if (key && !held.contains(*key)) {
+                    held.insert(*key, std::nullopt);
+                }
+            }
         }
     }
     for (const SyncQueue& row : due) {
@@ -165,21 +187,37 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
         // back-off holds the later rows of its record until it has gone, or an older
         // edit would overwrite a newer one on the server, or an update would meet the
         // record already deleted.
+        // The same holds across runs for a row that failed for good or waits for a record
+        // that cannot be sent: the rows behind it are blocked with it.
         const auto key = pushRecordKeyOf(row);
-        if (key && held.contains(*key))
+        if (key && held.contains(*key)) {
+            if (const std::optional<QString>& reason = held.value(*key))
+                m_blocked.insert(row.id, StuckRow{row.id, row.entityType, row.operation, row.localId, *reason, true});
+            else
+                m_blocked.remove(row.id);
+            if (const auto k = pushHeldRecordKey(row); k && *k != *key)
+                held.insert(*k, held.value(*key));
             continue;
-        const Outcome o = co_await pushRow(row);
-        if (o == Outcome::Synced)
-            ++result.count;
-        else if (o == Outcome::Waiting)
-            ++result.failed;
-        else if (o == Outcome::Failed) {
-            ++result.failed;
-            if (const auto k = pushHeldRecordKey(row))
-                held.insert(*k);
         }
+        const Outcome o = co_await pushRow(row);
         if (!guard)
             break;
+        if (o == Outcome::Synced)
+            ++result.count;
+        else if (o == Outcome::Waiting || o == Outcome::Failed) {
+            ++result.failed;
+            // A postponed update holds its record's later rows as a failed one does:
+            // they must not overtake it.
+            if (const auto k = pushHeldRecordKey(row)) {
+                const auto blocked = m_blocked.constFind(row.id);
+                if (blocked != m_blocked.constEnd())
+                    held.insert(*k, heldReason(row, blocked->error));
+                else if (o == Outcome::Failed && backoffUntilMs(row.id) == std::nullopt)
+                    held.insert(*k, heldReason(row, m_lastFailure));
+                else
+                    held.insert(*k, std::nullopt);
+            }
+        }
     }
     co_return result;
 }
@@ -288,6 +326,8 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
     } else {
         FailurePlan plan = planFailure(row, error);
         error = {};
+        if (guard)
+            m_lastFailure = plan.text;
         QSet<qint64> blockedRows;
         if (guard)
             for (auto it = m_blocked.cbegin(); it != m_blocked.cend(); ++it)
@@ -333,6 +373,12 @@ QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
     if (!plan.readAnswer)
         co_return std::nullopt;
     co_return PushRequestBuilder::serverIdFrom(plan, response.body);
+}
+
+QCoro::Task<SyncResult> SyncService::pushEverything()
+{
+    m_backoffUntilMs.clear();
+    return processPendingQueue(false);
 }
 
 LiveQuery<int>* SyncService::watchPendingCount(QObject* parent)

@@ -41,6 +41,9 @@ public:
     // One push run over the unsent rows; with retryFailed, "failed" rows start again
     // from retry count 0 and every back-off is forgotten.
     QCoro::Task<SyncResult> processPendingQueue(bool retryFailed = false);
+    // Before this device's data is emptied (a server reset, a sign-out): every unsent row
+    // is tried now, back-offs or not, for there is nothing left to retry later.
+    QCoro::Task<SyncResult> pushEverything();
     // The change-log pull (seed, pages, parked changes), then the stock levels and the
     // settings, then the removal of what the server deleted. Never throws: a failure is
     // the result's message ("Sync: " and the reason).
@@ -108,6 +111,8 @@ private:
     QHash<qint64, qint64> m_backoffUntilMs;
     // Rows whose last attempt waited for a record that will not come, by row id.
     QHash<qint64, StuckRow> m_blocked;
+    // The reason of the last failed attempt (the rows behind it show it).
+    QString m_lastFailure;
     std::vector<SyncFeatureWiring::ApplierContributor> m_applierContributors;
     std::vector<SyncFeatureWiring::FkResolver> m_fkResolvers;
 };

@@ -28,10 +28,7 @@ QCoro::Task<SyncResult> SyncService::pullFromServer()
         changeLog.setBeforeReset([this, guard]() -> QCoro::Task<void> {
             if (!guard)
                 co_return;
-            // Everything still unsent is tried now, back-offs or not: after the reset
-            // there is nothing left to retry later.
-            m_backoffUntilMs.clear();
-            auto pushing = processPendingQueue(false);
+            auto pushing = pushEverything();
             co_await std::move(pushing);
         });
         auto pulling = changeLog.run();

@@ -6,12 +6,17 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
+#include "core/database/device_rows_aside.h"
+#include "core/sync/sync_helpers.h"
+#include "core/sync/sync_provider.h"
+#include "support/sync_stand_in.h"
 #include "core/navigation/desktop_shell_controller.h"
 #include "core/utils/fmt.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "features/auth/providers/sign_in_flow.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -36,6 +41,7 @@ protected:
     ~SessionDatabaseTest() override
     {
         SessionHooks::instance() = SessionHooks();
+        resetSyncForTests();
         OnboardingGate::setOwed(std::nullopt);
         resetDatabaseForTests();
     }
@@ -170,6 +176,46 @@ TEST_F(SessionDatabaseTest, SignInAgainKeepsUnsentRowsOfTheSameCompanyOnly)
     signInTo(u"shop-b"_s);
     EXPECT_EQ(unsentRows(), 0);
     EXPECT_EQ(run(databaseProvider().readScopeKey()).value.value_or(std::nullopt), currentDbScope().fileName());
+}
+
+
+// A sign-out sends what it can first, as a server reset does; what the server refuses,
+// and attachments that never reached it, are set aside in a file, not emptied away.
+TEST_F(SessionDatabaseTest, LogoutPushesFirstAndSetsAsideWhatCannotGo)
+{
+    SyncStandIn standIn{server};
+    signInTo(u"shop-a"_s);
+    auto& db = databaseProvider();
+    run(db.transaction([](DbConnection& c) {
+        for (const QString& name : {u"Sent at the sign-out"_s, u"Refused"_s}) {
+            c.execute(u"INSERT INTO products (name) VALUES (?)"_s, {name});
+            SyncHelpers::enqueueCreate(c, u"Product"_s, c.lastInsertRowId(), {{u"name"_s, name}});
+        }
+        c.execute(u"INSERT INTO attachments (entity_type, entity_id, file_name, file_url) "
+                  u"VALUES ('Invoice', '7', 'receipt.jpg', 'file:///tmp/receipt.jpg')"_s);
+        c.execute(u"INSERT INTO attachments (remote_id, entity_type, entity_id, file_name) "
+                  u"VALUES ('att-1', 'Invoice', '7', 'uploaded.jpg')"_s);
+    }));
+    standIn.inject({"POST", "/inventory/products", 0, {}, 0, false, 1});
+    standIn.inject({"POST", "/inventory/products", 422, QJsonObject{{u"message"_s, u"no unit"_s}}});
+
+    ASSERT_TRUE(run(AuthService::logout(true)).ok());
+    const auto onServer = standIn.records("/inventory/products");
+    ASSERT_EQ(onServer.size(), 1u);
+    EXPECT_EQ(onServer[0].body.value(u"name"_s).toString(), u"Sent at the sign-out"_s);
+    EXPECT_EQ(queuedRows(), 0);
+    QStringList files;
+    QDirIterator it(QFileInfo(db.filePath()).absolutePath(), {u"*"_s + DeviceRowsAside::fileInfix + u"*"_s});
+    while (it.hasNext())
+        files << it.next();
+    ASSERT_EQ(files.size(), 1);
+    const auto kept = run(db.run([f = files[0]](DbConnection& c) { return DeviceRowsAside::read(c, f); })).value;
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->count(u"sync_queues"_s), 1u);
+    EXPECT_TRUE(kept->at(u"sync_queues"_s)[0].value(u"payload"_s).toString().contains(u"Refused"_s));
+    ASSERT_EQ(kept->count(u"attachments"_s), 1u);
+    ASSERT_EQ(kept->at(u"attachments"_s).size(), 1u);
+    EXPECT_EQ(kept->at(u"attachments"_s)[0].value(u"file_name"_s).toString(), u"receipt.jpg"_s);
 }
 
 } // namespace
