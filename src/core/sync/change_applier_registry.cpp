@@ -57,6 +57,9 @@ ChangeApplier lineEntry(const char16_t* serverTable, std::initializer_list<const
     const QString kind = QString::fromUtf16(word);
     return [=](DbConnection& c, const QString& op, const QString& rowId, const QJsonObject& row) {
         MapperContext cx(c);
+        // A line queued here on its own (an order item) comes back under its CREATE's
+        // client request id when that answer was lost.
+        cx.setIncoming(&row);
         if (op == u"D"_s) {
             for (const auto& s : all)
                 cx.deleteByRemote(QString::fromUtf16(s.lineTable), rowId);

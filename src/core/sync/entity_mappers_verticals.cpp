@@ -77,8 +77,17 @@ void upsertRestaurantOrderItem(MapperContext& cx, qint64 orderId, const QString&
     v.set(u"kot_status"_s, textOr(row.value(u"kotStatus"_s), u"pending"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     // A kitchen-ticket status or a void made here and not pushed yet stays as it is.
-    const auto t = cx.locate(
-        u"restaurant_order_items"_s, rowId, {u"RestaurantOrderItem"_s, u"RestaurantItemVoid"_s});
+    const QStringList guard{u"RestaurantOrderItem"_s, u"RestaurantItemVoid"_s};
+    auto t = cx.locate(u"restaurant_order_items"_s, rowId, guard);
+    if (!t.id && !t.skip) {
+        // An item sent from here whose answer was lost, returned without its request id.
+        t.id = cx.adoptableLine(u"restaurant_order_items"_s, u"order_id"_s, orderId, v);
+        if (t.id && cx.pendingUpload(guard, *t.id)) {
+            cx.connection().execute(
+                u"UPDATE restaurant_order_items SET remote_id = ? WHERE id = ?"_s, {rowId, *t.id});
+            return;
+        }
+    }
     if (t.skip)
         return;
     cx.write(u"restaurant_order_items"_s, t.id, v);
@@ -95,8 +104,11 @@ int upsertBikeModel(MapperContext& cx, const QJsonObject& row)
     v.set(u"brand"_s, text(row.value(u"brand"_s)));
     v.set(u"price"_s, coerceNum(row.value(u"price"_s)));
     v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
-    // Bike models come from the server only: no local edit to protect.
-    cx.write(u"bike_models"_s, cx.idByRemote(u"bike_models"_s, *sid), v);
+    // A model added here: its queued edit wins, and its echo finds it by request id.
+    const auto t = cx.locate(u"bike_models"_s, *sid, {u"BikeModel"_s});
+    if (t.skip)
+        return 0;
+    cx.write(u"bike_models"_s, t.id, v);
     return 1;
 }
 

@@ -224,22 +224,30 @@ void MapperContext::parkWhileParentPending(const QStringList& types, qint64 pare
             label + u": parent #"_s + QString::number(parentId) + u" has a local edit still queued"_s);
 }
 
+std::optional<qint64> MapperContext::adoptableLine(
+    const QString& table, const QString& parentColumn, qint64 parentId, const MappedValues& values)
+{
+    // The server may name a line otherwise than this device did (or not at all), so the
+    // same product alone is enough when no line of that name is there: a line this
+    // device wrote has no server id until its copy comes back, and is never doubled.
+    const QString nameColumn = table == u"restaurant_order_items"_s ? u"name"_s : u"product_name"_s;
+    Statement st = m_c.prepare(u"SELECT id FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE \""_s + parentColumn
+        + u"\" = ? AND remote_id IS NULL AND product_id IS ? ORDER BY (\""_s + nameColumn + u"\" IS ?) DESC, id LIMIT 1"_s);
+    st.bind(1, parentId);
+    st.bind(2, values.get(u"product_id"_s));
+    st.bind(3, values.get(nameColumn));
+    if (st.step())
+        return st.readInt64(0, u"id");
+    return std::nullopt;
+}
+
 void MapperContext::upsertLine(
     const QString& table, const QString& parentColumn, qint64 parentId, const QString& rowId, MappedValues values)
 {
     values.set(u"remote_id"_s, rowId);
     std::optional<qint64> id = idByRemote(table, rowId);
-    if (!id) {
-        Statement st = m_c.prepare(u"SELECT id FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE \""_s
-            + parentColumn + u"\" = ? AND remote_id IS NULL AND product_id IS ? AND \""_s
-            + (table == u"restaurant_order_items"_s ? u"name"_s : u"product_name"_s)
-            + u"\" = ? ORDER BY id LIMIT 1"_s);
-        st.bind(1, parentId);
-        st.bind(2, values.get(u"product_id"_s));
-        st.bind(3, values.get(table == u"restaurant_order_items"_s ? u"name"_s : u"product_name"_s));
-        if (st.step())
-            id = st.readInt64(0, u"id");
-    }
+    if (!id)
+        id = adoptableLine(table, parentColumn, parentId, values);
     write(table, id, values);
 }
 

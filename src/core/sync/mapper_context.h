@@ -91,6 +91,10 @@ public:
     // arrives both ways is stored once.
     void upsertLine(const QString& table, const QString& parentColumn, qint64 parentId, const QString& rowId,
         MappedValues values);
+    // The parent's line without server id that an incoming line is: the same product and
+    // name first, else the same product. None when there is none.
+    std::optional<qint64> adoptableLine(
+        const QString& table, const QString& parentColumn, qint64 parentId, const MappedValues& values);
     // Replaces the parent's lines by the ones carried inside the header row. A replaced
     // line that had a server id hands it to the first new line of the same product and
     // name, so later line changes still find their line.
