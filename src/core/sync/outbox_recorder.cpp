@@ -110,6 +110,13 @@ void OutboxRecorder::recordSuccess(DbConnection& c, const SyncQueue& row, std::o
             writeBackRemoteId(t, row.entityType, *row.localId, *serverId);
             if (row.operation == u"CREATE"_s)
                 giveRemoteIdToWaitingDeletes(t, row, *serverId);
+            // A record that keeps no server id finds it here when it is deleted later.
+            if (row.operation == u"CREATE"_s && !writeBackTable(row.entityType)) {
+                QJsonObject payload = QJsonDocument::fromJson(row.payload.toUtf8()).object();
+                payload.insert(SyncHelpers::sentServerIdKey(), *serverId);
+                t.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s,
+                    {QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), row.id});
+            }
         }
         t.execute(u"UPDATE sync_queues SET is_synced = 1, status = 'synced', synced_at = ? WHERE id = ?"_s,
             {now.toSecsSinceEpoch(), row.id});

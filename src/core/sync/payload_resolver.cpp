@@ -68,11 +68,16 @@ QString PayloadResolver::payloadRemoteId(const QJsonObject& payload)
 
 void PayloadResolver::refreshRestaurantOrderParent(DbConnection& c, const SyncQueue& row, QJsonObject& payload)
 {
-    if (row.entityType != u"RestaurantOrderItem"_s || !row.localId)
+    if (EntityRoutes::recordTable(row.entityType) != u"restaurant_order_items"_s || !row.localId)
         return;
     const Row item = rowById(c, u"restaurant_order_items"_s, u"order_id"_s, *row.localId);
-    if (!item.found())
+    if (!item.found()) {
+        // A void of an item that is gone here, naming no order: it can never be sent.
+        if (row.entityType == u"RestaurantItemVoid"_s && SyncHelpers::isBlank(payload.value(u"_parentRemoteId"_s)))
+            throw PushFailure(row.entityType + u" #"_s + QString::number(*row.localId)
+                + u": the item and its order are not on this device"_s, true);
         return;
+    }
     const auto orderId = asLocalId(item.value(u"order_id"_s));
     const Row order = orderId ? rowById(c, u"restaurant_orders"_s, u"remote_id"_s, *orderId) : Row{};
     if (!order.found() || missingRemote(order.value(u"remote_id"_s)))
@@ -80,6 +85,44 @@ void PayloadResolver::refreshRestaurantOrderParent(DbConnection& c, const SyncQu
                 + u": order not on the server yet — deferring"_s,
             orderId ? std::optional(DeferredOpException::Awaited{u"RestaurantOrder"_s, *orderId}) : std::nullopt);
     payload.insert(u"_parentRemoteId"_s, order.value(u"remote_id"_s).toString());
+}
+
+std::optional<qint64> PayloadResolver::variantProductLocalId(DbConnection& c, const SyncQueue& row, const QJsonObject& payload)
+{
+    const auto fromPayload = [](const QJsonObject& o) -> std::optional<qint64> {
+        const QJsonValue v = o.value(productLocalIdKey());
+        return v.isDouble() ? std::optional<qint64>(qint64(v.toDouble())) : std::nullopt;
+    };
+    if (const auto id = fromPayload(payload))
+        return id;
+    if (!row.localId)
+        return std::nullopt;
+    // A stock row of a variant: its variant's CREATE names the product.
+    for (const SqlRow& r : c.query(u"SELECT payload FROM sync_queues WHERE entity_type = 'ProductVariant' AND local_id = ? "
+                                   u"AND operation = 'CREATE' ORDER BY id DESC LIMIT 1"_s,
+             {*row.localId}))
+        if (const auto id = fromPayload(QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object()))
+            return id;
+    const Row variant = rowById(c, u"product_variants"_s, u"product_remote_id"_s, *row.localId);
+    if (!variant.found() || missingRemote(variant.value(u"product_remote_id"_s)))
+        return std::nullopt;
+    return asLocalId(c.scalar(u"SELECT id FROM products WHERE remote_id = ? LIMIT 1"_s, {variant.value(u"product_remote_id"_s)}));
+}
+
+void PayloadResolver::refreshVariantParent(DbConnection& c, const SyncQueue& row, QJsonObject& payload)
+{
+    if (EntityRoutes::recordTable(row.entityType) != u"product_variants"_s
+        || !SyncHelpers::isBlank(payload.value(u"_parentRemoteId"_s)))
+        return;
+    const auto product = variantProductLocalId(c, row, payload);
+    if (!product)
+        return;
+    const Row found = rowById(c, u"products"_s, u"remote_id"_s, *product);
+    if (!found.found() || missingRemote(found.value(u"remote_id"_s)))
+        throw DeferredOpException(row.entityType + u" #"_s + (row.localId ? QString::number(*row.localId) : u"?"_s)
+                + u": product not on the server yet — deferring"_s,
+            DeferredOpException::Awaited{u"Product"_s, *product});
+    payload.insert(u"_parentRemoteId"_s, found.value(u"remote_id"_s).toString());
 }
 
 bool PayloadResolver::isCustomerAreaOpFailed(DbConnection& c, qint64 areaId)

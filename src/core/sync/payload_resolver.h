@@ -30,6 +30,15 @@ public:
 
     // "_parentRemoteId" of a restaurant order item from its order.
     static void refreshRestaurantOrderParent(DbConnection& c, const SyncQueue& row, QJsonObject& payload);
+    // A variant row (or its stock row) names its product's local id under this key while
+    // the product may have no server id yet; it is never sent.
+    static QString productLocalIdKey() { return QStringLiteral("_productLocalId"); }
+    // The local product a variant row is about: the key in its payload, in its variant's
+    // CREATE, or the product whose server id the variant row holds.
+    static std::optional<qint64> variantProductLocalId(DbConnection& c, const SyncQueue& row, const QJsonObject& payload);
+    // The product's server id as "_parentRemoteId" of a variant row, or a postponement
+    // that names the product while it has none.
+    static void refreshVariantParent(DbConnection& c, const SyncQueue& row, QJsonObject& payload);
     // "areaId" of a customer from its area (by server id, else by the area's name).
     static void refreshAreaFk(DbConnection& c, const SyncQueue& row, QJsonObject& payload);
     // "items" of a batch consumption as {"batchId", "take"}.

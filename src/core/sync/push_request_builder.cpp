@@ -25,6 +25,9 @@ QJsonObject withoutIds(QJsonObject body)
     body.remove(u"remoteId"_s);
     body.remove(u"id"_s);
     body.remove(u"_parentRemoteId"_s);
+    body.remove(PayloadResolver::productLocalIdKey());
+    body.remove(SyncHelpers::stockProductsKey());
+    body.remove(SyncHelpers::sentServerIdKey());
     return body;
 }
 
@@ -42,11 +45,18 @@ std::optional<DeferredOpException::Awaited> awaitedCreate(const SyncQueue& row)
 }
 
 // The record a row's missing parent is, so that a parent refused for good shows its
-// dependants as blocked: an order item's (or its void's) order. A variant names its product
-// by server id only, so there is no local record to name.
+// dependants as blocked: an order item's (or its void's) order, a variant's product.
 std::optional<DeferredOpException::Awaited> awaitedPushParent(DbConnection& c, const SyncQueue& row)
 {
-    if (!row.localId || EntityRoutes::recordTable(row.entityType) != u"restaurant_order_items"_s)
+    if (!row.localId)
+        return std::nullopt;
+    if (EntityRoutes::recordTable(row.entityType) == u"product_variants"_s) {
+        const QJsonObject payload = QJsonDocument::fromJson(row.payload.toUtf8()).object();
+        if (const auto product = PayloadResolver::variantProductLocalId(c, row, payload))
+            return DeferredOpException::Awaited{u"Product"_s, *product};
+        return std::nullopt;
+    }
+    if (EntityRoutes::recordTable(row.entityType) != u"restaurant_order_items"_s)
         return std::nullopt;
     const QVariant order = c.scalar(u"SELECT order_id FROM restaurant_order_items WHERE id = ?"_s, {*row.localId});
     if (order.isNull())
@@ -76,6 +86,9 @@ PushPlan PushRequestBuilder::build(
         throw PushFailure(u"the outbox payload is not a JSON object"_s);
     QJsonObject payload = doc.object();
 
+    PayloadResolver::refreshVariantParent(c, row, payload);
+    if (type == u"RestaurantItemVoid"_s)
+        PayloadResolver::refreshRestaurantOrderParent(c, row, payload);
     if (type == u"ProductVariant"_s || type == u"RestaurantOrderItem"_s) {
         PayloadResolver::refreshRestaurantOrderParent(c, row, payload);
         const QJsonValue parent = payload.take(u"_parentRemoteId"_s);

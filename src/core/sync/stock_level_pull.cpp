@@ -83,6 +83,16 @@ std::optional<QSet<qint64>> StockLevelPull::heldProducts(DbConnection& c)
                 else
                     ids = stockProductsOf(c, s.table, s.keyColumn, local.toLongLong());
             }
+            // A document deleted here: its DELETE noted the products of its lines.
+            if (!ids) {
+                QList<qint64> noted;
+                const QJsonObject payload = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object();
+                for (const QJsonValue& e : payload.value(SyncHelpers::stockProductsKey()).toArray())
+                    if (e.isDouble())
+                        noted << qint64(e.toDouble());
+                if (!noted.isEmpty())
+                    ids = noted;
+            }
         }
         // A record deleted here, or one of a kind whose products are not listed: its
         // effect on the figures cannot be told apart, so none is taken.

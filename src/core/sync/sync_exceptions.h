@@ -50,13 +50,19 @@ private:
 // A push that failed in an ordinary way with a ready text (counted like any failure).
 class PushFailure : public std::exception {
 public:
-    explicit PushFailure(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) { }
+    // final: no retry can mend it (the row fails at once and is listed as refused).
+    explicit PushFailure(QString message, bool final = false)
+        : m_message(std::move(message)), m_what(m_message.toUtf8()), m_final(final)
+    {
+    }
     const QString& message() const { return m_message; }
     const char* what() const noexcept override { return m_what.constData(); }
+    bool isFinal() const { return m_final; }
 
 private:
     QString m_message;
     QByteArray m_what;
+    bool m_final = false;
 };
 
 } // namespace brovan

@@ -3,7 +3,9 @@
 #include "core/database/db_connection.h"
 #include "core/database/generated/system.g.h"
 #include "core/sync/entity_routes.h"
+#include "core/sync/payload_resolver.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QUuid>
@@ -67,11 +69,43 @@ std::optional<qint64> SyncHelpers::enqueueDelete(
         id = payload.value(u"id"_s);
     if (isBlank(id) && cancelUnsentCreate(c, entityType, localId))
         return std::nullopt;
+    QJsonObject queued = payload;
+    // A type whose server id stays off its record (a stock adjustment) finds it on the
+    // CREATE that brought it, or the DELETE would have nothing to name.
+    if (isBlank(id))
+        if (const auto sent = sentCreateServerId(c, entityType, localId)) {
+            id = *sent;
+            queued.insert(u"remoteId"_s, *sent);
+        }
     // The rows queued before the DELETE can no longer find the server id through the
     // record, which is gone now: they are given it.
     if (!isBlank(id))
         giveServerIdToQueuedRows(c, entityType, localId, text(id));
-    return enqueue(c, u"DELETE"_s, entityType, localId, payload);
+    // The products whose stock the delete gives back, while the lines still tell them:
+    // the stock pull holds back these alone, not every product.
+    for (const StockMovingType& s : stockMovingTypes())
+        if (s.type == entityType && !s.table.isEmpty() && s.keyColumn != u"id"_s && c.tableExists(s.table)) {
+            QJsonArray products;
+            for (const SqlRow& r : c.query(u"SELECT DISTINCT product_id FROM \""_s + s.table + u"\" WHERE \""_s
+                         + s.keyColumn + u"\" = ? AND product_id IS NOT NULL"_s,
+                     {localId}))
+                products.append(r.value(u"product_id"_s).toLongLong());
+            if (!products.isEmpty())
+                queued.insert(stockProductsKey(), products);
+        }
+    return enqueue(c, u"DELETE"_s, entityType, localId, queued);
+}
+
+std::optional<QString> SyncHelpers::sentCreateServerId(DbConnection& c, const QString& entityType, qint64 localId)
+{
+    for (const SqlRow& r : c.query(u"SELECT payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+                                   u"AND operation = 'CREATE' AND is_synced = 1 ORDER BY id DESC LIMIT 1"_s,
+             {EntityRoutes::creatingType(entityType), localId})) {
+        const QJsonValue v = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object().value(sentServerIdKey());
+        if (!isBlank(v))
+            return text(v);
+    }
+    return std::nullopt;
 }
 
 bool SyncHelpers::cancelUnsentCreate(DbConnection& c, const QString& entityType, qint64 localId)
@@ -92,6 +126,19 @@ bool SyncHelpers::cancelUnsentCreate(DbConnection& c, const QString& entityType,
         // status, stage and void rows, and the rows of its lines, which would otherwise
         // wait for a server id that never comes.
         withdrawQueuedRows(t, EntityRoutes::family(creator), {localId});
+        // Variants name their product in their payload, having no local column for it.
+        if (creator == u"Product"_s) {
+            QVariantList variants;
+            for (const SqlRow& r : t.query(u"SELECT local_id, payload FROM sync_queues WHERE entity_type = 'ProductVariant' "
+                                           u"AND is_synced = 0 AND local_id IS NOT NULL"_s)) {
+                const QJsonValue product = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8())
+                                               .object()
+                                               .value(PayloadResolver::productLocalIdKey());
+                if (product.isDouble() && qint64(product.toDouble()) == localId)
+                    variants << r.value(u"local_id"_s);
+            }
+            withdrawQueuedRows(t, EntityRoutes::family(u"ProductVariant"_s), variants);
+        }
         if (const auto lines = EntityRoutes::lineRowsOf(creator); lines && t.tableExists(lines->table)) {
             QVariantList lineIds;
             for (const SqlRow& r : t.query(u"SELECT id FROM \""_s + lines->table + u"\" WHERE \""_s + lines->parentColumn

@@ -26,8 +26,15 @@ public:
     // unsent CREATE (and the updates queued behind it) are withdrawn instead. With
     // alreadyPushed (deleted online already) nothing is queued. Gives the new row id,
     // or none when nothing was queued.
+    // A DELETE of a stock-moving document notes the products of its lines (local ids,
+    // under stockProductsKey) while they are still there: queue it before deleting them.
     static std::optional<qint64> enqueueDelete(DbConnection& c, const QString& entityType, qint64 localId,
         const QJsonObject& payload, bool alreadyPushed = false);
+    static QString stockProductsKey() { return QStringLiteral("_stockProductIds"); }
+    // Where a sent CREATE keeps the server id its answer named, for types that keep none
+    // on their record (a stock adjustment).
+    static QString sentServerIdKey() { return QStringLiteral("_serverId"); }
+    static std::optional<QString> sentCreateServerId(DbConnection& c, const QString& entityType, qint64 localId);
     // Withdraws the record's CREATE while it is still "pending" and never attempted,
     // together with every other row queued about the record (its updates, its status,
     // stage and void rows, the rows of its lines); true when it did.

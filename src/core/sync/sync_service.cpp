@@ -261,7 +261,14 @@ FailurePlan planFailure(const SyncQueue& row, const std::exception_ptr& error)
         plan.kind = FailurePlan::Kind::OrderNotOpen;
         return plan;
     }
-    plan.retryCount = PushRules::isFinalRefusal(error) ? PushRules::retryLimit : int(row.retryCount) + 1;
+    bool final = PushRules::isFinalRefusal(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const PushFailure& e) {
+        final = final || e.isFinal();
+    } catch (...) {
+    }
+    plan.retryCount = final ? PushRules::retryLimit : int(row.retryCount) + 1;
     plan.failed = plan.retryCount >= PushRules::retryLimit;
     plan.text = PushRules::readablePushError(error);
     return plan;
