@@ -82,7 +82,7 @@ void upsertRestaurantOrderItem(MapperContext& cx, qint64 orderId, const QString&
     if (!t.id && !t.skip) {
         // An item sent from here whose answer was lost, returned without its request id.
         t.id = cx.adoptableLine(u"restaurant_order_items"_s, u"order_id"_s, orderId, v);
-        if (t.id && cx.pendingUpload(guard, *t.id)) {
+        if (t.id && cx.editQueued(guard, *t.id)) {
             cx.connection().execute(
                 u"UPDATE restaurant_order_items SET remote_id = ? WHERE id = ?"_s, {rowId, *t.id});
             return;

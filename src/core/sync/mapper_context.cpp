@@ -96,6 +96,11 @@ bool MapperContext::pendingUpload(const QStringList& types, qint64 localId)
     return !types.isEmpty() && SyncHelpers::hasPendingUpload(m_c, types, localId);
 }
 
+bool MapperContext::editQueued(const QStringList& types, qint64 localId)
+{
+    return !types.isEmpty() && SyncHelpers::hasPendingUpload(m_c, types, localId, true);
+}
+
 bool MapperContext::deleteStillQueued(const QStringList& types, const QString& sid)
 {
     if (types.isEmpty())
@@ -154,7 +159,7 @@ MapperContext::Target MapperContext::locate(const QString& table, const QString&
     Target t;
     t.id = idByRemote(table, sid);
     if (t.id) {
-        t.skip = pendingUpload(guard, *t.id);
+        t.skip = editQueued(guard, *t.id);
         return t;
     }
     if (echoRow) {
@@ -164,7 +169,7 @@ MapperContext::Target MapperContext::locate(const QString& table, const QString&
     } else if (m_incoming && m_incoming->value(u"clientRequestId"_s).isString()) {
         t.id = echoTarget(table, *m_incoming, guard);
         if (t.id) {
-            t.skip = pendingUpload(guard, *t.id);
+            t.skip = editQueued(guard, *t.id);
             if (t.skip)
                 m_c.execute(u"UPDATE \""_s + meta(table).sqlName.toString() + u"\" SET remote_id = ? WHERE id = ?"_s,
                     {sid, *t.id});

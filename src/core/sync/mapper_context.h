@@ -56,6 +56,11 @@ public:
 
     // An unsent outbox row (pending, syncing, failed) of one of the types for the id.
     bool pendingUpload(const QStringList& types, qint64 localId);
+    // The same, a CREATE aside. A record the server sends has reached it: a CREATE still
+    // queued is a retry whose answer was lost, which the server recognises by its request
+    // id and applies no more, so the server's row is the truth and is taken; skipping it
+    // would lose a change made there meanwhile (another device's rename) for good.
+    bool editQueued(const QStringList& types, qint64 localId);
     // An unsent DELETE of one of the types that names this server id: the user removed
     // the record here and the server has not heard of it yet.
     bool deleteStillQueued(const QStringList& types, const QString& sid);
@@ -67,10 +72,11 @@ public:
     std::optional<qint64> echoTarget(const QString& table, const QJsonObject& row, const QStringList& types);
 
     // Where a header change goes: the row found by server id (skip when a local edit of
-    // the guard types waits), else the echo, else a new row (skip when the record's
-    // delete is still queued here). Without an echo row of the mapper's own, the echo of
-    // the incoming row is looked for among the guard types: found, the local row takes
-    // the server id, and is skipped while one of its rows is still queued.
+    // the guard types waits; a CREATE still queued is no edit, see editQueued), else the
+    // echo, else a new row (skip when the record's delete is still queued here). Without
+    // an echo row of the mapper's own, the echo of the incoming row is looked for among
+    // the guard types: found, the local row takes the server id, and is skipped while an
+    // edit of it is still queued.
     struct Target {
         std::optional<qint64> id;
         bool skip = false;

@@ -213,7 +213,7 @@ std::optional<QString> SyncHelpers::samityMemberRemoteId(DbConnection& c, std::o
 std::optional<QString> SyncHelpers::samityLoanRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"samity_loans"_s, id); }
 std::optional<QString> SyncHelpers::samitySavingsAccountRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"samity_savings_accounts"_s, id); }
 
-bool SyncHelpers::hasPendingUpload(DbConnection& c, const QStringList& entityTypes, qint64 localId)
+bool SyncHelpers::hasPendingUpload(DbConnection& c, const QStringList& entityTypes, qint64 localId, bool editsOnly)
 {
     if (entityTypes.isEmpty())
         return false;
@@ -222,7 +222,8 @@ bool SyncHelpers::hasPendingUpload(DbConnection& c, const QStringList& entityTyp
         args << t;
     return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE local_id = ? AND entity_type IN ("_s
                    + placeholders(entityTypes.size())
-                   + u") AND is_synced = 0 AND status IN ('pending','syncing','failed'))"_s,
+                   + u") AND is_synced = 0 AND status IN ('pending','syncing','failed')"_s
+                   + (editsOnly ? u" AND operation <> 'CREATE'"_s : QString()) + u")"_s,
                 args)
         .toBool();
 }

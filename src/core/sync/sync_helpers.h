@@ -63,7 +63,8 @@ public:
     static std::optional<QString> remoteIdIn(DbConnection& c, const QString& table, std::optional<qint64> localId);
 
     // An unsent outbox row (pending, syncing or failed) of one of the types for the id.
-    static bool hasPendingUpload(DbConnection& c, const QStringList& entityTypes, qint64 localId);
+    // editsOnly: a queued CREATE does not count (see MapperContext::locate).
+    static bool hasPendingUpload(DbConnection& c, const QStringList& entityTypes, qint64 localId, bool editsOnly = false);
     // An unsent outbox row of a type that moves stock.
     static bool hasUnsyncedStockMovement(DbConnection& c);
     // A type whose outbox rows move stock, and where the products it moves are: the rows

@@ -214,8 +214,10 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
                     held.insert(*k, heldReason(row, blocked->error));
                 else if (o == Outcome::Failed && backoffUntilMs(row.id) == std::nullopt)
                     held.insert(*k, heldReason(row, m_lastFailure));
-                else
+                else if (o == Outcome::Failed || !m_lastWaitIsOwnCreate)
                     held.insert(*k, std::nullopt);
+                // (a row that waits for its record's own CREATE holds nothing: every later
+                // row of the record waits for it anyway, and says so)
             }
         }
     }
@@ -333,8 +335,11 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
     } else {
         FailurePlan plan = planFailure(row, error);
         error = {};
-        if (guard)
+        if (guard) {
             m_lastFailure = plan.text;
+            m_lastWaitIsOwnCreate = plan.awaited && row.localId && plan.awaited->localId == *row.localId
+                && plan.awaited->entityType == EntityRoutes::creatingType(row.entityType);
+        }
         QSet<qint64> blockedRows;
         if (guard)
             for (auto it = m_blocked.cbegin(); it != m_blocked.cend(); ++it)

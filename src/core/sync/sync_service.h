@@ -113,6 +113,8 @@ private:
     QHash<qint64, StuckRow> m_blocked;
     // The reason of the last failed attempt (the rows behind it show it).
     QString m_lastFailure;
+    // Whether the last postponed row waited for its own record's CREATE.
+    bool m_lastWaitIsOwnCreate = false;
     std::vector<SyncFeatureWiring::ApplierContributor> m_applierContributors;
     std::vector<SyncFeatureWiring::FkResolver> m_fkResolvers;
 };

@@ -6,7 +6,8 @@
 // injects faults decided by the same seed (5xx answers, connections cut before and after
 // the commit, change-log pages delivered twice, a record refused for good). After the
 // sequence the faults stop and the device settles; then the server's records equal the
-// device's field by field, nothing is doubled on either side, every change queued here
+// device's field by field (invoices with every line's product, name, quantity, price and
+// total), nothing is doubled on either side, every change queued here
 // is on the server, deleted, still queued and listed as stuck, or in a set-aside file, and
 // a record deleted here is on neither side unless its DELETE is still queued.
 //
@@ -423,10 +424,10 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         "products", {u"name"_s, u"sale_price"_s});
     checkEqual(u"SELECT remote_id, name, phone FROM customers WHERE remote_id IS NOT NULL AND remote_id <> ''"_s, "contacts",
         {u"name"_s, u"phone"_s});
-    checkEqual(u"SELECT i.remote_id, i.invoice_number, c.remote_id AS contact_id, "
-               u"(SELECT count(*) FROM invoice_items l WHERE l.invoice_id = i.id) AS lines FROM invoices i "
-               u"LEFT JOIN customers c ON c.id = i.customer_id WHERE i.remote_id IS NOT NULL AND i.remote_id <> ''"_s,
-        "invoices", {u"invoice_number"_s, u"contact_id"_s});
+    checkEqual(u"SELECT i.remote_id, i.invoice_number, c.remote_id AS contact_id, i.grand_total AS total_amount "
+               u"FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+               u"WHERE i.remote_id IS NOT NULL AND i.remote_id <> ''"_s,
+        "invoices", {u"invoice_number"_s, u"contact_id"_s, u"total_amount"_s});
     checkEqual(u"SELECT remote_id, name FROM price_lists WHERE remote_id IS NOT NULL AND remote_id <> ''"_s, "price_lists",
         {u"name"_s});
     checkEqual(u"SELECT remote_id, name FROM promotions WHERE remote_id IS NOT NULL AND remote_id <> ''"_s, "promotions",
@@ -434,11 +435,29 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     checkEqual(u"SELECT remote_id, period_month, target_amount FROM sales_targets "
                u"WHERE remote_id IS NOT NULL AND remote_id <> ''"_s,
         "sales_targets", {u"period_month"_s, u"target_amount"_s});
+    // And every line of every invoice: its product, name, quantity, price and total.
     for (const auto& [id, row] : standIn.rows("invoices")) {
-        const qint64 lines = count(u"SELECT count(*) FROM invoice_items l JOIN invoices i ON i.id = l.invoice_id "
-                                   u"WHERE i.remote_id = ?"_s,
-            {QString::fromStdString(id)});
-        EXPECT_EQ(lines, row.value(u"items"_s).toArray().size()) << "invoice " << id;
+        QStringList server;
+        for (const QJsonValue& e : row.value(u"items"_s).toArray()) {
+            // The carried lines keep the keys they were sent with.
+            const QJsonObject item = e.toObject();
+            const double qty = item.value(u"quantity"_s).toDouble(), price = item.value(u"unitPrice"_s).toDouble();
+            server << QStringList{SyncHelpers::text(item.value(u"productId"_s)), SyncHelpers::text(item.value(u"description"_s)),
+                QString::number(qty), QString::number(price), QString::number(qty * price)}
+                          .join(u'|');
+        }
+        QStringList local;
+        for (const SqlRow& l : rows(u"SELECT p.remote_id AS product, l.product_name, l.quantity, l.unit_price, l.total "
+                                    u"FROM invoice_items l JOIN invoices i ON i.id = l.invoice_id "
+                                    u"LEFT JOIN products p ON p.id = l.product_id WHERE i.remote_id = ?"_s,
+                 {QString::fromStdString(id)}))
+            local << QStringList{l.value(u"product"_s).toString(), l.value(u"product_name"_s).toString(),
+                QString::number(l.value(u"quantity"_s).toDouble()), QString::number(l.value(u"unit_price"_s).toDouble()),
+                QString::number(l.value(u"total"_s).toDouble())}
+                         .join(u'|');
+        server.sort();
+        local.sort();
+        EXPECT_EQ(local, server) << "invoice " << id;
     }
 
     // Every row still queued is listed, as refused or as held back by a refused one.

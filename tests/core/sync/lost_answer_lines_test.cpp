@@ -76,7 +76,7 @@ TEST_F(LostAnswerLinesTest, ARestaurantItemWhoseAnswerWasLostIsFoundNotDoubled)
         exec(u"UPDATE sync_queues SET client_request_id = 'crid-tea', retry_count = 1 WHERE id = ?"_s, {row});
         // The answer was lost; the server's copy arrives before the retry.
         QJsonObject server{{u"order_id"_s, orderSid}, {u"product_id"_s, u"p-1"_s},
-            {u"name"_s, QString::fromLatin1(k.serverName)}, {u"quantity"_s, 1}};
+            {u"product_name"_s, QString::fromLatin1(k.serverName)}, {u"quantity"_s, 1}};
         if (k.withRequestId)
             server.insert(u"client_request_id"_s, u"crid-tea"_s);
         const std::string sid = std::string("ri-") + (k.withRequestId ? "1" : "2");
@@ -84,8 +84,9 @@ TEST_F(LostAnswerLinesTest, ARestaurantItemWhoseAnswerWasLostIsFoundNotDoubled)
         EXPECT_EQ(pull().message, std::nullopt);
         EXPECT_EQ(rowsOf(u"restaurant_order_items"_s), 1);
         EXPECT_EQ(remoteIdOf(tea), QString::fromStdString(sid));
-        // The local item keeps its values while its CREATE is queued.
-        EXPECT_EQ(scalar(u"SELECT name FROM restaurant_order_items WHERE id = ?"_s, {tea}).toString(), u"Tea"_s);
+        // The server holds the item: its values are the truth (the retry creates nothing).
+        EXPECT_EQ(scalar(u"SELECT name FROM restaurant_order_items WHERE id = ?"_s, {tea}).toString(),
+            QString::fromLatin1(k.serverName));
     }
 }
 
@@ -99,8 +100,37 @@ TEST_F(LostAnswerLinesTest, ABikeModelMadeHereIsFoundByItsRequestId)
     EXPECT_EQ(pull().message, std::nullopt);
     EXPECT_EQ(rowsOf(u"bike_models"_s), 1);
     EXPECT_EQ(scalar(u"SELECT remote_id FROM bike_models WHERE id = ?"_s, {bike}).toString(), u"b-1"_s);
-    // Its queued CREATE still wins over the server's values until it is sent.
-    EXPECT_EQ(scalar(u"SELECT price FROM bike_models WHERE id = ?"_s, {bike}).toDouble(), 1000);
+    // The server's copy (changed there since) is taken: the retry of the CREATE is
+    // recognised by its request id and changes nothing there.
+    EXPECT_EQ(scalar(u"SELECT price FROM bike_models WHERE id = ?"_s, {bike}).toDouble(), 1200);
+    // An edit queued here still wins.
+    queue(u"UPDATE"_s, u"BikeModel"_s, bike, {{u"price"_s, 900}});
+    exec(u"UPDATE bike_models SET price = 900 WHERE id = ?"_s, {bike});
+    standIn.putRow("bike_models", "b-1", {{u"model"_s, u"Roadster"_s}, {u"price"_s, 1300}});
+    EXPECT_EQ(pull().message, std::nullopt);
+    EXPECT_EQ(scalar(u"SELECT price FROM bike_models WHERE id = ?"_s, {bike}).toDouble(), 900);
+}
+
+TEST_F(LostAnswerLinesTest, AServerRenameWhileTheCreatesRetryIsQueuedIsNotLost)
+{
+    // Found by the soak: the record came home by its request id while its CREATE waited
+    // for its retry; another device renamed it; the pull skipped the rename as if a local
+    // edit waited, the retry changed nothing on the server, and the rename was lost here.
+    const qint64 oil = exec(u"INSERT INTO products (name) VALUES ('Oil')"_s);
+    queue(u"CREATE"_s, u"Product"_s, oil, {{u"name"_s, u"Oil"_s}});
+    standIn.inject({"POST", "/inventory/products", 0, {}, 0, true});
+    EXPECT_EQ(push(), (SyncResult{0, 1, std::nullopt}));
+    EXPECT_EQ(pull().message, std::nullopt);
+    const std::string sid = standIn.records("/inventory/products").back().id;
+    QJsonObject renamed = standIn.rows("products").at(sid);
+    renamed.insert(u"name"_s, u"Oil (renamed)"_s);
+    standIn.putRow("products", sid, renamed);
+    EXPECT_EQ(pull().message, std::nullopt);
+    platform->clock->advanceSecs(2);
+    EXPECT_EQ(push(), (SyncResult{1, 0, std::nullopt}));
+    EXPECT_EQ(pull().message, std::nullopt);
+    EXPECT_EQ(scalar(u"SELECT name FROM products WHERE id = ?"_s, {oil}).toString(), u"Oil (renamed)"_s);
+    EXPECT_EQ(rowsOf(u"products WHERE name LIKE 'Oil%'"_s), 1);
 }
 
 } // namespace lost_answer_lines_test

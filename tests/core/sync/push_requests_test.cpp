@@ -90,7 +90,10 @@ TEST_F(PushRequestsTest, ActionsAndParentsWaitForTheirServerIds)
     EXPECT_EQ(push(), (SyncResult{0, 3, std::nullopt}));
     EXPECT_TRUE(pushes().empty());
     EXPECT_EQ(outboxRow(noTarget).lastError.value_or(QString()), u"RestaurantItemVoid: target row not synced yet — deferring"_s);
-    EXPECT_EQ(outboxRow(noParent).lastError.value_or(QString()), u"RestaurantItemVoid: parent not synced yet — deferring"_s);
+    // A void whose item (and so its order) is not here can never be sent: it fails at once.
+    EXPECT_EQ(outboxRow(noParent).lastError.value_or(QString()),
+        u"RestaurantItemVoid #4: the item and its order are not on this device"_s);
+    EXPECT_EQ(outboxRow(noParent).status, u"failed"_s);
     EXPECT_EQ(outboxRow(variant).lastError.value_or(QString()), u"ProductVariant CREATE: parent not synced yet — deferring"_s);
 }
 
