@@ -169,4 +169,50 @@ std::map<QString, std::vector<SqlRow>> DeviceRowsAside::read(DbConnection& c, co
     return out;
 }
 
+QString DeviceRowsAside::latestFile(const QString& databasePath)
+{
+    const QFileInfo db(databasePath);
+    if (databasePath.isEmpty())
+        return {};
+    // The stamp in the name sorts as the time does.
+    QStringList files = QDir(db.absolutePath())
+                            .entryList({db.fileName() + fileInfix + u"*.sqlite"_s}, QDir::Files, QDir::Name);
+    return files.isEmpty() ? QString() : QDir(db.absolutePath()).filePath(files.last());
+}
+
+int DeviceRowsAside::requeue(DbConnection& c, const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return 0;
+    const auto kept = read(c, path);
+    const auto outbox = kept.find(u"sync_queues"_s);
+    int queued = 0;
+    if (outbox != kept.end()) {
+        queued = c.transaction([&](DbConnection& t) {
+            int n = 0;
+            for (const SqlRow& r : outbox->second) {
+                const QString requestId = r.value(u"client_request_id"_s).toString();
+                const bool present = requestId.isEmpty()
+                    ? t.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE operation = ? AND entity_type = ? "
+                               u"AND payload = ?)"_s,
+                           {r.value(u"operation"_s), r.value(u"entity_type"_s), r.value(u"payload"_s)})
+                          .toBool()
+                    : t.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE client_request_id = ?)"_s, {requestId}).toBool();
+                if (present)
+                    continue;
+                // Without its local id: the reset emptied the record away, and the id may
+                // name another record now. The server's copy comes home through the pull.
+                t.execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload, client_request_id, "
+                          u"created_at, is_synced, status, retry_count) VALUES (?, ?, NULL, ?, ?, ?, 0, 'pending', 0)"_s,
+                    {r.value(u"operation"_s), r.value(u"entity_type"_s), r.value(u"payload"_s),
+                        requestId.isEmpty() ? QVariant() : QVariant(requestId), r.value(u"created_at"_s)});
+                ++n;
+            }
+            return n;
+        });
+    }
+    QFile::rename(path, path + requeuedSuffix);
+    return queued;
+}
+
 } // namespace brovan

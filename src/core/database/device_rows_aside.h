@@ -47,6 +47,14 @@ public:
     static std::optional<SetAsideRows> copy(DbConnection& c, const QDateTime& now);
     // The rows of a set-aside file by table.
     static std::map<QString, std::vector<SqlRow>> read(DbConnection& c, const QString& path);
+    // The newest set-aside file beside the database file that was not put back yet, or "".
+    static QString latestFile(const QString& databasePath);
+    // Puts the outbox rows of a set-aside file back into the outbox as unsent rows (with
+    // their client request ids, so a CREATE the server has is not doubled, and without
+    // local ids: their records were emptied away), skipping the rows the outbox holds already; the file is then renamed to "<file>.requeued" so it
+    // is not put back twice. Gives the number of rows queued. Outside a transaction only.
+    static int requeue(DbConnection& c, const QString& path);
+    static inline const QString requeuedSuffix = QStringLiteral(".requeued");
 };
 
 } // namespace brovan

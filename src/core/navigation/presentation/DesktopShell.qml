@@ -184,6 +184,12 @@ Page {
                     }
                 }
 
+                // What sync holds back, and the way to its panel.
+                SyncStatusIndicator {
+                    Layout.fillWidth: true
+                    collapsed: ctl.collapsed
+                }
+
                 // The signed-in user.
                 Rectangle { visible: !ctl.collapsed; Layout.fillWidth: true; height: 1; color: AppColors.border }
                 RowLayout {

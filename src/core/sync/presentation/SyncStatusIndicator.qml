@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// The sidebar's sync line: how many rows are unsent, refused and blocked (or the last
+// run's summary); a click opens the panel that names them and offers the actions.
+ShellSidebarItem {
+    id: indicator
+    property SyncStatusController status: SyncStatusController {}
+
+    iconName: status.syncing ? "sync" : (status.needsAttention ? "sync_problem" : "cloud_done")
+    label: status.summary
+    onClicked: {
+        status.refresh()
+        panel.open()
+    }
+    trailing: Component {
+        Rectangle {
+            visible: indicator.status.failedCount + indicator.status.blockedCount > 0
+            implicitWidth: badge.implicitWidth + 10
+            implicitHeight: 20
+            radius: 10
+            color: AppColors.destructive
+            Label {
+                id: badge
+                anchors.centerIn: parent
+                text: String(indicator.status.failedCount + indicator.status.blockedCount)
+                color: "white"
+                font.pixelSize: 11
+                font.bold: true
+            }
+        }
+    }
+
+    SyncStatusPanel {
+        id: panel
+        status: indicator.status
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+namespace brovan {
+
+class SyncController;
+class SyncService;
+
+// What the shell's sync status shows: a run going on, its summary, how many rows are
+// unsent, which rows will not go without the user (refused, or blocked behind a
+// refused one) and the newest file of rows set aside by a reset; and the user's
+// actions: sync now, retry the stuck rows (a forced sync) and put the set-aside rows
+// back into the outbox. Reads nothing before a session is signed in.
+class SyncStatusController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY changed)
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY changed)
+    Q_PROPERTY(int blockedCount READ blockedCount NOTIFY changed)
+    Q_PROPERTY(QStringList stuckRows READ stuckRows NOTIFY changed)
+    Q_PROPERTY(QString setAsideNotice READ setAsideNotice NOTIFY changed)
+    Q_PROPERTY(QString setAsideFile READ setAsideFile NOTIFY changed)
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
+    Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY changed)
+public:
+    explicit SyncStatusController(QObject* parent = nullptr);
+    // Tests: the controller and the service to read, and whether a session is signed in.
+    SyncStatusController(std::function<SyncController&()> controller, std::function<SyncService&()> service,
+        std::function<bool()> signedIn, QObject* parent = nullptr);
+
+    bool syncing() const;
+    QString message() const;
+    int pendingCount() const { return m_pending; }
+    int failedCount() const;
+    int blockedCount() const;
+    QStringList stuckRows() const;
+    QString setAsideNotice() const;
+    // The newest set-aside file's name (without its folder), or "".
+    QString setAsideFile() const;
+    // "3 unsent · 1 refused · 2 blocked", or the last run's summary when nothing waits.
+    QString summary() const;
+    bool needsAttention() const { return failedCount() + blockedCount() > 0 || !m_setAsidePath.isEmpty(); }
+
+    Q_INVOKABLE void syncNow();
+    // A forced sync: the refused rows start again, their dependants follow.
+    Q_INVOKABLE void retryStuck();
+    // Reads the newest set-aside file back into the outbox, then pushes.
+    Q_INVOKABLE void requeueSetAside();
+    // Reads the counts and the set-aside file again.
+    Q_INVOKABLE void refresh();
+
+signals:
+    void changed();
+    // The outcome of a put-back, for the view's notice.
+    void requeued(int count);
+
+private:
+    void connectController();
+
+    std::function<SyncController&()> m_controller;
+    std::function<SyncService&()> m_service;
+    std::function<bool()> m_signedIn;
+    int m_pending = 0;
+    QString m_setAsidePath;
+    bool m_connected = false;
+};
+
+} // namespace brovan

@@ -1,0 +1,95 @@
+// The shell's sync status: the counts and names of the rows that will not go, and the
+// rows a reset set aside, put back into the outbox by the user (once, without doubles).
+
+#include "core/database/device_rows_aside.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_status_controller.h"
+#include "pull_test_env.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace sync_status_test {
+
+class SyncStatusTest : public PullTest {
+protected:
+    void TearDown() override
+    {
+        status.reset();
+        controller.reset();
+        PullTest::TearDown();
+    }
+    void makeStatus()
+    {
+        controller = std::make_unique<SyncController>([this]() -> SyncService& { return *service; });
+        status = std::make_unique<SyncStatusController>([this]() -> SyncController& { return *controller; },
+            [this]() -> SyncService& { return *service; }, [] { return true; });
+    }
+    std::unique_ptr<SyncController> controller;
+    std::unique_ptr<SyncStatusController> status;
+};
+
+TEST_F(SyncStatusTest, TheStatusNamesAndCountsTheRowsThatWillNotGo)
+{
+    makeStatus();
+    const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
+    const qint64 invoice = exec(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total) VALUES ('I-1', ?, 5, 5)"_s, {customer});
+    queue(u"CREATE"_s, u"Customer"_s, customer, {{u"name"_s, u"Karim"_s}});
+    queue(u"CREATE"_s, u"Invoice"_s, invoice, {{u"invoiceNumber"_s, u"I-1"_s}});
+    standIn.inject({"POST", "/accounting/contacts", 422, QJsonObject{{u"message"_s, u"phone missing"_s}}});
+    wait(controller->pushNow());
+    ASSERT_TRUE(spinUntil([&] { return status->pendingCount() == 2; }));
+    EXPECT_EQ(status->failedCount(), 1);
+    EXPECT_EQ(status->blockedCount(), 1);
+    EXPECT_TRUE(status->needsAttention());
+    ASSERT_EQ(status->stuckRows().size(), 2);
+    EXPECT_TRUE(status->stuckRows()[0].contains(u"phone missing (422)"_s));
+    EXPECT_TRUE(status->summary().contains(u"2"_s) && status->summary().contains(u"1"_s)) << status->summary().toStdString();
+
+    // "Retry": the server takes the customer now, and both go.
+    QSignalSpy finished(controller.get(), &SyncController::runFinished);
+    status->retryStuck();
+    ASSERT_TRUE(spinUntil([&] { return finished.count() >= 1 && !controller->isSyncing() && status->pendingCount() == 0; }, 10000));
+    EXPECT_EQ(status->failedCount(), 0);
+    EXPECT_FALSE(status->needsAttention());
+}
+
+TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
+{
+    seeded(standIn.headSeq());
+    const qint64 refused = exec(u"INSERT INTO products (name) VALUES ('Refused')"_s);
+    const qint64 row = queue(u"CREATE"_s, u"Product"_s, refused, {{u"name"_s, u"Refused"_s}});
+    const QString requestId = outboxRow(row).clientRequestId.value_or(QString());
+    exec(u"UPDATE sync_queues SET status = 'failed', retry_count = 5 WHERE id = ?"_s, {row});
+    standIn.logReset();
+    ASSERT_EQ(pull().message, std::nullopt);
+    ASSERT_EQ(rowsOf(u"sync_queues"_s), 0);
+
+    makeStatus();
+    const QString file = DeviceRowsAside::latestFile(db->filePath());
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(status->setAsideFile(), QFileInfo(file).fileName());
+    EXPECT_TRUE(status->needsAttention());
+
+    // A copy of the file, to show that rows already queued are not queued twice.
+    ASSERT_TRUE(QFile::copy(file, file + u".copy"_s));
+    QSignalSpy requeued(status.get(), &SyncStatusController::requeued);
+    status->requeueSetAside();
+    ASSERT_TRUE(requeued.wait(5000));
+    EXPECT_EQ(requeued.at(0).at(0).toInt(), 1);
+    // The row is back without its local id (its record was emptied away), and it goes:
+    // the server makes the record once, and the pull brings it home.
+    ASSERT_TRUE(spinUntil([&] { return !controller->isSyncing() && standIn.records("/inventory/products").size() == 1; }, 10000));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(status->setAsideFile().isEmpty());
+    EXPECT_EQ(wait(db->run([f = file + u".copy"_s](DbConnection& c) { return DeviceRowsAside::requeue(c, f); })), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE client_request_id = ?"_s, {requestId}), 1);
+    EXPECT_EQ(pull().message, std::nullopt);
+    EXPECT_EQ(rowsOf(u"products WHERE name = 'Refused'"_s), 1);
+}
+
+} // namespace sync_status_test
+} // namespace brovan::test
