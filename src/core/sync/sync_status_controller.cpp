@@ -26,6 +26,8 @@ SyncStatusController::SyncStatusController(std::function<SyncController&()> cont
     std::function<SyncService&()> service, std::function<bool()> signedIn, QObject* parent)
     : QObject(parent), m_controller(std::move(controller)), m_service(std::move(service)), m_signedIn(std::move(signedIn))
 {
+    // The summary is worded in the interface's language.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &SyncStatusController::changed);
     refresh();
 }
 

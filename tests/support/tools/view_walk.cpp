@@ -5,17 +5,26 @@
 // fails the walk, as does a request the server does not know.
 //
 //   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
+//                                     [--sync-status]
 //
 // --scenes also opens the screens and dialogs that no menu entry opens by itself (the
 // contact form for a new customer, a new supplier and an edit, the import dialog and
 // the party picker), from the party lists, as <out-dir>/<lang>/scene-<name>.png.
+//
+// --sync-status: before the walk, a product the server refuses and an invoice behind it
+// are queued and pushed, their rows set aside in a file, and the sidebar's sync panel
+// is opened and written as <out-dir>/sync-status-<lang>.png.
 //
 // <out-dir>/<lang>/<nn>-<entry>.png per entry, <out-dir>/walk.txt the summary (the
 // entries that still open the placeholder page are listed there).
 #include "app/feature_registration.h"
 #include "app/session_wiring.h"
 #include "core/auth/token_store.h"
+#include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/device_rows_aside.h"
+#include "core/sync/sync_helpers.h"
+#include "platform/platform.h"
 #include "core/l10n/localization.h"
 #include "core/navigation/desktop_shell_controller.h"
 #include "core/network/api_config.h"
@@ -36,6 +45,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QKeyEvent>
 #include <QMutex>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -46,6 +57,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace brovan;
@@ -154,6 +166,7 @@ int main(int argc, char** argv)
     QStringList only;
     QSize size(1366, 800);
     const bool scenes = args.contains(u"--scenes"_s);
+    const bool syncStatus = args.contains(u"--sync-status"_s);
     for (qsizetype i = 2; i + 1 < args.size(); ++i) {
         if (args.at(i) == u"--lang"_s)
             languages = QStringList{args.at(i + 1)};
@@ -264,12 +277,62 @@ int main(int argc, char** argv)
         ++failures;
         line(u"FAIL sign-in: "_s + (startProblems + startUnknown).join(u" | "_s));
     }
+    if (syncStatus) {
+        // A refused product and an invoice waiting for it, pushed; their rows also set
+        // aside in a file, as a reset would: the panel shows every part at once.
+        sync.inject({"POST", "/inventory/products", 422, QJsonObject{{u"message"_s, u"the unit is missing"_s}}, 0, false, 5});
+        auto queued = databaseProvider().transaction([](DbConnection& c) {
+            c.execute(u"INSERT INTO products (name, sale_price) VALUES ('Mustard oil 5L', 950)"_s);
+            const qint64 oil = c.lastInsertRowId();
+            SyncHelpers::enqueueCreate(c, u"Product"_s, oil, {{u"name"_s, u"Mustard oil 5L"_s}});
+            c.execute(u"INSERT INTO invoices (invoice_number, sub_total, grand_total) VALUES ('INV-OFF-1', 950, 950)"_s);
+            const qint64 inv = c.lastInsertRowId();
+            c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
+                      u"VALUES (?, ?, 'Mustard oil 5L', 1, 950, 950)"_s,
+                {inv, oil});
+            SyncHelpers::enqueueCreate(c, u"Invoice"_s, inv,
+                {{u"invoiceNumber"_s, u"INV-OFF-1"_s},
+                    {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Mustard oil 5L"_s}, {u"quantity"_s, 1}}}}});
+        });
+        QCoro::waitFor(std::move(queued));
+        QCoro::waitFor(syncControllerProvider().pushNow());
+        QCoro::waitFor(databaseProvider().run([](DbConnection& c) { DeviceRowsAside::copy(c, Platform::clock().now()); }));
+        pump(500);
+    }
     QStringList placeholders;
     for (const QString& lang : languages) {
         Localization::instance().setLanguage(lang);
         QDir().mkpath(outDir + u'/' + lang);
         pump(300);
         takeProblems();
+        if (syncStatus) {
+            QQuickItem* indicator = nullptr;
+            std::function<void(QQuickItem*)> seek = [&](QQuickItem* item) {
+                if (!indicator && item->objectName() == u"syncStatusIndicator"_s)
+                    indicator = item;
+                for (QQuickItem* child : item->childItems())
+                    seek(child);
+            };
+            seek(window->contentItem());
+            if (indicator) {
+                QMetaObject::invokeMethod(indicator, "clicked");
+                pump(1200);
+                const QString png = u"%1/sync-status-%2.png"_s.arg(outDir, lang);
+                const bool saved = window->grabWindow().save(png);
+                const QStringList problems = takeProblems() + takeUnknown();
+                if (!problems.isEmpty() || !saved)
+                    ++failures;
+                line(u"%1 %2 sync-status %3"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, problems.join(u" | "_s)));
+                QQuickItem* esc = window->activeFocusItem();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                if (esc)
+                    QCoreApplication::sendEvent(esc, &press);
+                pump(400);
+            } else {
+                ++failures;
+                line(u"FAIL %1 sync-status: no sync status in the sidebar"_s.arg(lang));
+            }
+        }
         int n = 0;
         for (const WalkEntry& e : entries) {
             ++n;

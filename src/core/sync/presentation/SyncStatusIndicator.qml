@@ -8,6 +8,7 @@ import Brovan
 // run's summary); a click opens the panel that names them and offers the actions.
 ShellSidebarItem {
     id: indicator
+    objectName: "syncStatusIndicator"
     property SyncStatusController status: SyncStatusController {}
 
     iconName: status.syncing ? "sync" : (status.needsAttention ? "sync_problem" : "cloud_done")
