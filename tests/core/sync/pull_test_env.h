@@ -4,6 +4,7 @@
 // read the pull's state and count rows.
 
 #include "core/sync/change_log_sync.h"
+#include "core/sync/sync_controller.h"
 #include "core/sync/parked_change_store.h"
 #include "core/sync/sync_client_state_dao.h"
 #include "sync_test_env.h"
@@ -38,6 +39,22 @@ protected:
     {
         return {{QStringLiteral("name"), name}, {QStringLiteral("sale_price"), QStringLiteral("10.5")}, {QStringLiteral("current_stock"), stock}};
     }
+};
+
+// The same with the program's sync controller over the test's service, for the tests
+// that read what the status shows (stuck rows and their counts).
+class PullControllerTest : public PullTest {
+protected:
+    void TearDown() override
+    {
+        controller.reset();
+        PullTest::TearDown();
+    }
+    void makeController()
+    {
+        controller = std::make_unique<SyncController>([this]() -> SyncService& { return *service; });
+    }
+    std::unique_ptr<SyncController> controller;
 };
 
 } // namespace brovan::test

@@ -12,19 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan::test {
 namespace record_order_test {
 
-class RecordOrderTest : public PullTest {
-protected:
-    void TearDown() override
-    {
-        controller.reset();
-        PullTest::TearDown();
-    }
-    void makeController()
-    {
-        controller = std::make_unique<SyncController>([this]() -> SyncService& { return *service; });
-    }
-    std::unique_ptr<SyncController> controller;
-};
+class RecordOrderTest : public PullControllerTest { };
 
 struct LaterRowCase {
     const char* name;

@@ -12,19 +12,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan::test {
 namespace stock_and_companions_test {
 
-class StockAndCompanionsTest : public PullTest {
+class StockAndCompanionsTest : public PullControllerTest {
 protected:
-    void TearDown() override
-    {
-        controller.reset();
-        PullTest::TearDown();
-    }
-    void makeController()
-    {
-        controller = std::make_unique<SyncController>([this]() -> SyncService& { return *service; });
-    }
     double stockOf(qint64 product) { return scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {product}).toDouble(); }
-    std::unique_ptr<SyncController> controller;
 };
 
 TEST_F(StockAndCompanionsTest, AnUnsentDeleteOfADocumentHoldsBackOnlyItsProducts)
