@@ -81,6 +81,9 @@ AppDatabase::~AppDatabase()
 {
     // The worker finishes what was posted (closing the file last) before it stops.
     m_worker->post([c = m_connection.get()] { c->close(); });
+    // Stopped before it is released: a job still running may post a live query's run,
+    // and must find the worker, not a null pointer (a crash seen in the session tests).
+    m_worker->stop();
     m_worker.reset();
 }
 

@@ -8,12 +8,18 @@ DbWorker::DbWorker() : m_thread([this] { loop(); }) { }
 
 DbWorker::~DbWorker()
 {
+    stop();
+}
+
+void DbWorker::stop()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
     m_ready.notify_one();
-    m_thread.join();
+    if (m_thread.joinable() && !isWorkerThread())
+        m_thread.join();
 }
 
 void DbWorker::post(std::function<void()> fn)
@@ -43,7 +49,7 @@ void DbWorker::loop()
             std::unique_lock lock(m_mutex);
             m_ready.wait(lock, [this] { return m_stop || !m_queue.empty() || !m_idle.empty(); });
             auto& from = !m_queue.empty() ? m_queue : m_idle;
-            if (from.empty())
+            if (from.empty() || (m_stop && m_queue.empty()))
                 return;
             fn = std::move(from.front());
             from.pop_front();

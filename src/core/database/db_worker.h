@@ -13,7 +13,11 @@ namespace brovan {
 class DbWorker {
 public:
     DbWorker();
-    ~DbWorker(); // runs what was posted, then stops
+    ~DbWorker(); // stop()
+    // Runs what was posted (not the idle functions: nobody waits for them any more), then
+    // stops the thread. The worker stays reachable meanwhile, so a job that posts more
+    // work while it stops finds it.
+    void stop();
     DbWorker(const DbWorker&) = delete;
     DbWorker& operator=(const DbWorker&) = delete;
 

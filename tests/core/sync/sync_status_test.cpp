@@ -52,8 +52,11 @@ TEST_F(SyncStatusTest, TheStatusNamesAndCountsTheRowsThatWillNotGo)
     // "Retry": the server takes the customer now, and both go.
     QSignalSpy finished(controller.get(), &SyncController::runFinished);
     status->retryStuck();
-    ASSERT_TRUE(spinUntil([&] { return finished.count() >= 1 && !controller->isSyncing() && status->pendingCount() == 0; }, 10000));
-    EXPECT_EQ(status->failedCount(), 0);
+    // (the stuck list is read again after the run has ended)
+    ASSERT_TRUE(spinUntil([&] {
+        return finished.count() >= 1 && !controller->isSyncing() && status->pendingCount() == 0 && status->failedCount() == 0;
+    }, 10000));
+    EXPECT_EQ(status->blockedCount(), 0);
     EXPECT_FALSE(status->needsAttention());
 }
 
