@@ -49,10 +49,10 @@ void prepareApplication()
     QGuiApplication::setWindowIcon(Branding::appIcon());
     QQuickStyle::setStyle(u"Material"_s);
     Fonts::registerBundled();
-    QGuiApplication::setFont(Fonts::applicationFont());
     auto& l10n = Localization::instance();
     l10n.loadBundled();
     l10n.install();
+    Fonts::followLanguage();
 }
 
 void prepareEngine(QQmlEngine& engine)

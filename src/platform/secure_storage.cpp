@@ -77,7 +77,7 @@ QCoro::Task<SecureRead> MemorySecureStorage::read(QString key)
 
 QCoro::Task<bool> MemorySecureStorage::write(QString key, QString value)
 {
-    if (failWrites)
+    if (failWrites || failWritesOf.contains(key))
         co_return false;
     m_values.insert(key, value);
     unreadableKeys.removeAll(key);

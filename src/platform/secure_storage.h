@@ -59,6 +59,7 @@ public:
 
     bool failReads = false;
     bool failWrites = false;
+    QStringList failWritesOf; // writes of these keys fail, others are kept
     bool failRemoves = false;
     QStringList unreadableKeys; // reads of these keys fail as a damaged entry would
 

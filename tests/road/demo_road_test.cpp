@@ -5,6 +5,7 @@
 #include "core/sync/sync_test_env.h"
 
 #include "app/session_wiring.h"
+#include "core/navigation/desktop_shell_controller.h"
 #include "core/access/access_control_provider.h"
 #include "core/access/session_profile_store.h"
 #include "core/auth/auth_service.h"
@@ -21,6 +22,7 @@
 #include "support/test_paths.h"
 
 #include <QJsonArray>
+#include <functional>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -146,6 +148,22 @@ TEST_F(DemoRoad, SignInSeedsTheCatalogueAndAnOfflineProductReachesTheServer)
     EXPECT_EQ(TokenStore::tenantSlug(), QString::fromLatin1(DemoCompany::tenantSlug));
     wait(SignInFlow::enterApp(std::nullopt));
     EXPECT_FALSE(OnboardingGate::instance().owedForCurrentTenant()) << "the demo company has finished its set-up";
+    // The shop's business type reached the shell's menu through the session's wiring:
+    // the settings row the sign-in's sync wrote, followed live.
+    auto menuIds = [] {
+        QStringList ids;
+        std::function<void(const QVariantList&)> collect = [&](const QVariantList& entries) {
+            for (const QVariant& v : entries) {
+                ids << v.toMap().value(u"id"_s).toString();
+                collect(v.toMap().value(u"children"_s).toList());
+            }
+        };
+        DesktopShellController shell;
+        collect(shell.sidebarEntries());
+        return ids;
+    };
+    EXPECT_TRUE(spinUntil([&] { return menuIds().contains(u"pos"_s); }, 5000)) << menuIds().join(u' ').toStdString();
+    EXPECT_FALSE(menuIds().contains(u"restaurant"_s));
 
     // The catalogue screen's own state, over the local rows the export brought.
     ProductListController list;

@@ -1,39 +1,32 @@
-// The sign-in, sign-up and lock pages stay dark in both themes: every button's label
-// must stand out from what it is drawn on (its own fill laid over the page), in both
-// languages, as the enabled button a user is meant to press.
+// The sign-in, sign-up and lock pages stay dark in both themes, and the set-up wizard
+// that follows them sits on the navy too: every button's label must stand out from what
+// it is drawn on (its own fill laid over the page), in both languages, as the enabled
+// button a user is meant to press.
 #include "core/l10n/localization.h"
 #include "core/ui/app_theme.h"
+#include "core/ui/theme_controller.h"
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan { namespace dark_pages_contrast_test {
 
-// Relative luminance and contrast ratio as the accessibility guidelines define them.
-double luminance(const QColor& c)
-{
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
 double contrast(const QColor& a, const QColor& b)
 {
-    double x = luminance(a);
-    double y = luminance(b);
-    if (x < y)
-        std::swap(x, y);
-    return (x + 0.05) / (y + 0.05);
+    return contrastRatio(a, b);
 }
 
 std::optional<QColor> colourOf(const QObject* o)
@@ -155,8 +148,141 @@ TEST_P(DarkPage, EveryButtonLabelStandsOut)
     l10n.setLanguage(was);
 }
 
+// The colours a button says it has are not always what is drawn: the style's raised
+// fill is an effect that some renderers leave out, and the label is then drawn on the
+// bare page. So each visible button is also judged in a picture of the window, under
+// the renderer in force: its ground is the colour most of it is drawn in, its label
+// the pixel of the label's box that stands out most from that ground.
+struct DrawnContrast {
+    QColor text;
+    QColor ground;
+    double ratio = 0;
+};
+
+DrawnContrast drawnContrast(const QImage& picture, QQuickItem* button, QQuickItem* label)
+{
+    const QRect box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).toAlignedRect()
+        & picture.rect();
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb most = 0;
+    int mostCount = -1;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > mostCount) {
+            most = it.key();
+            mostCount = it.value();
+        }
+    DrawnContrast out;
+    out.ground = QColor::fromRgb(most);
+    out.text = out.ground;
+    out.ratio = 1;
+    const QRect textBox = label->mapRectToScene(QRectF(0, 0, label->width(), label->height())).toAlignedRect()
+        & box;
+    for (int y = textBox.top(); y <= textBox.bottom(); ++y)
+        for (int x = textBox.left(); x <= textBox.right(); ++x) {
+            const QColor c = QColor::fromRgb(picture.pixel(x, y));
+            if (const double r = contrast(c, out.ground); r > out.ratio) {
+                out.ratio = r;
+                out.text = c;
+            }
+        }
+    return out;
+}
+
+bool shownOnScreen(QQuickItem* item)
+{
+    for (QQuickItem* p = item; p; p = p->parentItem())
+        if (!p->isVisible() || p->opacity() == 0)
+            return false;
+    return item->width() > 0 && item->height() > 0;
+}
+
+TEST_P(DarkPage, EveryVisibleButtonLabelStandsOutInThePicture)
+{
+    test::TestPlatform platform;
+    auto& l10n = Localization::instance();
+    const QString was = l10n.language();
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    ASSERT_TRUE(window);
+    const QString type = QString::fromLatin1(GetParam());
+    QObject owner;
+    auto load = test::loadQml(*engine, test::moduleQmlFile(type), test::fixtureFor(type, &owner));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_TRUE(page) << qPrintable(load.problems.join(u'\n'));
+    page->setParentItem(window->contentItem());
+    page->setSize(window->size());
+    window->show();
+
+    QList<QQuickItem*> buttons;
+    buttonsUnder(page, buttons);
+    for (QQuickItem* b : std::as_const(buttons))
+        b->setEnabled(true);
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        l10n.setLanguage(lang);
+        // Past the buttons' colour transitions.
+        QTest::qWait(450);
+        const QImage picture = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        int measured = 0;
+        for (QQuickItem* b : std::as_const(buttons)) {
+            QQuickItem* label = labelOf(b->property("contentItem").value<QQuickItem*>());
+            if (!label || !shownOnScreen(b) || !shownOnScreen(label))
+                continue;
+            const DrawnContrast drawn = drawnContrast(picture, b, label);
+            ++measured;
+            EXPECT_GE(drawn.ratio, 4.5) << qPrintable(type) << " " << qPrintable(lang) << ": \""
+                                        << qPrintable(label->property("text").toString()) << "\" drawn "
+                                        << qPrintable(drawn.text.name()) << " on " << qPrintable(drawn.ground.name());
+        }
+        EXPECT_GT(measured, 0) << qPrintable(type);
+    }
+    l10n.setLanguage(was);
+}
+
+// The sign-in pages' messages (the missing keyring among them) are white on the
+// destructive or the success colour, in either theme.
+TEST(AuthSnackBar, MessagesStandOutFromTheirFillInEitherTheme)
+{
+    test::TestPlatform platform;
+    auto engine = test::makeEngine();
+    for (const bool dark : {false, true}) {
+        ThemeController::instance().set(dark ? ThemeController::Dark : ThemeController::Light);
+        auto window = test::makeProgramWindow(*engine);
+        ASSERT_TRUE(window);
+        auto load = test::loadQml(*engine, test::moduleQmlFile(u"AuthSnackBar"_s));
+        auto* host = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_TRUE(host) << qPrintable(load.problems.join(u'\n'));
+        host->setParentItem(window->contentItem());
+        host->setSize(window->size());
+        window->show();
+        for (const bool success : {false, true}) {
+            QMetaObject::invokeMethod(host, "show", Q_ARG(QVariant, u"The credential store is missing"_s),
+                Q_ARG(QVariant, success));
+            QTest::qWait(450);
+            QObject* bar = nullptr;
+            for (QObject* o : host->children())
+                if (o->inherits("QQuickPopup"))
+                    bar = o;
+            ASSERT_TRUE(bar && bar->inherits("QQuickPopup"));
+            auto* background = bar->property("background").value<QQuickItem*>();
+            auto* label = bar->property("contentItem").value<QQuickItem*>();
+            ASSERT_TRUE(background && label);
+            const QImage picture = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            const DrawnContrast drawn = drawnContrast(picture, background, label);
+            EXPECT_GE(drawn.ratio, 4.5) << (dark ? "dark" : "light") << (success ? " success " : " error ")
+                                        << qPrintable(drawn.text.name()) << " on " << qPrintable(drawn.ground.name());
+            QMetaObject::invokeMethod(bar, "close");
+            QTest::qWait(300);
+        }
+    }
+    ThemeController::instance().resetForTests();
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, DarkPage,
-    ::testing::Values("LoginScreen", "SignupScreen", "LockScreen", "LockStateUnreadableScreen"),
+    ::testing::Values("LoginScreen", "SignupScreen", "LockScreen", "LockStateUnreadableScreen", "OnboardingScreen"),
     [](const auto& info) { return std::string(info.param); });
 
 } } // namespace brovan::dark_pages_contrast_test

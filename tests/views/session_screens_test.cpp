@@ -147,6 +147,51 @@ TEST_F(SessionScreens, FirstStartWithoutACredentialStoreShowsTheLoginAndSaysWhat
     snapshot("first_start_without_keyring.png");
 }
 
+QQuickItem* imageShowing(QObject* root, const QString& file)
+{
+    for (QObject* o : itemsOfType(root, "QQuickImage"))
+        if (o->property("source").toUrl().toString().endsWith(file))
+            return qobject_cast<QQuickItem*>(o);
+    return nullptr;
+}
+
+// The logos: the horizontal one, 200 wide, on the sign-in page's brand panel; the
+// stacked one centred in the expanded sidebar's header, the collapse button over its
+// top-right corner.
+TEST_F(SessionScreens, LogosShowOnTheLoginPageAndInTheSidebarHeader)
+{
+    ASSERT_TRUE(openRoot());
+    QQuickItem* horizontal = imageShowing(m_window.get(), u"logo-horizontal-dark.png"_s);
+    ASSERT_TRUE(horizontal);
+    EXPECT_TRUE(horizontal->isVisible());
+    EXPECT_EQ(horizontal->property("status").toInt(), 1) << "the picture loaded";
+    EXPECT_EQ(horizontal->width(), 200);
+    EXPECT_GT(horizontal->height(), 30);
+    snapshot("login_with_logo.png");
+
+    LoginController* form = loginForm();
+    ASSERT_TRUE(form);
+    form->setProperty("identifier", u"karim@shop.com"_s);
+    form->setProperty("password", u"secret123"_s);
+    form->submit();
+    waitFor([&] { return TokenStore::isLoggedIn(); });
+    ASSERT_TRUE(TokenStore::isLoggedIn());
+    settle(600);
+    QQuickItem* stacked = imageShowing(m_window.get(), u"logo-stacked.png"_s);
+    ASSERT_TRUE(stacked);
+    EXPECT_TRUE(stacked->isVisible());
+    EXPECT_EQ(stacked->property("status").toInt(), 1);
+    QQuickItem* header = stacked->parentItem();
+    EXPECT_NEAR(stacked->x() + stacked->width() / 2, header->width() / 2, 1) << "centred";
+    QQuickItem* toggle = m_window->contentItem()->findChild<QQuickItem*>(u"sidebarToggle"_s);
+    ASSERT_TRUE(toggle);
+    const QPointF corner = stacked->mapToScene(QPointF(stacked->width(), 0));
+    const QRectF button = toggle->mapRectToScene(QRectF(0, 0, toggle->width(), toggle->height()));
+    EXPECT_TRUE(button.adjusted(-6, -6, 6, 6).contains(corner)) << "over the logo's top-right corner";
+    EXPECT_LT(button.right(), header->mapToScene(QPointF(header->width(), 0)).x() + 12) << "inside the sidebar";
+    snapshot("sidebar_header.png");
+}
+
 // With a session stored and the credential store failing, the unreadable screen still
 // covers it: only a start without a session opens to the login screen.
 TEST_F(SessionScreens, UnreadableLockStateCoversASession)

@@ -2,12 +2,17 @@
 // draws (labels, fields, dialog titles, table cells) grows by the factor when the
 // language becomes Bengali and shrinks back in English, as inside the program's window.
 #include "core/l10n/localization.h"
+#include "core/ui/fonts.h"
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -190,6 +195,109 @@ TEST(TextScale, TheCheckFindsATextOfFixedSize)
     EXPECT_TRUE(found.filter(u"\"scaled\""_s).isEmpty());
 }
 
+// What the test below cannot open (dialogs and menus made later, by a Loader or a click)
+// is held to the rules in the source: a dialog with a title is a TitledDialog (the
+// style's own title label stays at 16), a menu says its size, and no text size is a
+// number.
+QStringList sizeRuleBreaches(const QString& source)
+{
+    static const QRegularExpression plainDialog(uR"((^|[^A-Za-z.])Dialog\s*\{)"_s);
+    static const QRegularExpression menu(uR"((^|[^A-Za-z.])Menu\s*\{)"_s);
+    static const QRegularExpression numericSize(uR"(\b(pixelSize|pointSize)\s*:\s*[0-9])"_s);
+    QStringList out;
+    const QStringList lines = source.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.trimmed().startsWith(u"//"_s))
+            continue;
+        if (plainDialog.match(line).hasMatch())
+            out << u"line %1: a plain Dialog (use TitledDialog)"_s.arg(i + 1);
+        if (numericSize.match(line).hasMatch())
+            out << u"line %1: a text size given as a number"_s.arg(i + 1);
+        if (menu.match(line).hasMatch()) {
+            bool sized = false;
+            for (qsizetype j = i + 1; j < qMin(i + 6, lines.size()) && !sized; ++j)
+                sized = lines.at(j).contains(u"font.pixelSize: AppTheme."_s);
+            if (!sized)
+                out << u"line %1: a Menu without font.pixelSize from AppTheme"_s.arg(i + 1);
+        }
+    }
+    return out;
+}
+
+TEST(TextScale, TheSourceRuleFindsPlainDialogsUnsizedMenusAndNumericSizes)
+{
+    const QString bad = uR"(Item {
+        Dialog { title: "t" }
+        Menu {
+            MenuItem { text: "a" }
+        }
+        Label { font.pixelSize: 13 }
+        // Dialog { } in a comment is fine
+        TitledDialog { title: "t" }
+        FileDialog { }
+        Menu {
+            font.pixelSize: AppTheme.fieldSize
+        }
+    })"_s;
+    const QStringList found = sizeRuleBreaches(bad);
+    EXPECT_EQ(found, (QStringList{u"line 2: a plain Dialog (use TitledDialog)"_s,
+                         u"line 3: a Menu without font.pixelSize from AppTheme"_s,
+                         u"line 6: a text size given as a number"_s}));
+}
+
+TEST(TextScale, EveryViewSourceKeepsTheSizeRules)
+{
+    QStringList breaches;
+    for (const QUrl& url : test::moduleQmlFiles()) {
+        QFile f(u":"_s + url.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(url.toString());
+        for (const QString& b : sizeRuleBreaches(QString::fromUtf8(f.readAll())))
+            breaches << url.path() + u": "_s + b;
+    }
+    EXPECT_TRUE(breaches.isEmpty()) << qPrintable(breaches.join(u'\n'));
+}
+
+// Texts outside the views (the tray's menu, a message box) draw in the application
+// font: it takes the scale too, live, while the controls of a view keep theirs (no
+// text is scaled twice).
+TEST(TextScale, TheApplicationFontFollowsTheLanguageAndViewsAreNotScaledTwice)
+{
+    test::TestPlatform platform;
+    LanguageGuard guard;
+    auto& l = Localization::instance();
+    l.setLanguage(u"en"_s);
+    Fonts::followLanguage();
+    QMenu menu;
+    menu.addAction(u"Open"_s);
+    const std::vector<std::pair<const char*, double>> languages{{"en", 10.0}, {"bn", 11.2}, {"en", 10.0}};
+    for (const auto& [code, points] : languages) {
+        l.setLanguage(QString::fromLatin1(code));
+        EXPECT_NEAR(QGuiApplication::font().pointSizeF(), points, 0.01) << code;
+        EXPECT_NEAR(menu.font().pointSizeF(), points, 0.01) << code;
+    }
+
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    ASSERT_TRUE(window);
+    auto page = createIn(*engine, *window, R"(import QtQuick
+        import QtQuick.Controls
+        import Brovan
+        Column {
+            property alias button: button
+            property alias field: field
+            Button { id: button; text: "b" }
+            TextField { id: field; text: "f"; font.pixelSize: AppTheme.fieldSize }
+        })");
+    ASSERT_TRUE(page);
+    const QStringList mismatches = scaleMismatches(*window);
+    EXPECT_TRUE(mismatches.isEmpty()) << qPrintable(mismatches.join(u'\n'));
+    l.setLanguage(u"bn"_s);
+    EXPECT_EQ(page->property("button").value<QObject*>()->property("font").value<QFont>().pixelSize(), 16);
+    EXPECT_EQ(page->property("field").value<QObject*>()->property("font").value<QFont>().pixelSize(), 18);
+    l.setLanguage(u"en"_s);
+}
+
 class EveryViewText : public ::testing::TestWithParam<QUrl> { };
 
 TEST_P(EveryViewText, FollowsTheBengaliScale)
@@ -205,6 +313,13 @@ TEST_P(EveryViewText, FollowsTheBengaliScale)
     auto load = test::loadQml(*engine, GetParam(), test::fixtureFor(type, &owner));
     ASSERT_TRUE(load.object) << qPrintable(load.problems.join(u'\n'));
     QObject* view = load.object.get();
+    // A window (the program's root window) is measured as it is: its own font is the one
+    // every page inside it inherits.
+    if (auto* own = qobject_cast<QQuickWindow*>(view)) {
+        const QStringList mismatches = scaleMismatches(*own);
+        EXPECT_TRUE(mismatches.isEmpty()) << qPrintable(type) << ":\n" << qPrintable(mismatches.join(u'\n'));
+        return;
+    }
     auto* item = qobject_cast<QQuickItem*>(view);
     const bool popup = view->inherits("QQuickPopup");
     if (!item && !popup)

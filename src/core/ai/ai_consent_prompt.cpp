@@ -5,6 +5,8 @@
 
 #include <QCoroSignal>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +24,41 @@ AiConsentPrompt::~AiConsentPrompt()
         emit m_answer->given(false);
 }
 
+QQuickItem* AiConsentPrompt::view() const
+{
+    for (QObject* o = parent(); o; o = o->parent())
+        if (auto* item = qobject_cast<QQuickItem*>(o))
+            return item;
+    return nullptr;
+}
+
+bool AiConsentPrompt::viewOnScreen() const
+{
+    // A prompt made outside any view (C++ callers) has nothing to be hidden by.
+    for (QObject* o = parent(); o; o = o->parent())
+        if (auto* item = qobject_cast<QQuickItem*>(o))
+            return item->isVisible() && item->window() && item->window()->isVisible();
+    return true;
+}
+
+void AiConsentPrompt::followView()
+{
+    QQuickItem* item = view();
+    if (!item)
+        return;
+    // The view left the screen while asking: nobody is there to answer.
+    auto check = [this] {
+        if (m_asking && !viewOnScreen())
+            answer(false);
+    };
+    for (QQuickItem* i = item; i; i = i->parentItem()) {
+        m_viewWatch << connect(i, &QQuickItem::visibleChanged, this, check);
+        m_viewWatch << connect(i, &QQuickItem::windowChanged, this, check);
+    }
+    if (QQuickWindow* w = item->window())
+        m_viewWatch << connect(w, &QWindow::visibleChanged, this, check);
+}
+
 QString AiConsentPrompt::blockedText(AiConsentScope scope)
 {
     return Localization::instance().t(
@@ -32,6 +69,9 @@ QCoro::Task<bool> AiConsentPrompt::ensureAiConsent(AiConsentScope scope)
 {
     if (AiConsentStore::has(scope))
         co_return true;
+    // A view that is not on screen cannot show the question.
+    if (!viewOnScreen())
+        co_return false;
     QPointer guard{this};
     // One question at a time. A feature that asks for another scope meanwhile waits
     // for that answer (which grants only its own scope), then asks its own question.
@@ -47,6 +87,7 @@ QCoro::Task<bool> AiConsentPrompt::ensureAiConsent(AiConsentScope scope)
         m_scope = scope;
         m_asking = true;
         m_answer = std::make_shared<AiConsentAnswer>();
+        followView();
         emit askingChanged();
     }
     // A second feature that asks for the same scope meanwhile waits for the same answer.
@@ -78,6 +119,9 @@ void AiConsentPrompt::answer(bool agreed)
     if (!m_asking)
         return;
     m_asking = false;
+    for (const auto& c : std::as_const(m_viewWatch))
+        disconnect(c);
+    m_viewWatch.clear();
     const std::shared_ptr<AiConsentAnswer> answer = std::move(m_answer);
     emit askingChanged();
     emit answered(agreed);

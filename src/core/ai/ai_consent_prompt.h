@@ -3,10 +3,13 @@
 #include "core/ai/ai_consent_store.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+
+class QQuickItem;
 
 namespace brovan {
 
@@ -22,7 +25,8 @@ signals:
 // is stored for the scope; otherwise the consent dialog that the owning view shows
 // (`AiConsentDialog`, bound to `asking`) decides. Agreeing stores the consent; declining
 // stores nothing, says why the feature stays off, and the dialog comes again next time.
-// A prompt whose view has gone answers false.
+// A prompt whose view has gone, or is not on screen (hidden, out of its window), answers
+// false: the view is the nearest item among the prompt's owners.
 class AiConsentPrompt : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -55,7 +59,13 @@ signals:
     void decided(bool allowed);
 
 private:
+    QQuickItem* view() const;
+    bool viewOnScreen() const;
+    // Answers false when the view leaves the screen while the question is open.
+    void followView();
+
     bool m_asking = false;
+    QList<QMetaObject::Connection> m_viewWatch;
     bool m_gone = false;
     std::shared_ptr<AiConsentAnswer> m_answer; // of the open question
     AiConsentScope m_scope = AiConsentScope::serverAi;

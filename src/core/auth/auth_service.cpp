@@ -3,6 +3,8 @@
 #include "core/access/session_profile_store.h"
 #include "core/auth/session_hooks.h"
 #include "core/auth/token_store.h"
+#include "core/database/database_error.h"
+#include "core/database/db_encryption.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "platform/platform.h"
@@ -145,12 +147,23 @@ QCoro::Task<> AuthService::persistSession(QJsonObject answer, QString fallbackEm
     // Checked again now that the server has answered: a keyring locked or stopped
     // meanwhile would lose the tokens. Nothing is kept elsewhere; the user is told what
     // is missing.
-    if (!co_await secureStorageKeepsSecrets()) {
+    // The database key too, before the session is entered: once it is, the sign-in page
+    // is gone, and a database that cannot open would leave the user in an empty shell.
+    bool kept = co_await secureStorageKeepsSecrets();
+    if (kept) {
+        try {
+            co_await DbEncryption::keyOrCreate();
+            co_await TokenStore::save(accessToken, email, userName, refreshToken, tenant);
+        } catch (const DatabaseError&) {
+            kept = false;
+        } catch (const SecretNotKept&) {
+            kept = false;
+        }
+    }
+    if (!kept) {
         co_await logoutUnkeptSession(accessToken);
         throw AuthException(tr(u"auth_keyring.missing"_s));
     }
-
-    co_await TokenStore::save(accessToken, email, userName, refreshToken, tenant);
 
     QList<QJsonObject> companies;
     for (const auto& c : answer.value(u"companies"_s).toArray())
@@ -218,6 +231,8 @@ static QCoro::Task<ApiResponse> postOrExplain(QString path, QJsonObject body, QS
 
 QCoro::Task<> AuthService::requestLoginOtp(QString phone)
 {
+    // No code is sent for a sign-in that could not be kept.
+    co_await requireCredentialStore();
     const QJsonObject body{{u"phone"_s, phone.trimmed()}};
     const QString path = u"/auth/login/request-otp"_s;
     const QString fallback = u"auto.otp_send_failed"_s;
@@ -226,6 +241,8 @@ QCoro::Task<> AuthService::requestLoginOtp(QString phone)
 
 QCoro::Task<> AuthService::requestSignupOtp(QString phone)
 {
+    // No code is sent for a sign-in that could not be kept.
+    co_await requireCredentialStore();
     const QJsonObject body{{u"phone"_s, phone.trimmed()}};
     const QString path = u"/auth/signup/request-otp"_s;
     const QString fallback = u"auto.otp_send_failed"_s;
@@ -234,6 +251,7 @@ QCoro::Task<> AuthService::requestSignupOtp(QString phone)
 
 QCoro::Task<QString> AuthService::verifySignupOtp(QString phone, QString otp)
 {
+    co_await requireCredentialStore();
     const QJsonObject body{{u"phone"_s, phone.trimmed()}, {u"otp"_s, otp.trimmed()}};
     const QString path = u"/auth/signup/verify-otp"_s;
     const QString fallback = u"auto.otp_verify_failed"_s;

@@ -58,14 +58,12 @@ QCoro::Task<std::optional<QString>> TokenStore::readSecret(QString key)
     co_return r.valueOrNone();
 }
 
-QCoro::Task<> TokenStore::writeSecret(QString key, std::optional<QString> value)
+QCoro::Task<bool> TokenStore::writeSecret(QString key, std::optional<QString> value)
 {
-    // A failed write leaves the in-memory value as set; there is nothing better to do.
     auto& storage = Platform::secureStorage();
     if (value)
-        co_await storage.write(key, *value);
-    else
-        co_await storage.remove(key);
+        co_return co_await storage.write(key, *value);
+    co_return co_await storage.remove(key);
 }
 
 void TokenStore::storeOptional(const QString& key, const std::optional<QString>& value)
@@ -134,6 +132,14 @@ bool TokenStore::takeRestoredSession()
 QCoro::Task<> TokenStore::save(QString accessToken, std::optional<QString> email, std::optional<QString> userName,
     QString refreshToken, std::optional<QString> tenantSlug)
 {
+    // Stored before it is published: a session whose tokens the store refused is not
+    // entered at all (it would last until the window closes and leave nothing behind).
+    const bool accessKept = co_await writeSecret(accessKey, accessToken);
+    const bool refreshKept = accessKept && co_await writeSecret(refreshKey, refreshToken);
+    if (!refreshKept) {
+        co_await clear();
+        throw SecretNotKept();
+    }
     auto& self = instance();
     self.m_restored = false;
     self.m_access = accessToken;
@@ -142,8 +148,6 @@ QCoro::Task<> TokenStore::save(QString accessToken, std::optional<QString> email
     self.m_userName = userName;
     self.m_tenant = tenantSlug;
     self.publish();
-    co_await writeSecret(accessKey, accessToken);
-    co_await writeSecret(refreshKey, refreshToken);
     // What is stored always matches what is in memory: a slug, name or e-mail left
     // from the previous session would, at the next start, open the previous tenant's
     // database under the new tenant's tokens.
@@ -170,8 +174,10 @@ QCoro::Task<> TokenStore::switchTo(QString accessToken, QString refreshToken, st
     self.m_refresh = refreshToken;
     self.m_tenant = tenantSlug;
     emit self.sessionChanged();
-    co_await writeSecret(accessKey, accessToken);
-    co_await writeSecret(refreshKey, refreshToken);
+    // The session goes on in memory when the store refuses (the switch succeeded on the
+    // server); the next start then asks to sign in again.
+    if (!co_await writeSecret(accessKey, accessToken) || !co_await writeSecret(refreshKey, refreshToken))
+        qWarning("the switched session's tokens could not be stored");
     storeOptional(tenantKey, tenantSlug);
 }
 
@@ -180,14 +186,16 @@ QCoro::Task<> TokenStore::updateAccess(QString accessToken, std::optional<QStrin
     auto& self = instance();
     self.m_access = accessToken;
     self.m_refresh = refreshToken;
-    co_await writeSecret(accessKey, accessToken);
-    co_await writeSecret(refreshKey, refreshToken);
+    // As above: the renewed session lasts this run even when the store refuses.
+    if (!co_await writeSecret(accessKey, accessToken) || !co_await writeSecret(refreshKey, refreshToken))
+        qWarning("the renewed session's tokens could not be stored");
 }
 
 QCoro::Task<> TokenStore::saveDeviceToken(QString token)
 {
     instance().m_device = token;
-    co_await writeSecret(deviceKey, token);
+    if (!co_await writeSecret(deviceKey, token))
+        qWarning("the device token could not be stored");
 }
 
 QCoro::Task<> TokenStore::clear()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <exception>
 #include <optional>
 
 class QQmlEngine;
@@ -13,12 +14,18 @@ class QJSEngine;
 
 namespace brovan {
 
+// The secure storage refused to keep a session's token.
+class SecretNotKept final : public std::exception {
+public:
+    const char* what() const noexcept override { return "a session token could not be stored"; }
+};
+
 // The signed-in session of this installation's one user: the server's access and
 // refresh tokens, the change-log device token, the tenant, the user's name and e-mail
 // and the companies the user may switch to. Every value is held in memory for
 // synchronous reads; tokens persist in the secure storage, the rest in the preferences.
-// The in-memory value changes first and persistence follows, so every reader sees a
-// new session at once. `loggedIn` is the one published sign-in flag the root view follows.
+// Elsewhere the in-memory value changes first and persistence follows, so every reader
+// sees a change at once; a new session is stored before it is published. `loggedIn` is the one published sign-in flag the root view follows.
 class TokenStore final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -53,7 +60,9 @@ public:
     // Start-up: discards a session made against another server, moves legacy plain
     // tokens into the secure storage, loads the rest and publishes.
     static QCoro::Task<> load();
-    // A new session after sign-in; publishes signed-in before anything is written.
+    // A new session after sign-in: its tokens are stored first, then it is published.
+    // Throws SecretNotKept, with nothing kept of it (nor of the session before), when
+    // the secure storage refuses a token.
     static QCoro::Task<> save(QString accessToken, std::optional<QString> email, std::optional<QString> userName,
         QString refreshToken, std::optional<QString> tenantSlug);
     static QCoro::Task<> saveCompanies(QList<QJsonObject> companies);
@@ -86,7 +95,8 @@ private:
     explicit TokenStore(QObject* parent = nullptr);
     void publish();
     static QCoro::Task<std::optional<QString>> readSecret(QString key);
-    static QCoro::Task<> writeSecret(QString key, std::optional<QString> value);
+    // False when the secure storage refused the write or the removal.
+    static QCoro::Task<bool> writeSecret(QString key, std::optional<QString> value);
     static QCoro::Task<> migrateLegacy();
     static void storeOptional(const QString& key, const std::optional<QString>& value);
 

@@ -85,6 +85,15 @@ Rectangle {
             highlighted: true
             enabled: !form.busy
             text: form.busy ? "" : qsTr("auto.unlock")
+            // A fill of its own: the style's raised fill is an effect that the software
+            // renderer leaves out, and the navy label would vanish on the navy page.
+            background: Rectangle {
+                implicitHeight: 48
+                radius: AppTheme.buttonRadius
+                color: unlockButton.down ? Qt.darker(AppTheme.darkPrimary, 1.15)
+                     : unlockButton.hovered ? Qt.lighter(AppTheme.darkPrimary, 1.08) : AppTheme.darkPrimary
+                opacity: unlockButton.enabled ? 1 : 0.6
+            }
             // Navy on the light accent: the style's white text would barely show.
             contentItem: Label {
                 text: unlockButton.text

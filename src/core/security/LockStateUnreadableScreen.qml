@@ -37,6 +37,15 @@ Rectangle {
                 enabled: !screen.gate.busy
                 text: qsTr("app_lock_unreadable.retry")
                 onClicked: screen.gate.retry()
+                // A fill of its own: the style's raised fill is an effect that the software
+                // renderer leaves out, and the navy label would vanish on the navy page.
+                background: Rectangle {
+                    implicitHeight: 40
+                    radius: AppTheme.buttonRadius
+                    color: retryButton.down ? Qt.darker(AppTheme.darkPrimary, 1.15)
+                         : retryButton.hovered ? Qt.lighter(AppTheme.darkPrimary, 1.08) : AppTheme.darkPrimary
+                    opacity: retryButton.enabled ? 1 : 0.6
+                }
                 // Navy on the light accent: the style's white text would barely show.
                 contentItem: Label {
                     text: retryButton.text

@@ -6,6 +6,7 @@
 #include "core/ui/theme_controller.h"
 
 #include <QJSEngine>
+#include <algorithm>
 #include <cmath>
 
 namespace brovan {
@@ -67,6 +68,17 @@ QColor withOpacity(const QColor& c, double opacity)
     return r;
 }
 
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
 QColor overlay(const QColor& top, const QColor& bottom)
 {
     const double a = top.alphaF();
@@ -125,6 +137,23 @@ QString AppTheme::fontFamily() const
 QString AppTheme::bengaliFontFamily() const
 {
     return QString::fromLatin1(Fonts::bengaliFamily);
+}
+
+QColor AppTheme::readable(const QColor& color, const QColor& against) const
+{
+    constexpr double wanted = 4.5;
+    const QColor base = color.toHsv();
+    // Darken against a light colour, lighten against a dark one: the side that can reach
+    // the ratio at all.
+    const bool darken = contrastRatio(against, Qt::black) >= contrastRatio(against, Qt::white);
+    QColor c = base;
+    for (int step = 0; step <= 100 && contrastRatio(c, against) < wanted; ++step) {
+        const double f = step / 100.0;
+        const double value = darken ? base.valueF() * (1 - f) : base.valueF() + (1 - base.valueF()) * f;
+        const double saturation = darken ? base.saturationF() : base.saturationF() * (1 - f);
+        c = QColor::fromHsvF(base.hsvHueF(), float(saturation), float(value), base.alphaF()).toRgb();
+    }
+    return c.toRgb();
 }
 
 QColor AppTheme::tableHeadingFill() const

@@ -54,6 +54,9 @@ QColor lerpColor(const QColor& a, const QColor& b, double t);
 QColor withOpacity(const QColor& c, double opacity);
 // `top` laid over an opaque `bottom` (alpha compositing).
 QColor overlay(const QColor& top, const QColor& bottom);
+// The contrast ratio of two opaque colours (relative luminance, as the accessibility
+// guidelines define it): 1 for equal colours, 21 for black on white.
+double contrastRatio(const QColor& a, const QColor& b);
 
 // The component metrics and derived colours of the theme, in one place so that every
 // base view draws a button, a field, a card or a table the same way. Colours follow
@@ -145,6 +148,10 @@ public:
     QColor onPrimary() const { return QColor::fromRgba(0xFFFFFFFF); }
     QString fontFamily() const;
     QString bengaliFontFamily() const;
+    // `color` in a darker (or, against a darker colour, lighter) shade of its own hue,
+    // just far enough that text and its ground read at 4.5 : 1; unchanged when it does
+    // already. For a palette colour that is too pale under white text or on the canvas.
+    Q_INVOKABLE QColor readable(const QColor& color, const QColor& against) const;
     // foreground at 5.5 % laid over card
     QColor tableHeadingFill() const;
     // foreground at 75 %

@@ -1,7 +1,10 @@
 #include "core/ui/fonts.h"
 
+#include "core/l10n/localization.h"
+
 #include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,6 +41,21 @@ QFont applicationFont(qreal pointSize)
     f.setFamilies({QString::fromLatin1(bengaliFamily), QString::fromLatin1(latinFamily)});
     f.setPointSizeF(pointSize);
     return f;
+}
+
+static void applyApplicationFontForLanguage()
+{
+    QGuiApplication::setFont(applicationFont(applicationPointSize * Localization::instance().textScale()));
+}
+
+void followLanguage()
+{
+    static bool following = false;
+    applyApplicationFontForLanguage();
+    if (following)
+        return;
+    following = true;
+    QObject::connect(&Localization::instance(), &Localization::languageChanged, qApp, &applyApplicationFontForLanguage);
 }
 
 } // namespace brovan::Fonts

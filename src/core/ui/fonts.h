@@ -13,8 +13,14 @@ inline constexpr auto bengaliFamily = "Noto Sans Bengali";
 
 // Registers every bundled font with the font database; returns the families added.
 QStringList registerBundled();
+// The application font's size in English.
+inline constexpr qreal applicationPointSize = 10;
 // The application font: Noto Sans Bengali for Bengali, Noto Sans for Latin text.
-QFont applicationFont(qreal pointSize = 10);
+QFont applicationFont(qreal pointSize = applicationPointSize);
+// Sets the application font for the language in force (its text scale applied: Bengali
+// draws larger) and again at every language switch, so texts outside the views (the
+// tray menu, message boxes) follow the language as the views do. Once per process.
+void followLanguage();
 // Path of a bundled font file in the resources ("NotoSansBengali-Regular.ttf").
 QString resourcePath(const QString& fileName);
 } // namespace Fonts

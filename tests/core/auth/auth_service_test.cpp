@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_service.h"
 #include "core/auth/session_hooks.h"
+#include "core/database/db_encryption.h"
 #include "core/l10n/localization.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "features/auth/providers/sign_in_flow.h"
@@ -116,6 +117,58 @@ TEST_F(AuthServiceTest, StoreLostWhileTheServerAnswersLogsTheIssuedSessionOut)
     EXPECT_FALSE(TokenStore::tenantSlug());
     EXPECT_EQ(platform.secrets->size(), 0);
     EXPECT_TRUE(SessionProfileStore::current().permissions.isEmpty());
+}
+
+// The store keeps the probe but refuses what the session needs (the database key, or
+// a token): the sign-in ends on the sign-in page with the plain message, the issued
+// session is logged out, and nothing of it is kept. Otherwise the shell would open over
+// a database that cannot open.
+TEST_F(AuthServiceTest, StoreThatRefusesTheDatabaseKeyOrATokenKeepsNoSession)
+{
+    SessionStandIn standIn(server);
+    standIn.addUser({u"u1"_s, u"karim@shop.com"_s, u"secret"_s, u"Karim"_s, u"shop-a"_s, u"Shop A"_s, u"Owner"_s,
+        u"মালিক"_s, {u"settings.manage"_s}});
+    for (const QString& refused : {QString::fromLatin1(DbEncryption::keyName), TokenStore::accessKey,
+             TokenStore::refreshKey}) {
+        platform.secrets->failWritesOf = {refused};
+        const size_t logoutsBefore = server.requestsTo("POST", "/api/auth/logout").size();
+
+        auto out = run(AuthService::login(u"karim@shop.com"_s, u"secret"_s));
+
+        ASSERT_TRUE(out.errorAs<AuthException>()) << qPrintable(refused);
+        EXPECT_EQ(out.errorAs<AuthException>()->message(), Localization::instance().t(u"auth_keyring.missing"_s));
+        EXPECT_EQ(server.requestsTo("POST", "/api/auth/logout").size(), logoutsBefore + 1) << qPrintable(refused);
+        EXPECT_EQ(standIn.liveTokens(), 0) << qPrintable(refused);
+        EXPECT_FALSE(TokenStore::isLoggedIn());
+        EXPECT_FALSE(TokenStore::tenantSlug());
+        EXPECT_FALSE(platform.secrets->peek(TokenStore::accessKey));
+        EXPECT_FALSE(platform.secrets->peek(TokenStore::refreshKey));
+        EXPECT_TRUE(SessionProfileStore::current().permissions.isEmpty());
+    }
+    platform.secrets->failWritesOf.clear();
+    ASSERT_TRUE(run(AuthService::login(u"karim@shop.com"_s, u"secret"_s)).ok());
+    EXPECT_TRUE(platform.secrets->peek(QString::fromLatin1(DbEncryption::keyName))); // the key is there first
+}
+
+// No code is sent by SMS for a sign-in or signup that the store could not keep.
+TEST_F(AuthServiceTest, CodesAreNotSentWithoutAWorkingCredentialStore)
+{
+    for (const char* path : {"/api/auth/login/request-otp", "/api/auth/signup/request-otp", "/api/auth/signup/verify-otp"})
+        server.on("POST", path, ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"signupToken"_s, u"st"_s}}}}));
+    platform.secrets->failWrites = true;
+    const QString expected = Localization::instance().t(u"auth_keyring.missing"_s);
+    auto login = run(AuthService::requestLoginOtp(u"01712345678"_s));
+    auto signup = run(AuthService::requestSignupOtp(u"01712345678"_s));
+    auto verify = run(AuthService::verifySignupOtp(u"01712345678"_s, u"123456"_s));
+    for (const auto& e : {login.errorAs<AuthException>(), signup.errorAs<AuthException>(), verify.errorAs<AuthException>()}) {
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->message(), expected);
+    }
+    for (const char* path : {"/api/auth/login/request-otp", "/api/auth/signup/request-otp", "/api/auth/signup/verify-otp"})
+        EXPECT_TRUE(server.requestsTo("POST", path).empty()) << path;
+    platform.secrets->failWrites = false;
+    EXPECT_TRUE(run(AuthService::requestLoginOtp(u"01712345678"_s)).ok());
+    EXPECT_EQ(server.requestsTo("POST", "/api/auth/login/request-otp").size(), 1u);
 }
 
 // Signup creates the company only when the store can keep the session that follows.

@@ -82,15 +82,28 @@ TEST_F(TokenStoreTest, MalformedCompaniesGiveEmptyList)
     EXPECT_EQ(TokenStore::companies().at(0).value(u"tenantId"_s).toString(), u"t2"_s);
 }
 
-TEST_F(TokenStoreTest, SavePublishesBeforeWritingAndEmptyTokenIsSignedOut)
+// A session whose tokens the store refuses is not entered: nothing of it stays in
+// memory or in the store, and the caller hears of it (either token refused).
+TEST_F(TokenStoreTest, SaveKeepsNothingWhenTheStoreRefusesATokenAndEmptyTokenIsSignedOut)
 {
+    for (const QString& refused : {TokenStore::accessKey, TokenStore::refreshKey}) {
+        QSignalSpy spy(&TokenStore::instance(), &TokenStore::loggedInChanged);
+        platform.secrets->failWritesOf = {refused};
+        auto out = run(TokenStore::save(u"acc"_s, std::nullopt, std::nullopt, u"ref"_s, u"shop-b"_s));
+        EXPECT_TRUE(out.errorAs<SecretNotKept>()) << qPrintable(refused);
+        EXPECT_FALSE(TokenStore::isLoggedIn());
+        EXPECT_FALSE(TokenStore::accessToken());
+        EXPECT_FALSE(TokenStore::tenantSlug());
+        EXPECT_FALSE(platform.secrets->peek(TokenStore::accessKey));
+        EXPECT_FALSE(platform.secrets->peek(TokenStore::refreshKey));
+        EXPECT_EQ(spy.count(), 0) << "never published";
+    }
+    platform.secrets->failWritesOf.clear();
     QSignalSpy spy(&TokenStore::instance(), &TokenStore::loggedInChanged);
-    platform.secrets->failWrites = true; // persistence fails: memory still holds the session
-    auto task = TokenStore::save(u"acc"_s, std::nullopt, std::nullopt, u"ref"_s, u"shop-b"_s);
+    ASSERT_TRUE(run(TokenStore::save(u"acc"_s, std::nullopt, std::nullopt, u"ref"_s, u"shop-b"_s)).ok());
     EXPECT_TRUE(TokenStore::isLoggedIn());
     EXPECT_EQ(spy.count(), 1);
-    run(std::move(task));
-    EXPECT_EQ(TokenStore::accessToken(), u"acc"_s);
+    EXPECT_EQ(platform.secrets->peek(TokenStore::accessKey), u"acc"_s);
 
     run(TokenStore::updateAccess(u""_s, u"ref"_s));
     EXPECT_FALSE(TokenStore::isLoggedIn());

@@ -9,6 +9,8 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 using namespace brovan;
@@ -94,6 +96,45 @@ TEST_F(AiConsentPromptTest, AQuestionWhoseViewIsGoneAnswersFalse)
     EXPECT_EQ(QCoro::waitFor(std::move(pending)).value, false);
     EXPECT_FALSE(AiConsentStore::has(AiConsentScope::serverAi));
     EXPECT_TRUE(SnackBus::instance().lastText().isEmpty());
+}
+
+// The view that asks is no longer on screen (hidden, taken out of its window, or its
+// window hidden): no question is shown, and one that is open is answered false.
+TEST_F(AiConsentPromptTest, AQuestionWhoseViewIsOffScreenAnswersFalse)
+{
+    enum class Away { HiddenBefore, HiddenWhileAsking, OutOfWindowWhileAsking, WindowHiddenWhileAsking };
+    for (const Away away : {Away::HiddenBefore, Away::HiddenWhileAsking, Away::OutOfWindowWhileAsking,
+             Away::WindowHiddenWhileAsking}) {
+        QQuickWindow window;
+        window.resize(200, 200);
+        window.show();
+        QQuickItem view(window.contentItem());
+        AiConsentPrompt prompt(&view);
+        if (away == Away::HiddenBefore)
+            view.setVisible(false);
+        auto pending = ask(prompt, AiConsentScope::serverAi);
+        if (away != Away::HiddenBefore) {
+            ASSERT_TRUE(prompt.asking()) << int(away);
+            if (away == Away::HiddenWhileAsking)
+                view.setVisible(false);
+            else if (away == Away::OutOfWindowWhileAsking)
+                view.setParentItem(nullptr);
+            else
+                window.hide();
+        }
+        EXPECT_FALSE(prompt.asking()) << int(away);
+        EXPECT_EQ(QCoro::waitFor(std::move(pending)).value, false) << int(away);
+        EXPECT_FALSE(AiConsentStore::has(AiConsentScope::serverAi));
+    }
+    // On screen, the question waits for its answer.
+    QQuickWindow window;
+    window.show();
+    QQuickItem view(window.contentItem());
+    AiConsentPrompt prompt(&view);
+    auto pending = ask(prompt, AiConsentScope::serverAi);
+    EXPECT_TRUE(prompt.asking());
+    prompt.answer(true);
+    EXPECT_EQ(QCoro::waitFor(std::move(pending)).value, true);
 }
 
 // The dialog opens for the question with the scope's texts, and its agree button answers.

@@ -106,3 +106,31 @@ TEST(AppRadiusTest, Scale)
     EXPECT_EQ(r.chipR(), 6);
     EXPECT_EQ(r.pillR(), 999);
 }
+
+// A palette colour too pale for its text is darkened (or, on a dark ground, lightened)
+// in its own hue just enough to read at 4.5 : 1; one that reads already is kept.
+TEST(AppThemeReadable, ShadesAPaleColourInItsOwnHueJustEnough)
+{
+    const auto& theme = AppTheme::instance();
+    const QColor white(Qt::white);
+    struct Case {
+        QColor color;
+        QColor against;
+    };
+    const std::vector<Case> cases{
+        {QColor(0x3B7DE8), white},              // the primary under white text
+        {QColor(0xFF3B30), white},              // destructive
+        {QColor(0x34C759), white},              // success
+        {QColor(0x8E8E93), QColor(0xF4F6FA)},   // muted text on the canvas
+        {QColor(0x2B4E8C), QColor(0x0E1E33)},   // a dark blue on the navy: lightened
+    };
+    for (const auto& c : cases) {
+        const QColor r = theme.readable(c.color, c.against);
+        EXPECT_GE(contrastRatio(r, c.against), 4.5) << qPrintable(c.color.name());
+        EXPECT_LT(contrastRatio(r, c.against), 5.2) << qPrintable(c.color.name()) << " shaded too far: " << qPrintable(r.name());
+        if (c.color.hsvSaturation() > 20)
+            EXPECT_NEAR(r.hsvHue(), c.color.hsvHue(), 3) << qPrintable(c.color.name());
+    }
+    EXPECT_EQ(theme.readable(QColor(0x1C1C1E), white), QColor(0x1C1C1E));
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+}

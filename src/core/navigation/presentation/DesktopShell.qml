@@ -74,28 +74,19 @@ Page {
                 // Brand header with the collapse / expand button.
                 Item {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: ctl.collapsed ? 84 : 64
-                    // The program's icon with its name; collapsed, the icon alone.
-                    Row {
+                    Layout.preferredHeight: ctl.collapsed ? 84 : 128
+                    // Expanded: the stacked logo, centred, with the collapse button over its
+                    // top-right corner; collapsed, the icon alone with the button below it.
+                    Image {
+                        id: stackedLogo
                         visible: !ctl.collapsed
-                        anchors.left: parent.left
-                        anchors.leftMargin: 4
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 10
-                        Image {
-                            anchors.verticalCenter: parent.verticalCenter
-                            source: "qrc:/assets/branding/app-icon-64.png"
-                            sourceSize: Qt.size(64, 64)
-                            width: 34; height: 34
-                            smooth: true
-                        }
-                        Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Brovan Business"
-                            color: AppColors.foreground
-                            font.pixelSize: AppTheme.titleSize
-                            font.bold: true
-                        }
+                        anchors.centerIn: parent
+                        width: 120; height: 120
+                        source: AppColors.isDark ? "qrc:/assets/branding/logo-stacked-dark.png"
+                                                 : "qrc:/assets/branding/logo-stacked.png"
+                        sourceSize: Qt.size(240, 240)
+                        smooth: true
+                        mipmap: true
                     }
                     Image {
                         visible: ctl.collapsed
@@ -107,10 +98,10 @@ Page {
                         smooth: true
                     }
                     ToolButton {
-                        anchors.right: ctl.collapsed ? undefined : parent.right
-                        anchors.horizontalCenter: ctl.collapsed ? parent.horizontalCenter : undefined
-                        anchors.bottom: ctl.collapsed ? parent.bottom : undefined
-                        anchors.top: ctl.collapsed ? undefined : parent.top
+                        objectName: "sidebarToggle"
+                        // Over the logo's top-right corner when expanded.
+                        x: ctl.collapsed ? (parent.width - width) / 2 : stackedLogo.x + stackedLogo.width - width / 2 - 4
+                        y: ctl.collapsed ? parent.height - height : stackedLogo.y - 4
                         width: 32; height: 32
                         ToolTip.visible: hovered
                         ToolTip.text: "Ctrl+B"

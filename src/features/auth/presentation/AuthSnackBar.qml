@@ -35,7 +35,8 @@ Item {
         closePolicy: Popup.NoAutoClose
         background: Rectangle {
             radius: AppTheme.snackRadius
-            color: bar.success ? AppColors.success : AppColors.destructive
+            // Shades of the two colours that white text reads on (4.5 : 1).
+            color: AppTheme.readable(bar.success ? AppColors.success : AppColors.destructive, AppTheme.onPrimary)
         }
         contentItem: Label {
             id: label

@@ -83,6 +83,40 @@ Page {
             Layout.alignment: Qt.AlignVCenter
             spacing: 14
 
+            // The logo on a soft blue glow. Both are textures, like the backdrop: no
+            // other kind of shape for the first frame to prepare.
+            Item {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 6
+                implicitWidth: 200
+                implicitHeight: logo.height
+                Canvas {
+                    anchors.centerIn: parent
+                    width: 340
+                    height: 150
+                    onPaint: {
+                        const ctx = getContext("2d")
+                        ctx.reset()
+                        ctx.scale(1, height / width)
+                        const r = width / 2
+                        const g = ctx.createRadialGradient(r, r, 0, r, r, r)
+                        g.addColorStop(0, Qt.alpha(page.blue, 0.42))
+                        g.addColorStop(0.5, Qt.alpha(page.blue, 0.16))
+                        g.addColorStop(1, Qt.alpha(page.blue, 0))
+                        ctx.fillStyle = g
+                        ctx.fillRect(0, 0, width, width)
+                    }
+                }
+                Image {
+                    id: logo
+                    width: 200
+                    height: Math.round(width * sourceSize.height / Math.max(1, sourceSize.width))
+                    source: "qrc:/assets/branding/logo-horizontal-dark.png"
+                    smooth: true
+                    mipmap: true
+                }
+            }
+
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 0
@@ -419,7 +453,7 @@ Page {
     // Made only when it is needed: the first frame does not wait for a dialog it rarely shows.
     Loader {
         active: form.unsentCount > 0
-        sourceComponent: Dialog {
+        sourceComponent: TitledDialog {
             id: unsentDialog
             parent: Overlay.overlay
             anchors.centerIn: Overlay.overlay

@@ -250,13 +250,34 @@ Page {
                 Layout.fillWidth: true
                 Layout.margins: 16
                 Button { visible: form.step > 1; flat: true; text: qsTr("onboarding.back"); onClicked: form.back() }
-                Button { flat: true; text: qsTr("onboarding.later"); Material.foreground: AppColors.mutedForeground; onClicked: form.later() }
+                // The muted grey itself reads at 3 : 1 on the canvas: a darker shade of it.
+                Button { flat: true; text: qsTr("onboarding.later"); Material.foreground: AppTheme.readable(AppColors.mutedForeground, AppColors.canvas); onClicked: form.later() }
                 Item { Layout.fillWidth: true }
                 Button {
+                    id: nextButton
                     implicitHeight: 44
                     highlighted: true
                     text: form.busy ? "" : (form.step === 4 ? qsTr("onboarding.finish") : qsTr("onboarding.next"))
                     onClicked: form.submit()
+                    // A fill of its own, in a shade of the primary that white reads on
+                    // (the primary itself gives 4 : 1); the style's raised fill is an
+                    // effect that the software renderer leaves out.
+                    readonly property color fill: AppTheme.readable(AppColors.primary, AppTheme.onPrimary)
+                    background: Rectangle {
+                        implicitWidth: 88
+                        implicitHeight: 44
+                        radius: AppTheme.buttonRadius
+                        color: nextButton.down ? Qt.darker(nextButton.fill, 1.15)
+                             : nextButton.hovered ? Qt.darker(nextButton.fill, 1.07) : nextButton.fill
+                        opacity: nextButton.enabled ? 1 : 0.6
+                    }
+                    contentItem: Label {
+                        text: nextButton.text
+                        font: nextButton.font
+                        color: AppTheme.onPrimary
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     BusyIndicator { anchors.centerIn: parent; running: form.busy; visible: form.busy; implicitWidth: 24; implicitHeight: 24 }
                 }
             }

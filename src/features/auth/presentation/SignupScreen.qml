@@ -207,6 +207,15 @@ Page {
                               : form.step === SignupController.OtpStep ? qsTr("auto.signup_verify_code")
                               : qsTr("auto.signup_create_company"))
                         onClicked: form.submit()
+                        // A fill of its own: the style's raised fill is an effect that the
+                        // software renderer leaves out, and the navy label would vanish.
+                        background: Rectangle {
+                            implicitHeight: 50
+                            radius: AppTheme.buttonRadius
+                            color: submitButton.down ? Qt.darker(page.blue, 1.15)
+                                 : submitButton.hovered ? Qt.lighter(page.blue, 1.08) : page.blue
+                            opacity: submitButton.enabled ? 1 : 0.6
+                        }
                         // Navy on the blue, as on the sign-in and lock pages (white reads at under 3 : 1).
                         contentItem: Label {
                             text: submitButton.text
