@@ -96,23 +96,39 @@ void buttonsUnder(QQuickItem* item, QList<QQuickItem*>& out)
         buttonsUnder(child, out);
 }
 
-class DarkPage : public ::testing::TestWithParam<const char*> { };
+// The page in the program's window, with its test fixture; the language is put back after.
+class DarkPage : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        engine = test::makeEngine();
+        window = test::makeProgramWindow(*engine);
+        ASSERT_TRUE(window);
+        load = test::loadQml(*engine, test::moduleQmlFile(type), test::fixtureFor(type, &owner));
+        page = qobject_cast<QQuickItem*>(load.object.get());
+        problems = load.problems.join(u'\n');
+        if (!page)
+            return;
+        page->setParentItem(window->contentItem());
+        page->setSize(window->size());
+    }
+    void TearDown() override { Localization::instance().setLanguage(was); }
+
+    test::TestPlatform platform;
+    const QString was = Localization::instance().language();
+    const QString type = QString::fromLatin1(GetParam());
+    QObject owner;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    test::QmlLoad load;
+    QQuickItem* page = nullptr;
+    QString problems;
+};
 
 TEST_P(DarkPage, EveryButtonLabelStandsOut)
 {
-    test::TestPlatform platform;
+    ASSERT_TRUE(page) << qPrintable(problems);
     auto& l10n = Localization::instance();
-    const QString was = l10n.language();
-    auto engine = test::makeEngine();
-    auto window = test::makeProgramWindow(*engine);
-    ASSERT_TRUE(window);
-    const QString type = QString::fromLatin1(GetParam());
-    QObject owner;
-    auto load = test::loadQml(*engine, test::moduleQmlFile(type), test::fixtureFor(type, &owner));
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
-    ASSERT_TRUE(page) << qPrintable(load.problems.join(u'\n'));
-    page->setParentItem(window->contentItem());
-    page->setSize(window->size());
 
     QList<QQuickItem*> buttons;
     buttonsUnder(page, buttons);
@@ -145,7 +161,6 @@ TEST_P(DarkPage, EveryButtonLabelStandsOut)
         }
         EXPECT_GT(measured, 0) << qPrintable(type);
     }
-    l10n.setLanguage(was);
 }
 
 // The colours a button says it has are not always what is drawn: the style's raised
@@ -201,19 +216,8 @@ bool shownOnScreen(QQuickItem* item)
 
 TEST_P(DarkPage, EveryVisibleButtonLabelStandsOutInThePicture)
 {
-    test::TestPlatform platform;
+    ASSERT_TRUE(page) << qPrintable(problems);
     auto& l10n = Localization::instance();
-    const QString was = l10n.language();
-    auto engine = test::makeEngine();
-    auto window = test::makeProgramWindow(*engine);
-    ASSERT_TRUE(window);
-    const QString type = QString::fromLatin1(GetParam());
-    QObject owner;
-    auto load = test::loadQml(*engine, test::moduleQmlFile(type), test::fixtureFor(type, &owner));
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
-    ASSERT_TRUE(page) << qPrintable(load.problems.join(u'\n'));
-    page->setParentItem(window->contentItem());
-    page->setSize(window->size());
     window->show();
 
     QList<QQuickItem*> buttons;
@@ -239,7 +243,6 @@ TEST_P(DarkPage, EveryVisibleButtonLabelStandsOutInThePicture)
         }
         EXPECT_GT(measured, 0) << qPrintable(type);
     }
-    l10n.setLanguage(was);
 }
 
 // The sign-in pages' messages (the missing keyring among them) are white on the

@@ -183,7 +183,7 @@ TEST_F(SessionScreens, LogosShowOnTheLoginPageAndInTheSidebarHeader)
     EXPECT_EQ(stacked->property("status").toInt(), 1);
     QQuickItem* header = stacked->parentItem();
     EXPECT_NEAR(stacked->x() + stacked->width() / 2, header->width() / 2, 1) << "centred";
-    QQuickItem* toggle = m_window->contentItem()->findChild<QQuickItem*>(u"sidebarToggle"_s);
+    QQuickItem* toggle = m_window->findChild<QQuickItem*>(u"sidebarToggle"_s);
     ASSERT_TRUE(toggle);
     const QPointF corner = stacked->mapToScene(QPointF(stacked->width(), 0));
     const QRectF button = toggle->mapRectToScene(QRectF(0, 0, toggle->width(), toggle->height()));

@@ -141,7 +141,9 @@ QString AppTheme::bengaliFontFamily() const
 
 QColor AppTheme::readable(const QColor& color, const QColor& against) const
 {
-    constexpr double wanted = 4.5;
+    // 4.5 : 1 with a little to spare: text is drawn smoothed, and its strokes seldom reach
+    // the full colour.
+    constexpr double wanted = 4.6;
     const QColor base = color.toHsv();
     // Darken against a light colour, lighten against a dark one: the side that can reach
     // the ratio at all.

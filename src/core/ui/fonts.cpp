@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
-#include <QGuiApplication>
+#include <QApplication>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,7 +45,9 @@ QFont applicationFont(qreal pointSize)
 
 static void applyApplicationFontForLanguage()
 {
-    QGuiApplication::setFont(applicationFont(applicationPointSize * Localization::instance().textScale()));
+    // Through QApplication, which passes the font on to the widgets (tray menu, message
+    // boxes) that exist already.
+    QApplication::setFont(applicationFont(applicationPointSize * Localization::instance().textScale()));
 }
 
 void followLanguage()
