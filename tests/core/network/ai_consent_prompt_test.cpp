@@ -154,6 +154,7 @@ TEST_F(AiConsentPromptTest, DialogShowsTheScopesServicesAndAnswers)
         })", QUrl(u"inline.qml"_s));
     std::unique_ptr<QObject> window(c.create());
     ASSERT_TRUE(window) << c.errorString().toStdString();
+    qobject_cast<QQuickWindow*>(window.get())->show(); // a question is asked only on screen
     auto* prompt = window->property("prompt").value<AiConsentPrompt*>();
     auto* dialog = window->property("dialog").value<QObject*>();
     QSignalSpy decided(prompt, &AiConsentPrompt::decided);
