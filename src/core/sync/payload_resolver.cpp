@@ -232,6 +232,40 @@ std::vector<PayloadResolver::LocalLine> PayloadResolver::localLinesFor(DbConnect
     return lines;
 }
 
+void PayloadResolver::resolveProductLocalIds(DbConnection& c, const QString& entityType, QJsonObject& payload)
+{
+    // Gives false when the object names a product that is gone and has no server id.
+    const auto resolve = [&](QJsonObject& o) {
+        const QJsonValue local = o.take(u"productLocalId"_s);
+        if (!local.isDouble())
+            return true;
+        const qint64 productId = qint64(local.toDouble());
+        const Row product = rowById(c, u"products"_s, u"name, remote_id"_s, productId);
+        if (!product.found())
+            return !SyncHelpers::isBlank(o.value(u"productId"_s));
+        if (missingRemote(product.value(u"remote_id"_s)))
+            throw DeferredOpException(u"product \""_s + product.value(u"name"_s).toString()
+                    + u"\" not yet synced — deferring "_s + entityType,
+                DeferredOpException::Awaited{u"Product"_s, productId});
+        o.insert(u"productId"_s, product.value(u"remote_id"_s).toString());
+        return true;
+    };
+    resolve(payload);
+    if (!payload.value(u"items"_s).isArray())
+        return;
+    QJsonArray out;
+    for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
+        if (!e.isObject()) {
+            out.append(e);
+            continue;
+        }
+        QJsonObject item = e.toObject();
+        if (resolve(item))
+            out.append(item);
+    }
+    payload.insert(u"items"_s, out);
+}
+
 void PayloadResolver::refreshLineProducts(DbConnection& c, const SyncQueue& row, QJsonObject& payload)
 {
     if ((row.operation != u"CREATE"_s && row.operation != u"UPDATE"_s) || !row.localId)

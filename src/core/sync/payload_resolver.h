@@ -43,6 +43,10 @@ public:
     static void refreshAreaFk(DbConnection& c, const SyncQueue& row, QJsonObject& payload);
     // "items" of a batch consumption as {"batchId", "take"}.
     static void rewriteBatchConsume(DbConnection& c, QJsonObject& payload);
+    // "productId" from "productLocalId" (at the top and in each of "items"): a product
+    // made offline is waited for; a line whose product is gone here and was never known
+    // to the server is left out. The local id itself is never sent.
+    static void resolveProductLocalIds(DbConnection& c, const QString& entityType, QJsonObject& payload);
     // "productId" of document lines that lack one, matched to the local lines.
     static void refreshLineProducts(DbConnection& c, const SyncQueue& row, QJsonObject& payload);
     // "contactId" of a document CREATE from its customer or supplier.

@@ -99,8 +99,10 @@ PushPlan PushRequestBuilder::build(
     PayloadResolver::refreshAreaFk(c, row, payload);
     if (type == u"BatchConsume"_s)
         PayloadResolver::rewriteBatchConsume(c, payload);
-    if (op == u"CREATE"_s || op == u"UPDATE"_s)
+    if (op == u"CREATE"_s || op == u"UPDATE"_s) {
+        PayloadResolver::resolveProductLocalIds(c, type, payload);
         PayloadResolver::refreshLineProducts(c, row, payload);
+    }
 
     PushPlan plan;
     if (op == u"CREATE"_s) {

@@ -1,5 +1,7 @@
 #include "features/inventory/data/batch_repository.h"
 
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
 #include "core/database/db_executor.h"
 #include "core/sync/sync_helpers.h"
@@ -25,7 +27,17 @@ double batchSnapDust(double v)
     return std::fabs(v) < kBatchQtyDust ? 0.0 : v;
 }
 
+QDateTime batchDayStart(const std::optional<QDate>& d)
+{
+    return d ? QDateTime(*d, QTime(0, 0)) : QDateTime();
+}
+
 } // namespace
+
+BatchRepository BatchRepository::forCurrentDatabase()
+{
+    return BatchRepository(databaseProvider());
+}
 
 double BatchRepository::consumeFromBatches(DbConnection& c, qint64 productId, double quantity)
 {
@@ -66,6 +78,109 @@ double BatchRepository::consumeFromBatches(DbConnection& c, qint64 productId, do
 QCoro::Task<double> BatchRepository::consumeFromBatches(DbExecutor& db, qint64 productId, double quantity)
 {
     return db.run([=](DbConnection& c) { return consumeFromBatches(c, productId, quantity); });
+}
+
+QJsonObject BatchRepository::payloadOf(const Batch& row)
+{
+    // The product's server id is resolved when the row is pushed: a product made
+    // offline has none yet, and the batch then waits for it instead of going without.
+    QJsonObject p{{u"productLocalId"_s, row.productId}, {u"batchNumber"_s, row.batchNumber}};
+    if (row.manufactureDate)
+        p.insert(u"manufactureDate"_s, row.manufactureDate->date().toString(u"yyyy-MM-dd"_s));
+    if (row.expiryDate)
+        p.insert(u"expiryDate"_s, row.expiryDate->date().toString(u"yyyy-MM-dd"_s));
+    p.insert(u"receivedQty"_s, row.receivedQty);
+    if (row.purchaseRate > 0)
+        p.insert(u"purchaseRate"_s, row.purchaseRate);
+    if (row.notes && !row.notes->isEmpty())
+        p.insert(u"notes"_s, *row.notes);
+    return p;
+}
+
+qint64 BatchRepository::createBatch(DbConnection& c, const NewBatch& b)
+{
+    return c.transaction([&](DbConnection& t) {
+        BatchesCompanion rest;
+        rest.productName = b.productName;
+        rest.manufactureDate =
+            b.manufactureDate ? std::optional<QDateTime>(batchDayStart(b.manufactureDate)) : std::optional<QDateTime>();
+        rest.expiryDate = b.expiryDate ? std::optional<QDateTime>(batchDayStart(b.expiryDate)) : std::optional<QDateTime>();
+        rest.receivedQty = b.receivedQty;
+        rest.currentQty = b.receivedQty;
+        rest.purchaseRate = b.purchaseRate;
+        rest.notes = b.notes;
+        const qint64 id = t.insert(BatchesCompanion::insert(b.productId, b.batchNumber, rest));
+        const Batch stored = t.selectOne(BatchesTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(t, u"Batch"_s, id, payloadOf(stored));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> BatchRepository::createBatch(NewBatch batch) const
+{
+    return m_db->run([batch = std::move(batch)](DbConnection& c) { return createBatch(c, batch); });
+}
+
+bool BatchRepository::updateStatus(DbConnection& c, qint64 batchId, const QString& status)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(BatchesTable(), u"WHERE id = ?"_s, {batchId});
+        if (!row)
+            return false;
+        t.execute(u"UPDATE batches SET status = ? WHERE id = ?"_s, {status, batchId});
+        // Queued also while the batch has no server id: the push waits for its CREATE
+        // and then finds the id, so the new status is not lost to the next pull.
+        QJsonObject payload{{u"status"_s, status}};
+        if (row->remoteId && !row->remoteId->isEmpty())
+            payload.insert(u"remoteId"_s, *row->remoteId);
+        SyncHelpers::enqueueUpdate(t, u"BatchStatus"_s, batchId, payload);
+        return true;
+    });
+}
+
+QCoro::Task<bool> BatchRepository::updateStatus(qint64 batchId, QString status) const
+{
+    return m_db->run([=](DbConnection& c) { return updateStatus(c, batchId, status); });
+}
+
+int BatchRepository::deleteBatch(DbConnection& c, qint64 batchId)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(BatchesTable(), u"WHERE id = ?"_s, {batchId});
+        if (!row)
+            return 0;
+        const int n = t.execute(u"DELETE FROM batches WHERE id = ?"_s, {batchId});
+        QJsonObject payload;
+        if (row->remoteId && !row->remoteId->isEmpty())
+            payload.insert(u"remoteId"_s, *row->remoteId);
+        SyncHelpers::enqueueDelete(t, u"Batch"_s, batchId, payload);
+        return n;
+    });
+}
+
+QCoro::Task<int> BatchRepository::deleteBatch(qint64 batchId) const
+{
+    return m_db->run([=](DbConnection& c) { return deleteBatch(c, batchId); });
+}
+
+LiveQuery<std::vector<Batch>>* BatchRepository::watchBatches(QObject* parent) const
+{
+    return m_db->watch(BatchesTable(), u"ORDER BY expiry_date IS NULL, expiry_date, id DESC"_s, {}, parent);
+}
+
+BatchExpirySummary BatchRepository::expirySummary(const std::vector<Batch>& batches, const QDateTime& now)
+{
+    const QDateTime limit = now.addSecs(30 * 24 * 3600);
+    BatchExpirySummary s;
+    for (const Batch& b : batches) {
+        if (b.status != u"active"_s || !b.expiryDate)
+            continue;
+        if (*b.expiryDate < now)
+            ++s.expired;
+        else if (*b.expiryDate < limit)
+            ++s.expiringSoon;
+    }
+    return s;
 }
 
 } // namespace brovan

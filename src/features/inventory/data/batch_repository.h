@@ -1,17 +1,49 @@
 #pragma once
 
+#include "core/database/generated/catalogue.g.h"
+#include "core/database/live_query.h"
+
 #include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
 #include <QtGlobal>
+#include <optional>
+#include <vector>
 
 namespace brovan {
 
+class AppDatabase;
 class DbConnection;
 class DbExecutor;
 
+// What a new batch is made of.
+struct NewBatch {
+    qint64 productId = 0;
+    QString productName;
+    QString batchNumber;
+    std::optional<QDate> manufactureDate;
+    std::optional<QDate> expiryDate;
+    double receivedQty = 0;
+    double purchaseRate = 0;
+    std::optional<QString> notes;
+};
+
+// Expired and soon-expiring active batches of a list.
+struct BatchExpirySummary {
+    int expired = 0;
+    int expiringSoon = 0; // expiring within 30 days from now
+    bool operator==(const BatchExpirySummary&) const = default;
+};
+
 // The product batches of the local database and the draw of sold quantities from them,
-// earliest expiry first.
+// earliest expiry first. Every write is one transaction with its outbox row.
 class BatchRepository {
 public:
+    explicit BatchRepository(AppDatabase& db) : m_db(&db) { }
+    static BatchRepository forCurrentDatabase();
+
     // Draws `quantity` of the product from its active batches with stock, earliest
     // expiry first (undated last, then the oldest batch), marks a batch emptied by it
     // "depleted" and queues one "BatchConsume" row naming the batches drawn from. On the
@@ -22,6 +54,29 @@ public:
     static double consumeFromBatches(DbConnection& c, qint64 productId, double quantity);
     // The same, submitted through an executor (the caller's DbTransaction).
     static QCoro::Task<double> consumeFromBatches(DbExecutor& db, qint64 productId, double quantity);
+
+    // Stores the batch (current quantity = received, "active") with its "Batch" CREATE.
+    // Gives the local id.
+    QCoro::Task<qint64> createBatch(NewBatch batch) const;
+    static qint64 createBatch(DbConnection& c, const NewBatch& batch);
+    // Sets the status and queues the "BatchStatus" UPDATE; one of a batch whose CREATE
+    // is unsent waits for it. False when the batch is gone.
+    QCoro::Task<bool> updateStatus(qint64 batchId, QString status) const;
+    static bool updateStatus(DbConnection& c, qint64 batchId, const QString& status);
+    // Deletes the batch and queues its DELETE, or withdraws its unsent CREATE with
+    // every row queued behind it. Gives the rows deleted.
+    QCoro::Task<int> deleteBatch(qint64 batchId) const;
+    static int deleteBatch(DbConnection& c, qint64 batchId);
+
+    // Every batch: earliest expiry first, undated last, then the newest.
+    LiveQuery<std::vector<Batch>>* watchBatches(QObject* parent) const;
+
+    // The "Batch" payload of a stored row (the product's server id is taken at push time).
+    static QJsonObject payloadOf(const Batch& row);
+    static BatchExpirySummary expirySummary(const std::vector<Batch>& batches, const QDateTime& now);
+
+private:
+    AppDatabase* m_db;
 };
 
 } // namespace brovan

@@ -1,0 +1,89 @@
+#include "features/inventory/data/warehouse_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/sync/sync_helpers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// The server learns of a new default only from the warehouse saved as the default,
+// so clearing the others queues nothing.
+void clearDefaultWarehouse(DbConnection& c)
+{
+    c.execute(u"UPDATE warehouses SET is_default = 0 WHERE is_default = 1"_s);
+}
+
+} // namespace
+
+WarehouseRepository WarehouseRepository::forCurrentDatabase()
+{
+    return WarehouseRepository(databaseProvider());
+}
+
+LiveQuery<std::vector<Warehouse>>* WarehouseRepository::watchWarehouses(QObject* parent) const
+{
+    return m_db->watch(WarehousesTable(), u"ORDER BY is_default DESC, name ASC, id ASC"_s, {}, parent);
+}
+
+qint64 WarehouseRepository::createWarehouse(DbConnection& c, const QString& name, const QString& location, bool isDefault)
+{
+    return c.transaction([&](DbConnection& t) {
+        if (isDefault)
+            clearDefaultWarehouse(t);
+        WarehousesCompanion rest;
+        rest.location = std::optional<QString>(location);
+        rest.isDefault = isDefault;
+        const qint64 id = t.insert(WarehousesCompanion::insert(name, rest));
+        QJsonObject payload{{u"name"_s, name}};
+        if (!location.isEmpty())
+            payload.insert(u"location"_s, location);
+        payload.insert(u"isDefault"_s, isDefault);
+        SyncHelpers::enqueueCreate(t, u"Warehouse"_s, id, payload);
+        return id;
+    });
+}
+
+QCoro::Task<qint64> WarehouseRepository::createWarehouse(QString name, QString location, bool isDefault) const
+{
+    return m_db->run([=](DbConnection& c) { return createWarehouse(c, name, location, isDefault); });
+}
+
+bool WarehouseRepository::updateWarehouse(
+    DbConnection& c, qint64 id, const QString& name, const QString& location, bool isDefault)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(WarehousesTable(), u"WHERE id = ?"_s, {id});
+        if (!row)
+            return false;
+        // Only what this save changes goes to the server: a field changed there since
+        // the last pull (or one this device does not show) is left as it is.
+        QJsonObject changed;
+        if (row->name != name)
+            changed.insert(u"name"_s, name);
+        if (row->location.value_or(QString()) != location)
+            changed.insert(u"location"_s, location);
+        if (row->isDefault != isDefault)
+            changed.insert(u"isDefault"_s, isDefault);
+        if (changed.isEmpty())
+            return true;
+        if (isDefault && !row->isDefault)
+            clearDefaultWarehouse(t);
+        t.execute(u"UPDATE warehouses SET name = ?, location = ?, is_default = ? WHERE id = ?"_s,
+            {name, location, isDefault, id});
+        if (row->remoteId && !row->remoteId->isEmpty())
+            changed.insert(u"remoteId"_s, *row->remoteId);
+        SyncHelpers::enqueueUpdate(t, u"Warehouse"_s, id, changed);
+        return true;
+    });
+}
+
+QCoro::Task<bool> WarehouseRepository::updateWarehouse(qint64 id, QString name, QString location, bool isDefault) const
+{
+    return m_db->run([=](DbConnection& c) { return updateWarehouse(c, id, name, location, isDefault); });
+}
+
+} // namespace brovan
