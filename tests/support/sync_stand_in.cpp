@@ -44,6 +44,10 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapCollection("/sales/price-lists", "price_lists");
     mapCollection("/sales/promotions", "promotions");
     mapCollection("/sales/targets", "sales_targets");
+    // Stock control: batches come home as "product_batches", opening movements as
+    // "stock_movements".
+    mapCollection("/inventory/batches", "product_batches");
+    mapCollection("/inventory/stock-movements", "stock_movements");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
 

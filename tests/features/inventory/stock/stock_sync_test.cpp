@@ -1,0 +1,180 @@
+// The stock stores against the stand-in server: what is made offline arrives whole and
+// after the records it names, what is undone before its first push never arrives, and
+// an edit of a batch or a warehouse changes the server's record in that field alone.
+#include "core/sync/sync_test_env.h"
+#include "features/inventory/data/batch_repository.h"
+#include "features/inventory/data/stock_repository.h"
+#include "features/inventory/data/warehouse_repository.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace stock_sync_test {
+
+using test::SyncStandIn;
+using test::wait;
+
+class StockSyncTest : public test::SyncTest {
+protected:
+    // A product made on this device, its CREATE still queued.
+    qint64 offlineProduct(const QString& name, double stock)
+    {
+        return wait(db->transaction([=](DbConnection& c) {
+            c.execute(u"INSERT INTO products (name, current_stock) VALUES (?, ?)"_s, {name, stock});
+            const qint64 id = c.lastInsertRowId();
+            SyncHelpers::enqueueCreate(c, u"Product"_s, id, QJsonObject{{u"name"_s, name}});
+            return id;
+        }));
+    }
+    QString remoteOf(const QString& table, qint64 id)
+    {
+        return scalar(u"SELECT remote_id FROM "_s + table + u" WHERE id = ?"_s, {id}).toString();
+    }
+    // Pushes until nothing more goes (back-offs waited out on the fake clock).
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i) {
+            platform->clock->advanceSecs(400);
+            push(true);
+        }
+    }
+    static QStringList differingKeys(const QJsonObject& a, const QJsonObject& b)
+    {
+        QStringList keys = a.keys() + b.keys();
+        keys.removeDuplicates();
+        QStringList out;
+        for (const QString& k : keys)
+            if (a.value(k) != b.value(k))
+                out << k;
+        return out;
+    }
+};
+
+TEST_F(StockSyncTest, OfflineAdjustmentAndBatchWaitForTheirProductAndArriveWhole)
+{
+    const qint64 soap = offlineProduct(u"Soap"_s, 3);
+    const qint64 known = exec(u"INSERT INTO products (name, current_stock, remote_id) VALUES ('Rice', 1, 'srv-rice')"_s);
+    wait(StockService(StockRepository(*db))
+            .createAdjustment({{soap, u"Soap"_s, 3, 2, u"increase"_s}, {known, u"Rice"_s, 1, 5, u"decrease"_s}},
+                u"correction"_s));
+    const qint64 batch =
+        wait(BatchRepository(*db).createBatch(NewBatch{soap, u"Soap"_s, u"L-9"_s, {}, QDate(2027, 1, 31), 3, 1.5, {}}));
+
+    // The product's CREATE fails once: neither row may go without it.
+    standIn.inject({"POST", "/inventory/products", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+    push();
+    EXPECT_TRUE(standIn.records("/inventory/stock-adjustments").empty());
+    EXPECT_TRUE(standIn.records("/inventory/batches").empty());
+
+    settle();
+    const QString soapId = remoteOf(u"products"_s, soap);
+    ASSERT_FALSE(soapId.isEmpty());
+    const auto adjustments = standIn.records("/inventory/stock-adjustments");
+    ASSERT_EQ(adjustments.size(), 1u);
+    QJsonObject sent = adjustments[0].body;
+    sent.remove(u"id"_s);
+    sent.remove(u"clientRequestId"_s);
+    EXPECT_EQ(sent, (QJsonObject{{u"reason"_s, u"count"_s}, {u"adjustmentDate"_s, QDate::currentDate().toString(u"yyyy-MM-dd"_s)},
+                        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, soapId}, {u"countedQty"_s, 5}},
+                                         QJsonObject{{u"productId"_s, u"srv-rice"_s}, {u"countedQty"_s, 0}}}}}));
+    const auto batches = standIn.records("/inventory/batches");
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].body.value(u"productId"_s).toString(), soapId);
+    EXPECT_FALSE(batches[0].body.contains(u"productLocalId"_s));
+    EXPECT_EQ(remoteOf(u"batches"_s, batch), QString::fromStdString(batches[0].id));
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
+}
+
+TEST_F(StockSyncTest, ABatchDeletedBeforeItsFirstPushNeverArrives)
+{
+    const qint64 p = exec(u"INSERT INTO products (name, remote_id) VALUES ('Napa', 'srv-napa')"_s);
+    BatchRepository repo(*db);
+    const qint64 batch = wait(repo.createBatch(NewBatch{p, u"Napa"_s, u"B-1"_s, {}, {}, 4, 0, {}}));
+    wait(repo.updateStatus(batch, u"recalled"_s));
+    EXPECT_EQ(wait(repo.deleteBatch(batch)), 1);
+    settle();
+    EXPECT_TRUE(standIn.records("/inventory/batches").empty());
+    EXPECT_EQ(standIn.createAttempts(), 0);
+}
+
+TEST_F(StockSyncTest, AReStatusMadeBeforeTheFirstPushSurvivesThePull)
+{
+    const qint64 p = exec(u"INSERT INTO products (name, remote_id) VALUES ('Napa', 'srv-napa')"_s);
+    BatchRepository repo(*db);
+    const qint64 batch = wait(repo.createBatch(NewBatch{p, u"Napa"_s, u"B-1"_s, {}, {}, 4, 0, {}}));
+    wait(repo.updateStatus(batch, u"recalled"_s));
+    // The CREATE goes, the status is cut off: the pull brings the server's "active".
+    standIn.inject({"PATCH", "/inventory/batches", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+    push();
+    ASSERT_FALSE(remoteOf(u"batches"_s, batch).isEmpty());
+    ASSERT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE entity_type = 'BatchStatus' AND is_synced = 0"_s).toInt(), 1);
+    ASSERT_EQ(standIn.record(remoteOf(u"batches"_s, batch).toStdString())->body.value(u"status"_s).toString(), QString());
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(scalar(u"SELECT status FROM batches WHERE id = ?"_s, {batch}).toString(), u"recalled"_s);
+    settle();
+    const auto rec = standIn.record(remoteOf(u"batches"_s, batch).toStdString());
+    ASSERT_TRUE(rec.has_value());
+    EXPECT_EQ(rec->body.value(u"status"_s).toString(), u"recalled"_s);
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(scalar(u"SELECT status || ' ' || count(*) FROM batches"_s).toString(), u"recalled 1"_s);
+}
+
+// A server batch with every field set comes home; a re-status here changes the
+// server's record in its status alone.
+TEST_F(StockSyncTest, BatchStatusRoundTrip)
+{
+    standIn.seedRecord("/inventory/products", "srv-napa", QJsonObject{{u"name"_s, u"Napa"_s}});
+    standIn.putRow("products", "srv-napa", QJsonObject{{u"id"_s, u"srv-napa"_s}, {u"name"_s, u"Napa"_s}});
+    const QJsonObject full{{u"id"_s, u"srv-b"_s}, {u"productId"_s, u"srv-napa"_s}, {u"productName"_s, u"Napa"_s},
+        {u"batchNumber"_s, u"N-77"_s}, {u"manufactureDate"_s, u"2025-01-02"_s}, {u"expiryDate"_s, u"2026-02-03"_s},
+        {u"receivedQty"_s, 40}, {u"currentQty"_s, 31}, {u"purchaseRate"_s, 2.75}, {u"notes"_s, u"cold shelf"_s},
+        {u"status"_s, u"active"_s}, {u"supplierId"_s, u"sup-1"_s}};
+    standIn.seedRecord("/inventory/batches", "srv-b", full);
+    QJsonObject row;
+    for (auto it = full.begin(); it != full.end(); ++it)
+        row.insert(SyncStandIn::snakeKey(it.key()), it.value());
+    standIn.putRow("product_batches", "srv-b", row);
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    const qint64 id = scalar(u"SELECT id FROM batches WHERE remote_id = 'srv-b'"_s).toLongLong();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(scalar(u"SELECT batch_number || ' ' || current_qty || ' ' || notes FROM batches"_s).toString(),
+        u"N-77 31.0 cold shelf"_s);
+
+    const QJsonObject before = standIn.record("srv-b")->body;
+    wait(BatchRepository(*db).updateStatus(id, u"expired"_s));
+    push();
+    const QJsonObject after = standIn.record("srv-b")->body;
+    EXPECT_EQ(differingKeys(before, after), QStringList{u"status"_s});
+    EXPECT_EQ(after.value(u"status"_s).toString(), u"expired"_s);
+}
+
+TEST_F(StockSyncTest, WarehouseEditRoundTrip)
+{
+    const QJsonObject full{{u"id"_s, u"srv-w"_s}, {u"name"_s, u"Godown"_s}, {u"location"_s, u"Mirpur 10"_s},
+        {u"isDefault"_s, true}, {u"isActive"_s, true}, {u"code"_s, u"GD-1"_s}, {u"capacity"_s, 500}};
+    standIn.seedRecord("/inventory/warehouses", "srv-w", full);
+    QJsonObject row;
+    for (auto it = full.begin(); it != full.end(); ++it)
+        row.insert(SyncStandIn::snakeKey(it.key()), it.value());
+    standIn.putRow("warehouses", "srv-w", row);
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    const qint64 id = scalar(u"SELECT id FROM warehouses WHERE remote_id = 'srv-w'"_s).toLongLong();
+    ASSERT_GT(id, 0);
+
+    WarehouseRepository repo(*db);
+    const QJsonObject before = standIn.record("srv-w")->body;
+    // Saved unchanged first: nothing goes.
+    wait(repo.updateWarehouse(id, u"Godown"_s, u"Mirpur 10"_s, true));
+    EXPECT_TRUE(outbox().empty());
+    wait(repo.updateWarehouse(id, u"Godown"_s, u"Mirpur 11"_s, true));
+    push();
+    const QJsonObject after = standIn.record("srv-w")->body;
+    EXPECT_EQ(differingKeys(before, after), QStringList{u"location"_s});
+    EXPECT_EQ(after.value(u"location"_s).toString(), u"Mirpur 11"_s);
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(scalar(u"SELECT location || ' ' || is_default || ' ' || count(*) FROM warehouses"_s).toString(), u"Mirpur 11 1 1"_s);
+}
+
+} } // namespace brovan::stock_sync_test
