@@ -360,6 +360,8 @@ QCoro::Task<std::optional<SetAsideRows>> AppDatabase::resetSettingAside(std::opt
             l10n.t(u"database.set_aside_body"_s, {{u"count"_s, aside->total()}, {u"file"_s, file}, {u"list"_s, aside->list()}}));
         emit deviceRowsSetAside(aside->path, aside->total(), aside->list());
     }
+    if (guard)
+        emit wasReset();
     co_return aside;
 }
 

@@ -101,6 +101,8 @@ signals:
     void unreadableFileMovedAside(const QString& movedTo);
     // A reset copied rows that existed only here into a file beside the database.
     void deviceRowsSetAside(const QString& path, int count, const QString& list);
+    // Every table was emptied (a reset): state kept outside that names local ids is void.
+    void wasReset();
 
 private:
     QCoro::Task<void> openAsync();

@@ -8,6 +8,7 @@
 #include "core/sync/sync_helpers.h"
 #include "features/inventory/data/catalogue_json.h"
 #include "features/inventory/data/product_list_index.h"
+#include "features/inventory/data/stock_repository.h"
 #include "features/inventory/domain/product_form_rules.h"
 
 #include <QJsonArray>
@@ -270,7 +271,7 @@ LiveQuery<std::optional<Product>>* ProductRepository::watchProduct(qint64 localI
 
 LiveQuery<std::vector<StockMovement>>* ProductRepository::watchMovements(qint64 localId, QObject* parent) const
 {
-    return m_db->watch(StockMovementsTable(), u"WHERE product_id = ? ORDER BY date DESC, id DESC"_s, {localId}, parent);
+    return StockRepository(*m_db).watchMovements(localId, parent);
 }
 
 namespace {

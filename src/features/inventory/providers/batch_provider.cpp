@@ -1,0 +1,219 @@
+#include "features/inventory/providers/batch_provider.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "platform/platform.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/utils/fmt.h"
+#include "features/inventory/data/product_online_repository.h"
+
+#include <QHash>
+#include <QPointer>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// Who may change a batch: the pharmacy's own key or the stock adjuster's.
+const QStringList& batchManagePermissions()
+{
+    static const QStringList keys{u"pharmacy.batch.manage"_s, u"inventory.stock.adjust"_s};
+    return keys;
+}
+
+std::optional<double> parseBatchNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+} // namespace
+
+LiveQuery<std::vector<Batch>>* batchesStreamProvider(QObject* parent)
+{
+    return BatchRepository::forCurrentDatabase().watchBatches(parent);
+}
+
+BatchListController::BatchListController(QObject* parent) : FormController(parent)
+{
+    m_live = batchesStreamProvider(this);
+    connect(m_live, &LiveQueryBase::changed, this, &BatchListController::refresh);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &BatchListController::accessChanged);
+    m_clock.setInterval(60 * 1000);
+    connect(&m_clock, &QTimer::timeout, this, &BatchListController::refresh);
+    m_clock.start();
+}
+
+void BatchListController::refresh()
+{
+    m_rows = m_live->value();
+    m_summary = BatchRepository::expirySummary(m_rows, Platform::clock().now());
+    emit rowsChanged();
+}
+
+bool BatchListController::loading() const
+{
+    return !m_live->isReady();
+}
+
+QString BatchListController::loadError() const
+{
+    return m_live->error();
+}
+
+bool BatchListController::canManage() const
+{
+    return AccessControlProvider::instance().canAny(batchManagePermissions());
+}
+
+QString BatchListController::statusLabel(const QString& status)
+{
+    static const QHash<QString, QString> keys{{u"active"_s, u"ui_inventory.batch_status_active"_s},
+        {u"recalled"_s, u"ui_inventory.batch_status_recalled"_s}, {u"expired"_s, u"ui_inventory.batch_status_expired"_s},
+        {u"depleted"_s, u"ui_inventory.batch_status_depleted"_s}};
+    const auto it = keys.constFind(status);
+    return it == keys.constEnd() ? status : Localization::instance().t(*it);
+}
+
+QString BatchListController::tone(const Batch& b, const QDateTime& now)
+{
+    if (b.status != u"active"_s || !b.expiryDate)
+        return u"muted"_s;
+    if (*b.expiryDate < now)
+        return u"expired"_s;
+    if (*b.expiryDate < now.addSecs(30 * 24 * 3600))
+        return u"soon"_s;
+    return u"fine"_s;
+}
+
+QVariantMap BatchListController::row(int index) const
+{
+    if (index < 0 || size_t(index) >= m_rows.size())
+        return {};
+    const Batch& b = m_rows[size_t(index)];
+    return {{u"id"_s, b.id}, {u"batchNumber"_s, b.batchNumber}, {u"productName"_s, b.productName},
+        {u"expiryText"_s, b.expiryDate ? b.expiryDate->toString(u"dd-MM-yyyy"_s) : u"—"_s}, {u"status"_s, b.status},
+        {u"statusLabel"_s, statusLabel(b.status)}, {u"qtyText"_s, Fmt::qty(b.currentQty)},
+        {u"qtyWhole"_s, QString::number(std::round(b.currentQty), 'f', 0)}, {u"synced"_s, b.isSynced},
+        {u"tone"_s, tone(b, Platform::clock().now())}, {u"canRecall"_s, b.status != u"recalled"_s},
+        {u"canExpire"_s, b.status != u"expired"_s}, {u"canActivate"_s, b.status != u"active"_s}};
+}
+
+bool BatchListController::mayManage()
+{
+    if (canManage())
+        return true;
+    showError(t(u"auto.stock_permission_needed"_s));
+    return false;
+}
+
+void BatchListController::setStatus(qint64 batchId, const QString& status)
+{
+    setStatusAsync(batchId, status);
+}
+
+void BatchListController::deleteBatch(qint64 batchId)
+{
+    deleteBatchAsync(batchId);
+}
+
+QCoro::Task<bool> BatchListController::setStatusAsync(qint64 batchId, QString status)
+{
+    if (!mayManage())
+        co_return false;
+    QPointer guard{this};
+    QString failure;
+    try {
+        co_await BatchRepository::forCurrentDatabase().updateStatus(batchId, status);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (guard && !failure.isEmpty())
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
+    co_return failure.isEmpty();
+}
+
+QCoro::Task<bool> BatchListController::deleteBatchAsync(qint64 batchId)
+{
+    if (!mayManage())
+        co_return false;
+    QPointer guard{this};
+    QString failure;
+    try {
+        co_await BatchRepository::forCurrentDatabase().deleteBatch(batchId);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (guard && !failure.isEmpty())
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
+    co_return failure.isEmpty();
+}
+
+void CreateBatchController::submit(const QVariantMap& product, const QString& batchNumber, const QString& quantity,
+    const QString& rate, const QString& notes, const QDate& manufactured, const QDate& expires)
+{
+    submitAsync(product, batchNumber, quantity, rate, notes, manufactured, expires);
+}
+
+QCoro::Task<bool> CreateBatchController::submitAsync(QVariantMap product, QString batchNumber, QString quantity,
+    QString rate, QString notes, QDate manufactured, QDate expires)
+{
+    if (busy())
+        co_return false;
+    const std::optional<double> qty = parseBatchNumber(quantity);
+    const qint64 productId = product.value(u"id"_s).toLongLong();
+    if (productId <= 0) {
+        showError(t(u"auto.select_product"_s));
+        co_return false;
+    }
+    if (batchNumber.trimmed().isEmpty()) {
+        showError(t(u"auto.enter_batch_number"_s));
+        co_return false;
+    }
+    if (!qty || *qty <= 0) {
+        showError(t(u"auto.enter_valid_quantity"_s));
+        co_return false;
+    }
+    if (!AccessControlProvider::instance().canAny(batchManagePermissions())) {
+        showError(t(u"auto.stock_permission_needed"_s));
+        co_return false;
+    }
+    NewBatch b;
+    b.productId = productId;
+    b.productName = product.value(u"name"_s).toString();
+    b.batchNumber = batchNumber.trimmed();
+    if (manufactured.isValid())
+        b.manufactureDate = manufactured;
+    if (expires.isValid())
+        b.expiryDate = expires;
+    b.receivedQty = *qty;
+    b.purchaseRate = parseBatchNumber(rate).value_or(0);
+    b.notes = notes.trimmed();
+    QPointer guard{this};
+    setBusy(true);
+    QString failure;
+    try {
+        co_await BatchRepository::forCurrentDatabase().createBatch(b);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (failure.isEmpty())
+        syncControllerProvider().syncNowFromView(false);
+    if (!guard)
+        co_return failure.isEmpty();
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
+        co_return false;
+    }
+    showSuccess(t(u"auto.batch_saved"_s));
+    emit saved(true);
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/inventory/data/batch_repository.h"
+
+#include <QDate>
+#include <QTimer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// Every batch, earliest expiry first (undated last), then the newest; owned by parent.
+LiveQuery<std::vector<Batch>>* batchesStreamProvider(QObject* parent);
+
+// The batch list: the rows with their expiry tone, the expired and soon-expiring
+// counts, and the status changes and deletes, awaited and their failures shown.
+class BatchListController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    Q_PROPERTY(int expired READ expired NOTIFY rowsChanged)
+    Q_PROPERTY(int expiringSoon READ expiringSoon NOTIFY rowsChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+public:
+    explicit BatchListController(QObject* parent = nullptr);
+    int count() const { return int(m_rows.size()); }
+    bool loading() const;
+    QString loadError() const;
+    int expired() const { return m_summary.expired; }
+    int expiringSoon() const { return m_summary.expiringSoon; }
+    bool canManage() const;
+
+    // One row: id, batchNumber, productName, expiryText, status, statusLabel, qtyText,
+    // qtyWhole, synced, tone ("muted", "expired", "soon", "fine"), and the actions it
+    // offers (canRecall, canExpire, canActivate).
+    Q_INVOKABLE QVariantMap row(int index) const;
+    Q_INVOKABLE void setStatus(qint64 batchId, const QString& status);
+    Q_INVOKABLE void deleteBatch(qint64 batchId);
+    QCoro::Task<bool> setStatusAsync(qint64 batchId, QString status);
+    QCoro::Task<bool> deleteBatchAsync(qint64 batchId);
+
+    static QString statusLabel(const QString& status);
+    static QString tone(const Batch& b, const QDateTime& now);
+
+signals:
+    void rowsChanged();
+    void accessChanged();
+
+private:
+    void refresh();
+    bool mayManage();
+    LiveQuery<std::vector<Batch>>* m_live = nullptr;
+    std::vector<Batch> m_rows;
+    BatchExpirySummary m_summary;
+    QTimer m_clock; // the tones and counts move with time
+};
+
+// The batch entry form.
+class CreateBatchController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    using FormController::FormController;
+    // The product as the picker gives it; dates may be invalid (none).
+    Q_INVOKABLE void submit(const QVariantMap& product, const QString& batchNumber, const QString& quantity,
+        const QString& rate, const QString& notes, const QDate& manufactured, const QDate& expires);
+    QCoro::Task<bool> submitAsync(QVariantMap product, QString batchNumber, QString quantity, QString rate, QString notes,
+        QDate manufactured, QDate expires);
+};
+
+} // namespace brovan

@@ -1,0 +1,186 @@
+#include "features/inventory/providers/opening_stock_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/network/api_client.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "features/inventory/data/product_online_repository.h"
+#include "platform/platform.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+std::optional<double> openingQuantity(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) && v > 0 ? std::optional<double>(v) : std::nullopt;
+}
+
+} // namespace
+
+OpeningStockController::OpeningStockController(QObject* parent) : FormController(parent)
+{
+    watch();
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &OpeningStockController::accessChanged);
+}
+
+void OpeningStockController::watch()
+{
+    delete m_live;
+    m_live = ProductRepository::forCurrentDatabase().watchProducts(this);
+    connect(m_live, &LiveQueryBase::changed, this, &OpeningStockController::rowsChanged);
+}
+
+void OpeningStockController::retry()
+{
+    watch();
+    emit rowsChanged();
+}
+
+bool OpeningStockController::canSave() const
+{
+    return AccessControlProvider::instance().canAny({u"inventory.stock.move"_s, u"inventory.stock.adjust"_s});
+}
+
+void OpeningStockController::setSearch(const QString& s)
+{
+    if (s == m_search)
+        return;
+    m_search = s;
+    emit rowsChanged();
+}
+
+QString OpeningStockController::stockText(double stock)
+{
+    return stock == std::floor(stock) ? QString::number(stock, 'f', 0) : QString::number(stock, 'f', 2);
+}
+
+QString OpeningStockController::leadingNumber(const QString& text)
+{
+    static const QRegularExpression lead(u"^\\d*\\.?\\d*"_s);
+    return lead.match(text).captured(0);
+}
+
+QVariantList OpeningStockController::rows() const
+{
+    std::vector<const Product*> shown;
+    const QString needle = m_search.toLower();
+    for (const Product& p : m_live->value())
+        if (p.isActive && (needle.isEmpty() || p.name.toLower().contains(needle)))
+            shown.push_back(&p);
+    std::stable_sort(shown.begin(), shown.end(), [](const Product* a, const Product* b) { return a->name.toLower() < b->name.toLower(); });
+    QVariantList out;
+    for (const Product* p : shown)
+        out << QVariantMap{{u"id"_s, p->id}, {u"name"_s, p->name},
+            {u"hasServerId"_s, !p->remoteId.value_or(QString()).isEmpty()},
+            {u"stockText"_s, t(u"auto.current_stock_value"_s, {{u"value"_s, stockText(p->currentStock)}, {u"unit"_s, p->baseUnit}})},
+            {u"unit"_s, p->baseUnit}, {u"qtyText"_s, m_texts.value(p->id)}, {u"sent"_s, m_sent.contains(p->id)}};
+    return out;
+}
+
+QString OpeningStockController::setQuantity(qint64 productId, const QString& text)
+{
+    const QString kept = leadingNumber(text);
+    if (!m_texts.contains(productId) && !kept.isEmpty())
+        m_order.push_back(productId);
+    m_texts.insert(productId, kept);
+    if (!kept.isEmpty())
+        m_sent.remove(productId);
+    return kept;
+}
+
+void OpeningStockController::save()
+{
+    saveAsync();
+}
+
+QCoro::Task<bool> OpeningStockController::saveAsync()
+{
+    if (busy())
+        co_return false;
+    if (!canSave()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
+    std::vector<std::pair<qint64, double>> entries;
+    for (qint64 id : m_order)
+        if (const auto q = openingQuantity(m_texts.value(id)))
+            entries.emplace_back(id, *q);
+    if (entries.empty()) {
+        showError(t(u"auto.enter_quantity_for_one_product"_s));
+        co_return false;
+    }
+    QHash<qint64, Product> products;
+    for (const Product& p : m_live->value())
+        products.insert(p.id, p);
+    const auto unsynced = std::count_if(entries.begin(), entries.end(), [&products](const auto& e) {
+        return !products.contains(e.first) || products.value(e.first).remoteId.value_or(QString()).isEmpty();
+    });
+    if (unsynced > 0) {
+        showError(t(u"auto.products_not_synced_yet"_s, {{u"count"_s, int(unsynced)}}));
+        co_return false;
+    }
+
+    QPointer guard{this};
+    setBusy(true);
+    const QString today = Platform::clock().now().date().toString(u"yyyy-MM-dd"_s);
+    const QString note = t(u"auto.opening_stock_mobile_note"_s);
+    int sent = 0;
+    QStringList failed;
+    for (const auto& [id, qty] : entries) {
+        const Product p = products.value(id);
+        // The same box sent again with the same text keeps its request id: a movement
+        // the server booked while its answer was lost is recognised, not booked twice.
+        const QString text = m_texts.value(id);
+        auto& [sentText, requestId] = m_requestIds[id];
+        if (requestId.isEmpty() || sentText != text) {
+            sentText = text;
+            requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        }
+        const QJsonObject body{{u"productId"_s, *p.remoteId}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, qty},
+            {u"unit"_s, p.baseUnit}, {u"unitCost"_s, p.costPrice}, {u"movementDate"_s, today}, {u"notes"_s, note},
+            {u"clientRequestId"_s, requestId}};
+        bool ok = true;
+        try {
+            co_await ApiClient::instance().postData(u"/inventory/stock-movements"_s, body);
+        } catch (...) {
+            ok = false;
+        }
+        if (!guard)
+            co_return false;
+        if (ok) {
+            ++sent;
+            m_requestIds.remove(id);
+            m_texts.remove(id);
+            m_order.erase(std::remove(m_order.begin(), m_order.end(), id), m_order.end());
+            m_sent.insert(id);
+        } else {
+            failed << p.name;
+        }
+    }
+    if (sent > 0)
+        syncControllerProvider().syncNowFromView(true);
+    setBusy(false);
+    emit rowsChanged();
+    if (!failed.isEmpty()) {
+        showError(t(u"auto.opening_stock_partial_result"_s, {{u"ok"_s, sent}, {u"failedCount"_s, int(failed.size())},
+                                                                 {u"failedNames"_s, failed.mid(0, 3).join(u", "_s)}}));
+        co_return false;
+    }
+    showSuccess(t(u"auto.opening_stock_added_count"_s, {{u"count"_s, sent}}));
+    emit saved(sent);
+    co_return true;
+}
+
+} // namespace brovan

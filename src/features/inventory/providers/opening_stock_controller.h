@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/inventory/data/product_repository.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <vector>
+
+namespace brovan {
+
+// Opening stock: a quantity typed beside any active product, each posted to the server
+// as one "opening" stock movement. Every movement carries a client request id kept
+// until the server accepts it, so a retry after a lost answer is not booked twice; an
+// accepted box is emptied and marked sent, a failed one keeps its text for the next save.
+class OpeningStockController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY rowsChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY accessChanged)
+public:
+    explicit OpeningStockController(QObject* parent = nullptr);
+
+    // id, name, hasServerId, stockText, unit, qtyText, sent.
+    QVariantList rows() const;
+    bool loading() const { return !m_live->isReady(); }
+    QString loadError() const { return m_live->error(); }
+    QString search() const { return m_search; }
+    void setSearch(const QString& s);
+    bool canSave() const;
+
+    // Keeps the leading number of the text (digits with at most one point) and gives it.
+    Q_INVOKABLE QString setQuantity(qint64 productId, const QString& text);
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void save();
+    QCoro::Task<bool> saveAsync();
+
+    // The current stock as the row shows it: whole numbers plain, else two decimals.
+    static QString stockText(double stock);
+    static QString leadingNumber(const QString& text);
+
+signals:
+    void rowsChanged();
+    void accessChanged();
+
+private:
+    void watch();
+    LiveQuery<std::vector<Product>>* m_live = nullptr;
+    QString m_search;
+    QHash<qint64, QString> m_texts;
+    std::vector<qint64> m_order; // products in the order their boxes were first typed in
+    QHash<qint64, QPair<QString, QString>> m_requestIds; // product → (text sent, request id)
+    QSet<qint64> m_sent;
+};
+
+} // namespace brovan

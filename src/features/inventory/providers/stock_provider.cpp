@@ -1,0 +1,370 @@
+#include "features/inventory/providers/stock_provider.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/db_scope.h"
+#include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
+#include "features/inventory/data/product_online_repository.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+constexpr auto kAdjustPermission = "inventory.stock.adjust";
+
+} // namespace
+
+StockService stockServiceProvider()
+{
+    return StockService(StockRepository::forCurrentDatabase());
+}
+
+LiveQuery<std::vector<StockMovement>>* stockMovementsStreamProvider(std::optional<qint64> productId, QObject* parent)
+{
+    return StockRepository::forCurrentDatabase().watchMovements(productId, parent);
+}
+
+// --- the kept lines ---
+
+StockAdjustmentNotifier& StockAdjustmentNotifier::instance()
+{
+    static StockAdjustmentNotifier* notifier = new StockAdjustmentNotifier();
+    return *notifier;
+}
+
+void StockAdjustmentNotifier::follow()
+{
+    AppDatabase* db = &databaseProvider();
+    const QString scope = currentDbScope().toString();
+    if (m_db == db && m_scope == scope)
+        return;
+    if (m_db != db) {
+        if (m_db)
+            disconnect(m_db, nullptr, this, nullptr);
+        connect(db, &AppDatabase::wasReset, this, &StockAdjustmentNotifier::clear);
+    }
+    m_db = db;
+    m_scope = scope;
+    if (!m_items.empty()) {
+        m_items.clear();
+        emit changed();
+    }
+}
+
+const std::vector<AdjustmentItem>& StockAdjustmentNotifier::items()
+{
+    follow();
+    return m_items;
+}
+
+void StockAdjustmentNotifier::addProduct(qint64 productId, const QString& name, double currentStock)
+{
+    follow();
+    if (std::any_of(m_items.begin(), m_items.end(), [productId](const AdjustmentItem& i) { return i.productId == productId; }))
+        return;
+    m_items.push_back(AdjustmentItem{productId, name, currentStock, 0, u"increase"_s});
+    emit changed();
+}
+
+void StockAdjustmentNotifier::removeProduct(qint64 productId)
+{
+    follow();
+    std::erase_if(m_items, [productId](const AdjustmentItem& i) { return i.productId == productId; });
+    emit changed();
+}
+
+void StockAdjustmentNotifier::updateItem(qint64 productId, std::optional<double> qty, std::optional<QString> type)
+{
+    follow();
+    for (AdjustmentItem& i : m_items) {
+        if (i.productId != productId)
+            continue;
+        if (qty)
+            i.qty = *qty;
+        if (type)
+            i.type = *type;
+    }
+    emit changed();
+}
+
+void StockAdjustmentNotifier::clear()
+{
+    m_items.clear();
+    emit changed();
+}
+
+// --- the entry screen ---
+
+CreateStockAdjustmentController::CreateStockAdjustmentController(QObject* parent) : FormController(parent)
+{
+    connect(&StockAdjustmentNotifier::instance(), &StockAdjustmentNotifier::changed, this,
+        &CreateStockAdjustmentController::linesChanged);
+}
+
+QVariantList CreateStockAdjustmentController::lines() const
+{
+    QVariantList out;
+    for (const AdjustmentItem& i : StockAdjustmentNotifier::instance().items())
+        out << QVariantMap{{u"productId"_s, i.productId}, {u"name"_s, i.name},
+            {u"currentQty"_s, QString::number(std::round(i.currentQty), 'f', 0)},
+            {u"qtyText"_s, i.qty > 0 ? QString::number(std::round(i.qty), 'f', 0) : QString()}, {u"type"_s, i.type}};
+    return out;
+}
+
+void CreateStockAdjustmentController::setReason(const QString& r)
+{
+    if (r == m_reason)
+        return;
+    m_reason = r;
+    emit reasonChanged();
+}
+
+QVariantList CreateStockAdjustmentController::reasons()
+{
+    QVariantList out;
+    for (const char* word : {"correction", "damage", "theft", "opening_stock", "return", "other"})
+        out << QVariantMap{{u"word"_s, QString::fromLatin1(word)}, {u"label"_s, t(u"ui_inventory.reason_"_s + QString::fromLatin1(word))}};
+    return out;
+}
+
+void CreateStockAdjustmentController::addProduct(const QVariantMap& product)
+{
+    const qint64 id = product.value(u"id"_s).toLongLong();
+    if (id <= 0)
+        return;
+    StockAdjustmentNotifier::instance().addProduct(id, product.value(u"name"_s).toString(),
+        product.value(u"currentStock"_s).toDouble());
+}
+
+void CreateStockAdjustmentController::removeProduct(qint64 productId)
+{
+    StockAdjustmentNotifier::instance().removeProduct(productId);
+}
+
+void CreateStockAdjustmentController::setQuantity(qint64 productId, const QString& text)
+{
+    bool ok = false;
+    double qty = text.trimmed().toDouble(&ok); // the C locale, as typed
+    if (!ok || !std::isfinite(qty))
+        qty = 0;
+    StockAdjustmentNotifier::instance().updateItem(productId, qty, std::nullopt);
+}
+
+void CreateStockAdjustmentController::setType(qint64 productId, const QString& type)
+{
+    StockAdjustmentNotifier::instance().updateItem(productId, std::nullopt, type);
+}
+
+QVariantMap CreateStockAdjustmentController::check()
+{
+    const auto& items = StockAdjustmentNotifier::instance().items();
+    if (items.empty()) {
+        showError(t(u"auto.add_at_least_one_product"_s));
+        return {{u"state"_s, u"empty"_s}};
+    }
+    if (std::none_of(items.begin(), items.end(), [](const AdjustmentItem& i) { return i.qty > 0; })) {
+        showError(t(u"auto.give_quantity"_s));
+        return {{u"state"_s, u"noQuantity"_s}};
+    }
+    std::vector<const AdjustmentItem*> beyond;
+    for (const AdjustmentItem& i : items)
+        if (i.qty > 0 && i.type == u"decrease"_s && i.qty > i.currentQty)
+            beyond.push_back(&i);
+    if (beyond.empty())
+        return {{u"state"_s, u"ready"_s}};
+    return {{u"state"_s, u"confirm"_s},
+        {u"text"_s, t(u"auto.decrease_exceeds_stock"_s,
+                        {{u"name"_s, beyond.front()->name}, {u"qty"_s, Fmt::qty(beyond.front()->qty)},
+                            {u"stock"_s, Fmt::qty(beyond.front()->currentQty)}, {u"count"_s, int(beyond.size())}})}};
+}
+
+void CreateStockAdjustmentController::submit(const QString& notes)
+{
+    submitAsync(notes);
+}
+
+QCoro::Task<bool> CreateStockAdjustmentController::submitAsync(QString notes)
+{
+    if (busy())
+        co_return false;
+    if (!AccessControlProvider::instance().can(QString::fromLatin1(kAdjustPermission))) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
+    std::vector<AdjustmentItem> send;
+    for (const AdjustmentItem& i : StockAdjustmentNotifier::instance().items())
+        if (i.qty > 0)
+            send.push_back(i);
+    if (send.empty()) {
+        showError(t(u"auto.give_quantity"_s));
+        co_return false;
+    }
+    QPointer guard{this};
+    setBusy(true);
+    const QString trimmed = notes.trimmed();
+    QString failure;
+    try {
+        co_await stockServiceProvider().createAdjustment(
+            send, m_reason, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
+        co_return false;
+    }
+    StockAdjustmentNotifier::instance().clear();
+    showSuccess(t(u"auto.stock_adjustment_is_saved"_s));
+    emit saved(true);
+    co_return true;
+}
+
+// --- the adjustment list ---
+
+StockAdjustmentListController::StockAdjustmentListController(QObject* parent) : QObject(parent)
+{
+    m_live = StockRepository::forCurrentDatabase().watchAdjustments(this);
+    m_model.bind(m_live);
+    connect(m_live, &LiveQueryBase::changed, this, &StockAdjustmentListController::stateChanged);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &StockAdjustmentListController::accessChanged);
+}
+
+bool StockAdjustmentListController::loading() const
+{
+    return !m_live->isReady();
+}
+
+QString StockAdjustmentListController::loadError() const
+{
+    return m_live->error();
+}
+
+bool StockAdjustmentListController::canAdjust() const
+{
+    return AccessControlProvider::instance().can(QString::fromLatin1(kAdjustPermission));
+}
+
+QString StockAdjustmentListController::reasonLabel(const QString& reason)
+{
+    static const QHash<QString, QString> keys{{u"correction"_s, u"auto.reason_correction"_s},
+        {u"damage"_s, u"auto.reason_damage"_s}, {u"theft"_s, u"auto.reason_theft"_s},
+        {u"opening_stock"_s, u"ui_inventory.reason_opening_stock"_s}, {u"return"_s, u"auto.reason_return"_s},
+        {u"other"_s, u"auto.reason_other"_s}};
+    const auto it = keys.constFind(reason);
+    return it == keys.constEnd() ? reason : Localization::instance().t(*it);
+}
+
+QString StockAdjustmentListController::dateText(const QVariant& date)
+{
+    const QDateTime d = date.toDateTime();
+    return d.isValid() ? d.toString(u"dd-MM-yyyy"_s) : QString();
+}
+
+// --- the movement list ---
+
+StockMovementListController::StockMovementListController(QObject* parent) : QObject(parent)
+{
+    m_live = stockMovementsStreamProvider(std::nullopt, this);
+    connect(m_live, &LiveQueryBase::changed, this, [this] { setRows(m_live->value()); });
+}
+
+bool StockMovementListController::loading() const
+{
+    return m_live && !m_live->isReady();
+}
+
+QString StockMovementListController::loadError() const
+{
+    return m_live ? m_live->error() : QString();
+}
+
+void StockMovementListController::setRows(std::vector<StockMovement> rows)
+{
+    m_rows = std::move(rows);
+    m_folded.clear();
+    m_folded.reserve(m_rows.size());
+    for (const StockMovement& m : m_rows)
+        m_folded.push_back(m.productName.toLower() + u'\n' + m.referenceNo.toLower());
+    m_lastNeedle.clear();
+    refilter();
+}
+
+void StockMovementListController::search(const QString& text)
+{
+    m_query = text;
+    refilter();
+}
+
+void StockMovementListController::refilter()
+{
+    const QString needle = m_query.trimmed().toLower();
+    // Typing on narrows the last result: only the rows it kept can still match.
+    const bool narrowing = !m_lastNeedle.isEmpty() && needle.contains(m_lastNeedle) && m_shown.size() <= m_rows.size();
+    std::vector<int> next;
+    if (needle.isEmpty()) {
+        next.resize(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            next[i] = int(i);
+    } else if (narrowing) {
+        next.reserve(m_shown.size());
+        for (int i : m_shown)
+            if (m_folded[size_t(i)].contains(needle))
+                next.push_back(i);
+    } else {
+        for (size_t i = 0; i < m_folded.size(); ++i)
+            if (m_folded[i].contains(needle))
+                next.push_back(int(i));
+    }
+    m_shown = std::move(next);
+    m_lastNeedle = needle;
+    emit rowsChanged();
+}
+
+std::pair<QString, QString> StockMovementListController::look(const StockMovement& m)
+{
+    const double d = m.stockAfter - m.stockBefore;
+    if (d > 0)
+        return {u"+"_s, u"up"_s};
+    if (d < 0)
+        return {u"-"_s, u"down"_s};
+    if (m.movementType == u"adjustment"_s)
+        return {u"±"_s, u"adjust"_s};
+    if (m.movementType == u"in"_s)
+        return {u"+"_s, u"muted"_s};
+    return {u"-"_s, u"muted"_s};
+}
+
+QString StockMovementListController::referenceLabel(const QString& type)
+{
+    static const QHash<QString, QString> keys{{u"invoice"_s, u"ui_inventory.ref_invoice"_s},
+        {u"purchase"_s, u"ui_inventory.ref_purchase"_s}, {u"adjustment"_s, u"ui_inventory.ref_adjustment"_s},
+        {u"grn"_s, u"ui_inventory.ref_grn"_s}};
+    const auto it = keys.constFind(type);
+    return it == keys.constEnd() ? type : Localization::instance().t(*it);
+}
+
+QVariantMap StockMovementListController::row(int index) const
+{
+    if (index < 0 || size_t(index) >= m_shown.size())
+        return {};
+    const StockMovement& m = m_rows[size_t(m_shown[size_t(index)])];
+    const auto [sign, tone] = look(m);
+    return {{u"productName"_s, m.productName}, {u"reference"_s, referenceLabel(m.referenceType) + u": "_s + m.referenceNo},
+        {u"date"_s, m.date.toString(u"dd-MM-yyyy H:mm"_s)}, {u"quantity"_s, sign + Fmt::qty(m.quantity)}, {u"tone"_s, tone},
+        {u"before"_s, Fmt::qty(m.stockBefore)}, {u"after"_s, Fmt::qty(m.stockAfter)}};
+}
+
+} // namespace brovan

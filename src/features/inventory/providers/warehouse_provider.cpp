@@ -1,0 +1,80 @@
+#include "features/inventory/providers/warehouse_provider.h"
+
+#include "core/access/access_control_provider.h"
+#include "features/inventory/data/product_online_repository.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+LiveQuery<std::vector<Warehouse>>* warehousesStreamProvider(QObject* parent)
+{
+    return WarehouseRepository::forCurrentDatabase().watchWarehouses(parent);
+}
+
+WarehouseListController::WarehouseListController(QObject* parent) : FormController(parent)
+{
+    m_live = warehousesStreamProvider(this);
+    connect(m_live, &LiveQueryBase::changed, this, &WarehouseListController::rowsChanged);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &WarehouseListController::accessChanged);
+}
+
+bool WarehouseListController::canManage() const
+{
+    // Viewers may open the list; writing it takes the warehouse key.
+    return AccessControlProvider::instance().can(u"inventory.warehouse.manage"_s);
+}
+
+QVariantMap WarehouseListController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    const Warehouse& w = rows[size_t(index)];
+    const QString location = w.location.value_or(QString());
+    return {{u"id"_s, w.id}, {u"name"_s, w.name}, {u"location"_s, location},
+        {u"locationText"_s, location.isEmpty() ? u"—"_s : location}, {u"isDefault"_s, w.isDefault},
+        {u"synced"_s, w.isSynced}};
+}
+
+void WarehouseListController::save(qint64 id, const QString& name, const QString& address, bool isDefault)
+{
+    saveAsync(id, name, address, isDefault);
+}
+
+QCoro::Task<bool> WarehouseListController::saveAsync(qint64 id, QString name, QString address, bool isDefault)
+{
+    const QString trimmed = name.trimmed();
+    if (busy() || trimmed.isEmpty())
+        co_return false;
+    if (!canManage()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
+    QPointer guard{this};
+    setBusy(true);
+    QString failure;
+    try {
+        const WarehouseRepository repo = WarehouseRepository::forCurrentDatabase();
+        if (id > 0)
+            co_await repo.updateWarehouse(id, trimmed, address.trimmed(), isDefault);
+        else
+            co_await repo.createWarehouse(trimmed, address.trimmed(), isDefault);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
+        co_return false;
+    }
+    emit saved(true);
+    co_return true;
+}
+
+} // namespace brovan
