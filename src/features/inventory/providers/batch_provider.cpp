@@ -155,9 +155,11 @@ QCoro::Task<bool> BatchListController::deleteBatchAsync(qint64 batchId)
 }
 
 void CreateBatchController::submit(const QVariantMap& product, const QString& batchNumber, const QString& quantity,
-    const QString& rate, const QString& notes, const QDate& manufactured, const QDate& expires)
+    const QString& rate, const QString& notes, const QVariant& manufactured, const QVariant& expires)
 {
-    submitAsync(product, batchNumber, quantity, rate, notes, manufactured, expires);
+    // A date from the view is a local midnight; its calendar day is the date.
+    const auto day = [](const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDateTime().date() : QDate(); };
+    submitAsync(product, batchNumber, quantity, rate, notes, day(manufactured), day(expires));
 }
 
 QCoro::Task<bool> CreateBatchController::submitAsync(QVariantMap product, QString batchNumber, QString quantity,

@@ -64,9 +64,9 @@ class CreateBatchController : public FormController {
     QML_ELEMENT
 public:
     using FormController::FormController;
-    // The product as the picker gives it; dates may be invalid (none).
+    // The product as the picker gives it; a date may be null (none).
     Q_INVOKABLE void submit(const QVariantMap& product, const QString& batchNumber, const QString& quantity,
-        const QString& rate, const QString& notes, const QDate& manufactured, const QDate& expires);
+        const QString& rate, const QString& notes, const QVariant& manufactured, const QVariant& expires);
     QCoro::Task<bool> submitAsync(QVariantMap product, QString batchNumber, QString quantity, QString rate, QString notes,
         QDate manufactured, QDate expires);
 };

@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// A new batch of a product: number, dates, quantity, purchase rate and notes.
+Page {
+    id: page
+    property var product: null
+    property var manufactured: null
+    property var expires: null
+    background: Rectangle { color: AppColors.canvas }
+
+    CreateBatchController {
+        id: ctl
+        onNotice: (text, kind) => snack.show(text, kind)
+        onSaved: page.close()
+    }
+
+    function close() {
+        if (page.StackView.view && page.StackView.view.depth > 1)
+            page.StackView.view.pop()
+    }
+    function dayText(d) { return d ? d.getDate() + "/" + (d.getMonth() + 1) + "/" + d.getFullYear() : "—" }
+
+    header: ToolBar {
+        background: Rectangle { color: AppColors.canvas }
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                contentItem: MaterialIcon { name: "arrow_back"; size: 22 }
+                onClicked: page.close()
+            }
+            Text { Layout.fillWidth: true; text: qsTr("auto.new_batch"); font.pixelSize: 20; font.bold: true; color: AppColors.foreground }
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: DesktopScrollBar {}
+        ContentWidth {
+            width: scroller.width
+            maxWidth: 760
+            ColumnLayout {
+                id: content
+                width: parent.width - 32
+                x: 16
+                y: 16
+                spacing: 10
+
+                Text { text: qsTr("auto.product"); font.bold: true; color: AppColors.foreground }
+                Rectangle {
+                    objectName: "productSelector"
+                    Layout.fillWidth: true
+                    implicitHeight: 44
+                    radius: AppTheme.inputRadius
+                    color: AppColors.secondary
+                    border.color: AppColors.border
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 12
+                        width: parent.width - 48
+                        elide: Text.ElideRight
+                        text: page.product ? page.product.name : qsTr("auto.select_product")
+                        color: page.product ? AppColors.foreground : AppColors.mutedForeground
+                    }
+                    MaterialIcon { anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; name: "expand_more"; size: 20; color: AppColors.mutedForeground }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: picker.open() }
+                }
+
+                Text { text: qsTr("auto.batch_number"); font.bold: true; color: AppColors.foreground }
+                TextField { id: number; objectName: "batchNumber"; Layout.fillWidth: true; placeholderText: qsTr("auto.batch_number_hint") }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Repeater {
+                        model: [{ key: "auto.manufacture_date", which: "m" }, { key: "auto.expiry_date", which: "e" }]
+                        delegate: Rectangle {
+                            required property var modelData
+                            readonly property var day: modelData.which === "m" ? page.manufactured : page.expires
+                            Layout.fillWidth: true
+                            implicitHeight: 56
+                            radius: AppTheme.inputRadius
+                            color: AppColors.secondary
+                            border.color: AppColors.border
+                            Column {
+                                x: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                Text { text: qsTr(parent.parent.modelData.key); font.pixelSize: 12; color: AppColors.mutedForeground }
+                                Text { text: page.dayText(parent.parent.day); font.pixelSize: 15; color: AppColors.foreground }
+                            }
+                            MaterialIcon { anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; name: "calendar_today"; size: 18; color: AppColors.mutedForeground }
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: {
+                                    dates.which = parent.modelData.which
+                                    dates.selectedDate = parent.day ? parent.day : new Date()
+                                    dates.open()
+                                }
+                            }
+                        }
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Text { text: qsTr("auto.quantity"); font.bold: true; color: AppColors.foreground }
+                        TextField { id: quantity; objectName: "batchQuantity"; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Text { text: qsTr("auto.purchase_rate_currency"); font.bold: true; color: AppColors.foreground }
+                        TextField { id: rate; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                    }
+                }
+
+                Text { text: qsTr("auto.notes_optional"); font.bold: true; color: AppColors.foreground }
+                TextArea { id: notes; Layout.fillWidth: true; implicitHeight: 72; placeholderText: qsTr("auto.description"); wrapMode: TextEdit.Wrap }
+
+                Button {
+                    objectName: "saveBatch"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    highlighted: true
+                    enabled: !ctl.busy
+                    text: ctl.busy ? qsTr("auto.saving") : qsTr("auto.save")
+                    onClicked: ctl.submit(page.product || ({}), number.text, quantity.text, rate.text, notes.text,
+                                          page.manufactured, page.expires)
+                }
+            }
+        }
+    }
+
+    DatePickerDialog {
+        id: dates
+        property string which: "m"
+        minimumDate: new Date(2020, 0, 1)
+        maximumDate: new Date(2040, 0, 1)
+        onPicked: (value) => { if (which === "m") page.manufactured = value; else page.expires = value }
+    }
+
+    ProductPickerDialog {
+        id: picker
+        onPicked: (product) => page.product = product
+    }
+
+    SnackBarHost { id: snack }
+}
