@@ -1,0 +1,278 @@
+// The stock screens' controllers on the process-wide database and the stand-in server:
+// opening stock posted exactly once per box however the posts fail, the kept
+// adjustment lines, the entry form's checks, and the batch and warehouse actions.
+#include "core/database/db_seeds.h"
+#include "core/l10n/localization.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/providers/batch_provider.h"
+#include "features/inventory/providers/opening_stock_controller.h"
+#include "features/inventory/providers/stock_provider.h"
+#include "features/inventory/providers/warehouse_provider.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <atomic>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace stock_screens_test {
+
+using test::wait;
+
+class StockScreensTest : public test::CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        StockAdjustmentNotifier::instance().clear();
+        language = Localization::instance().language();
+        Localization::instance().setLanguage(u"en"_s);
+    }
+    void TearDown() override
+    {
+        // A save that sent something started a forced sync: it ends before the database goes.
+        EXPECT_TRUE(test::spinUntil([] { return !syncControllerProvider().isSyncing(); }, 20000));
+        Localization::instance().setLanguage(language);
+        CatalogueTest::TearDown();
+    }
+    QString language;
+    std::vector<QJsonObject> movementsPosted()
+    {
+        std::vector<QJsonObject> out;
+        for (const auto& r : standIn.records("/inventory/stock-movements"))
+            out.push_back(r.body);
+        return out;
+    }
+    QStringList notices(QSignalSpy& spy)
+    {
+        QStringList out;
+        for (const auto& call : spy)
+            out << call.at(0).toString();
+        return out;
+    }
+};
+
+TEST_F(StockScreensTest, OpeningStockLandsEachMovementOnceAfterAFailedPost)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), b = product(u"Bread"_s, u"srv-b"_s, 7.5),
+                 c = product(u"Cola"_s, u"srv-c"_s, 0);
+    OpeningStockController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+    ASSERT_EQ(ctl.rows().size(), 3);
+    EXPECT_EQ(ctl.rows().at(1).toMap().value(u"stockText"_s).toString(), u"Current stock: 7.50 pcs"_s);
+    EXPECT_EQ(ctl.setQuantity(a, u"2.5.1x"_s), u"2.5"_s);
+    ctl.setQuantity(b, u"4"_s);
+    ctl.setSearch(u"co"_s); // hidden boxes are still sent
+    ctl.setQuantity(c, u"6"_s);
+
+    // The second post fails; then an answer is lost after the server booked it.
+    std::atomic<int> posts{0};
+    standIn.setFaultPlan([&posts](const test::RecordedRequest& r, const std::string& path) {
+        using D = test::SyncStandIn::FaultDecision;
+        if (r.method != "POST" || path != "/inventory/stock-movements")
+            return D{};
+        const int n = ++posts;
+        if (n == 2)
+            return D{D::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0};
+        if (n == 4)
+            return D{D::Kind::DropAfter, 0, {}, 0};
+        return D{};
+    });
+    QSignalSpy notice(&ctl, &FormController::notice);
+    EXPECT_FALSE(wait(ctl.saveAsync()));
+    EXPECT_EQ(notices(notice).last(), u"2 sent, 1 failed: Bread"_s);
+    ctl.setSearch(QString());
+    QVariantList rows = ctl.rows();
+    EXPECT_EQ(rows.at(0).toMap().value(u"qtyText"_s).toString(), QString()) << "accepted: emptied";
+    EXPECT_TRUE(rows.at(0).toMap().value(u"sent"_s).toBool());
+    EXPECT_EQ(rows.at(1).toMap().value(u"qtyText"_s).toString(), u"4"_s) << "failed: kept";
+    EXPECT_EQ(movementsPosted().size(), 2u);
+
+    EXPECT_FALSE(wait(ctl.saveAsync())) << "the answer was lost";
+    rows = ctl.rows();
+    EXPECT_EQ(rows.at(1).toMap().value(u"qtyText"_s).toString(), u"4"_s);
+    EXPECT_TRUE(wait(ctl.saveAsync())) << "the retry with the same request id";
+
+    const auto posted = movementsPosted();
+    ASSERT_EQ(posted.size(), 3u) << "each movement exactly once";
+    QMap<QString, double> byProduct;
+    for (const QJsonObject& m : posted) {
+        EXPECT_EQ(m.value(u"movementType"_s).toString(), u"opening"_s);
+        EXPECT_FALSE(m.value(u"clientRequestId"_s).toString().isEmpty());
+        byProduct[m.value(u"productId"_s).toString()] += m.value(u"quantity"_s).toDouble();
+    }
+    EXPECT_EQ(byProduct, (QMap<QString, double>{{u"srv-a"_s, 2.5}, {u"srv-b"_s, 4}, {u"srv-c"_s, 6}}));
+    EXPECT_EQ(posts.load(), 5);
+}
+
+TEST_F(StockScreensTest, OpeningStockRefusesBeforeSendingAnything)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), local = product(u"Local"_s, std::nullopt, 0);
+    OpeningStockController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+    QSignalSpy notice(&ctl, &FormController::notice);
+    ctl.setQuantity(a, u"0"_s);
+    EXPECT_FALSE(wait(ctl.saveAsync()));
+    EXPECT_EQ(notices(notice).last(), u"Enter a quantity for at least one product"_s);
+    ctl.setQuantity(a, u"3"_s);
+    ctl.setQuantity(local, u"1"_s);
+    EXPECT_FALSE(wait(ctl.saveAsync()));
+    EXPECT_EQ(notices(notice).last(), u"1 product(s) are not synced yet: sync first"_s);
+    EXPECT_TRUE(movementsPosted().empty());
+}
+
+TEST_F(StockScreensTest, AdjustmentFormChecksThenSavesAndEmptiesItsLines)
+{
+    const qint64 soap = product(u"Soap"_s, u"srv-s"_s, 2), oil = product(u"Oil"_s, u"srv-o"_s, 9);
+    CreateStockAdjustmentController form;
+    QSignalSpy notice(&form, &FormController::notice);
+    EXPECT_EQ(form.check().value(u"state"_s), u"empty"_s);
+    form.addProduct({{u"id"_s, soap}, {u"name"_s, u"Soap"_s}, {u"currentStock"_s, 2}});
+    form.addProduct({{u"id"_s, soap}, {u"name"_s, u"Soap"_s}, {u"currentStock"_s, 2}});
+    form.addProduct({{u"id"_s, oil}, {u"name"_s, u"Oil"_s}, {u"currentStock"_s, 9}});
+    ASSERT_EQ(form.lines().size(), 2) << "one line per product";
+    EXPECT_EQ(form.check().value(u"state"_s), u"noQuantity"_s);
+    form.setQuantity(soap, u"5"_s);
+    form.setType(soap, u"decrease"_s);
+    form.setQuantity(oil, u"abc"_s);
+    const QVariantMap verdict = form.check();
+    EXPECT_EQ(verdict.value(u"state"_s), u"confirm"_s);
+    EXPECT_TRUE(verdict.value(u"text"_s).toString().startsWith(u"Soap: decreasing by 5 while the stock is 2"_s));
+
+    // Closed and opened again (a new form), the lines are there; the reason is not.
+    form.setReason(u"damage"_s);
+    CreateStockAdjustmentController reopened;
+    EXPECT_EQ(reopened.lines().size(), 2);
+    EXPECT_EQ(reopened.reason(), u"correction"_s);
+
+    grantOnly({u"inventory.stock.view"_s});
+    EXPECT_FALSE(wait(reopened.submitAsync(u" x "_s)));
+    EXPECT_EQ(value(u"SELECT count(*) FROM stock_adjustments"_s).toInt(), 0);
+    grantOnly({u"inventory.stock.adjust"_s});
+    ASSERT_TRUE(wait(reopened.submitAsync(u"  counted twice  "_s)));
+    EXPECT_TRUE(reopened.lines().isEmpty());
+    EXPECT_EQ(value(u"SELECT notes FROM stock_adjustments"_s).toString(), u"counted twice"_s);
+    EXPECT_EQ(value(u"SELECT count(*) FROM stock_adjustment_items"_s).toInt(), 1) << "the line of 0 stays out";
+    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {soap}).toDouble(), 0);
+}
+
+TEST_F(StockScreensTest, KeptLinesGoWithTheirDatabase)
+{
+    const qint64 soap = product(u"Soap"_s, u"srv-s"_s, 2);
+    CreateStockAdjustmentController form;
+    form.addProduct({{u"id"_s, soap}, {u"name"_s, u"Soap"_s}, {u"currentStock"_s, 2}});
+    ASSERT_EQ(form.lines().size(), 1);
+    wait(database->resetForLogin(std::nullopt));
+    EXPECT_TRUE(form.lines().isEmpty()) << "a reset voids the local ids";
+
+    form.addProduct({{u"id"_s, soap}, {u"name"_s, u"Soap"_s}, {u"currentStock"_s, 2}});
+    ASSERT_EQ(form.lines().size(), 1);
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"another-shop"_s}; });
+    EXPECT_TRUE(form.lines().isEmpty()) << "another company's file";
+}
+
+TEST_F(StockScreensTest, MovementLooksAndTheFilter)
+{
+    const auto move = [](const char* type, double before, double after) {
+        StockMovement m;
+        m.movementType = QString::fromLatin1(type);
+        m.stockBefore = before;
+        m.stockAfter = after;
+        return m;
+    };
+    using L = std::pair<QString, QString>;
+    EXPECT_EQ(StockMovementListController::look(move("out", 10, 7)), (L{u"-"_s, u"down"_s}));
+    EXPECT_EQ(StockMovementListController::look(move("adjustment", 0, 0)), (L{u"±"_s, u"adjust"_s}));
+    EXPECT_EQ(StockMovementListController::look(move("adjustment", 1, 4)), (L{u"+"_s, u"up"_s}));
+    EXPECT_EQ(StockMovementListController::look(move("in", 3, 3)), (L{u"+"_s, u"muted"_s}));
+    EXPECT_EQ(StockMovementListController::look(move("out", 3, 3)), (L{u"-"_s, u"muted"_s}));
+
+    const qint64 p = product(u"Soap"_s, u"srv-s"_s, 0);
+    exec(u"INSERT INTO stock_movements (product_id, product_name, movement_type, reference_type, reference_no, quantity, "
+         u"stock_before, stock_after, date) VALUES (?, 'Lux Soap', 'out', 'invoice', 'INV-77', 3, 10, 7, ?), "
+         u"(?, 'Oil', 'adjustment', 'adjustment', 'ADJ-XX-123', 1, 0, 0, ?)"_s,
+        {p, QDateTime(QDate(2025, 3, 5), QTime(9, 7)).toSecsSinceEpoch(), p, QDateTime(QDate(2025, 3, 6), QTime(9, 7)).toSecsSinceEpoch()});
+    StockMovementListController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.total() == 2; }));
+    ctl.search(u"  lux "_s);
+    ASSERT_EQ(ctl.count(), 1);
+    const QVariantMap row = ctl.row(0);
+    EXPECT_EQ(row.value(u"reference"_s).toString(), u"Sale: INV-77"_s);
+    EXPECT_EQ(row.value(u"date"_s).toString(), u"05-03-2025 9:07"_s);
+    EXPECT_EQ(row.value(u"quantity"_s).toString(), u"-3"_s);
+    ctl.search(u"adj-xx"_s);
+    EXPECT_EQ(ctl.count(), 1);
+    ctl.search(u"adj-xxz"_s);
+    EXPECT_EQ(ctl.count(), 0);
+    ctl.search(QString());
+    EXPECT_EQ(ctl.count(), 2);
+}
+
+TEST_F(StockScreensTest, BatchActionsNeedTheirPermissionAndShowFailures)
+{
+    const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
+    const qint64 batch = wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-1"_s, {}, {}, 4, 0, {}}));
+    BatchListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    QSignalSpy notice(&list, &FormController::notice);
+    grantOnly({u"inventory.stock.view"_s});
+    EXPECT_FALSE(list.canManage());
+    EXPECT_FALSE(wait(list.setStatusAsync(batch, u"recalled"_s)));
+    EXPECT_EQ(value(u"SELECT status FROM batches"_s).toString(), u"active"_s);
+    grantOnly({u"pharmacy.batch.manage"_s});
+    EXPECT_TRUE(list.canManage());
+    EXPECT_TRUE(wait(list.setStatusAsync(batch, u"recalled"_s)));
+    ASSERT_TRUE(test::spinUntil([&] { return list.row(0).value(u"status"_s) == u"recalled"_s; }));
+    EXPECT_EQ(list.row(0).value(u"tone"_s).toString(), u"muted"_s);
+    EXPECT_FALSE(list.row(0).value(u"canRecall"_s).toBool());
+
+    exec(u"UPDATE batches SET remote_id = 'srv-b'"_s); // so the delete queues a row
+    exec(u"CREATE TEMP TRIGGER refuse_outbox BEFORE INSERT ON sync_queues BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    notice.clear();
+    EXPECT_FALSE(wait(list.deleteBatchAsync(batch)));
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_TRUE(notice.at(0).at(0).toString().contains(u"disk full"_s));
+    EXPECT_EQ(value(u"SELECT count(*) FROM batches"_s).toInt(), 1) << "the delete rolled back with its outbox row";
+}
+
+TEST_F(StockScreensTest, BatchFormChecks)
+{
+    const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
+    CreateBatchController form;
+    QSignalSpy notice(&form, &FormController::notice);
+    const QVariantMap napa{{u"id"_s, p}, {u"name"_s, u"Napa"_s}};
+    EXPECT_FALSE(wait(form.submitAsync({}, u"B"_s, u"1"_s, {}, {}, {}, {})));
+    EXPECT_FALSE(wait(form.submitAsync(napa, u"  "_s, u"1"_s, {}, {}, {}, {})));
+    for (const char* bad : {"0", "-2", "abc", ""})
+        EXPECT_FALSE(wait(form.submitAsync(napa, u"B"_s, QString::fromLatin1(bad), {}, {}, {}, {})));
+    EXPECT_EQ(notices(notice), (QStringList{u"Select a product"_s, u"Enter the batch number"_s, u"Enter a valid quantity"_s,
+                                   u"Enter a valid quantity"_s, u"Enter a valid quantity"_s, u"Enter a valid quantity"_s}));
+    EXPECT_TRUE(wait(form.submitAsync(napa, u" B-7 "_s, u"12"_s, u"x"_s, u"  "_s, {}, QDate(2027, 5, 1))));
+    EXPECT_EQ(value(u"SELECT batch_number || '|' || received_qty || '|' || purchase_rate || '|' || notes FROM batches"_s).toString(),
+        u"B-7|12.0|0.0|"_s);
+}
+
+TEST_F(StockScreensTest, WarehouseSaveShowsAFailureAndKeepsTheDefault)
+{
+    WarehouseListController list;
+    ASSERT_TRUE(wait(list.saveAsync(0, u" Main "_s, u""_s, true)));
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    EXPECT_EQ(list.row(0).value(u"locationText"_s).toString(), u"—"_s);
+    EXPECT_EQ(list.row(0).value(u"name"_s).toString(), u"Main"_s);
+    EXPECT_FALSE(wait(list.saveAsync(0, u"   "_s, u""_s, true))) << "a blank name saves nothing";
+
+    exec(u"CREATE TEMP TRIGGER refuse_outbox BEFORE INSERT ON sync_queues BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    QSignalSpy notice(&list, &FormController::notice);
+    QSignalSpy saved(&list, &FormController::saved);
+    EXPECT_FALSE(wait(list.saveAsync(0, u"Godown"_s, u"Mirpur"_s, true)));
+    EXPECT_EQ(saved.size(), 0);
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_EQ(value(u"SELECT group_concat(name || ':' || is_default) FROM warehouses"_s).toString(), u"Main:1"_s);
+
+    grantOnly({u"inventory.stock.view"_s});
+    EXPECT_FALSE(list.canManage());
+}
+
+} } // namespace brovan::stock_screens_test
