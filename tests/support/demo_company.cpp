@@ -367,6 +367,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     int n = 0;
     int movement = 0;
     int batch = 0;
+    QJsonObject stockSample; // the first batch-kept product, for the stock-control rows below
     const int productTarget = 200;
     for (int round = 0; round < 2 && n < productTarget; ++round) {
         for (size_t k = 0; k < demoKinds().size() && n < productTarget; ++k) {
@@ -464,6 +465,8 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                     move(u"sale"_s, -q, 9 - i * 3, u"invoice"_s, u"INV-%1"_s.arg(2000 + n * 3 + i));
                 }
 
+                if (kind.batches && stock > 0 && stockSample.isEmpty())
+                    stockSample = QJsonObject{{u"id"_s, id}, {u"name"_s, body.value(u"name"_s)}, {u"cost"_s, body.value(u"costPrice"_s)}};
                 if (kind.batches && stock > 0) {
                     // Two batches: the older one near its date, the newer one months away.
                     const double older = std::floor(stock / 3);
@@ -511,6 +514,32 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
         ++counts.products;
     }
     seedPricing(sync, today);
+    // Stock control: a batch past its date and a recalled one (the list's red and grey
+    // rows beside the amber and green ones above), and two adjustments with their lines.
+    if (!stockSample.isEmpty()) {
+        const QJsonValue pid = stockSample.value(u"id"_s), pname = stockSample.value(u"name"_s);
+        const auto extraBatch = [&](const char* id, const QString& number, int expiresIn, const char* status, double qty) {
+            sync.seedWrite("/inventory/batches", id,
+                QJsonObject{{u"productId"_s, pid}, {u"productName"_s, pname}, {u"batchNumber"_s, number},
+                    {u"manufactureDate"_s, today.addDays(-300).toString(Qt::ISODate)},
+                    {u"expiryDate"_s, today.addDays(expiresIn).toString(Qt::ISODate)}, {u"receivedQty"_s, qty},
+                    {u"currentQty"_s, qty}, {u"purchaseRate"_s, stockSample.value(u"cost"_s)},
+                    {u"status"_s, QString::fromLatin1(status)}});
+            ++counts.batches;
+        };
+        extraBatch("bat-old-1", u"B%1-OLD1"_s.arg(today.year() % 100 - 1), -12, "active", 6);
+        extraBatch("bat-rcl-1", u"B%1-RCL1"_s.arg(today.year() % 100), 200, "recalled", 10);
+        const auto adjustment = [&](const char* id, const QString& number, int daysAgo, const char* reason, double system,
+                                    double counted) {
+            sync.seedWrite("/inventory/stock-adjustments", id,
+                QJsonObject{{u"adjustmentNumber"_s, number}, {u"reason"_s, QString::fromLatin1(reason)},
+                    {u"adjustmentDate"_s, isoDay(today.addDays(-daysAgo), 11)},
+                    {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, pid}, {u"productName"_s, pname},
+                                     {u"systemQty"_s, system}, {u"countedQty"_s, counted}}}}});
+        };
+        adjustment("adj-1", u"ADJ-NB-40211"_s, 14, "damage", 12, 10);
+        adjustment("adj-2", u"ADJ-NB-40378"_s, 3, "correction", 8, 9);
+    }
     return counts;
 }
 

@@ -190,6 +190,11 @@ void PayloadResolver::rewriteBatchConsume(DbConnection& c, QJsonObject& payload)
         if (!e.isObject())
             continue;
         const QJsonObject item = e.toObject();
+        // A batch deleted here after it reached the server left its id in the row.
+        if (!SyncHelpers::isBlank(item.value(u"batchId"_s))) {
+            out.append(QJsonObject{{u"batchId"_s, SyncHelpers::text(item.value(u"batchId"_s))}, {u"take"_s, item.value(u"take"_s)}});
+            continue;
+        }
         const QJsonValue local = item.value(u"batchLocalId"_s);
         if (!local.isDouble())
             continue;

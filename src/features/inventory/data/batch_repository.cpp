@@ -7,6 +7,7 @@
 #include "core/sync/sync_helpers.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,40 @@ constexpr double kBatchQtyDust = 1e-9;
 double batchSnapDust(double v)
 {
     return std::fabs(v) < kBatchQtyDust ? 0.0 : v;
+}
+
+// The unsent draws that name a batch being deleted: they can no longer find its server
+// id through the row, so they are given it; a batch the server never knew is taken out
+// of them (and a draw left with no batch goes).
+void settleQueuedDrawsOf(DbConnection& c, qint64 batchId, const std::optional<QString>& serverId)
+{
+    const auto rows = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = 'BatchConsume' AND is_synced = 0"_s);
+    for (const SqlRow& r : rows) {
+        QJsonObject payload = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object();
+        QJsonArray items;
+        bool touched = false;
+        for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
+            QJsonObject item = e.toObject();
+            if (item.value(u"batchLocalId"_s).toDouble() != double(batchId)) {
+                items.append(item);
+                continue;
+            }
+            touched = true;
+            if (serverId) {
+                item.insert(u"batchId"_s, *serverId);
+                items.append(item);
+            }
+        }
+        if (!touched)
+            continue;
+        if (items.isEmpty()) {
+            c.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {r.value(u"id"_s)});
+            continue;
+        }
+        payload.insert(u"items"_s, items);
+        c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s,
+            {QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), r.value(u"id"_s)});
+    }
 }
 
 QDateTime batchDayStart(const std::optional<QDate>& d)
@@ -151,9 +186,16 @@ int BatchRepository::deleteBatch(DbConnection& c, qint64 batchId)
             return 0;
         const int n = t.execute(u"DELETE FROM batches WHERE id = ?"_s, {batchId});
         QJsonObject payload;
-        if (row->remoteId && !row->remoteId->isEmpty())
+        const bool known = row->remoteId && !row->remoteId->isEmpty();
+        if (known)
             payload.insert(u"remoteId"_s, *row->remoteId);
-        SyncHelpers::enqueueDelete(t, u"Batch"_s, batchId, payload);
+        const bool queued = SyncHelpers::enqueueDelete(t, u"Batch"_s, batchId, payload).has_value();
+        // Known to the server, or its CREATE may have reached it (then the DELETE waits
+        // for the id): the draws stay. Withdrawn before it left: the draws on it go too.
+        if (known)
+            settleQueuedDrawsOf(t, batchId, row->remoteId);
+        else if (!queued)
+            settleQueuedDrawsOf(t, batchId, std::nullopt);
         return n;
     });
 }

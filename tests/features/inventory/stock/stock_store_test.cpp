@@ -159,6 +159,35 @@ TEST_F(StockStoreTest, BatchWritesAreOneTransactionWithTheirOutboxRows)
     EXPECT_EQ(payload(rows[1]).value(u"remoteId"_s).toString(), u"srv-b"_s);
 }
 
+// Draws queued on a batch that is then deleted: a batch the server never knew leaves
+// them (a draw on it alone goes), a known one gives them its server id.
+TEST_F(StockStoreTest, DeletingABatchSettlesTheDrawsQueuedOnIt)
+{
+    const qint64 p = product(u"Napa"_s, 0);
+    BatchRepository repo(*db);
+    const qint64 unknown = wait(repo.createBatch(NewBatch{p, u"Napa"_s, u"U"_s, QDate(2025, 1, 1), QDate(2025, 1, 1), 2, 0, {}}));
+    const qint64 known = wait(repo.createBatch(NewBatch{p, u"Napa"_s, u"K"_s, {}, QDate(2025, 2, 1), 5, 0, {}}));
+    exec(u"UPDATE batches SET remote_id = 'srv-k' WHERE id = ?"_s, {known});
+    exec(u"DELETE FROM sync_queues WHERE local_id = ? AND entity_type = 'Batch'"_s, {known});
+    wait(db->transaction([p](DbConnection& c) { BatchRepository::consumeFromBatches(c, p, 3); })); // 2 from U, 1 from K
+    wait(db->transaction([p](DbConnection& c) { BatchRepository::consumeFromBatches(c, p, 1); })); // 1 from K
+    EXPECT_EQ(wait(repo.deleteBatch(unknown)), 1);
+    auto draws = wait(db->select(db->syncQueues(), u"WHERE entity_type = 'BatchConsume' ORDER BY id"_s));
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(payload(draws[0]).value(u"items"_s).toArray(),
+        (QJsonArray{QJsonObject{{u"batchLocalId"_s, known}, {u"take"_s, 1}}}));
+    EXPECT_EQ(wait(repo.deleteBatch(known)), 1);
+    draws = wait(db->select(db->syncQueues(), u"WHERE entity_type = 'BatchConsume' ORDER BY id"_s));
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(payload(draws[1]).value(u"items"_s).toArray(),
+        (QJsonArray{QJsonObject{{u"batchLocalId"_s, known}, {u"batchId"_s, u"srv-k"_s}, {u"take"_s, 1}}}));
+    // Pushed, the draw goes with the server id although the batch is gone here.
+    push();
+    const auto sent = standIn.records("/inventory/batches/consume");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].body.value(u"items"_s).toArray(), (QJsonArray{QJsonObject{{u"batchId"_s, u"srv-k"_s}, {u"take"_s, 1}}}));
+}
+
 TEST_F(StockStoreTest, BatchListAndExpirySummary)
 {
     const QDateTime now(QDate(2025, 3, 1), QTime(12, 0));
