@@ -20,6 +20,9 @@
 #include "core/database/device_rows_aside.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/sales/data/pricing_repository.h"
+#include "features/inventory/data/batch_repository.h"
+#include "features/inventory/data/stock_repository.h"
+#include "features/inventory/data/warehouse_repository.h"
 #include "pull_test_env.h"
 
 #include <QDirIterator>
@@ -259,6 +262,74 @@ protected:
             }
         }
     }
+    // --- stock control: batches (made, re-statused, drawn from, deleted), warehouses,
+    // adjustments, through their stores ---
+    void createBatch(std::mt19937& rng)
+    {
+        const auto found = pickRow(rng, u"SELECT id, name FROM products"_s);
+        if (!found)
+            return;
+        const QString number = u"BT"_s + QString::number(++m_next);
+        const NewBatch b{found->value(u"id"_s).toLongLong(), found->value(u"name"_s).toString(), number, std::nullopt,
+            QDate(2026, 1, 1).addDays(m_next % 90), 5, 1.25, std::nullopt};
+        write([b](DbConnection& c) { BatchRepository::createBatch(c, b); });
+        m_madeBatches.insert(number);
+    }
+    void restatusBatch(std::mt19937& rng)
+    {
+        const auto found = pickRow(rng, u"SELECT id FROM batches"_s);
+        if (!found)
+            return;
+        const QString status = pick(rng, std::vector<QString>{u"recalled"_s, u"expired"_s, u"active"_s});
+        write([id = found->value(u"id"_s).toLongLong(), status](DbConnection& c) { BatchRepository::updateStatus(c, id, status); });
+    }
+    void drawFromBatches(std::mt19937& rng)
+    {
+        const auto found = pickRow(rng, u"SELECT product_id FROM batches WHERE status = 'active' AND current_qty > 0"_s);
+        if (!found)
+            return;
+        write([p = found->value(u"product_id"_s).toLongLong()](DbConnection& c) { BatchRepository::consumeFromBatches(c, p, 2); });
+    }
+    void deleteBatch(std::mt19937& rng)
+    {
+        const auto found = pickRow(rng, u"SELECT id, batch_number FROM batches"_s);
+        if (!found)
+            return;
+        m_deletedBatches.insert(found->value(u"batch_number"_s).toString());
+        write([id = found->value(u"id"_s).toLongLong()](DbConnection& c) { BatchRepository::deleteBatch(c, id); });
+    }
+    void saveWarehouse(std::mt19937& rng)
+    {
+        const auto found = pickRow(rng, u"SELECT id, name FROM warehouses"_s);
+        const bool isDefault = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+        if (!found || std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+            const QString name = u"W"_s + QString::number(++m_next);
+            write([name, isDefault](DbConnection& c) { WarehouseRepository::createWarehouse(c, name, u"Road 1"_s, isDefault); });
+            m_madeWarehouses.insert(name);
+            return;
+        }
+        const QString location = u"Road "_s + QString::number(++m_next);
+        write([id = found->value(u"id"_s).toLongLong(), name = found->value(u"name"_s).toString(), location, isDefault](
+                  DbConnection& c) { WarehouseRepository::updateWarehouse(c, id, name, location, isDefault); });
+    }
+    void createAdjustment(std::mt19937& rng)
+    {
+        const auto products = rows(u"SELECT id, name, current_stock FROM products"_s);
+        if (products.empty())
+            return;
+        const QString number = u"AD"_s + QString::number(++m_next);
+        std::vector<StockAdjustmentItemsCompanion> lines;
+        for (int i = 0; i < std::uniform_int_distribution<int>(1, 3)(rng); ++i) {
+            const SqlRow p = pick(rng, products);
+            lines.push_back(StockAdjustmentItemsCompanion::insert(0, p.value(u"id"_s).toLongLong(), p.value(u"name"_s).toString(),
+                p.value(u"current_stock"_s).toDouble(), 1 + i, i % 2 ? u"decrease"_s : u"increase"_s));
+        }
+        write([number, lines](DbConnection& c) {
+            StockRepository::createAdjustmentWithItems(c, StockAdjustmentsCompanion::insert(number, u"correction"_s), lines);
+        });
+        m_madeAdjustments.insert(number);
+    }
+
     // Another device renames a product on the server.
     void renameOnServer(std::mt19937& rng)
     {
@@ -334,6 +405,7 @@ protected:
     // The deleted records by name: their outbox type and the local id their DELETE names.
     std::map<QString, std::pair<QString, qint64>> m_deletedRows;
     std::atomic<bool> m_faults{true};
+    std::set<QString> m_madeBatches, m_deletedBatches, m_madeWarehouses, m_madeAdjustments;
 };
 
 TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
@@ -382,7 +454,22 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             standIn.logReset();
         }
         const int op = std::uniform_int_distribution<int>(0, 111)(rng);
-        if (op < 16)
+        // A fifth of the steps are stock control's, drawn apart so the rest keep their mix.
+        if (std::uniform_int_distribution<int>(0, 4)(rng) == 0) {
+            const int stockOp = std::uniform_int_distribution<int>(0, 5)(rng);
+            if (stockOp == 0)
+                createBatch(rng);
+            else if (stockOp == 1)
+                restatusBatch(rng);
+            else if (stockOp == 2)
+                drawFromBatches(rng);
+            else if (stockOp == 3)
+                deleteBatch(rng);
+            else if (stockOp == 4)
+                saveWarehouse(rng);
+            else
+                createAdjustment(rng);
+        } else if (op < 16)
             createProduct(rng);
         else if (op < 25)
             editProduct(rng);
@@ -520,6 +607,47 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             > 0;
         EXPECT_TRUE(queued) << base.toStdString() << " was deleted here and is back";
     }
+    // Stock control: each batch and warehouse made here is on the server once (with the
+    // device's number, status and address) unless it was deleted here or is still queued;
+    // a batch deleted here is not on the server; each adjustment arrived once.
+    {
+        std::map<QString, QStringList> local, server;
+        for (const SqlRow& r : rows(u"SELECT remote_id, batch_number, status FROM batches WHERE remote_id <> ''"_s))
+            local[r.value(u"remote_id"_s).toString()] = {r.value(u"batch_number"_s).toString(), r.value(u"status"_s).toString()};
+        std::set<QString> serverNumbers;
+        for (const auto& [id, row] : standIn.rows("product_batches")) {
+            const QString number = SyncHelpers::text(row.value(u"batch_number"_s));
+            const QString status = SyncHelpers::text(row.value(u"status"_s));
+            server[QString::fromStdString(id)] = {number, status.isEmpty() ? u"active"_s : status};
+            EXPECT_TRUE(serverNumbers.insert(number).second) << "batch " << number.toStdString() << " twice";
+            EXPECT_FALSE(m_deletedBatches.count(number)) << "batch " << number.toStdString() << " was deleted here";
+        }
+        EXPECT_EQ(local, server) << "batches";
+        const QStringList aside = setAsidePayloads();
+        for (const QString& number : m_madeBatches) {
+            const bool setAside = std::any_of(aside.begin(), aside.end(),
+                [&](const QString& p) { return p.contains(u"\"batchNumber\":\""_s + number + u'"'); });
+            EXPECT_TRUE(serverNumbers.count(number) || m_deletedBatches.count(number) || setAside
+                || count(u"SELECT count(*) FROM batches b JOIN sync_queues q ON q.local_id = b.id AND q.entity_type = 'Batch' "
+                         u"AND q.is_synced = 0 WHERE b.batch_number = ?"_s,
+                       {number}) > 0)
+                << "batch " << number.toStdString() << " was made here and is nowhere";
+        }
+    }
+    checkEqual(u"SELECT remote_id, name, location FROM warehouses WHERE remote_id <> ''"_s, "warehouses",
+        {u"name"_s, u"location"_s});
+    {
+        // Adjustments carry no number to the server: each arrives once (by its request
+        // id), and the pull's echo never stores one twice here.
+        std::set<QString> requestIds;
+        for (const auto& r : standIn.records("/inventory/stock-adjustments"))
+            EXPECT_TRUE(requestIds.insert(r.body.value(u"clientRequestId"_s).toString()).second) << "adjustment twice";
+        EXPECT_LE(requestIds.size(), m_madeAdjustments.size());
+        EXPECT_EQ(count(u"SELECT count(*) FROM (SELECT remote_id FROM stock_adjustments WHERE remote_id <> '' "
+                        u"GROUP BY remote_id HAVING count(*) > 1)"_s),
+            0);
+    }
+
     // A record refused for good never reached the server.
     for (const auto& [id, row] : standIn.rows("products"))
         EXPECT_FALSE(m_refused.count(baseOf(row.value(u"name"_s).toString()))) << id;
