@@ -42,6 +42,7 @@
 #include "support/test_server.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -179,6 +180,9 @@ int main(int argc, char** argv)
     }
 
     TestPlatform platform;
+    // The demo company's dates are today's (batches near their expiry, recent sales):
+    // the screens must see the same day.
+    platform.clock->set(QDateTime::currentDateTime());
     QDir().mkpath(platform.directories().documents());
     TestServer server;
     SyncStandIn sync(server);

@@ -361,9 +361,10 @@ QVariantMap StockMovementListController::row(int index) const
     if (index < 0 || size_t(index) >= m_shown.size())
         return {};
     const StockMovement& m = m_rows[size_t(m_shown[size_t(index)])];
+    // The sign is the look's: rows pulled from the server may carry a signed quantity.
     const auto [sign, tone] = look(m);
     return {{u"productName"_s, m.productName}, {u"reference"_s, referenceLabel(m.referenceType) + u": "_s + m.referenceNo},
-        {u"date"_s, m.date.toString(u"dd-MM-yyyy H:mm"_s)}, {u"quantity"_s, sign + Fmt::qty(m.quantity)}, {u"tone"_s, tone},
+        {u"date"_s, m.date.toString(u"dd-MM-yyyy H:mm"_s)}, {u"quantity"_s, sign + Fmt::qty(std::fabs(m.quantity))}, {u"tone"_s, tone},
         {u"before"_s, Fmt::qty(m.stockBefore)}, {u"after"_s, Fmt::qty(m.stockAfter)}};
 }
 
