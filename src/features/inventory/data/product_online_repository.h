@@ -65,4 +65,17 @@ private:
 // The text a screen shows for a failed catalogue call.
 QString catalogueErrorText(std::exception_ptr error);
 
+// Awaits the task and gives the ready text of its failure, empty when it succeeded.
+template <class T>
+QCoro::Task<QString> catalogueFailureOf(QCoro::Task<T> task)
+{
+    QString failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = catalogueErrorText(std::current_exception());
+    }
+    co_return failure;
+}
+
 } // namespace brovan

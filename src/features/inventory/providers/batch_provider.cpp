@@ -7,6 +7,7 @@
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
+#include "features/inventory/providers/stock_provider.h"
 
 #include <QHash>
 #include <QPointer>
@@ -76,8 +77,7 @@ QString BatchListController::statusLabel(const QString& status)
     static const QHash<QString, QString> keys{{u"active"_s, u"ui_inventory.batch_status_active"_s},
         {u"recalled"_s, u"ui_inventory.batch_status_recalled"_s}, {u"expired"_s, u"ui_inventory.batch_status_expired"_s},
         {u"depleted"_s, u"ui_inventory.batch_status_depleted"_s}};
-    const auto it = keys.constFind(status);
-    return it == keys.constEnd() ? status : Localization::instance().t(*it);
+    return stockWordLabel(keys, status);
 }
 
 QString BatchListController::tone(const Batch& b, const QDateTime& now)
@@ -127,12 +127,7 @@ QCoro::Task<bool> BatchListController::setStatusAsync(qint64 batchId, QString st
     if (!mayManage())
         co_return false;
     QPointer guard{this};
-    QString failure;
-    try {
-        co_await BatchRepository::forCurrentDatabase().updateStatus(batchId, status);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(BatchRepository::forCurrentDatabase().updateStatus(batchId, status));
     if (guard && !failure.isEmpty())
         showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
     co_return failure.isEmpty();
@@ -143,12 +138,7 @@ QCoro::Task<bool> BatchListController::deleteBatchAsync(qint64 batchId)
     if (!mayManage())
         co_return false;
     QPointer guard{this};
-    QString failure;
-    try {
-        co_await BatchRepository::forCurrentDatabase().deleteBatch(batchId);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(BatchRepository::forCurrentDatabase().deleteBatch(batchId));
     if (guard && !failure.isEmpty())
         showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
     co_return failure.isEmpty();
@@ -198,12 +188,7 @@ QCoro::Task<bool> CreateBatchController::submitAsync(QVariantMap product, QStrin
     b.notes = notes.trimmed();
     QPointer guard{this};
     setBusy(true);
-    QString failure;
-    try {
-        co_await BatchRepository::forCurrentDatabase().createBatch(b);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(BatchRepository::forCurrentDatabase().createBatch(b));
     if (failure.isEmpty())
         syncControllerProvider().syncNowFromView(false);
     if (!guard)

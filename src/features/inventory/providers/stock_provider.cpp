@@ -23,6 +23,12 @@ constexpr auto kAdjustPermission = "inventory.stock.adjust";
 
 } // namespace
 
+QString stockWordLabel(const QHash<QString, QString>& keys, const QString& word)
+{
+    const auto it = keys.constFind(word);
+    return it == keys.constEnd() ? word : Localization::instance().t(*it);
+}
+
 StockService stockServiceProvider()
 {
     return StockService(StockRepository::forCurrentDatabase());
@@ -211,13 +217,8 @@ QCoro::Task<bool> CreateStockAdjustmentController::submitAsync(QString notes)
     QPointer guard{this};
     setBusy(true);
     const QString trimmed = notes.trimmed();
-    QString failure;
-    try {
-        co_await stockServiceProvider().createAdjustment(
-            send, m_reason, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const QString failure = co_await catalogueFailureOf(stockServiceProvider().createAdjustment(
+        send, m_reason, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed)));
     if (!guard)
         co_return failure.isEmpty();
     setBusy(false);
@@ -263,8 +264,7 @@ QString StockAdjustmentListController::reasonLabel(const QString& reason)
         {u"damage"_s, u"auto.reason_damage"_s}, {u"theft"_s, u"auto.reason_theft"_s},
         {u"opening_stock"_s, u"ui_inventory.reason_opening_stock"_s}, {u"return"_s, u"auto.reason_return"_s},
         {u"other"_s, u"auto.reason_other"_s}};
-    const auto it = keys.constFind(reason);
-    return it == keys.constEnd() ? reason : Localization::instance().t(*it);
+    return stockWordLabel(keys, reason);
 }
 
 QString StockAdjustmentListController::dateText(const QVariant& date)
@@ -352,8 +352,7 @@ QString StockMovementListController::referenceLabel(const QString& type)
     static const QHash<QString, QString> keys{{u"invoice"_s, u"ui_inventory.ref_invoice"_s},
         {u"purchase"_s, u"ui_inventory.ref_purchase"_s}, {u"adjustment"_s, u"ui_inventory.ref_adjustment"_s},
         {u"grn"_s, u"ui_inventory.ref_grn"_s}};
-    const auto it = keys.constFind(type);
-    return it == keys.constEnd() ? type : Localization::instance().t(*it);
+    return stockWordLabel(keys, type);
 }
 
 QVariantMap StockMovementListController::row(int index) const

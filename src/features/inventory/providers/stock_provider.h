@@ -4,6 +4,7 @@
 #include "core/ui/form_controller.h"
 #include "features/inventory/data/stock_repository.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -13,6 +14,10 @@
 namespace brovan {
 
 class AppDatabase;
+
+// The translation of a word's label key from the table, or the word itself when the
+// table has none (a word recorded elsewhere is shown as it was stored).
+QString stockWordLabel(const QHash<QString, QString>& keys, const QString& word);
 
 // The adjustment service of the current database (the entry form and the assistant).
 StockService stockServiceProvider();

@@ -56,16 +56,10 @@ QCoro::Task<bool> WarehouseListController::saveAsync(qint64 id, QString name, QS
     }
     QPointer guard{this};
     setBusy(true);
-    QString failure;
-    try {
-        const WarehouseRepository repo = WarehouseRepository::forCurrentDatabase();
-        if (id > 0)
-            co_await repo.updateWarehouse(id, trimmed, address.trimmed(), isDefault);
-        else
-            co_await repo.createWarehouse(trimmed, address.trimmed(), isDefault);
-    } catch (...) {
-        failure = catalogueErrorText(std::current_exception());
-    }
+    const WarehouseRepository repo = WarehouseRepository::forCurrentDatabase();
+    const QString failure = id > 0
+        ? co_await catalogueFailureOf(repo.updateWarehouse(id, trimmed, address.trimmed(), isDefault))
+        : co_await catalogueFailureOf(repo.createWarehouse(trimmed, address.trimmed(), isDefault));
     if (!guard)
         co_return failure.isEmpty();
     setBusy(false);
