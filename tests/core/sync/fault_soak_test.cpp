@@ -19,10 +19,10 @@
 
 #include "core/database/device_rows_aside.h"
 #include "features/contacts/data/contact_repository.h"
-#include "features/sales/data/pricing_repository.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
 #include "features/inventory/data/warehouse_repository.h"
+#include "features/sales/data/pricing_repository.h"
 #include "pull_test_env.h"
 
 #include <QDirIterator>
