@@ -48,7 +48,7 @@ Page {
                     Text {
                         Layout.fillWidth: true
                         text: qsTr("auto.batches_expiry")
-                        font.pixelSize: 22
+                        font.pixelSize: AppTheme.headlineSmallSize
                         font.bold: true
                         color: AppColors.foreground
                     }
@@ -85,7 +85,7 @@ Page {
                                     text: I18n.fill(qsTr(parent.parent.modelData.key), { count: Fmt.count(parent.parent.modelData.n) })
                                     color: parent.parent.modelData.tone
                                     font.bold: true
-                                    font.pixelSize: 13
+                                    font.pixelSize: AppTheme.bodySize
                                 }
                             }
                         }
@@ -94,6 +94,7 @@ Page {
 
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
                 Text {
+                    font.pixelSize: AppTheme.bodySize
                     Layout.leftMargin: 24
                     visible: !ctl.loading && ctl.loadError.length > 0
                     text: ctl.loadError
@@ -151,7 +152,7 @@ Page {
             readonly property int column: parent ? parent.column : 0
             text: column === 0 ? (b.batchNumber || "") : column === 1 ? (b.productName || "") : (b.expiryText || "")
             elide: Text.ElideRight
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.bodySize
             font.bold: column === 0
             color: column === 2 ? page.toneColor(b.tone) : AppColors.foreground
         }
@@ -170,7 +171,7 @@ Page {
                     id: pillText
                     anchors.centerIn: parent
                     text: (parent.parent.b.status || "").toUpperCase()
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.captionSize
                     font.bold: true
                     color: page.toneColor(parent.parent.b.tone)
                 }
@@ -188,7 +189,7 @@ Page {
                 size: 16
                 color: parent.b.synced ? AppColors.success : AppColors.mutedForeground
             }
-            Text { text: parent.b.qtyText || ""; font.bold: true; font.pixelSize: 13; color: AppColors.foreground }
+            Text { text: parent.b.qtyText || ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         }
     }
     Component {
@@ -214,11 +215,12 @@ Page {
                 Layout.fillWidth: true
                 text: (actions.batch.batchNumber || "") + " — " + (actions.batch.productName || "")
                 font.bold: true
-                font.pixelSize: 17
+                font.pixelSize: AppTheme.subtitleSize
                 elide: Text.ElideRight
                 color: AppColors.foreground
             }
             Text {
+                font.pixelSize: AppTheme.bodySize
                 id: actionText
                 Layout.leftMargin: 16
                 text: I18n.fill(qsTr("auto.status_qty"), { status: actions.batch.statusLabel || "", qty: actions.batch.qtyWhole || "" })

@@ -31,7 +31,7 @@ Page {
                 contentItem: MaterialIcon { name: "arrow_back"; size: 22 }
                 onClicked: page.close()
             }
-            Text { Layout.fillWidth: true; text: qsTr("auto.new_batch"); font.pixelSize: 20; font.bold: true; color: AppColors.foreground }
+            Text { Layout.fillWidth: true; text: qsTr("auto.new_batch"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
         }
     }
 
@@ -52,7 +52,7 @@ Page {
                 y: 16
                 spacing: 10
 
-                Text { text: qsTr("auto.product"); font.bold: true; color: AppColors.foreground }
+                Text { text: qsTr("auto.product"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                 Rectangle {
                     objectName: "productSelector"
                     Layout.fillWidth: true
@@ -61,6 +61,7 @@ Page {
                     color: AppColors.secondary
                     border.color: AppColors.border
                     Text {
+                        font.pixelSize: AppTheme.bodySize
                         anchors.verticalCenter: parent.verticalCenter
                         x: 12
                         width: parent.width - 48
@@ -72,8 +73,8 @@ Page {
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: picker.open() }
                 }
 
-                Text { text: qsTr("auto.batch_number"); font.bold: true; color: AppColors.foreground }
-                TextField { id: number; objectName: "batchNumber"; Layout.fillWidth: true; placeholderText: qsTr("auto.batch_number_hint") }
+                Text { text: qsTr("auto.batch_number"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                TextField { font.pixelSize: AppTheme.fieldSize; id: number; objectName: "batchNumber"; Layout.fillWidth: true; placeholderText: qsTr("auto.batch_number_hint") }
 
                 RowLayout {
                     Layout.fillWidth: true
@@ -91,8 +92,8 @@ Page {
                             Column {
                                 x: 12
                                 anchors.verticalCenter: parent.verticalCenter
-                                Text { text: qsTr(parent.parent.modelData.key); font.pixelSize: 12; color: AppColors.mutedForeground }
-                                Text { text: page.dayText(parent.parent.day); font.pixelSize: 15; color: AppColors.foreground }
+                                Text { text: qsTr(parent.parent.modelData.key); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Text { text: page.dayText(parent.parent.day); font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
                             }
                             MaterialIcon { anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; name: "calendar_today"; size: 18; color: AppColors.mutedForeground }
                             MouseArea {
@@ -113,18 +114,18 @@ Page {
                     spacing: 12
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Text { text: qsTr("auto.quantity"); font.bold: true; color: AppColors.foreground }
-                        TextField { id: quantity; objectName: "batchQuantity"; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        Text { text: qsTr("auto.quantity"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        TextField { font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "batchQuantity"; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Text { text: qsTr("auto.purchase_rate_currency"); font.bold: true; color: AppColors.foreground }
-                        TextField { id: rate; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        Text { text: qsTr("auto.purchase_rate_currency"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        TextField { font.pixelSize: AppTheme.fieldSize; id: rate; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
                     }
                 }
 
-                Text { text: qsTr("auto.notes_optional"); font.bold: true; color: AppColors.foreground }
-                TextArea { id: notes; Layout.fillWidth: true; implicitHeight: 72; placeholderText: qsTr("auto.description"); wrapMode: TextEdit.Wrap }
+                Text { text: qsTr("auto.notes_optional"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                TextArea { font.pixelSize: AppTheme.fieldSize; id: notes; Layout.fillWidth: true; implicitHeight: 72; placeholderText: qsTr("auto.description"); wrapMode: TextEdit.Wrap }
 
                 Button {
                     objectName: "saveBatch"

@@ -40,7 +40,7 @@ Page {
             Text {
                 Layout.fillWidth: true
                 text: qsTr("auto.stock_adjustment")
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.titleLargeSize
                 font.bold: true
                 color: AppColors.foreground
             }
@@ -74,7 +74,7 @@ Page {
                         id: reasonBox
                         width: parent.width
                         spacing: 10
-                        Text { text: qsTr("auto.because"); font.bold: true; color: AppColors.foreground }
+                        Text { text: qsTr("auto.because"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         Flow {
                             Layout.fillWidth: true
                             spacing: 8
@@ -92,7 +92,7 @@ Page {
                                         id: chipText
                                         anchors.centerIn: parent
                                         text: parent.modelData.label
-                                        font.pixelSize: 13
+                                        font.pixelSize: AppTheme.bodySize
                                         font.bold: parent.chosen
                                         color: parent.chosen ? AppColors.primary : AppColors.foreground
                                     }
@@ -151,6 +151,7 @@ Page {
                 }
 
                 TextArea {
+                    font.pixelSize: AppTheme.fieldSize
                     id: notes
                     objectName: "adjustmentNotes"
                     Layout.fillWidth: true
@@ -196,7 +197,7 @@ Page {
             text: !line ? "" : column === 0 ? line.name : line.currentQty
             horizontalAlignment: column === 1 ? Text.AlignRight : Text.AlignLeft
             elide: Text.ElideRight
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.bodySize
             color: AppColors.foreground
         }
     }
@@ -219,7 +220,7 @@ Page {
                         anchors.centerIn: parent
                         spacing: 4
                         MaterialIcon { name: modelData.icon; size: 16; color: chosen ? AppColors.primary : AppColors.mutedForeground }
-                        Text { text: modelData.label; font.pixelSize: 12; color: chosen ? AppColors.primary : AppColors.foreground }
+                        Text { text: modelData.label; font.pixelSize: AppTheme.smallSize; color: chosen ? AppColors.primary : AppColors.foreground }
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -233,6 +234,7 @@ Page {
     Component {
         id: qtyCell
         TextField {
+            font.pixelSize: AppTheme.fieldSize
             readonly property var line: parent ? parent.line : null
             horizontalAlignment: Text.AlignHCenter
             inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -264,8 +266,9 @@ Page {
             implicitWidth: 420
             implicitHeight: confirmBody.implicitHeight + 100
             spacing: 12
-            Text { Layout.margins: 16; Layout.bottomMargin: 0; text: qsTr("auto.more_than_stock_q"); font.bold: true; font.pixelSize: 17; color: AppColors.foreground }
+            Text { Layout.margins: 16; Layout.bottomMargin: 0; text: qsTr("auto.more_than_stock_q"); font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.foreground }
             Text {
+                font.pixelSize: AppTheme.bodySize
                 id: confirmBody
                 Layout.fillWidth: true
                 Layout.leftMargin: 16

@@ -34,7 +34,7 @@ Page {
                 contentItem: MaterialIcon { name: "arrow_back"; size: 22 }
                 onClicked: page.close()
             }
-            Text { Layout.fillWidth: true; Layout.leftMargin: 16; text: qsTr("auto.opening_stock"); font.pixelSize: 20; font.bold: true; color: AppColors.foreground }
+            Text { Layout.fillWidth: true; Layout.leftMargin: 16; text: qsTr("auto.opening_stock"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
         }
     }
 
@@ -46,6 +46,7 @@ Page {
             height: parent.height
             spacing: 12
             Text {
+                font.pixelSize: AppTheme.bodySize
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
@@ -55,6 +56,7 @@ Page {
                 color: AppColors.mutedForeground
             }
             TextField {
+                font.pixelSize: AppTheme.fieldSize
                 id: search
                 objectName: "openingSearch"
                 Layout.fillWidth: true
@@ -117,15 +119,16 @@ Page {
                             width: parent.width - 170
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
-                            Text { Layout.fillWidth: true; text: modelData.name; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground }
+                            Text { Layout.fillWidth: true; text: modelData.name; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             Text {
                                 text: !modelData.hasServerId ? qsTr("auto.not_synced_sync_first")
                                     : modelData.sent ? modelData.stockText + "  · " + qsTr("auto.batch_sent") : modelData.stockText
-                                font.pixelSize: 12
+                                font.pixelSize: AppTheme.smallSize
                                 color: !modelData.hasServerId ? AppColors.destructive : modelData.sent ? AppColors.success : AppColors.mutedForeground
                             }
                         }
                         TextField {
+                            font.pixelSize: AppTheme.fieldSize
                             anchors.right: parent.right
                             anchors.rightMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
@@ -140,7 +143,7 @@ Page {
                                 const kept = ctl.setQuantity(modelData.id, text)
                                 if (kept !== text) text = kept
                             }
-                            Text { id: unitText; anchors.right: parent.right; anchors.rightMargin: 6; anchors.verticalCenter: parent.verticalCenter; text: modelData.unit; font.pixelSize: 11; color: AppColors.mutedForeground }
+                            Text { id: unitText; anchors.right: parent.right; anchors.rightMargin: 6; anchors.verticalCenter: parent.verticalCenter; text: modelData.unit; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                         }
                     }
                 }

@@ -40,7 +40,7 @@ Page {
                     Text {
                         Layout.fillWidth: true
                         text: qsTr("auto.stock_adjustment")
-                        font.pixelSize: 22
+                        font.pixelSize: AppTheme.headlineSmallSize
                         font.bold: true
                         color: AppColors.foreground
                     }
@@ -59,6 +59,7 @@ Page {
                     running: visible
                 }
                 Text {
+                    font.pixelSize: AppTheme.bodySize
                     Layout.leftMargin: 24
                     visible: !ctl.loading && ctl.loadError.length > 0
                     text: ctl.loadError
@@ -97,7 +98,7 @@ Page {
                             Text {
                                 readonly property var rowData: parent && parent.rowIndex >= 0 ? ctl.model.get(parent.rowIndex) : ({})
                                 readonly property int column: parent ? parent.columnIndex : 0
-                                font.pixelSize: 13
+                                font.pixelSize: AppTheme.bodySize
                                 elide: Text.ElideRight
                                 font.bold: column === 0
                                 color: column === 2 ? AppColors.mutedForeground : AppColors.foreground

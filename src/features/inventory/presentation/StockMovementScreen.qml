@@ -31,11 +31,12 @@ Page {
                 Text {
                     Layout.leftMargin: 24
                     text: qsTr("auto.stock_movement")
-                    font.pixelSize: 22
+                    font.pixelSize: AppTheme.headlineSmallSize
                     font.bold: true
                     color: AppColors.foreground
                 }
                 TextField {
+                    font.pixelSize: AppTheme.fieldSize
                     id: search
                     objectName: "movementSearch"
                     Layout.leftMargin: 24
@@ -47,6 +48,7 @@ Page {
                 }
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
                 Text {
+                    font.pixelSize: AppTheme.bodySize
                     Layout.leftMargin: 24
                     visible: !ctl.loading && ctl.loadError.length > 0
                     text: ctl.loadError
@@ -94,7 +96,7 @@ Page {
                                     : column === 4 ? (m.before || "") : (m.after || "")
                                 elide: Text.ElideRight
                                 horizontalAlignment: column >= 3 ? Text.AlignRight : Text.AlignLeft
-                                font.pixelSize: column === 2 ? 12 : 13
+                                font.pixelSize: column === 2 ? AppTheme.smallSize : AppTheme.bodySize
                                 font.bold: column === 0 || column === 3
                                 color: column === 3 ? page.toneColor(m.tone) : column === 2 ? AppColors.mutedForeground : AppColors.foreground
                             }

@@ -43,7 +43,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
-                    Text { Layout.fillWidth: true; text: qsTr("auto.warehouses"); font.pixelSize: 22; font.bold: true; color: AppColors.foreground }
+                    Text { Layout.fillWidth: true; text: qsTr("auto.warehouses"); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
                     Button {
                         objectName: "newWarehouse"
                         visible: ctl.canManage
@@ -53,15 +53,15 @@ Page {
                     }
                 }
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
-                Text { Layout.leftMargin: 24; visible: !ctl.loading && ctl.loadError.length > 0; text: ctl.loadError; color: AppColors.destructive }
+                Text { Layout.leftMargin: 24; visible: !ctl.loading && ctl.loadError.length > 0; text: ctl.loadError; color: AppColors.destructive; font.pixelSize: AppTheme.bodySize }
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.topMargin: 40
                     visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count === 0
                     spacing: 8
                     MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "warehouse"; size: 56; color: AppColors.mutedForeground }
-                    Text { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.no_warehouses_found"); color: AppColors.mutedForeground; font.pixelSize: 16 }
-                    Text { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.add_using_new_warehouse"); color: AppColors.mutedForeground; font.pixelSize: 12 }
+                    Text { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.no_warehouses_found"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.fieldSize }
+                    Text { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.add_using_new_warehouse"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                 }
                 Flickable {
                     Layout.fillWidth: true
@@ -104,7 +104,7 @@ Page {
         Row {
             readonly property var w: parent ? parent.w : ({})
             spacing: 8
-            Text { text: parent.w.name || ""; font.weight: Font.DemiBold; font.pixelSize: 13; color: AppColors.foreground; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: parent.w.name || ""; font.weight: Font.DemiBold; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
             Rectangle {
                 visible: !!parent.w.isDefault
                 anchors.verticalCenter: parent.verticalCenter
@@ -112,13 +112,13 @@ Page {
                 height: 20
                 radius: AppRadius.pillR
                 color: Qt.alpha(AppColors.success, 0.12)
-                Text { id: badge; anchors.centerIn: parent; text: qsTr("auto.default_label"); font.pixelSize: 11; font.bold: true; color: AppColors.success }
+                Text { id: badge; anchors.centerIn: parent; text: qsTr("auto.default_label"); font.pixelSize: AppTheme.captionSize; font.bold: true; color: AppColors.success }
             }
         }
     }
     Component {
         id: locationCell
-        Text { readonly property var w: parent ? parent.w : ({}); text: w.locationText || ""; elide: Text.ElideRight; font.pixelSize: 13; color: AppColors.foreground }
+        Text { readonly property var w: parent ? parent.w : ({}); text: w.locationText || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
     }
     Component {
         id: syncCell
@@ -155,11 +155,11 @@ Page {
                 Layout.bottomMargin: 0
                 text: editor.warehouseId > 0 ? qsTr("auto.edit_warehouse") : qsTr("auto.new_warehouse")
                 font.bold: true
-                font.pixelSize: 17
+                font.pixelSize: AppTheme.subtitleSize
                 color: AppColors.foreground
             }
-            TextField { id: nameField; objectName: "warehouseName"; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16; placeholderText: qsTr("auto.name_required") }
-            TextField { id: addressField; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16; placeholderText: qsTr("auto.address_location") }
+            TextField { font.pixelSize: AppTheme.fieldSize; id: nameField; objectName: "warehouseName"; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16; placeholderText: qsTr("auto.name_required") }
+            TextField { font.pixelSize: AppTheme.fieldSize; id: addressField; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16; placeholderText: qsTr("auto.address_location") }
             Switch { id: defaultSwitch; Layout.leftMargin: 12; text: qsTr("auto.default_warehouse") }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
