@@ -13,6 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan { namespace stock_sync_test {
 
+using test::differingKeys;
 using test::SyncStandIn;
 using test::wait;
 
@@ -39,16 +40,6 @@ protected:
             platform->clock->advanceSecs(400);
             push(true);
         }
-    }
-    static QStringList differingKeys(const QJsonObject& a, const QJsonObject& b)
-    {
-        QStringList keys = a.keys() + b.keys();
-        keys.removeDuplicates();
-        QStringList out;
-        for (const QString& k : keys)
-            if (a.value(k) != b.value(k))
-                out << k;
-        return out;
     }
 };
 
