@@ -29,7 +29,7 @@ ShellSidebarItem {
                 anchors.centerIn: parent
                 text: String(indicator.status.failedCount + indicator.status.blockedCount)
                 color: "white"
-                font.pixelSize: 11 * I18n.textScale
+                font.pixelSize: AppTheme.captionSize
                 font.bold: true
             }
         }

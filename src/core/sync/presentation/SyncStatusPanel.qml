@@ -46,7 +46,7 @@ Popup {
             Label {
                 Layout.fillWidth: true
                 text: qsTr("sync_status.title")
-                font.pixelSize: 18 * I18n.textScale
+                font.pixelSize: AppTheme.titleSize
                 font.weight: Font.DemiBold
                 color: AppColors.foreground
             }
@@ -69,7 +69,7 @@ Popup {
             text: panel.status ? panel.status.message : ""
             wrapMode: Text.Wrap
             color: AppColors.mutedForeground
-            font.pixelSize: 12 * I18n.textScale
+            font.pixelSize: AppTheme.smallSize
         }
 
         Label {
@@ -98,7 +98,7 @@ Popup {
                 text: modelData
                 wrapMode: Text.Wrap
                 color: index < (panel.status ? panel.status.failedCount : 0) ? AppColors.destructive : AppColors.foreground
-                font.pixelSize: 12.5 * I18n.textScale
+                font.pixelSize: AppTheme.bodySize
             }
         }
 
@@ -116,7 +116,7 @@ Popup {
                 text: panel.status ? panel.status.setAsideNotice : ""
                 wrapMode: Text.Wrap
                 color: AppColors.foreground
-                font.pixelSize: 12.5 * I18n.textScale
+                font.pixelSize: AppTheme.bodySize
             }
             Button {
                 text: qsTr("sync_status.requeue")

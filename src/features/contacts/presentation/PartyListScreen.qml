@@ -382,6 +382,7 @@ Page {
             onClicked: rowActions.popup()
             Menu {
                 id: rowActions
+                font.pixelSize: AppTheme.fieldSize
                 MenuItem { text: qsTr("auto.view_profile"); onTriggered: page.openProfile(dots.item) }
                 MenuItem {
                     text: page.customers ? qsTr("auto.receive_payment") : qsTr("auto.make_payment")
