@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// The top line of a pricing panel: an optional back button, the title, and at the
+// right a filled accent button with a plus icon that runs the panel's action.
+RowLayout {
+    id: root
+    property string title: ""
+    property string actionLabel: ""
+    property bool backButton: false
+    property string backTooltip: ""
+    property bool actionEnabled: true
+    signal action()
+    signal back()
+    spacing: 8
+
+    ToolButton {
+        visible: root.backButton
+        ToolTip.visible: hovered
+        ToolTip.text: root.backTooltip
+        contentItem: MaterialIcon { name: "arrow_back"; size: 20; color: AppColors.foreground }
+        onClicked: root.back()
+    }
+    Text {
+        Layout.fillWidth: true
+        text: root.title
+        font.pixelSize: 18
+        font.bold: true
+        color: AppColors.foreground
+        elide: Text.ElideRight
+    }
+    Button {
+        objectName: "panelAction"
+        highlighted: true
+        enabled: root.actionEnabled
+        Material.accent: AppColors.primary
+        icon.source: ""
+        text: "+  " + root.actionLabel
+        onClicked: root.action()
+    }
+}

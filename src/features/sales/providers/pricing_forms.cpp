@@ -1,0 +1,154 @@
+#include "features/sales/providers/pricing_forms.h"
+
+#include "features/sales/data/pricing_rules.h"
+#include "platform/platform.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+// A typed number: trimmed, read in the C locale; what is not a finite number is 0.
+double pricingFormNumber(const QString& text, bool* isNumber = nullptr)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    ok = ok && std::isfinite(v);
+    if (isNumber)
+        *isNumber = ok;
+    return ok ? v : 0;
+}
+} // namespace
+
+QCoro::Task<bool> PriceListFormController::submitAsync()
+{
+    if (busy())
+        co_return false;
+    const QString name = m_name.trimmed();
+    if (name.isEmpty()) {
+        emit saved(false);
+        co_return false;
+    }
+    const QString notes = m_notes.trimmed();
+    QPointer guard{this};
+    const bool ok = co_await guardedWrite([name, notes, isDefault = m_useForBilling](PricingRepository repo) -> QCoro::Task<void> {
+        co_await repo.createPriceList(isDefault, name, notes.isEmpty() ? std::nullopt : std::optional<QString>(notes));
+    });
+    if (ok && guard)
+        emit saved(true);
+    co_return ok;
+}
+
+QString PriceSlabFormController::validate(const QString& minQty, const QString& unitPrice)
+{
+    bool isNumber = false;
+    if (pricingFormNumber(minQty, &isNumber) <= 0 || !isNumber)
+        return u"auto.quantity_must_be_positive"_s;
+    if (pricingFormNumber(unitPrice, &isNumber) <= 0 || !isNumber)
+        return u"auto.price_must_be_positive"_s;
+    return {};
+}
+
+QCoro::Task<bool> PriceSlabFormController::submitAsync()
+{
+    if (busy())
+        co_return false;
+    const QString rule = validate(m_minQty, m_unitPrice);
+    setErrorText(rule.isEmpty() ? QString() : t(rule));
+    if (!rule.isEmpty() || m_productId <= 0 || m_priceListId <= 0)
+        co_return false;
+    QPointer guard{this};
+    const bool ok = co_await guardedWrite([listId = m_priceListId, productId = m_productId, name = m_productName,
+                                              minQty = pricingFormNumber(m_minQty),
+                                              price = pricingFormNumber(m_unitPrice)](PricingRepository repo) -> QCoro::Task<void> {
+        co_await repo.addSlab(listId, productId, name, minQty, price);
+    });
+    if (ok && guard)
+        emit saved(true);
+    co_return ok;
+}
+
+void PromotionFormController::setType(const QString& type)
+{
+    const QString next = type == u"flat"_s || type == u"buy_x_get_y"_s ? type : u"percent"_s;
+    if (next == m_type)
+        return;
+    m_type = next;
+    emit fieldsChanged();
+}
+
+QString PromotionFormController::validate(
+    const QString& name, const QString& type, const QString& value, const QString& buyQty, const QString& getQty)
+{
+    if (name.trimmed().isEmpty())
+        return u"auto.enter_offer_name"_s;
+    if (type == u"buy_x_get_y"_s) {
+        if (pricingFormNumber(buyQty) <= 0 || pricingFormNumber(getQty) <= 0)
+            return u"auto.buy_get_qty_must_be_positive"_s;
+        return {};
+    }
+    const double v = pricingFormNumber(value);
+    if (v <= 0)
+        return u"auto.enter_discount_amount"_s;
+    if (type == u"percent"_s && v > 100)
+        return u"auto.percent_discount_max_100"_s;
+    return {};
+}
+
+QCoro::Task<bool> PromotionFormController::submitAsync()
+{
+    if (busy())
+        co_return false;
+    const QString rule = validate(m_name, m_type, m_value, m_buyQty, m_getQty);
+    setErrorText(rule.isEmpty() ? QString() : t(rule));
+    if (!rule.isEmpty())
+        co_return false;
+    const bool buyGet = m_type == u"buy_x_get_y"_s;
+    QPointer guard{this};
+    const bool ok = co_await guardedWrite([name = m_name.trimmed(), type = m_type,
+                                              buy = buyGet ? pricingFormNumber(m_buyQty) : 0.0,
+                                              get = buyGet ? pricingFormNumber(m_getQty) : 0.0,
+                                              minimum = pricingFormNumber(m_minBill),
+                                              value = buyGet ? 0.0 : pricingFormNumber(m_value)](PricingRepository repo) -> QCoro::Task<void> {
+        co_await repo.createPromotion(name, type, buy, get, minimum, value);
+    });
+    if (ok && guard)
+        emit saved(true);
+    co_return ok;
+}
+
+SalesTargetFormController::SalesTargetFormController(QObject* parent)
+    : PricingController(parent), m_month(Platform::clock().now().toLocalTime().toString(u"yyyy-MM"_s))
+{
+}
+
+QString SalesTargetFormController::validate(const QString& amount, const QString& month)
+{
+    if (pricingFormNumber(amount) <= 0)
+        return u"auto.target_must_be_positive"_s;
+    if (!isPeriodMonth(month.trimmed()))
+        return u"auto.enter_month_as_yyyy_mm"_s;
+    return {};
+}
+
+QCoro::Task<bool> SalesTargetFormController::submitAsync()
+{
+    if (busy())
+        co_return false;
+    const QString rule = validate(m_amount, m_month);
+    setErrorText(rule.isEmpty() ? QString() : t(rule));
+    if (!rule.isEmpty())
+        co_return false;
+    QPointer guard{this};
+    const bool ok = co_await guardedWrite([month = m_month.trimmed(), person = m_salesperson.trimmed(),
+                                              amount = pricingFormNumber(m_amount)](PricingRepository repo) -> QCoro::Task<void> {
+        co_await repo.setTarget(month, person, amount);
+    });
+    if (ok && guard)
+        emit saved(true);
+    co_return ok;
+}
+
+} // namespace brovan
