@@ -71,13 +71,21 @@ Page {
 
     // A row card: bordered, rounded, the content laid out in a row.
     component RowCard: Rectangle {
+        id: card
         default property alias content: row.data
-        property alias rowSpacing: row.spacing
+        property bool tappable: false
+        signal tapped()
         width: ListView.view ? ListView.view.width - 12 : 400
         implicitHeight: row.implicitHeight + 24
         radius: AppRadius.cardR
         color: AppColors.background
         border.color: AppColors.border
+        MouseArea {
+            anchors.fill: parent
+            enabled: card.tappable
+            cursorShape: card.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: card.tapped()
+        }
         RowLayout {
             id: row
             anchors.fill: parent
@@ -163,12 +171,8 @@ Page {
                             required property string title
                             required property string notes
                             required property bool isDefault
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: ctl.openList(listCard.localId)
-                                z: -1
-                            }
+                            tappable: true
+                            onTapped: ctl.openList(listCard.localId)
                             MaterialIcon { name: "sell"; size: 20; color: AppColors.primary }
                             ColumnLayout {
                                 Layout.fillWidth: true
