@@ -540,6 +540,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
         adjustment("adj-1", u"ADJ-NB-40211"_s, 14, "damage", 12, 10);
         adjustment("adj-2", u"ADJ-NB-40378"_s, 3, "correction", 8, 9);
     }
+    seedTargetSales(sync, today);
     return counts;
 }
 
@@ -571,6 +572,31 @@ void DemoCompany::seedPricing(SyncStandIn& sync, QDate today)
         QJsonObject{{u"periodMonth"_s, month(today)}, {u"targetAmount"_s, 500000}, {u"salespersonName"_s, u""_s}});
     sync.seedWrite("/sales/targets", "tgt-2",
         QJsonObject{{u"periodMonth"_s, month(today.addMonths(-1))}, {u"targetAmount"_s, 450000}, {u"salespersonName"_s, u""_s}});
+}
+
+// Paid sales of this month and the last, so the shop's targets show their progress:
+// last month's is reached, this month's is part of the way; one draft does not count.
+void DemoCompany::seedTargetSales(SyncStandIn& sync, QDate today)
+{
+    struct Sale {
+        int monthsBack;
+        int day;
+        double total;
+        const char* status;
+    };
+    static const Sale sales[] = {{1, 3, 98500, "paid"}, {1, 9, 121000, "paid"}, {1, 16, 87500, "paid"},
+        {1, 24, 161500, "paid"}, {0, 1, 104000, "paid"}, {0, 2, 136250, "partial"}, {0, 3, 75000, "draft"}};
+    int n = 0;
+    for (const Sale& s : sales) {
+        const QDate month = today.addMonths(-s.monthsBack);
+        const QDate day(month.year(), month.month(), std::min(s.day, s.monthsBack == 0 ? today.day() : 28));
+        const QString number = u"INV-T"_s + QString::number(++n).rightJustified(3, u'0');
+        sync.seedWrite("/accounting/invoices", "tinv-" + std::to_string(n),
+            QJsonObject{{u"invoiceNumber"_s, number}, {u"subtotal"_s, s.total}, {u"totalAmount"_s, s.total},
+                {u"paidAmount"_s, QString::fromLatin1(s.status) == u"paid"_s ? s.total : s.total / 2},
+                {u"status"_s, QString::fromLatin1(s.status)},
+                {u"invoiceDate"_s, QDateTime(day, QTime(11, 30)).toString(Qt::ISODate)}});
+    }
 }
 
 } // namespace brovan::test

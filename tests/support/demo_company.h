@@ -37,6 +37,8 @@ public:
     static Counts seed(SyncStandIn& sync, SessionStandIn& session, QDate today = QDate::currentDate());
     // Price lists, promotions and monthly targets (part of seed).
     static void seedPricing(SyncStandIn& sync, QDate today);
+    // Sales invoices of this month and the last that count towards the targets.
+    static void seedTargetSales(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

@@ -65,12 +65,14 @@ AppDialog {
                     Layout.fillWidth: true
                     spacing: 10
                     CatalogueField {
+                        Layout.preferredWidth: 1
                         label: qsTr("auto.buy_quantity")
                         numeric: true
                         text: form.buyQty
                         onEdited: (t) => form.buyQty = t
                     }
                     CatalogueField {
+                        Layout.preferredWidth: 1
                         objectName: "offerGetQty"
                         label: qsTr("auto.get_quantity")
                         numeric: true
