@@ -24,7 +24,7 @@ AppDialog {
             Layout.margins: 20
             Layout.bottomMargin: 0
             text: qsTr("auto.new_price_list")
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.titleSize
             font.bold: true
             color: AppColors.foreground
         }

@@ -31,7 +31,7 @@ AppDialog {
             Layout.margins: 20
             Layout.bottomMargin: 0
             text: qsTr("auto.add_slab")
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.titleSize
             font.bold: true
             color: AppColors.foreground
         }
@@ -39,8 +39,9 @@ AppDialog {
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             spacing: 10
-            Text { text: qsTr("auto.product"); font.pixelSize: 12; font.bold: true; color: AppColors.mutedForeground }
+            Text { text: qsTr("auto.product"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
             ComboBox {
+                font.pixelSize: AppTheme.fieldSize
                 id: productChoice
                 objectName: "slabProduct"
                 Layout.fillWidth: true
@@ -72,7 +73,7 @@ AppDialog {
                 visible: form.errorText.length > 0
                 text: form.errorText
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.smallSize
                 color: AppColors.destructive
             }
         }

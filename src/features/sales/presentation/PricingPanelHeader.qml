@@ -27,7 +27,7 @@ RowLayout {
     Text {
         Layout.fillWidth: true
         text: root.title
-        font.pixelSize: 18
+        font.pixelSize: AppTheme.titleSize
         font.bold: true
         color: AppColors.foreground
         elide: Text.ElideRight

@@ -33,7 +33,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: root.label
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.bodySize
             font.weight: root.selected ? Font.Bold : Font.Normal
             color: root.selected ? AppColors.primary : AppColors.foreground
             elide: Text.ElideRight

@@ -53,6 +53,7 @@ Page {
             onRetry: body.retry()
         }
         Text {
+            font.pixelSize: AppTheme.labelSize
             anchors.centerIn: parent
             visible: !body.loading && body.error.length === 0 && body.count === 0
             text: body.emptyText
@@ -116,7 +117,7 @@ Page {
                         width: parent.width - 32
                         bottomPadding: 10
                         text: qsTr("auto.pricing_and_offers")
-                        font.pixelSize: 16
+                        font.pixelSize: AppTheme.fieldSize
                         font.weight: Font.Bold
                         color: AppColors.foreground
                         elide: Text.ElideRight
@@ -177,12 +178,12 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Text { Layout.fillWidth: true; text: listCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
+                                Text { Layout.fillWidth: true; text: listCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
                                 Text {
                                     Layout.fillWidth: true
                                     visible: listCard.notes.length > 0
                                     text: listCard.notes
-                                    font.pixelSize: 12
+                                    font.pixelSize: AppTheme.smallSize
                                     color: AppColors.mutedForeground
                                     maximumLineCount: 1
                                     elide: Text.ElideRight
@@ -227,7 +228,7 @@ Page {
                         Layout.rightMargin: 24
                         spacing: 12
                         component Head: Text {
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.smallSize
                             font.weight: Font.Bold
                             font.letterSpacing: 0.2
                             color: AppColors.mutedForeground
@@ -253,9 +254,9 @@ Page {
                             required property string productName
                             required property string minQtyText
                             required property string unitPriceText
-                            Text { Layout.fillWidth: true; Layout.preferredWidth: 3; text: slabCard.productName; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
-                            Text { Layout.fillWidth: true; Layout.preferredWidth: 1; horizontalAlignment: Text.AlignRight; text: slabCard.minQtyText; color: AppColors.mutedForeground }
-                            Text { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: slabCard.unitPriceText; font.weight: Font.Bold; color: AppColors.foreground }
+                            Text { Layout.fillWidth: true; Layout.preferredWidth: 3; text: slabCard.productName; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
+                            Text { Layout.fillWidth: true; Layout.preferredWidth: 1; horizontalAlignment: Text.AlignRight; text: slabCard.minQtyText; color: AppColors.mutedForeground; font.pixelSize: AppTheme.labelSize }
+                            Text { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: slabCard.unitPriceText; font.weight: Font.Bold; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize }
                             ToolButton {
                                 Layout.preferredWidth: 48
                                 enabled: ctl.canEdit && !ctl.busy
@@ -296,13 +297,13 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Text { Layout.fillWidth: true; text: offerCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
-                                Text { Layout.fillWidth: true; text: offerCard.detail; font.pixelSize: 12; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                                Text { Layout.fillWidth: true; text: offerCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
+                                Text { Layout.fillWidth: true; text: offerCard.detail; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
                                 Text {
                                     Layout.fillWidth: true
                                     visible: offerCard.minimumText.length > 0
                                     text: offerCard.minimumText
-                                    font.pixelSize: 11
+                                    font.pixelSize: AppTheme.captionSize
                                     color: AppColors.mutedForeground
                                 }
                             }
@@ -377,10 +378,10 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Text { Layout.fillWidth: true; text: targetCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight }
-                                        Text { text: targetCard.periodMonth; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                        Text { Layout.fillWidth: true; text: targetCard.title; font.weight: Font.DemiBold; color: AppColors.foreground; elide: Text.ElideRight; font.pixelSize: AppTheme.labelSize }
+                                        Text { text: targetCard.periodMonth; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     }
-                                    Text { text: targetCard.amountText; font.weight: Font.Bold; color: AppColors.foreground }
+                                    Text { text: targetCard.amountText; font.weight: Font.Bold; color: AppColors.foreground; font.pixelSize: AppTheme.labelSize }
                                     ToolButton {
                                         enabled: ctl.canEdit && !ctl.busy
                                         ToolTip.visible: hovered
@@ -405,10 +406,10 @@ Page {
                                 RowLayout {
                                     visible: targetCard.wholeShop
                                     Layout.fillWidth: true
-                                    Text { Layout.fillWidth: true; text: targetCard.achievedText; font.pixelSize: 12; color: AppColors.mutedForeground }
+                                    Text { Layout.fillWidth: true; text: targetCard.achievedText; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     Text {
                                         text: targetCard.completed ? qsTr("auto.target_completed") : targetCard.remainingText
-                                        font.pixelSize: 12
+                                        font.pixelSize: AppTheme.smallSize
                                         font.weight: Font.DemiBold
                                         color: targetCard.completed ? AppColors.success : AppColors.mutedForeground
                                     }
@@ -416,7 +417,7 @@ Page {
                                 Text {
                                     visible: !targetCard.wholeShop
                                     text: qsTr("auto.personal_target_progress_web_only")
-                                    font.pixelSize: 11
+                                    font.pixelSize: AppTheme.captionSize
                                     color: AppColors.mutedForeground
                                 }
                             }

@@ -25,7 +25,7 @@ AppDialog {
             Layout.margins: 20
             Layout.bottomMargin: 0
             text: qsTr("auto.new_offer")
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.titleSize
             font.bold: true
             color: AppColors.foreground
         }
@@ -46,8 +46,9 @@ AppDialog {
                     text: form.name
                     onEdited: (t) => form.name = t
                 }
-                Text { text: qsTr("auto.type"); font.pixelSize: 12; font.bold: true; color: AppColors.mutedForeground }
+                Text { text: qsTr("auto.type"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "offerType"
                     Layout.fillWidth: true
                     model: [
@@ -100,7 +101,7 @@ AppDialog {
                     visible: form.errorText.length > 0
                     text: form.errorText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.smallSize
                     color: AppColors.destructive
                 }
             }

@@ -25,7 +25,7 @@ AppDialog {
             Layout.margins: 20
             Layout.bottomMargin: 0
             text: qsTr("auto.monthly_target")
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.titleSize
             font.bold: true
             color: AppColors.foreground
         }
@@ -59,7 +59,7 @@ AppDialog {
                 visible: form.errorText.length > 0
                 text: form.errorText
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.smallSize
                 color: AppColors.destructive
             }
         }

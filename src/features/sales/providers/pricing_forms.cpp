@@ -32,13 +32,9 @@ QCoro::Task<bool> PriceListFormController::submitAsync()
         co_return false;
     }
     const QString notes = m_notes.trimmed();
-    QPointer guard{this};
-    const bool ok = co_await guardedWrite([name, notes, isDefault = m_useForBilling](PricingRepository repo) -> QCoro::Task<void> {
+    co_return co_await submitChecked({}, [name, notes, isDefault = m_useForBilling](PricingRepository repo) -> QCoro::Task<void> {
         co_await repo.createPriceList(isDefault, name, notes.isEmpty() ? std::nullopt : std::optional<QString>(notes));
     });
-    if (ok && guard)
-        emit saved(true);
-    co_return ok;
 }
 
 QString PriceSlabFormController::validate(const QString& minQty, const QString& unitPrice)
@@ -53,21 +49,14 @@ QString PriceSlabFormController::validate(const QString& minQty, const QString& 
 
 QCoro::Task<bool> PriceSlabFormController::submitAsync()
 {
-    if (busy())
+    // Without a list or a product there is nothing to save the slab to.
+    if (m_productId <= 0 || m_priceListId <= 0)
         co_return false;
-    const QString rule = validate(m_minQty, m_unitPrice);
-    setErrorText(rule.isEmpty() ? QString() : t(rule));
-    if (!rule.isEmpty() || m_productId <= 0 || m_priceListId <= 0)
-        co_return false;
-    QPointer guard{this};
-    const bool ok = co_await guardedWrite([listId = m_priceListId, productId = m_productId, name = m_productName,
+    co_return co_await submitChecked(validate(m_minQty, m_unitPrice), [listId = m_priceListId, productId = m_productId, name = m_productName,
                                               minQty = pricingFormNumber(m_minQty),
                                               price = pricingFormNumber(m_unitPrice)](PricingRepository repo) -> QCoro::Task<void> {
         co_await repo.addSlab(listId, productId, name, minQty, price);
     });
-    if (ok && guard)
-        emit saved(true);
-    co_return ok;
 }
 
 void PromotionFormController::setType(const QString& type)
@@ -99,24 +88,14 @@ QString PromotionFormController::validate(
 
 QCoro::Task<bool> PromotionFormController::submitAsync()
 {
-    if (busy())
-        co_return false;
-    const QString rule = validate(m_name, m_type, m_value, m_buyQty, m_getQty);
-    setErrorText(rule.isEmpty() ? QString() : t(rule));
-    if (!rule.isEmpty())
-        co_return false;
     const bool buyGet = m_type == u"buy_x_get_y"_s;
-    QPointer guard{this};
-    const bool ok = co_await guardedWrite([name = m_name.trimmed(), type = m_type,
+    co_return co_await submitChecked(validate(m_name, m_type, m_value, m_buyQty, m_getQty), [name = m_name.trimmed(), type = m_type,
                                               buy = buyGet ? pricingFormNumber(m_buyQty) : 0.0,
                                               get = buyGet ? pricingFormNumber(m_getQty) : 0.0,
                                               minimum = pricingFormNumber(m_minBill),
                                               value = buyGet ? 0.0 : pricingFormNumber(m_value)](PricingRepository repo) -> QCoro::Task<void> {
         co_await repo.createPromotion(name, type, buy, get, minimum, value);
     });
-    if (ok && guard)
-        emit saved(true);
-    co_return ok;
 }
 
 SalesTargetFormController::SalesTargetFormController(QObject* parent)
@@ -135,20 +114,10 @@ QString SalesTargetFormController::validate(const QString& amount, const QString
 
 QCoro::Task<bool> SalesTargetFormController::submitAsync()
 {
-    if (busy())
-        co_return false;
-    const QString rule = validate(m_amount, m_month);
-    setErrorText(rule.isEmpty() ? QString() : t(rule));
-    if (!rule.isEmpty())
-        co_return false;
-    QPointer guard{this};
-    const bool ok = co_await guardedWrite([month = m_month.trimmed(), person = m_salesperson.trimmed(),
+    co_return co_await submitChecked(validate(m_amount, m_month), [month = m_month.trimmed(), person = m_salesperson.trimmed(),
                                               amount = pricingFormNumber(m_amount)](PricingRepository repo) -> QCoro::Task<void> {
         co_await repo.setTarget(month, person, amount);
     });
-    if (ok && guard)
-        emit saved(true);
-    co_return ok;
 }
 
 } // namespace brovan

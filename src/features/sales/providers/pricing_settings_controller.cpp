@@ -47,6 +47,21 @@ QCoro::Task<bool> PricingController::guardedWrite(std::function<QCoro::Task<void
     co_return true;
 }
 
+QCoro::Task<bool> PricingController::submitChecked(
+    QString brokenRule, std::function<QCoro::Task<void>(PricingRepository)> write)
+{
+    if (busy())
+        co_return false;
+    setErrorText(brokenRule.isEmpty() ? QString() : t(brokenRule));
+    if (!brokenRule.isEmpty())
+        co_return false;
+    QPointer guard{this};
+    const bool ok = co_await guardedWrite(std::move(write));
+    if (ok && guard)
+        emit saved(true);
+    co_return ok;
+}
+
 namespace {
 const QStringList priceListRoles{u"localId"_s, u"title"_s, u"notes"_s, u"isDefault"_s};
 const QStringList slabRoles{u"localId"_s, u"productName"_s, u"minQtyText"_s, u"unitPriceText"_s};

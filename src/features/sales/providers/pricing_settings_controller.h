@@ -35,6 +35,9 @@ protected:
     // Runs the write when the user may and no other write of this controller runs;
     // true when it went through.
     QCoro::Task<bool> guardedWrite(std::function<QCoro::Task<void>(PricingRepository)> write);
+    // A dialog's save: the first broken rule (a translation key, "" for none) is shown
+    // and stops it; otherwise the write runs and `saved(true)` closes the dialog.
+    QCoro::Task<bool> submitChecked(QString brokenRule, std::function<QCoro::Task<void>(PricingRepository)> write);
 };
 
 // The pricing and offers settings: the chosen rail section, the price list whose
