@@ -288,5 +288,38 @@ TEST_F(CatalogueRoundTrip, ForeignUnitsAreKeptAndOfferedWithTheirFactors)
     EXPECT_FALSE(offered.contains(u"থান"_s));
 }
 
+// A purchase and sale unit of their own at a factor of 1 (a box the shop counts as one
+// strip): a price edit leaves them as the server holds them.
+TEST_F(CatalogueRoundTrip, UnitsAtAFactorOfOneSurviveAPriceEdit)
+{
+    QJsonObject p = fullServerProduct();
+    p[u"purchaseUnit"_s] = u"বক্স"_s;
+    p[u"purchaseToBaseFactor"_s] = 1;
+    p[u"saleUnit"_s] = u"পিস"_s;
+    p[u"saleToBaseFactor"_s] = 1;
+    const qint64 id = pullServerProduct(p);
+    const QJsonObject before = serverRecord();
+    ProductFormController form;
+    wait(form.startAsync(id, 0, {}));
+    EXPECT_EQ(form.purchaseUnit(), u"বক্স"_s);
+    form.setProperty("retailPrice", u"13.25"_s);
+    ASSERT_TRUE(wait(form.submitAsync()));
+    const auto rows = queue();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(payloadOf(rows[0]), (QJsonObject{{u"salePrice"_s, 13.25}, {u"remoteId"_s, u"srv-p"_s}}));
+    ASSERT_EQ(push().count, 1);
+    EXPECT_EQ(differingKeys(before, serverRecord()), QStringList{u"salePrice"_s});
+
+    // The user picks the base unit for purchases: that is sent.
+    ProductFormController again;
+    wait(again.startAsync(id, 0, {}));
+    again.choosePurchaseUnit(again.baseUnit());
+    ASSERT_TRUE(wait(again.submitAsync()));
+    const auto next = queue();
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(payloadOf(next.back()).value(u"purchaseUnit"_s).toString(), again.baseUnit());
+    EXPECT_FALSE(payloadOf(next.back()).contains(u"saleUnit"_s));
+}
+
 } // namespace catalogue_round_trip_test
 } // namespace brovan::test

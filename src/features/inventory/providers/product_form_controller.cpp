@@ -611,8 +611,16 @@ QJsonObject ProductFormController::buildPayload(QString* error) const
     p.insert(u"reorderLevel"_s,
         s.inventoryTrackingEnabled ? parseNumber(m_reorderLevel) : (edit ? m_loaded->reorderLevel : 0.0));
     if (s.multipleUnitsEnabled) {
-        p.insert(u"purchaseUnit"_s, purchaseFactor != 1 ? m_purchaseUnit : m_baseUnit);
-        p.insert(u"saleUnit"_s, saleFactor != 1 ? m_saleUnit : m_baseUnit);
+        // A unit at a factor of 1 is sent as the base unit on a new product; on an edit a
+        // unit the user left alone goes as stored (a "box" kept at 1 stays a box), so only
+        // a unit the user changed can reach the server.
+        const auto unitSent = [&](const QString& chosen, double factor, const QString& stored) {
+            if (edit && ProductFormRules::canonicalUnit(chosen) == ProductFormRules::canonicalUnit(stored))
+                return stored;
+            return factor != 1 ? chosen : m_baseUnit;
+        };
+        p.insert(u"purchaseUnit"_s, unitSent(m_purchaseUnit, purchaseFactor, edit ? m_loaded->purchaseUnit : QString()));
+        p.insert(u"saleUnit"_s, unitSent(m_saleUnit, saleFactor, edit ? m_loaded->saleUnit : QString()));
         p.insert(u"purchaseToBaseFactor"_s, purchaseFactor);
         p.insert(u"saleToBaseFactor"_s, saleFactor);
     } else if (edit) {
