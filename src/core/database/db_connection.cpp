@@ -292,8 +292,10 @@ void DbConnection::endLevel(bool commit)
         return;
     }
     const QString name = u"s"_s + QString::number(m_depth);
-    if (!commit)
+    if (!commit) {
         executeScript(u"ROLLBACK TO "_s + name);
+        ++m_rollbacks; // the rollback hook does not fire for a savepoint
+    }
     executeScript(u"RELEASE "_s + name);
 }
 
@@ -471,7 +473,9 @@ void DbConnection::updateHook(void* self, int, const char*, const char* table, l
 
 void DbConnection::rollbackHook(void* self)
 {
-    static_cast<DbConnection*>(self)->m_pendingWrites.clear();
+    auto* conn = static_cast<DbConnection*>(self);
+    conn->m_pendingWrites.clear();
+    ++conn->m_rollbacks;
 }
 
 } // namespace brovan

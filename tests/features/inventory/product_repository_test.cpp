@@ -4,6 +4,8 @@
 #include "features/inventory/data/product_repository.h"
 
 #include <QJsonArray>
+#include <stdexcept>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -201,6 +203,55 @@ TEST_F(LocalProductsTest, PageSearchTakesTheTextLiterallyAndSortsSafely)
     EXPECT_EQ(p.totalPages, 2);
     ASSERT_EQ(p.rows.size(), 1u);
     EXPECT_EQ(p.rows[0].name, u"100% Cotton"_s);
+}
+
+// The figures of a filtered list after a change that was rolled back are the table's,
+// whether the whole transaction or a savepoint within one went back.
+TEST_F(LocalProductsTest, CountsAfterARollbackAreTheTableFigures)
+{
+    addRow(u"Tea"_s, 5, 2);
+    addRow(u"Salt"_s, 0, 1);
+    wait(db->run([](DbConnection& c) { return c.execute(u"UPDATE products SET brand = 'Acme'"_s); }));
+    ProductQuery q = ProductQuery::initial();
+    q.brand = u"Acme"_s;
+    const auto figures = [](const LocalProductPage& p) {
+        return std::tuple{p.total, p.summary.lowCount, p.summary.outCount, p.summary.totalQty, p.summary.totalValue};
+    };
+    for (const bool savepoint : {false, true}) {
+        SCOPED_TRACE(savepoint ? "savepoint" : "transaction");
+        wait(db->run([&](DbConnection& c) {
+            const auto before = figures(ProductRepository::readPage(c, q));
+            EXPECT_EQ(before, figures(ProductRepository::readPageFromTable(c, q)));
+            const auto change = [&](DbConnection& t) {
+                t.execute(u"UPDATE products SET current_stock = 0 WHERE name = 'Tea'"_s);
+                ProductsCompanion oil = ProductsCompanion::insert(u"Oil"_s);
+                oil.brand = std::optional<QString>(u"Acme"_s);
+                oil.trackInventory = true;
+                oil.currentStock = 40.0;
+                oil.costPrice = 3.0;
+                t.insert(oil);
+                const auto inside = figures(ProductRepository::readPage(t, q));
+                EXPECT_NE(inside, before);
+                EXPECT_EQ(inside, figures(ProductRepository::readPageFromTable(t, q)));
+                throw std::runtime_error("undo");
+            };
+            try {
+                if (savepoint)
+                    c.transaction([&](DbConnection& outer) {
+                        try {
+                            outer.transaction(change);
+                        } catch (const std::runtime_error&) {
+                        }
+                        EXPECT_EQ(figures(ProductRepository::readPage(outer, q)), before);
+                    });
+                else
+                    c.transaction(change);
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(figures(ProductRepository::readPage(c, q)), before);
+            return 0;
+        }));
+    }
 }
 
 } // namespace

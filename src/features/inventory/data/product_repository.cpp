@@ -83,13 +83,17 @@ QJsonObject parseAttributes(const QString& text)
 }
 
 // Figures of recent filter sets, per connection, valid while the connection has changed
-// no row since (SQLite's count of changed rows): opening another sort, or going back to
-// a filter, takes them from here instead of reading the matching products again.
+// no row since (SQLite's count of changed rows) and rolled nothing back (a rollback
+// undoes rows without taking that count back): opening another sort, or going back to
+// a filter, takes them from here instead of reading the matching products again. Inside
+// an open transaction the figures may yet be rolled back, so they are neither taken
+// from here nor kept.
 struct ProductCountsCache {
     struct Entry {
         qint64 connection = 0;
         QString key;
         qint64 changes = -1;
+        quint64 rollbacks = 0;
         ProductCounts counts;
     };
     std::vector<Entry> entries; // newest last
@@ -105,14 +109,15 @@ qint64 productCountsConnection(DbConnection& c)
 ProductCounts productCounts(DbConnection& c, const QString& base, const QVariantList& args)
 {
     thread_local ProductCountsCache cache;
-    const qint64 mark = productCountsConnection(c);
+    const qint64 mark = c.inTransaction() ? 0 : productCountsConnection(c);
     const qint64 changes = sqlite3_total_changes(c.handle());
+    const quint64 rollbacks = c.rollbackCount();
     QString key = base;
     for (const QVariant& a : args)
         key += u'\x1f' + a.toString();
     for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) {
         if (mark != 0 && it->connection == mark && it->key == key) {
-            if (it->changes == changes)
+            if (it->changes == changes && it->rollbacks == rollbacks)
                 return it->counts;
             cache.entries.erase(it);
             break;
@@ -136,7 +141,7 @@ ProductCounts productCounts(DbConnection& c, const QString& base, const QVariant
     out.qty = a.value(u"qty"_s).toDouble();
     out.value = a.value(u"value"_s).toDouble();
     if (mark != 0) {
-        cache.entries.push_back({mark, key, changes, out});
+        cache.entries.push_back({mark, key, changes, rollbacks, out});
         if (cache.entries.size() > 12)
             cache.entries.erase(cache.entries.begin());
     }
