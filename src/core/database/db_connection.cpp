@@ -1,12 +1,24 @@
 #include "core/database/db_connection.h"
 
 #include "core/database/db_encryption.h"
+#include "core/database/db_rollbacks.h"
 
+#include <atomic>
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
+
+namespace {
+std::atomic<quint64> dbRollbacksSoFar{0};
+} // namespace
+
+quint64 dbRollbackGeneration()
+{
+    return dbRollbacksSoFar.load();
+}
+
 
 namespace {
 constexpr int kMaxCachedStatements = 256;
@@ -294,7 +306,7 @@ void DbConnection::endLevel(bool commit)
     const QString name = u"s"_s + QString::number(m_depth);
     if (!commit) {
         executeScript(u"ROLLBACK TO "_s + name);
-        ++m_rollbacks; // the rollback hook does not fire for a savepoint
+        dbRollbacksSoFar.fetch_add(1); // the rollback hook does not fire for a savepoint
     }
     executeScript(u"RELEASE "_s + name);
 }
@@ -473,9 +485,8 @@ void DbConnection::updateHook(void* self, int, const char*, const char* table, l
 
 void DbConnection::rollbackHook(void* self)
 {
-    auto* conn = static_cast<DbConnection*>(self);
-    conn->m_pendingWrites.clear();
-    ++conn->m_rollbacks;
+    static_cast<DbConnection*>(self)->m_pendingWrites.clear();
+    dbRollbacksSoFar.fetch_add(1);
 }
 
 } // namespace brovan

@@ -81,10 +81,6 @@ public:
     void endLevel(bool commit);
     int transactionDepth() const { return m_depth; }
     bool inTransaction() const;
-    // How many times this connection rolled back (a whole transaction or a savepoint):
-    // a cache keyed on sqlite3_total_changes also keys on this, since a rollback undoes
-    // rows without taking that count back.
-    quint64 rollbackCount() const { return m_rollbacks; }
 
     // --- typed access to the generated tables ---
     // Inserts a companion (absent columns take their defaults); gives the new rowid.
@@ -250,7 +246,6 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_depth = 0;
-    quint64 m_rollbacks = 0;
     QHash<QString, Cached*> m_cache;
     QHash<sqlite3_stmt*, Cached*> m_byHandle;
     QHash<QPair<const TableMeta*, ColumnMask>, QString> m_insertSql;

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
+#include "core/database/db_rollbacks.h"
 #include "core/database/statement.h"
 #include "core/database/stock_ledger.h"
 #include "core/sync/sync_helpers.h"
@@ -111,7 +112,7 @@ ProductCounts productCounts(DbConnection& c, const QString& base, const QVariant
     thread_local ProductCountsCache cache;
     const qint64 mark = c.inTransaction() ? 0 : productCountsConnection(c);
     const qint64 changes = sqlite3_total_changes(c.handle());
-    const quint64 rollbacks = c.rollbackCount();
+    const quint64 rollbacks = dbRollbackGeneration();
     QString key = base;
     for (const QVariant& a : args)
         key += u'\x1f' + a.toString();
