@@ -321,5 +321,64 @@ TEST_F(CatalogueRoundTrip, UnitsAtAFactorOfOneSurviveAPriceEdit)
     EXPECT_FALSE(payloadOf(next.back()).contains(u"saleUnit"_s));
 }
 
+// The form's "Display online" switch is the store's as the list's is: its key, its
+// resource, its refusal; the product's update never carries the flag.
+TEST_F(CatalogueRoundTrip, TheFormsStoreSwitchGoesThroughTheStore)
+{
+    const qint64 id = pullServerProduct(fullServerProduct());
+    const char* online = "/api/ecommerce/products/srv-p/online";
+    const QJsonObject before = serverRecord();
+
+    grantOnly({u"inventory.product.view"_s, u"inventory.product.update"_s});
+    {
+        ProductFormController form;
+        wait(form.startAsync(id, 0, {}));
+        EXPECT_FALSE(form.canPublish());
+        form.setProperty("displayOnline", false);
+        form.setProperty("retailPrice", u"13.25"_s);
+        QSignalSpy notices(&form, &FormController::notice);
+        EXPECT_FALSE(wait(form.submitAsync()));
+        ASSERT_FALSE(notices.isEmpty());
+        EXPECT_EQ(notices.last()[1].toString(), u"error"_s);
+        EXPECT_TRUE(server.requestsTo("PATCH", online).empty());
+        EXPECT_TRUE(queue().empty());
+    }
+
+    grantOnly({u"inventory.product.view"_s, u"inventory.product.update"_s, u"ecommerce.product.publish"_s});
+    {
+        // The server refuses: shown, and nothing is saved.
+        standIn.inject({"PATCH", "/ecommerce/products", 422, QJsonObject{{u"message"_s, u"Store is closed"_s}}});
+        ProductFormController form;
+        wait(form.startAsync(id, 0, {}));
+        EXPECT_TRUE(form.canPublish());
+        form.setProperty("displayOnline", false);
+        form.setProperty("retailPrice", u"13.25"_s);
+        QSignalSpy notices(&form, &FormController::notice);
+        EXPECT_FALSE(wait(form.submitAsync()));
+        ASSERT_FALSE(notices.isEmpty());
+        EXPECT_EQ(notices.last()[1].toString(), u"error"_s);
+        EXPECT_TRUE(notices.last()[0].toString().contains(u"Store is closed"_s)) << notices.last()[0].toString().toStdString();
+        EXPECT_TRUE(queue().empty());
+    }
+    {
+        ProductFormController form;
+        wait(form.startAsync(id, 0, {}));
+        form.setProperty("displayOnline", false);
+        form.setProperty("retailPrice", u"13.25"_s);
+        ASSERT_TRUE(wait(form.submitAsync()));
+        ASSERT_EQ(server.requestsTo("PATCH", online).size(), 2u);
+        EXPECT_EQ(server.requestsTo("PATCH", online).back().json().object(), (QJsonObject{{u"displayEcommerce"_s, false}}));
+        const auto rows = queue();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(payloadOf(rows[0]), (QJsonObject{{u"salePrice"_s, 13.25}, {u"remoteId"_s, u"srv-p"_s}}));
+        ASSERT_EQ(push().count, 1);
+        const QJsonObject after = serverRecord();
+        EXPECT_EQ(differingKeys(before, after), (QStringList{u"customAttributes"_s, u"salePrice"_s}));
+        QJsonObject attrs = before.value(u"customAttributes"_s).toObject();
+        attrs.insert(u"displayEcommerce"_s, false);
+        EXPECT_EQ(after.value(u"customAttributes"_s).toObject(), attrs);
+    }
+}
+
 } // namespace catalogue_round_trip_test
 } // namespace brovan::test

@@ -193,6 +193,48 @@ TEST_F(ProductFormTest, UploadStopsAtTheFirstFailure)
     EXPECT_FALSE(form->uploading());
 }
 
+// The quick unit add writes the shop's unit list and needs the taxonomy's key; an image
+// upload is part of the save and needs the save's key.
+TEST_F(ProductFormTest, UnitAddAndUploadNeedTheirKeys)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(u"a.png"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("png");
+    f.close();
+    auto form = open();
+    server.on("GET", "/api/settings", ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{}}}));
+    server.on("PATCH", "/api/settings", ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{}}}));
+    server.on("POST", "/api/inventory/products/media",
+        ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"imageUrl"_s, u"https://cdn/a.png"_s}}}}));
+
+    grantOnly({u"inventory.product.view"_s});
+    EXPECT_FALSE(form->canAddUnit());
+    EXPECT_FALSE(form->canSave());
+    QSignalSpy notices(form.get(), &FormController::notice);
+    EXPECT_FALSE(form->quickAddUnit(u"tray"_s, false, {}, {}));
+    EXPECT_FALSE(wait(form->quickAddUnitAsync(u"tray"_s, false, {}, {})));
+    wait(form->addImagesAsync({f.fileName()}));
+    EXPECT_EQ(server.count("PATCH", "/api/settings"), 0);
+    EXPECT_EQ(server.count("POST", "/api/inventory/products/media"), 0);
+    EXPECT_TRUE(form->images().isEmpty());
+    ASSERT_EQ(notices.count(), 3);
+    for (const auto& n : notices)
+        EXPECT_EQ(n[1].toString(), u"error"_s);
+
+    // The product key alone still adds no unit; with the taxonomy's key it does.
+    grantOnly({u"inventory.product.view"_s, u"inventory.product.update"_s});
+    EXPECT_TRUE(form->canSave());
+    EXPECT_FALSE(form->canAddUnit());
+    EXPECT_FALSE(wait(form->quickAddUnitAsync(u"tray"_s, false, {}, {})));
+    wait(form->addImagesAsync({f.fileName()}));
+    EXPECT_EQ(form->images(), QStringList{u"https://cdn/a.png"_s});
+    grantOnly({u"inventory.product.view"_s, u"inventory.category.manage"_s, u"inventory.product.update"_s});
+    EXPECT_TRUE(wait(form->quickAddUnitAsync(u"tray"_s, false, {}, {})));
+    EXPECT_EQ(server.count("PATCH", "/api/settings"), 1);
+    EXPECT_EQ(form->baseUnit(), u"tray"_s);
+}
+
 TEST(ProductFormRulesTest, ConversionFactorBothWays)
 {
     const QList<Conversion> c{{u"ডজন"_s, u"পিস"_s, 12}, {u"পিস"_s, u"হালি"_s, 4}};

@@ -255,6 +255,8 @@ Page {
                                                 Text { text: qsTr("auto.unit_star"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
                                                 Item { Layout.fillWidth: true }
                                                 Text {
+                                                    // Adding a unit writes the shop's unit list: the taxonomy's key.
+                                                    visible: ctl.canAddUnit
                                                     text: "+ " + qsTr("auto.add_new")
                                                     font.pixelSize: AppTheme.smallSize
                                                     color: AppColors.primary
@@ -454,6 +456,8 @@ Page {
                                         required property int index
                                         readonly property var modelData: page.storeCards[index]
                                         readonly property bool on: modelData.online ? ctl.displayOnline : ctl.featured
+                                        // The store's switch needs the store's publishing key.
+                                        enabled: !modelData.online || ctl.canPublish
                                         Layout.fillWidth: true
                                         Layout.preferredWidth: 1
                                         padding: 14
@@ -539,7 +543,7 @@ Page {
                                     BusyIndicator { anchors.centerIn: parent; visible: ctl.uploading; running: visible; width: 28; height: 28 }
                                     MouseArea {
                                         anchors.fill: parent
-                                        enabled: !ctl.uploading
+                                        enabled: !ctl.uploading && ctl.canSave
                                         cursorShape: Qt.PointingHandCursor
                                         onClicked: imagePicker.open()
                                     }

@@ -8,6 +8,7 @@
 #include "features/inventory/domain/product_form_rules.h"
 #include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/providers/product_list_controller.h"
+#include "features/inventory/providers/taxonomy_controller.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +65,29 @@ ProductFormController::ProductFormController(QObject* parent)
 bool ProductFormController::canSave() const
 {
     return AccessControlProvider::instance().can(QString::fromLatin1(ProductListController::editPermission));
+}
+
+bool ProductFormController::loadedOnline() const
+{
+    if (!m_loaded || m_editId <= 0)
+        return false;
+    const QJsonValue v = attributesOf(*m_loaded).value(u"displayEcommerce"_s);
+    return v.isBool() && v.toBool();
+}
+
+bool ProductFormController::onlineThroughStore() const
+{
+    return m_loaded && m_editId > 0 && m_loaded->remoteId && !m_loaded->remoteId->isEmpty();
+}
+
+bool ProductFormController::canAddUnit() const
+{
+    return AccessControlProvider::instance().can(QString::fromLatin1(TaxonomyController::managePermission));
+}
+
+bool ProductFormController::canPublish() const
+{
+    return AccessControlProvider::instance().can(QString::fromLatin1(ProductListController::publishPermission));
 }
 
 QString ProductFormController::mode() const
@@ -348,6 +372,10 @@ bool ProductFormController::quickAddUnit(const QString& name, bool asMultiple, c
 {
     if (name.trimmed().isEmpty())
         return false;
+    if (!canAddUnit()) {
+        showError(t(u"auto.no_permission"_s));
+        return false;
+    }
     if (asMultiple && (ofUnit.isEmpty() || !factorOf(factorText))) {
         showError(t(u"auto.enter_valid_rate_and_unit"_s));
         return false;
@@ -364,6 +392,12 @@ QCoro::Task<bool> ProductFormController::quickAddUnitAsync(QString name, bool as
         co_return false;
     if (asMultiple && (ofUnit.isEmpty() || !factorOf(factorText)))
         co_return false;
+    // Checked here as well as in the view: the shop's unit list is never written
+    // without the key the taxonomy's unit writes need.
+    if (!canAddUnit()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
     ProductOnlineRepository& api = ProductOnlineRepository::instance();
     QString failure;
     ProductFormSettings fresh;
@@ -406,6 +440,11 @@ QCoro::Task<> ProductFormController::addImagesAsync(QStringList paths)
     QPointer guard{this};
     if (m_uploading)
         co_return;
+    // An upload is part of the product's save: it needs the save's key.
+    if (!canSave()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return;
+    }
     m_uploading = true;
     emit imagesChanged();
     static const QStringList allowed{u"jpg"_s, u"jpeg"_s, u"png"_s, u"webp"_s};
@@ -580,7 +619,9 @@ QJsonObject ProductFormController::buildPayload(QString* error) const
                 attrs.remove(f.key);
         }
     }
-    attrs.insert(u"displayEcommerce"_s, m_displayOnline);
+    // The store's switch of a product the server knows is set through the store's own
+    // resource (submitAsync), never in the product's update: here it stays as loaded.
+    attrs.insert(u"displayEcommerce"_s, onlineThroughStore() ? loadedOnline() : m_displayOnline);
     attrs.insert(u"isFeatured"_s, m_featured);
     if (!m_images.isEmpty())
         attrs.insert(u"images"_s, QJsonArray::fromStringList(m_images));
@@ -671,8 +712,27 @@ QCoro::Task<bool> ProductFormController::submitAsync()
         showError(t(u"auto.no_permission"_s));
         co_return false;
     }
+    // The store's switch needs the store's publishing key, whatever the form may save.
+    const bool onlineChanged = m_displayOnline != loadedOnline();
+    if (onlineChanged && !canPublish()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
     setBusy(true);
     const bool edit = m_editId > 0 && m_loaded.has_value();
+    // A product the server knows goes on or off the store as the list's switch does it;
+    // a refusal is shown and nothing else is saved, so the form stays as the user left it.
+    if (onlineChanged && onlineThroughStore()) {
+        auto task = ProductListController::switchOnline(m_repo, m_editId, m_displayOnline);
+        const QString refused = co_await std::move(task);
+        if (!guard)
+            co_return false;
+        if (!refused.isEmpty()) {
+            setBusy(false);
+            showError(refused);
+            co_return false;
+        }
+    }
     // An edit sends only what the user changed.
     const QJsonObject changes = edit ? ProductRepository::changedFields(payload, *m_loaded) : QJsonObject();
     // The server replaces the attribute map whole, and its images or store flags may

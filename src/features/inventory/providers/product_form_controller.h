@@ -58,6 +58,8 @@ class ProductFormController : public FormController {
     Q_PROPERTY(bool productTaxShown READ productTaxShown NOTIFY derivedChanged)
     Q_PROPERTY(bool openingHasSubUnit READ openingHasSubUnit NOTIFY derivedChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
+    Q_PROPERTY(bool canAddUnit READ canAddUnit NOTIFY canSaveChanged)
+    Q_PROPERTY(bool canPublish READ canPublish NOTIFY canSaveChanged)
 public:
     explicit ProductFormController(QObject* parent = nullptr);
 
@@ -88,6 +90,10 @@ public:
     bool openingHasSubUnit() const;
     // Creating and editing products need the catalogue's product key.
     bool canSave() const;
+    // The quick unit add writes the shop's unit list: the taxonomy's key.
+    bool canAddUnit() const;
+    // The "Display online" switch is the store's: its publishing key.
+    bool canPublish() const;
 
     Q_INVOKABLE void choosePurchaseUnit(const QString& unit);
     Q_INVOKABLE void chooseSaleUnit(const QString& unit);
@@ -125,6 +131,11 @@ private:
     void applySettings(const ProductFormSettings& s, const QList<ProductCategory>& categories, const QStringList& brands);
     void loadRow(const Product& row, bool duplicate);
     void rebuild();
+    // The store flag the edited product was loaded with (false for a new one).
+    bool loadedOnline() const;
+    // Whether the store flag is set through the store's resource: an edit of a product
+    // the server knows.
+    bool onlineThroughStore() const;
     QString resolvedProfile() const;
     std::optional<ProductCategory> selectedCategory() const;
     QList<CategoryCustomField> fieldList() const;

@@ -58,6 +58,10 @@ public:
     explicit ProductListController(QObject* parent = nullptr);
     ~ProductListController() override;
 
+    // Sets a product on or off the store on the server, then the row; the failure's
+    // text, or "" on success. The form's switch goes the same way.
+    static QCoro::Task<QString> switchOnline(ProductRepository repo, qint64 localId, bool online);
+
     QVariantList rows() const { return m_rows; }
     bool loading() const { return m_loading; }
     QString pageError() const { return m_pageError; }
@@ -142,9 +146,6 @@ private:
     bool refuseWithoutEdit();
     // The same for the online store's switch.
     bool refuseWithoutPublish();
-    // Sets a product on or off the store on the server, then the row; the failure's
-    // text, or "" on success.
-    static QCoro::Task<QString> switchOnline(ProductRepository repo, qint64 localId, bool online);
 
     ProductRepository m_repo;
     ProductQuery m_query = ProductQuery::initial();
