@@ -210,8 +210,53 @@ TEST_F(VariantsTest, PayloadSkipsEmptiesAndKeepsTheLastOfARepeatedName)
     EXPECT_FALSE(p.contains(u"salePrice"_s)); // "." is no number
     EXPECT_DOUBLE_EQ(p.value(u"costPrice"_s).toDouble(), 5);
     EXPECT_EQ(p.value(u"attributes"_s).toObject(), (QJsonObject{{u"Color"_s, u"Blue"_s}, {u"Size"_s, u""_s}}));
+    const QList<QPair<QString, QString>> ordered{{u"Color"_s, u"Blue"_s}, {u"Size"_s, u""_s}};
+    EXPECT_EQ(ProductVariantsController::variantAttributes(
+                  {QVariantMap{{u"name"_s, u"Color"_s}, {u"value"_s, u"Red"_s}}, QVariantMap{{u"name"_s, u"Size"_s}, {u"value"_s, u""_s}},
+                      QVariantMap{{u"name"_s, u"Color"_s}, {u"value"_s, u"Blue"_s}}}),
+        ordered);
     EXPECT_EQ(ProductVariantsController::decimalOnly(u"12.5.3a"_s), u"12.5"_s);
     EXPECT_EQ(ProductVariantsController::decimalOnly(u"-4"_s), QString());
+}
+
+// The attributes keep the order the user gave them through a save and the list read
+// after it: the request's text writes them in that order, and the server keeps its text.
+TEST_F(VariantsTest, AttributeOrderSurvivesASave)
+{
+    std::string stored;
+    const auto keep = [&](const RecordedRequest& r) {
+        stored = "{\"id\":\"v1\"," + r.body.substr(1);
+        ScriptedResponse a;
+        a.body = "{\"data\":" + stored + "}";
+        return a;
+    };
+    server.on("POST", "/api/inventory/products/srv-1/variants", keep);
+    server.on("PATCH", "/api/inventory/products/srv-1/variants/v1", keep);
+    server.on("GET", "/api/inventory/products/srv-1/variants", [&](const RecordedRequest&) {
+        ScriptedResponse a;
+        a.body = "{\"data\":[" + stored + "]}";
+        return a;
+    });
+    ProductVariantsController variants;
+    variants.setProductId(u"srv-1"_s);
+    const auto row = [](const QString& n, const QString& v) { return QVariant(QVariantMap{{u"name"_s, n}, {u"value"_s, v}}); };
+    const auto names = [&] {
+        QStringList out;
+        const QVariantList list = variants.variants();
+        if (!list.isEmpty())
+            for (const QVariant& a : list.first().toMap().value(u"attributes"_s).toList())
+                out << a.toMap().value(u"name"_s).toString();
+        return out;
+    };
+    ASSERT_TRUE(wait(variants.saveAsync({}, u"SKU-1"_s, {}, {}, {},
+        {row(u"Size"_s, u"XL"_s), row(u"Color"_s, u"Red \"dark\""_s), row(u"Material"_s, u"Cotton"_s)})));
+    ASSERT_TRUE(spinUntil([&] { return !names().isEmpty(); }));
+    EXPECT_EQ(names(), (QStringList{u"Size"_s, u"Color"_s, u"Material"_s}));
+    EXPECT_EQ(variants.variants().first().toMap().value(u"title"_s).toString(), u"Size: XL · Color: Red \"dark\" · Material: Cotton"_s);
+
+    ASSERT_TRUE(wait(variants.saveAsync(u"v1"_s, u"SKU-1"_s, {}, {}, {}, {row(u"Material"_s, u"Silk"_s), row(u"Size"_s, u"M"_s)})));
+    ASSERT_TRUE(spinUntil([&] { return names().size() == 2; }));
+    EXPECT_EQ(names(), (QStringList{u"Material"_s, u"Size"_s}));
 }
 
 TEST_F(VariantsTest, SetCanSetAStockOfZero)

@@ -274,4 +274,25 @@ QList<QPair<QString, QString>> inKeyOrder(const QList<QPair<QString, QString>>& 
     return out;
 }
 
+QByteArray textWithOrderedMember(QJsonObject o, const QString& member, const QList<QPair<QString, QString>>& pairs)
+{
+    // A string's JSON text: the one element of a one-string array, brackets cut.
+    const auto quoted = [](const QString& s) {
+        const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+        return a.mid(1, a.size() - 2);
+    };
+    o.remove(member);
+    QByteArray inner;
+    for (const auto& [name, value] : pairs) {
+        if (!inner.isEmpty())
+            inner += ',';
+        inner += quoted(name) + ':' + quoted(value);
+    }
+    QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    text.chop(1); // the closing brace
+    if (!o.isEmpty())
+        text += ',';
+    return text + quoted(member) + ":{" + inner + "}}";
+}
+
 } // namespace brovan::CatalogueJson

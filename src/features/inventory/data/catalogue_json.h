@@ -49,6 +49,10 @@ QList<QStringList> memberKeyOrders(const QByteArray& json, const QString& member
 // The pairs reordered as `order` lists their keys; keys it does not list follow in
 // their own order.
 QList<QPair<QString, QString>> inKeyOrder(const QList<QPair<QString, QString>>& pairs, const QStringList& order);
+// The object's compact JSON text with `member` added as an object of the text pairs in
+// their order (a QJsonObject would sort them): for a server that keeps the order its
+// requests write.
+QByteArray textWithOrderedMember(QJsonObject o, const QString& member, const QList<QPair<QString, QString>>& pairs);
 
 } // namespace CatalogueJson
 

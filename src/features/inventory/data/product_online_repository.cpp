@@ -246,17 +246,25 @@ QCoro::Task<QList<catalogue::ProductVariant>> ProductOnlineRepository::fetchVari
     co_return out;
 }
 
-QCoro::Task<catalogue::ProductVariant> ProductOnlineRepository::createVariant(QString productId, QJsonObject body)
+QCoro::Task<catalogue::ProductVariant> ProductOnlineRepository::createVariant(QString productId, QByteArray body)
 {
-    const QString path = products + u'/' + segment(productId) + u"/variants"_s;
-    const ApiResponse r = co_await m_client->postData(path, body);
+    ApiRequest req;
+    req.method = "POST";
+    req.path = products + u'/' + segment(productId) + u"/variants"_s;
+    req.rawBody = std::move(body);
+    req.contentType = "application/json";
+    const ApiResponse r = co_await m_client->send(std::move(req));
     co_return catalogue::ProductVariant::fromJson(objectAnswer(r, u"variant"_s));
 }
 
-QCoro::Task<catalogue::ProductVariant> ProductOnlineRepository::updateVariant(QString productId, QString variantId, QJsonObject body)
+QCoro::Task<catalogue::ProductVariant> ProductOnlineRepository::updateVariant(QString productId, QString variantId, QByteArray body)
 {
-    const QString path = products + u'/' + segment(productId) + u"/variants/"_s + segment(variantId);
-    const ApiResponse r = co_await m_client->patchData(path, body);
+    ApiRequest req;
+    req.method = "PATCH";
+    req.path = products + u'/' + segment(productId) + u"/variants/"_s + segment(variantId);
+    req.rawBody = std::move(body);
+    req.contentType = "application/json";
+    const ApiResponse r = co_await m_client->send(std::move(req));
     co_return catalogue::ProductVariant::fromJson(objectAnswer(r, u"variant"_s));
 }
 

@@ -47,8 +47,9 @@ public:
     QCoro::Task<QList<StockMovementRow>> fetchStockMovements(QString productId);
 
     QCoro::Task<QList<catalogue::ProductVariant>> fetchVariants(QString productId);
-    QCoro::Task<catalogue::ProductVariant> createVariant(QString productId, QJsonObject body);
-    QCoro::Task<catalogue::ProductVariant> updateVariant(QString productId, QString variantId, QJsonObject body);
+    // The body is JSON text, so the attributes go in the order it writes them.
+    QCoro::Task<catalogue::ProductVariant> createVariant(QString productId, QByteArray body);
+    QCoro::Task<catalogue::ProductVariant> updateVariant(QString productId, QString variantId, QByteArray body);
     QCoro::Task<> deleteVariant(QString productId, QString variantId);
     QCoro::Task<> adjustVariantStock(QString productId, QString variantId, QString mode, double quantity);
 

@@ -3,11 +3,13 @@
 #include "core/access/access_control_provider.h"
 #include "core/domain/unit_library.h"
 #include "core/utils/fmt.h"
+#include "features/inventory/data/catalogue_json.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/catalogue_providers.h"
 #include "features/inventory/domain/catalogue_text.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -114,16 +116,10 @@ QJsonObject ProductVariantsController::variantPayload(const QString& sku, const 
     p.insert(u"sku"_s, sku.trimmed());
     if (!barcode.trimmed().isEmpty())
         p.insert(u"barcode"_s, barcode.trimmed());
-    // A later row with the same name replaces the value and keeps the first place;
-    // QJsonObject keeps no order of its own, the names are unique either way.
+    // The names and values; their order goes in variantBody's text, QJsonObject keeps none.
     QJsonObject attrs;
-    for (const QVariant& row : attributes) {
-        const QVariantMap m = row.toMap();
-        const QString name = m.value(u"name"_s).toString().trimmed();
-        if (name.isEmpty())
-            continue;
-        attrs.insert(name, m.value(u"value"_s).toString().trimmed());
-    }
+    for (const auto& [name, value] : variantAttributes(attributes))
+        attrs.insert(name, value);
     p.insert(u"attributes"_s, attrs);
     const auto number = [](const QString& text) -> std::optional<double> {
         bool ok = false;
@@ -137,6 +133,33 @@ QJsonObject ProductVariantsController::variantPayload(const QString& sku, const 
     if (const auto v = number(costPrice))
         p.insert(u"costPrice"_s, *v);
     return p;
+}
+
+QList<QPair<QString, QString>> ProductVariantsController::variantAttributes(const QVariantList& attributes)
+{
+    QList<QPair<QString, QString>> out;
+    for (const QVariant& row : attributes) {
+        const QVariantMap m = row.toMap();
+        const QString name = m.value(u"name"_s).toString().trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString value = m.value(u"value"_s).toString().trimmed();
+        const auto same = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == name; });
+        if (same != out.end())
+            same->second = value;
+        else
+            out.append({name, value});
+    }
+    return out;
+}
+
+QByteArray ProductVariantsController::variantBody(const QString& sku, const QString& barcode, const QString& salePrice,
+    const QString& costPrice, const QVariantList& attributes)
+{
+    // The server keeps the attributes in the order the request writes them, and the
+    // list reads them back in its answer's order: the user's order survives the save.
+    return CatalogueJson::textWithOrderedMember(
+        variantPayload(sku, barcode, salePrice, costPrice, attributes), u"attributes"_s, variantAttributes(attributes));
 }
 
 void ProductVariantsController::save(const QString& variantId, const QString& sku, const QString& barcode,
@@ -158,7 +181,7 @@ QCoro::Task<bool> ProductVariantsController::saveAsync(
     if (busy())
         co_return false;
     setBusy(true);
-    const QJsonObject payload = variantPayload(sku, barcode, salePrice, costPrice, attributes);
+    const QByteArray payload = variantBody(sku, barcode, salePrice, costPrice, attributes);
     const QString productId = m_productId;
     QString failure;
     try {

@@ -55,6 +55,12 @@ public:
     static std::optional<double> stockQuantity(const QString& mode, const QString& text);
     static QJsonObject variantPayload(const QString& sku, const QString& barcode, const QString& salePrice,
         const QString& costPrice, const QVariantList& attributes);
+    // The dialog's attribute rows as name and value in the order the user gave them; a
+    // later row with the same name replaces the value and keeps the first place.
+    static QList<QPair<QString, QString>> variantAttributes(const QVariantList& attributes);
+    // The request's text: the payload with its attributes in that order.
+    static QByteArray variantBody(const QString& sku, const QString& barcode, const QString& salePrice,
+        const QString& costPrice, const QVariantList& attributes);
     // Keeps digits with at most one decimal point from the start of the text.
     static QString decimalOnly(const QString& text);
     Q_INVOKABLE QString filterDecimal(const QString& text) const { return decimalOnly(text); }
