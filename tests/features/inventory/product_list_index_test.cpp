@@ -136,6 +136,51 @@ TEST_F(ProductListIndexTest, FiguresAndSearchFollowEveryWrite)
     expectSameAsTable("after a transaction");
 }
 
+// Each column the triggers name, written alone: the kept figures and the search follow
+// the one write (a column missing from a trigger's list would leave them stale).
+TEST_F(ProductListIndexTest, EachWatchedColumnWrittenAloneIsFollowed)
+{
+    struct Case {
+        const char* column;
+        QVariant value;
+        const char* search; // finds the row by its new value alone ("" for none)
+    };
+    const Case cases[] = {
+        {"cost_price", 42.5, ""},
+        {"reorder_level", 50.0, ""},
+        {"sku", u"ZQ-77"_s, "zq-77"},
+        {"barcode", u"5550123"_s, "5550123"},
+        {"category_id", u"c9"_s, ""},
+        {"track_inventory", 0, ""},
+        {"current_stock", 0.0, ""},
+        {"product_type", u"service"_s, ""},
+        {"brand", u"Zenith"_s, "zenith"},
+        {"name", u"Quartz Lamp"_s, "quartz"},
+        {"sale_price", 999.0, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.column);
+        exec(u"DELETE FROM products"_s);
+        const qint64 id = add(u"Soap Lux"_s, {u"S-1"_s, u"890001"_s, u"Acme"_s, u"goods"_s, u"c1"_s, 5.0, 5.0, 3.5, 10.0, 1});
+        add(u"soap Dove"_s, {u"S-2"_s, QVariant(), u"Acme"_s, u"goods"_s, u"c1"_s, 8.0, 2.0, 2.0, 12.0, 1});
+        add(u"Repair"_s, {u"S-5"_s, QVariant(), QVariant(), u"service"_s, QVariant(), 0.0, 0.0, 0.0, 50.0, 0});
+        expectSameAsTable("before"); // the index and the figures are made, then kept
+        exec(u"UPDATE products SET "_s + QString::fromLatin1(k.column) + u" = ? WHERE id = ?"_s, {k.value, id});
+        expectSameAsTable("after");
+        ProductQuery q = ProductQuery::initial();
+        q.productType.reset();
+        q.categoryId = u"c9"_s;
+        EXPECT_EQ(kept(q).total, counted(q).total);
+        if (*k.search) {
+            q = ProductQuery::initial();
+            q.productType.reset();
+            q.search = QString::fromUtf8(k.search);
+            EXPECT_EQ(kept(q).total, 1);
+            EXPECT_EQ(counted(q).total, 1);
+        }
+    }
+}
+
 TEST_F(ProductListIndexTest, MissedLogAndDroppedTriggersAreMadeGood)
 {
     for (int i = 0; i < 30; ++i)
