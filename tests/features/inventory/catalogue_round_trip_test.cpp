@@ -74,6 +74,16 @@ protected:
         return value(u"SELECT id FROM products WHERE remote_id = 'srv-p'"_s).toLongLong();
     }
     QJsonObject serverRecord() { return standIn.record("srv-p").value_or(SyncStandIn::Record{}).body; }
+    // The full product with purchase and sale units of its own.
+    static QJsonObject withUnits(const QString& purchase, double purchaseFactor, const QString& sale, double saleFactor)
+    {
+        QJsonObject p = fullServerProduct();
+        p[u"purchaseUnit"_s] = purchase;
+        p[u"purchaseToBaseFactor"_s] = purchaseFactor;
+        p[u"saleUnit"_s] = sale;
+        p[u"saleToBaseFactor"_s] = saleFactor;
+        return p;
+    }
 };
 
 TEST_F(CatalogueRoundTrip, APriceEditChangesThePriceAlone)
@@ -253,13 +263,9 @@ TEST_F(CatalogueRoundTrip, TheStoreSwitchNeedsThePublishingKey)
 // factors, and a price edit sends the price alone.
 TEST_F(CatalogueRoundTrip, ForeignUnitsAreKeptAndOfferedWithTheirFactors)
 {
-    QJsonObject p = fullServerProduct();
+    QJsonObject p = withUnits(u"থান"_s, 40, u"হাত"_s, 0.5);
     p[u"baseUnit"_s] = u"গজ"_s; // a garments unit in a pharmacy's list
     p[u"unit"_s] = u"গজ"_s;
-    p[u"purchaseUnit"_s] = u"থান"_s;
-    p[u"purchaseToBaseFactor"_s] = 40;
-    p[u"saleUnit"_s] = u"হাত"_s;
-    p[u"saleToBaseFactor"_s] = 0.5;
     const qint64 id = pullServerProduct(p);
     const QJsonObject before = serverRecord();
     ProductFormController form;
@@ -292,12 +298,7 @@ TEST_F(CatalogueRoundTrip, ForeignUnitsAreKeptAndOfferedWithTheirFactors)
 // strip): a price edit leaves them as the server holds them.
 TEST_F(CatalogueRoundTrip, UnitsAtAFactorOfOneSurviveAPriceEdit)
 {
-    QJsonObject p = fullServerProduct();
-    p[u"purchaseUnit"_s] = u"বক্স"_s;
-    p[u"purchaseToBaseFactor"_s] = 1;
-    p[u"saleUnit"_s] = u"পিস"_s;
-    p[u"saleToBaseFactor"_s] = 1;
-    const qint64 id = pullServerProduct(p);
+    const qint64 id = pullServerProduct(withUnits(u"বক্স"_s, 1, u"পিস"_s, 1));
     const QJsonObject before = serverRecord();
     ProductFormController form;
     wait(form.startAsync(id, 0, {}));
