@@ -330,37 +330,30 @@ TEST_F(CatalogueRoundTrip, TheFormsStoreSwitchGoesThroughTheStore)
     const char* online = "/api/ecommerce/products/srv-p/online";
     const QJsonObject before = serverRecord();
 
-    grantOnly({u"inventory.product.view"_s, u"inventory.product.update"_s});
-    {
+    // The switch turned off with a price edit, refused: the refusal's text, nothing sent
+    // in the product's update.
+    const auto refusedSave = [&](bool mayPublish) {
         ProductFormController form;
         wait(form.startAsync(id, 0, {}));
-        EXPECT_FALSE(form.canPublish());
+        EXPECT_EQ(form.canPublish(), mayPublish);
         form.setProperty("displayOnline", false);
         form.setProperty("retailPrice", u"13.25"_s);
         QSignalSpy notices(&form, &FormController::notice);
         EXPECT_FALSE(wait(form.submitAsync()));
-        ASSERT_FALSE(notices.isEmpty());
-        EXPECT_EQ(notices.last()[1].toString(), u"error"_s);
-        EXPECT_TRUE(server.requestsTo("PATCH", online).empty());
         EXPECT_TRUE(queue().empty());
-    }
+        if (notices.isEmpty())
+            return QString();
+        EXPECT_EQ(notices.last()[1].toString(), u"error"_s);
+        return notices.last()[0].toString();
+    };
+    grantOnly({u"inventory.product.view"_s, u"inventory.product.update"_s});
+    EXPECT_FALSE(refusedSave(false).isEmpty());
+    EXPECT_TRUE(server.requestsTo("PATCH", online).empty());
 
     grantOnly({u"inventory.product.view"_s, u"inventory.product.update"_s, u"ecommerce.product.publish"_s});
-    {
-        // The server refuses: shown, and nothing is saved.
-        standIn.inject({"PATCH", "/ecommerce/products", 422, QJsonObject{{u"message"_s, u"Store is closed"_s}}});
-        ProductFormController form;
-        wait(form.startAsync(id, 0, {}));
-        EXPECT_TRUE(form.canPublish());
-        form.setProperty("displayOnline", false);
-        form.setProperty("retailPrice", u"13.25"_s);
-        QSignalSpy notices(&form, &FormController::notice);
-        EXPECT_FALSE(wait(form.submitAsync()));
-        ASSERT_FALSE(notices.isEmpty());
-        EXPECT_EQ(notices.last()[1].toString(), u"error"_s);
-        EXPECT_TRUE(notices.last()[0].toString().contains(u"Store is closed"_s)) << notices.last()[0].toString().toStdString();
-        EXPECT_TRUE(queue().empty());
-    }
+    standIn.inject({"PATCH", "/ecommerce/products", 422, QJsonObject{{u"message"_s, u"Store is closed"_s}}});
+    EXPECT_TRUE(refusedSave(true).contains(u"Store is closed"_s));
+    EXPECT_EQ(server.requestsTo("PATCH", online).size(), 1u);
     {
         ProductFormController form;
         wait(form.startAsync(id, 0, {}));
