@@ -10,6 +10,7 @@
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_scheduler.h"
+#include "features/sales/providers/cart_notifier.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,6 +25,9 @@ void SessionWiring::install()
 {
     // The company's switches follow its settings row once the database is open.
     ModuleAccessFeed::follow(databaseProvider());
+    // The sales cart prices from the default slabs, the promotions in force and the
+    // price mode without waiting: they load as soon as the company's database opens.
+    keepCartPricingLoaded(databaseProvider());
     auto& hooks = SessionHooks::instance();
     hooks.currentScopeKey = [] { return currentDbScope().fileName(); };
     hooks.boundScopeKey = []() -> QCoro::Task<std::optional<QString>> {

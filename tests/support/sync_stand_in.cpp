@@ -179,6 +179,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         m_records[id] = Record{id, path, stored};
         m_lists.insert(path);
         recordWrite(path, id, stored, false);
+        keepOneDefaultPriceList(path, id);
         QJsonObject data = stored;
         if (startsWith(path, "/restaurant/orders/") && endsWith(path, "/items"))
             data = QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"id"_s, QString::fromStdString(id)},
@@ -211,6 +212,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         for (auto it = body.begin(); it != body.end(); ++it)
             rec.body.insert(it.key(), it.value());
         recordWrite(rec.collection, target, rec.body, false);
+        keepOneDefaultPriceList(rec.collection, target);
         return ScriptedResponse::json(200, QJsonObject{{u"data"_s, rec.body}});
     }
     if (method == "DELETE") {
@@ -221,6 +223,19 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"deleted"_s, true}}}});
     }
     return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}});
+}
+
+// Price lists: the server keeps one default. The list just made default takes the flag
+// from the others, each of which is written (and logged) as changed.
+void SyncStandIn::keepOneDefaultPriceList(const std::string& collection, const std::string& keptId)
+{
+    if (collection != "/sales/price-lists" || !m_records[keptId].body.value(u"isDefault"_s).toBool())
+        return;
+    for (auto& [id, r] : m_records)
+        if (id != keptId && r.collection == collection && r.body.value(u"isDefault"_s).toBool()) {
+            r.body.insert(u"isDefault"_s, false);
+            recordWrite(collection, id, r.body, false);
+        }
 }
 
 } // namespace brovan::test

@@ -22,7 +22,8 @@ namespace brovan::test {
 // {"data": …} envelope; a repeated client request id gets the first answer again and
 // creates nothing. PATCH, PUT and DELETE find their record by the server id among the
 // path segments (404 when there is none); "/ecommerce/products/{id}/online" sets the
-// store flag inside the product's "customAttributes". Faults can be injected per request: a
+// store flag inside the product's "customAttributes"; a price list made default takes
+// the flag from the other lists, as the server keeps one default. Faults can be injected per request: a
 // status, a delay, or a connection dropped after the server has committed.
 //
 // The inbound side is fed from the same state: every write on a collection that maps to
@@ -136,6 +137,7 @@ private:
     std::map<std::string, int> m_faultCounts;
     ScriptedResponse handle(const RecordedRequest& request);
     ScriptedResponse handleLocked(const std::string& method, const std::string& path, const QJsonObject& body);
+    void keepOneDefaultPriceList(const std::string& collection, const std::string& keptId);
     std::optional<ScriptedResponse> handleFeed(const RecordedRequest& request, const std::string& path);
     // Plain reads: a collection's records, one record, brands, a product's movements.
     std::optional<ScriptedResponse> handleRead(const RecordedRequest& request, const std::string& path);

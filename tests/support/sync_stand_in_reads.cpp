@@ -57,6 +57,7 @@ void SyncStandIn::seedWrite(const std::string& collection, const std::string& id
     m_records[id] = Record{id, collection, body};
     m_lists.insert(collection);
     recordWrite(collection, id, body, false);
+    keepOneDefaultPriceList(collection, id);
 }
 
 std::pair<std::string, long long> SyncStandIn::idOrdinal(const std::string& id)

@@ -282,6 +282,32 @@ void upsertStockAdjustmentItem(MapperContext& cx, qint64 adjustmentId, const QSt
     cx.upsertLine(u"stock_adjustment_items"_s, u"adjustment_id"_s, adjustmentId, rowId, v);
 }
 
+namespace {
+// One list is the default here as on the server: a list that comes as the default takes
+// the flag from the others, in the change's transaction. A list whose own change is
+// still unsent keeps it: that change makes it the default on the server once it
+// arrives, and the server then clears the incoming list, so that list stays without the
+// flag meanwhile (false is given back then).
+bool takeDefaultFromOtherPriceLists(MapperContext& cx, std::optional<qint64> incomingId)
+{
+    DbConnection& c = cx.connection();
+    const QVariant self = incomingId ? QVariant(*incomingId) : QVariant();
+    bool keptElsewhere = false;
+    Statement st = c.prepare(u"SELECT id FROM price_lists WHERE is_default = 1 AND (? IS NULL OR id <> ?)"_s);
+    st.bindAll({self, self});
+    std::vector<qint64> others;
+    while (st.step())
+        others.push_back(st.readInt64(0, u"id"));
+    for (qint64 id : others) {
+        if (cx.pendingUpload({u"PriceList"_s}, id))
+            keptElsewhere = true;
+        else
+            c.execute(u"UPDATE price_lists SET is_default = 0 WHERE id = ?"_s, {id});
+    }
+    return !keptElsewhere;
+}
+} // namespace
+
 int upsertPriceList(MapperContext& cx, const QJsonObject& row)
 {
     const auto sid = coerceStr(row.value(u"id"_s));
@@ -302,6 +328,8 @@ int upsertPriceList(MapperContext& cx, const QJsonObject& row)
         keepColumnsTheRowLeavesOut(v, row,
             {{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"notes", u"notes"}, {u"is_default", u"isDefault"},
                 {u"is_active", u"isActive"}});
+    if (isTrue(row.value(u"isDefault"_s)) && !takeDefaultFromOtherPriceLists(cx, t.id))
+        v.set(u"is_default"_s, false);
     cx.write(u"price_lists"_s, t.id, v);
     return 1;
 }

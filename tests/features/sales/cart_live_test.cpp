@@ -1,31 +1,28 @@
 // The cart over the live pricing of the process-wide database: the default slabs, the
-// promotions and the shop's price mode are read from queries kept loaded, and a reset
-// of the database empties the cart.
+// promotions and the shop's price mode are read from queries kept loaded from the
+// opening of the session's database on, and a reset of the database empties the cart.
+#include "app/session_wiring.h"
+#include "core/auth/session_hooks.h"
 #include "core/database/app_settings_stream.h"
-#include "core/database/database_provider.h"
-#include "core/sync/sync_test_env.h"
+#include "core/database/shared_watch.h"
+#include "features/sales/process_database_env.h"
 #include "features/sales/providers/cart_notifier.h"
+#include "support/qml_harness.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
 namespace cart_live_test {
 
-class CartLiveTest : public SyncTest {
+class CartLiveTest : public ProcessDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        SyncTest::SetUp();
-        database = db.get();
-        setDatabaseForTests(std::move(db));
-    }
     void TearDown() override
     {
-        resetCartForTests();
-        service.reset();
-        spinFor(10);
-        resetDatabaseForTests();
-        SyncTest::TearDown();
+        SessionHooks::instance() = SessionHooks();
+        ProcessDatabaseTest::TearDown();
     }
     Product product(const QString& name, double sale, double wholesale)
     {
@@ -35,7 +32,7 @@ protected:
         const qint64 id = wait(database->run([r](DbConnection& c) { return c.insert(r); }));
         return wait(database->selectOne(database->products(), u"WHERE id = ?"_s, {id}));
     }
-    // Waits until the cart's queries hold this many slabs and switched-on promotions.
+    // Waits until the cart's queries hold this many slabs and promotions in force.
     static void settle(size_t slabs, size_t promotions)
     {
         ASSERT_TRUE(spinUntil([=] {
@@ -44,8 +41,6 @@ protected:
             return s->isReady() && p->isReady() && s->value().size() == slabs && p->value().size() == promotions;
         }));
     }
-    // The fixture's own database lives in the provider now: reach it through this.
-    AppDatabase* database = nullptr;
 };
 
 TEST_F(CartLiveTest, SlabsPromotionsAndPriceModeComeFromTheDatabase)
@@ -87,6 +82,59 @@ TEST_F(CartLiveTest, TheSettingsStreamIsOneObject)
 {
     EXPECT_EQ(settingsStreamProvider(), appSettingsStreamProvider());
     EXPECT_EQ(appSettingsStream(*database), appSettingsStreamProvider());
+}
+
+// The program starts again over the same file: the cart (made early, as a view's
+// singleton is) opens nothing; once the session opens its database the pricing loads
+// by itself, so the first line added finds its slab.
+TEST_F(CartLiveTest, TheSessionsDatabaseOpeningLoadsTheCartsPricing)
+{
+    const Product tea = product(u"Tea"_s, 120, 100);
+    PricingRepository repo(*database);
+    const qint64 list = wait(repo.createPriceList(true, u"Default"_s, std::nullopt));
+    wait(repo.addSlab(list, tea.id, tea.name, 1, 110));
+    wait(repo.createPromotion(u"Five off"_s, u"flat"_s, 0, 0, 0, 5));
+
+    resetCartForTests();
+    service.reset();
+    spinFor(10);
+    resetDatabaseForTests();
+    setDatabaseForTests(std::make_unique<AppDatabase>());
+    database = &databaseProvider();
+    SessionWiring::install();
+    CartNotifier& cart = cartProvider();
+    spinFor(50);
+    ASSERT_EQ(database->state(), AppDatabase::State::Unopened);
+
+    wait(database->ensureOpen()); // the session's first statement
+    ASSERT_TRUE(spinUntil([this] {
+        auto* slabs = findSharedQuery(*database, u"defaultSlabs"_s);
+        auto* promotions = findSharedQuery(*database, u"activePromotions"_s);
+        return slabs && slabs->isReady() && promotions && promotions->isReady();
+    })) << "nothing started the cart's pricing when the database opened";
+    cart.addProduct(tea);
+    EXPECT_DOUBLE_EQ(cart.state().items().at(0).unitPrice, 110);
+    EXPECT_DOUBLE_EQ(cart.state().promoDiscount(), 5);
+}
+
+// Every engine reaches the one cart as the singleton SalesCart, and none deletes it.
+TEST_F(CartLiveTest, ViewsReachTheOneCart)
+{
+    CartNotifier* cart = &cartProvider();
+    for (int round = 0; round < 2; ++round) {
+        auto engine = makeEngine();
+        QQmlComponent component(engine.get());
+        component.setData(
+            "import QtQml\nimport Brovan\nQtObject { property QtObject cart: SalesCart; property int lines: SalesCart.itemCount }",
+            QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+        EXPECT_EQ(object->property("cart").value<QObject*>(), cart);
+        EXPECT_EQ(object->property("lines").toInt(), 0);
+    }
+    EXPECT_EQ(&cartProvider(), cart);
+    cart->addProduct(product(u"Tea"_s, 120, 100));
+    EXPECT_EQ(cart->itemCount(), 1);
 }
 
 } // namespace cart_live_test

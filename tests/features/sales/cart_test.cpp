@@ -104,6 +104,40 @@ TEST_F(CartTest, SlabsRepriceOnlyWhenABoundaryIsCrossed)
     EXPECT_DOUBLE_EQ(line(0).total, 340);
 }
 
+// The next add reprices only when the new quantity has a slab price above 0 that
+// differs from the price at the old quantity (or there was none there).
+struct SlabStepCase {
+    const char* what;
+    std::vector<PriceListItem> slabs;
+    double typedPrice; // set on the line of 2 before the third add
+    double expected;
+};
+
+class SlabStepCases : public CartTest, public ::testing::WithParamInterface<SlabStepCase> { };
+
+TEST_P(SlabStepCases, ThirdAdd)
+{
+    const SlabStepCase& c = GetParam();
+    pricing->slabList = c.slabs;
+    const Product p = product(1, 120);
+    cart->addProduct(p);
+    cart->addProduct(p);
+    cart->updateUnitPrice(1, c.typedPrice);
+    cart->addProduct(p);
+    EXPECT_DOUBLE_EQ(line(0).quantity, 3) << c.what;
+    EXPECT_DOUBLE_EQ(line(0).unitPrice, c.expected) << c.what;
+    EXPECT_DOUBLE_EQ(line(0).total, 3 * c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SlabStepCases,
+    ::testing::Values(SlabStepCase{"no slab below, one from 3", {slab(1, 3, 90)}, 85, 90},
+        SlabStepCase{"another slab at the same price", {slab(1, 1, 100), slab(1, 3, 100)}, 85, 85},
+        SlabStepCase{"a dearer slab", {slab(1, 1, 100), slab(1, 3, 110)}, 85, 110},
+        SlabStepCase{"a slab of 0", {slab(1, 1, 100), slab(1, 3, 0)}, 85, 85},
+        SlabStepCase{"a negative slab", {slab(1, 1, 100), slab(1, 3, -5)}, 85, 85},
+        SlabStepCase{"a negative slab with none below", {slab(1, 3, -5)}, 85, 85},
+        SlabStepCase{"no slab at the new quantity", {slab(1, 1, 100), slab(1, 4, 80)}, 85, 85}));
+
 struct PriceCase {
     const char* what;
     QString mode;

@@ -2,9 +2,9 @@
 // batch draws and the outbox row commit together or not at all.
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/invoice_repository.h"
+#include "features/sales/process_database_env.h"
 
 #include <QJsonArray>
-#include <ctime>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -129,20 +129,63 @@ TEST_F(LocalInvoiceTest, HeaderDiscountIsSpreadIntoTheLines)
     Q_UNUSED(id);
 }
 
-TEST_F(LocalInvoiceTest, DeletePutsStockBackAndQueuesNothing)
+// The usual delete: the invoice reached the server, the server copy was deleted, and
+// this brings the device in line. Stock goes back; nothing is queued or sent.
+TEST_F(LocalInvoiceTest, DeleteAfterThePushPutsStockBackAndQueuesNothing)
 {
-    const qint64 tea = product(u"Tea"_s, true, 10);
+    const qint64 tea = product(u"Tea"_s, true, 10, 0, u"srv-tea"_s);
     const qint64 id = wait(service_().createInvoice(std::nullopt, {{tea, u"Tea"_s, 3, 40, 120, 0}}, 120, 120, 120));
-    exec(u"DELETE FROM sync_queues"_s); // the server has it, and has deleted it
-    exec(u"UPDATE invoices SET remote_id = 'srv-i' WHERE id = ?"_s, {id});
+    ASSERT_EQ(push().message, std::nullopt);
+    ASSERT_EQ(standIn.records("/accounting/invoices").size(), 1u);
+    ASSERT_FALSE(wait(db->selectOne(db->invoices(), u"WHERE id = ?"_s, {id})).remoteId.value_or(QString()).isEmpty());
+    const auto sentBefore = pushes().size();
+
     EXPECT_EQ(wait(repo().deleteInvoice(id)), 1);
     EXPECT_DOUBLE_EQ(number(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}), 10);
     EXPECT_EQ(scalar(u"SELECT reference_type || ' ' || movement_type || ' ' || quantity FROM stock_movements ORDER BY id DESC LIMIT 1"_s)
                   .toString(),
         u"invoice_delete in 3.0"_s);
     EXPECT_EQ(number(u"SELECT count(*) FROM invoice_items"_s), 0);
-    EXPECT_TRUE(outbox().empty());
+    EXPECT_EQ(number(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s), 0);
+    ASSERT_EQ(push().message, std::nullopt);
+    EXPECT_EQ(pushes().size(), sentBefore); // the server copy is its caller's to delete
     EXPECT_EQ(wait(repo().deleteInvoice(id)), 0);
+}
+
+// Deleted before it ever left: its CREATE is withdrawn, so the server never hears of it
+// and no later push brings it back.
+TEST_F(LocalInvoiceTest, DeleteBeforeThePushWithdrawsTheCreate)
+{
+    const qint64 tea = product(u"Tea"_s, true, 10, 0, u"srv-tea"_s);
+    const qint64 id = wait(service_().createInvoice(std::nullopt, {{tea, u"Tea"_s, 3, 40, 120, 0}}, 120, 120, 120));
+    ASSERT_EQ(rowsOf(u"Invoice"_s).size(), 1u);
+    EXPECT_EQ(wait(repo().deleteInvoice(id)), 1);
+    EXPECT_DOUBLE_EQ(number(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}), 10);
+    EXPECT_TRUE(outbox().empty());
+    ASSERT_EQ(push().message, std::nullopt);
+    EXPECT_TRUE(pushes().empty());
+    EXPECT_TRUE(standIn.records("/accounting/invoices").empty());
+}
+
+// Stock comes back only for a product that still exists and tracks its stock; a line
+// whose product is gone is passed over, and the rest of the delete goes on.
+TEST_F(LocalInvoiceTest, DeleteGivesStockBackOnlyToTrackedProductsThatExist)
+{
+    const qint64 tea = product(u"Tea"_s, true, 10);
+    const qint64 bag = product(u"Bag"_s, false, 4);
+    const qint64 gone = product(u"Gone"_s, true, 6);
+    const qint64 id = wait(service_().createInvoice(std::nullopt,
+        {{tea, u"Tea"_s, 3, 40, 120, 0}, {bag, u"Bag"_s, 2, 10, 20, 0}, {gone, u"Gone"_s, 1, 5, 5, 0}}, 145, 145, 145));
+    exec(u"DELETE FROM products WHERE id = ?"_s, {gone});
+    const double movementsBefore = number(u"SELECT count(*) FROM stock_movements"_s);
+
+    EXPECT_EQ(wait(repo().deleteInvoice(id)), 1);
+    EXPECT_DOUBLE_EQ(number(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}), 10);
+    EXPECT_DOUBLE_EQ(number(u"SELECT current_stock FROM products WHERE id = ?"_s, {bag}), 4);
+    EXPECT_EQ(number(u"SELECT count(*) FROM stock_movements"_s), movementsBefore + 1);
+    EXPECT_EQ(number(u"SELECT count(*) FROM stock_movements WHERE reference_type = 'invoice_delete' AND product_id = ?"_s, {tea}), 1);
+    EXPECT_EQ(number(u"SELECT count(*) FROM invoice_items"_s), 0);
+    EXPECT_EQ(number(u"SELECT count(*) FROM invoices"_s), 0);
 }
 
 TEST_F(LocalInvoiceTest, DayWindowEndsAtTheNextLocalMidnight)
@@ -173,20 +216,7 @@ TEST_F(LocalInvoiceTest, DayWindowEndsAtTheNextLocalMidnight)
 // The stored creation time in local time with milliseconds and no zone, whatever the zone.
 class InvoiceDateZones : public LocalInvoiceTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override
-    {
-        saved = qgetenv("TZ");
-        qputenv("TZ", GetParam());
-        tzset();
-        LocalInvoiceTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LocalInvoiceTest::TearDown();
-        qputenv("TZ", saved);
-        tzset();
-    }
-    QByteArray saved;
+    ScopedTimeZone zone{GetParam()};
 };
 
 TEST_P(InvoiceDateZones, LateOnTheLastOfTheMonth)

@@ -190,7 +190,7 @@ TEST_F(PricingRepositoryTest, OfflineChangesReachTheServerInTheirFinalState)
     std::map<QString, bool> defaults;
     for (const auto& l : lists)
         defaults[l.body.value(u"name"_s).toString()] = l.body.value(u"isDefault"_s).toBool();
-    EXPECT_EQ(defaults, (std::map<QString, bool>{{u"First"_s, true}, {u"Second"_s, true}}))
+    EXPECT_EQ(defaults, (std::map<QString, bool>{{u"First"_s, false}, {u"Second"_s, true}}))
         << "the server clears the old default itself; this device sends only the new one";
     const auto promos = standIn.records("/sales/promotions");
     ASSERT_EQ(promos.size(), 1u);
@@ -201,6 +201,68 @@ TEST_F(PricingRepositoryTest, OfflineChangesReachTheServerInTheirFinalState)
     EXPECT_DOUBLE_EQ(targets[0].body.value(u"targetAmount"_s).toDouble(), 2500);
     EXPECT_FALSE(target(t).remoteId.value_or(QString()).isEmpty());
     EXPECT_FALSE(promotion(promo).remoteId.value_or(QString()).isEmpty());
+}
+
+// A list that the pull brings as the default takes the flag from the lists here, in
+// the same transaction; a list whose own change is unsent keeps it, and the server,
+// once told, clears the other one, which the next pull brings home.
+TEST_F(PricingRepositoryTest, ThePullKeepsOneDefaultList)
+{
+    const auto serverList = [](const char* name, bool isDefault) {
+        return QJsonObject{{u"name"_s, QString::fromLatin1(name)}, {u"isDefault"_s, isDefault}, {u"isActive"_s, true}};
+    };
+    standIn.seedWrite("/sales/price-lists", "srv-a", serverList("Retail", true));
+    standIn.seedWrite("/sales/price-lists", "srv-b", serverList("Dealers", false));
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    const auto isDefault = [this](const QString& name) {
+        return scalar(u"SELECT is_default FROM price_lists WHERE name = ?"_s, {name}).toBool();
+    };
+    ASSERT_TRUE(isDefault(u"Retail"_s));
+
+    // A page that holds only the new default's change.
+    standIn.putRow("price_lists", "srv-b",
+        QJsonObject{{u"name"_s, u"Dealers"_s}, {u"is_default"_s, true}, {u"is_active"_s, true}});
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_FALSE(isDefault(u"Retail"_s));
+    EXPECT_TRUE(isDefault(u"Dealers"_s));
+
+    // Made default here and not sent yet: it stays the default through a pull that
+    // names another one.
+    const qint64 mine = wait(repo().createPriceList(true, u"Eid"_s, std::nullopt));
+    standIn.seedWrite("/sales/price-lists", "srv-a", serverList("Retail", true));
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_TRUE(list(mine).isDefault);
+    EXPECT_FALSE(isDefault(u"Retail"_s));
+    EXPECT_FALSE(isDefault(u"Dealers"_s));
+
+    // Sent: the server moves its default to it, and the pull agrees.
+    ASSERT_EQ(push().message, std::nullopt);
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_TRUE(list(mine).isDefault);
+    EXPECT_EQ(count(u"price_lists WHERE is_default = 1"_s), 1);
+    std::map<QString, bool> server;
+    for (const auto& r : standIn.records("/sales/price-lists"))
+        server[r.body.value(u"name"_s).toString()] = r.body.value(u"isDefault"_s).toBool();
+    EXPECT_EQ(server, (std::map<QString, bool>{{u"Dealers"_s, false}, {u"Eid"_s, true}, {u"Retail"_s, false}}));
+}
+
+// Should two lists ever carry the flag, the cart reads the same one every time: the one
+// made first, its slabs by minimum quantity.
+TEST_F(PricingRepositoryTest, DefaultSlabsReadOneListInAFixedOrder)
+{
+    const qint64 first = wait(repo().createPriceList(true, u"First"_s, std::nullopt));
+    const qint64 second = wait(repo().createPriceList(false, u"Second"_s, std::nullopt));
+    wait(repo().addSlab(second, 7, u"Tea"_s, 1, 70));
+    wait(repo().addSlab(first, 7, u"Tea"_s, 10, 90));
+    wait(repo().addSlab(first, 7, u"Tea"_s, 1, 100));
+    wait(repo().addSlab(first, 7, u"Tea"_s, 5, 95));
+    exec(u"UPDATE price_lists SET is_default = 1"_s);
+    std::vector<double> mins;
+    for (const PriceListItem& s : wait(repo().defaultListItems())) {
+        EXPECT_EQ(s.priceListId, first);
+        mins.push_back(s.minQty);
+    }
+    EXPECT_EQ(mins, (std::vector<double>{1, 5, 10}));
 }
 
 // A server record with every field set comes home through the pull; one edit goes back

@@ -1,5 +1,6 @@
 #include "features/sales/data/pricing_rules.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -139,6 +140,35 @@ TEST(ApplyPromotions, TotalIsCutToTheBillAndFreeCartsGetNothing)
     EXPECT_TRUE(out.applied.empty());
     EXPECT_DOUBLE_EQ(out.total, 0);
 }
+
+// Ties go to the first in the list, for a line's promotions and the bill's alike; a
+// paisa more goes to the later one.
+struct TieCase {
+    const char* what;
+    std::optional<qint64> productId; // none: bill promotions
+    double first;
+    double second;
+    const char* winner;
+};
+
+class ApplyPromotionTies : public ::testing::TestWithParam<TieCase> { };
+
+TEST_P(ApplyPromotionTies, FirstOfEqualWinsAndAGreaterOneReplacesIt)
+{
+    const TieCase& c = GetParam();
+    const std::vector<Promotion> list{
+        promo(u"First"_s, u"flat"_s, c.first, c.productId), promo(u"Second"_s, u"flat"_s, c.second, c.productId)};
+    const PromotionOutcome out = applyPromotions(list, {{7, 1, 100}}, kNoon);
+    ASSERT_EQ(out.applied.size(), 1u) << c.what;
+    EXPECT_EQ(out.applied[0].name, QString::fromLatin1(c.winner)) << c.what;
+    EXPECT_DOUBLE_EQ(out.applied[0].amount, std::max(c.first, c.second)) << c.what;
+    EXPECT_DOUBLE_EQ(out.total, std::max(c.first, c.second)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ApplyPromotionTies,
+    ::testing::Values(TieCase{"line, 5 and 5", 7, 5, 5, "First"}, TieCase{"line, 5 and 5.01", 7, 5, 5.01, "Second"},
+        TieCase{"bill, 5 and 5", std::nullopt, 5, 5, "First"},
+        TieCase{"bill, 5 and 5.01", std::nullopt, 5, 5.01, "Second"}));
 
 TEST(ApplyPromotions, PreparedListGivesWhatThePlainRulesGive)
 {

@@ -3,7 +3,11 @@
 #include "core/database/app_database.h"
 #include "core/sync/sync_helpers.h"
 #include "features/sales/data/pricing_rules.h"
+#include "platform/platform.h"
 
+#include <QTimer>
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,6 +27,16 @@ QJsonObject withServerId(const std::optional<QString>& remoteId, QJsonObject pay
     if (remoteId && !remoteId->isEmpty())
         payload.insert(u"remoteId"_s, *remoteId);
     return payload;
+}
+
+// How long until the promotions in force may change by the date alone: the next local
+// midnight, looked at every ten minutes at least, since a timer does not run while the
+// machine sleeps and the clock may be set.
+int msUntilDayCheck(const QDateTime& now)
+{
+    const QDateTime local = now.toLocalTime();
+    const QDateTime nextMidnight(local.date().addDays(1), QTime(0, 0), Qt::LocalTime);
+    return int(std::clamp<qint64>(local.msecsTo(nextMidnight) + 1, 1, 10 * 60 * 1000));
 }
 
 void clearDefaultFlags(DbConnection& c)
@@ -209,17 +223,49 @@ LiveQuery<std::vector<SalesTarget>>* PricingRepository::watchTargets(QObject* pa
     return m_db->watch(SalesTargetsTable(), u"ORDER BY period_month DESC, id"_s, {}, parent);
 }
 
+LiveQuery<std::vector<PriceListItem>>* PricingRepository::watchDefaultListItems(QObject* parent) const
+{
+    return m_db->watchQuery<std::vector<PriceListItem>>([](DbConnection& c) { return readDefaultListItems(c); }, parent);
+}
+
+LiveQuery<std::vector<Promotion>>* PricingRepository::watchActivePromotions(QObject* parent) const
+{
+    // The table is read for the switched-on ones; which of them are in force is decided
+    // here, on delivery, by the day of that moment, and again when the day changes.
+    using Query = LiveQuery<std::vector<Promotion>>;
+    auto* q = new Query(m_db, [](DbConnection& c) { return readSwitchedOnPromotions(c); }, parent);
+    auto day = std::make_shared<QDate>();
+    q->setDeliveryHook([q, day](std::vector<Promotion>&& switchedOn) {
+        const QDateTime now = Platform::clock().now();
+        *day = now.toLocalTime().date();
+        q->mutableValue() = PreparedPromotions(std::move(switchedOn)).activeOn(now);
+    });
+    auto* dayCheck = new QTimer(q);
+    dayCheck->setSingleShot(true);
+    dayCheck->setTimerType(Qt::PreciseTimer);
+    QObject::connect(dayCheck, &QTimer::timeout, q, [q, day, dayCheck] {
+        const QDateTime now = Platform::clock().now();
+        if (!day->isNull() && now.toLocalTime().date() != *day)
+            q->refresh();
+        dayCheck->start(msUntilDayCheck(now));
+    });
+    dayCheck->start(msUntilDayCheck(Platform::clock().now()));
+    q->start();
+    return q;
+}
+
 std::vector<PriceListItem> PricingRepository::readDefaultListItems(DbConnection& c)
 {
-    const auto list = c.selectOneOrNull(PriceListsTable(), u"WHERE is_default = 1 AND is_active = 1 LIMIT 1"_s);
+    const auto list
+        = c.selectOneOrNull(PriceListsTable(), u"WHERE is_default = 1 AND is_active = 1 ORDER BY id LIMIT 1"_s);
     if (!list)
         return {};
-    return c.select(PriceListItemsTable(), u"WHERE price_list_id = ?"_s, {list->id});
+    return c.select(PriceListItemsTable(), u"WHERE price_list_id = ? ORDER BY min_qty, id"_s, {list->id});
 }
 
 std::vector<Promotion> PricingRepository::readSwitchedOnPromotions(DbConnection& c)
 {
-    return c.select(PromotionsTable(), u"WHERE is_active = 1"_s);
+    return c.select(PromotionsTable(), u"WHERE is_active = 1 ORDER BY id"_s);
 }
 
 std::vector<Promotion> PricingRepository::readActivePromotions(DbConnection& c, const QDateTime& at)

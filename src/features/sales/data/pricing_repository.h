@@ -51,8 +51,14 @@ public:
     LiveQuery<std::vector<PriceListItem>>* watchItems(qint64 priceListId, QObject* parent) const;
     LiveQuery<std::vector<Promotion>>* watchPromotions(QObject* parent) const;
     LiveQuery<std::vector<SalesTarget>>* watchTargets(QObject* parent) const;
+    // The slabs of the default active list, following the lists and the slabs alike.
+    LiveQuery<std::vector<PriceListItem>>* watchDefaultListItems(QObject* parent) const;
+    // The promotions in force on today's local date (the platform clock's), worked out
+    // again after every change of the promotions and when the local day changes.
+    LiveQuery<std::vector<Promotion>>* watchActivePromotions(QObject* parent) const;
 
-    // The slabs of the default active list (empty without one); one read.
+    // The slabs of the default active list (empty without one), by minimum quantity;
+    // one read. Should two lists carry the flag, the one made first is read.
     QCoro::Task<std::vector<PriceListItem>> defaultListItems() const;
     // The promotions in force on the local day of `at`; one read.
     QCoro::Task<std::vector<Promotion>> activePromotions(QDateTime at) const;

@@ -1,5 +1,6 @@
 #include "features/sales/providers/cart_notifier.h"
 
+#include "core/database/app_database.h"
 #include "core/database/db_epoch.h"
 
 #include <algorithm>
@@ -173,6 +174,15 @@ CartNotifier& cartProvider()
         cart = std::make_unique<CartNotifier>();
     cart->keepPricingLoaded();
     return *cart;
+}
+
+void keepCartPricingLoaded(AppDatabase& db)
+{
+    if (db.state() == AppDatabase::State::Open) {
+        cartProvider().keepPricingLoaded();
+        return;
+    }
+    QObject::connect(&db, &AppDatabase::opened, &db, [] { cartProvider().keepPricingLoaded(); });
 }
 
 void resetCartForTests(std::unique_ptr<CartPricingSource> pricing)

@@ -8,6 +8,8 @@
 
 namespace brovan {
 
+class AppDatabase;
+
 // The one sales cart of the process, shared by the counter, the held carts, the
 // new-sale screen and the party screens that preset its customer. It decides a new
 // line's price (default slabs, then wholesale or sale price), works the promotions out
@@ -47,8 +49,9 @@ public:
     void setDiscount(double amount);
     void clearCart();
 
-    // Starts the pricing queries of the current database (the cart's provider does it
-    // on every use, so they have loaded before the first line is added).
+    // Starts the pricing queries of the current database once it is open (the session
+    // does it when it opens the company's database, and the cart's provider on every
+    // use), so they have loaded before the first line is added.
     void keepPricingLoaded();
 
     int itemCount() const { return int(m_state->items().size()); }
@@ -73,6 +76,9 @@ private:
 
 // The process-wide cart (made on first use, kept for the process).
 CartNotifier& cartProvider();
+// From the database's opening on (at once when it is open already), the process-wide
+// cart's pricing queries are kept loaded; this never opens the database itself.
+void keepCartPricingLoaded(AppDatabase& db);
 // Tests: a fresh cart over the given source (none: the live one).
 void resetCartForTests(std::unique_ptr<CartPricingSource> pricing = nullptr);
 

@@ -7,6 +7,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::InvoiceProviders {
 
+namespace {
+const QString kInvoices = u"invoices"_s;
+
+QString invoicesOnDayName(const QDateTime& day)
+{
+    return u"invoicesOnDay:"_s + InvoiceRepository::dayWindow(day).first.date().toString(Qt::ISODate);
+}
+} // namespace
+
 InvoiceRepository invoiceRepositoryProvider()
 {
     return InvoiceRepository(databaseProvider());
@@ -19,15 +28,26 @@ InvoiceService invoiceServiceProvider()
 
 LiveQuery<std::vector<Invoice>>* invoicesStreamProvider()
 {
-    return sharedWatch<std::vector<Invoice>>(databaseProvider(), u"invoices"_s,
-        [](DbConnection& c) { return c.select(InvoicesTable(), u"ORDER BY created_at DESC, id DESC"_s); });
+    return sharedQuery(databaseProvider(), kInvoices,
+        [](QObject* parent) { return invoiceRepositoryProvider().watchInvoices(parent); });
 }
 
 LiveQuery<std::vector<Invoice>>* invoicesOnDayProvider(const QDateTime& day)
 {
     const auto [start, end] = InvoiceRepository::dayWindow(day);
-    return sharedWatch<std::vector<Invoice>>(databaseProvider(), u"invoicesOnDay:"_s + start.date().toString(Qt::ISODate),
-        [start, end](DbConnection& c) { return InvoiceRepository::readBetween(c, start, end); });
+    return sharedQuery(databaseProvider(), invoicesOnDayName(day), [start = start, end = end](QObject* parent) {
+        return invoiceRepositoryProvider().watchInvoicesBetween(start, end, parent);
+    });
+}
+
+void invalidateInvoicesStream()
+{
+    refreshSharedQuery(databaseProvider(), kInvoices);
+}
+
+void invalidateInvoicesOnDay(const QDateTime& day)
+{
+    refreshSharedQuery(databaseProvider(), invoicesOnDayName(day));
 }
 
 } // namespace brovan::InvoiceProviders

@@ -4,8 +4,9 @@
 
 namespace brovan {
 
-// The local invoices of the process-wide database. The streams are one live query
-// each, shared by every reader and kept for the life of that database.
+// The local invoices of the process-wide database. The streams are the repository's
+// live queries, one each, shared by every reader and kept for the life of that
+// database; a list's retry runs one again (invalidate…), making none.
 namespace InvoiceProviders {
 
 InvoiceRepository invoiceRepositoryProvider();
@@ -14,6 +15,8 @@ InvoiceService invoiceServiceProvider();
 LiveQuery<std::vector<Invoice>>* invoicesStreamProvider();
 // The invoices from local midnight of the day's date to local midnight of the next.
 LiveQuery<std::vector<Invoice>>* invoicesOnDayProvider(const QDateTime& day);
+void invalidateInvoicesStream();
+void invalidateInvoicesOnDay(const QDateTime& day);
 
 } // namespace InvoiceProviders
 

@@ -11,6 +11,19 @@ namespace brovan {
 
 namespace PricingProviders {
 
+namespace {
+const QString kPriceLists = u"priceLists"_s;
+const QString kPromotions = u"promotions"_s;
+const QString kSalesTargets = u"salesTargets"_s;
+const QString kDefaultSlabs = u"defaultSlabs"_s;
+const QString kActivePromotions = u"activePromotions"_s;
+
+QString priceListItemsName(qint64 priceListId)
+{
+    return u"priceListItems:"_s + QString::number(priceListId);
+}
+} // namespace
+
 PricingRepository pricingRepositoryProvider()
 {
     return PricingRepository(databaseProvider());
@@ -18,52 +31,94 @@ PricingRepository pricingRepositoryProvider()
 
 LiveQuery<std::vector<PriceList>>* priceListsStreamProvider()
 {
-    return sharedWatch<std::vector<PriceList>>(databaseProvider(), u"priceLists"_s,
-        [](DbConnection& c) { return c.select(PriceListsTable(), u"ORDER BY name, id"_s); });
+    return sharedQuery(databaseProvider(), kPriceLists,
+        [](QObject* parent) { return pricingRepositoryProvider().watchPriceLists(parent); });
 }
 
 LiveQuery<std::vector<PriceListItem>>* priceListItemsProvider(qint64 priceListId)
 {
-    return sharedWatch<std::vector<PriceListItem>>(databaseProvider(), u"priceListItems:"_s + QString::number(priceListId),
-        [priceListId](DbConnection& c) {
-            return c.select(PriceListItemsTable(), u"WHERE price_list_id = ? ORDER BY min_qty, id"_s, {priceListId});
-        });
+    return sharedQuery(databaseProvider(), priceListItemsName(priceListId),
+        [priceListId](QObject* parent) { return pricingRepositoryProvider().watchItems(priceListId, parent); });
 }
 
 LiveQuery<std::vector<Promotion>>* promotionsStreamProvider()
 {
-    return sharedWatch<std::vector<Promotion>>(databaseProvider(), u"promotions"_s,
-        [](DbConnection& c) { return c.select(PromotionsTable(), u"ORDER BY id DESC"_s); });
+    return sharedQuery(databaseProvider(), kPromotions,
+        [](QObject* parent) { return pricingRepositoryProvider().watchPromotions(parent); });
 }
 
 LiveQuery<std::vector<SalesTarget>>* salesTargetsStreamProvider()
 {
-    return sharedWatch<std::vector<SalesTarget>>(databaseProvider(), u"salesTargets"_s,
-        [](DbConnection& c) { return c.select(SalesTargetsTable(), u"ORDER BY period_month DESC, id"_s); });
+    return sharedQuery(databaseProvider(), kSalesTargets,
+        [](QObject* parent) { return pricingRepositoryProvider().watchTargets(parent); });
 }
 
 LiveQuery<std::vector<PriceListItem>>* defaultSlabsProvider()
 {
-    return sharedWatch<std::vector<PriceListItem>>(
-        databaseProvider(), u"defaultSlabs"_s, [](DbConnection& c) { return PricingRepository::readDefaultListItems(c); });
+    return sharedQuery(databaseProvider(), kDefaultSlabs,
+        [](QObject* parent) { return pricingRepositoryProvider().watchDefaultListItems(parent); });
 }
 
 LiveQuery<std::vector<Promotion>>* activePromotionsProvider()
 {
-    return sharedWatch<std::vector<Promotion>>(databaseProvider(), u"switchedOnPromotions"_s,
-        [](DbConnection& c) { return PricingRepository::readSwitchedOnPromotions(c); });
+    return sharedQuery(databaseProvider(), kActivePromotions,
+        [](QObject* parent) { return pricingRepositoryProvider().watchActivePromotions(parent); });
+}
+
+void invalidatePriceListsStream()
+{
+    refreshSharedQuery(databaseProvider(), kPriceLists);
+}
+
+void invalidatePriceListItems(qint64 priceListId)
+{
+    refreshSharedQuery(databaseProvider(), priceListItemsName(priceListId));
+}
+
+void invalidatePromotionsStream()
+{
+    refreshSharedQuery(databaseProvider(), kPromotions);
+}
+
+void invalidateSalesTargetsStream()
+{
+    refreshSharedQuery(databaseProvider(), kSalesTargets);
+}
+
+void invalidateDefaultSlabs()
+{
+    refreshSharedQuery(databaseProvider(), kDefaultSlabs);
+}
+
+void invalidateActivePromotions()
+{
+    refreshSharedQuery(databaseProvider(), kActivePromotions);
 }
 
 } // namespace PricingProviders
 
+namespace {
+// The cart never opens the database: before a session names its company, reading its
+// pricing would choose the file of no company. Nothing loaded counts as none.
+bool cartMayReadDatabase()
+{
+    return databaseProvider().state() != AppDatabase::State::Unopened;
+}
+} // namespace
+
 const std::vector<PriceListItem>& LiveCartPricing::slabs()
 {
+    if (!cartMayReadDatabase())
+        return m_noSlabs;
     auto* q = PricingProviders::defaultSlabsProvider();
     return q->isReady() && q->error().isEmpty() ? q->value() : m_noSlabs;
 }
 
 const PreparedPromotions& LiveCartPricing::promotions()
 {
+    static const PreparedPromotions none;
+    if (!cartMayReadDatabase())
+        return none;
     auto* q = PricingProviders::activePromotionsProvider();
     if (m_promotionQuery != q) {
         // Another database: nothing of the last one's promotions holds.
@@ -82,6 +137,8 @@ const PreparedPromotions& LiveCartPricing::promotions()
 
 QString LiveCartPricing::tradeType()
 {
+    if (!cartMayReadDatabase())
+        return u"retail"_s;
     auto* q = settingsStreamProvider();
     if (!q->isReady() || !q->value() || q->value()->tradeType.isEmpty())
         return u"retail"_s;
@@ -95,6 +152,8 @@ QDateTime LiveCartPricing::now()
 
 void LiveCartPricing::keepLoaded()
 {
+    if (!cartMayReadDatabase())
+        return;
     PricingProviders::defaultSlabsProvider();
     promotions();
     settingsStreamProvider();

@@ -9,9 +9,11 @@
 
 namespace brovan {
 
-// The pricing values of the process-wide database, each one live query shared by
-// every reader and kept for the life of that database, so a reader that only looks
-// (the cart, on every change of its lines) finds a current value and never waits.
+// The pricing values of the process-wide database: each one of the repository's live
+// queries, shared by every reader and kept for the life of that database, so a reader
+// that only looks (the cart, on every change of its lines) finds a current value and
+// never waits. A screen's retry runs one again (invalidate…), which also clears a
+// failure; one not made yet is not made by it.
 namespace PricingProviders {
 
 PricingRepository pricingRepositoryProvider();
@@ -21,9 +23,16 @@ LiveQuery<std::vector<Promotion>>* promotionsStreamProvider();
 LiveQuery<std::vector<SalesTarget>>* salesTargetsStreamProvider();
 // The slabs of the default active list; it follows the lists and their slabs alike.
 LiveQuery<std::vector<PriceListItem>>* defaultSlabsProvider();
-// The switched-on promotions; which of them are in force depends on the day, so the
-// readers pass their time (PreparedPromotions::activeOn, applyPromotions).
+// The promotions in force today (local date), worked out again when the day changes;
+// the cart still checks each promotion's days at its own time when it prices.
 LiveQuery<std::vector<Promotion>>* activePromotionsProvider();
+
+void invalidatePriceListsStream();
+void invalidatePriceListItems(qint64 priceListId);
+void invalidatePromotionsStream();
+void invalidateSalesTargetsStream();
+void invalidateDefaultSlabs();
+void invalidateActivePromotions();
 
 } // namespace PricingProviders
 
@@ -41,7 +50,8 @@ public:
 };
 
 // The source over the providers above and the settings row of the process-wide
-// database. A value not loaded yet (or failed) counts as none.
+// database. A value not loaded yet (or failed) counts as none; before the database is
+// opened nothing is read (the cart never opens it).
 class LiveCartPricing final : public CartPricingSource {
 public:
     const std::vector<PriceListItem>& slabs() override;
