@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -182,6 +183,46 @@ TEST_F(StockScreensTest, LookUpFindsTheFirstBarcodeOrSkuAndTrimsTheCode)
     shopProduct(u"New"_s, std::nullopt, u"t-1"_s, 1, 0);
     ASSERT_TRUE(spinUntil([&] { return ctl.found(); }));
     EXPECT_EQ(ctl.product().value(u"name"_s).toString(), u"New"_s);
+}
+
+// The recheck after the product form belongs to the code it was asked for: a look-up
+// typed in the meantime cancels it, and it runs at one change of the catalogue only.
+TEST_F(StockScreensTest, RecheckAfterTheFormNeverOverwritesANewerLookUp)
+{
+    BarcodeScannerController ctl;
+    BarcodeScannerController witness; // sees each catalogue change the screen sees
+    shopProduct(u"Bread"_s, u"B-1"_s, std::nullopt, 4, 0);
+    ASSERT_TRUE(spinUntil([&] {
+        ctl.searchProduct(u"B-1"_s);
+        return ctl.found();
+    }));
+    const auto settleOn = [&](const QString& code) {
+        EXPECT_TRUE(spinUntil([&] {
+            witness.searchProduct(code);
+            return witness.found();
+        }));
+        QTest::qWait(100);
+    };
+
+    // Closed the form for A, then typed B before A's row arrived.
+    ctl.submitManual(u"A-1"_s);
+    ctl.searchAgain(ctl.lastCode());
+    EXPECT_TRUE(ctl.notFound());
+    ctl.submitManual(u"B-1"_s);
+    shopProduct(u"Apple"_s, std::nullopt, u"A-1"_s, 1, 0);
+    settleOn(u"A-1"_s);
+    EXPECT_EQ(ctl.lastCode(), u"B-1"_s);
+    EXPECT_EQ(ctl.product().value(u"name"_s).toString(), u"Bread"_s);
+
+    // Once: a change that does not bring the code uses the recheck up.
+    ctl.submitManual(u"C-1"_s);
+    ctl.searchAgain(ctl.lastCode());
+    shopProduct(u"Dates"_s, u"D-1"_s, std::nullopt, 1, 0);
+    settleOn(u"D-1"_s);
+    EXPECT_TRUE(ctl.notFound());
+    shopProduct(u"Cheese"_s, u"C-1"_s, std::nullopt, 1, 0);
+    settleOn(u"C-1"_s);
+    EXPECT_TRUE(ctl.notFound()); // the catalogue is not followed beyond that one change
 }
 
 TEST_F(StockScreensTest, ReportFollowsTheCatalogueAndExportsItsFilters)

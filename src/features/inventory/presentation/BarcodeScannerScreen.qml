@@ -26,12 +26,21 @@ Page {
         ctl.scanning = true
         scanDialog.open()
     }
+    // The code the product form was opened for, until the form's page has closed.
+    property string codeInForm: ""
     function addProduct() {
-        const form = page.openPage("DesktopProductFormScreen.qml", { initialBarcode: ctl.lastCode })
-        // Looked up again once the form closes: the new product shows when it has
-        // reached the local catalogue.
-        if (form)
-            form.done.connect(function() { ctl.searchAgain(ctl.lastCode) })
+        const code = ctl.lastCode
+        if (page.openPage("DesktopProductFormScreen.qml", { initialBarcode: code }))
+            page.codeInForm = code
+    }
+    // Looked up again once the form has closed, however it closed (saved, back, or
+    // cancelled): the new product shows when it has reached the local catalogue.
+    StackView.onActivated: {
+        if (page.codeInForm === "")
+            return
+        const code = page.codeInForm
+        page.codeInForm = ""
+        ctl.searchAgain(code)
     }
 
     header: ToolBar {

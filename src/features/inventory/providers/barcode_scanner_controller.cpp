@@ -12,15 +12,17 @@ BarcodeScannerController::BarcodeScannerController(QObject* parent) : FormContro
 {
     // Read at each look-up, not followed: a change of the catalogue does not redo a
     // look-up by itself (only the one asked for after the product form).
+    // The recheck is taken (cleared) before it runs, so it runs once, and only while no
+    // other look-up has come since it was asked for.
     connect(&m_products, &ActiveProductsWatch::changed, this, [this] {
         if (const auto code = std::exchange(m_recheck, std::nullopt))
-            searchProduct(*code);
+            lookUp(*code);
     });
 }
 
 void BarcodeScannerController::searchAgain(const QString& code)
 {
-    searchProduct(code);
+    lookUp(code);
     m_recheck = code;
 }
 
@@ -43,6 +45,13 @@ void BarcodeScannerController::submitManual(const QString& text)
 }
 
 void BarcodeScannerController::searchProduct(const QString& code)
+{
+    // A new look-up: a recheck still waiting for an older code must not overwrite it.
+    m_recheck.reset();
+    lookUp(code);
+}
+
+void BarcodeScannerController::lookUp(const QString& code)
 {
     if (!m_products.hasList())
         return;

@@ -36,7 +36,7 @@ public:
     Q_INVOKABLE void searchProduct(const QString& code);
     // After the product form closed: looks the code up now and once more when the
     // catalogue next changes, since the new row reaches the list a moment after the
-    // form reports it saved.
+    // form reports it saved. Any other look-up before that change cancels the recheck.
     Q_INVOKABLE void searchAgain(const QString& code);
 
     // The low-stock warning's rule: at or below the reorder level, whatever the level.
@@ -47,6 +47,8 @@ signals:
     void scanningChanged();
 
 private:
+    void lookUp(const QString& code);
+
     ActiveProductsWatch m_products;
     QString m_lastCode;
     std::optional<Product> m_product;
