@@ -7,11 +7,49 @@
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
+
+QPageLayout DialogPrintService::paperFor(QSizeF pagePoints)
+{
+    return QPageLayout(QPageSize(pagePoints, QPageSize::Point), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
+}
+
+int DialogPrintService::renderDpi(const QPrinter& printer)
+{
+    return std::clamp(printer.resolution(), 72, renderDpiCap);
+}
+
+QSize DialogPrintService::renderSize(QSizeF pagePoints, const QPrinter& printer)
+{
+    return (pagePoints * renderDpi(printer) / 72.0).toSize();
+}
+
+void DialogPrintService::printPages(QPdfDocument& document, QPrinter& printer, int from, int to)
+{
+    QPainter painter(&printer);
+    if (!painter.isActive())
+        throw PrintFailure(u"auto.printer_not_started"_s);
+    const double deviceDpi = printer.resolution();
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            printer.newPage();
+        const QSizeF points = document.pagePointSize(i);
+        const QImage page = document.render(i, renderSize(points, printer));
+        // The page at its own size on the device; only a page larger than the paper the
+        // printer chose is shrunk into it, aspect kept.
+        QSizeF target = points * deviceDpi / 72.0;
+        const QSizeF paper = printer.paperRect(QPrinter::DevicePixel).size();
+        if (target.width() > paper.width() + 0.5 || target.height() > paper.height() + 0.5)
+            target = target.scaled(paper, Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(QPointF(0, 0), target), page);
+    }
+    painter.end();
+}
 
 QCoro::Task<bool> DialogPrintService::printPdf(QByteArray pdf, QString jobName)
 {
@@ -20,15 +58,13 @@ QCoro::Task<bool> DialogPrintService::printPdf(QByteArray pdf, QString jobName)
     QPdfDocument document;
     document.load(&source);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        throw std::runtime_error("the document to print could not be read");
+        throw PrintFailure(u"auto.print_document_unreadable"_s);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
     // The paper of the document itself (a label roll is no A4 sheet), with no margins:
     // the pages carry their own.
-    const QSizeF first = document.pagePointSize(0);
-    printer.setPageLayout(QPageLayout(QPageSize(first, QPageSize::Point), first.width() > first.height()
-            ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    printer.setPageLayout(paperFor(document.pagePointSize(0)));
     printer.setFullPage(true);
     QPrintDialog dialog(&printer);
     dialog.setMinMax(1, document.pageCount());
@@ -40,22 +76,7 @@ QCoro::Task<bool> DialogPrintService::printPdf(QByteArray pdf, QString jobName)
         from = printer.fromPage() - 1;
         to = std::min(to, printer.toPage() - 1);
     }
-    QPainter painter(&printer);
-    if (!painter.isActive())
-        throw std::runtime_error("the printer could not be started");
-    const double dpi = printer.resolution();
-    for (int i = from; i <= to; ++i) {
-        if (i > from)
-            printer.newPage();
-        const QSizeF points = document.pagePointSize(i);
-        const QSize pixels = (points * dpi / 72.0).toSize();
-        const QImage page = document.render(i, pixels);
-        // Fitted into the paper, aspect kept, should the printer have chosen another.
-        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-        const QSizeF fitted = QSizeF(page.size()).scaled(paper.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(QPointF(0, 0), fitted), page);
-    }
-    painter.end();
+    printPages(document, printer, from, to);
     co_return true;
 }
 

@@ -3,13 +3,26 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
+#include <QPageLayout>
+#include <QSize>
 #include <QString>
+#include <stdexcept>
+
+class QPdfDocument;
+class QPrinter;
 
 namespace brovan {
 
 // Printing a finished PDF: the system's print dialog, then the document's pages on the
 // printer chosen there. True when the job was sent, false when the user cancelled.
-// A document that cannot be read fails with an error carrying a ready text.
+// A document that cannot be read, or a printer that does not start, fails with a
+// PrintFailure whose key names the translated text to show.
+class PrintFailure : public std::runtime_error {
+public:
+    explicit PrintFailure(const QString& key) : std::runtime_error(key.toStdString()), key(key) {}
+    QString key;
+};
+
 class PrintService {
 public:
     virtual ~PrintService() = default;
@@ -21,6 +34,19 @@ public:
 class DialogPrintService final : public PrintService {
 public:
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+
+    // The paper for a page of the given size in points, margins none. Always portrait:
+    // the size itself carries the shape, and landscape would swap its sides.
+    static QPageLayout paperFor(QSizeF pagePoints);
+    // The resolution pages are rendered at: the printer's, at most renderDpiCap (a
+    // 1200 dpi A4 page would be an image of over half a gigabyte).
+    static constexpr int renderDpiCap = 300;
+    static int renderDpi(const QPrinter& printer);
+    // The image size a page of the given size is rendered to on that printer.
+    static QSize renderSize(QSizeF pagePoints, const QPrinter& printer);
+    // Prints pages from..to (0-based) of a loaded document on a set-up printer: each at
+    // its own size, shrunk to the paper only when larger, never enlarged.
+    static void printPages(QPdfDocument& document, QPrinter& printer, int from, int to);
 };
 
 // Records the documents handed over and answers as told.

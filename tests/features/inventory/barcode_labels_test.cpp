@@ -1,15 +1,19 @@
 #include "core/export/code128.h"
 #include "core/export/report_doc.h"
+#include "core/l10n/localization.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/domain/barcode_label_pdf.h"
 #include "features/inventory/providers/barcode_label_controller.h"
+#include "platform/print_service.h"
 #include "support/test_paths.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPageSize>
 #include <QPdfDocument>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -31,6 +35,21 @@ std::optional<QString> runTool(const QString& tool, const QStringList& args)
     p.start(path, args);
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The bounding box of the dark pixels.
+QRect inkBox(const QImage& page)
+{
+    int left = page.width(), top = page.height(), right = -1, bottom = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 class LabelPdfFiles : public ::testing::Test {
@@ -61,6 +80,20 @@ protected:
         for (auto it = line.globalMatch(*info); it.hasNext();)
             sizes << it.next().captured(1);
         return sizes;
+    }
+    // That a file has that many pages, each of about that size (a printer's PDF rounds
+    // its page to whole points).
+    bool pagesAbout(const QString& pdf, int count, QSizeF size)
+    {
+        const QStringList sizes = pageSizes(pdf);
+        if (sizes.size() != count)
+            return false;
+        for (const QString& s : sizes) {
+            const QStringList wh = s.split(u" x "_s);
+            if (wh.size() != 2 || std::abs(wh[0].toDouble() - size.width()) > 1 || std::abs(wh[1].toDouble() - size.height()) > 1)
+                return false;
+        }
+        return true;
     }
     // Every code zbar reads on a page rendered at 300 dpi.
     QStringList decoded(const QString& pdf, int page = 1)
@@ -153,19 +186,62 @@ TEST_F(LabelPdfFiles, FiveRollCopiesGiveFiveLabelPagesThatScanInsideTheMargins)
     ASSERT_FALSE(page.isNull());
     const double perPoint = 288.0 / 72.0;
     const int margin = int(BarcodeLabelPdf::rollMargin * perPoint) - 1;
-    int inkLeft = page.width(), inkTop = page.height(), inkRight = -1, inkBottom = -1;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (qGray(page.pixel(x, y)) < 128) {
-                inkLeft = std::min(inkLeft, x);
-                inkRight = std::max(inkRight, x);
-                inkTop = std::min(inkTop, y);
-                inkBottom = std::max(inkBottom, y);
-            }
-    EXPECT_GE(inkLeft, margin);
-    EXPECT_GE(inkTop, margin);
-    EXPECT_LE(inkRight, page.width() - margin);
-    EXPECT_LE(inkBottom, page.height() - margin);
+    const QRect ink = inkBox(page);
+    EXPECT_GE(ink.left(), margin);
+    EXPECT_GE(ink.top(), margin);
+    EXPECT_LE(ink.right(), page.width() - margin);
+    EXPECT_LE(ink.bottom(), page.height() - margin);
+}
+
+// The printing path without its dialog: a printer writing a PDF file stands in for the
+// one the user picks.
+TEST_F(LabelPdfFiles, PrintingKeepsEachPageItsSizeAndShapeAndRendersAtBoundedResolution)
+{
+    requireTools();
+    const BarcodeLabel label{u"Soybean Oil 5 L"_s, u"OIL-0027"_s, u"৳870"_s};
+    QByteArray roll = BarcodeLabelPdf::build(label, 3, LabelPaper::Roll, shapesFor(label));
+    QBuffer source(&roll);
+    source.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&source);
+    ASSERT_EQ(document.pageCount(), 3);
+
+    const auto printTo = [&](const QString& name, const QPageLayout& layout) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(name));
+        printer.setPageLayout(layout);
+        printer.setFullPage(true);
+        DialogPrintService::printPages(document, printer, 0, document.pageCount() - 1);
+        return dir.filePath(name);
+    };
+    // The paper follows the label, wide side across, and every copy is printed.
+    const QString onRoll = printTo(u"printed_roll.pdf"_s, DialogPrintService::paperFor(document.pagePointSize(0)));
+    EXPECT_TRUE(pagesAbout(onRoll, 3, QSizeF(164.41, 85.04))) << pageSizes(onRoll).join(u", "_s).toStdString();
+    EXPECT_EQ(decoded(onRoll), QStringList{label.value});
+
+    // On a larger sheet the label keeps its own size in the corner, not blown up to it.
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    const QString onA4 = printTo(u"printed_on_a4.pdf"_s, DialogPrintService::paperFor(a4));
+    EXPECT_TRUE(pagesAbout(onA4, 3, a4)) << pageSizes(onA4).join(u", "_s).toStdString();
+    const QString stem = dir.filePath(u"on_a4"_s);
+    runTool(u"pdftoppm"_s, {u"-r"_s, u"72"_s, u"-gray"_s, u"-png"_s, u"-singlefile"_s, onA4, stem});
+    const QImage sheet(stem + u".png"_s);
+    ASSERT_FALSE(sheet.isNull());
+    const QRect ink = inkBox(sheet);
+    EXPECT_GT(ink.width(), 100);
+    EXPECT_LE(ink.right(), 165);
+    EXPECT_LE(ink.bottom(), 86);
+
+    // A 1200 dpi printer gets pages rendered at 300 dpi: an A4 page is some 35 MB of
+    // image, not 560 MB; a lower resolution is kept.
+    QPrinter fine(QPrinter::HighResolution);
+    fine.setResolution(1200);
+    EXPECT_EQ(DialogPrintService::renderSize(a4, fine), (a4 * 300 / 72).toSize());
+    EXPECT_LE(DialogPrintService::renderSize(a4, fine).width(), 2480);
+    QPrinter coarse(QPrinter::ScreenResolution);
+    coarse.setResolution(150);
+    EXPECT_EQ(DialogPrintService::renderSize(a4, coarse), (a4 * 150 / 72).toSize());
 }
 
 TEST_F(LabelPdfFiles, HundredA4LabelsFlowOverPagesAndMixedSetsReadBack)
@@ -266,8 +342,21 @@ TEST_F(LabelControllerTest, RefusesAValueCode128CannotCarryBeforeBuildingAndPrin
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices[0][1].toString(), u"error"_s);
     EXPECT_TRUE(notices[0][0].toString().contains(u"চাল-১"_s)) << notices[0][0].toString().toStdString();
+    EXPECT_EQ(notices[0][0].toString(),
+        Localization::instance().t(u"ui_inventory.barcode_outside_set"_s, {{u"value"_s, u"চাল-১"_s}}));
     EXPECT_TRUE(platform->printer->jobs.isEmpty());
     EXPECT_TRUE(ctl.shapes().isEmpty()); // nothing was even shaped
+
+    // Too long: its own reason, and the value only by its first characters.
+    const QString tooLong = u"LONG-"_s + QString(Code128::maxLength, u'7');
+    ctl.selectProduct(labelProduct(u"prd-9"_s, u"Rice"_s, u"চাল"_s, tooLong, std::nullopt, 78));
+    wait(ctl.printNow());
+    ASSERT_EQ(notices.count(), 2);
+    const QString refusal = notices[1][0].toString();
+    EXPECT_EQ(refusal,
+        Localization::instance().t(u"ui_inventory.barcode_too_long"_s, {{u"value"_s, tooLong.left(24) + u'\u2026'}}));
+    EXPECT_LT(refusal.size(), 200);
+    EXPECT_TRUE(platform->printer->jobs.isEmpty());
 
     ctl.selectProduct(labelProduct(u"prd-9"_s, u"Rice"_s, u"চাল"_s, u"RIC-1"_s, std::nullopt, 78));
     ctl.setPaper(u"roll"_s);
@@ -289,7 +378,7 @@ TEST_F(LabelControllerTest, RefusesAValueCode128CannotCarryBeforeBuildingAndPrin
     ctl.selectProduct(labelProduct(u"prd-8"_s, u"Salt"_s, {}, QString(), u" "_s, 25));
     wait(ctl.printNow());
     EXPECT_EQ(platform->printer->jobs.size(), 1);
-    EXPECT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.count(), 2);
 }
 
 } // namespace barcode_labels_test

@@ -23,6 +23,14 @@ ProductQuery labelListQuery()
     return q;
 }
 
+// A value as a message quotes it: a long one only by its start, so the message stays
+// readable whatever the value holds.
+QString shownLabelValue(const QString& value)
+{
+    constexpr int shown = 24;
+    return value.size() <= shown ? value : value.left(shown) + u'\u2026';
+}
+
 struct LabelJob {
     BarcodeLabel label;
     int copies = 1;
@@ -166,8 +174,11 @@ QCoro::Task<> BarcodeLabelController::printNow()
     if (value.isEmpty())
         co_return;
     // Refused here, with the reason, before any document is made.
-    if (!Code128::isValid(value)) {
-        showError(t(u"ui_inventory.barcode_not_encodable"_s, {{u"value"_s, value}}));
+    if (const Code128::Refusal refusal = Code128::check(value); refusal != Code128::Refusal::None) {
+        if (refusal != Code128::Refusal::Empty)
+            showError(t(refusal == Code128::Refusal::TooLong ? u"ui_inventory.barcode_too_long"_s
+                                                             : u"ui_inventory.barcode_outside_set"_s,
+                {{u"value"_s, shownLabelValue(value)}}));
         co_return;
     }
     setBusy(true);
@@ -184,6 +195,8 @@ QCoro::Task<> BarcodeLabelController::printNow()
         if (!guard)
             co_return;
         co_await Platform::printService().printPdf(pdf, jobName);
+    } catch (const PrintFailure& e) {
+        failure = t(e.key);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
