@@ -8,11 +8,7 @@
 #include "platform/platform.h"
 
 #include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QQmlEngine>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,25 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-QCoro::Task<bool> printWithDialog(ReportDoc doc, QString jobName)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted)
-        co_return false;
-    // The report's own page whatever the dialog chose: the layout is made for it.
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(24, 24, 24, 32), QPageLayout::Point));
-    paintReport(printer, doc);
-    co_return true;
-}
-
-ReportActionsController::PrintHandler& printHandler()
-{
-    static ReportActionsController::PrintHandler handler = printWithDialog;
-    return handler;
-}
-
 QStringList texts(const QVariant& v)
 {
     QStringList out;
@@ -55,11 +32,6 @@ QCoro::Task<> writeFile(QString path, QByteArray bytes)
     co_return;
 }
 } // namespace
-
-void ReportActionsController::setPrintHandler(PrintHandler handler)
-{
-    printHandler() = handler ? std::move(handler) : PrintHandler(printWithDialog);
-}
 
 void ReportActionsController::setBuilder(const QJSValue& builder)
 {
@@ -119,6 +91,8 @@ QCoro::Task<> ReportActionsController::guard(std::function<QCoro::Task<>()> job)
     QString failure;
     try {
         co_await job();
+    } catch (const PrintFailure& e) {
+        failure = Localization::instance().t(e.key);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -134,10 +108,11 @@ QCoro::Task<> ReportActionsController::guard(std::function<QCoro::Task<>()> job)
 QCoro::Task<> ReportActionsController::printNow()
 {
     co_await guard([this]() -> QCoro::Task<> {
-        // The printer gets the same pages as the PDF, laid out on it directly.
-        const ReportDoc doc = prepareReport(build());
-        const QString jobName = build().title + u".pdf"_s;
-        co_await printHandler()(doc, jobName);
+        // The printer gets the very pages of the PDF.
+        const ReportDoc doc = build();
+        const QByteArray pdf = co_await reportPdfBytes(doc);
+        const QString jobName = doc.title + u".pdf"_s;
+        co_await Platform::printService().printPdf(pdf, jobName);
     });
 }
 

@@ -21,10 +21,6 @@ class ReportActionsController : public QObject {
     Q_PROPERTY(QJSValue builder READ builder WRITE setBuilder NOTIFY builderChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
-    // Prints a report; true when it was sent. The default asks with the system's print
-    // dialog and lays the report out on the chosen printer; tests put their own.
-    using PrintHandler = std::function<QCoro::Task<bool>(ReportDoc doc, QString jobName)>;
-
     using QObject::QObject;
 
     QJSValue builder() const { return m_builder; }
@@ -44,7 +40,6 @@ public:
     QCoro::Task<> saveCsvNow();
 
     static ReportDoc docFromVariant(const QVariant& value);
-    static void setPrintHandler(PrintHandler handler);
 
 signals:
     void builderChanged();

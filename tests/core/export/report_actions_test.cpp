@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QPrinter>
 #include <gtest/gtest.h>
 
 #include "core/export/export_test_texts.h"
@@ -34,7 +33,6 @@ protected:
         doc.rows = {{u"চাল"_s, u"৳১,২০০.০০"_s}, {u"=cmd"_s}};
         doc.summary = {{u"মোট"_s, u"৳১,২০০.০০"_s}};
     }
-    ~ReportActionsTest() override { ReportActionsController::setPrintHandler({}); }
     QString path(const QString& name) const { return QDir(platform.root()).filePath(name); }
     QByteArray read(const QString& p) const
     {
@@ -107,20 +105,11 @@ TEST_F(ReportActionsTest, AFailureEndsInOneMessage)
 
 TEST_F(ReportActionsTest, PrintsTheSamePagesUnderTheTitlesJobName)
 {
-    QString job;
-    const QString out = path(u"printed.pdf"_s);
-    ReportActionsController::setPrintHandler([&job, out](ReportDoc d, QString name) -> QCoro::Task<bool> {
-        job = name;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out);
-        printer.setPageLayout(reportPageLayout());
-        paintReport(printer, d);
-        co_return true;
-    });
     QCoro::waitFor(actions.printNow());
-    EXPECT_EQ(job, doc.title + u".pdf"_s);
-    EXPECT_TRUE(read(out).startsWith("%PDF"));
+    ASSERT_EQ(platform.printer->jobs.size(), 1);
+    EXPECT_EQ(platform.printer->jobs.first().jobName, doc.title + u".pdf"_s);
+    EXPECT_EQ(platform.printer->jobs.first().pdf, QCoro::waitFor(reportPdfBytes(doc)));
+    EXPECT_EQ(builds, 1);
     EXPECT_FALSE(SnackBus::instance().showing());
 }
 

@@ -3,6 +3,7 @@
 // area tidy-up; the import, the template and the purge.
 #include "features/contacts/contacts_test_env.h"
 
+#include "core/l10n/localization.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/click_to_chat.h"
 #include "features/contacts/data/contact_import_template.h"
@@ -52,6 +53,19 @@ TEST_F(PartyScreens, TheListBuilds50Then100ThenAllAndASearchStartsAgain)
     list.setSearch(u"Customer 0"_s);
     EXPECT_EQ(list.window(), 50);
     EXPECT_EQ(list.rows().size(), 50);
+}
+
+TEST_F(PartyScreens, PrintingHandsTheListsPdfToThePrintService)
+{
+    manyCustomers(3);
+    PartyListController list;
+    ASSERT_TRUE(spinUntil([&] { return !list.loading() && list.matchCount() == 3; }));
+    EXPECT_TRUE(QCoro::waitFor(list.printNow()));
+    ASSERT_EQ(platform->printer->jobs.size(), 1);
+    EXPECT_EQ(platform->printer->jobs[0].jobName, Localization::instance().t(u"auto.customer_list"_s) + u".pdf"_s);
+    EXPECT_TRUE(platform->printer->jobs[0].pdf.startsWith("%PDF"));
+    platform->printer->accept = false; // cancelled in the dialog
+    EXPECT_FALSE(QCoro::waitFor(list.printNow()));
 }
 
 TEST_F(PartyScreens, SortFlipsAndTheDueSortStartsWithTheLargest)

@@ -14,8 +14,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -303,14 +301,26 @@ QString PartyListController::listTitle() const
 
 void PartyListController::print()
 {
+    printNow();
+}
+
+QCoro::Task<bool> PartyListController::printNow()
+{
     PartyPrintJob job{listTitle(), m_type == u"customer"_s, filteredInNameOrder(), dues(), Platform::clock().now().date()};
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(job.title + u".pdf"_s);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    paintPartyList(printer, job);
+    const QByteArray pdf = partyListPdf(job);
+    const QString jobName = job.title + u".pdf"_s;
+    QPointer guard{this};
+    QString failure;
+    try {
+        co_return co_await Platform::printService().printPdf(pdf, jobName);
+    } catch (const PrintFailure& e) {
+        failure = t(e.key);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (guard)
+        showError(t(u"auto.export_failed"_s, {{u"error"_s, failure}}));
+    co_return false;
 }
 
 QCoro::Task<bool> PartyListController::savePdfTo(QString path)

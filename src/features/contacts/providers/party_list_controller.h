@@ -6,6 +6,7 @@
 #include "features/contacts/presentation/party_filter.h"
 #include "features/contacts/providers/live_contacts.h"
 
+#include <QCoroTask>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -91,6 +92,8 @@ public:
     Q_INVOKABLE void newInvoiceFor(qint64 localId);
     Q_INVOKABLE QVariantMap contactMap(qint64 localId) const;
     Q_INVOKABLE void print();
+    // Through the print service; returns when the job was sent (true) or cancelled.
+    QCoro::Task<bool> printNow();
     Q_INVOKABLE void savePdf();
     Q_INVOKABLE void exportCsv();
 
