@@ -13,9 +13,20 @@ Item {
     property string partyType: "customer"
     property string placeholder: ""
     property bool clearable: false
+    // The page stack the chooser's "add" opens the contact form on: this one, or else the
+    // stack the field's page sits on.
     property var stack: null
+    readonly property var effectiveStack: stack ? stack : enclosingStack()
     signal changed(var party)
     signal cleared()
+
+    function enclosingStack() {
+        for (let p = root.parent; p; p = p.parent) {
+            if (p instanceof StackView)
+                return p
+        }
+        return null
+    }
     implicitWidth: 280
     implicitHeight: 52
 
@@ -65,8 +76,9 @@ Item {
     }
     PartyPickerDialog {
         id: chooser
+        objectName: "partyChooser"
         partyType: root.partyType
-        stack: root.stack
+        stack: root.effectiveStack
         onPicked: (party) => root.changed(party)
     }
 }

@@ -10,6 +10,8 @@ import Brovan
 Item {
     id: root
     property string partyType: "customer"
+    // Whether "add" can open the contact form (the chooser has a page stack for it).
+    property bool canAdd: true
     readonly property bool customers: partyType === "customer"
     signal picked(var party)
     signal addRequested()
@@ -58,7 +60,7 @@ Item {
             icon: searching ? "search_off" : (root.customers ? "people" : "store")
             message: searching ? I18n.fill(qsTr("auto.no_match_for_query"), { query: search.text })
                                : (root.customers ? qsTr("auto.no_customers_yet") : qsTr("auto.no_suppliers_yet"))
-            hasAction: true
+            hasAction: root.canAdd
             actionLabel: root.customers ? qsTr("auto.new_customer") : qsTr("auto.new_supplier")
             onAction: root.addRequested()
         }
@@ -111,6 +113,7 @@ Item {
         }
         Button {
             objectName: "pickerAddButton"
+            visible: root.canAdd
             Layout.fillWidth: true
             text: root.customers ? qsTr("auto.add_new_customer") : qsTr("auto.add_new_supplier")
             onClicked: root.addRequested()
