@@ -4,6 +4,9 @@
 #include "features/contacts/contacts_test_env.h"
 
 #include "core/l10n/localization.h"
+#include "features/accounting/providers/party_dues_provider.h"
+#include "core/access/access_control_provider.h"
+#include "core/access/module_access.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/click_to_chat.h"
 #include "features/contacts/data/contact_import_template.h"
@@ -66,6 +69,32 @@ TEST_F(PartyScreens, PrintingHandsTheListsPdfToThePrintService)
     EXPECT_TRUE(platform->printer->jobs[0].pdf.startsWith("%PDF"));
     platform->printer->accept = false; // cancelled in the dialog
     EXPECT_FALSE(QCoro::waitFor(list.printNow()));
+}
+
+TEST_F(PartyScreens, ASortChangeStartsTheWindowAgainAndCollectionIsForCustomersOnly)
+{
+    manyCustomers(120);
+    PartyListController list;
+    ASSERT_TRUE(spinUntil([&] { return !list.loading() && list.matchCount() == 120; }));
+    list.grow();
+    ASSERT_EQ(list.rows().size(), 100);
+    list.setSort(u"balance"_s);
+    EXPECT_EQ(list.window(), 50);
+    EXPECT_EQ(list.rows().size(), 50);
+    list.grow();
+    list.setSort(u"balance"_s); // the same key flips the direction: also a new order
+    EXPECT_EQ(list.rows().size(), 50);
+
+    // The collection schedule is on by default, for the customer list alone.
+    EXPECT_TRUE(list.collectionOn());
+    list.setPartyType(u"supplier"_s);
+    EXPECT_FALSE(list.collectionOn());
+    EXPECT_EQ(list.todayTotal(), 0);
+    list.setPartyType(u"customer"_s);
+    EXPECT_TRUE(list.collectionOn());
+    AccessControlProvider::setModuleAccess(
+        ModuleAccess::fromRaw(u"{\"wholesale.collectionSchedule\":false}"_s, std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_FALSE(list.collectionOn());
 }
 
 TEST_F(PartyScreens, SortFlipsAndTheDueSortStartsWithTheLargest)
@@ -204,6 +233,25 @@ TEST_F(PartyScreens, AnEditKeepsWhatTheFormDoesNotOfferAndUnchangedSendsNothing)
     EXPECT_EQ(queue().size(), 1u);
 }
 
+TEST_F(PartyScreens, EditingAContactDeletedMeanwhileShowsAnError)
+{
+    const qint64 id = storedContact(u"Gone Soon"_s, u"customer"_s, u"srv-g"_s);
+    ContactFormController form;
+    wait(form.startEditAsync(id));
+    ASSERT_TRUE(form.editing());
+    exec(u"DELETE FROM customers WHERE id = ?"_s, {id});
+    form.setProperty("phone", u"01900000001"_s);
+    QSignalSpy notices(&form, &FormController::notice);
+    QSignalSpy saved(&form, &FormController::saved);
+    EXPECT_FALSE(wait(form.submitAsync()));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][1].toString(), u"error"_s);
+    EXPECT_EQ(notices[0][0].toString(), Localization::instance().t(u"auto.contact_not_found"_s));
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_FALSE(form.busy());
+    EXPECT_TRUE(queue().empty());
+}
+
 TEST_F(PartyScreens, TheCreateAreaPromptFindsAnExistingArea)
 {
     const qint64 active = storedArea(u"Kali Bazar"_s, true, u"srv-1"_s);
@@ -239,6 +287,38 @@ TEST_F(PartyScreens, TheTidyUpMergesAllTypesAndNeedsTheKey)
     EXPECT_TRUE(wait(tidy.mergeAsync(key)));
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE area_zone = 'Kalibazar'"_s).toInt(), 4);
     EXPECT_TRUE(tidy.clusters().isEmpty());
+}
+
+TEST_F(PartyScreens, AFailedMergeOrPromotionSaysSoAndChangesNothing)
+{
+    storedContact(u"A"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
+    storedContact(u"B"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
+    storedContact(u"C"_s, u"customer"_s, std::nullopt, u"kalibazar"_s);
+    grantOnly({u"accounting.contact.manage"_s});
+    AreaMergeController tidy;
+    ASSERT_TRUE(spinUntil([&] { return tidy.clusters().size() == 1; }));
+    const QString key = tidy.clusters()[0].toMap().value(u"key"_s).toString();
+    QSignalSpy notices(&tidy, &FormController::notice);
+    const QString mergedPrefix = Localization::instance().t(u"auto.areas_merged"_s, {{u"count"_s, u"1"_s}, {u"name"_s, key}});
+    exec(u"CREATE TRIGGER refuse_area BEFORE UPDATE ON customers BEGIN SELECT RAISE(ABORT, 'area locked'); END"_s);
+    exec(u"CREATE TRIGGER refuse_new_area BEFORE INSERT ON customer_areas BEGIN SELECT RAISE(ABORT, 'area locked'); END"_s);
+    for (const bool promote : {false, true}) {
+        notices.clear();
+        EXPECT_FALSE(wait(promote ? tidy.promoteAsync(key) : tidy.mergeAsync(key))) << promote;
+        ASSERT_EQ(notices.size(), 1) << promote;
+        EXPECT_EQ(notices[0][1].toString(), u"error"_s) << promote;
+        EXPECT_TRUE(notices[0][0].toString().contains(u"area locked"_s)) << qPrintable(notices[0][0].toString());
+        EXPECT_NE(notices[0][0].toString(), mergedPrefix);
+        EXPECT_FALSE(tidy.busy());
+        EXPECT_EQ(tidy.clusters().size(), 1); // the card stays for another try
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE area_zone = 'kalibazar'"_s).toInt(), 1);
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customer_areas"_s).toInt(), 0);
+        EXPECT_TRUE(queue().empty());
+    }
+    exec(u"DROP TRIGGER refuse_area"_s);
+    exec(u"DROP TRIGGER refuse_new_area"_s);
+    EXPECT_TRUE(wait(tidy.mergeAsync(key)));
+    EXPECT_EQ(notices.last()[1].toString(), u"success"_s);
 }
 
 TEST_F(PartyScreens, TemplateBytes)
@@ -298,11 +378,22 @@ TEST_F(PartyScreens, ImportThroughTheStandInAndThePurgeWord)
     ASSERT_TRUE(wait(dialog.purgeAsync(word)));
     EXPECT_TRUE(standIn.records("/accounting/contacts").empty());
 
-    grantOnly({u"sales.order.view"_s});
+    grantOnly({u"sales.order.view"_s, u"purchasing.po.view"_s});
     ContactImportController refused;
     wait(refused.importPath(path));
     EXPECT_FALSE(refused.hasOutcome());
     EXPECT_FALSE(refused.errorText().isEmpty());
+
+    // Purge-all without the contact key: refused before anything reaches the server.
+    standIn.seedRecord("/accounting/contacts", "srv-keep", QJsonObject{{u"name"_s, u"Kept"_s}, {u"contactType"_s, u"customer"_s}});
+    const auto purgeRequests = [&] { return server.requestsTo("POST", "/api/accounting/contacts/purge").size(); };
+    const size_t requestsBefore = purgeRequests();
+    QSignalSpy purgeNotices(&refused, &FormController::notice);
+    EXPECT_FALSE(wait(refused.purgeAsync(word)));
+    EXPECT_EQ(purgeRequests(), requestsBefore);
+    EXPECT_EQ(standIn.records("/accounting/contacts").size(), 1u);
+    EXPECT_FALSE(refused.busy());
+    EXPECT_TRUE(!purgeNotices.isEmpty() || !refused.errorText().isEmpty());
 }
 
 TEST_F(PartyScreens, ThePickerListsBothKindsAndItsSubtitles)
@@ -375,6 +466,49 @@ TEST_F(PartyListDues, DuesFromDocumentsAndTheServer)
     suppliers.setPartyType(u"supplier"_s);
     ASSERT_TRUE(spinUntil([&] { return suppliers.matchCount() == 1 && suppliers.dueTotal() == 800; }, 8000));
     EXPECT_EQ(suppliers.rows()[0].toMap().value(u"name"_s).toString(), u"Both Ways"_s);
+}
+
+// Suppliers' server dues are asked for as "vendor" (the server's word), and the server
+// figures are fetched again after a write to the dues' inputs, so a payment taken here
+// never leaves the figure the list opened with.
+TEST_F(PartyListDues, SupplierDuesAskForVendorsAndAWriteFetchesTheServerAgain)
+{
+    storedContact(u"Server Supplier"_s, u"supplier"_s, u"srv-s"_s);
+    const qint64 buyer = storedContact(u"Server Buyer"_s, u"customer"_s, u"srv-c"_s);
+    standIn.seedRecord("/accounting/contacts", "srv-s", QJsonObject{{u"name"_s, u"Server Supplier"_s},
+        {u"contactType"_s, u"supplier"_s}, {u"outstandingBalance"_s, 555}});
+    standIn.seedRecord("/accounting/contacts", "srv-c", QJsonObject{{u"name"_s, u"Server Buyer"_s},
+        {u"contactType"_s, u"customer"_s}, {u"outstandingBalance"_s, 1000}});
+
+    PartyListController suppliers;
+    suppliers.setPartyType(u"supplier"_s);
+    ASSERT_TRUE(spinUntil([&] { return suppliers.dueTotal() == 555; }, 8000)) << suppliers.dueTotal();
+    QStringList types;
+    for (const auto& r : server.requestsTo("GET", "/api/accounting/contacts"))
+        for (const auto& [k, v] : r.query)
+            if (k == "type")
+                types << QString::fromStdString(v);
+    EXPECT_TRUE(types.contains(u"vendor"_s)) << qPrintable(types.join(u','));
+    EXPECT_FALSE(types.contains(u"supplier"_s));
+
+    PartyListController customers;
+    ASSERT_TRUE(spinUntil([&] { return customers.dueTotal() == 1000; }, 8000)) << customers.dueTotal();
+    // The payment reaches the server (another device, or this one's push); the local
+    // write alone must bring the new server figure, without reopening the list.
+    standIn.seedRecord("/accounting/contacts", "srv-c", QJsonObject{{u"name"_s, u"Server Buyer"_s},
+        {u"contactType"_s, u"customer"_s}, {u"outstandingBalance"_s, 400}});
+    const size_t before = server.requestsTo("GET", "/api/accounting/contacts").size();
+    exec(u"INSERT INTO customer_payments (payment_no, customer_id, status, amount) VALUES ('R0', ?, 'confirmed', 600)"_s, {buyer});
+    EXPECT_TRUE(spinUntil([&] { return customers.dueTotal() == 400; }, 8000)) << customers.dueTotal();
+    // A burst of writes is one more round of fetches, not one per write.
+    spinFor(PartyDuesProvider::kRefetchDelayMs * 3); // the other list's round lands too
+    const size_t afterOne = server.requestsTo("GET", "/api/accounting/contacts").size();
+    EXPECT_GT(afterOne, before);
+    for (int i = 0; i < 5; ++i)
+        exec(u"INSERT INTO customer_payments (payment_no, customer_id, status, amount) VALUES (?, ?, 'confirmed', 1)"_s,
+            {u"R%1"_s.arg(i + 1), buyer});
+    spinFor(PartyDuesProvider::kRefetchDelayMs * 3);
+    EXPECT_LE(server.requestsTo("GET", "/api/accounting/contacts").size() - afterOne, 4u); // two lists, one round each
 }
 
 } // namespace party_screens_dues_test

@@ -4,6 +4,8 @@
 #include "core/database/app_database.h"
 #include "core/database/db_connection.h"
 #include "core/network/api_client.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
 
 #include <QUrlQuery>
 
@@ -64,11 +66,19 @@ std::vector<DuePayment> readDuePayments(DbConnection& c, const QString& sql)
 
 PartyDuesProvider::PartyDuesProvider(AppDatabase& db, QObject* parent) : QObject(parent)
 {
+    m_refetch = new QTimer(this);
+    m_refetch->setSingleShot(true);
+    m_refetch->setInterval(kRefetchDelayMs);
+    connect(m_refetch, &QTimer::timeout, this, &PartyDuesProvider::refreshServer);
     m_live = db.watchQuery<LocalDues>([](DbConnection& c) { return readLocalDues(c); }, this);
     connect(m_live, &LiveQueryBase::changed, this, [this] {
+        // The first reading is the opening one, fetched for below; later ones are writes.
+        if (m_ready)
+            m_refetch->start();
         m_ready = true;
         resolve();
     });
+    connect(&syncControllerProvider(), &SyncController::runFinished, m_refetch, qOverload<>(&QTimer::start));
     refreshServer();
 }
 
@@ -107,6 +117,7 @@ void PartyDuesProvider::refreshServer()
 {
     if (!TokenStore::isLoggedIn())
         return;
+    ++m_round;
     fetchServer(u"customer"_s);
     fetchServer(u"vendor"_s);
 }
@@ -114,6 +125,7 @@ void PartyDuesProvider::refreshServer()
 QCoro::Task<void> PartyDuesProvider::fetchServer(QString type)
 {
     QPointer<PartyDuesProvider> guard(this);
+    const quint64 round = m_round;
     ServerDueMap dues;
     try {
         QUrlQuery q;
@@ -123,7 +135,7 @@ QCoro::Task<void> PartyDuesProvider::fetchServer(QString type)
     } catch (...) {
         co_return; // the local figures stand
     }
-    if (!guard)
+    if (!guard || round != m_round)
         co_return;
     (type == u"customer"_s ? m_serverCustomers : m_serverSuppliers) = dues;
     if (m_ready)

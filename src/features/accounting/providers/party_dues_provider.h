@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QCoroTask>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace brovan {
@@ -24,7 +25,9 @@ struct LocalDues {
 // The resolved dues of every customer and supplier (customerDuesResolvedProvider and
 // supplierDuesResolvedProvider): the local figures, with the server's outstanding
 // balance in place of a party's own where the server lists it. The server's figures
-// are fetched when a session exists; a failed fetch leaves the local figures.
+// are fetched when a session exists, and again (debounced) after a sync run or a write
+// to the local inputs, so a payment or a pulled document never leaves a stale server
+// figure in place; a failed fetch leaves the local figures.
 class PartyDuesProvider : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +36,8 @@ public:
     const PartyDueMap& customerDuesResolved() const { return m_customers; }
     const PartyDueMap& supplierDuesResolved() const { return m_suppliers; }
     bool ready() const { return m_ready; }
+    // How long a burst of changes is waited out before the server is asked again.
+    static constexpr int kRefetchDelayMs = 800;
     // Fetches the server's dues of both kinds again (no-op without a session).
     void refreshServer();
 
@@ -50,6 +55,9 @@ private:
     ServerDueMap m_serverCustomers, m_serverSuppliers;
     PartyDueMap m_customers, m_suppliers;
     bool m_ready = false;
+    QTimer* m_refetch = nullptr;
+    // Answers of an older round are dropped, so a slow first answer never overwrites a newer one.
+    quint64 m_round = 0;
 };
 
 } // namespace brovan

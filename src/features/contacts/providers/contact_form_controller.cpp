@@ -298,10 +298,18 @@ QCoro::Task<bool> ContactFormController::submitAsync()
                 if (m_tierTouched)
                     c.tier = formText(m_tier);
             }
+            // No row replaced: the contact was deleted meanwhile (here or by a pull), so
+            // the edit went nowhere and the user must not read "updated".
+            bool replaced = true;
             if (c != *m_loaded)
-                co_await m_repo.updateContact(c);
+                replaced = co_await m_repo.updateContact(c);
             if (!guard)
-                co_return true;
+                co_return replaced;
+            if (!replaced) {
+                setBusy(false);
+                showError(t(u"auto.contact_not_found"_s));
+                co_return false;
+            }
             showSuccess(t(u"auto.information_has_been_updated"_s));
         } else {
             NewContact n;
