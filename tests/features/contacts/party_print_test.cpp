@@ -4,6 +4,7 @@
 #include "features/contacts/presentation/party_print.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,6 +86,29 @@ TEST(PartyPrint, TotalOnTheLastPageAndAbsoluteFigures)
     // than an empty one.
     EXPECT_LT(last.height(), first.height());
     EXPECT_GT(last.height(), paintPartyPage(jobOf(0), 0).height());
+}
+
+// What each page says, read from the painter: the page number only on a list of more
+// than one page, the total line only on the last page.
+TEST(PartyPrint, PageNumberOnlyOnSeveralPagesAndTheTotalOnTheLastOnly)
+{
+    const QString totalLabel = Localization::instance().t(u"auto.total_due"_s);
+    const auto pageLabel = [](int no, int count) {
+        return Localization::instance().t(u"auto.page_number"_s, {{u"pageNo"_s, no}, {u"pageCount"_s, count}});
+    };
+    for (const int rows : {0, 32, 33, 1000}) {
+        const PartyPrintJob job = jobOf(rows);
+        const int pages = partyPageCount(rows);
+        for (int i = 0; i < pages; ++i) {
+            QStringList texts;
+            paintPartyPage(job, i, &texts);
+            const bool last = i == pages - 1;
+            EXPECT_EQ(texts.contains(pageLabel(i + 1, pages)), pages > 1) << rows << " rows, page " << i + 1;
+            EXPECT_EQ(texts.contains(totalLabel), last) << rows << " rows, page " << i + 1;
+            EXPECT_EQ(texts.contains(Fmt::money(partyPrintTotal(job))), last) << rows << " rows, page " << i + 1;
+            EXPECT_EQ(texts.size(), 2 + (pages > 1 ? 1 : 0) + (last ? 2 : 0)) << qPrintable(texts.join(u" | "_s));
+        }
+    }
 }
 
 } // namespace party_print_test

@@ -88,7 +88,7 @@ double partyPrintTotal(const PartyPrintJob& job)
     return total;
 }
 
-QImage paintPartyPage(const PartyPrintJob& job, int pageIndex)
+QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* drawnTexts)
 {
     const int pageCount = partyPageCount(int(job.rows.size()));
     const int from = pageIndex * kPartyRowsPerPage;
@@ -102,6 +102,13 @@ QImage paintPartyPage(const PartyPrintJob& job, int pageIndex)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(kPartyPrintScale, kPartyPrintScale);
+    // The page's own lines (title, date, page number, total) go through here, so a
+    // caller can read what a page says: its text is pixels once painted.
+    const auto pageText = [&](const QRectF& r, int flags, const QString& text) {
+        p.drawText(r, flags, text);
+        if (drawnTexts)
+            drawnTexts->append(text);
+    };
     const AppColors& colors = AppColors::instance();
     const double left = kSheetMargin;
     const double width = kPartySheetWidth - 2 * kSheetMargin;
@@ -111,15 +118,15 @@ QImage paintPartyPage(const PartyPrintJob& job, int pageIndex)
     p.setPen(kPrintInk);
     p.setFont(printFont(20, true));
     const double titleH = p.fontMetrics().height();
-    p.drawText(QRectF(left, y, width, titleH), Qt::AlignLeft | Qt::AlignVCenter, job.title);
+    pageText(QRectF(left, y, width, titleH), Qt::AlignLeft | Qt::AlignVCenter, job.title);
     y += titleH + 4;
     p.setFont(printFont(11, false));
     p.setPen(kPrintGrey);
     const double smallH = p.fontMetrics().height();
     const QString date = u"%1/%2/%3"_s.arg(job.today.day()).arg(job.today.month()).arg(job.today.year());
-    p.drawText(QRectF(left, y, width, smallH), Qt::AlignLeft | Qt::AlignVCenter, date);
+    pageText(QRectF(left, y, width, smallH), Qt::AlignLeft | Qt::AlignVCenter, date);
     if (pageCount > 1)
-        p.drawText(QRectF(left, kSheetMargin, width, titleH), Qt::AlignRight | Qt::AlignVCenter,
+        pageText(QRectF(left, kSheetMargin, width, titleH), Qt::AlignRight | Qt::AlignVCenter,
             printTr("auto.page_number", {{u"pageNo"_s, pageIndex + 1}, {u"pageCount"_s, pageCount}}));
     y += smallH + 12;
     p.fillRect(QRectF(left, y, width, 2), colors.primary());
@@ -161,11 +168,11 @@ QImage paintPartyPage(const PartyPrintJob& job, int pageIndex)
         const double totalH = p.fontMetrics().height();
         p.setFont(printFont(13, true));
         p.setPen(kPrintInk);
-        p.drawText(QRectF(left, y, width / 2, totalH), Qt::AlignLeft | Qt::AlignVCenter,
+        pageText(QRectF(left, y, width / 2, totalH), Qt::AlignLeft | Qt::AlignVCenter,
             printTr(job.isCustomer ? "auto.total_due" : "auto.total_payable"));
         p.setFont(printFont(14, true));
         p.setPen(total > 0 ? colors.destructive() : colors.success());
-        p.drawText(QRectF(left + width / 2, y, width / 2, totalH), Qt::AlignRight | Qt::AlignVCenter, Fmt::money(total));
+        pageText(QRectF(left + width / 2, y, width / 2, totalH), Qt::AlignRight | Qt::AlignVCenter, Fmt::money(total));
     }
     p.end();
     return image;

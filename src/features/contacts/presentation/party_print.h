@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QImage>
+#include <QStringList>
 #include <QList>
 #include <QPagedPaintDevice>
 #include <QString>
@@ -31,8 +32,9 @@ constexpr int kPartySheetWidth = 800;
 int partyPageCount(int rows);
 // The signed sum of the rows' due figures.
 double partyPrintTotal(const PartyPrintJob& job);
-// One page's image (pageIndex from 0).
-QImage paintPartyPage(const PartyPrintJob& job, int pageIndex);
+// One page's image (pageIndex from 0); `drawnTexts`, when given, receives the page's own
+// lines as painted (title, date, page number, total), not the rows.
+QImage paintPartyPage(const PartyPrintJob& job, int pageIndex, QStringList* drawnTexts = nullptr);
 // Every page onto a paged device (a PDF writer or a printer), each image scaled to the
 // width between 20-point margins and centred.
 void paintPartyList(QPagedPaintDevice& device, const PartyPrintJob& job);
