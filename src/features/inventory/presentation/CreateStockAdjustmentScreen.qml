@@ -172,6 +172,7 @@ Page {
                         Layout.preferredWidth: 1
                         text: qsTr("auto.canceled")
                         flat: true
+                        enabled: !ctl.busy
                         onClicked: page.close()
                     }
                     Button {

@@ -219,6 +219,10 @@ QCoro::Task<bool> CreateStockAdjustmentController::submitAsync(QString notes)
     const QString trimmed = notes.trimmed();
     const QString failure = co_await catalogueFailureOf(stockServiceProvider().createAdjustment(
         send, m_reason, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed)));
+    // The kept lines outlive the screen: once booked they go, whether or not the screen is
+    // still open, or the next save would book the same adjustment again.
+    if (failure.isEmpty())
+        StockAdjustmentNotifier::instance().clear();
     if (!guard)
         co_return failure.isEmpty();
     setBusy(false);
@@ -226,7 +230,6 @@ QCoro::Task<bool> CreateStockAdjustmentController::submitAsync(QString notes)
         showError(t(u"ui_inventory.error_x"_s, {{u"error"_s, failure}}));
         co_return false;
     }
-    StockAdjustmentNotifier::instance().clear();
     showSuccess(t(u"auto.stock_adjustment_is_saved"_s));
     emit saved(true);
     co_return true;

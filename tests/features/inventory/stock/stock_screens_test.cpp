@@ -14,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <atomic>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -161,6 +162,21 @@ TEST_F(StockScreensTest, AdjustmentFormChecksThenSavesAndEmptiesItsLines)
     EXPECT_EQ(value(u"SELECT notes FROM stock_adjustments"_s).toString(), u"counted twice"_s);
     EXPECT_EQ(value(u"SELECT count(*) FROM stock_adjustment_items"_s).toInt(), 1) << "the line of 0 stays out";
     EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {soap}).toDouble(), 0);
+}
+
+TEST_F(StockScreensTest, AScreenClosedDuringTheSaveLeavesNoLinesToBookTwice)
+{
+    const qint64 soap = product(u"Soap"_s, u"srv-s"_s, 2);
+    grantOnly({u"inventory.stock.adjust"_s});
+    auto form = std::make_unique<CreateStockAdjustmentController>();
+    form->addProduct({{u"id"_s, soap}, {u"name"_s, u"Soap"_s}, {u"currentStock"_s, 2}});
+    form->setQuantity(soap, u"3"_s);
+    auto save = form->submitAsync(QString());
+    form.reset(); // the screen goes while the save runs
+    wait(std::move(save));
+    EXPECT_EQ(value(u"SELECT count(*) FROM stock_adjustments"_s).toInt(), 1);
+    CreateStockAdjustmentController reopened;
+    EXPECT_TRUE(reopened.lines().isEmpty()) << "the booked lines are not offered again";
 }
 
 TEST_F(StockScreensTest, KeptLinesGoWithTheirDatabase)
