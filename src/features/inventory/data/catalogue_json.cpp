@@ -10,26 +10,7 @@ namespace brovan::CatalogueJson {
 
 QString textForm(const QJsonValue& v)
 {
-    switch (v.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return u"null"_s;
-    case QJsonValue::Bool:
-        return v.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return QString();
+    return JsonRead::textForm(v);
 }
 
 qint64 wholeNumber(const QJsonValue& v)
@@ -53,18 +34,7 @@ qint64 wholeNumber(const QJsonValue& v)
 
 double number(const QJsonValue& v)
 {
-    if (v.isNull() || v.isUndefined())
-        return 0;
-    double d = 0;
-    if (v.isDouble()) {
-        d = v.toDouble();
-    } else {
-        bool ok = false;
-        d = textForm(v).trimmed().toDouble(&ok);
-        if (!ok)
-            d = 0;
-    }
-    return std::isfinite(d) ? d : 0;
+    return JsonRead::number(v);
 }
 
 QString text(const QJsonObject& o, const QString& key, const QString& fallback)

@@ -8,14 +8,15 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/network/json_read.h"
+
 namespace brovan {
 
 // An answer of the catalogue API whose shape is wrong (a product without "id", a text
 // where a list belongs). The whole operation fails with it, like a failed request.
-class CatalogueFormatError : public std::runtime_error {
+class CatalogueFormatError : public JsonFormatError {
 public:
-    explicit CatalogueFormatError(const QString& what) : std::runtime_error(what.toStdString()) { }
-    QString text() const { return QString::fromStdString(what()); }
+    explicit CatalogueFormatError(const QString& what) : JsonFormatError(what) { }
 };
 
 // The lenient and the strict readers that every catalogue model uses.

@@ -1,0 +1,161 @@
+#include "core/network/json_read.h"
+
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::JsonRead {
+
+QString textForm(const QJsonValue& v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return u"null"_s;
+    case QJsonValue::Bool:
+        return v.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return QString();
+}
+
+std::optional<double> optionalNumber(const QJsonValue& v)
+{
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    double d = 0;
+    if (v.isDouble()) {
+        d = v.toDouble();
+    } else {
+        bool ok = false;
+        d = textForm(v).trimmed().toDouble(&ok);
+        if (!ok)
+            d = 0;
+    }
+    return std::isfinite(d) ? d : 0;
+}
+
+double number(const QJsonValue& v)
+{
+    return optionalNumber(v).value_or(0);
+}
+
+qint64 integerPart(const QJsonValue& v, const QString& what)
+{
+    if (v.isNull() || v.isUndefined())
+        return 0;
+    if (!v.isDouble())
+        throw JsonFormatError(what + u" is not a number"_s);
+    const double d = std::trunc(v.toDouble());
+    if (!std::isfinite(d) || std::fabs(d) >= 9.0e18)
+        return 0;
+    return qint64(d);
+}
+
+std::optional<QString> textOrNone(const QJsonObject& o, const QString& key)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    if (!v.isString())
+        throw JsonFormatError(u"\""_s + key + u"\" is not a text"_s);
+    return v.toString();
+}
+
+QString text(const QJsonObject& o, const QString& key, const QString& fallback)
+{
+    return textOrNone(o, key).value_or(fallback);
+}
+
+bool boolean(const QJsonObject& o, const QString& key, bool fallback)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isNull() || v.isUndefined())
+        return fallback;
+    if (!v.isBool())
+        throw JsonFormatError(u"\""_s + key + u"\" is not a boolean"_s);
+    return v.toBool();
+}
+
+std::optional<QDateTime> isoDate(const QJsonValue& v)
+{
+    if (!v.isString())
+        return std::nullopt;
+    const QString s = v.toString().trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    QDateTime d = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!d.isValid()) {
+        const QDate day = QDate::fromString(s, Qt::ISODate);
+        if (!day.isValid())
+            return std::nullopt;
+        d = day.startOfDay();
+    }
+    return d;
+}
+
+QJsonObject object(const QJsonValue& v, const QString& what)
+{
+    if (!v.isObject())
+        throw JsonFormatError(what + u" is not an object"_s);
+    return v.toObject();
+}
+
+QJsonObject objectOrEmpty(const QJsonValue& v, const QString& what)
+{
+    if (v.isNull() || v.isUndefined())
+        return {};
+    return object(v, what);
+}
+
+QJsonArray listOrEmpty(const QJsonValue& v, const QString& what)
+{
+    if (v.isNull() || v.isUndefined())
+        return {};
+    if (!v.isArray())
+        throw JsonFormatError(what + u" is not a list"_s);
+    return v.toArray();
+}
+
+QJsonArray list(const QJsonValue& body, const QString& what)
+{
+    if (body.isArray() || body.isNull() || body.isUndefined())
+        return listOrEmpty(body, what);
+    if (!body.isObject())
+        throw JsonFormatError(what + u" is not a list"_s);
+    const QJsonObject o = body.toObject();
+    const QJsonValue data = o.value(u"data"_s);
+    if (data.isArray())
+        return data.toArray();
+    if (data.isObject())
+        return list(data.toObject().value(u"items"_s), what);
+    if (!data.isNull() && !data.isUndefined())
+        throw JsonFormatError(what + u" is not a list"_s);
+    return listOrEmpty(o.value(u"items"_s), what);
+}
+
+QList<QJsonObject> objects(const QJsonArray& list)
+{
+    QList<QJsonObject> out;
+    out.reserve(list.size());
+    for (const QJsonValue& e : list)
+        if (e.isObject())
+            out.append(e.toObject());
+    return out;
+}
+
+} // namespace brovan::JsonRead
