@@ -12,9 +12,9 @@
 #include "main.h"
 #include "platform/platform.h"
 #include "bench_main.h"
+#include "stock_raw_writes.h"
 
 #include <QCoreApplication>
-#include <sqlite3.h>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -100,45 +100,7 @@ void BM_Raw100Lines(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const QString number = u"ADJ-R-"_s + QString::number(++n);
-        wait(db.transaction([&](DbConnection& c) {
-            c.execute(u"INSERT INTO stock_adjustments (adjustment_no, reason) VALUES (?, 'correction')"_s, {number});
-            const qint64 id = c.lastInsertRowId();
-            sqlite3* h = c.handle();
-            sqlite3_stmt* line = nullptr;
-            sqlite3_stmt* stock = nullptr;
-            sqlite3_stmt* move = nullptr;
-            sqlite3_prepare_v2(h, "INSERT INTO stock_adjustment_items (adjustment_id, product_id, product_name, current_qty, "
-                                  "adjusted_qty, adjustment_type) VALUES (?, ?, ?, 50, 1, ?)", -1, &line, nullptr);
-            sqlite3_prepare_v2(h, "UPDATE products SET current_stock = ? WHERE id = ?", -1, &stock, nullptr);
-            sqlite3_prepare_v2(h, "INSERT INTO stock_movements (product_id, product_name, movement_type, reference_type, "
-                                  "reference_no, quantity, stock_before, stock_after) VALUES (?, ?, 'adjustment', "
-                                  "'adjustment', ?, 1, 50, 51)", -1, &move, nullptr);
-            const QByteArray no = number.toUtf8();
-            for (int i = 1; i <= kProducts; ++i) {
-                const QByteArray name = (u"পণ্য Product "_s + QString::number(i)).toUtf8();
-                sqlite3_bind_int64(line, 1, id);
-                sqlite3_bind_int64(line, 2, i);
-                sqlite3_bind_text(line, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(line, 4, i % 2 ? "increase" : "decrease", -1, SQLITE_STATIC);
-                sqlite3_step(line);
-                sqlite3_reset(line);
-                sqlite3_bind_double(stock, 1, 51);
-                sqlite3_bind_int64(stock, 2, i);
-                sqlite3_step(stock);
-                sqlite3_reset(stock);
-                sqlite3_bind_int64(move, 1, i);
-                sqlite3_bind_text(move, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(move, 3, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-                sqlite3_step(move);
-                sqlite3_reset(move);
-            }
-            sqlite3_finalize(line);
-            sqlite3_finalize(stock);
-            sqlite3_finalize(move);
-            c.execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload) VALUES ('CREATE', "
-                      u"'StockAdjustment', ?, '{}')"_s,
-                {id});
-        }));
+        wait(db.transaction([&](DbConnection& c) { bench::rawAdjustmentWrites(c, number, kProducts); }));
     }
 }
 
@@ -163,8 +125,8 @@ void BM_MovementFilterKeystroke(benchmark::State& state)
     }
 }
 
-// A new delivery of all movements: the texts are folded again, once, and the filter
-// re-applied.
+// A new delivery of all movements folded on the interface thread: the texts are
+// folded again, once, and the filter re-applied.
 void BM_MovementDelivery(benchmark::State& state)
 {
     stockEnv();
@@ -178,6 +140,23 @@ void BM_MovementDelivery(benchmark::State& state)
     }
 }
 
+// The delivery as it now comes: read and folded on the database's worker, so the
+// interface thread takes the rows over and filters them (the figure above is the fold
+// that it did itself before).
+void BM_MovementDeliveryFolded(benchmark::State& state)
+{
+    stockEnv();
+    StockMovementListController ctl;
+    const FoldedMovements folded = wait(stockEnv().db->run(&StockRepository::foldedMovements));
+    ctl.search(u"inv-12"_s);
+    for (auto _ : state) {
+        FoldedMovements copy = folded;
+        const auto start = std::chrono::steady_clock::now();
+        ctl.setFolded(std::move(copy));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Adjustment100Lines)->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -185,6 +164,7 @@ BENCHMARK(BM_Raw100Lines)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_Adjustment100Lines)->Unit(benchmark::kMillisecond)->Iterations(30)->Name("BM_Adjustment100Lines_again");
 BENCHMARK(BM_MovementFilterKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(32);
 BENCHMARK(BM_MovementDelivery)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MovementDeliveryFolded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {

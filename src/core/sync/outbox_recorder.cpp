@@ -110,6 +110,12 @@ void OutboxRecorder::recordSuccess(DbConnection& c, const SyncQueue& row, std::o
             writeBackRemoteId(t, row.entityType, *row.localId, *serverId);
             if (row.operation == u"CREATE"_s)
                 giveRemoteIdToWaitingDeletes(t, row, *serverId);
+            // A batch deleted here while its CREATE's answer was lost (the DELETE then
+            // waits for this id) leaves its draws naming a row that is gone: they get the
+            // id here, or they would wait for it for ever.
+            if (row.operation == u"CREATE"_s && row.entityType == u"Batch"_s
+                && !SyncHelpers::remoteIdIn(t, u"batches"_s, *row.localId))
+                SyncHelpers::settleQueuedDrawsOf(t, *row.localId, *serverId);
             // A record that keeps no server id finds it here when it is deleted later.
             if (row.operation == u"CREATE"_s && !writeBackTable(row.entityType)) {
                 QJsonObject payload = QJsonDocument::fromJson(row.payload.toUtf8()).object();

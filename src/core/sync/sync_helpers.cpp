@@ -191,6 +191,37 @@ void SyncHelpers::withdrawQueuedRows(DbConnection& c, const QStringList& entityT
     }
 }
 
+void SyncHelpers::settleQueuedDrawsOf(DbConnection& c, qint64 batchId, const std::optional<QString>& serverId)
+{
+    const auto rows = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = 'BatchConsume' AND is_synced = 0"_s);
+    for (const SqlRow& r : rows) {
+        QJsonObject payload = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object();
+        QJsonArray items;
+        bool touched = false;
+        for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
+            QJsonObject item = e.toObject();
+            if (item.value(u"batchLocalId"_s).toDouble() != double(batchId)) {
+                items.append(item);
+                continue;
+            }
+            touched = true;
+            if (serverId) {
+                item.insert(u"batchId"_s, *serverId);
+                items.append(item);
+            }
+        }
+        if (!touched)
+            continue;
+        if (items.isEmpty()) {
+            c.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {r.value(u"id"_s)});
+            continue;
+        }
+        payload.insert(u"items"_s, items);
+        c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s,
+            {QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), r.value(u"id"_s)});
+    }
+}
+
 std::optional<QString> SyncHelpers::remoteIdIn(DbConnection& c, const QString& table, std::optional<qint64> localId)
 {
     if (!localId || !c.tableExists(table))

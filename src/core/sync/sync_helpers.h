@@ -46,6 +46,11 @@ public:
     // Deletes the unsent rows of those types for those local ids, for a record that has
     // never reached the server.
     static void withdrawQueuedRows(DbConnection& c, const QStringList& entityTypes, const QVariantList& localIds);
+    // The unsent draws ("BatchConsume") that name a batch whose row is going or gone:
+    // they can no longer find its server id through the row, so they are given it; a
+    // batch the server never knew (none) is taken out of them, and a draw left with no
+    // batch goes.
+    static void settleQueuedDrawsOf(DbConnection& c, qint64 batchLocalId, const std::optional<QString>& serverId);
 
     // The stored remote_id of a local row (as stored: empty until the server knows it),
     // or none when the id is none or no row has it.

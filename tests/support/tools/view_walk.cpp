@@ -33,6 +33,10 @@
 #include "core/utils/doc_number.h"
 #include "features/auth/providers/login_controller.h"
 #include "features/contacts/providers/party_list_controller.h"
+#include "features/inventory/providers/batch_provider.h"
+#include "features/inventory/providers/opening_stock_controller.h"
+#include "features/inventory/providers/stock_provider.h"
+#include "features/inventory/providers/warehouse_provider.h"
 #include "main.h"
 #include "support/demo_company.h"
 #include "support/qml_harness.h"
@@ -410,6 +414,107 @@ int main(int argc, char** argv)
                 line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
                     QString::fromLatin1(scene.name), problems.join(u" | "_s)));
                 // Another entry drops the list with its pushed pages and dialogs.
+                shell->select(u"dashboard"_s);
+                pump(400);
+                takeProblems();
+            }
+        }
+    }
+    // Scenes of stock control: the entry screens with lines and their dialogs. The first
+    // script runs in the list screen's context, the second (if any) in the page it
+    // pushed.
+    if (scenes) {
+        struct StockScene {
+            const char* name;
+            const char* entry;
+            std::function<QObject*(QQuickWindow*)> find;
+            QString listScript;
+            QString pageScript;
+        };
+        // Three products with stock, as the adjustment lines name them.
+        const QJsonArray stocked = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
+            QJsonArray out;
+            for (const SqlRow& r : c.query(u"SELECT id, name, current_stock FROM products WHERE is_active = 1 "
+                                           u"AND current_stock > 2 ORDER BY id LIMIT 3"_s))
+                out.append(QJsonObject{{u"id"_s, r.value(u"id"_s).toLongLong()}, {u"name"_s, r.value(u"name"_s).toString()},
+                    {u"currentStock"_s, r.value(u"current_stock"_s).toDouble()}});
+            return out;
+        }));
+        const QString products = QString::fromUtf8(QJsonDocument(stocked).toJson(QJsonDocument::Compact));
+        const QString lines = u"const ps = "_s + products
+            + u"; const f = Qt.createQmlObject('import Brovan; CreateStockAdjustmentController {}', page); "
+              u"for (let i = 0; i < ps.length; ++i) f.addProduct(ps[i]); "
+              u"if (ps.length > 0) { f.setQuantity(ps[0].id, '5'); } "
+              u"if (ps.length > 1) { f.setQuantity(ps[1].id, String(Math.round(ps[1].currentStock) + 4)); f.setType(ps[1].id, 'decrease'); } "
+              u"f.destroy(); "
+              u"page.StackView.view.push(Qt.resolvedUrl('CreateStockAdjustmentScreen.qml'))"_s;
+        const auto controllerOf = [](auto* typeTag) {
+            return [typeTag](QQuickWindow* w) -> QObject* {
+                Q_UNUSED(typeTag);
+                return findInWindow<std::remove_pointer_t<decltype(typeTag)>>(w);
+            };
+        };
+        const StockScene stockScenes[] = {
+            {"adjustment-lines", "stock.adjustments", controllerOf((StockAdjustmentListController*)nullptr), lines, {}},
+            {"adjustment-confirm", "stock.adjustments", controllerOf((StockAdjustmentListController*)nullptr), lines,
+                u"page.trySave()"_s},
+            {"batch-form", "stock.batches", controllerOf((BatchListController*)nullptr),
+                u"page.StackView.view.push(Qt.resolvedUrl('CreateBatchScreen.qml'))"_s,
+                u"page.product = "_s + products + u"[0]; number.text = 'B26-0107'; quantity.text = '48'; rate.text = '-3'; "
+                      u"page.expires = new Date(2027, 2, 31); notes.text = 'Cold shelf'; ctl.submit(page.product, number.text, "
+                      u"quantity.text, rate.text, notes.text, page.manufactured, page.expires)"_s},
+            {"batch-picker", "stock.batches", controllerOf((BatchListController*)nullptr),
+                u"page.StackView.view.push(Qt.resolvedUrl('CreateBatchScreen.qml'))"_s, u"picker.open()"_s},
+            {"batch-actions", "stock.batches", controllerOf((BatchListController*)nullptr),
+                u"actions.batch = ctl.row(0); actions.open()"_s, {}},
+            {"warehouse-new", "stock.warehouses", controllerOf((WarehouseListController*)nullptr), u"page.openEditor(null)"_s, {}},
+            {"warehouse-edit", "stock.warehouses", controllerOf((WarehouseListController*)nullptr),
+                u"page.openEditor(ctl.row(0))"_s, {}},
+            {"opening-typed", "stock.opening", controllerOf((OpeningStockController*)nullptr),
+                u"const rs = ctl.rows; for (let i = 0; i < Math.min(3, rs.length); ++i) ctl.setQuantity(rs[i].id, String(10 * (i + 1)) + (i === 1 ? '.5' : ''))"_s,
+                {}},
+        };
+        for (const QString& lang : languages) {
+            Localization::instance().setLanguage(lang);
+            pump(300);
+            takeProblems();
+            for (const StockScene& scene : stockScenes) {
+                shell->select(QString::fromLatin1(scene.entry));
+                pump(900);
+                QObject* controller = scene.find(window);
+                QQmlContext* context = controller ? qmlContext(controller) : nullptr;
+                QObject* page = context ? context->contextObject() : nullptr;
+                QString failure;
+                const auto run = [&failure](QQmlContext* in, QObject* scope, const QString& script) {
+                    QQmlExpression expression(in, scope, script);
+                    expression.evaluate();
+                    if (expression.hasError())
+                        failure = expression.error().toString();
+                };
+                if (!page)
+                    failure = u"no screen for "_s + QString::fromLatin1(scene.entry);
+                else
+                    run(context, page, scene.listScript);
+                pump(900);
+                if (failure.isEmpty() && !scene.pageScript.isEmpty()) {
+                    QQmlExpression topOf(context, page, u"page.StackView.view ? page.StackView.view.currentItem : null"_s);
+                    QObject* top = qvariant_cast<QObject*>(topOf.evaluate());
+                    QQmlContext* topContext = top ? qmlContext(top) : nullptr;
+                    if (!topContext)
+                        failure = u"no pushed page"_s;
+                    else
+                        run(topContext, topContext->contextObject(), scene.pageScript);
+                }
+                pump(1200);
+                const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
+                const bool saved = window->grabWindow().save(png);
+                QStringList problems = takeProblems() + takeUnknown();
+                if (!failure.isEmpty())
+                    problems.prepend(failure);
+                if (!problems.isEmpty() || !saved)
+                    ++failures;
+                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
+                    QString::fromLatin1(scene.name), problems.join(u" | "_s)));
                 shell->select(u"dashboard"_s);
                 pump(400);
                 takeProblems();

@@ -28,40 +28,6 @@ double batchSnapDust(double v)
     return std::fabs(v) < kBatchQtyDust ? 0.0 : v;
 }
 
-// The unsent draws that name a batch being deleted: they can no longer find its server
-// id through the row, so they are given it; a batch the server never knew is taken out
-// of them (and a draw left with no batch goes).
-void settleQueuedDrawsOf(DbConnection& c, qint64 batchId, const std::optional<QString>& serverId)
-{
-    const auto rows = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = 'BatchConsume' AND is_synced = 0"_s);
-    for (const SqlRow& r : rows) {
-        QJsonObject payload = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object();
-        QJsonArray items;
-        bool touched = false;
-        for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
-            QJsonObject item = e.toObject();
-            if (item.value(u"batchLocalId"_s).toDouble() != double(batchId)) {
-                items.append(item);
-                continue;
-            }
-            touched = true;
-            if (serverId) {
-                item.insert(u"batchId"_s, *serverId);
-                items.append(item);
-            }
-        }
-        if (!touched)
-            continue;
-        if (items.isEmpty()) {
-            c.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {r.value(u"id"_s)});
-            continue;
-        }
-        payload.insert(u"items"_s, items);
-        c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s,
-            {QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), r.value(u"id"_s)});
-    }
-}
-
 QDateTime batchDayStart(const std::optional<QDate>& d)
 {
     return d ? QDateTime(*d, QTime(0, 0)) : QDateTime();
@@ -193,9 +159,9 @@ int BatchRepository::deleteBatch(DbConnection& c, qint64 batchId)
         // Known to the server, or its CREATE may have reached it (then the DELETE waits
         // for the id): the draws stay. Withdrawn before it left: the draws on it go too.
         if (known)
-            settleQueuedDrawsOf(t, batchId, row->remoteId);
+            SyncHelpers::settleQueuedDrawsOf(t, batchId, row->remoteId);
         else if (!queued)
-            settleQueuedDrawsOf(t, batchId, std::nullopt);
+            SyncHelpers::settleQueuedDrawsOf(t, batchId, std::nullopt);
         return n;
     });
 }

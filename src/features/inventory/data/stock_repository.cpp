@@ -86,6 +86,26 @@ LiveQuery<std::vector<StockMovement>>* StockRepository::watchMovements(std::opti
     return m_db->watch(StockMovementsTable(), u"ORDER BY date DESC, id DESC"_s, {}, parent);
 }
 
+QString StockRepository::foldedMovementText(const StockMovement& m)
+{
+    return m.productName.toLower() + u'\n' + m.referenceNo.toLower();
+}
+
+FoldedMovements StockRepository::foldedMovements(DbConnection& c)
+{
+    FoldedMovements out;
+    out.rows = c.select(StockMovementsTable(), u"ORDER BY date DESC, id DESC"_s);
+    out.folded.reserve(out.rows.size());
+    for (const StockMovement& m : out.rows)
+        out.folded.push_back(foldedMovementText(m));
+    return out;
+}
+
+LiveQuery<FoldedMovements>* StockRepository::watchFoldedMovements(QObject* parent) const
+{
+    return m_db->watchQuery<FoldedMovements>(&StockRepository::foldedMovements, parent);
+}
+
 QCoro::Task<void> StockService::createAdjustment(
     std::vector<AdjustmentItem> items, QString reason, std::optional<QString> notes) const
 {

@@ -27,6 +27,13 @@ struct AdjustmentItem {
 // Stock adjustments and the stock movement ledger of the local database. Recording an
 // adjustment is one transaction: header, lines, each product's new stock (never below
 // 0), one movement per line and the outbox row.
+// Every movement, newest first, with the texts the movement list searches (product
+// name and reference number, lower case), folded where the rows are read.
+struct FoldedMovements {
+    std::vector<StockMovement> rows;
+    std::vector<QString> folded; // one per row
+};
+
 class StockRepository {
 public:
     explicit StockRepository(AppDatabase& db) : m_db(&db) { }
@@ -44,6 +51,11 @@ public:
     LiveQuery<std::vector<StockAdjustment>>* watchAdjustments(QObject* parent) const;
     // The movements of one product, or of all products, newest first.
     LiveQuery<std::vector<StockMovement>>* watchMovements(std::optional<qint64> productId, QObject* parent) const;
+    // Every movement with its searched texts, read and folded on the database's worker
+    // so that a delivery of a long ledger costs the interface thread only the filter.
+    LiveQuery<FoldedMovements>* watchFoldedMovements(QObject* parent) const;
+    static FoldedMovements foldedMovements(DbConnection& c);
+    static QString foldedMovementText(const StockMovement& m);
 
     // The reason word as the server knows it.
     static QString serverReason(const QString& reason);

@@ -171,6 +171,14 @@ QCoro::Task<bool> CreateBatchController::submitAsync(QVariantMap product, QStrin
         showError(t(u"auto.enter_valid_quantity"_s));
         co_return false;
     }
+    // A rate that is no number counts as none (0). A negative one would be stored here
+    // and never sent (only a rate above 0 goes), so this file and the server's would
+    // disagree about the batch's cost: it is refused instead.
+    const std::optional<double> purchaseRate = parseBatchNumber(rate);
+    if (purchaseRate && *purchaseRate < 0) {
+        showError(t(u"auto.enter_valid_purchase_rate"_s));
+        co_return false;
+    }
     if (!AccessControlProvider::instance().canAny(batchManagePermissions())) {
         showError(t(u"auto.stock_permission_needed"_s));
         co_return false;
@@ -184,7 +192,7 @@ QCoro::Task<bool> CreateBatchController::submitAsync(QVariantMap product, QStrin
     if (expires.isValid())
         b.expiryDate = expires;
     b.receivedQty = *qty;
-    b.purchaseRate = parseBatchNumber(rate).value_or(0);
+    b.purchaseRate = purchaseRate.value_or(0);
     b.notes = notes.trimmed();
     QPointer guard{this};
     setBusy(true);

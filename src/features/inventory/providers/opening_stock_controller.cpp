@@ -1,16 +1,15 @@
 #include "features/inventory/providers/opening_stock_controller.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/network/api_client.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/inventory/data/product_online_repository.h"
+#include "features/inventory/providers/opening_stock_poster.h"
 #include "platform/platform.h"
 
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +31,11 @@ std::optional<double> openingQuantity(const QString& text)
 OpeningStockController::OpeningStockController(QObject* parent) : FormController(parent)
 {
     watch();
+    // One run of posts at a time in the whole program: a screen opened while an earlier
+    // one's posts still go shows them as its own saving.
+    OpeningStockPoster& poster = OpeningStockPoster::instance();
+    setBusy(poster.busy());
+    connect(&poster, &OpeningStockPoster::busyChanged, this, [this, &poster] { setBusy(poster.busy()); });
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &OpeningStockController::accessChanged);
 }
 
@@ -82,6 +86,8 @@ QVariantList OpeningStockController::rows() const
     std::stable_sort(shown.begin(), shown.end(), [](const Product* a, const Product* b) { return a->name.toLower() < b->name.toLower(); });
     QVariantList out;
     for (const Product* p : shown)
+        noteShown(p->id);
+    for (const Product* p : shown)
         out << QVariantMap{{u"id"_s, p->id}, {u"name"_s, p->name},
             {u"hasServerId"_s, !p->remoteId.value_or(QString()).isEmpty()},
             {u"stockText"_s, t(u"auto.current_stock_value"_s, {{u"value"_s, stockText(p->currentStock)}, {u"unit"_s, p->baseUnit}})},
@@ -89,11 +95,18 @@ QVariantList OpeningStockController::rows() const
     return out;
 }
 
+void OpeningStockController::noteShown(qint64 productId) const
+{
+    if (m_shownOnce.contains(productId))
+        return;
+    m_shownOnce.insert(productId);
+    m_order.push_back(productId);
+}
+
 QString OpeningStockController::setQuantity(qint64 productId, const QString& text)
 {
     const QString kept = leadingNumber(text);
-    if (!m_texts.contains(productId) && !kept.isEmpty())
-        m_order.push_back(productId);
+    noteShown(productId);
     m_texts.insert(productId, kept);
     if (!kept.isEmpty())
         m_sent.remove(productId);
@@ -132,46 +145,27 @@ QCoro::Task<bool> OpeningStockController::saveAsync()
         co_return false;
     }
 
-    QPointer guard{this};
-    setBusy(true);
     const QString today = Platform::clock().now().date().toString(u"yyyy-MM-dd"_s);
     const QString note = t(u"auto.opening_stock_mobile_note"_s);
-    int sent = 0;
-    QStringList failed;
+    std::vector<OpeningStockPost> posts;
     for (const auto& [id, qty] : entries) {
         const Product p = products.value(id);
-        // The same box sent again with the same text keeps its request id: a movement
-        // the server booked while its answer was lost is recognised, not booked twice.
-        const QString text = m_texts.value(id);
-        auto& [sentText, requestId] = m_requestIds[id];
-        if (requestId.isEmpty() || sentText != text) {
-            sentText = text;
-            requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        }
-        const QJsonObject body{{u"productId"_s, *p.remoteId}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, qty},
-            {u"unit"_s, p.baseUnit}, {u"unitCost"_s, p.costPrice}, {u"movementDate"_s, today}, {u"notes"_s, note},
-            {u"clientRequestId"_s, requestId}};
-        bool ok = true;
-        try {
-            co_await ApiClient::instance().postData(u"/inventory/stock-movements"_s, body);
-        } catch (...) {
-            ok = false;
-        }
-        if (!guard)
-            co_return false;
-        if (ok) {
-            ++sent;
-            m_requestIds.remove(id);
-            m_texts.remove(id);
-            m_order.erase(std::remove(m_order.begin(), m_order.end(), id), m_order.end());
-            m_sent.insert(id);
-        } else {
-            failed << p.name;
-        }
+        posts.push_back(OpeningStockPost{id, p.name, m_texts.value(id),
+            QJsonObject{{u"productId"_s, *p.remoteId}, {u"movementType"_s, u"opening"_s}, {u"quantity"_s, qty},
+                {u"unit"_s, p.baseUnit}, {u"unitCost"_s, p.costPrice}, {u"movementDate"_s, today}, {u"notes"_s, note}}});
     }
-    if (sent > 0)
-        syncControllerProvider().syncNowFromView(true);
-    setBusy(false);
+    // The posts and the sync after them belong to the process: closing the screen
+    // while they run stops neither, it only leaves nobody to show the outcome to.
+    QPointer guard{this};
+    const OpeningStockOutcome outcome = co_await OpeningStockPoster::instance().post(std::move(posts));
+    if (!guard)
+        co_return outcome.failedNames.isEmpty();
+    for (qint64 id : outcome.sent) {
+        m_texts.remove(id);
+        m_sent.insert(id);
+    }
+    const int sent = int(outcome.sent.size());
+    const QStringList& failed = outcome.failedNames;
     emit rowsChanged();
     if (!failed.isEmpty()) {
         showError(t(u"auto.opening_stock_partial_result"_s, {{u"ok"_s, sent}, {u"failedCount"_s, int(failed.size())},

@@ -12,9 +12,11 @@
 namespace brovan {
 
 // Opening stock: a quantity typed beside any active product, each posted to the server
-// as one "opening" stock movement. Every movement carries a client request id kept
-// until the server accepts it, so a retry after a lost answer is not booked twice; an
-// accepted box is emptied and marked sent, a failed one keeps its text for the next save.
+// as one "opening" stock movement by `OpeningStockPoster`, which keeps each box's client
+// request id until the server accepts it (a retry after a lost answer is not booked
+// twice) and finishes the posts when the screen closes. An accepted box is emptied and
+// marked sent, a failed one keeps its text for the next save. The boxes are sent in the
+// order their rows were first listed (a row shown first under a search comes first).
 class OpeningStockController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -53,8 +55,10 @@ private:
     LiveQuery<std::vector<Product>>* m_live = nullptr;
     QString m_search;
     QHash<qint64, QString> m_texts;
-    std::vector<qint64> m_order; // products in the order their boxes were first typed in
-    QHash<qint64, QPair<QString, QString>> m_requestIds; // product → (text sent, request id)
+    // Notes the first time a product's row is listed: the boxes are sent in that order.
+    void noteShown(qint64 productId) const;
+    mutable std::vector<qint64> m_order;
+    mutable QSet<qint64> m_shownOnce;
     QSet<qint64> m_sent;
 };
 

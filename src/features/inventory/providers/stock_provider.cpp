@@ -280,8 +280,9 @@ QString StockAdjustmentListController::dateText(const QVariant& date)
 
 StockMovementListController::StockMovementListController(QObject* parent) : QObject(parent)
 {
-    m_live = stockMovementsStreamProvider(std::nullopt, this);
-    connect(m_live, &LiveQueryBase::changed, this, [this] { setRows(m_live->value()); });
+    m_live = StockRepository::forCurrentDatabase().watchFoldedMovements(this);
+    // The rows come folded from the worker and are moved in, not copied.
+    m_live->setDeliveryHook([this](FoldedMovements&& v) { setFolded(std::move(v)); });
 }
 
 bool StockMovementListController::loading() const
@@ -296,11 +297,18 @@ QString StockMovementListController::loadError() const
 
 void StockMovementListController::setRows(std::vector<StockMovement> rows)
 {
-    m_rows = std::move(rows);
-    m_folded.clear();
-    m_folded.reserve(m_rows.size());
-    for (const StockMovement& m : m_rows)
-        m_folded.push_back(m.productName.toLower() + u'\n' + m.referenceNo.toLower());
+    FoldedMovements v;
+    v.folded.reserve(rows.size());
+    for (const StockMovement& m : rows)
+        v.folded.push_back(StockRepository::foldedMovementText(m));
+    v.rows = std::move(rows);
+    setFolded(std::move(v));
+}
+
+void StockMovementListController::setFolded(FoldedMovements v)
+{
+    m_rows = std::move(v.rows);
+    m_folded = std::move(v.folded);
     m_lastNeedle.clear();
     refilter();
 }
@@ -336,6 +344,15 @@ void StockMovementListController::refilter()
     emit rowsChanged();
 }
 
+bool StockMovementListController::knowsStockFigures(const StockMovement& m)
+{
+    // The server's change log brings a movement without the stock around it: the row
+    // pulled from it holds 0 and 0, which would read as "the stock was 0". A movement
+    // made here (and one made here and linked to the server's since) keeps its own.
+    const bool pulled = m.remoteId && !m.remoteId->isEmpty();
+    return !(pulled && m.stockBefore == 0 && m.stockAfter == 0);
+}
+
 std::pair<QString, QString> StockMovementListController::look(const StockMovement& m)
 {
     const double d = m.stockAfter - m.stockBefore;
@@ -365,9 +382,10 @@ QVariantMap StockMovementListController::row(int index) const
     const StockMovement& m = m_rows[size_t(m_shown[size_t(index)])];
     // The sign is the look's: rows pulled from the server may carry a signed quantity.
     const auto [sign, tone] = look(m);
+    const bool figures = knowsStockFigures(m);
     return {{u"productName"_s, m.productName}, {u"reference"_s, referenceLabel(m.referenceType) + u": "_s + m.referenceNo},
         {u"date"_s, m.date.toString(u"dd-MM-yyyy H:mm"_s)}, {u"quantity"_s, sign + Fmt::qty(std::fabs(m.quantity))}, {u"tone"_s, tone},
-        {u"before"_s, Fmt::qty(m.stockBefore)}, {u"after"_s, Fmt::qty(m.stockAfter)}};
+        {u"before"_s, figures ? Fmt::qty(m.stockBefore) : u"—"_s}, {u"after"_s, figures ? Fmt::qty(m.stockAfter) : u"—"_s}};
 }
 
 } // namespace brovan

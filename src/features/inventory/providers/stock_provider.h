@@ -117,7 +117,8 @@ private:
 };
 
 // The movement list of every product with its filter. The texts searched are folded
-// once per delivery, so a keystroke only scans them.
+// on the database's worker with each delivery, so the interface thread only filters,
+// and a keystroke only scans them.
 class StockMovementListController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -142,8 +143,13 @@ public:
     // The look of a movement: its sign and colour name.
     static std::pair<QString, QString> look(const StockMovement& m);
     static QString referenceLabel(const QString& type);
-    // Rows and their folded texts, and the filter over them (also for the benchmark).
+    // False for a movement pulled from the server, which carries no stock before and
+    // after it: the list shows "—" there instead of two zeros.
+    static bool knowsStockFigures(const StockMovement& m);
+    // Rows and their folded texts, and the filter over them (also for the benchmark):
+    // setRows folds here, setFolded takes what the worker folded (a delivery).
     void setRows(std::vector<StockMovement> rows);
+    void setFolded(FoldedMovements v);
     const std::vector<int>& shown() const { return m_shown; }
 
 signals:
@@ -151,7 +157,7 @@ signals:
 
 private:
     void refilter();
-    LiveQuery<std::vector<StockMovement>>* m_live = nullptr;
+    LiveQuery<FoldedMovements>* m_live = nullptr;
     std::vector<StockMovement> m_rows;
     std::vector<QString> m_folded; // product name and reference, lower case, per row
     std::vector<int> m_shown;

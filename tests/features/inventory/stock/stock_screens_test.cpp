@@ -113,6 +113,69 @@ TEST_F(StockScreensTest, OpeningStockLandsEachMovementOnceAfterAFailedPost)
     EXPECT_EQ(posts.load(), 5);
 }
 
+// The screen closes while its posts run: the rest still go, the sync after them runs,
+// and a box whose answer was lost keeps its request id for a screen opened later, so
+// the server recognises it instead of booking it twice.
+TEST_F(StockScreensTest, OpeningStockPostsOutliveTheirScreen)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), b = product(u"Bread"_s, u"srv-b"_s, 0),
+                 c = product(u"Cola"_s, u"srv-c"_s, 0);
+    // The server has them too, so the forced sync keeps them.
+    for (const char* id : {"srv-a", "srv-b", "srv-c"})
+        standIn.seedWrite("/inventory/products", id, QJsonObject{{u"name"_s, QString::fromLatin1(id)}});
+    std::atomic<int> posts{0};
+    standIn.setFaultPlan([&posts](const test::RecordedRequest& r, const std::string& path) {
+        using D = test::SyncStandIn::FaultDecision;
+        if (r.method != "POST" || path != "/inventory/stock-movements")
+            return D{};
+        if (++posts == 2)
+            return D{D::Kind::DropAfter, 0, {}, 0}; // booked, the answer lost
+        return D{};
+    });
+    QSignalSpy syncs(&syncControllerProvider(), &SyncController::runFinished);
+    auto screen = std::make_unique<OpeningStockController>();
+    ASSERT_TRUE(test::spinUntil([&] { return !screen->loading(); }));
+    for (const auto& [id, text] : {std::pair{a, u"1"_s}, std::pair{b, u"2"_s}, std::pair{c, u"3"_s}})
+        screen->setQuantity(id, text);
+    auto save = screen->saveAsync(); // runs up to the first post, whose answer is still to come
+    screen.reset();
+    wait(std::move(save));
+    EXPECT_EQ(posts.load(), 3) << "the posts after the closing went too";
+    EXPECT_EQ(movementsPosted().size(), 3u);
+    EXPECT_TRUE(test::spinUntil([&] { return syncs.size() > 0; })) << "the forced sync ran";
+
+    OpeningStockController reopened;
+    ASSERT_TRUE(test::spinUntil([&] { return !reopened.loading(); }));
+    EXPECT_FALSE(reopened.busy());
+    reopened.setQuantity(b, u"2"_s);
+    QSignalSpy notice(&reopened, &FormController::notice);
+    EXPECT_TRUE(wait(reopened.saveAsync())) << notices(notice).join(u" | "_s).toStdString();
+    EXPECT_EQ(posts.load(), 4);
+    EXPECT_EQ(movementsPosted().size(), 3u) << "the lost answer's movement is not booked twice";
+}
+
+// The boxes go in the order their rows were first listed, whatever order they were
+// typed in; a row first listed under a search comes before the rows listed after it.
+TEST_F(StockScreensTest, OpeningStockPostsInTheOrderRowsWereFirstListed)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), b = product(u"Bread"_s, u"srv-b"_s, 0),
+                 c = product(u"Cola"_s, u"srv-c"_s, 0);
+    OpeningStockController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+    ctl.setSearch(u"co"_s);
+    ASSERT_EQ(ctl.rows().size(), 1);
+    ctl.setSearch(QString());
+    ASSERT_EQ(ctl.rows().size(), 3);
+    ctl.setQuantity(b, u"2"_s);
+    ctl.setQuantity(a, u"1"_s);
+    ctl.setQuantity(c, u"3"_s);
+    ASSERT_TRUE(wait(ctl.saveAsync()));
+    QStringList order;
+    for (const QJsonObject& m : movementsPosted())
+        order << m.value(u"productId"_s).toString();
+    EXPECT_EQ(order, (QStringList{u"srv-c"_s, u"srv-a"_s, u"srv-b"_s}));
+}
+
 TEST_F(StockScreensTest, OpeningStockRefusesBeforeSendingAnything)
 {
     const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), local = product(u"Local"_s, std::nullopt, 0);
@@ -270,6 +333,13 @@ TEST_F(StockScreensTest, BatchFormChecks)
         EXPECT_FALSE(wait(form.submitAsync(napa, u"B"_s, QString::fromLatin1(bad), {}, {}, {}, {})));
     EXPECT_EQ(notices(notice), (QStringList{u"Select a product"_s, u"Enter the batch number"_s, u"Enter a valid quantity"_s,
                                    u"Enter a valid quantity"_s, u"Enter a valid quantity"_s, u"Enter a valid quantity"_s}));
+    notice.clear();
+    EXPECT_FALSE(wait(form.submitAsync(napa, u"B"_s, u"1"_s, u"-2.5"_s, {}, {}, {})));
+    EXPECT_EQ(notices(notice), QStringList{u"Enter a purchase rate of 0 or more"_s}) << "stored here, never sent";
+    grantOnly({u"inventory.stock.view"_s});
+    EXPECT_FALSE(wait(form.submitAsync(napa, u"B"_s, u"1"_s, {}, {}, {}, {})));
+    EXPECT_EQ(value(u"SELECT count(*) FROM batches"_s).toInt(), 0);
+    grantOnly({u"pharmacy.batch.manage"_s});
     EXPECT_TRUE(wait(form.submitAsync(napa, u" B-7 "_s, u"12"_s, u"x"_s, u"  "_s, {}, QDate(2027, 5, 1))));
     EXPECT_EQ(value(u"SELECT batch_number || '|' || received_qty || '|' || purchase_rate || '|' || notes FROM batches"_s).toString(),
         u"B-7|12.0|0.0|"_s);

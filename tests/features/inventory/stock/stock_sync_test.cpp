@@ -112,6 +112,35 @@ TEST_F(StockSyncTest, AReStatusMadeBeforeTheFirstPushSurvivesThePull)
     EXPECT_EQ(scalar(u"SELECT status || ' ' || count(*) FROM batches"_s).toString(), u"recalled 1"_s);
 }
 
+// The CREATE reached the server but its answer was lost; the batch is deleted here
+// before the retry. The retry settles the CREATE, and then the draw made on the batch
+// and the DELETE go with the id the retry brought, instead of waiting for a row that is
+// gone.
+TEST_F(StockSyncTest, ABatchDeletedAfterALostCreateAnswerIsDeletedThereWithItsDraws)
+{
+    const qint64 p = exec(u"INSERT INTO products (name, remote_id) VALUES ('Napa', 'srv-napa')"_s);
+    BatchRepository repo(*db);
+    const qint64 batch = wait(repo.createBatch(NewBatch{p, u"Napa"_s, u"B-1"_s, {}, {}, 4, 0, {}}));
+    EXPECT_DOUBLE_EQ(wait(db->transaction([=](DbConnection& c) { return BatchRepository::consumeFromBatches(c, p, 3); })), 0);
+    SyncStandIn::Fault lost{"POST", "/inventory/batches", 0, {}, 0, true};
+    standIn.inject(lost);
+    push();
+    const auto created = standIn.records("/inventory/batches");
+    ASSERT_EQ(created.size(), 1u) << "the server holds the batch";
+    ASSERT_TRUE(remoteOf(u"batches"_s, batch).isEmpty()) << "the answer was lost";
+
+    EXPECT_EQ(wait(repo.deleteBatch(batch)), 1);
+    settle();
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0)
+        << scalar(u"SELECT group_concat(entity_type || ' ' || operation || ': ' || ifnull(last_error, ''), '; ') "
+                  u"FROM sync_queues WHERE is_synced = 0"_s).toString().toStdString();
+    EXPECT_TRUE(standIn.records("/inventory/batches").empty()) << "deleted on the server";
+    const auto draws = standIn.records("/inventory/batches/consume");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].body.value(u"items"_s).toArray(),
+        (QJsonArray{QJsonObject{{u"batchId"_s, QString::fromStdString(created[0].id)}, {u"take"_s, 3}}}));
+}
+
 // A server batch with every field set comes home; a re-status here changes the
 // server's record in its status alone.
 TEST_F(StockSyncTest, BatchStatusRoundTrip)
