@@ -147,10 +147,10 @@ void BM_MovementDeliveryFolded(benchmark::State& state)
 {
     stockEnv();
     StockMovementListController ctl;
-    const FoldedMovements folded = wait(stockEnv().db->run(&StockRepository::foldedMovements));
     ctl.search(u"inv-12"_s);
     for (auto _ : state) {
-        FoldedMovements copy = folded;
+        // Read afresh each time, as a delivery comes: the rows it replaces are freed.
+        FoldedMovements copy = wait(stockEnv().db->run(&StockRepository::foldedMovements));
         const auto start = std::chrono::steady_clock::now();
         ctl.setFolded(std::move(copy));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

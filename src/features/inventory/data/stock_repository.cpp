@@ -86,18 +86,26 @@ LiveQuery<std::vector<StockMovement>>* StockRepository::watchMovements(std::opti
     return m_db->watch(StockMovementsTable(), u"ORDER BY date DESC, id DESC"_s, {}, parent);
 }
 
-QString StockRepository::foldedMovementText(const StockMovement& m)
+void FoldedMovements::append(StockMovement m)
 {
-    return m.productName.toLower() + u'\n' + m.referenceNo.toLower();
+    folded += m.productName.toLower();
+    folded += u'\n';
+    folded += m.referenceNo.toLower();
+    // The separator closes the text: a search never runs from one row into the next.
+    folded += u'\n';
+    ends.push_back(folded.size());
+    rows.push_back(std::move(m));
 }
 
 FoldedMovements StockRepository::foldedMovements(DbConnection& c)
 {
+    std::vector<StockMovement> rows = c.select(StockMovementsTable(), u"ORDER BY date DESC, id DESC"_s);
     FoldedMovements out;
-    out.rows = c.select(StockMovementsTable(), u"ORDER BY date DESC, id DESC"_s);
-    out.folded.reserve(out.rows.size());
-    for (const StockMovement& m : out.rows)
-        out.folded.push_back(foldedMovementText(m));
+    out.rows.reserve(rows.size());
+    out.ends.reserve(rows.size());
+    out.folded.reserve(qsizetype(rows.size()) * 32);
+    for (StockMovement& m : rows)
+        out.append(std::move(m));
     return out;
 }
 

@@ -29,9 +29,20 @@ struct AdjustmentItem {
 // 0), one movement per line and the outbox row.
 // Every movement, newest first, with the texts the movement list searches (product
 // name and reference number, lower case), folded where the rows are read.
+// The texts lie end to end in one string, so that a search reads memory in order
+// rather than a string per row scattered over the heap.
 struct FoldedMovements {
     std::vector<StockMovement> rows;
-    std::vector<QString> folded; // one per row
+    QString folded; // every row's text, in row order
+    std::vector<qsizetype> ends; // where each row's text ends in it
+
+    // Appends a row with its text.
+    void append(StockMovement m);
+    QStringView text(size_t row) const
+    {
+        const qsizetype from = row ? ends[row - 1] : 0;
+        return QStringView(folded).mid(from, ends[row] - from);
+    }
 };
 
 class StockRepository {
@@ -55,7 +66,6 @@ public:
     // so that a delivery of a long ledger costs the interface thread only the filter.
     LiveQuery<FoldedMovements>* watchFoldedMovements(QObject* parent) const;
     static FoldedMovements foldedMovements(DbConnection& c);
-    static QString foldedMovementText(const StockMovement& m);
 
     // The reason word as the server knows it.
     static QString serverReason(const QString& reason);

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QThreadPool>
+#include <utility>
 #include <algorithm>
 #include <cmath>
 
@@ -298,17 +300,19 @@ QString StockMovementListController::loadError() const
 void StockMovementListController::setRows(std::vector<StockMovement> rows)
 {
     FoldedMovements v;
-    v.folded.reserve(rows.size());
-    for (const StockMovement& m : rows)
-        v.folded.push_back(StockRepository::foldedMovementText(m));
-    v.rows = std::move(rows);
+    for (StockMovement& m : rows)
+        v.append(std::move(m));
     setFolded(std::move(v));
 }
 
 void StockMovementListController::setFolded(FoldedMovements v)
 {
-    m_rows = std::move(v.rows);
-    m_folded = std::move(v.folded);
+    // The rows of the last delivery are freed on a pool thread: a long ledger is a
+    // million strings, and freeing them here would cost the interface thread a frame.
+    // Handed over by a plain pointer: a shared one could lose its last owner here, on
+    // this thread, when the pool's copy is dropped first.
+    auto* old = new FoldedMovements(std::exchange(m_data, std::move(v)));
+    QThreadPool::globalInstance()->start([old] { delete old; });
     m_lastNeedle.clear();
     refilter();
 }
@@ -323,21 +327,35 @@ void StockMovementListController::refilter()
 {
     const QString needle = m_query.trimmed().toLower();
     // Typing on narrows the last result: only the rows it kept can still match.
-    const bool narrowing = !m_lastNeedle.isEmpty() && needle.contains(m_lastNeedle) && m_shown.size() <= m_rows.size();
+    const bool narrowing = !m_lastNeedle.isEmpty() && needle.contains(m_lastNeedle) && m_shown.size() <= m_data.rows.size();
     std::vector<int> next;
     if (needle.isEmpty()) {
-        next.resize(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i)
+        next.resize(m_data.rows.size());
+        for (size_t i = 0; i < m_data.rows.size(); ++i)
             next[i] = int(i);
     } else if (narrowing) {
         next.reserve(m_shown.size());
         for (int i : m_shown)
-            if (m_folded[size_t(i)].contains(needle))
+            if (m_data.text(size_t(i)).contains(needle))
                 next.push_back(i);
     } else {
-        for (size_t i = 0; i < m_folded.size(); ++i)
-            if (m_folded[i].contains(needle))
-                next.push_back(int(i));
+        if (needle.contains(u'\n')) {
+            for (size_t i = 0; i < m_data.rows.size(); ++i)
+                if (m_data.text(i).contains(needle))
+                    next.push_back(int(i));
+        } else {
+            // One search through all the texts end to end, each hit naming its row, is
+            // far cheaper than a search started per row. No hit spans two rows: each
+            // text ends in a line break, which the needle lacks.
+            const QStringView all(m_data.folded);
+            const auto& ends = m_data.ends;
+            auto row = ends.begin();
+            for (qsizetype at = all.indexOf(needle); at >= 0; at = all.indexOf(needle, at)) {
+                row = std::upper_bound(row, ends.end(), at);
+                next.push_back(int(row - ends.begin()));
+                at = *row;
+            }
+        }
     }
     m_shown = std::move(next);
     m_lastNeedle = needle;
@@ -379,7 +397,7 @@ QVariantMap StockMovementListController::row(int index) const
 {
     if (index < 0 || size_t(index) >= m_shown.size())
         return {};
-    const StockMovement& m = m_rows[size_t(m_shown[size_t(index)])];
+    const StockMovement& m = m_data.rows[size_t(m_shown[size_t(index)])];
     // The sign is the look's: rows pulled from the server may carry a signed quantity.
     const auto [sign, tone] = look(m);
     const bool figures = knowsStockFigures(m);

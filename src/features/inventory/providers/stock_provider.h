@@ -130,7 +130,7 @@ class StockMovementListController : public QObject {
 public:
     explicit StockMovementListController(QObject* parent = nullptr);
     int count() const { return int(m_shown.size()); }
-    int total() const { return int(m_rows.size()); }
+    int total() const { return int(m_data.rows.size()); }
     bool loading() const;
     QString loadError() const;
     QString query() const { return m_query; }
@@ -158,8 +158,7 @@ signals:
 private:
     void refilter();
     LiveQuery<FoldedMovements>* m_live = nullptr;
-    std::vector<StockMovement> m_rows;
-    std::vector<QString> m_folded; // product name and reference, lower case, per row
+    FoldedMovements m_data; // the rows and their searched texts, lower case
     std::vector<int> m_shown;
     QString m_query;
     QString m_lastNeedle;

@@ -79,7 +79,6 @@ TEST_F(StockLimitsTest, TheMovementFilterKeepsUpWithTypingOver200000Rows)
 {
     // Built in memory: what is measured is the controller's side, not the read.
     FoldedMovements delivery;
-    delivery.rows.reserve(200000);
     for (int i = 0; i < 200000; ++i) {
         StockMovement m;
         m.id = i + 1;
@@ -90,11 +89,8 @@ TEST_F(StockLimitsTest, TheMovementFilterKeepsUpWithTypingOver200000Rows)
         m.quantity = 1 + i % 5;
         m.stockBefore = 10;
         m.stockAfter = 9;
-        delivery.rows.push_back(m);
+        delivery.append(std::move(m));
     }
-    delivery.folded.reserve(delivery.rows.size());
-    for (const StockMovement& m : delivery.rows)
-        delivery.folded.push_back(StockRepository::foldedMovementText(m));
 
     StockMovementListController ctl;
     ctl.search(u"inv-12"_s);
