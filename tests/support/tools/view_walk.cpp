@@ -471,7 +471,12 @@ int main(int argc, char** argv)
             {"warehouse-edit", "stock.warehouses", controllerOf((WarehouseListController*)nullptr),
                 u"page.openEditor(ctl.row(0))"_s, {}},
             {"opening-typed", "stock.opening", controllerOf((OpeningStockController*)nullptr),
-                u"const rs = ctl.rows; for (let i = 0; i < Math.min(3, rs.length); ++i) ctl.setQuantity(rs[i].id, String(10 * (i + 1)) + (i === 1 ? '.5' : ''))"_s,
+                u"const rs = ctl.rows; for (let i = 0; i < Math.min(3, rs.length); ++i) ctl.setQuantity(rs[i].id, String(10 * (i + 1)) + (i === 1 ? '.5' : '')); "
+                u"ctl.search = 'a'; ctl.search = ''"_s,
+                {}},
+            {"opening-sent", "stock.opening", controllerOf((OpeningStockController*)nullptr),
+                u"const rs = ctl.rows; for (let i = 0; i < Math.min(2, rs.length); ++i) ctl.setQuantity(rs[i].id, String(12 * (i + 1))); "
+                u"ctl.save()"_s,
                 {}},
         };
         for (const QString& lang : languages) {

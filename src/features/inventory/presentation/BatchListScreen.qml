@@ -130,7 +130,7 @@ Page {
                             { label: qsTr("auto.expiry_date"), flex: 2 },
                             { label: qsTr("auto.status"), flex: 2 },
                             { label: qsTr("auto.quantity"), flex: 2, align: "right" },
-                            { label: qsTr("auto.action"), width: 60, align: "center" }
+                            { label: qsTr("auto.action"), width: 84, align: "center" }
                         ]
                         cellDelegate: Component {
                             Loader {
@@ -205,8 +205,10 @@ Page {
     AppDialog {
         id: actions
         property var batch: ({})
+        // A layout's own implicit width follows its content, which would squeeze the
+        // buttons into two rows: the dialog's width is set here instead.
+        width: Math.min(maxContentWidth, 500)
         contentItem: ColumnLayout {
-            implicitWidth: 460
             implicitHeight: actionText.implicitHeight + actionButtons.implicitHeight + 90
             spacing: 10
             Text {

@@ -263,8 +263,8 @@ Page {
     AppDialog {
         id: confirm
         property string text: ""
+        width: Math.min(maxContentWidth, 480)
         contentItem: ColumnLayout {
-            implicitWidth: 420
             implicitHeight: confirmBody.implicitHeight + 100
             spacing: 12
             Text { Layout.margins: 16; Layout.bottomMargin: 0; text: qsTr("auto.more_than_stock_q"); font.bold: true; font.pixelSize: AppTheme.subtitleSize; color: AppColors.foreground }

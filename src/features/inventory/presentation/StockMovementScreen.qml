@@ -103,6 +103,9 @@ Page {
                         }
                     }
                 }
+                // Takes the height the table would, so that the heading and the search
+                // stay at the top while the list loads or is empty.
+                Item { Layout.fillHeight: true; visible: ctl.loading || ctl.count === 0 }
             }
         }
     }

@@ -84,7 +84,7 @@ Page {
                             { label: qsTr("auto.name"), flex: 4 },
                             { label: qsTr("auto.location"), flex: 3 },
                             { label: qsTr("auto.status"), width: 70, align: "center" },
-                            { label: qsTr("auto.action"), width: 70, align: "center" }
+                            { label: qsTr("auto.action"), width: 84, align: "center" }
                         ]
                         cellDelegate: Component {
                             Loader {
@@ -146,10 +146,11 @@ Page {
     AppDialog {
         id: editor
         property int warehouseId: 0
+        // Set on the dialog: a layout's implicit width follows its content.
+        width: Math.min(maxContentWidth, 440)
         contentItem: ColumnLayout {
-            implicitWidth: 440
-            implicitHeight: 300
-            spacing: 12
+            implicitHeight: 340
+            spacing: 8
             Text {
                 Layout.margins: 16
                 Layout.bottomMargin: 0
@@ -158,7 +159,11 @@ Page {
                 font.pixelSize: AppTheme.subtitleSize
                 color: AppColors.foreground
             }
+            // The fields' own hints go as soon as they hold text (an edit opens them
+            // filled): each is named above it too.
+            Text { Layout.leftMargin: 16; Layout.topMargin: 4; text: qsTr("auto.name_required"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
             TextField { font.pixelSize: AppTheme.fieldSize; id: nameField; objectName: "warehouseName"; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16; placeholderText: qsTr("auto.name_required") }
+            Text { Layout.leftMargin: 16; Layout.topMargin: 4; text: qsTr("auto.address_location"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
             TextField { font.pixelSize: AppTheme.fieldSize; id: addressField; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16; placeholderText: qsTr("auto.address_location") }
             Switch { id: defaultSwitch; Layout.leftMargin: 12; text: qsTr("auto.default_warehouse") }
             RowLayout {

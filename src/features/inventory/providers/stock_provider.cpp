@@ -285,6 +285,9 @@ StockMovementListController::StockMovementListController(QObject* parent) : QObj
     m_live = StockRepository::forCurrentDatabase().watchFoldedMovements(this);
     // The rows come folded from the worker and are moved in, not copied.
     m_live->setDeliveryHook([this](FoldedMovements&& v) { setFolded(std::move(v)); });
+    // The hook runs before the query counts as ready; loading and errors are read
+    // again once it does.
+    connect(m_live, &LiveQueryBase::changed, this, &StockMovementListController::rowsChanged);
 }
 
 bool StockMovementListController::loading() const

@@ -278,20 +278,33 @@ TEST_F(StockScreensTest, MovementLooksAndTheFilter)
          u"stock_before, stock_after, date) VALUES (?, 'Lux Soap', 'out', 'invoice', 'INV-77', 3, 10, 7, ?), "
          u"(?, 'Oil', 'adjustment', 'adjustment', 'ADJ-XX-123', 1, 0, 0, ?)"_s,
         {p, QDateTime(QDate(2025, 3, 5), QTime(9, 7)).toSecsSinceEpoch(), p, QDateTime(QDate(2025, 3, 6), QTime(9, 7)).toSecsSinceEpoch()});
+    // One the change log brought: it carries no stock before and after.
+    exec(u"INSERT INTO stock_movements (remote_id, product_id, product_name, movement_type, reference_type, reference_no, "
+         u"quantity, stock_before, stock_after, date) VALUES ('srv-m1', ?, 'Rice', 'in', 'grn', 'GRN-5', 4, 0, 0, ?)"_s,
+        {p, QDateTime(QDate(2025, 3, 4), QTime(9, 7)).toSecsSinceEpoch()});
     StockMovementListController ctl;
-    ASSERT_TRUE(test::spinUntil([&] { return ctl.total() == 2; }));
+    std::vector<bool> loadingHeard; // what a view bound to "loading" reads at each change
+    QObject::connect(&ctl, &StockMovementListController::rowsChanged, &ctl, [&] { loadingHeard.push_back(ctl.loading()); });
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.total() == 3 && !loadingHeard.empty() && !loadingHeard.back(); }))
+        << "the view hears that loading ended";
     ctl.search(u"  lux "_s);
     ASSERT_EQ(ctl.count(), 1);
     const QVariantMap row = ctl.row(0);
     EXPECT_EQ(row.value(u"reference"_s).toString(), u"Sale: INV-77"_s);
     EXPECT_EQ(row.value(u"date"_s).toString(), u"05-03-2025 9:07"_s);
     EXPECT_EQ(row.value(u"quantity"_s).toString(), u"-3"_s);
+    EXPECT_EQ(row.value(u"before"_s).toString(), u"10"_s);
     ctl.search(u"adj-xx"_s);
-    EXPECT_EQ(ctl.count(), 1);
+    ASSERT_EQ(ctl.count(), 1);
+    EXPECT_EQ(ctl.row(0).value(u"after"_s).toString(), u"0"_s) << "made here: a real 0";
     ctl.search(u"adj-xxz"_s);
     EXPECT_EQ(ctl.count(), 0);
+    ctl.search(u"grn-5"_s);
+    ASSERT_EQ(ctl.count(), 1);
+    EXPECT_EQ(ctl.row(0).value(u"before"_s).toString(), u"—"_s) << "pulled: no figure, not 0";
+    EXPECT_EQ(ctl.row(0).value(u"after"_s).toString(), u"—"_s);
     ctl.search(QString());
-    EXPECT_EQ(ctl.count(), 2);
+    EXPECT_EQ(ctl.count(), 3);
 }
 
 TEST_F(StockScreensTest, BatchActionsNeedTheirPermissionAndShowFailures)
