@@ -9,8 +9,8 @@
 // Slack for a shared, loaded machine: each figure is the best of a few runs (the run
 // the machine disturbed least; the filter's is the median keystroke of a typed word),
 // and it may exceed the limit by half (kLoadSlack) before the test fails. A figure
-// that far over is a fault of the code, not of the load: on an idle machine the
-// figures are about 1x, 3 ms, 3 ms and 0.2 s.
+// that far over is a fault of the code, not of the load: on a lightly loaded machine
+// the figures are about 1.2x, 4 ms, 7 ms and 10 ms.
 // The raw writes the store is measured against, shared with the benchmark.
 #include "../../../../bench/stock_raw_writes.h"
 #include "features/inventory/catalogue_test_env.h"

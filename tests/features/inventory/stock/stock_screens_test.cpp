@@ -1,6 +1,7 @@
 // The stock screens' controllers on the process-wide database and the stand-in server:
 // opening stock posted exactly once per box however the posts fail, the kept
 // adjustment lines, the entry form's checks, and the batch and warehouse actions.
+#include "core/database/db_epoch.h"
 #include "core/database/db_seeds.h"
 #include "core/l10n/localization.h"
 #include "core/sync/sync_controller.h"
@@ -8,6 +9,7 @@
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/providers/batch_provider.h"
 #include "features/inventory/providers/opening_stock_controller.h"
+#include "features/inventory/providers/opening_stock_poster.h"
 #include "features/inventory/providers/stock_provider.h"
 #include "features/inventory/providers/warehouse_provider.h"
 
@@ -152,6 +154,19 @@ TEST_F(StockScreensTest, OpeningStockPostsOutliveTheirScreen)
     EXPECT_TRUE(wait(reopened.saveAsync())) << notices(notice).join(u" | "_s).toStdString();
     EXPECT_EQ(posts.load(), 4);
     EXPECT_EQ(movementsPosted().size(), 3u) << "the lost answer's movement is not booked twice";
+}
+
+// A kept request id names a local product: in another company's file the same id is
+// another product, whose post must not pass for the earlier one.
+TEST_F(StockScreensTest, OpeningStockRequestIdsGoWithTheDatabase)
+{
+    OpeningStockPoster& poster = OpeningStockPoster::instance();
+    const QString three = poster.requestIdFor(42, u"3"_s);
+    EXPECT_EQ(poster.requestIdFor(42, u"3"_s), three);
+    const QString four = poster.requestIdFor(42, u"4"_s);
+    EXPECT_NE(four, three) << "another quantity is another movement";
+    DbEpoch::advance();
+    EXPECT_NE(poster.requestIdFor(42, u"4"_s), four);
 }
 
 // The boxes go in the order their rows were first listed, whatever order they were
