@@ -6,7 +6,7 @@
 #include "core/l10n/localization.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
-#include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/stock/stock_test_env.h"
 #include "features/inventory/providers/batch_provider.h"
 #include "features/inventory/providers/opening_stock_controller.h"
 #include "features/inventory/providers/opening_stock_poster.h"
@@ -24,15 +24,8 @@ namespace brovan { namespace stock_screens_test {
 
 using test::wait;
 
-class StockScreensTest : public test::CatalogueTest {
+class StockScreensTest : public test::StockScreenTest {
 protected:
-    void SetUp() override
-    {
-        CatalogueTest::SetUp();
-        StockAdjustmentNotifier::instance().clear();
-        language = Localization::instance().language();
-        Localization::instance().setLanguage(u"en"_s);
-    }
     void TearDown() override
     {
         // A save that sent something started a forced sync: it ends before the database goes.
@@ -42,10 +35,8 @@ protected:
             test::spinFor(10);
             calm = syncControllerProvider().isSyncing() ? 0 : calm + 1;
         }
-        Localization::instance().setLanguage(language);
-        CatalogueTest::TearDown();
+        StockScreenTest::TearDown();
     }
-    QString language;
     std::vector<QJsonObject> movementsPosted()
     {
         std::vector<QJsonObject> out;

@@ -3,7 +3,7 @@
 // list does not know is shown as stored, the warehouse list's empty state and its
 // default badge, and the cancel of the "more than stock" question stores nothing.
 #include "core/l10n/localization.h"
-#include "features/inventory/catalogue_test_env.h"
+#include "features/inventory/stock/stock_test_env.h"
 #include "features/inventory/providers/stock_provider.h"
 #include "support/qml_harness.h"
 
@@ -17,23 +17,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test { namespace stock_views_test {
 
-class StockViews : public CatalogueTest {
+class StockViews : public StockScreenTest {
 protected:
-    void SetUp() override
-    {
-        CatalogueTest::SetUp();
-        StockAdjustmentNotifier::instance().clear();
-        language = Localization::instance().language();
-        Localization::instance().setLanguage(u"en"_s);
-    }
     void TearDown() override
     {
         root.reset();
         window.reset();
         engine.reset();
-        StockAdjustmentNotifier::instance().clear();
-        Localization::instance().setLanguage(language);
-        CatalogueTest::TearDown();
+        StockScreenTest::TearDown();
     }
     void show(const QString& type)
     {
@@ -94,7 +85,6 @@ protected:
         return nullptr;
     }
 
-    QString language;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QObject> root;
