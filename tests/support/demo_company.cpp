@@ -541,6 +541,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
         adjustment("adj-2", u"ADJ-NB-40378"_s, 3, "correction", 8, 9);
     }
     seedTargetSales(sync, today);
+    seedPurchases(sync, today);
     return counts;
 }
 
@@ -596,6 +597,46 @@ void DemoCompany::seedTargetSales(SyncStandIn& sync, QDate today)
                 {u"paidAmount"_s, QString::fromLatin1(s.status) == u"paid"_s ? s.total : s.total / 2},
                 {u"status"_s, QString::fromLatin1(s.status)},
                 {u"invoiceDate"_s, QDateTime(day, QTime(11, 30)).toString(Qt::ISODate)}});
+    }
+}
+
+// Purchase orders in each state the list colours, one with an expected date, and goods
+// received notes from the server (their return action opens at once).
+void DemoCompany::seedPurchases(SyncStandIn& sync, QDate today)
+{
+    struct Order {
+        const char* id;
+        int daysAgo;
+        int expectedIn; // 0: no expected date
+        const char* status;
+        int supplier;
+        double qty;
+        double price;
+    };
+    static const Order orders[] = {{"po-1", 20, 0, "completed", 1, 40, 118}, {"po-2", 9, 3, "approved", 2, 24, 255.5},
+        {"po-3", 6, 0, "cancelled", 3, 10, 90}, {"po-4", 2, 7, "pending", 1, 60, 42.25}, {"po-5", 1, 10, "draft", 4, 12, 610}};
+    int n = 0;
+    for (const Order& o : orders) {
+        ++n;
+        const double total = o.qty * o.price;
+        QJsonObject body{{u"orderNumber"_s, u"PO-NB-%1"_s.arg(3100 + n * 7)}, {u"contactId"_s, demoId("sup", o.supplier)},
+            {u"orderDate"_s, isoDay(today.addDays(-o.daysAgo))}, {u"subtotal"_s, total}, {u"discountAmount"_s, 0},
+            {u"taxAmount"_s, 0}, {u"totalAmount"_s, total}, {u"status"_s, QString::fromLatin1(o.status)},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, demoId("prd", n)}, {u"description"_s, u"Item %1"_s.arg(n)},
+                             {u"quantity"_s, o.qty}, {u"unitPrice"_s, o.price}}}}};
+        if (o.expectedIn > 0)
+            body.insert(u"expectedDeliveryDate"_s, isoDay(today.addDays(o.expectedIn)));
+        sync.seedWrite("/purchasing/purchase-orders", o.id, body);
+    }
+    static const char* const grnStatuses[] = {"received", "complete", "received"};
+    for (int g = 0; g < 3; ++g) {
+        const double qty = 12 + 6 * g, cost = 85 + 15 * g;
+        sync.seedWrite("/purchasing/grn", "grn-" + std::to_string(g + 1),
+            QJsonObject{{u"grnNumber"_s, u"GRN-NB-%1"_s.arg(5200 + g * 11)}, {u"contactId"_s, demoId("sup", g + 1)},
+                {u"receivedDate"_s, isoDay(today.addDays(-(12 - 4 * g)))}, {u"status"_s, QString::fromLatin1(grnStatuses[g])},
+                {u"totalAmount"_s, qty * cost}, {u"paidAmount"_s, 0},
+                {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, demoId("prd", g + 6)}, {u"description"_s, u"Item"_s},
+                                 {u"quantityReceived"_s, qty}, {u"unitCost"_s, cost}}}}});
     }
 }
 

@@ -39,6 +39,8 @@ public:
     static void seedPricing(SyncStandIn& sync, QDate today);
     // Sales invoices of this month and the last that count towards the targets.
     static void seedTargetSales(SyncStandIn& sync, QDate today);
+    // Purchase orders and goods received notes (part of seed).
+    static void seedPurchases(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

@@ -48,6 +48,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     // "stock_movements".
     mapCollection("/inventory/batches", "product_batches");
     mapCollection("/inventory/stock-movements", "stock_movements");
+    mapPurchases();
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
 
@@ -137,6 +138,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         return r;
     }
     std::optional<ScriptedResponse> fed = handleContacts(request, path);
+    if (!fed)
+        fed = handlePurchases(request, path);
     if (!fed)
         fed = handleFeed(request, path);
     if (!fed)

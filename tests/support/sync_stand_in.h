@@ -152,6 +152,10 @@ private:
     // ("/accounting/contacts?type="), the file import ("/data-import/contacts",
     // multipart) and the deletion of every contact of a kind ("/accounting/contacts/purge").
     std::optional<ScriptedResponse> handleContacts(const RecordedRequest& request, const std::string& path);
+    // Purchase orders and goods received notes (sync_stand_in_purchases.cpp): stored
+    // under the server's names, a note raising the stock of its products.
+    void mapPurchases();
+    std::optional<ScriptedResponse> handlePurchases(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {

@@ -331,8 +331,14 @@ std::optional<qint64> PayloadResolver::localContactIdFor(DbConnection& c, const 
         {u"CustomerPayment"_s, {u"customer_payments"_s, u"customer_id"_s}},
         {u"SupplierPayment"_s, {u"supplier_payments"_s, u"supplier_id"_s}},
     };
-    const auto it = columns.constFind(entityType);
-    if (it == columns.constEnd())
+    // A purchase order names its supplier (NULL when none was chosen): it waits for a
+    // supplier made offline like the documents above, instead of going without it.
+    static const QHash<QString, QPair<QString, QString>> purchaseOrderColumns{
+        {u"PurchaseOrder"_s, {u"purchase_orders"_s, u"supplier_id"_s}},
+    };
+    const auto& table = columns.contains(entityType) ? columns : purchaseOrderColumns;
+    const auto it = table.constFind(entityType);
+    if (it == table.constEnd())
         return std::nullopt;
     if (!c.tableExists(it->first) || !c.columnNames(it->first).contains(it->second))
         return std::nullopt;

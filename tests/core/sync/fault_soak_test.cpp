@@ -1,5 +1,6 @@
 // The fault soak: a seeded random sequence of offline creates, edits and deletes of
 // products, customers, invoices with lines, price lists, promotions and sales targets,
+// purchase orders and goods received notes,
 // interleaved with push runs, pulls, edits
 // made on the server by another device and one server reset at a step the seed chooses,
 // against the stand-in, which
@@ -22,6 +23,8 @@
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
 #include "features/inventory/data/warehouse_repository.h"
+#include "features/purchases/data/grn_repository.h"
+#include "features/purchases/data/purchase_order_repository.h"
 #include "features/sales/data/pricing_repository.h"
 #include "pull_test_env.h"
 
@@ -330,6 +333,53 @@ protected:
         m_madeAdjustments.insert(number);
     }
 
+    // --- purchases: orders made and deleted, goods received, through their stores ---
+    void purchaseStep(std::mt19937& rng, int op)
+    {
+        const auto products = rows(u"SELECT id, name, cost_price FROM products"_s);
+        const auto suppliers = rows(u"SELECT id FROM customers"_s);
+        if (op == 1) {
+            const auto found = pickRow(rng, u"SELECT id FROM purchase_orders"_s);
+            if (found)
+                write([id = found->value(u"id"_s).toLongLong()](DbConnection& c) { PurchaseOrderRepository::removeOrder(c, id); });
+            return;
+        }
+        if (products.empty())
+            return;
+        // Distinct products: a note never names one twice.
+        std::vector<SqlRow> picked;
+        std::set<qint64> seen;
+        for (int i = 0; i < std::uniform_int_distribution<int>(1, 3)(rng); ++i) {
+            const SqlRow p = pick(rng, products);
+            if (seen.insert(p.value(u"id"_s).toLongLong()).second)
+                picked.push_back(p);
+        }
+        if (op == 0) {
+            std::vector<PoCartItem> items;
+            for (const SqlRow& p : picked)
+                items.push_back(PoCartItem::make(p.value(u"id"_s).toLongLong(), p.value(u"name"_s).toString(), 2, 7.5));
+            const std::optional<qint64> supplier =
+                suppliers.empty() ? std::nullopt : std::optional<qint64>(pick(rng, suppliers).value(u"id"_s).toLongLong());
+            const auto header = PurchaseOrderService::header(u"PO"_s + QString::number(++m_next), QDateTime::currentDateTime(),
+                std::nullopt, supplier, 15.0 * double(items.size()), 0, 0, 15.0 * double(items.size()));
+            write([header, lines = PurchaseOrderService::lines(items)](DbConnection& c) {
+                PurchaseOrderRepository::writeOrder(c, header, lines);
+            });
+            return;
+        }
+        if (suppliers.empty())
+            return;
+        std::vector<GrnCartItem> items;
+        for (const SqlRow& p : picked)
+            items.push_back(GrnCartItem::make(p.value(u"id"_s).toLongLong(), p.value(u"name"_s).toString(),
+                p.value(u"cost_price"_s).toDouble())
+                                .copyWith(1 + double(items.size())));
+        const auto header = GoodsReceivedNotesCompanion::insert(
+            u"GRN"_s + QString::number(++m_next), pick(rng, suppliers).value(u"id"_s).toLongLong());
+        write([header, lines = GrnService::lines(items)](DbConnection& c) { GrnRepository::writeGrn(c, header, lines); });
+        ++m_madeGrns;
+    }
+
     // Another device renames a product on the server.
     void renameOnServer(std::mt19937& rng)
     {
@@ -406,6 +456,7 @@ protected:
     std::map<QString, std::pair<QString, qint64>> m_deletedRows;
     std::atomic<bool> m_faults{true};
     std::set<QString> m_madeBatches, m_deletedBatches, m_madeWarehouses, m_madeAdjustments;
+    int m_madeGrns = 0;
 };
 
 TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
@@ -454,6 +505,11 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             standIn.logReset();
         }
         const int op = std::uniform_int_distribution<int>(0, 111)(rng);
+        // One step in twelve is a purchase document's, drawn apart like stock control's.
+        if (std::uniform_int_distribution<int>(0, 11)(rng) == 0) {
+            purchaseStep(rng, std::uniform_int_distribution<int>(0, 2)(rng));
+            continue;
+        }
         // A fifth of the steps are stock control's, drawn apart so the rest keep their mix.
         if (std::uniform_int_distribution<int>(0, 4)(rng) == 0) {
             const int stockOp = std::uniform_int_distribution<int>(0, 5)(rng);
@@ -644,6 +700,38 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             EXPECT_TRUE(requestIds.insert(r.body.value(u"clientRequestId"_s).toString()).second) << "adjustment twice";
         EXPECT_LE(requestIds.size(), m_madeAdjustments.size());
         EXPECT_EQ(count(u"SELECT count(*) FROM (SELECT remote_id FROM stock_adjustments WHERE remote_id <> '' "
+                        u"GROUP BY remote_id HAVING count(*) > 1)"_s),
+            0);
+    }
+
+    // Purchases: every order here with a server id is on the server once, and the server
+    // holds no order that is not here (a deleted one is gone unless its DELETE is still
+    // queued); each note arrived once, naming its supplier and a product on every line.
+    {
+        std::set<QString> local, server;
+        for (const SqlRow& r : rows(u"SELECT remote_id FROM purchase_orders WHERE remote_id <> ''"_s))
+            EXPECT_TRUE(local.insert(r.value(u"remote_id"_s).toString()).second) << "an order stored twice here";
+        std::set<QString> requestIds;
+        for (const auto& r : standIn.records("/purchasing/purchase-orders")) {
+            EXPECT_TRUE(requestIds.insert(r.body.value(u"clientRequestId"_s).toString()).second) << "order twice";
+            server.insert(QString::fromStdString(r.id));
+        }
+        const int deletesQueued = count(
+            u"SELECT count(*) FROM sync_queues WHERE entity_type = 'PurchaseOrder' AND operation = 'DELETE' AND is_synced = 0"_s);
+        for (const QString& id : local)
+            EXPECT_TRUE(server.count(id)) << "order " << id.toStdString() << " is not on the server";
+        EXPECT_LE(server.size(), local.size() + size_t(deletesQueued)) << "orders deleted here are still on the server";
+        std::set<QString> grnIds;
+        for (const auto& r : standIn.records("/purchasing/grn")) {
+            EXPECT_TRUE(grnIds.insert(r.body.value(u"clientRequestId"_s).toString()).second) << "note twice";
+            EXPECT_TRUE(r.body.value(u"contactId"_s).isString()) << r.id;
+            for (const QJsonValue& line : r.body.value(u"items"_s).toArray()) {
+                EXPECT_TRUE(line.toObject().value(u"productId"_s).isString()) << r.id;
+                EXPECT_FALSE(line.toObject().contains(u"productLocalId"_s)) << r.id;
+            }
+        }
+        EXPECT_LE(grnIds.size(), size_t(m_madeGrns));
+        EXPECT_EQ(count(u"SELECT count(*) FROM (SELECT remote_id FROM goods_received_notes WHERE remote_id <> '' "
                         u"GROUP BY remote_id HAVING count(*) > 1)"_s),
             0);
     }

@@ -1,0 +1,118 @@
+#include "features/purchases/data/grn_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_error.h"
+#include "core/database/stock_ledger.h"
+#include "core/l10n/localization.h"
+#include "core/sync/sync_helpers.h"
+#include "core/utils/doc_number.h"
+#include "features/sales/data/invoice_repository.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+const QString kGrnType = u"GRN"_s;
+} // namespace
+
+QJsonObject GrnRepository::payload(DbConnection& c, const GoodsReceivedNote& header, const std::vector<GrnItem>& lines)
+{
+    QJsonObject p;
+    if (header.remoteId && !header.remoteId->isEmpty())
+        p.insert(u"remoteId"_s, *header.remoteId);
+    const auto contact = SyncHelpers::customerRemoteId(c, header.supplierId);
+    if (contact && !contact->isEmpty())
+        p.insert(u"contactId"_s, *contact);
+    p.insert(u"receivedDate"_s, InvoiceRepository::invoiceDateText(header.date));
+    if (header.notes)
+        p.insert(u"notes"_s, *header.notes);
+    QJsonArray items;
+    for (const GrnItem& l : lines) {
+        QJsonObject item;
+        const auto product = SyncHelpers::productRemoteId(c, l.productId);
+        if (product && !product->isEmpty())
+            item.insert(u"productId"_s, *product);
+        item.insert(u"productLocalId"_s, l.productId);
+        item.insert(u"description"_s, l.productName);
+        item.insert(u"quantityReceived"_s, l.receivedQty);
+        item.insert(u"unitCost"_s, l.unitCost);
+        items.append(item);
+    }
+    p.insert(u"items"_s, items);
+    return p;
+}
+
+qint64 GrnRepository::writeGrn(DbConnection& c, const GoodsReceivedNotesCompanion& header, const std::vector<GrnItemsCompanion>& lines)
+{
+    // A negative quantity would take goods out of stock through a movement "in".
+    for (const GrnItemsCompanion& line : lines)
+        if (line.receivedQty.present() && !(line.receivedQty.value() >= 0))
+            throw DatabaseError(DatabaseError::Kind::InvalidData,
+                Localization::instance().t(u"ui_purchases.received_qty_negative"_s,
+                    {{u"name"_s, line.productName.present() ? line.productName.value() : QString()}}));
+    return c.transaction([&](DbConnection& tx) {
+        const qint64 id = tx.insert(header);
+        const GoodsReceivedNote stored = tx.selectOne(GoodsReceivedNotesTable(), u"WHERE id = ?"_s, {id});
+        for (GrnItemsCompanion line : lines) {
+            line.grnId = id;
+            line.id = Value<qint64>::absent();
+            tx.insert(line);
+            const qint64 productId = line.productId.value();
+            const auto product = tx.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {productId});
+            if (!product)
+                throw DatabaseError(DatabaseError::Kind::NoRow,
+                    u"the note's product #"_s + QString::number(productId) + u" does not exist"_s);
+            if (!product->trackInventory)
+                continue;
+            StockLedger::apply(tx, u"in"_s, productId, product->name, stored.grnNo, u"grn"_s, line.receivedQty.value());
+        }
+        const std::vector<GrnItem> written = tx.select(GrnItemsTable(), u"WHERE grn_id = ? ORDER BY id"_s, {id});
+        SyncHelpers::enqueueCreate(tx, kGrnType, id, payload(tx, stored, written));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> GrnRepository::createGrnWithItems(GoodsReceivedNotesCompanion header, std::vector<GrnItemsCompanion> lines) const
+{
+    return m_db->transaction([header, lines](DbConnection& c) { return writeGrn(c, header, lines); });
+}
+
+QCoro::Task<std::vector<GrnItem>> GrnRepository::getItemsForGrn(qint64 grnId) const
+{
+    return m_db->select(GrnItemsTable(), u"WHERE grn_id = ? ORDER BY id"_s, {grnId});
+}
+
+LiveQuery<std::vector<GoodsReceivedNote>>* GrnRepository::watchGrns(QObject* parent) const
+{
+    return m_db->watch(GoodsReceivedNotesTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
+}
+
+double GrnService::total(const std::vector<GrnCartItem>& items)
+{
+    double sum = 0;
+    for (const GrnCartItem& l : items)
+        sum += l.total;
+    return sum;
+}
+
+std::vector<GrnItemsCompanion> GrnService::lines(const std::vector<GrnCartItem>& items)
+{
+    std::vector<GrnItemsCompanion> out;
+    out.reserve(items.size());
+    for (const GrnCartItem& l : items)
+        out.push_back(GrnItemsCompanion::insert(0, l.productId, l.productName, 1, l.receivedQty, l.unitCost, l.total));
+    return out;
+}
+
+QCoro::Task<qint64> GrnService::createGrn(std::vector<GrnCartItem> items, qint64 supplierId) const
+{
+    GoodsReceivedNotesCompanion rest;
+    rest.totalAmount = total(items);
+    return m_repository.createGrnWithItems(
+        GoodsReceivedNotesCompanion::insert(DocNumber::next(u"GRN"_s), supplierId, rest), lines(items));
+}
+
+} // namespace brovan

@@ -1,0 +1,141 @@
+#include "features/purchases/data/purchase_order_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/sync/sync_helpers.h"
+#include "core/utils/doc_number.h"
+#include "features/sales/data/invoice_repository.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+const QString kPurchaseOrderType = u"PurchaseOrder"_s;
+} // namespace
+
+QJsonObject PurchaseOrderRepository::payload(
+    DbConnection& c, const PurchaseOrder& header, const std::vector<PurchaseOrderItem>& lines)
+{
+    QJsonObject p;
+    if (header.remoteId && !header.remoteId->isEmpty())
+        p.insert(u"remoteId"_s, *header.remoteId);
+    const auto contact = SyncHelpers::customerRemoteId(c, header.supplierId);
+    if (contact && !contact->isEmpty())
+        p.insert(u"contactId"_s, *contact);
+    p.insert(u"orderDate"_s, InvoiceRepository::invoiceDateText(header.date));
+    if (header.expectedDate)
+        p.insert(u"expectedDeliveryDate"_s, InvoiceRepository::invoiceDateText(*header.expectedDate));
+    if (header.notes)
+        p.insert(u"notes"_s, *header.notes);
+    QJsonArray items;
+    for (const PurchaseOrderItem& l : lines) {
+        QJsonObject item;
+        const auto product = SyncHelpers::productRemoteId(c, l.productId);
+        if (product && !product->isEmpty())
+            item.insert(u"productId"_s, *product);
+        item.insert(u"description"_s, l.productName);
+        item.insert(u"quantity"_s, l.quantity);
+        item.insert(u"unitPrice"_s, l.unitPrice);
+        items.append(item);
+    }
+    p.insert(u"items"_s, items);
+    p.insert(u"subTotal"_s, header.subTotal);
+    p.insert(u"discount"_s, header.discount);
+    p.insert(u"tax"_s, header.tax);
+    p.insert(u"grandTotal"_s, header.grandTotal);
+    p.insert(u"status"_s, header.status);
+    return p;
+}
+
+qint64 PurchaseOrderRepository::writeOrder(
+    DbConnection& c, const PurchaseOrdersCompanion& header, const std::vector<PurchaseOrderItemsCompanion>& lines)
+{
+    return c.transaction([&](DbConnection& tx) {
+        const qint64 id = tx.insert(header);
+        std::vector<PurchaseOrderItem> written;
+        written.reserve(lines.size());
+        for (PurchaseOrderItemsCompanion line : lines) {
+            line.purchaseOrderId = id;
+            line.id = Value<qint64>::absent();
+            line.remoteId = Value<std::optional<QString>>::absent();
+            const qint64 lineId = tx.insert(line);
+            written.push_back(tx.selectOne(PurchaseOrderItemsTable(), u"WHERE id = ?"_s, {lineId}));
+        }
+        const PurchaseOrder stored = tx.selectOne(PurchaseOrdersTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(tx, kPurchaseOrderType, id, payload(tx, stored, written));
+        return id;
+    });
+}
+
+int PurchaseOrderRepository::removeOrder(DbConnection& c, qint64 orderId)
+{
+    return c.transaction([&](DbConnection& tx) {
+        const auto order = tx.selectOneOrNull(PurchaseOrdersTable(), u"WHERE id = ?"_s, {orderId});
+        if (!order)
+            return 0;
+        const auto lines = tx.select(PurchaseOrderItemsTable(), u"WHERE purchase_order_id = ? ORDER BY id"_s, {orderId});
+        // Built before the rows go: it names the server id when the order has one. An
+        // order that never left has its CREATE withdrawn instead of a DELETE queued.
+        SyncHelpers::enqueueDelete(tx, kPurchaseOrderType, orderId, payload(tx, *order, lines));
+        tx.execute(u"DELETE FROM purchase_order_items WHERE purchase_order_id = ?"_s, {orderId});
+        return tx.execute(u"DELETE FROM purchase_orders WHERE id = ?"_s, {orderId});
+    });
+}
+
+QCoro::Task<qint64> PurchaseOrderRepository::createOrderWithItems(
+    PurchaseOrdersCompanion header, std::vector<PurchaseOrderItemsCompanion> lines) const
+{
+    return m_db->transaction([header, lines](DbConnection& c) { return writeOrder(c, header, lines); });
+}
+
+QCoro::Task<int> PurchaseOrderRepository::deleteOrder(qint64 orderId) const
+{
+    return m_db->transaction([orderId](DbConnection& c) { return removeOrder(c, orderId); });
+}
+
+QCoro::Task<std::vector<PurchaseOrderItem>> PurchaseOrderRepository::getItems(qint64 orderId) const
+{
+    return m_db->select(PurchaseOrderItemsTable(), u"WHERE purchase_order_id = ? ORDER BY id"_s, {orderId});
+}
+
+LiveQuery<std::vector<PurchaseOrder>>* PurchaseOrderRepository::watchPurchaseOrders(QObject* parent) const
+{
+    return m_db->watch(PurchaseOrdersTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
+}
+
+PurchaseOrdersCompanion PurchaseOrderService::header(const QString& orderNo, const QDateTime& orderDate,
+    const std::optional<QDateTime>& expectedDate, std::optional<qint64> supplierId, double subTotal, double discount,
+    double tax, double grandTotal)
+{
+    PurchaseOrdersCompanion rest;
+    rest.supplierId = supplierId;
+    rest.date = orderDate;
+    rest.expectedDate = expectedDate;
+    rest.subTotal = subTotal;
+    rest.discount = discount;
+    rest.tax = tax;
+    rest.grandTotal = grandTotal;
+    return PurchaseOrdersCompanion::insert(orderNo, rest);
+}
+
+std::vector<PurchaseOrderItemsCompanion> PurchaseOrderService::lines(const std::vector<PoCartItem>& items)
+{
+    std::vector<PurchaseOrderItemsCompanion> out;
+    out.reserve(items.size());
+    for (const PoCartItem& l : items)
+        out.push_back(PurchaseOrderItemsCompanion::insert(0, l.productId, l.productName, l.quantity, l.unitPrice, l.total));
+    return out;
+}
+
+QCoro::Task<qint64> PurchaseOrderService::createOrder(QDateTime orderDate, std::optional<QDateTime> expectedDate,
+    std::vector<PoCartItem> items, std::optional<qint64> supplierId, double subTotal, double discount, double tax,
+    double grandTotal) const
+{
+    return m_repository.createOrderWithItems(
+        header(DocNumber::next(u"PO"_s), orderDate, expectedDate, supplierId, subTotal, discount, tax, grandTotal),
+        lines(items));
+}
+
+} // namespace brovan

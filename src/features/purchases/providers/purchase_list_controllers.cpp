@@ -1,0 +1,156 @@
+#include "features/purchases/providers/purchase_list_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/navigation/menu_registry.h"
+#include "core/utils/fmt.h"
+#include "features/purchases/domain/purchase_status.h"
+
+#include <QPointer>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+PurchaseOrderListController::PurchaseOrderListController(QObject* parent) : FormController(parent)
+{
+    m_live = PurchaseProviders::purchaseOrdersStreamProvider();
+    connect(m_live, &LiveQueryBase::changed, this, &PurchaseOrderListController::rowsChanged);
+    connect(m_live, &LiveQueryBase::errorChanged, this, &PurchaseOrderListController::rowsChanged);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &PurchaseOrderListController::accessChanged);
+}
+
+bool PurchaseOrderListController::canCreate() const
+{
+    return AccessControlProvider::instance().can(u"purchasing.po.create"_s);
+}
+
+QString PurchaseOrderListController::statusTone(const QString& status)
+{
+    if (status == u"approved"_s || status == u"received"_s || status == u"completed"_s)
+        return u"success"_s;
+    return status == u"cancelled"_s ? u"destructive"_s : u"warning"_s;
+}
+
+QString PurchaseOrderListController::dateText(const QDateTime& at)
+{
+    return at.isValid() ? at.toLocalTime().toString(u"dd-MM-yyyy"_s) : QString();
+}
+
+QVariantMap PurchaseOrderListController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    const PurchaseOrder& o = rows[size_t(index)];
+    return {{u"id"_s, o.id}, {u"orderNo"_s, o.orderNo}, {u"dateText"_s, dateText(o.date)},
+        {u"expectedText"_s, o.expectedDate ? dateText(*o.expectedDate) : u"—"_s}, {u"totalText"_s, Fmt::money(o.grandTotal)},
+        {u"synced"_s, o.isSynced}, {u"status"_s, o.status}, {u"statusLabel"_s, purchaseStatusLabel(o.status)},
+        {u"statusTone"_s, statusTone(o.status)}};
+}
+
+QString PurchaseOrderListController::confirmText(qint64 id) const
+{
+    for (const PurchaseOrder& o : m_live->value())
+        if (o.id == id)
+            return o.orderNo + u" — "_s + Fmt::money(o.grandTotal);
+    return {};
+}
+
+QVariantMap PurchaseOrderListController::newOrderScreen() const
+{
+    return ScreenResolver::instance().resolve(
+        ScreenSpec{u"CreatePurchaseOrderScreen"_s, {}}, t(u"auto.new_order"_s), t(u"auto.new_order"_s));
+}
+
+void PurchaseOrderListController::deleteOrder(qint64 id)
+{
+    deleteOrderAsync(id);
+}
+
+QCoro::Task<bool> PurchaseOrderListController::deleteOrderAsync(qint64 id)
+{
+    if (busy())
+        co_return false;
+    // The delete queues a server DELETE: viewers of the list may not.
+    if (!canDelete()) {
+        showError(t(u"ui_purchases.delete_needs_permission"_s));
+        co_return false;
+    }
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await PurchaseProviders::purchaseOrderRepositoryProvider().deleteOrder(id);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"ui_purchases.delete_order_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    co_return true;
+}
+
+void PurchaseOrderListController::retry()
+{
+    PurchaseProviders::invalidatePurchaseOrdersStream();
+}
+
+GrnListController::GrnListController(QObject* parent) : FormController(parent)
+{
+    m_live = PurchaseProviders::grnsStreamProvider();
+    connect(m_live, &LiveQueryBase::changed, this, &GrnListController::rowsChanged);
+    connect(m_live, &LiveQueryBase::errorChanged, this, &GrnListController::rowsChanged);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &GrnListController::accessChanged);
+}
+
+bool GrnListController::canCreate() const
+{
+    return AccessControlProvider::instance().can(u"purchasing.grn.create"_s);
+}
+
+QVariantMap GrnListController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    const GoodsReceivedNote& n = rows[size_t(index)];
+    return {{u"id"_s, n.id}, {u"grnNo"_s, n.grnNo}, {u"dateText"_s, PurchaseOrderListController::dateText(n.date)},
+        {u"status"_s, n.status}, {u"statusLabel"_s, purchaseStatusLabel(n.status)},
+        {u"remoteId"_s, n.remoteId.value_or(QString())}};
+}
+
+QVariantMap GrnListController::returnScreen(int index)
+{
+    const QString remoteId = row(index).value(u"remoteId"_s).toString();
+    if (remoteId.isEmpty()) {
+        showInfo(t(u"auto.sync_required_before_return"_s));
+        return {};
+    }
+    return ScreenResolver::instance().resolve(ScreenSpec{u"CreatePurchaseReturnScreen"_s, {{u"grnId"_s, remoteId}}},
+        t(u"auto.purchase_return"_s), t(u"auto.purchase_return"_s));
+}
+
+QVariantMap GrnListController::returnsListScreen() const
+{
+    return ScreenResolver::instance().resolve(ScreenSpec{u"PurchaseReturnsListScreen"_s, {}},
+        t(u"auto.purchase_return_list"_s), t(u"auto.purchase_return_list"_s));
+}
+
+QVariantMap GrnListController::newGrnScreen() const
+{
+    return ScreenResolver::instance().resolve(
+        ScreenSpec{u"CreateGrnScreen"_s, {}}, t(u"auto.new_grn"_s), t(u"auto.new_grn"_s));
+}
+
+void GrnListController::retry()
+{
+    PurchaseProviders::invalidateGrnsStream();
+}
+
+} // namespace brovan

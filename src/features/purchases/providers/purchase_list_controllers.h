@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/purchases/providers/purchase_providers.h"
+
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The purchase-order list: every local order, newest first, from the shared stream;
+// the delete of an order (asked first by the view) takes "purchasing.po.create", the
+// nearest key of the catalogue, and a failure is shown.
+class PurchaseOrderListController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY accessChanged)
+public:
+    explicit PurchaseOrderListController(QObject* parent = nullptr);
+    int count() const { return int(m_live->value().size()); }
+    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
+    QString loadError() const { return m_live->error(); }
+    bool canCreate() const;
+    bool canDelete() const { return canCreate(); }
+
+    // id, orderNo, dateText, expectedText ("—" when none), totalText, synced, status,
+    // statusLabel, statusTone ("success", "destructive" or "warning").
+    Q_INVOKABLE QVariantMap row(int index) const;
+    // The confirmation's text: order number — grand total.
+    Q_INVOKABLE QString confirmText(qint64 id) const;
+    // The new-order form, as the shell opens a screen ({url, properties}).
+    Q_INVOKABLE QVariantMap newOrderScreen() const;
+    Q_INVOKABLE void deleteOrder(qint64 id);
+    QCoro::Task<bool> deleteOrderAsync(qint64 id);
+    Q_INVOKABLE void retry();
+
+    // "approved", "received" and "completed" (exactly as stored) are success,
+    // "cancelled" destructive, every other text a warning.
+    static QString statusTone(const QString& status);
+    // Two-digit day "-" two-digit month "-" year, local time.
+    static QString dateText(const QDateTime& at);
+
+signals:
+    void rowsChanged();
+    void accessChanged();
+
+private:
+    LiveQuery<std::vector<PurchaseOrder>>* m_live = nullptr;
+};
+
+// The goods-received-note list: every local note, newest first; the return action is
+// open only for a note the server knows.
+class GrnListController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
+public:
+    explicit GrnListController(QObject* parent = nullptr);
+    int count() const { return int(m_live->value().size()); }
+    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
+    QString loadError() const { return m_live->error(); }
+    bool canCreate() const;
+
+    // id, grnNo, dateText, status, statusLabel, remoteId (empty until pushed).
+    Q_INVOKABLE QVariantMap row(int index) const;
+    // The return form for the note, as the shell opens a screen ({url, properties});
+    // empty, after the notice "auto.sync_required_before_return", while the note has
+    // no server id.
+    Q_INVOKABLE QVariantMap returnScreen(int index);
+    // The purchase returns list, as the shell opens a screen.
+    Q_INVOKABLE QVariantMap returnsListScreen() const;
+    Q_INVOKABLE QVariantMap newGrnScreen() const;
+    Q_INVOKABLE void retry();
+
+signals:
+    void rowsChanged();
+    void accessChanged();
+
+private:
+    LiveQuery<std::vector<GoodsReceivedNote>>* m_live = nullptr;
+};
+
+} // namespace brovan

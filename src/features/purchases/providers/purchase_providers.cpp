@@ -1,0 +1,57 @@
+#include "features/purchases/providers/purchase_providers.h"
+
+#include "core/database/database_provider.h"
+#include "core/database/shared_watch.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::PurchaseProviders {
+
+namespace {
+const QString kPurchaseOrders = u"purchaseOrders"_s;
+const QString kGrns = u"grns"_s;
+} // namespace
+
+PurchaseOrderRepository purchaseOrderRepositoryProvider()
+{
+    return PurchaseOrderRepository(databaseProvider());
+}
+
+PurchaseOrderService purchaseOrderServiceProvider()
+{
+    return PurchaseOrderService(purchaseOrderRepositoryProvider());
+}
+
+LiveQuery<std::vector<PurchaseOrder>>* purchaseOrdersStreamProvider()
+{
+    return sharedQuery(databaseProvider(), kPurchaseOrders,
+        [](QObject* parent) { return purchaseOrderRepositoryProvider().watchPurchaseOrders(parent); });
+}
+
+void invalidatePurchaseOrdersStream()
+{
+    refreshSharedQuery(databaseProvider(), kPurchaseOrders);
+}
+
+GrnRepository grnRepositoryProvider()
+{
+    return GrnRepository(databaseProvider());
+}
+
+GrnService grnServiceProvider()
+{
+    return GrnService(grnRepositoryProvider());
+}
+
+LiveQuery<std::vector<GoodsReceivedNote>>* grnsStreamProvider()
+{
+    return sharedQuery(
+        databaseProvider(), kGrns, [](QObject* parent) { return grnRepositoryProvider().watchGrns(parent); });
+}
+
+void invalidateGrnsStream()
+{
+    refreshSharedQuery(databaseProvider(), kGrns);
+}
+
+} // namespace brovan::PurchaseProviders

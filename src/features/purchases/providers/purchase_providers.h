@@ -1,0 +1,25 @@
+#pragma once
+
+#include "features/purchases/data/grn_repository.h"
+#include "features/purchases/data/purchase_order_repository.h"
+
+namespace brovan {
+
+// The purchase orders and goods received notes of the process-wide database. Each
+// stream is one live query shared by every reader for the life of that database; a
+// list's retry runs it again (invalidate…), making none.
+namespace PurchaseProviders {
+
+PurchaseOrderRepository purchaseOrderRepositoryProvider();
+PurchaseOrderService purchaseOrderServiceProvider();
+LiveQuery<std::vector<PurchaseOrder>>* purchaseOrdersStreamProvider();
+void invalidatePurchaseOrdersStream();
+
+GrnRepository grnRepositoryProvider();
+GrnService grnServiceProvider();
+LiveQuery<std::vector<GoodsReceivedNote>>* grnsStreamProvider();
+void invalidateGrnsStream();
+
+} // namespace PurchaseProviders
+
+} // namespace brovan

@@ -1,0 +1,142 @@
+// Purchase orders and goods received notes against the stand-in server: made offline
+// for a supplier and products that are offline too, they wait for them and arrive
+// naming every one; after the note's push, the next stock pull agrees with this device.
+#include "core/sync/sync_test_env.h"
+#include "features/purchases/data/grn_repository.h"
+#include "features/purchases/data/purchase_order_repository.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace purchase_sync_test {
+
+using test::SyncStandIn;
+using test::wait;
+
+class PurchaseSyncTest : public test::SyncTest {
+protected:
+    qint64 offlineProduct(const QString& name, double stock)
+    {
+        return wait(db->transaction([=](DbConnection& c) {
+            c.execute(u"INSERT INTO products (name, current_stock, track_inventory) VALUES (?, ?, 1)"_s, {name, stock});
+            const qint64 id = c.lastInsertRowId();
+            SyncHelpers::enqueueCreate(c, u"Product"_s, id, QJsonObject{{u"name"_s, name}, {u"openingStock"_s, stock}});
+            return id;
+        }));
+    }
+    qint64 offlineSupplier(const QString& name)
+    {
+        return wait(db->transaction([=](DbConnection& c) {
+            c.execute(u"INSERT INTO customers (name, contact_type) VALUES (?, 'supplier')"_s, {name});
+            const qint64 id = c.lastInsertRowId();
+            SyncHelpers::enqueueCreate(c, u"Customer"_s, id, QJsonObject{{u"name"_s, name}, {u"contactType"_s, u"vendor"_s}});
+            return id;
+        }));
+    }
+    QString remoteOf(const QString& table, qint64 id)
+    {
+        return scalar(u"SELECT remote_id FROM "_s + table + u" WHERE id = ?"_s, {id}).toString();
+    }
+    double stockOf(qint64 id) { return scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {id}).toDouble(); }
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i) {
+            platform->clock->advanceSecs(400);
+            push(true);
+        }
+    }
+    static long long ordinal(const std::string& id) { return SyncStandIn::idOrdinal(id).second; }
+};
+
+TEST_F(PurchaseSyncTest, OfflineOrderAndNoteWaitForTheirSupplierAndProductsThenStockAgrees)
+{
+    const qint64 vendor = offlineSupplier(u"Karim Traders"_s);
+    const qint64 soap = offlineProduct(u"Soap"_s, 3);
+    const qint64 salt = offlineProduct(u"Salt"_s, 1);
+    const qint64 rice = exec(u"INSERT INTO products (name, current_stock, track_inventory, remote_id) VALUES ('Rice', 10, 1, 'prd-rice')"_s);
+    standIn.seedWrite("/inventory/products", "prd-rice", QJsonObject{{u"name"_s, u"Rice"_s}, {u"currentStock"_s, 10}});
+
+    wait(PurchaseOrderService(PurchaseOrderRepository(*db))
+            .createOrder(QDateTime::currentDateTime(), std::nullopt,
+                {PoCartItem::make(soap, u"Soap"_s, 4, 20), PoCartItem::make(rice, u"Rice"_s, 4, 20)}, vendor, 160, 0, 0, 160));
+    // Two lines of the same name and quantity: each must still name its own product.
+    wait(GrnService(GrnRepository(*db))
+            .createGrn({GrnCartItem::make(soap, u"Soap"_s, 20).copyWith(5), GrnCartItem::make(salt, u"Soap"_s, 9).copyWith(5),
+                           GrnCartItem::make(rice, u"Rice"_s, 50).copyWith(2)},
+                vendor));
+    EXPECT_DOUBLE_EQ(stockOf(soap), 8);
+
+    // The supplier's CREATE and a product's fail at first: neither document may go
+    // without them.
+    standIn.inject({"POST", "/accounting/contacts", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+    standIn.inject({"POST", "/inventory/products", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+    push();
+    EXPECT_TRUE(standIn.records("/purchasing/purchase-orders").empty());
+    EXPECT_TRUE(standIn.records("/purchasing/grn").empty());
+
+    settle();
+    const QString vendorId = remoteOf(u"customers"_s, vendor);
+    const QString soapId = remoteOf(u"products"_s, soap);
+    const QString saltId = remoteOf(u"products"_s, salt);
+    ASSERT_FALSE(vendorId.isEmpty());
+    ASSERT_FALSE(soapId.isEmpty());
+    ASSERT_FALSE(saltId.isEmpty());
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
+
+    const auto orders = standIn.records("/purchasing/purchase-orders");
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].body.value(u"contactId"_s).toString(), vendorId);
+    const QJsonArray poItems = orders[0].body.value(u"items"_s).toArray();
+    ASSERT_EQ(poItems.size(), 2);
+    EXPECT_EQ(poItems[0].toObject().value(u"productId"_s).toString(), soapId);
+    EXPECT_EQ(poItems[1].toObject().value(u"productId"_s).toString(), u"prd-rice"_s);
+
+    const auto notes = standIn.records("/purchasing/grn");
+    ASSERT_EQ(notes.size(), 1u);
+    const QJsonObject note = notes[0].body;
+    EXPECT_EQ(note.value(u"contactId"_s).toString(), vendorId);
+    const QJsonArray grnItems = note.value(u"items"_s).toArray();
+    ASSERT_EQ(grnItems.size(), 3);
+    const QStringList want{soapId, saltId, u"prd-rice"_s};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(grnItems[i].toObject().value(u"productId"_s).toString(), want[i]) << i;
+        EXPECT_FALSE(grnItems[i].toObject().contains(u"productLocalId"_s)) << "a local id never leaves the device";
+    }
+    // Arrived after what they name.
+    for (const auto& doc : {orders[0], notes[0]}) {
+        EXPECT_GT(ordinal(doc.id), ordinal(vendorId.toStdString()));
+        EXPECT_GT(ordinal(doc.id), ordinal(soapId.toStdString()));
+        EXPECT_GT(ordinal(doc.id), ordinal(saltId.toStdString()));
+    }
+    EXPECT_EQ(remoteOf(u"goods_received_notes"_s, 1), QString::fromStdString(notes[0].id));
+
+    // The server booked the same goods: its levels and this device's stock agree.
+    const double soapHere = stockOf(soap), saltHere = stockOf(salt), riceHere = stockOf(rice);
+    wait(service->pullStockLevels());
+    EXPECT_DOUBLE_EQ(stockOf(soap), soapHere);
+    EXPECT_DOUBLE_EQ(stockOf(salt), saltHere);
+    EXPECT_DOUBLE_EQ(stockOf(rice), riceHere);
+    EXPECT_DOUBLE_EQ(riceHere, 12);
+    const auto levels = standIn.rows("products");
+    EXPECT_DOUBLE_EQ(levels.at(soapId.toStdString()).value(u"current_stock"_s).toDouble(), 8);
+}
+
+TEST_F(PurchaseSyncTest, AProductDeletedHereBeforeItReachedTheServerDropsOnlyItsLine)
+{
+    const qint64 vendor = exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('K', 'supplier', 'srv-k')"_s);
+    const qint64 rice = exec(u"INSERT INTO products (name, track_inventory, remote_id) VALUES ('Rice', 1, 'prd-rice')"_s);
+    const qint64 ghost = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Ghost', 1)"_s);
+    wait(GrnService(GrnRepository(*db))
+            .createGrn({GrnCartItem::make(rice, u"Rice"_s, 5), GrnCartItem::make(ghost, u"Ghost"_s, 5)}, vendor));
+    exec(u"DELETE FROM products WHERE id = ?"_s, {ghost});
+    settle();
+    const auto notes = standIn.records("/purchasing/grn");
+    ASSERT_EQ(notes.size(), 1u);
+    const QJsonArray items = notes[0].body.value(u"items"_s).toArray();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].toObject().value(u"productId"_s).toString(), u"prd-rice"_s);
+}
+
+}} // namespace brovan::purchase_sync_test
