@@ -6,7 +6,7 @@
 #include "core/database/db_scope.h"
 #include "features/purchases/data/grn_repository.h"
 #include "main.h"
-#include "platform/platform.h"
+#include "bench_database.h"
 #include "bench_main.h"
 
 #include <QCoreApplication>
@@ -29,31 +29,12 @@ T waitGrn(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
-double medianOf(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double p95Of(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 95 / 100)];
-}
-
 struct GrnEnv {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
     GrnEnv()
     {
-        Platform::setDirectories(Directories::under(dir.path()));
-        Platform::directories().ensureExist();
-        Platform::setSecureStorage(std::make_shared<MemorySecureStorage>());
-        Platform::setPreferences(std::make_shared<MemoryPreferences>());
+        bench::prepareBenchPlatform(dir.path());
         setDbScopeInputsSource([] { return DbScopeInputs{u"https://bench.test/api"_s, u"grn"_s}; });
         db = std::make_unique<AppDatabase>();
         waitGrn(db->ensureOpen());
@@ -114,11 +95,11 @@ void BM_CreateGrnAgainstRaw(benchmark::State& state)
         waitGrn(env.db->run([serial](DbConnection& c) { writeRawNote(c, serial); }));
         rawMs.push_back(t.nsecsElapsed() / 1e6);
     }
-    state.counters["median_ms"] = medianOf(repoMs);
-    state.counters["raw_median_ms"] = medianOf(rawMs);
-    state.counters["p95_ms"] = p95Of(repoMs);
-    state.counters["raw_p95_ms"] = p95Of(rawMs);
-    state.counters["ratio_median"] = medianOf(repoMs) / std::max(1e-9, medianOf(rawMs));
+    state.counters["median_ms"] = bench::medianOf(repoMs);
+    state.counters["raw_median_ms"] = bench::medianOf(rawMs);
+    state.counters["p95_ms"] = bench::p95Of(repoMs);
+    state.counters["raw_p95_ms"] = bench::p95Of(rawMs);
+    state.counters["ratio_median"] = bench::medianOf(repoMs) / std::max(1e-9, bench::medianOf(rawMs));
 }
 BENCHMARK(BM_CreateGrnAgainstRaw)->Iterations(60)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "features/sales/providers/cart_notifier.h"
 #include "main.h"
 #include "platform/platform.h"
+#include "bench_database.h"
 #include "bench_main.h"
 
 #include <QCoreApplication>
@@ -32,23 +33,14 @@ T wait(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
-double p95(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 95 / 100)];
-}
+using bench::p95Of;
 
 struct SalesEnv {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
     SalesEnv()
     {
-        Platform::setDirectories(Directories::under(dir.path()));
-        Platform::directories().ensureExist();
-        Platform::setSecureStorage(std::make_shared<MemorySecureStorage>());
-        Platform::setPreferences(std::make_shared<MemoryPreferences>());
+        bench::prepareBenchPlatform(dir.path());
         setDbScopeInputsSource([] { return DbScopeInputs{u"https://bench.test/api"_s, u"sales"_s}; });
         db = std::make_unique<AppDatabase>();
         wait(db->ensureOpen());
@@ -118,19 +110,11 @@ void BM_CreateInvoiceAgainstRaw(benchmark::State& state)
         wait(env.db->run([serial](DbConnection& c) { writeRaw(c, serial); }));
         rawMs.push_back(t.nsecsElapsed() / 1e6);
     }
-    state.counters["p95_ms"] = p95(repoMs);
-    state.counters["raw_p95_ms"] = p95(rawMs);
-    state.counters["median_ms"] = [&] {
-        auto v = repoMs;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }();
-    state.counters["raw_median_ms"] = [&] {
-        auto v = rawMs;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }();
-    state.counters["ratio_p95"] = p95(repoMs) / std::max(1e-9, p95(rawMs));
+    state.counters["p95_ms"] = p95Of(repoMs);
+    state.counters["raw_p95_ms"] = p95Of(rawMs);
+    state.counters["median_ms"] = bench::medianOf(repoMs);
+    state.counters["raw_median_ms"] = bench::medianOf(rawMs);
+    state.counters["ratio_p95"] = p95Of(repoMs) / std::max(1e-9, p95Of(rawMs));
 }
 BENCHMARK(BM_CreateInvoiceAgainstRaw)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -186,7 +170,7 @@ void BM_CartLineChange(benchmark::State& state)
         ms.push_back(t.nsecsElapsed() / 1e6);
         ++k;
     }
-    state.counters["p95_ms"] = p95(ms);
+    state.counters["p95_ms"] = p95Of(ms);
     state.counters["promo"] = cart.state().promoDiscount();
 }
 BENCHMARK(BM_CartLineChange)->Iterations(2000)->Unit(benchmark::kMicrosecond);

@@ -353,8 +353,14 @@ void PayloadResolver::refreshContactFk(DbConnection& c, const SyncQueue& row, QJ
     if (!contactId)
         return;
     const Row contact = rowById(c, u"customers"_s, u"name, remote_id"_s, *contactId);
-    if (!contact.found())
+    if (!contact.found()) {
+        // A goods received note cannot go without its supplier: one deleted here before
+        // it ever reached the server leaves the note nothing to name, so it is refused
+        // at once (and listed) instead of being sent to a certain refusal again and again.
+        if (row.entityType == u"GRN"_s && SyncHelpers::isBlank(payload.value(u"contactId"_s)))
+            throw PushFailure(Localization::instance().t(u"ui_purchases.grn_supplier_gone"_s), true);
         return;
+    }
     if (missingRemote(contact.value(u"remote_id"_s)))
         throw DeferredOpException(u"contact \""_s + contact.value(u"name"_s).toString() + u"\" not yet synced — deferring "_s
                 + row.entityType + u" CREATE"_s,

@@ -244,6 +244,24 @@ std::optional<QString> SyncHelpers::samityMemberRemoteId(DbConnection& c, std::o
 std::optional<QString> SyncHelpers::samityLoanRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"samity_loans"_s, id); }
 std::optional<QString> SyncHelpers::samitySavingsAccountRemoteId(DbConnection& c, std::optional<qint64> id) { return remoteIdIn(c, u"samity_savings_accounts"_s, id); }
 
+QJsonObject SyncHelpers::documentPayloadHead(DbConnection& c, const std::optional<QString>& remoteId, std::optional<qint64> partyId)
+{
+    QJsonObject p;
+    if (remoteId && !remoteId->isEmpty())
+        p.insert(u"remoteId"_s, *remoteId);
+    const auto contact = customerRemoteId(c, partyId);
+    if (contact && !contact->isEmpty())
+        p.insert(u"contactId"_s, *contact);
+    return p;
+}
+
+void SyncHelpers::putProductRemoteId(DbConnection& c, QJsonObject& line, qint64 productId)
+{
+    const auto product = productRemoteId(c, productId);
+    if (product && !product->isEmpty())
+        line.insert(u"productId"_s, *product);
+}
+
 bool SyncHelpers::hasPendingUpload(DbConnection& c, const QStringList& entityTypes, qint64 localId, bool editsOnly)
 {
     if (entityTypes.isEmpty())

@@ -67,6 +67,12 @@ public:
     // The same for any table of the engine's own list (a table this file lacks gives none).
     static std::optional<QString> remoteIdIn(DbConnection& c, const QString& table, std::optional<qint64> localId);
 
+    // The start of a document's outbox payload: "remoteId" when the record has one, and
+    // "contactId" when its party has a server id (the push fills it in or waits later).
+    static QJsonObject documentPayloadHead(DbConnection& c, const std::optional<QString>& remoteId, std::optional<qint64> partyId);
+    // Sets "productId" of a payload line when the product has a server id.
+    static void putProductRemoteId(DbConnection& c, QJsonObject& line, qint64 productId);
+
     // An unsent outbox row (pending, syncing or failed) of one of the types for the id.
     // editsOnly: a queued CREATE does not count (see MapperContext::locate).
     static bool hasPendingUpload(DbConnection& c, const QStringList& entityTypes, qint64 localId, bool editsOnly = false);

@@ -19,6 +19,7 @@
 // replays it.
 
 #include "core/database/device_rows_aside.h"
+#include "core/l10n/localization.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
@@ -607,7 +608,9 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     const auto stuck = wait(service->stuckRows());
     EXPECT_EQ(wait(service->pendingCount()), int(stuck.size()));
     for (const auto& s : stuck)
-        EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s)) << s.text().toStdString();
+        EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s)
+            || s.error.contains(Localization::instance().t(u"ui_purchases.grn_supplier_gone"_s)))
+            << s.text().toStdString();
     // A record without a server id is still queued.
     for (const QString& table : {u"products"_s, u"customers"_s, u"invoices"_s, u"price_lists"_s, u"promotions"_s, u"sales_targets"_s})
         EXPECT_EQ(count(u"SELECT count(*) FROM "_s + table + u" t WHERE (t.remote_id IS NULL OR t.remote_id = '') AND "

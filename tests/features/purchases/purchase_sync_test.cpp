@@ -1,6 +1,7 @@
 // Purchase orders and goods received notes against the stand-in server: made offline
 // for a supplier and products that are offline too, they wait for them and arrive
 // naming every one; after the note's push, the next stock pull agrees with this device.
+#include "core/l10n/localization.h"
 #include "core/sync/sync_test_env.h"
 #include "features/purchases/data/grn_repository.h"
 #include "features/purchases/data/purchase_order_repository.h"
@@ -137,6 +138,20 @@ TEST_F(PurchaseSyncTest, AProductDeletedHereBeforeItReachedTheServerDropsOnlyIts
     const QJsonArray items = notes[0].body.value(u"items"_s).toArray();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].toObject().value(u"productId"_s).toString(), u"prd-rice"_s);
+}
+
+TEST_F(PurchaseSyncTest, ANoteWhoseSupplierWasDeletedBeforeItLeftIsRefusedAtOnce)
+{
+    const qint64 vendor = offlineSupplier(u"Gone Traders"_s);
+    const qint64 rice = exec(u"INSERT INTO products (name, track_inventory, remote_id) VALUES ('Rice', 1, 'prd-rice')"_s);
+    wait(GrnService(GrnRepository(*db)).createGrn({GrnCartItem::make(rice, u"Rice"_s, 5)}, vendor));
+    exec(u"DELETE FROM customers WHERE id = ?"_s, {vendor});
+    exec(u"DELETE FROM sync_queues WHERE entity_type = 'Customer'"_s); // its CREATE withdrawn with it
+    push();
+    EXPECT_EQ(standIn.createAttempts(), 0) << "nothing the server must refuse is sent";
+    const auto stuck = wait(service->stuckRows());
+    ASSERT_EQ(stuck.size(), 1u);
+    EXPECT_TRUE(stuck[0].error.contains(Localization::instance().t(u"ui_purchases.grn_supplier_gone"_s)));
 }
 
 }} // namespace brovan::purchase_sync_test

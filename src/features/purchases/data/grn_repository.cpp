@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
+#include "core/database/line_writes.h"
 #include "core/database/stock_ledger.h"
 #include "core/l10n/localization.h"
 #include "core/sync/sync_helpers.h"
@@ -20,21 +21,14 @@ const QString kGrnType = u"GRN"_s;
 
 QJsonObject GrnRepository::payload(DbConnection& c, const GoodsReceivedNote& header, const std::vector<GrnItem>& lines)
 {
-    QJsonObject p;
-    if (header.remoteId && !header.remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *header.remoteId);
-    const auto contact = SyncHelpers::customerRemoteId(c, header.supplierId);
-    if (contact && !contact->isEmpty())
-        p.insert(u"contactId"_s, *contact);
+    QJsonObject p = SyncHelpers::documentPayloadHead(c, header.remoteId, header.supplierId);
     p.insert(u"receivedDate"_s, InvoiceRepository::invoiceDateText(header.date));
     if (header.notes)
         p.insert(u"notes"_s, *header.notes);
     QJsonArray items;
     for (const GrnItem& l : lines) {
         QJsonObject item;
-        const auto product = SyncHelpers::productRemoteId(c, l.productId);
-        if (product && !product->isEmpty())
-            item.insert(u"productId"_s, *product);
+        SyncHelpers::putProductRemoteId(c, item, l.productId);
         item.insert(u"productLocalId"_s, l.productId);
         item.insert(u"description"_s, l.productName);
         item.insert(u"quantityReceived"_s, l.receivedQty);
@@ -55,21 +49,18 @@ qint64 GrnRepository::writeGrn(DbConnection& c, const GoodsReceivedNotesCompanio
                     {{u"name"_s, line.productName.present() ? line.productName.value() : QString()}}));
     return c.transaction([&](DbConnection& tx) {
         const qint64 id = tx.insert(header);
+        const std::vector<GrnItem> written
+            = insertLinesReadBack<GrnItemsTable>(tx, lines, [id](GrnItemsCompanion& l) { l.grnId = id; });
         const GoodsReceivedNote stored = tx.selectOne(GoodsReceivedNotesTable(), u"WHERE id = ?"_s, {id});
-        for (GrnItemsCompanion line : lines) {
-            line.grnId = id;
-            line.id = Value<qint64>::absent();
-            tx.insert(line);
-            const qint64 productId = line.productId.value();
-            const auto product = tx.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {productId});
+        for (const GrnItem& line : written) {
+            const auto product = tx.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {line.productId});
             if (!product)
                 throw DatabaseError(DatabaseError::Kind::NoRow,
-                    u"the note's product #"_s + QString::number(productId) + u" does not exist"_s);
+                    u"the note's product #"_s + QString::number(line.productId) + u" does not exist"_s);
             if (!product->trackInventory)
                 continue;
-            StockLedger::apply(tx, u"in"_s, productId, product->name, stored.grnNo, u"grn"_s, line.receivedQty.value());
+            StockLedger::apply(tx, u"in"_s, line.productId, product->name, stored.grnNo, u"grn"_s, line.receivedQty);
         }
-        const std::vector<GrnItem> written = tx.select(GrnItemsTable(), u"WHERE grn_id = ? ORDER BY id"_s, {id});
         SyncHelpers::enqueueCreate(tx, kGrnType, id, payload(tx, stored, written));
         return id;
     });

@@ -1,6 +1,7 @@
 #include "features/purchases/data/purchase_order_repository.h"
 
 #include "core/database/app_database.h"
+#include "core/database/line_writes.h"
 #include "core/sync/sync_helpers.h"
 #include "core/utils/doc_number.h"
 #include "features/sales/data/invoice_repository.h"
@@ -18,12 +19,7 @@ const QString kPurchaseOrderType = u"PurchaseOrder"_s;
 QJsonObject PurchaseOrderRepository::payload(
     DbConnection& c, const PurchaseOrder& header, const std::vector<PurchaseOrderItem>& lines)
 {
-    QJsonObject p;
-    if (header.remoteId && !header.remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *header.remoteId);
-    const auto contact = SyncHelpers::customerRemoteId(c, header.supplierId);
-    if (contact && !contact->isEmpty())
-        p.insert(u"contactId"_s, *contact);
+    QJsonObject p = SyncHelpers::documentPayloadHead(c, header.remoteId, header.supplierId);
     p.insert(u"orderDate"_s, InvoiceRepository::invoiceDateText(header.date));
     if (header.expectedDate)
         p.insert(u"expectedDeliveryDate"_s, InvoiceRepository::invoiceDateText(*header.expectedDate));
@@ -32,9 +28,7 @@ QJsonObject PurchaseOrderRepository::payload(
     QJsonArray items;
     for (const PurchaseOrderItem& l : lines) {
         QJsonObject item;
-        const auto product = SyncHelpers::productRemoteId(c, l.productId);
-        if (product && !product->isEmpty())
-            item.insert(u"productId"_s, *product);
+        SyncHelpers::putProductRemoteId(c, item, l.productId);
         item.insert(u"description"_s, l.productName);
         item.insert(u"quantity"_s, l.quantity);
         item.insert(u"unitPrice"_s, l.unitPrice);
@@ -54,15 +48,11 @@ qint64 PurchaseOrderRepository::writeOrder(
 {
     return c.transaction([&](DbConnection& tx) {
         const qint64 id = tx.insert(header);
-        std::vector<PurchaseOrderItem> written;
-        written.reserve(lines.size());
-        for (PurchaseOrderItemsCompanion line : lines) {
-            line.purchaseOrderId = id;
-            line.id = Value<qint64>::absent();
-            line.remoteId = Value<std::optional<QString>>::absent();
-            const qint64 lineId = tx.insert(line);
-            written.push_back(tx.selectOne(PurchaseOrderItemsTable(), u"WHERE id = ?"_s, {lineId}));
-        }
+        const std::vector<PurchaseOrderItem> written
+            = insertLinesReadBack<PurchaseOrderItemsTable>(tx, lines, [id](PurchaseOrderItemsCompanion& l) {
+                  l.purchaseOrderId = id;
+                  l.remoteId = Value<std::optional<QString>>::absent();
+              });
         const PurchaseOrder stored = tx.selectOne(PurchaseOrdersTable(), u"WHERE id = ?"_s, {id});
         SyncHelpers::enqueueCreate(tx, kPurchaseOrderType, id, payload(tx, stored, written));
         return id;

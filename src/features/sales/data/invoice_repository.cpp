@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
+#include "core/database/line_writes.h"
 #include "core/database/stock_ledger.h"
 #include "core/sync/sync_helpers.h"
 #include "core/utils/doc_number.h"
@@ -32,12 +33,7 @@ std::pair<QDateTime, QDateTime> InvoiceRepository::dayWindow(const QDateTime& da
 
 QJsonObject InvoiceRepository::payload(DbConnection& c, const Invoice& header, const std::vector<InvoiceItem>& lines)
 {
-    QJsonObject p;
-    if (header.remoteId && !header.remoteId->isEmpty())
-        p.insert(u"remoteId"_s, *header.remoteId);
-    const auto contact = SyncHelpers::customerRemoteId(c, header.customerId);
-    if (contact && !contact->isEmpty())
-        p.insert(u"contactId"_s, *contact);
+    QJsonObject p = SyncHelpers::documentPayloadHead(c, header.remoteId, header.customerId);
     p.insert(u"invoiceDate"_s, invoiceDateText(header.createdAt));
     if (header.currency)
         p.insert(u"currency"_s, *header.currency);
@@ -50,9 +46,7 @@ QJsonObject InvoiceRepository::payload(DbConnection& c, const Invoice& header, c
     for (size_t i = 0; i < lines.size(); ++i) {
         const InvoiceItem& l = lines[i];
         QJsonObject item;
-        const auto product = SyncHelpers::productRemoteId(c, l.productId);
-        if (product && !product->isEmpty())
-            item.insert(u"productId"_s, *product);
+        SyncHelpers::putProductRemoteId(c, item, l.productId);
         item.insert(u"description"_s, l.productName);
         item.insert(u"quantity"_s, l.quantity);
         item.insert(u"unitPrice"_s, l.unitPrice);
@@ -72,15 +66,10 @@ qint64 InvoiceRepository::writeInvoice(
 {
     return c.transaction([&](DbConnection& tx) {
         const qint64 id = tx.insert(header);
-        std::vector<InvoiceItem> written;
-        written.reserve(lines.size());
-        for (InvoiceItemsCompanion line : lines) {
-            line.invoiceId = id;
-            line.id = Value<qint64>::absent();
-            line.remoteId = Value<std::optional<QString>>::absent();
-            const qint64 lineId = tx.insert(line);
-            written.push_back(tx.selectOne(InvoiceItemsTable(), u"WHERE id = ?"_s, {lineId}));
-        }
+        const std::vector<InvoiceItem> written = insertLinesReadBack<InvoiceItemsTable>(tx, lines, [id](InvoiceItemsCompanion& l) {
+            l.invoiceId = id;
+            l.remoteId = Value<std::optional<QString>>::absent();
+        });
         const Invoice stored = tx.selectOne(InvoicesTable(), u"WHERE id = ?"_s, {id});
         for (const InvoiceItem& line : written) {
             const auto product = tx.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {line.productId});
