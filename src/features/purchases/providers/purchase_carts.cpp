@@ -1,0 +1,114 @@
+#include "features/purchases/providers/purchase_carts.h"
+
+#include "core/database/db_epoch.h"
+
+#include <algorithm>
+
+namespace brovan {
+
+double PoCartState::subTotal() const
+{
+    double sum = 0;
+    for (const PoCartItem& l : items)
+        sum += l.total;
+    return sum;
+}
+
+PoCartNotifier& PoCartNotifier::instance()
+{
+    static PoCartNotifier cart;
+    return cart;
+}
+
+PoCartNotifier::PoCartNotifier()
+{
+    // Local contact and product ids mean nothing in another company's file.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &PoCartNotifier::clear);
+}
+
+PoCartState PoCartNotifier::state() const
+{
+    const auto& s = m_cart.state();
+    PoCartState out{s.party, {}, s.discount, s.tax};
+    out.items.reserve(s.items.size());
+    for (const CartLine& l : s.items)
+        out.items.push_back(PoCartItem{l.productId, l.name, l.quantity, l.unitPrice, l.total});
+    return out;
+}
+
+void PoCartNotifier::announce(bool changedNow)
+{
+    if (changedNow)
+        emit changed();
+}
+
+void PoCartNotifier::setSupplier(const Customer& supplier) { announce(m_cart.setParty(supplier)); }
+void PoCartNotifier::addItemWithDetails(const Product& product, double quantity, double unitPrice)
+{
+    announce(m_cart.add(product, quantity, unitPrice));
+}
+void PoCartNotifier::updateQuantity(qint64 productId, double quantity) { announce(m_cart.updateQuantity(productId, quantity)); }
+void PoCartNotifier::updateUnitPrice(qint64 productId, double unitPrice) { announce(m_cart.updateUnitPrice(productId, unitPrice)); }
+void PoCartNotifier::removeProduct(qint64 productId) { announce(m_cart.removeProduct(productId)); }
+void PoCartNotifier::setDiscount(double discount) { announce(m_cart.setDiscount(discount)); }
+void PoCartNotifier::setTax(double tax) { announce(m_cart.setTax(tax)); }
+void PoCartNotifier::clear() { announce(m_cart.clear()); }
+
+double GrnCartState::grandTotal() const
+{
+    double sum = 0;
+    for (const GrnCartItem& l : items)
+        sum += l.total;
+    return sum;
+}
+
+GrnCartNotifier& GrnCartNotifier::instance()
+{
+    static GrnCartNotifier cart;
+    return cart;
+}
+
+GrnCartNotifier::GrnCartNotifier()
+{
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &GrnCartNotifier::clear);
+}
+
+void GrnCartNotifier::setSupplier(const Customer& supplier)
+{
+    m_state.selectedSupplier = supplier;
+    emit changed();
+}
+
+void GrnCartNotifier::addProduct(const Product& product)
+{
+    const bool there = std::any_of(
+        m_state.items.begin(), m_state.items.end(), [&](const GrnCartItem& l) { return l.productId == product.id; });
+    if (there)
+        return;
+    m_state.items.push_back(GrnCartItem::make(product.id, product.name, product.costPrice));
+    emit changed();
+}
+
+void GrnCartNotifier::updateQty(qint64 productId, double received)
+{
+    for (GrnCartItem& l : m_state.items)
+        if (l.productId == productId)
+            l = l.copyWith(received);
+    emit changed();
+}
+
+void GrnCartNotifier::removeProduct(qint64 productId)
+{
+    std::erase_if(m_state.items, [productId](const GrnCartItem& l) { return l.productId == productId; });
+    emit changed();
+}
+
+void GrnCartNotifier::clear()
+{
+    if (!m_state.selectedSupplier && m_state.items.empty())
+        return;
+    m_state = GrnCartState{};
+    emit changed();
+}
+
+} // namespace brovan
