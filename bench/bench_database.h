@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
 #include <QString>
 #include <algorithm>
 #include <memory>
@@ -48,6 +50,32 @@ inline double medianOf(std::vector<double> v)
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// A write through a repository against the same rows written raw, in turns in the same
+// run: writeThrough(serial) and writeRaw(serial) each do one write and wait for it. The
+// counters give both medians and 95th percentiles in milliseconds and their ratios.
+template <class Through, class Raw>
+void measureAgainstRaw(benchmark::State& state, Through writeThrough, Raw writeRaw)
+{
+    std::vector<double> throughMs, rawMs;
+    int serial = 0;
+    for (auto _ : state) {
+        ++serial;
+        QElapsedTimer t;
+        t.start();
+        writeThrough(serial);
+        throughMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        writeRaw(serial);
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["median_ms"] = medianOf(throughMs);
+    state.counters["raw_median_ms"] = medianOf(rawMs);
+    state.counters["p95_ms"] = p95Of(throughMs);
+    state.counters["raw_p95_ms"] = p95Of(rawMs);
+    state.counters["ratio_median"] = medianOf(throughMs) / std::max(1e-9, medianOf(rawMs));
+    state.counters["ratio_p95"] = p95Of(throughMs) / std::max(1e-9, p95Of(rawMs));
 }
 
 } // namespace brovan::bench

@@ -83,23 +83,13 @@ void BM_CreateGrnAgainstRaw(benchmark::State& state)
     GrnEnv env;
     GrnRepository repo(*env.db);
     const auto lines = noteLines();
-    std::vector<double> repoMs, rawMs;
-    int serial = 0;
-    for (auto _ : state) {
-        ++serial;
-        QElapsedTimer t;
-        t.start();
-        waitGrn(repo.createGrnWithItems(GoodsReceivedNotesCompanion::insert(u"GRN-B-"_s + QString::number(serial), 1), lines));
-        repoMs.push_back(t.nsecsElapsed() / 1e6);
-        t.restart();
-        waitGrn(env.db->run([serial](DbConnection& c) { writeRawNote(c, serial); }));
-        rawMs.push_back(t.nsecsElapsed() / 1e6);
-    }
-    state.counters["median_ms"] = bench::medianOf(repoMs);
-    state.counters["raw_median_ms"] = bench::medianOf(rawMs);
-    state.counters["p95_ms"] = bench::p95Of(repoMs);
-    state.counters["raw_p95_ms"] = bench::p95Of(rawMs);
-    state.counters["ratio_median"] = bench::medianOf(repoMs) / std::max(1e-9, bench::medianOf(rawMs));
+    bench::measureAgainstRaw(
+        state,
+        [&](int serial) {
+            waitGrn(repo.createGrnWithItems(
+                GoodsReceivedNotesCompanion::insert(u"GRN-B-"_s + QString::number(serial), 1), lines));
+        },
+        [&](int serial) { waitGrn(env.db->run([serial](DbConnection& c) { writeRawNote(c, serial); })); });
 }
 BENCHMARK(BM_CreateGrnAgainstRaw)->Iterations(60)->Unit(benchmark::kMillisecond);
 

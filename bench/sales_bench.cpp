@@ -97,24 +97,13 @@ void BM_CreateInvoiceAgainstRaw(benchmark::State& state)
     SalesEnv env;
     InvoiceRepository repo(*env.db);
     const auto lines = saleLines();
-    std::vector<double> repoMs, rawMs;
-    int serial = 0;
-    for (auto _ : state) {
-        ++serial;
-        QElapsedTimer t;
-        t.start();
-        wait(repo.createInvoiceWithItems(
-            InvoiceService::header(u"INV-B-"_s + QString::number(serial), std::nullopt, 1000, 0, 1000), lines));
-        repoMs.push_back(t.nsecsElapsed() / 1e6);
-        t.restart();
-        wait(env.db->run([serial](DbConnection& c) { writeRaw(c, serial); }));
-        rawMs.push_back(t.nsecsElapsed() / 1e6);
-    }
-    state.counters["p95_ms"] = p95Of(repoMs);
-    state.counters["raw_p95_ms"] = p95Of(rawMs);
-    state.counters["median_ms"] = bench::medianOf(repoMs);
-    state.counters["raw_median_ms"] = bench::medianOf(rawMs);
-    state.counters["ratio_p95"] = p95Of(repoMs) / std::max(1e-9, p95Of(rawMs));
+    bench::measureAgainstRaw(
+        state,
+        [&](int serial) {
+            wait(repo.createInvoiceWithItems(
+                InvoiceService::header(u"INV-B-"_s + QString::number(serial), std::nullopt, 1000, 0, 1000), lines));
+        },
+        [&](int serial) { wait(env.db->run([serial](DbConnection& c) { writeRaw(c, serial); })); });
 }
 BENCHMARK(BM_CreateInvoiceAgainstRaw)->Iterations(300)->Unit(benchmark::kMillisecond);
 

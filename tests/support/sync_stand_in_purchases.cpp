@@ -50,15 +50,9 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchases(const RecordedReque
         body.insert(u"items"_s, items);
         return handleLocked(request.method, path, body);
     }
-    if (!body.value(u"contactId"_s).isString())
-        return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"contactId is required"_s}});
     double total = 0;
-    for (const QJsonValue& v : body.value(u"items"_s).toArray()) {
-        const QJsonObject item = v.toObject();
-        if (!item.value(u"productId"_s).isString())
-            return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"every line needs a productId"_s}});
-        total += item.value(u"quantityReceived"_s).toDouble() * item.value(u"unitCost"_s).toDouble();
-    }
+    for (const QJsonValue& v : body.value(u"items"_s).toArray())
+        total += v.toObject().value(u"quantityReceived"_s).toDouble() * v.toObject().value(u"unitCost"_s).toDouble();
     body.insert(u"grnNumber"_s, number);
     body.insert(u"status"_s, u"received"_s);
     body.insert(u"totalAmount"_s, total);

@@ -53,13 +53,16 @@ qint64 GrnRepository::writeGrn(DbConnection& c, const GoodsReceivedNotesCompanio
             = insertLinesReadBack<GrnItemsTable>(tx, lines, [id](GrnItemsCompanion& l) { l.grnId = id; });
         const GoodsReceivedNote stored = tx.selectOne(GoodsReceivedNotesTable(), u"WHERE id = ?"_s, {id});
         for (const GrnItem& line : written) {
-            const auto product = tx.selectOneOrNull(ProductsTable(), u"WHERE id = ?"_s, {line.productId});
-            if (!product)
+            // The two columns the stock-in needs, not the whole product row: a note of
+            // hundreds of lines reads one product per line.
+            const auto product = tx.query(u"SELECT name, track_inventory FROM products WHERE id = ?"_s, {line.productId});
+            if (product.empty())
                 throw DatabaseError(DatabaseError::Kind::NoRow,
                     u"the note's product #"_s + QString::number(line.productId) + u" does not exist"_s);
-            if (!product->trackInventory)
+            if (!product.front().value(u"track_inventory"_s).toBool())
                 continue;
-            StockLedger::apply(tx, u"in"_s, line.productId, product->name, stored.grnNo, u"grn"_s, line.receivedQty);
+            StockLedger::apply(tx, u"in"_s, line.productId, product.front().value(u"name"_s).toString(), stored.grnNo, u"grn"_s,
+                line.receivedQty);
         }
         SyncHelpers::enqueueCreate(tx, kGrnType, id, payload(tx, stored, written));
         return id;
