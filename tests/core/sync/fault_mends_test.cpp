@@ -195,11 +195,14 @@ TEST_F(FaultMendsTest, LaterEditsOfRecordsCreatedOfflineGoToTheirServerId)
             "/accounting/expenses", nullptr, nullptr},
         {"PurchaseOrder", "INSERT INTO purchase_orders (order_no) VALUES ('PO-1')", "/purchasing/purchase-orders",
             nullptr, nullptr},
-        {"GRN", "INSERT INTO goods_received_notes (grn_no, supplier_id) VALUES ('G-1', 0)", "/purchasing/grn", nullptr,
-            nullptr},
+        // A note goes with its supplier (one the server knows) or not at all.
+        {"GRN",
+            "INSERT INTO goods_received_notes (grn_no, supplier_id) SELECT 'G-1', id FROM customers WHERE remote_id = 'sup-1'",
+            "/purchasing/grn", nullptr, nullptr},
         {"Delivery", "INSERT INTO deliveries (recipient_name) VALUES ('Rahim')", "/delivery", "DeliveryStatus",
             "/status"},
     };
+    exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('Supplier', 'supplier', 'sup-1')"_s);
     for (const LaterEditCase& k : cases) {
         SCOPED_TRACE(k.type);
         const QString type = QString::fromLatin1(k.type);
