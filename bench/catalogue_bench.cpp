@@ -66,6 +66,7 @@ struct Env {
                 r.sku = u"SKU-"_s + n;
                 r.barcode = u"890"_s + n.rightJustified(9, u'0');
                 r.brand = kWords[(i / 7) % kWords.size()];
+                r.categoryId = u"c"_s + QString::number(i % 20);
                 r.costPrice = 80.0 + i % 100;
                 r.salePrice = 100.0 + i % 100;
                 r.vatRate = 15.0;
@@ -101,6 +102,38 @@ void BM_ListOpens(benchmark::State& state, QString sort, QString search)
             list.setSearch(search);
         while (list.loading() || list.rows().isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["first_ms"] = samples.front();
+    putMedian(state, samples);
+}
+
+// The list opened on a filter as the toolbar sets it: a category (a twentieth of the
+// products), a brand or a stock state, with a sort other than the name's.
+struct ListFilter {
+    QString sort, category, brand, stock;
+};
+void BM_ListOpensFiltered(benchmark::State& state, ListFilter f)
+{
+    env();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        ProductListController list;
+        list.setSort(f.sort);
+        if (!f.category.isEmpty())
+            list.setCategory(f.category);
+        if (!f.brand.isEmpty())
+            list.setBrand(f.brand);
+        if (!f.stock.isEmpty())
+            list.setStockState(f.stock);
+        // A filter may match nothing: the page is there once the list stops loading.
+        while (list.loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        state.counters["rows"] = double(list.rows().size());
         const double ms = double(t.nsecsElapsed()) / 1e6;
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
@@ -146,6 +179,20 @@ void BM_ListSearchCold(benchmark::State& state)
 void BM_SearchWarmUp(benchmark::State& state)
 {
     timeFromNoIndex(state, [] { wait(ProductRepository(*env().db).prepareSearch()); });
+}
+
+// What the search index of 100,000 products holds in memory, once complete.
+void BM_SearchIndexMemory(benchmark::State& state)
+{
+    env();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        wait(env().db->run([](DbConnection&) { ProductListIndex::dropForTests(); }));
+        wait(ProductRepository(*env().db).prepareSearch());
+        bytes = wait(env().db->run([](DbConnection&) { return ProductListIndex::footprintBytes(); }));
+    }
+    state.counters["index_mb"] = double(bytes) / (1024.0 * 1024.0);
+    state.counters["bytes_per_product"] = double(bytes) / kRows;
 }
 
 // Waits for the list's page of the query it holds now.
@@ -289,6 +336,17 @@ BENCHMARK_CAPTURE(BM_ListOpens, by_price, u"salePrice:ASC"_s, QString())->UseMan
 BENCHMARK_CAPTURE(BM_ListOpens, by_price_desc, u"salePrice:DESC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_ListOpens, newest_first, u"createdAt:DESC"_s, QString())->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_ListOpens, search_soap, u"name:ASC"_s, u"soap"_s)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ListOpensFiltered, category_by_price, ListFilter{u"salePrice:ASC"_s, u"c7"_s, {}, {}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ListOpensFiltered, category_newest_first, ListFilter{u"createdAt:DESC"_s, u"c7"_s, {}, {}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ListOpensFiltered, brand_by_sku, ListFilter{u"sku:ASC"_s, {}, u"Soap"_s, {}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ListOpensFiltered, low_stock_by_price, ListFilter{u"salePrice:DESC"_s, {}, {}, u"low"_s})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_ListOpensFiltered, out_of_stock_by_name, ListFilter{u"name:ASC"_s, {}, {}, u"out"_s})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SearchIndexMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ListSearchCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SearchWarmUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(28);

@@ -54,6 +54,7 @@ ApplicationWindow {
     // After the cover: it waits until the lock is lifted.
     UnreadableFileNoticeDialog { covered: lockCover.visible }
 
-    // Messages of exports and attachments, above every page.
-    SnackBarHost { }
+    // Messages of exports, attachments and dialogs, above every page and above an open
+    // modal dialog (the overlay is the layer the dialogs live in).
+    SnackBarHost { parent: Overlay.overlay }
 }

@@ -10,6 +10,7 @@
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_scheduler.h"
+#include "features/inventory/data/product_repository.h"
 #include "features/sales/providers/cart_notifier.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,6 +29,8 @@ void SessionWiring::install()
     // The sales cart prices from the default slabs, the promotions in force and the
     // price mode without waiting: they load as soon as the company's database opens.
     keepCartPricingLoaded(databaseProvider());
+    // The catalogue's search index is made in the background once the database opens.
+    ProductRepository::prepareSearchOnOpen(databaseProvider());
     auto& hooks = SessionHooks::instance();
     hooks.currentScopeKey = [] { return currentDbScope().fileName(); };
     hooks.boundScopeKey = []() -> QCoro::Task<std::optional<QString>> {

@@ -49,6 +49,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapCollection("/inventory/batches", "product_batches");
     mapCollection("/inventory/stock-movements", "stock_movements");
     mapPurchases();
+    mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
 
@@ -179,6 +180,9 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         const std::string id = "srv-" + std::to_string(m_nextId++);
         QJsonObject stored = body;
         stored.insert(u"id"_s, QString::fromStdString(id));
+        // An area is made in use: the server's column default.
+        if (path == "/accounting/contacts/areas" && !stored.contains(u"isActive"_s))
+            stored.insert(u"isActive"_s, true);
         m_records[id] = Record{id, path, stored};
         m_lists.insert(path);
         recordWrite(path, id, stored, false);

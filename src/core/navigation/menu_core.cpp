@@ -52,7 +52,7 @@ QList<MenuEntry> coreMenuEntries()
                     {u"sales.delivery.manage"_s, u"sales.order.view"_s}, u"DeliveryListScreen"_s),
                 leaf(u"sales.delivery-notes"_s, u"ডেলিভারি নোট"_s, u"Delivery Notes"_s, u"description"_s,
                     {u"sales.order.view"_s}, u"DeliveryNotesScreen"_s),
-                leaf(u"sales.pricing"_s, u"মূল্য ও অফার"_s, u"Pricing & Offers"_s, u"sell"_s,
+                leaf(u"sales.pricing"_s, u"মূল্য ও অফার"_s, u"Pricing & Offers"_s, u"local_offer"_s,
                     {u"sales.invoice.create"_s}, u"PricingSettingsScreen"_s),
                 leaf(u"sales.returns"_s, u"বিক্রয় ফেরত"_s, u"Sales Return"_s, u"assignment_return"_s,
                     {u"accounting.invoice.create"_s}, u"CreateReturnScreen"_s),

@@ -3,7 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/l10n/localization.h"
 #include "core/sync/json_coerce.h"
+#include "core/database/db_connection.h"
 #include "core/sync/parked_change_store.h"
+#include "core/sync/push_rules.h"
 #include "core/sync/sync_client_state_dao.h"
 
 #include <QCoroFuture>
@@ -17,6 +19,25 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
+
+QHash<qint64, int> ChangeLogSync::unsentTries(DbConnection& c)
+{
+    // Rows failed for good are left out: they are what the reset sets aside.
+    QHash<qint64, int> tries;
+    for (const SqlRow& r : c.query(u"SELECT id, retry_count FROM sync_queues WHERE is_synced = 0 AND status <> 'failed'"_s))
+        tries.insert(r.value(u"id"_s).toLongLong(), r.value(u"retry_count"_s).toInt());
+    return tries;
+}
+
+bool ChangeLogSync::stillRetrying(const QHash<qint64, int>& before, const QHash<qint64, int>& after)
+{
+    // Tried and refused for now during the push, with tries left (a row that only waits
+    // for another record counts no try, and never holds the reset up).
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.value() > before.value(it.key(), 0) && it.value() < PushRules::retryLimit)
+            return true;
+    return false;
+}
 
 ChangeLogSync::ChangeLogSync(AppDatabase& db, ApiClient& api, ChangeApplierRegistry registry)
     : m_db(db), m_client(api), m_registry(std::make_shared<const ChangeApplierRegistry>(std::move(registry)))
@@ -227,10 +248,21 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
             // head be unreadable then, the reset page's cursor is the place to go on from.
             // What this device has not sent yet is pushed first; what still cannot go is
             // set aside by the reset, never emptied away.
+            auto triesBefore = m_db.run([](DbConnection& c) { return unsentTries(c); });
+            const QHash<qint64, int> before = co_await std::move(triesBefore);
             if (m_beforeReset) {
                 auto pushing = m_beforeReset();
                 co_await std::move(pushing);
             }
+            // A row that failed only for now (a busy server, a cut connection) can still
+            // go: setting it aside would let the export bring back what was deleted here,
+            // or drop an edit, over one bad answer. The reset waits (the cursor stays on
+            // its marker) while this push left such a row with tries to spare; each wait
+            // spends one, so it ends when the row goes or fails for good.
+            auto triesAfter = m_db.run([](DbConnection& c) { return unsentTries(c); });
+            const QHash<qint64, int> after = co_await std::move(triesAfter);
+            if (stillRetrying(before, after))
+                throw std::runtime_error(Localization::instance().t(u"database.reset_waits_for_unsent"_s).toStdString());
             auto wipe = m_db.resetSettingAside();
             const std::optional<SetAsideRows> aside = co_await std::move(wipe);
             if (aside)

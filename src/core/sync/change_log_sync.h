@@ -4,6 +4,7 @@
 #include "core/sync/change_log_client.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QStringList>
 #include <array>
@@ -16,6 +17,7 @@ namespace brovan {
 
 class AppDatabase;
 class ApiClient;
+class DbConnection;
 
 // Brings the server's changes into the local database: on a new or reset database it
 // first seeds every table from the server's full export, then pages through the change
@@ -38,7 +40,9 @@ public:
         QString setAside;
     };
     // Runs before a server reset empties the database, so that what can still be sent
-    // reaches the server first; what cannot is set aside by the reset.
+    // reaches the server first; what cannot (refused for good, or waiting behind such a
+    // row) is set aside by the reset. While a row failed only for now and has tries left,
+    // the reset waits for a later pull.
     using BeforeReset = std::function<QCoro::Task<void>()>;
     void setBeforeReset(BeforeReset fn) { m_beforeReset = std::move(fn); }
 
@@ -50,6 +54,10 @@ public:
     // fallbackCursor.
     QCoro::Task<int> seed(qint64 fallbackCursor);
 
+    // The tries so far of each unsent row not failed for good, by outbox id.
+    static QHash<qint64, int> unsentTries(DbConnection& c);
+    // Whether a row between the two readings was tried, failed for now and has tries left.
+    static bool stillRetrying(const QHash<qint64, int>& before, const QHash<qint64, int>& after);
     // Headers after the other tables, lines last.
     static int seedPriority(const QString& table);
     // An export row as a change record {"table", "op": "U", "rowId", "row"}.

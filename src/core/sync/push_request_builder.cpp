@@ -28,6 +28,7 @@ QJsonObject withoutIds(QJsonObject body)
     body.remove(PayloadResolver::productLocalIdKey());
     body.remove(SyncHelpers::stockProductsKey());
     body.remove(SyncHelpers::sentServerIdKey());
+    body.remove(SyncHelpers::mergeOverServerKey());
     return body;
 }
 
@@ -237,9 +238,34 @@ PushPlan PushRequestBuilder::build(
         plan.method = "PATCH";
         plan.path = idPath;
         plan.body = withoutIds(payload);
+        if (const QJsonObject merge = payload.value(SyncHelpers::mergeOverServerKey()).toObject(); !merge.isEmpty()) {
+            plan.mergeKey = merge.value(u"key"_s).toString();
+            plan.mergeFallback = merge.value(u"fallback"_s).toObject();
+        }
         break;
     }
     return plan;
+}
+
+QJsonObject PushRequestBuilder::mergedBody(const PushPlan& plan, const QJsonValue& current)
+{
+    QJsonObject body = plan.body.value_or(QJsonObject());
+    if (plan.mergeKey.isEmpty() || !body.value(plan.mergeKey).isObject())
+        return body;
+    QJsonObject record = current.toObject();
+    if (record.value(u"data"_s).isObject())
+        record = record.value(u"data"_s).toObject();
+    const QJsonValue theirs = record.value(plan.mergeKey);
+    QJsonObject merged = theirs.isObject() ? theirs.toObject() : plan.mergeFallback;
+    const QJsonObject changes = body.value(plan.mergeKey).toObject();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().isNull())
+            merged.remove(it.key());
+        else
+            merged.insert(it.key(), it.value());
+    }
+    body.insert(plan.mergeKey, merged);
+    return body;
 }
 
 std::optional<QString> PushRequestBuilder::serverIdFrom(const PushPlan& plan, const QJsonValue& raw)

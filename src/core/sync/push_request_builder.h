@@ -25,6 +25,10 @@ struct PushPlan {
     // A restaurant item CREATE finds its server id in the answer's "items" by this key.
     bool matchItemByRequestId = false;
     QString clientRequestId;
+    // Read `path` first and merge the body's `mergeKey` changes over the answer's map of
+    // that name (see SyncHelpers::mergeOverServerKey); empty for none.
+    QString mergeKey;
+    QJsonObject mergeFallback;
 };
 
 // Turns an outbox row into its request: resolves the references of the payload to
@@ -36,6 +40,9 @@ public:
     static PushPlan build(DbConnection& c, SyncQueue row, const std::vector<SyncFeatureWiring::FkResolver>& resolvers);
     // The server id that an accepted request's answer names, or none.
     static std::optional<QString> serverIdFrom(const PushPlan& plan, const QJsonValue& answer);
+    // The plan's body with its nested changes merged over the server's record as read
+    // (an answer in the "data" envelope or bare); unchanged when the plan merges nothing.
+    static QJsonObject mergedBody(const PushPlan& plan, const QJsonValue& current);
     // One path segment: every character outside the unreserved set percent-encoded.
     static QString segment(const QString& id);
 };

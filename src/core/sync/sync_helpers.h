@@ -34,6 +34,12 @@ public:
     // Where a sent CREATE keeps the server id its answer named, for types that keep none
     // on their record (a stock adjustment).
     static QString sentServerIdKey() { return QStringLiteral("_serverId"); }
+    // An UPDATE whose nested map the server replaces whole, queued with only the changed
+    // keys of that map (a removed key as null): {"key": the member, "fallback": the map
+    // as this device had it}. The push merges the changes over the server's current map,
+    // read just before it sends (the fallback when the answer has none), so a key
+    // changed elsewhere since the last pull stays as it is there.
+    static QString mergeOverServerKey() { return QStringLiteral("_mergeOverServer"); }
     static std::optional<QString> sentCreateServerId(DbConnection& c, const QString& entityType, qint64 localId);
     // Withdraws the record's CREATE while it is still "pending" and never attempted,
     // together with every other row queued about the record (its updates, its status,

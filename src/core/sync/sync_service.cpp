@@ -380,6 +380,15 @@ QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
     request.path = plan.path;
     if (plan.body)
         request.json = QJsonValue(*plan.body);
+    if (!plan.mergeKey.isEmpty()) {
+        // The server replaces this map whole: the changes go over its current one.
+        ApiRequest read;
+        read.method = "GET";
+        read.path = plan.path;
+        QCoro::Task<ApiResponse> fetch = m_api.send(std::move(read));
+        const ApiResponse current = co_await std::move(fetch);
+        request.json = QJsonValue(PushRequestBuilder::mergedBody(plan, current.body));
+    }
     QCoro::Task<ApiResponse> send = m_api.send(std::move(request));
     const ApiResponse response = co_await std::move(send);
     if (!plan.readAnswer)

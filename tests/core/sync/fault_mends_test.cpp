@@ -92,6 +92,37 @@ TEST_F(FaultMendsTest, AServerResetPushesFirstAndSetsAsideWhatCannotBeSent)
     EXPECT_TRUE(platform->notifier->shown[0].second.contains(u"Product ×1"_s));
 }
 
+// A reset met while a row failed only for now waits for it: a busy answer to the DELETE
+// pushed first must not set the DELETE aside, or the export brings the product back.
+TEST_F(FaultMendsTest, AServerResetWaitsForARowThatFailedOnlyForNow)
+{
+    seeded(standIn.headSeq());
+    standIn.seedRecord("/inventory/products", "srv-9", QJsonObject{{u"name"_s, u"Deleted here"_s}});
+    standIn.putRow("products", "srv-9", QJsonObject{{u"name"_s, u"Deleted here"_s}});
+    ASSERT_EQ(pull().message, std::nullopt);
+    const qint64 id = scalar(u"SELECT id FROM products WHERE remote_id = 'srv-9'"_s).toLongLong();
+    ASSERT_GT(id, 0);
+    wait(db->transaction([id](DbConnection& c) {
+        c.execute(u"DELETE FROM products WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueDelete(c, u"Product"_s, id, {{u"remoteId"_s, u"srv-9"_s}});
+    }));
+    standIn.logReset();
+    standIn.inject({"DELETE", "/inventory/products", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+
+    const SyncResult waited = pull();
+    EXPECT_NE(waited.message, std::nullopt);
+    EXPECT_TRUE(setAsideFiles().isEmpty());
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM products WHERE remote_id = 'srv-9'"_s), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM sync_queues WHERE operation = 'DELETE' AND is_synced = 0"_s), 1);
+
+    platform->clock->advanceSecs(400); // past the back-off
+    const SyncResult done = pull();
+    EXPECT_EQ(done.message, std::nullopt);
+    EXPECT_TRUE(standIn.records("/inventory/products").empty());
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM products WHERE remote_id = 'srv-9'"_s), 0);
+    EXPECT_TRUE(setAsideFiles().isEmpty());
+}
+
 // --- 3. a push takes each row as it is when it is sent ------------------------------
 
 TEST_F(FaultMendsTest, ARowWithdrawnWhileThePushRunsIsNotSent)

@@ -1,5 +1,5 @@
 // The fault soak: a seeded random sequence of offline creates, edits and deletes of
-// products, customers, invoices with lines, price lists, promotions and sales targets,
+// products, customers, areas, invoices with lines, price lists, promotions and sales targets,
 // purchase orders and goods received notes,
 // interleaved with push runs, pulls, edits
 // made on the server by another device and one server reset at a step the seed chooses,
@@ -155,6 +155,65 @@ protected:
         m_deleted.insert(base);
         m_deletedRows[base] = {u"Customer"_s, found->value(u"id"_s).toLongLong()};
         wait(ContactRepository(*db).deleteContact(found->value(u"id"_s).toLongLong()));
+    }
+    // Areas through the contacts store ("A9"): made, given to new customers, merged
+    // into another (every customer of one moved over), promoted from a typed name,
+    // retired by another device and taken back into use here.
+    void areaStep(std::mt19937& rng)
+    {
+        const auto areaName = [&](const QString& where) -> std::optional<QString> {
+            const auto a = pickRow(rng, u"SELECT name FROM customer_areas"_s + where);
+            return a ? std::optional<QString>(a->value(u"name"_s).toString()) : std::nullopt;
+        };
+        switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+        case 0: {
+            const QString name = u"A"_s + QString::number(++m_next);
+            wait(ContactRepository(*db).createArea(name));
+            m_made.insert(name);
+            break;
+        }
+        case 1:
+            if (const auto area = areaName({})) {
+                const QString name = u"C"_s + QString::number(++m_next);
+                NewContact n;
+                n.name = name;
+                n.phone = u"0181"_s + QString::number(m_next);
+                n.areaName = *area;
+                wait(ContactService(ContactRepository(*db)).addContact(n));
+                m_made.insert(name);
+            }
+            break;
+        case 2: {
+            const auto from = areaName({}), to = areaName({});
+            if (from && to && *from != *to)
+                wait(ContactRepository(*db).renameContactsArea({*from}, *to));
+            break;
+        }
+        case 3:
+            if (const auto from = areaName({})) {
+                const QString name = u"A"_s + QString::number(++m_next);
+                wait(ContactRepository(*db).promoteArea({*from}, name));
+                m_made.insert(name);
+            }
+            break;
+        case 4: {
+            const auto all = standIn.rows("customer_areas");
+            if (all.empty())
+                break;
+            std::vector<std::string> ids;
+            for (const auto& [id, row] : all)
+                ids.push_back(id);
+            const std::string id = pick(rng, ids);
+            QJsonObject row = all.at(id);
+            row.insert(u"is_active"_s, false);
+            standIn.putRow("customer_areas", id, row);
+            break;
+        }
+        default:
+            if (const auto a = pickRow(rng, u"SELECT id FROM customer_areas WHERE is_active = 0"_s))
+                wait(ContactRepository(*db).reactivateArea(
+                    wait(db->selectOne(CustomerAreasTable(), u"WHERE id = ?"_s, {a->value(u"id"_s)}))));
+        }
     }
     void createInvoice(std::mt19937& rng)
     {
@@ -511,8 +570,12 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             purchaseStep(rng, std::uniform_int_distribution<int>(0, 2)(rng));
             continue;
         }
-        // A fifth of the steps are stock control's, drawn apart so the rest keep their mix.
-        if (std::uniform_int_distribution<int>(0, 4)(rng) == 0) {
+        // A fifth of the steps are stock control's and a tenth the areas', drawn apart so
+        // the rest keep their mix.
+        const int apart = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (apart == 9)
+            areaStep(rng);
+        else if (apart < 2) {
             const int stockOp = std::uniform_int_distribution<int>(0, 5)(rng);
             if (stockOp == 0)
                 createBatch(rng);
@@ -579,6 +642,19 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     checkEqual(u"SELECT remote_id, period_month, target_amount FROM sales_targets "
                u"WHERE remote_id IS NOT NULL AND remote_id <> ''"_s,
         "sales_targets", {u"period_month"_s, u"target_amount"_s});
+    checkEqual(u"SELECT remote_id, name, CASE WHEN is_active THEN 'true' ELSE 'false' END AS is_active FROM customer_areas "
+               u"WHERE remote_id IS NOT NULL AND remote_id <> ''"_s,
+        "customer_areas", {u"name"_s, u"is_active"_s});
+    // A customer given an area names it on the server by the area's server id.
+    for (const SqlRow& r : rows(u"SELECT c.remote_id, c.name, a.remote_id AS area FROM customers c "
+                                u"JOIN customer_areas a ON a.name = c.area_zone "
+                                u"WHERE c.remote_id IS NOT NULL AND c.remote_id <> '' AND a.remote_id <> ''"_s)) {
+        const auto server = standIn.rows("contacts");
+        const auto it = server.find(r.value(u"remote_id"_s).toString().toStdString());
+        ASSERT_NE(it, server.end()) << r.value(u"name"_s).toString().toStdString();
+        EXPECT_EQ(SyncHelpers::text(it->second.value(u"area_id"_s)), r.value(u"area"_s).toString())
+            << r.value(u"name"_s).toString().toStdString() << " names another area on the server";
+    }
     // And every line of every invoice: its product, name, quantity, price and total.
     for (const auto& [id, row] : standIn.rows("invoices")) {
         QStringList server;
@@ -612,7 +688,8 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             || s.error.contains(Localization::instance().t(u"ui_purchases.grn_supplier_gone"_s)))
             << s.text().toStdString();
     // A record without a server id is still queued.
-    for (const QString& table : {u"products"_s, u"customers"_s, u"invoices"_s, u"price_lists"_s, u"promotions"_s, u"sales_targets"_s})
+    for (const QString& table : {u"products"_s, u"customers"_s, u"invoices"_s, u"price_lists"_s, u"promotions"_s, u"sales_targets"_s,
+             u"customer_areas"_s})
         EXPECT_EQ(count(u"SELECT count(*) FROM "_s + table + u" t WHERE (t.remote_id IS NULL OR t.remote_id = '') AND "
                         u"NOT EXISTS (SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND q.is_synced = 0 "
                         u"AND q.operation = 'CREATE')"_s),
@@ -624,12 +701,14 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     const auto keyOf = [](const std::string& table) {
         return table == "invoices" ? u"invoice_number"_s : table == "sales_targets" ? u"period_month"_s : u"name"_s;
     };
-    for (const std::string table : {"products", "contacts", "invoices", "price_lists", "promotions", "sales_targets"})
+    for (const std::string table :
+        {"products", "contacts", "invoices", "price_lists", "promotions", "sales_targets", "customer_areas"})
         for (const auto& [id, row] : standIn.rows(table))
             accounted.insert(baseOf(SyncHelpers::text(row.value(keyOf(table)))));
     for (const SqlRow& r : rows(u"SELECT name AS n FROM products UNION ALL SELECT name FROM customers "
                                 u"UNION ALL SELECT invoice_number FROM invoices UNION ALL SELECT name FROM price_lists "
-                                u"UNION ALL SELECT name FROM promotions UNION ALL SELECT period_month FROM sales_targets"_s))
+                                u"UNION ALL SELECT name FROM promotions UNION ALL SELECT period_month FROM sales_targets "
+                                u"UNION ALL SELECT name FROM customer_areas"_s))
         accounted.insert(baseOf(r.value(u"n"_s).toString()));
     const QStringList aside = setAsidePayloads();
     for (const QString& made : m_made) {
@@ -648,14 +727,16 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     }
     // A record deleted here is gone from both sides, unless its DELETE is still queued
     // (and then listed as stuck above): a deleted record that comes back is a fault.
-    std::set<QString> present;
-    for (const std::string table : {"products", "contacts", "invoices", "price_lists", "promotions", "sales_targets"})
+    std::set<QString> present, onServer;
+    for (const std::string table :
+        {"products", "contacts", "invoices", "price_lists", "promotions", "sales_targets", "customer_areas"})
         for (const auto& [id, row] : standIn.rows(table))
-            present.insert(baseOf(SyncHelpers::text(row.value(keyOf(table)))));
+            onServer.insert(baseOf(SyncHelpers::text(row.value(keyOf(table)))));
+    present = onServer;
     for (const SqlRow& r : rows(u"SELECT name AS n FROM products UNION ALL SELECT name FROM customers "
                                 u"UNION ALL SELECT invoice_number FROM invoices "
                                 u"UNION ALL SELECT name FROM price_lists UNION ALL SELECT name FROM promotions "
-                                u"UNION ALL SELECT period_month FROM sales_targets"_s))
+                                u"UNION ALL SELECT period_month FROM sales_targets UNION ALL SELECT name FROM customer_areas"_s))
         present.insert(baseOf(r.value(u"n"_s).toString()));
     for (const auto& [base, row] : m_deletedRows) {
         if (!present.count(base))
@@ -664,7 +745,8 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
                                   u"AND operation = 'DELETE' AND is_synced = 0"_s,
                                 {row.first, row.second})
             > 0;
-        EXPECT_TRUE(queued) << base.toStdString() << " was deleted here and is back";
+        EXPECT_TRUE(queued) << base.toStdString() << " was deleted here and is back"
+                            << (onServer.count(base) ? " (on the server)" : " (here)");
     }
     // Stock control: each batch and warehouse made here is on the server once (with the
     // device's number, status and address) unless it was deleted here or is still queued;

@@ -179,6 +179,34 @@ TEST_F(CatalogueRoundTrip, AnAttributeEditKeepsImagesTheServerChangedSinceThePul
     EXPECT_EQ(local, expected);
 }
 
+// Offline, the edit is queued with the keys it changed alone; when it goes, they are
+// merged over the server's map as it is then, so what another device changed there in
+// the meantime (pictures, the featured flag) stays.
+TEST_F(CatalogueRoundTrip, AnOfflineAttributeEditSendsItsKeysOverTheServersMapAtThePush)
+{
+    const qint64 id = pullServerProduct(fullServerProduct());
+    const QJsonObject changes{{u"strength"_s, u"650 mg"_s}, {u"genericName"_s, QJsonValue::Null}};
+    wait(repo().updateProduct(id, QJsonObject{{u"customAttributes"_s, changes}}));
+    const auto rows = queue();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(payloadOf(rows[0]).value(u"customAttributes"_s).toObject(), changes);
+
+    QJsonObject changed = fullServerProduct();
+    QJsonObject serverAttrs = changed.value(u"customAttributes"_s).toObject();
+    serverAttrs.insert(u"images"_s, QJsonArray{u"https://cdn.example/napa-9.png"_s});
+    serverAttrs.insert(u"isFeatured"_s, false);
+    changed.insert(u"customAttributes"_s, serverAttrs);
+    standIn.seedRecord("/inventory/products", "srv-p", changed);
+    const QJsonObject before = serverRecord();
+    ASSERT_EQ(push().count, 1);
+    const QJsonObject after = serverRecord();
+    EXPECT_EQ(differingKeys(before, after), QStringList{u"customAttributes"_s});
+    QJsonObject expected = serverAttrs;
+    expected.insert(u"strength"_s, u"650 mg"_s);
+    expected.remove(u"genericName"_s);
+    EXPECT_EQ(after.value(u"customAttributes"_s).toObject(), expected);
+}
+
 TEST_F(CatalogueRoundTrip, AnAnswerWithoutTheAttributeMapLeavesTheMergeOnTheLocalCopy)
 {
     const qint64 id = pullServerProduct(fullServerProduct());
@@ -206,8 +234,8 @@ TEST_F(CatalogueRoundTrip, StoreSwitchGoesThroughTheStoreAndKeepsTheImages)
     ProductListController list;
     ASSERT_TRUE(spinUntil([&] { return !list.loading(); }));
 
-    // An unsent edit of the same product carries the whole attribute map; the switch
-    // must not be taken back when it goes.
+    // An unsent edit of the same product carries its attribute changes and the map it
+    // falls back on; the switch must not be taken back when it goes.
     wait(repo().updateProduct(id, QJsonObject{{u"customAttributes"_s, QJsonObject{{u"strength"_s, u"650 mg"_s}}}}));
     QSignalSpy notices(&list, &FormController::notice);
     EXPECT_TRUE(wait(list.setOnlineAsync(id, false)));

@@ -209,5 +209,24 @@ TEST_F(ProductListIndexTest, MissedLogAndDroppedTriggersAreMadeGood)
     expectSameAsTable("after the triggers went");
 }
 
+// The index is made in the background once the company's database is open, before
+// any list asks: the first search typed (from the palette, a picker, the list) finds it.
+TEST_F(ProductListIndexTest, TheSearchIndexIsMadeOnceTheDatabaseIsOpen)
+{
+    wait(db->transaction([](DbConnection& c) {
+        for (int i = 0; i < 6000; ++i)
+            c.execute(u"INSERT INTO products (name, sku) VALUES (?, ?)"_s, {u"Soap "_s + QString::number(i), u"S-"_s + QString::number(i)});
+    }));
+    wait(db->run([](DbConnection&) { ProductListIndex::dropForTests(); }));
+    // Asked to build nothing, the warm-up says whether the index is complete.
+    const auto complete = [&] { return wait(db->run([](DbConnection& c) { return ProductListIndex::warmUp(c, 0); })); };
+    ASSERT_FALSE(complete());
+    ProductRepository::prepareSearchOnOpen(*db);
+    EXPECT_TRUE(spinUntil(complete));
+    ProductQuery q = ProductQuery::initial();
+    q.search = u"soap 59"_s;
+    EXPECT_EQ(kept(q).total, counted(q).total);
+}
+
 } // namespace product_list_index_test
 } // namespace brovan::test

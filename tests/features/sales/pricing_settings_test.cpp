@@ -299,6 +299,12 @@ TEST_F(PricingSettingsTest, DialogsSaveOnceKeepTheirInputOnAnErrorAndReplaceTheM
     const qint64 tea = product(u"Tea"_s);
     PriceSlabFormController slab;
     slab.setProperty("priceListId", value(u"SELECT id FROM price_lists"_s));
+    // No product chosen (the product list emptied under the open dialog): the save says
+    // so instead of doing nothing.
+    slab.setProperty("minQty", u"12"_s);
+    slab.setProperty("unitPrice", u"88.5"_s);
+    EXPECT_FALSE(wait(slab.submitAsync()));
+    EXPECT_EQ(slab.errorText(), errorOf(u"auto.select_product"_s));
     slab.setProperty("productId", tea);
     slab.setProperty("productName", u"Tea"_s);
     slab.setProperty("minQty", u"0"_s);

@@ -27,14 +27,26 @@ Page {
         if (page.StackView.view)
             page.StackView.view.push(spec.url, spec.properties)
     }
+    // The party's own page. Until the profile with its ledger arrives, that is the
+    // party's form, opened on the row: its details, editable by those who may.
     function openProfile(row) {
+        if (page.StackView.view)
+            page.StackView.view.push(Qt.resolvedUrl("AddContactScreen.qml"), { initialType: page.partyType, contactId: row.localId })
+    }
+    // The statement is printed from the profile, which is still the shell's page.
+    function openStatement(row) {
         openScreen(customers ? "CustomerProfileScreen" : "SupplierProfileScreen", row.name, row.name,
                    { contact: ctl.contactMap(row.localId) })
     }
+    // Through the menu's own entry: its permission decides, and the party chosen in
+    // advance rides along.
     function receivePayment(localId) {
-        const props = localId !== undefined ? { partyId: localId } : {}
-        openScreen(customers ? "ReceivePaymentScreen" : "SupplierPaymentScreen",
-                   customers ? "আদায় করুন" : "সাপ্লায়ার পেমেন্ট", customers ? "Collect Payment" : "Pay Supplier", props)
+        const spec = AppMenu.screenFor(customers ? "customers.receive" : "suppliers.pay")
+        const props = Object.assign({}, spec.properties || {})
+        if (localId !== undefined)
+            props.partyId = localId
+        if (page.StackView.view && spec.url)
+            page.StackView.view.push(spec.url, props)
     }
     function newInvoiceFor(row) {
         ctl.newInvoiceFor(row.localId)
@@ -172,17 +184,15 @@ Page {
                         onClicked: { searchBox.text = ""; ctl.setSearch("") }
                     }
                 }
-                ComboBox {
+                PartyAreaFilter {
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "areaFilter"
                     visible: ctl.areaOptions.length > 0
                     Layout.preferredWidth: 170
-                    editable: false
-                    model: [{ value: "", label: qsTr("auto.all_areas") }].concat(ctl.areaOptions.map(a => ({ value: a, label: a })))
-                    textRole: "label"
-                    valueRole: "value"
-                    currentIndex: Math.max(0, indexOfValue(ctl.area))
-                    onActivated: ctl.setArea(currentValue)
+                    controller: ctl
+                    area: ctl.area
+                    allLabel: qsTr("auto.all_areas")
+                    onChosen: (name) => ctl.setArea(name)
                 }
                 ComboBox {
                     font.pixelSize: AppTheme.fieldSize
@@ -394,7 +404,7 @@ Page {
                     text: qsTr("auto.new_invoice")
                     onTriggered: page.newInvoiceFor(dots.item)
                 }
-                MenuItem { text: qsTr("auto.print_statement"); onTriggered: page.openProfile(dots.item) }
+                MenuItem { text: qsTr("auto.print_statement"); onTriggered: page.openStatement(dots.item) }
                 MenuItem {
                     visible: !!dots.item && dots.item.phone.length > 0
                     height: visible ? implicitHeight : 0

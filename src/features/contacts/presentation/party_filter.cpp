@@ -206,6 +206,18 @@ QStringList partyFilterAreas(const std::vector<CustomerArea>& areas)
     return out;
 }
 
+QStringList narrowPartyAreas(const QStringList& names, const QString& typed)
+{
+    const QString needle = normText(typed);
+    if (needle.isEmpty())
+        return names;
+    QStringList out;
+    for (const QString& name : names)
+        if (normText(name).contains(needle))
+            out << name;
+    return out;
+}
+
 const QStringList& collectionDayCodes()
 {
     static const QStringList codes{u"saturday"_s, u"sunday"_s, u"monday"_s, u"tuesday"_s, u"wednesday"_s, u"thursday"_s,

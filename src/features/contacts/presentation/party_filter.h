@@ -67,6 +67,9 @@ void sortParties(std::vector<int>& positions, const std::vector<Customer>& rows,
 // The active area names for the list's area filter: trimmed, one per folded name (the
 // first spelling), sorted by character codes.
 QStringList partyFilterAreas(const std::vector<CustomerArea>& areas);
+// The names the area box offers while `typed` is in it: all of them for nothing typed
+// (or blanks), otherwise those whose folded name contains the folded text.
+QStringList narrowPartyAreas(const QStringList& names, const QString& typed);
 
 // The collection-day codes, in the order of a week that begins on Saturday.
 const QStringList& collectionDayCodes();

@@ -145,6 +145,11 @@ void PartyListController::setSearch(const QString& text)
     rebuild();
 }
 
+QStringList PartyListController::narrowAreas(const QString& typed) const
+{
+    return narrowPartyAreas(m_areaOptions, typed);
+}
+
 void PartyListController::setArea(const QString& area)
 {
     m_filter.area = area.isEmpty() ? std::nullopt : std::optional<QString>(area);

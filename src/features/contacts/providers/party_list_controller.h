@@ -79,6 +79,8 @@ public:
 
     Q_INVOKABLE void setSearch(const QString& text);
     Q_INVOKABLE void setArea(const QString& area); // empty: any
+    // The area names the filter box offers while `typed` is in it.
+    Q_INVOKABLE QStringList narrowAreas(const QString& typed) const;
     Q_INVOKABLE void setDayFilter(const QString& day);
     Q_INVOKABLE void setTierFilter(const QString& tier);
     Q_INVOKABLE void setSort(const QString& key);

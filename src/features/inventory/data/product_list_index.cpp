@@ -425,6 +425,16 @@ bool warmUp(DbConnection& c, int rows)
     return s.complete;
 }
 
+size_t footprintBytes()
+{
+    const ProductSearchState& s = productSearch;
+    size_t bytes = s.entries.capacity() * sizeof(SearchEntry) + s.store.capacity();
+    for (const QHash<QString, int>* table : {&s.types, &s.categories})
+        for (auto it = table->cbegin(); it != table->cend(); ++it)
+            bytes += sizeof(QString) + sizeof(int) + size_t(it.key().size()) * sizeof(QChar);
+    return bytes;
+}
+
 void dropForTests()
 {
     productSearch = ProductSearchState{};

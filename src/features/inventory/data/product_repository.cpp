@@ -382,6 +382,15 @@ QCoro::Task<void> ProductRepository::prepareSearch() const
     warming = false;
 }
 
+void ProductRepository::prepareSearchOnOpen(AppDatabase& db)
+{
+    // The build runs on the database's worker, in steps, so the window stays free.
+    const auto start = [&db] { ProductRepository(db).prepareSearch(); };
+    if (db.state() == AppDatabase::State::Open)
+        start();
+    QObject::connect(&db, &AppDatabase::opened, &db, start);
+}
+
 QCoro::Task<std::vector<Product>> ProductRepository::activeProducts() const
 {
     return m_db->run([](DbConnection& c) { return c.select(ProductsTable(), u"WHERE is_active = 1"_s); });
@@ -668,10 +677,14 @@ QCoro::Task<void> ProductRepository::updateProduct(
         c.update(record, u"id = ?"_s, {localId});
         QJsonObject outbound = payload;
         outbound.remove(u"openingStock"_s);
-        // The server replaces the attribute map whole: it gets the full map, not only
-        // the keys this form shows, built over its own current map when that was at hand.
+        // The server replaces the attribute map whole, and it may change there (images,
+        // store flags from another device) before this edit is sent: the queued row
+        // carries only the changed keys, and the push merges them over the server's map
+        // as it is then (over this row's map when the server's answer has none).
         if (record.customAttributes.present())
-            outbound.insert(u"customAttributes"_s, parseAttributes(record.customAttributes.value()));
+            outbound.insert(SyncHelpers::mergeOverServerKey(),
+                QJsonObject{{u"key"_s, u"customAttributes"_s},
+                    {u"fallback"_s, parseAttributes(record.customAttributes.value())}});
         if (row->remoteId && !row->remoteId->isEmpty())
             outbound.insert(u"remoteId"_s, *row->remoteId);
         SyncHelpers::enqueueUpdate(c, entity, localId, outbound);
@@ -688,8 +701,8 @@ QCoro::Task<void> ProductRepository::recordOnlineState(qint64 localId, bool onli
         attrs.insert(u"displayEcommerce"_s, online);
         c.execute(u"UPDATE products SET custom_attributes = ? WHERE id = ?"_s,
             {QString::fromUtf8(QJsonDocument(attrs).toJson(QJsonDocument::Compact)), localId});
-        // A queued edit carries the whole attribute map: it must not take the flag
-        // back when it is sent after this.
+        // A queued edit may carry the flag among its changes, or in the map it falls
+        // back on: it must not take the flag back when it is sent after this.
         const auto queued = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
                                     u"AND operation IN ('CREATE','UPDATE') AND is_synced = 0 AND status IN ('pending','failed')"_s,
             {entity, localId});
@@ -700,6 +713,12 @@ QCoro::Task<void> ProductRepository::recordOnlineState(qint64 localId, bool onli
             QJsonObject a = p.value(u"customAttributes"_s).toObject();
             a.insert(u"displayEcommerce"_s, online);
             p.insert(u"customAttributes"_s, a);
+            if (QJsonObject merge = p.value(SyncHelpers::mergeOverServerKey()).toObject(); !merge.isEmpty()) {
+                QJsonObject fallback = merge.value(u"fallback"_s).toObject();
+                fallback.insert(u"displayEcommerce"_s, online);
+                merge.insert(u"fallback"_s, fallback);
+                p.insert(SyncHelpers::mergeOverServerKey(), merge);
+            }
             c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s,
                 {QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact)), q.value(u"id"_s)});
         }

@@ -84,6 +84,9 @@ public:
     // Builds the search index in steps between other work, so that the first search
     // of the list finds it made.
     QCoro::Task<void> prepareSearch() const;
+    // The same as soon as the company's database opens (and after each later open): a
+    // search typed before the list was ever shown finds the index made.
+    static void prepareSearchOnOpen(AppDatabase& db);
     // The outbox payload of a product row.
     static QJsonObject toPayload(const Product& row);
     // The companion that the form's payload describes (only the keys it holds).

@@ -40,7 +40,7 @@ AppDialog {
             Layout.rightMargin: 20
             spacing: 10
             Text { text: qsTr("auto.product"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
-            ComboBox {
+            ElidedComboBox {
                 font.pixelSize: AppTheme.fieldSize
                 id: productChoice
                 objectName: "slabProduct"

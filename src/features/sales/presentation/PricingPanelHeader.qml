@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Brovan
 
 // The top line of a pricing panel: an optional back button, the title, and at the
-// right a filled accent button with a plus icon that runs the panel's action.
+// right a filled accent button with the add icon that runs the panel's action.
 RowLayout {
     id: root
     property string title: ""
@@ -33,12 +33,28 @@ RowLayout {
         elide: Text.ElideRight
     }
     Button {
+        id: actionButton
         objectName: "panelAction"
         highlighted: true
         enabled: root.actionEnabled
         Material.accent: AppColors.primary
-        icon.source: ""
-        text: "+  " + root.actionLabel
+        text: root.actionLabel
         onClicked: root.action()
+        contentItem: Row {
+            spacing: 6
+            MaterialIcon {
+                objectName: "panelActionIcon"
+                anchors.verticalCenter: parent.verticalCenter
+                name: "add"
+                size: 18
+                color: actionButton.enabled ? actionButton.Material.primaryHighlightedTextColor : actionButton.Material.hintTextColor
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: actionButton.text
+                font: actionButton.font
+                color: actionButton.enabled ? actionButton.Material.primaryHighlightedTextColor : actionButton.Material.hintTextColor
+            }
+        }
     }
 }

@@ -17,10 +17,12 @@ Page {
         onNotice: (text, kind) => snack.show(text, kind)
     }
 
-    // Opens one dialog made afresh (its form starts empty) and drops it once closed.
+    // Opens one dialog made afresh (its form starts empty) and drops it once closed. Its
+    // messages go to the window's snack bar, which sits above the modal dialog; this
+    // page's own bar would show under the dialog's shade.
     function openDialog(component, properties) {
         const d = component.createObject(page, properties || {})
-        d.notice.connect((text, kind) => snack.show(text, kind))
+        d.notice.connect((text, kind) => Snacks.show(text, kind))
         d.closed.connect(() => d.destroy())
         d.open()
         return d

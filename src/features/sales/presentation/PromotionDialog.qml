@@ -47,7 +47,7 @@ AppDialog {
                     onEdited: (t) => form.name = t
                 }
                 Text { text: qsTr("auto.type"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppColors.mutedForeground }
-                ComboBox {
+                ElidedComboBox {
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "offerType"
                     Layout.fillWidth: true

@@ -42,7 +42,7 @@ AppDialog {
             CatalogueField {
                 objectName: "targetMonth"
                 label: qsTr("auto.month_yyyy_mm")
-                hint: "2026-01"
+                hint: form.monthHint
                 text: form.month
                 onEdited: (t) => form.month = t
             }

@@ -49,10 +49,13 @@ QString PriceSlabFormController::validate(const QString& minQty, const QString& 
 
 QCoro::Task<bool> PriceSlabFormController::submitAsync()
 {
-    // Without a list or a product there is nothing to save the slab to.
-    if (m_productId <= 0 || m_priceListId <= 0)
+    // Without a list there is nothing to save the slab to (the screen always gives one).
+    if (m_priceListId <= 0)
         co_return false;
-    co_return co_await submitChecked(validate(m_minQty, m_unitPrice), [listId = m_priceListId, productId = m_productId, name = m_productName,
+    // The product comes first in the dialog: a list that emptied while it was open
+    // leaves no product chosen, and that is the rule to show.
+    const QString broken = m_productId <= 0 ? u"auto.select_product"_s : validate(m_minQty, m_unitPrice);
+    co_return co_await submitChecked(broken, [listId = m_priceListId, productId = m_productId, name = m_productName,
                                               minQty = pricingFormNumber(m_minQty),
                                               price = pricingFormNumber(m_unitPrice)](PricingRepository repo) -> QCoro::Task<void> {
         co_await repo.addSlab(listId, productId, name, minQty, price);
@@ -99,7 +102,9 @@ QCoro::Task<bool> PromotionFormController::submitAsync()
 }
 
 SalesTargetFormController::SalesTargetFormController(QObject* parent)
-    : PricingController(parent), m_month(Platform::clock().now().toLocalTime().toString(u"yyyy-MM"_s))
+    : PricingController(parent),
+      m_month(Platform::clock().now().toLocalTime().toString(u"yyyy-MM"_s)),
+      m_monthHint(m_month)
 {
 }
 

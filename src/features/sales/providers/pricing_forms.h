@@ -92,8 +92,11 @@ class SalesTargetFormController : public PricingController {
     Q_PROPERTY(QString salesperson MEMBER m_salesperson NOTIFY fieldsChanged)
     Q_PROPERTY(QString month MEMBER m_month NOTIFY fieldsChanged)
     Q_PROPERTY(QString amount MEMBER m_amount NOTIFY fieldsChanged)
+    // The month field's example: this month, in the form the field wants.
+    Q_PROPERTY(QString monthHint READ monthHint CONSTANT)
 public:
     explicit SalesTargetFormController(QObject* parent = nullptr);
+    QString monthHint() const { return m_monthHint; }
     // A month is four digits, "-" and 01 to 12: "2025-13" matches the plain pattern
     // but is a target no invoice could ever count towards.
     static QString validate(const QString& amount, const QString& month);
@@ -104,7 +107,7 @@ signals:
     void fieldsChanged();
 
 private:
-    QString m_salesperson, m_month, m_amount;
+    QString m_salesperson, m_month, m_amount, m_monthHint;
 };
 
 } // namespace brovan
