@@ -101,6 +101,16 @@ TEST(PartyFilters, AreasDaysAndSorting)
                   area(4, u"Amtola"_s), area(5, u"  "_s)}),
         (QStringList{u"Amtola"_s, u"Kali Bazar"_s}));
     EXPECT_TRUE(partyFilterAreas({}).isEmpty());
+    // Typing in the area box narrows its entries: folded like the names, anywhere in them.
+    const QStringList names{u"Amtola"_s, u"Kali Bazar"_s, u"Notun Bazar"_s, u"কালিবাড়ি"_s};
+    struct Narrow {
+        QString typed;
+        QStringList expected;
+    };
+    for (const Narrow& n : {Narrow{u""_s, names}, Narrow{u"   "_s, names},
+             Narrow{u"bazar"_s, {u"Kali Bazar"_s, u"Notun Bazar"_s}}, Narrow{u" KALI  "_s, {u"Kali Bazar"_s}},
+             Narrow{u"i b"_s, {u"Kali Bazar"_s}}, Narrow{u"কালি"_s, {names[3]}}, Narrow{u"xyz"_s, {}}})
+        EXPECT_EQ(narrowPartyAreas(names, n.typed), n.expected) << n.typed.toStdString();
     EXPECT_EQ(kCollectionDayBn().size(), 7);
     EXPECT_EQ(kCollectionDayBn().first().first, u"saturday"_s);
     EXPECT_EQ(collectionDayLabel(u"Sunday"_s), std::nullopt);

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "support/qml_harness.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -94,13 +95,19 @@ TEST_F(PricingScreen, TheMenuOpensItAndADialogSaveFailsVisiblyThenGoesThrough)
     click(add);
     ASSERT_TRUE(spinUntil([&] { return screen->findChild<PriceListFormController*>() != nullptr; }));
     auto* form = screen->findChild<PriceListFormController*>();
-    QObject* dialog = form->parent();
+    // The dialog is the popup the form sits in.
+    QObject* popup = form->parent();
+    while (popup && !popup->inherits("QQuickPopup"))
+        popup = popup->parent();
+    // Dropped once closed: held weakly.
+    QPointer<QObject> dialog = popup;
+    ASSERT_TRUE(dialog);
     ASSERT_TRUE(spinUntil([&] { return dialog->property("opened").toBool(); }));
     form->setProperty("name", u"Wholesale"_s);
 
     // The outbox cannot take the row: the write fails whole.
     exec(u"CREATE TRIGGER refuse_outbox BEFORE INSERT ON sync_queues BEGIN SELECT RAISE(ABORT, 'disk is full'); END"_s);
-    QQuickItem* save = shown(dialog, u"saveButton"_s);
+    QPointer<QQuickItem> save = shown(dialog, u"saveButton"_s);
     ASSERT_TRUE(save);
     click(save);
     ASSERT_TRUE(spinUntil([&] { return !form->busy() && SnackBus::instance().showing(); }));
@@ -113,7 +120,7 @@ TEST_F(PricingScreen, TheMenuOpensItAndADialogSaveFailsVisiblyThenGoesThrough)
     exec(u"DROP TRIGGER refuse_outbox"_s);
     click(save);
     ASSERT_TRUE(spinUntil([&] { return ctl->priceLists()->count() == 1; }));
-    EXPECT_TRUE(spinUntil([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(spinUntil([&] { return !dialog || !dialog->property("visible").toBool(); }));
     EXPECT_EQ(ctl->priceLists()->get(0).value(u"title"_s).toString(), u"Wholesale"_s);
 }
 
