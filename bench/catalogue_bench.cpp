@@ -87,8 +87,10 @@ Env& env()
 
 void putMedian(benchmark::State& state, std::vector<double> samples);
 
-// From the screen's controller being made to its first page delivered.
-void BM_ListOpens(benchmark::State& state, QString sort, QString search)
+// From the screen's controller being made (and set up by `configure`) to its first
+// page delivered; a filter may match nothing, so the page is there once it stops loading.
+template <class Configure>
+void timeListOpen(benchmark::State& state, Configure configure)
 {
     env();
     std::vector<double> samples;
@@ -96,18 +98,26 @@ void BM_ListOpens(benchmark::State& state, QString sort, QString search)
         QElapsedTimer t;
         t.start();
         ProductListController list;
-        if (sort != u"name:ASC"_s)
-            list.setSort(sort);
-        if (!search.isEmpty())
-            list.setSearch(search);
-        while (list.loading() || list.rows().isEmpty())
+        configure(list);
+        while (list.loading())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         const double ms = double(t.nsecsElapsed()) / 1e6;
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
+        state.counters["rows"] = double(list.rows().size());
     }
     state.counters["first_ms"] = samples.front();
     putMedian(state, samples);
+}
+
+void BM_ListOpens(benchmark::State& state, QString sort, QString search)
+{
+    timeListOpen(state, [&](ProductListController& list) {
+        if (sort != u"name:ASC"_s)
+            list.setSort(sort);
+        if (!search.isEmpty())
+            list.setSearch(search);
+    });
 }
 
 // The list opened on a filter as the toolbar sets it: a category (a twentieth of the
@@ -117,12 +127,7 @@ struct ListFilter {
 };
 void BM_ListOpensFiltered(benchmark::State& state, ListFilter f)
 {
-    env();
-    std::vector<double> samples;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        ProductListController list;
+    timeListOpen(state, [&](ProductListController& list) {
         list.setSort(f.sort);
         if (!f.category.isEmpty())
             list.setCategory(f.category);
@@ -130,16 +135,7 @@ void BM_ListOpensFiltered(benchmark::State& state, ListFilter f)
             list.setBrand(f.brand);
         if (!f.stock.isEmpty())
             list.setStockState(f.stock);
-        // A filter may match nothing: the page is there once the list stops loading.
-        while (list.loading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        state.counters["rows"] = double(list.rows().size());
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        samples.push_back(ms);
-        state.SetIterationTime(ms / 1000);
-    }
-    state.counters["first_ms"] = samples.front();
-    putMedian(state, samples);
+    });
 }
 
 // Times `work` from a state without the search index, once per iteration.

@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Brovan
 
 // A drop-down whose chosen text and list entries end in "…" when they are wider than
 // the box: long product and offer names stay on one line instead of running under the
 // arrow or out of the popup.
 ComboBox {
     id: box
+    font.pixelSize: AppTheme.fieldSize
     contentItem: Text {
         leftPadding: box.mirrored ? 0 : 12
         rightPadding: box.mirrored ? 12 : 0

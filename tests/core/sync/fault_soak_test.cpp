@@ -196,19 +196,12 @@ protected:
                 m_made.insert(name);
             }
             break;
-        case 4: {
-            const auto all = standIn.rows("customer_areas");
-            if (all.empty())
-                break;
-            std::vector<std::string> ids;
-            for (const auto& [id, row] : all)
-                ids.push_back(id);
-            const std::string id = pick(rng, ids);
-            QJsonObject row = all.at(id);
-            row.insert(u"is_active"_s, false);
-            standIn.putRow("customer_areas", id, row);
+        case 4:
+            if (auto [id, row] = pickServerRow(rng, "customer_areas"); !id.empty()) {
+                row.insert(u"is_active"_s, false);
+                standIn.putRow("customer_areas", id, row);
+            }
             break;
-        }
         default:
             if (const auto a = pickRow(rng, u"SELECT id FROM customer_areas WHERE is_active = 0"_s))
                 wait(ContactRepository(*db).reactivateArea(
@@ -443,16 +436,22 @@ protected:
     // Another device renames a product on the server.
     void renameOnServer(std::mt19937& rng)
     {
-        const auto all = standIn.rows("products");
+        if (auto [id, row] = pickServerRow(rng, "products"); !id.empty()) {
+            row.insert(u"name"_s, row.value(u"name"_s).toString() + u"~"_s);
+            standIn.putRow("products", id, row);
+        }
+    }
+    // One of the server's rows of the table with its id, or an empty id when it has none.
+    std::pair<std::string, QJsonObject> pickServerRow(std::mt19937& rng, const std::string& table)
+    {
+        const auto all = standIn.rows(table);
         if (all.empty())
-            return;
+            return {};
         std::vector<std::string> ids;
         for (const auto& [id, row] : all)
             ids.push_back(id);
         const std::string id = pick(rng, ids);
-        QJsonObject row = all.at(id);
-        row.insert(u"name"_s, row.value(u"name"_s).toString() + u"~"_s);
-        standIn.putRow("products", id, row);
+        return {id, all.at(id)};
     }
 
     // Pushes and pulls without faults until only the rows that cannot go are left.

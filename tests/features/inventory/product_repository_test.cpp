@@ -123,7 +123,11 @@ TEST_F(LocalProductsTest, UpdateMergesAttributesAndCarriesTheServerId)
     EXPECT_EQ(rows[0].operation, u"UPDATE"_s);
     const QJsonObject sent = QJsonDocument::fromJson(rows[0].payload.toUtf8()).object();
     EXPECT_EQ(sent.value(u"remoteId"_s).toString(), u"srv-9"_s);
-    EXPECT_EQ(sent.value(u"customAttributes"_s).toObject(), stored);
+    // The changed keys alone; the map as stored here only to fall back on at the push.
+    EXPECT_EQ(sent.value(u"customAttributes"_s).toObject(), obj(R"({"displayEcommerce":false})"));
+    const QJsonObject merge = sent.value(SyncHelpers::mergeOverServerKey()).toObject();
+    EXPECT_EQ(merge.value(u"key"_s).toString(), u"customAttributes"_s);
+    EXPECT_EQ(merge.value(u"fallback"_s).toObject(), stored);
 }
 
 TEST_F(LocalProductsTest, DeleteOfAnUnsentProductWithdrawsItsCreate)

@@ -5,7 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
 #include "core/ui/snack_bus.h"
-#include "features/inventory/catalogue_test_env.h"
+#include "features/sales/pricing_test_env.h"
 #include "features/sales/providers/pricing_forms.h"
 #include "features/sales/providers/pricing_settings_controller.h"
 #include "platform/platform.h"
@@ -30,14 +30,11 @@ QQuickItem* shown(QObject* root, const QString& name)
     return nullptr;
 }
 
-class PricingScreen : public CatalogueTest {
+class PricingScreen : public PricingTest {
 protected:
     void SetUp() override
     {
-        CatalogueTest::SetUp();
-        previousLanguage = Localization::instance().language();
-        Localization::instance().chooseLanguage(u"en"_s);
-        grantOnly({QString::fromLatin1(PricingController::editPermission)});
+        PricingTest::SetUp();
         SnackBus::resetForTests();
     }
     void TearDown() override
@@ -45,8 +42,7 @@ protected:
         view.reset();
         window.reset();
         engine.reset();
-        Localization::instance().chooseLanguage(previousLanguage);
-        CatalogueTest::TearDown();
+        PricingTest::TearDown();
     }
     // Opens what the menu entry opens, in a window set up as the program's.
     QQuickItem* openFromMenu(const QString& entry)
@@ -71,7 +67,6 @@ protected:
     }
     static void click(QQuickItem* button) { QMetaObject::invokeMethod(button, "clicked"); }
 
-    QString previousLanguage;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QObject> view;

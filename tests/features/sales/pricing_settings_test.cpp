@@ -3,6 +3,7 @@
 // and their saves, the permission, and failed writes shown as destructive snack bars.
 #include "core/l10n/localization.h"
 #include "features/inventory/catalogue_test_env.h"
+#include "features/sales/pricing_test_env.h"
 #include "features/sales/providers/pricing_forms.h"
 #include "features/sales/providers/pricing_providers.h"
 #include "features/sales/providers/pricing_settings_controller.h"
@@ -15,20 +16,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan::test {
 namespace pricing_settings_test {
 
-class PricingSettingsTest : public CatalogueTest {
+class PricingSettingsTest : public PricingTest {
 protected:
-    void SetUp() override
-    {
-        CatalogueTest::SetUp();
-        previousLanguage = Localization::instance().language();
-        Localization::instance().chooseLanguage(u"en"_s);
-        grantOnly({QString::fromLatin1(PricingController::editPermission)});
-    }
-    void TearDown() override
-    {
-        Localization::instance().chooseLanguage(previousLanguage);
-        CatalogueTest::TearDown();
-    }
     PricingRepository pricing() { return PricingRepository(*database); }
     // The model's rows, one role of each.
     static QStringList column(const PricingRowsModel& m, const QString& role)
@@ -52,7 +41,6 @@ protected:
                 at.toSecsSinceEpoch()});
     }
     static QString errorOf(const QString& key) { return Localization::instance().t(key); }
-    QString previousLanguage;
 };
 
 // Every rule of the three dialogs that check their input, in the order they are

@@ -28,6 +28,7 @@ TextField {
     }
 
     text: shownText()
+    font.pixelSize: AppTheme.fieldSize
     selectByMouse: true
     rightPadding: 32
     onAreaChanged: if (!menu.opened) text = shownText()
