@@ -121,12 +121,16 @@ void BM_ListOpens(benchmark::State& state, QString sort, QString search)
 }
 
 // The list opened on a filter as the toolbar sets it: a category (a twentieth of the
-// products), a brand or a stock state, with a sort other than the name's.
+// products), a brand or a stock state, with a sort other than the name's, once the
+// search index is made.
 struct ListFilter {
     QString sort, category, brand, stock;
 };
 void BM_ListOpensFiltered(benchmark::State& state, ListFilter f)
 {
+    // As after the session's start: the search index was made when the database opened.
+    env();
+    wait(ProductRepository(*env().db).prepareSearch());
     timeListOpen(state, [&](ProductListController& list) {
         list.setSort(f.sort);
         if (!f.category.isEmpty())

@@ -61,6 +61,13 @@ protected:
             {"চা", "", "", "", "", "name:ASC"},
             {"s", "nothing", "", "", "", "name:ASC"},
             {"s", "", "no-such", "", "", "name:ASC"},
+            // No text, narrowed by a category sorted otherwise than by name or by a brand:
+            // read from the index once it is made.
+            {"", "", "c1", "", "", "salePrice:DESC"},
+            {"", "goods", "c1", "", "low", "createdAt:ASC"},
+            {"", "", "", " ACME", "", "sku:ASC"},
+            {"", "", "", "acme", "out", "name:DESC"},
+            {"", "", "no-such", "", "", "salePrice:ASC"},
         };
         for (const Case& k : cases) {
             ProductQuery q = ProductQuery::initial();

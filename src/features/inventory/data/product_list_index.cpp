@@ -425,6 +425,14 @@ bool warmUp(DbConnection& c, int rows)
     return s.complete;
 }
 
+bool isMade(DbConnection& c)
+{
+    if (c.inTransaction())
+        return false;
+    ensure(c);
+    return currentSearch(c).complete;
+}
+
 size_t footprintBytes()
 {
     const ProductSearchState& s = productSearch;

@@ -84,6 +84,9 @@ std::optional<SearchIndexView> searchIndex(DbConnection& c);
 // search finds it made); true once there is nothing more to do (it is complete, or an
 // open transaction leaves it for later).
 bool warmUp(DbConnection& c, int rows);
+// Whether the index is complete (brought up to the log), without building any of it;
+// false inside an open transaction.
+bool isMade(DbConnection& c);
 // The bytes the index of this thread holds: its entries, its text store (both as
 // reserved) and the interned type and category texts.
 size_t footprintBytes();

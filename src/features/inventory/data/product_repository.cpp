@@ -158,9 +158,10 @@ bool productListHasText(const std::optional<QString>& v)
 
 std::optional<LocalProductPage> ProductRepository::pageFromIndex(DbConnection& c, const ProductQuery& query)
 {
+    // No text: every product of the filters.
     const std::string folded = ProductListIndex::foldAscii(query.search.trimmed());
     // A text holding the fields' separator could match across two fields.
-    if (folded.empty() || folded.find(ProductListIndex::searchFieldSeparator) != std::string::npos)
+    if (folded.find(ProductListIndex::searchFieldSeparator) != std::string::npos)
         return std::nullopt;
     const std::optional<ProductListIndex::SearchIndexView> index = ProductListIndex::searchIndex(c);
     if (!index)
@@ -198,7 +199,7 @@ std::optional<LocalProductPage> ProductRepository::pageFromIndex(DbConnection& c
             continue;
         if (byBrand && (!p.hasBrand || index->brandKey(p) != brand))
             continue;
-        if (index->keys(p).find(folded) == std::string_view::npos)
+        if (!folded.empty() && index->keys(p).find(folded) == std::string_view::npos)
             continue;
         // The figures and the stock filter, as the SQL conditions state them.
         if (isLow(p))
@@ -398,7 +399,12 @@ QCoro::Task<std::vector<Product>> ProductRepository::activeProducts() const
 
 LocalProductPage ProductRepository::readPage(DbConnection& c, const ProductQuery& query)
 {
-    if (!query.search.trimmed().isEmpty()) {
+    // A category sorted by anything but the name, a brand or a stock state matches rows
+    // that no sort index walks in order: the table would read or skip most of them.
+    // Once the index is made, it filters, counts and sorts them in memory instead.
+    const bool narrowed = productListHasText(query.brand) || productListHasText(query.stockState)
+        || (productListHasText(query.categoryId) && sortColumn(query.sortBy) != u"name"_s);
+    if (!query.search.trimmed().isEmpty() || (narrowed && ProductListIndex::isMade(c))) {
         if (std::optional<LocalProductPage> page = pageFromIndex(c, query))
             return *page;
     }
