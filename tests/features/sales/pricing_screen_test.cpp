@@ -12,6 +12,8 @@
 #include "support/qml_harness.h"
 
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -66,6 +68,25 @@ protected:
         return item;
     }
     static void click(QQuickItem* button) { QMetaObject::invokeMethod(button, "clicked"); }
+    // With BROVAN_SNAPSHOT_DIR set, a picture of the window with the program's snack bar
+    // host in the dialogs' layer showing the last message (take it under xvfb-run).
+    void snapshot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("BROVAN_SNAPSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QQmlComponent host(engine.get());
+        host.setData("import QtQuick\nimport QtQuick.Controls\nimport Brovan\nItem { SnackBarHost { parent: Overlay.overlay } }", QUrl());
+        // In the window before its bindings run, so that the overlay is found.
+        std::unique_ptr<QObject> holder(host.beginCreate(engine->rootContext()));
+        if (auto* item = qobject_cast<QQuickItem*>(holder.get()))
+            item->setParentItem(window->contentItem());
+        host.completeCreate();
+        spinFor(50);
+        SnackBus::instance().show(SnackBus::instance().lastText(), SnackBus::instance().lastKind());
+        spinFor(400);
+        window->grabWindow().save(dir + u'/' + name + u'-' + Localization::instance().language() + u".png"_s);
+    }
 
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
@@ -111,6 +132,12 @@ TEST_F(PricingScreen, TheMenuOpensItAndADialogSaveFailsVisiblyThenGoesThrough)
     EXPECT_TRUE(dialog->property("opened").toBool());
     EXPECT_EQ(form->property("name").toString(), u"Wholesale"_s);
     EXPECT_EQ(value(u"SELECT count(*) FROM price_lists"_s).toInt(), 0);
+    if (!qEnvironmentVariableIsEmpty("BROVAN_SNAPSHOT_DIR")) {
+        snapshot(u"pricing-dialog-error"_s);
+        Localization::instance().chooseLanguage(u"bn"_s);
+        snapshot(u"pricing-dialog-error"_s);
+        Localization::instance().chooseLanguage(u"en"_s);
+    }
 
     exec(u"DROP TRIGGER refuse_outbox"_s);
     click(save);
