@@ -264,12 +264,15 @@ TEST(AuthSnackBar, MessagesStandOutFromTheirFillInEitherTheme)
         for (const bool success : {false, true}) {
             QMetaObject::invokeMethod(host, "show", Q_ARG(QVariant, u"The credential store is missing"_s),
                 Q_ARG(QVariant, success));
-            QTest::qWait(450);
             QObject* bar = nullptr;
             for (QObject* o : host->children())
                 if (o->inherits("QQuickPopup"))
                     bar = o;
             ASSERT_TRUE(bar && bar->inherits("QQuickPopup"));
+            // Measured once the bar's opening fade has ended: on a busy machine a fixed
+            // wait catches the text half faded in.
+            ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->property("opened").toBool(); }, 5000));
+            QTest::qWait(100);
             auto* background = bar->property("background").value<QQuickItem*>();
             auto* label = bar->property("contentItem").value<QQuickItem*>();
             ASSERT_TRUE(background && label);
