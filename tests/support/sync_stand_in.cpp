@@ -138,7 +138,9 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         r.delayMs = fault->delayMs;
         return r;
     }
-    std::optional<ScriptedResponse> fed = handleContacts(request, path);
+    std::optional<ScriptedResponse> fed = handleInvoices(request, path);
+    if (!fed)
+        fed = handleContacts(request, path);
     if (!fed)
         fed = handlePurchases(request, path);
     if (!fed)

@@ -156,6 +156,9 @@ private:
     // under the server's names, a note raising the stock of its products.
     void mapPurchases();
     std::optional<ScriptedResponse> handlePurchases(const RecordedRequest& request, const std::string& path);
+    // The sales-invoice calls (sync_stand_in_invoices.cpp): quick sale and its edit,
+    // payments and their void, same-day invoices, a contact's summary.
+    std::optional<ScriptedResponse> handleInvoices(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {

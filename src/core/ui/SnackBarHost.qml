@@ -45,7 +45,7 @@ Item {
         width: Math.min(parent.width - 48, Math.max(320, label.implicitWidth + 48))
         height: label.implicitHeight + 24
         radius: AppTheme.snackRadius
-        color: root.kind === "success" ? AppColors.success : root.kind === "error" ? AppColors.destructive : AppColors.inkNavy
+        color: root.kind === "success" ? AppColors.success : root.kind === "error" ? AppColors.destructive : root.kind === "warning" ? AppColors.warning : AppColors.inkNavy
         Behavior on opacity { NumberAnimation { duration: 150 } }
         Text {
             id: label

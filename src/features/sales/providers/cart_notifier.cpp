@@ -1,5 +1,7 @@
 #include "features/sales/providers/cart_notifier.h"
 
+#include <QUuid>
+
 #include "core/database/app_database.h"
 #include "core/database/db_epoch.h"
 
@@ -138,7 +140,15 @@ void CartNotifier::setDiscount(double amount)
 
 void CartNotifier::clearCart()
 {
+    m_saleRequestId.clear();
     publish(CartState());
+}
+
+QString CartNotifier::saleRequestId()
+{
+    if (m_saleRequestId.isEmpty())
+        m_saleRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return m_saleRequestId;
 }
 
 void CartNotifier::commitLines(std::vector<InvoiceItemData> items)

@@ -49,6 +49,12 @@ public:
     void setDiscount(double amount);
     void clearCart();
 
+    // The client request id of the quick sale sent from this cart: made at the first
+    // attempt and kept until a call succeeds (which clears the cart), so a repeat after
+    // a lost answer is the same sale to the server. Gone with clearCart.
+    QString saleRequestId();
+    QString pendingSaleRequestId() const { return m_saleRequestId; }
+
     // Starts the pricing queries of the current database once it is open (the session
     // does it when it opens the company's database, and the cart's provider on every
     // use), so they have loaded before the first line is added.
@@ -72,6 +78,7 @@ private:
 
     std::unique_ptr<CartPricingSource> m_pricing;
     std::shared_ptr<const CartState> m_state;
+    QString m_saleRequestId;
 };
 
 // The process-wide cart (made on first use, kept for the process).

@@ -1,0 +1,79 @@
+#include "core/ui/type_ahead_controller.h"
+
+#include <algorithm>
+
+namespace brovan {
+
+void TypeAheadController::setCount(int n)
+{
+    n = std::max(0, n);
+    if (n == m_count)
+        return;
+    m_count = n;
+    emit countChanged();
+    setHighlight(std::clamp(m_highlight, 0, std::max(m_count - 1, 0)));
+}
+
+void TypeAheadController::setExactIndex(int i)
+{
+    if (i == m_exact)
+        return;
+    m_exact = i;
+    emit exactIndexChanged();
+}
+
+void TypeAheadController::setText(const QString& text)
+{
+    if (text != m_text) {
+        m_text = text;
+        emit textChanged();
+    }
+    setHighlight(0);
+}
+
+void TypeAheadController::resetHighlight()
+{
+    setHighlight(0);
+}
+
+void TypeAheadController::setHighlight(int h)
+{
+    if (h == m_highlight)
+        return;
+    m_highlight = h;
+    emit highlightChanged();
+}
+
+bool TypeAheadController::handleKey(int key, int modifiers, bool autoRepeat)
+{
+    Q_UNUSED(modifiers);
+    const int last = std::max(m_count - 1, 0);
+    switch (key) {
+    case Qt::Key_Down:
+        if (!autoRepeat)
+            setHighlight(std::clamp(m_highlight + 1, 0, last));
+        return true;
+    case Qt::Key_Up:
+        if (!autoRepeat)
+            setHighlight(std::clamp(m_highlight - 1, 0, last));
+        return true;
+    case Qt::Key_Return:
+        if (autoRepeat || m_text.trimmed().isEmpty())
+            return true;
+        if (m_exact >= 0 && m_exact < m_count)
+            emit chosen(m_exact);
+        else if (m_count > 0)
+            emit chosen(std::clamp(m_highlight, 0, last));
+        return true;
+    case Qt::Key_Escape:
+        if (!autoRepeat) {
+            setText(QString());
+            emit escaped();
+        }
+        return true;
+    default:
+        return false; // Tab and the keypad's Enter included
+    }
+}
+
+} // namespace brovan

@@ -1,0 +1,278 @@
+#include "features/sales/data/invoice_online_repository.h"
+
+#include "core/network/api_client.h"
+#include "features/inventory/data/product_form_settings.h"
+
+#include <QJsonArray>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// null or absent → 0; a number as it is; anything else by its text, 0 when unreadable.
+double invoiceOnlineNumber(const QJsonValue& v)
+{
+    double out = 0;
+    if (v.isDouble())
+        out = v.toDouble();
+    else if (v.isString()) {
+        bool ok = false;
+        out = v.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            out = 0;
+    } else if (v.isBool())
+        out = 0;
+    return std::isfinite(out) ? out : 0;
+}
+
+// absent or null → ""; a text as it is; a number or flag by its text form.
+QString invoiceOnlineText(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d);
+    }
+    if (v.isBool())
+        return v.toBool() ? u"true"_s : u"false"_s;
+    return {};
+}
+
+// A bare list, or the list in "data", or (when "data" is absent or null) in "items".
+QJsonArray invoiceOnlineList(const QJsonValue& v, const char* what)
+{
+    QJsonValue list = v;
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue data = o.value(u"data"_s);
+        list = (data.isNull() || data.isUndefined()) ? o.value(u"items"_s) : data;
+    }
+    if (list.isNull() || list.isUndefined())
+        return {};
+    if (!list.isArray())
+        throw InvoiceFormatError(std::string("the ") + what + " is not a list");
+    return list.toArray();
+}
+
+bool invoiceOnlineFlag(const QJsonObject& o, const QString& key)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isNull() || v.isUndefined())
+        return false;
+    if (!v.isBool())
+        throw InvoiceFormatError("a warning flag is not a boolean");
+    return v.toBool();
+}
+
+// One more level of "data" when it holds an object.
+QJsonValue innerData(const QJsonValue& v)
+{
+    if (v.isObject() && v.toObject().value(u"data"_s).isObject())
+        return v.toObject().value(u"data"_s);
+    return v;
+}
+
+} // namespace
+
+QJsonObject QuickSaleItem::toJson() const
+{
+    QJsonObject o;
+    if (productId && !productId->isEmpty())
+        o.insert(u"productId"_s, *productId);
+    o.insert(u"description"_s, description);
+    o.insert(u"quantity"_s, quantity);
+    o.insert(u"unitPrice"_s, unitPrice);
+    if (discountPct > 0)
+        o.insert(u"discountPct"_s, discountPct);
+    if (vatRate > 0)
+        o.insert(u"vatRate"_s, vatRate);
+    return o;
+}
+
+QJsonObject InvoiceOnlineRepository::quickSaleBody(const QuickSaleRequest& r, bool create)
+{
+    QJsonObject o;
+    if (create)
+        o.insert(u"invoiceType"_s, u"sales"_s);
+    o.insert(u"invoiceDate"_s, r.invoiceDate);
+    if (r.dueDate && !r.dueDate->isEmpty())
+        o.insert(u"dueDate"_s, *r.dueDate);
+    if (!r.notes.isEmpty())
+        o.insert(u"notes"_s, r.notes);
+    QJsonArray items;
+    for (const QuickSaleItem& i : r.items)
+        items.append(i.toJson());
+    o.insert(u"items"_s, items);
+    o.insert(u"paidAmount"_s, std::isfinite(r.paidAmount) ? r.paidAmount : 0.0);
+    o.insert(u"paymentMethod"_s, r.paymentMethod);
+    if (r.contactId && !r.contactId->isEmpty())
+        o.insert(u"contactId"_s, *r.contactId);
+    if (r.keepExcessAsAdvance)
+        o.insert(u"keepExcessAsAdvance"_s, true);
+    if (create && !r.clientRequestId.isEmpty())
+        o.insert(u"clientRequestId"_s, r.clientRequestId);
+    return o;
+}
+
+QString InvoiceOnlineRepository::segment(const QString& id)
+{
+    if (id.trimmed().isEmpty())
+        throw std::invalid_argument("an empty id cannot name a server invoice, payment or contact");
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QString InvoiceOnlineRepository::invoiceIdFrom(const QJsonValue& v)
+{
+    if (!v.isObject())
+        throw InvoiceFormatError("the quick-sale answer is not an object");
+    const QJsonValue id = v.toObject().value(u"id"_s);
+    if (!id.isString())
+        throw InvoiceFormatError("the quick-sale answer has no text \"id\"");
+    return id.toString();
+}
+
+std::vector<InvoicePayment> InvoiceOnlineRepository::paymentsFrom(const QJsonValue& v)
+{
+    std::vector<InvoicePayment> out;
+    for (const QJsonValue& e : invoiceOnlineList(v, "payments list")) {
+        if (!e.isObject())
+            continue;
+        const QJsonObject o = e.toObject();
+        out.push_back({invoiceOnlineText(o.value(u"id"_s)), invoiceOnlineText(o.value(u"paymentNumber"_s)),
+            invoiceOnlineNumber(o.value(u"amount"_s)), invoiceOnlineText(o.value(u"paymentMethod"_s))});
+    }
+    return out;
+}
+
+double InvoiceOnlineRepository::tenderedTotalFrom(const QJsonValue& v)
+{
+    double sum = 0;
+    for (const QJsonValue& e : invoiceOnlineList(v, "payments list"))
+        if (e.isObject())
+            sum += invoiceOnlineNumber(e.toObject().value(u"amount"_s));
+    return sum;
+}
+
+std::vector<SameDayInvoice> InvoiceOnlineRepository::sameDayFrom(const QJsonValue& v)
+{
+    std::vector<SameDayInvoice> out;
+    for (const QJsonValue& e : invoiceOnlineList(v, "same-day list")) {
+        if (!e.isObject())
+            throw InvoiceFormatError("a same-day invoice is not an object");
+        const QJsonObject o = e.toObject();
+        if (!o.value(u"id"_s).isString())
+            throw InvoiceFormatError("a same-day invoice has no text \"id\"");
+        out.push_back({o.value(u"id"_s).toString(), invoiceOnlineText(o.value(u"invoiceNumber"_s)),
+            invoiceOnlineNumber(o.value(u"total"_s))});
+    }
+    return out;
+}
+
+CustomerSummary InvoiceOnlineRepository::summaryFrom(const QJsonValue& v)
+{
+    if (!v.isObject())
+        throw InvoiceFormatError("the customer summary is not an object");
+    return {invoiceOnlineNumber(v.toObject().value(u"outstandingBalance"_s))};
+}
+
+TransactionSettings InvoiceOnlineRepository::settingsFrom(const QJsonValue& unwrapped)
+{
+    TransactionSettings s;
+    const QJsonValue v = innerData(unwrapped);
+    if (!v.isObject())
+        return s;
+    const QJsonObject o = v.toObject();
+    const QJsonValue ts = o.value(u"transactionSettings"_s);
+    if (ts.isObject()) {
+        const QJsonObject t = ts.toObject();
+        s.warnBelowCost = invoiceOnlineFlag(t, u"warnBelowCost"_s);
+        s.warnCreditLimit = invoiceOnlineFlag(t, u"warnCreditLimit"_s);
+        s.warnDuplicateVoucher = invoiceOnlineFlag(t, u"warnDuplicateVoucher"_s);
+    }
+    const QJsonValue units = o.value(u"unitSettings"_s);
+    if (units.isObject())
+        s.conversions = UnitSettingsData::fromJson(units).conversions;
+    return s;
+}
+
+QCoro::Task<QString> InvoiceOnlineRepository::createQuickSale(QuickSaleRequest request) const
+{
+    const ApiResponse r = co_await m_api->postData(u"/accounting/invoices/quick-sale"_s, quickSaleBody(request, true));
+    co_return invoiceIdFrom(ApiClient::unwrap(r));
+}
+
+QCoro::Task<void> InvoiceOnlineRepository::updateQuickSale(QString invoiceId, QuickSaleRequest request) const
+{
+    const QString path = u"/accounting/invoices/"_s + segment(invoiceId);
+    co_await m_api->patchData(path, quickSaleBody(request, false));
+}
+
+QCoro::Task<QJsonObject> InvoiceOnlineRepository::fetchInvoiceDetail(QString invoiceId) const
+{
+    const QString path = u"/accounting/invoices/"_s + segment(invoiceId);
+    const QJsonValue v = innerData(ApiClient::unwrap(co_await m_api->getData(path)));
+    if (!v.isObject())
+        throw InvoiceFormatError("the invoice is not an object");
+    co_return v.toObject();
+}
+
+QCoro::Task<std::vector<InvoicePayment>> InvoiceOnlineRepository::fetchInvoicePayments(QString invoiceId) const
+{
+    const QString path = u"/accounting/invoices/"_s + segment(invoiceId) + u"/payments"_s;
+    co_return paymentsFrom(ApiClient::unwrap(co_await m_api->getData(path)));
+}
+
+QCoro::Task<std::optional<double>> InvoiceOnlineRepository::fetchTenderedTotal(QString invoiceId) const
+{
+    try {
+        const QString path = u"/accounting/invoices/"_s + segment(invoiceId) + u"/payments"_s;
+        const ApiResponse r = co_await m_api->getData(path);
+        co_return tenderedTotalFrom(ApiClient::unwrap(r));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> InvoiceOnlineRepository::deleteInvoice(QString invoiceId) const
+{
+    co_await m_api->deleteData(u"/accounting/invoices/"_s + segment(invoiceId));
+}
+
+QCoro::Task<void> InvoiceOnlineRepository::voidPayment(QString paymentId) const
+{
+    co_await m_api->postData(u"/accounting/payments/"_s + segment(paymentId) + u"/void"_s, QJsonObject{});
+}
+
+QCoro::Task<std::vector<SameDayInvoice>> InvoiceOnlineRepository::fetchSameDayInvoices(QString contactId, QString date) const
+{
+    if (contactId.isEmpty())
+        co_return {};
+    QUrlQuery q;
+    q.addQueryItem(u"contactId"_s, QString::fromLatin1(QUrl::toPercentEncoding(contactId)));
+    q.addQueryItem(u"date"_s, date);
+    co_return sameDayFrom(ApiClient::unwrap(co_await m_api->getData(u"/accounting/invoices/same-day"_s, q)));
+}
+
+QCoro::Task<CustomerSummary> InvoiceOnlineRepository::fetchCustomerSummary(QString contactId) const
+{
+    const QString path = u"/accounting/contacts/"_s + segment(contactId) + u"/summary"_s;
+    co_return summaryFrom(ApiClient::unwrap(co_await m_api->getData(path)));
+}
+
+QCoro::Task<TransactionSettings> InvoiceOnlineRepository::fetchTransactionSettings() const
+{
+    co_return settingsFrom(ApiClient::unwrap(co_await m_api->getData(u"/settings"_s)));
+}
+
+InvoiceOnlineRepository invoiceOnlineRepositoryProvider()
+{
+    return InvoiceOnlineRepository(ApiClient::instance());
+}
+
+} // namespace brovan

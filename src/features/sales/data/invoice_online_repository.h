@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/domain/unit_library.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace brovan {
+
+class ApiClient;
+
+// One line of a quick sale as the server takes it.
+struct QuickSaleItem {
+    std::optional<QString> productId; // the product's server id
+    QString description;
+    double quantity = 0;
+    double unitPrice = 0;
+    double discountPct = 0;
+    double vatRate = 0;
+    // "productId" only when known, "discountPct" and "vatRate" only above 0.
+    QJsonObject toJson() const;
+};
+
+// Everything a quick sale (or its edit) sends.
+struct QuickSaleRequest {
+    std::optional<QString> contactId;
+    std::optional<QString> dueDate; // yyyy-MM-dd
+    QString invoiceDate; // yyyy-MM-dd
+    std::vector<QuickSaleItem> items;
+    bool keepExcessAsAdvance = false;
+    QString notes;
+    double paidAmount = 0;
+    QString paymentMethod = QStringLiteral("cash");
+    // Kept with the cart until the create succeeds, so that a repeat after a lost
+    // answer is the same sale to the server. Creates only: an edit is a PATCH.
+    QString clientRequestId;
+};
+
+struct InvoicePayment {
+    QString id;
+    QString paymentNumber;
+    double amount = 0;
+    // Kept for the invoice edit, which keeps an invoice's method when it has none of its own.
+    QString paymentMethod;
+};
+
+struct SameDayInvoice {
+    QString id;
+    QString invoiceNumber;
+    double total = 0;
+};
+
+struct CustomerSummary {
+    double outstandingBalance = 0;
+};
+
+struct TransactionSettings {
+    bool warnBelowCost = false;
+    bool warnCreditLimit = false;
+    bool warnDuplicateVoucher = false;
+    QList<Conversion> conversions;
+};
+
+// An answer of the invoice calls whose shape is not the one the server promises.
+class InvoiceFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The server calls the sales-invoice screens make directly (no local rows, no outbox):
+// the quick sale and its edit, one invoice, its payments, delete and void, the same
+// customer's invoices of a day, a customer's balance and the transaction settings.
+// Ids travel as one percent-encoded path segment; an empty id is refused before
+// sending. HTTP failures reach the caller unchanged (ApiError).
+class InvoiceOnlineRepository {
+public:
+    explicit InvoiceOnlineRepository(ApiClient& api) : m_api(&api) { }
+
+    // Gives the new invoice's server id.
+    QCoro::Task<QString> createQuickSale(QuickSaleRequest request) const;
+    QCoro::Task<void> updateQuickSale(QString invoiceId, QuickSaleRequest request) const;
+    QCoro::Task<QJsonObject> fetchInvoiceDetail(QString invoiceId) const;
+    QCoro::Task<std::vector<InvoicePayment>> fetchInvoicePayments(QString invoiceId) const;
+    // The sum of the payments, or none on any failure.
+    QCoro::Task<std::optional<double>> fetchTenderedTotal(QString invoiceId) const;
+    QCoro::Task<void> deleteInvoice(QString invoiceId) const;
+    QCoro::Task<void> voidPayment(QString paymentId) const;
+    QCoro::Task<std::vector<SameDayInvoice>> fetchSameDayInvoices(QString contactId, QString date) const;
+    QCoro::Task<CustomerSummary> fetchCustomerSummary(QString contactId) const;
+    QCoro::Task<TransactionSettings> fetchTransactionSettings() const;
+
+    // The request bodies and answer readers, for the tests as much as for the calls.
+    static QJsonObject quickSaleBody(const QuickSaleRequest& request, bool create);
+    static QString invoiceIdFrom(const QJsonValue& unwrapped);
+    static std::vector<InvoicePayment> paymentsFrom(const QJsonValue& unwrapped);
+    static double tenderedTotalFrom(const QJsonValue& unwrapped);
+    static std::vector<SameDayInvoice> sameDayFrom(const QJsonValue& unwrapped);
+    static CustomerSummary summaryFrom(const QJsonValue& unwrapped);
+    static TransactionSettings settingsFrom(const QJsonValue& unwrapped);
+    static QString segment(const QString& id);
+
+private:
+    ApiClient* m_api;
+};
+
+// The process-wide repository over the process-wide API client.
+InvoiceOnlineRepository invoiceOnlineRepositoryProvider();
+
+} // namespace brovan

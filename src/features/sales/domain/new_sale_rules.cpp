@@ -1,0 +1,123 @@
+#include "features/sales/domain/new_sale_rules.h"
+
+#include "core/domain/unit_library.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::NewSaleRules {
+
+QString excessModeName(ExcessMode m)
+{
+    switch (m) {
+    case ExcessMode::Change:
+        return u"change"_s;
+    case ExcessMode::Advance:
+        return u"advance"_s;
+    case ExcessMode::None:
+        break;
+    }
+    return u"none"_s;
+}
+
+ExcessMode excessModeFrom(const QString& name)
+{
+    if (name == u"change"_s)
+        return ExcessMode::Change;
+    if (name == u"advance"_s)
+        return ExcessMode::Advance;
+    return ExcessMode::None;
+}
+
+std::optional<double> readDecimal(const QString& text)
+{
+    bool ok = false;
+    const double v = fromBnDigits(text.trimmed()).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString amountText(double value)
+{
+    const double cents = std::round(value * 100);
+    if (std::fmod(cents, 100) == 0)
+        return QString::number(cents / 100, 'f', 0);
+    return QString::number(cents / 100, 'f', 2);
+}
+
+double discountAmount(const QString& text, DiscountType type, double subTotal)
+{
+    double n = readDecimal(text).value_or(0);
+    if (type == DiscountType::Percent)
+        n = subTotal * n / 100;
+    return std::clamp(n, 0.0, std::max(subTotal, 0.0));
+}
+
+double billDiscountPercent(double discount, double promoDiscount, double subTotal)
+{
+    const double d = discount + promoDiscount;
+    if (!(d > 0) || !(subTotal > 0))
+        return 0;
+    return std::round(d / subTotal * 100 * 1000000) / 1000000; // halves away from zero
+}
+
+double priceFor(const Product& product, const std::optional<QString>& customerTier, const QString& tradeType)
+{
+    const QString tier = customerTier.value_or(QString());
+    const bool wholesale = tier == u"wholesale"_s || (tier.isEmpty() && tradeType == u"wholesale"_s);
+    if (wholesale && product.wholesalePrice > 0)
+        return product.wholesalePrice;
+    return product.salePrice;
+}
+
+ExcessMode effectiveExcess(const ExcessChoice& stored, const QString& customerKey, double grandTotal)
+{
+    if (stored.customerKey && *stored.customerKey == customerKey && stored.total.value_or(-1) == grandTotal)
+        return stored.mode;
+    return ExcessMode::None;
+}
+
+Balance balance(bool hasCustomer, double previousDue, bool summaryReady, double received, double grandTotal,
+    ExcessMode effective)
+{
+    Balance b;
+    b.previousDue = hasCustomer ? previousDue : 0;
+    b.totalReceivable = grandTotal + b.previousDue;
+    b.outstanding = b.totalReceivable - received;
+    b.excess = received - b.totalReceivable;
+    b.leftOnAccount = effective == ExcessMode::Advance && b.excess > 0.005 ? b.excess : 0;
+    b.confirmBeforeCompleting = b.leftOnAccount > 0.005;
+    b.showPreviousDue = std::abs(b.previousDue) > 0.005;
+    b.showBillOnly = b.previousDue > 0;
+    b.showExcessNotice = b.excess > 0.005 && (summaryReady || !hasCustomer);
+    b.cleared = !(b.outstanding > 0.005);
+    return b;
+}
+
+QString billOnlyText(double grandTotal)
+{
+    return QString::number(grandTotal, 'f', 2);
+}
+
+QString fullText(bool hasCustomer, double previousDue, double grandTotal)
+{
+    if (hasCustomer && previousDue > 0)
+        return QString::number(grandTotal + previousDue, 'f', 2);
+    return QString::number(grandTotal, 'f', 2);
+}
+
+std::vector<InvoiceItemData> belowCostLines(const std::vector<InvoiceItemData>& lines, const QHash<qint64, double>& costs)
+{
+    std::vector<InvoiceItemData> out;
+    for (const InvoiceItemData& l : lines) {
+        const double cost = costs.value(l.productId, 0);
+        if (cost > 0 && l.unitPrice < cost)
+            out.push_back(l);
+    }
+    return out;
+}
+
+} // namespace brovan::NewSaleRules

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/database/generated/catalogue.g.h"
+#include "features/sales/data/invoice_item_data.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+// The arithmetic of the new-sale form, apart from its state, so each rule can be
+// checked as a table of cases.
+namespace NewSaleRules {
+
+enum class DiscountType { Amount, Percent };
+enum class ExcessMode { None, Change, Advance };
+QString excessModeName(ExcessMode m); // "none", "change", "advance"
+ExcessMode excessModeFrom(const QString& name);
+
+// A typed decimal in the C locale (Bengali digits read too); none when unreadable.
+std::optional<double> readDecimal(const QString& text);
+// 2 decimals when fractional, none otherwise (150, 150.50).
+QString amountText(double value);
+
+// The bill discount the text asks for, clamped to 0 … subtotal.
+double discountAmount(const QString& text, DiscountType type, double subTotal);
+// (manual + promotion discount) / subtotal × 100 to 6 decimals; 0 without either.
+double billDiscountPercent(double discount, double promoDiscount, double subTotal);
+
+// The price a product is offered at: wholesale for a wholesale customer, or for a
+// customer without tier (walk-in included) in a wholesale shop, when above 0.
+double priceFor(const Product& product, const std::optional<QString>& customerTier, const QString& tradeType);
+
+// The excess choice as it stands on screen: the stored one only while the customer and
+// the grand total are those it was made for.
+struct ExcessChoice {
+    ExcessMode mode = ExcessMode::None;
+    std::optional<QString> customerKey; // the local id as text, "" for a walk-in sale
+    std::optional<double> total;
+};
+ExcessMode effectiveExcess(const ExcessChoice& stored, const QString& customerKey, double grandTotal);
+
+struct Balance {
+    double previousDue = 0;
+    double totalReceivable = 0;
+    double outstanding = 0;
+    double excess = 0;
+    double leftOnAccount = 0; // what the shop will owe the customer
+    bool confirmBeforeCompleting = false;
+    bool showPreviousDue = false;
+    bool showBillOnly = false;
+    bool showExcessNotice = false;
+    bool cleared = false; // nothing outstanding
+};
+Balance balance(bool hasCustomer, double previousDue, bool summaryReady, double received, double grandTotal,
+    ExcessMode effective);
+
+// What "auto.bill_only" and "auto.full" put in the received field.
+QString billOnlyText(double grandTotal);
+QString fullText(bool hasCustomer, double previousDue, double grandTotal);
+
+// Lines priced below their product's positive cost, in cart order.
+std::vector<InvoiceItemData> belowCostLines(const std::vector<InvoiceItemData>& lines, const QHash<qint64, double>& costs);
+
+} // namespace NewSaleRules
+
+} // namespace brovan

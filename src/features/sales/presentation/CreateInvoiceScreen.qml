@@ -1,0 +1,428 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// The new-sale form, and the edit of a server invoice when `invoiceId` is given. The
+// lines, the customer and the discount live in the process-wide cart; the form's own
+// values and every rule are NewSaleController's. F9 from any field goes to the
+// product search through the window-wide key registry. The credit-limit banner is the
+// view named "SaleCreditLimitBanner" when the module has one (given `customerId` and
+// `grandTotal`).
+Page {
+    id: page
+    property string invoiceId: ""
+    background: Rectangle { color: AppColors.canvas }
+
+    NewSaleController {
+        id: ctl
+        invoiceId: page.invoiceId
+        onNotice: (text, kind) => snack.show(text, kind)
+        onSaved: page.leave()
+        onConfirmationRequested: (name, amount) => {
+            confirm.customerName = name
+            confirm.amount = amount
+            confirm.open()
+        }
+    }
+    KeyRegistration {
+        keys: [Qt.Key_F9]
+        onActivated: search.focusField()
+    }
+    Component.onDestruction: ctl.close()
+
+    function leave() {
+        if (page.StackView.view && page.StackView.view.depth > 1)
+            page.StackView.view.pop()
+    }
+
+    component FieldLabel: Text {
+        font.pixelSize: AppTheme.smallSize
+        font.bold: true
+        color: AppColors.mutedForeground
+    }
+    component SummaryRow: RowLayout {
+        property string label: ""
+        property string value: ""
+        property bool bold: false
+        property color tone: AppColors.foreground
+        width: parent ? parent.width : 0
+        Text { text: parent.label; font.pixelSize: AppTheme.bodySize; font.bold: parent.bold; color: AppColors.foreground; Layout.fillWidth: true }
+        Text { text: parent.value; font.pixelSize: AppTheme.bodySize; font.bold: parent.bold; color: parent.tone }
+    }
+    component DateButton: Button {
+        property string shown: ""
+        flat: true
+        text: "\uD83D\uDCC5  " + shown
+        font.pixelSize: AppTheme.bodySize
+        Layout.fillWidth: true
+    }
+
+    DatePickerDialog {
+        id: dates
+        property string which: "invoice"
+        minimumDate: new Date(2020, 0, 1)
+        maximumDate: new Date(2100, 0, 1)
+        onPicked: (value) => { if (which === "invoice") ctl.invoiceDate = value; else ctl.dueDate = value }
+    }
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ColumnLayout {
+            width: Math.min(scroll.availableWidth, 1400)
+            x: Math.max(0, (scroll.availableWidth - width) / 2)
+            spacing: 12
+
+            SalesTabBar { Layout.fillWidth: true; current: "invoices" }
+
+            RowLayout {
+                Layout.leftMargin: 16
+                spacing: 8
+                Button {
+                    flat: true
+                    text: "\u2190 " + qsTr("auto.sales")
+                    onClicked: page.leave()
+                }
+                Text { text: "|"; color: AppColors.mutedForeground }
+                Text {
+                    objectName: "saleTitle"
+                    text: ctl.isEdit ? qsTr("ui_sales.edit_invoice") : qsTr("auto.new_sale")
+                    font.pixelSize: AppTheme.bodySize + 5
+                    font.bold: true
+                    color: AppColors.foreground
+                }
+            }
+
+            Column {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                spacing: 8
+                Loader {
+                    id: creditBanner
+                    objectName: "creditLimitBannerSlot"
+                    width: parent.width
+                    readonly property url view: AppMenu.viewUrlOf("SaleCreditLimitBanner")
+                    active: ctl.showCreditLimitBanner && view.toString().length > 0
+                    source: active ? view : ""
+                    onLoaded: {
+                        item.customerId = Qt.binding(() => ctl.customerLocalId)
+                        item.grandTotal = Qt.binding(() => ctl.grandTotal)
+                    }
+                }
+                SaleBanner { objectName: "sameDayBanner"; tone: AppColors.warning; text: ctl.sameDayText }
+                SaleBanner { objectName: "belowCostBanner"; tone: AppColors.destructive; text: ctl.belowCostText }
+            }
+
+            SkeletonList {
+                visible: ctl.loading
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                rowCount: 8
+            }
+
+            AppCard {
+                visible: !ctl.loading
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                padding: 18
+                RowLayout {
+                    width: parent.width
+                    spacing: 16
+                    ColumnLayout {
+                        Layout.preferredWidth: 2
+                        Layout.fillWidth: true
+                        RowLayout {
+                            FieldLabel { text: qsTr("auto.customer"); Layout.fillWidth: true }
+                            Text {
+                                text: "+ " + qsTr("auto.new_customer")
+                                color: AppColors.primary
+                                font.pixelSize: AppTheme.smallSize
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: if (page.StackView.view) page.StackView.view.push(
+                                        AppMenu.resolveType("AddContactScreen", "নতুন গ্রাহক", "New customer", { initialType: "customer" }).url,
+                                        { initialType: "customer" })
+                                }
+                            }
+                        }
+                        SaleCustomerPicker { id: customerPicker; form: ctl; Layout.fillWidth: true }
+                        Text {
+                            visible: ctl.wholesaleCustomer
+                            text: "\uD83C\uDFEC " + qsTr("auto.wholesale_pricing_applied")
+                            font.pixelSize: AppTheme.smallSize
+                            color: AppColors.primary
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.preferredWidth: 1
+                        Layout.fillWidth: true
+                        FieldLabel { text: qsTr("auto.date") }
+                        DateButton {
+                            objectName: "invoiceDateButton"
+                            shown: ctl.invoiceDateText
+                            onClicked: { dates.which = "invoice"; dates.selectedDate = ctl.invoiceDate; dates.open() }
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.preferredWidth: 1
+                        Layout.fillWidth: true
+                        FieldLabel { text: qsTr("auto.due_date") }
+                        DateButton {
+                            shown: ctl.dueDateText
+                            onClicked: { dates.which = "due"; dates.selectedDate = isNaN(ctl.dueDate) ? new Date() : ctl.dueDate; dates.open() }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                visible: !ctl.loading
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 24
+                spacing: 16
+                AppCard {
+                    Layout.preferredWidth: 17
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    padding: 18
+                    Column {
+                        width: parent.width
+                        spacing: 12
+                        SaleProductSearch { id: search; objectName: "productSearch"; form: ctl; width: parent.width }
+                        SaleItemsTable {
+                            width: parent.width
+                            lines: ctl.lines
+                            form: ctl
+                            onBackToSearch: search.focusField()
+                            onRefused: (text) => snack.show(text, "error")
+                        }
+                    }
+                }
+                ColumnLayout {
+                    Layout.preferredWidth: 10
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 10
+                    AppCard {
+                        Layout.fillWidth: true
+                        padding: 18
+                        Column {
+                            width: parent.width
+                            spacing: 8
+                            SummaryRow { label: qsTr("auto.items_total"); value: Fmt.money(ctl.subTotal); bold: true }
+                            SummaryRow { visible: ctl.vatAmount > 0.005; label: qsTr("auto.vat"); value: "+ " + Fmt.money(ctl.vatAmount) }
+                            RowLayout {
+                                width: parent.width
+                                Text { text: qsTr("auto.discount"); font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true }
+                                Row {
+                                    Button {
+                                        text: "\u09F3"
+                                        flat: ctl.discountType !== "amount"
+                                        highlighted: ctl.discountType === "amount"
+                                        onClicked: ctl.discountType = "amount"
+                                    }
+                                    Button {
+                                        text: "%"
+                                        flat: ctl.discountType !== "percent"
+                                        highlighted: ctl.discountType === "percent"
+                                        onClicked: ctl.discountType = "percent"
+                                    }
+                                }
+                                TextField {
+                                    objectName: "discountField"
+                                    Layout.preferredWidth: 88
+                                    horizontalAlignment: Text.AlignRight
+                                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                                    text: ctl.discountText
+                                    onTextEdited: ctl.discountText = text
+                                    onActiveFocusChanged: if (activeFocus) selectAll()
+                                }
+                            }
+                            SummaryRow { visible: ctl.discount > 0.005; label: qsTr("auto.discount_label"); value: "\u2212 " + Fmt.money(ctl.discount) }
+                            Rectangle {
+                                width: parent.width
+                                height: 40
+                                radius: 8
+                                color: AppColors.tintPrimary
+                                SummaryRow { anchors.verticalCenter: parent.verticalCenter; x: 10; width: parent.width - 20; label: qsTr("auto.grand_total"); value: Fmt.money(ctl.grandTotal); bold: true; tone: AppColors.primary }
+                            }
+                            Column {
+                                visible: ctl.showPreviousDue
+                                width: parent.width
+                                spacing: 6
+                                SummaryRow {
+                                    label: ctl.previousDue > 0 ? qsTr("auto.previous_due") : qsTr("auto.previous_credit")
+                                    value: (ctl.previousDue > 0 ? "+ " : "\u2212 ") + Fmt.moneyAbs(ctl.previousDue)
+                                }
+                                SummaryRow { label: qsTr("auto.total_receivable"); value: Fmt.money(Math.max(0, ctl.totalReceivable)); bold: true }
+                            }
+                            Text {
+                                visible: ctl.summaryError.length > 0
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: ctl.summaryError
+                                color: AppColors.destructive
+                                font.pixelSize: AppTheme.captionSize
+                                MouseArea { anchors.fill: parent; onClicked: ctl.retrySummary() }
+                            }
+                            FieldLabel { text: qsTr("auto.payment_method") }
+                            ComboBox {
+                                objectName: "paymentMethod"
+                                width: parent.width
+                                model: ctl.paymentMethods
+                                textRole: "label"
+                                valueRole: "key"
+                                displayText: qsTr(currentIndex >= 0 ? ctl.paymentMethods[currentIndex].label : "auto.cash")
+                                currentIndex: Math.max(0, ctl.paymentMethods.findIndex(m => m.key === ctl.paymentMethod))
+                                delegate: ItemDelegate {
+                                    required property var modelData
+                                    width: parent ? parent.width : 0
+                                    text: qsTr(modelData.label)
+                                }
+                                onActivated: (i) => ctl.paymentMethod = ctl.paymentMethods[i].key
+                            }
+                            FieldLabel { text: qsTr("auto.received_amount") }
+                            TextField {
+                                objectName: "receivedField"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignRight
+                                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                                text: ctl.receivedText
+                                onTextEdited: ctl.receivedText = text
+                                onActiveFocusChanged: if (activeFocus) selectAll()
+                            }
+                            Row {
+                                anchors.right: parent.right
+                                spacing: 12
+                                Text {
+                                    visible: ctl.showBillOnly
+                                    text: qsTr("auto.bill_only")
+                                    color: AppColors.primary
+                                    font.pixelSize: AppTheme.smallSize
+                                    MouseArea { anchors.fill: parent; onClicked: ctl.billOnly() }
+                                }
+                                Text {
+                                    text: qsTr("auto.full")
+                                    color: AppColors.primary
+                                    font.pixelSize: AppTheme.smallSize
+                                    MouseArea { anchors.fill: parent; onClicked: ctl.full() }
+                                }
+                            }
+                            SummaryRow {
+                                visible: !ctl.allDuesCleared
+                                label: qsTr("auto.outstanding")
+                                value: Fmt.money(ctl.outstanding)
+                                tone: AppColors.destructive
+                                bold: true
+                            }
+                            Text {
+                                visible: ctl.allDuesCleared
+                                text: "\u2713 " + qsTr("auto.all_dues_cleared")
+                                color: AppColors.success
+                                font.pixelSize: AppTheme.bodySize
+                            }
+                            Text {
+                                objectName: "excessNotice"
+                                visible: ctl.showExcessNotice
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                textFormat: Text.StyledText
+                                font.pixelSize: AppTheme.smallSize
+                                color: AppColors.mutedForeground
+                                linkColor: AppColors.primary
+                                text: {
+                                    const amount = Fmt.money(ctl.excess)
+                                    if (!ctl.hasCustomer)
+                                        return amount + " " + qsTr("auto.excess_walkin_change_notice")
+                                    if (ctl.effectiveExcess === "advance")
+                                        return amount + " " + qsTr("auto.excess_beyond_due_notice") + " <a href=\"change\">" + qsTr("auto.handed_it_back") + "</a>"
+                                    return amount + " " + qsTr("auto.excess_change_notice") + " <a href=\"advance\">" + qsTr("auto.keep_on_account") + "</a>"
+                                }
+                                onLinkActivated: (link) => ctl.chooseExcess(link)
+                            }
+                            FieldLabel { text: qsTr("auto.notes") }
+                            TextField {
+                                width: parent.width
+                                placeholderText: qsTr("auto.optional_printed_on_invoice")
+                                text: ctl.notes
+                                onTextEdited: ctl.notes = text
+                            }
+                        }
+                    }
+                    Button {
+                        objectName: "completeButton"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 52
+                        highlighted: true
+                        enabled: ctl.canComplete
+                        text: ctl.submitting ? "" : qsTr("auto.complete_sale") + (ctl.lineCount > 0 ? " \u00B7 " + Fmt.money(ctl.grandTotal) : "")
+                        BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; running: ctl.submitting; visible: running }
+                        onClicked: ctl.complete()
+                    }
+                    Button {
+                        flat: true
+                        Layout.alignment: Qt.AlignHCenter
+                        text: qsTr("auto.cancel")
+                        onClicked: page.leave()
+                    }
+                }
+            }
+        }
+    }
+
+    TitledDialog {
+        id: confirm
+        objectName: "excessConfirmation"
+        property string customerName: ""
+        property real amount: 0
+        title: qsTr("auto.this_leaves_money_on_account")
+        anchors.centerIn: parent
+        modal: true
+        width: 440
+        ColumnLayout {
+            width: parent.width
+            spacing: 10
+            Text {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: I18n.fill(qsTr("auto.paid_more_than_owed"), { name: confirm.customerName })
+                font.pixelSize: AppTheme.bodySize
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                height: 40
+                radius: 8
+                border.color: AppColors.border
+                color: "transparent"
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    Text { text: qsTr("auto.shop_will_owe_them"); Layout.fillWidth: true; font.pixelSize: AppTheme.bodySize }
+                    Text { text: Fmt.money(confirm.amount); font.bold: true; font.pixelSize: AppTheme.bodySize }
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: qsTr("auto.credit_advance_explanation")
+                color: AppColors.mutedForeground
+                font.pixelSize: AppTheme.captionSize
+            }
+        }
+        footer: DialogButtonBox {
+            Button { text: qsTr("auto.go_back"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { objectName: "confirmYes"; text: qsTr("auto.yes_complete_sale"); highlighted: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        }
+        onAccepted: ctl.confirmComplete()
+    }
+
+    SnackBarHost { id: snack }
+}

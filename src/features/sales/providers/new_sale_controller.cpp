@@ -1,0 +1,779 @@
+#include "features/sales/providers/new_sale_controller.h"
+
+#include "core/database/app_database.h"
+#include "core/database/app_settings_stream.h"
+#include "core/database/database_provider.h"
+#include "core/network/api_client.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/ui/snack_bus.h"
+#include "core/utils/fmt.h"
+#include "features/accounting/providers/party_dues_provider.h"
+#include "features/contacts/providers/live_contacts.h"
+#include "features/inventory/providers/active_products_watch.h"
+#include "features/sales/providers/cart_notifier.h"
+#include "platform/platform.h"
+
+#include <QJsonArray>
+#include <QTimer>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+using namespace NewSaleRules;
+
+SaleEvents& SaleEvents::instance()
+{
+    static SaleEvents* events = new SaleEvents();
+    return *events;
+}
+
+namespace {
+
+QString newSaleIso(const QDate& d)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+// "05-Mar-2026": the English month abbreviation whatever the language.
+QString newSaleShownDate(const QDate& d)
+{
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(months[d.month() - 1]))
+        .arg(d.year());
+}
+
+double newSaleNumber(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return std::isfinite(v.toDouble()) ? v.toDouble() : 0;
+    if (v.isNull() || v.isUndefined())
+        return 0;
+    return readDecimal(v.isString() ? v.toString() : v.toVariant().toString()).value_or(0);
+}
+
+QString newSaleText(const QJsonValue& v)
+{
+    if (v.isNull() || v.isUndefined())
+        return {};
+    return v.isString() ? v.toString() : v.toVariant().toString();
+}
+
+std::optional<QDateTime> newSaleDateTime(const QJsonValue& v)
+{
+    const QString t = newSaleText(v).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(t, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(t.left(10), u"yyyy-MM-dd"_s);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    if (!dt.isValid())
+        return std::nullopt;
+    return dt.toLocalTime();
+}
+
+QString errorTextOf(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const ApiError& err) {
+        return err.userMessage();
+    } catch (const std::exception& err) {
+        return QString::fromUtf8(err.what());
+    } catch (...) {
+        return u"?"_s;
+    }
+}
+
+} // namespace
+
+NewSaleController::NewSaleController(QObject* parent)
+    : FormController(parent)
+    , m_repo(invoiceOnlineRepositoryProvider())
+    , m_lines(new LineRowsModel(LineActions{[](qint64 id, double q) { cartProvider().updateQuantity(id, q); },
+                                    [](qint64 id, double p) { cartProvider().updateUnitPrice(id, p); },
+                                    [](qint64 id) { cartProvider().removeProduct(id); }},
+          this))
+    , m_productMatches(new ProductSearchModel(this))
+    , m_customerMatches(new CustomerPickerModel(this))
+    , m_invoiceDate(Platform::clock().now())
+{
+    connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
+    connect(&cartProvider(), &CartNotifier::changed, this, &NewSaleController::onCartChanged);
+    connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, this, &NewSaleController::refreshSummary);
+
+    m_products = new ActiveProductsWatch(this);
+    connect(m_products, &ActiveProductsWatch::changed, this, &NewSaleController::refreshProducts);
+    m_contacts = new LiveContacts(
+        ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { m_customerMatches->setContacts(rows); },
+        this);
+    m_dues = std::make_unique<PartyDuesProvider>(databaseProvider(), this);
+    connect(m_dues.get(), &PartyDuesProvider::changed, this, [this] {
+        m_customerMatches->setDues(m_dues->customerDuesResolved());
+        emit figuresChanged();
+    });
+    m_productMatches->setPriceFunction([this](const Product& p) {
+        const auto& customer = cartProvider().state().selectedCustomer();
+        auto* settings = settingsStreamProvider();
+        QString trade = u"retail"_s;
+        if (settings->isReady() && settings->value() && !settings->value()->tradeType.isEmpty())
+            trade = settings->value()->tradeType;
+        return priceFor(p, customer ? customer->tier : std::nullopt, trade);
+    });
+    refreshProducts();
+    onCartChanged();
+    refreshServerValues();
+}
+
+NewSaleController::~NewSaleController() = default;
+
+CartNotifier& NewSaleController::cart() const
+{
+    return cartProvider();
+}
+
+void NewSaleController::setInvoiceId(const QString& id)
+{
+    if (id == m_invoiceId)
+        return;
+    m_invoiceId = id;
+    emit invoiceIdChanged();
+    if (isEdit()) {
+        // After the page has been made, as a screen opened for editing does.
+        QTimer::singleShot(0, this, [this] { loadForEdit(); });
+    }
+    refreshSameDay();
+}
+
+void NewSaleController::close()
+{
+    if (isEdit())
+        cart().clearCart();
+}
+
+// --- the customer ---
+
+bool NewSaleController::hasCustomer() const
+{
+    return cart().state().selectedCustomer().has_value();
+}
+
+qint64 NewSaleController::customerLocalId() const
+{
+    const auto& c = cart().state().selectedCustomer();
+    return c ? c->id : 0;
+}
+
+QString NewSaleController::customerName() const
+{
+    const auto& c = cart().state().selectedCustomer();
+    return c ? c->name : QString();
+}
+
+QString NewSaleController::customerSubtitle() const
+{
+    const auto& c = cart().state().selectedCustomer();
+    return c ? CustomerPickerModel::subtitleOf(*c) : QString();
+}
+
+double NewSaleController::customerDue() const
+{
+    const auto& c = cart().state().selectedCustomer();
+    return c ? dueFigure(*c, &m_dues->customerDuesResolved()) : 0;
+}
+
+QString NewSaleController::customerDueText() const
+{
+    return hasCustomer() ? CustomerPickerModel::dueText(customerDue()) : QString();
+}
+
+bool NewSaleController::wholesaleCustomer() const
+{
+    const auto& c = cart().state().selectedCustomer();
+    return c && c->tier.value_or(QString()) == u"wholesale"_s;
+}
+
+QString NewSaleController::customerKey() const
+{
+    const auto& c = cart().state().selectedCustomer();
+    return c ? QString::number(c->id) : QString();
+}
+
+void NewSaleController::chooseCustomer(int row)
+{
+    if (const Customer* c = m_customerMatches->customerAt(row))
+        cart().setCustomer(*c);
+    m_customerMatches->setQuery(QString());
+}
+
+void NewSaleController::clearCustomer()
+{
+    cart().setCustomer(std::nullopt);
+    m_customerMatches->setQuery(QString());
+}
+
+// --- form values ---
+
+void NewSaleController::setInvoiceDate(const QDate& d)
+{
+    if (!d.isValid() || d == m_invoiceDate.date())
+        return;
+    m_invoiceDate = QDateTime(d, QTime(0, 0));
+    emit formChanged();
+    refreshSameDay();
+}
+
+void NewSaleController::setDueDate(const QDate& d)
+{
+    if (!d.isValid() || d == m_dueDate)
+        return; // a due date once set is not cleared here
+    m_dueDate = d;
+    emit formChanged();
+}
+
+QString NewSaleController::invoiceDateText() const
+{
+    return newSaleShownDate(m_invoiceDate.date());
+}
+
+QString NewSaleController::dueDateText() const
+{
+    return m_dueDate.isValid() ? newSaleShownDate(m_dueDate) : u"dd-----yyyy"_s;
+}
+
+void NewSaleController::setDiscountType(const QString& type)
+{
+    m_discountType = type == u"percent"_s ? DiscountType::Percent : DiscountType::Amount;
+    emit formChanged();
+    applyDiscount();
+}
+
+void NewSaleController::setDiscountText(const QString& text)
+{
+    if (text == m_discountText)
+        return;
+    m_discountText = text;
+    emit formChanged();
+    applyDiscount();
+}
+
+void NewSaleController::applyDiscount()
+{
+    // A percentage becomes an amount now; later line changes do not re-apply it.
+    cart().setDiscount(discountAmount(m_discountText, m_discountType, cart().state().subTotal()));
+}
+
+void NewSaleController::setReceivedText(const QString& text)
+{
+    if (text == m_receivedText)
+        return;
+    m_receivedText = text;
+    emit formChanged();
+    emit figuresChanged();
+}
+
+void NewSaleController::setNotes(const QString& text)
+{
+    if (text == m_notes)
+        return;
+    m_notes = text;
+    emit formChanged();
+}
+
+void NewSaleController::setPaymentMethod(const QString& key)
+{
+    const QString k = key.isEmpty() ? u"cash"_s : key;
+    if (k == m_paymentMethod)
+        return;
+    m_paymentMethod = k;
+    emit formChanged();
+}
+
+QVariantList NewSaleController::paymentMethods() const
+{
+    QVariantList out;
+    for (const auto& [key, label] : std::initializer_list<std::pair<const char*, const char*>>{{"cash", "auto.cash"},
+             {"bkash", "auto.bkash"}, {"nagad", "auto.nagad"}, {"bank_transfer", "auto.bank_transfer"},
+             {"cheque", "auto.cheque"}, {"card", "auto.card"}})
+        out.append(QVariantMap{{u"key"_s, QString::fromLatin1(key)}, {u"label"_s, QString::fromLatin1(label)}});
+    return out;
+}
+
+void NewSaleController::billOnly()
+{
+    setReceivedText(billOnlyText(grandTotal()));
+}
+
+void NewSaleController::full()
+{
+    setReceivedText(fullText(hasCustomer(), previousDue(), grandTotal()));
+    if (hasCustomer() && previousDue() > 0)
+        chooseExcess(u"advance"_s);
+}
+
+void NewSaleController::chooseExcess(const QString& mode)
+{
+    m_excess = ExcessChoice{excessModeFrom(mode), customerKey(), grandTotal()};
+    emit figuresChanged();
+}
+
+// --- figures ---
+
+int NewSaleController::lineCount() const
+{
+    return int(cart().state().items().size());
+}
+
+double NewSaleController::subTotal() const
+{
+    return cart().state().subTotal();
+}
+
+double NewSaleController::vatAmount() const
+{
+    return cart().state().vatAmount();
+}
+
+double NewSaleController::discount() const
+{
+    return cart().state().discount();
+}
+
+double NewSaleController::grandTotal() const
+{
+    return cart().state().grandTotal();
+}
+
+double NewSaleController::previousDue() const
+{
+    const auto& c = cart().state().selectedCustomer();
+    if (!c)
+        return 0;
+    if (m_summary && m_summaryFor == c->remoteId.value_or(QString()))
+        return m_summary->outstandingBalance;
+    return c->openingBalance;
+}
+
+bool NewSaleController::summaryReady() const
+{
+    return !hasCustomer() || m_summaryDone;
+}
+
+double NewSaleController::received() const
+{
+    return readDecimal(m_receivedText).value_or(0);
+}
+
+ExcessMode NewSaleController::effectiveExcessMode() const
+{
+    return effectiveExcess(m_excess, customerKey(), grandTotal());
+}
+
+Balance NewSaleController::figures() const
+{
+    return balance(hasCustomer(), previousDue(), summaryReady(), received(), grandTotal(), effectiveExcessMode());
+}
+
+QString NewSaleController::sameDayText() const
+{
+    if (isEdit() || !m_settings.warnDuplicateVoucher || !hasCustomer() || m_sameDay.empty())
+        return {};
+    QStringList entries;
+    for (const SameDayInvoice& s : m_sameDay)
+        entries << s.invoiceNumber + u" — "_s + Fmt::money(s.total);
+    return t(u"auto.customer_already_billed_today"_s) + u'\n' + entries.join(u" · "_s);
+}
+
+QString NewSaleController::belowCostText() const
+{
+    if (!m_settings.warnBelowCost)
+        return {};
+    QHash<qint64, double> costs;
+    const auto& all = m_products->products();
+    for (const InvoiceItemData& l : cart().state().items())
+        if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
+            costs.insert(l.productId, all[size_t(*it)].costPrice);
+    const auto lines = belowCostLines(cart().state().items(), costs);
+    if (lines.empty())
+        return {};
+    QStringList entries;
+    for (const InvoiceItemData& l : lines)
+        entries << l.name + u" ("_s + Fmt::money(costs.value(l.productId) - l.unitPrice) + u' ' + t(u"auto.below"_s) + u')';
+    return t(u"auto.priced_below_cost"_s) + u'\n' + entries.join(u" · "_s);
+}
+
+// --- the cart and products ---
+
+void NewSaleController::onCartChanged()
+{
+    const CartState& s = cart().state();
+    std::vector<LineValues> values;
+    values.reserve(s.items().size());
+    const auto& all = m_products->products();
+    for (const InvoiceItemData& l : s.items()) {
+        LineValues v{l.productId, l.name, l.quantity, l.unitPrice, l.total, std::nullopt};
+        if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
+            v.baseUnit = all[size_t(*it)].baseUnit;
+        values.push_back(std::move(v));
+    }
+    m_lines->setLines(values, effectiveConversions(m_settings.conversions));
+    const std::optional<qint64> now = s.selectedCustomer() ? std::optional<qint64>(s.selectedCustomer()->id) : std::nullopt;
+    if (now != m_lastCustomer) {
+        m_lastCustomer = now;
+        m_productMatches->refreshPrices(); // the customer's tier decides the price shown
+        refreshSummary();
+        refreshSameDay();
+    }
+    emit figuresChanged();
+}
+
+void NewSaleController::refreshProducts()
+{
+    const auto& all = m_products->products();
+    m_productIndex.clear();
+    m_productIndex.reserve(qsizetype(all.size()));
+    for (size_t i = 0; i < all.size(); ++i)
+        m_productIndex.insert(all[i].id, int(i));
+    m_productMatches->setProducts(all);
+    onCartChanged();
+}
+
+void NewSaleController::pickProduct(int row)
+{
+    const Product* p = m_productMatches->productAt(row);
+    if (!p)
+        return;
+    const qint64 id = p->id;
+    cart().addProduct(*p);
+    m_productMatches->setQuery(QString());
+    m_pendingFocus = id;
+    emit focusLineRequested(id);
+}
+
+bool NewSaleController::takePendingFocus(qint64 productId)
+{
+    if (m_pendingFocus != productId)
+        return false;
+    m_pendingFocus.reset();
+    return true;
+}
+
+// --- server values ---
+
+QCoro::Task<void> NewSaleController::refreshServerValues()
+{
+    QPointer guard{this};
+    refreshSummary();
+    co_await fetchSettings();
+    if (guard)
+        refreshSameDay();
+}
+
+QCoro::Task<void> NewSaleController::fetchSettings()
+{
+    QPointer guard{this};
+    try {
+        TransactionSettings s = co_await m_repo.fetchTransactionSettings();
+        if (!guard)
+            co_return;
+        m_settings = std::move(s);
+    } catch (...) {
+        if (!guard)
+            co_return;
+        // Without the server's switches every warning stays off; the form still works.
+    }
+    onCartChanged();
+}
+
+void NewSaleController::retrySummary()
+{
+    refreshSummary();
+}
+
+void NewSaleController::refreshSummary()
+{
+    const auto& c = cart().state().selectedCustomer();
+    const quint64 round = ++m_summaryRound;
+    m_summaryError.clear();
+    const QString contactId = c ? c->remoteId.value_or(QString()) : QString();
+    if (contactId.isEmpty()) {
+        m_summary.reset();
+        m_summaryDone = true; // no server id: the opening balance stands
+        emit figuresChanged();
+        return;
+    }
+    if (m_summaryFor != contactId)
+        m_summary.reset();
+    m_summaryDone = false;
+    emit figuresChanged();
+    fetchSummary(round, contactId);
+}
+
+QCoro::Task<void> NewSaleController::fetchSummary(quint64 round, QString contactId)
+{
+    QPointer guard{this};
+    try {
+        CustomerSummary s = co_await m_repo.fetchCustomerSummary(contactId);
+        if (!guard || round != m_summaryRound)
+            co_return;
+        m_summary = s;
+        m_summaryFor = contactId;
+        m_summaryDone = true;
+    } catch (...) {
+        const QString error = errorTextOf(std::current_exception());
+        if (!guard || round != m_summaryRound)
+            co_return;
+        // The opening balance is shown meanwhile, and no excess notice: what the
+        // customer owes is not known.
+        m_summaryError = error;
+    }
+    emit figuresChanged();
+}
+
+void NewSaleController::refreshSameDay()
+{
+    const auto& c = cart().state().selectedCustomer();
+    const quint64 round = ++m_sameDayRound;
+    const QString contactId = c ? c->remoteId.value_or(QString()) : QString();
+    const QString key = contactId + u'|' + newSaleIso(m_invoiceDate.date());
+    if (isEdit() || !m_settings.warnDuplicateVoucher || contactId.isEmpty()) {
+        m_sameDay.clear();
+        m_sameDayKey.clear();
+        emit figuresChanged();
+        return;
+    }
+    if (key != m_sameDayKey)
+        m_sameDay.clear();
+    fetchSameDay(round, contactId, newSaleIso(m_invoiceDate.date()));
+}
+
+QCoro::Task<void> NewSaleController::fetchSameDay(quint64 round, QString contactId, QString date)
+{
+    QPointer guard{this};
+    try {
+        auto list = co_await m_repo.fetchSameDayInvoices(contactId, date);
+        if (!guard || round != m_sameDayRound)
+            co_return;
+        m_sameDay = std::move(list);
+        m_sameDayKey = contactId + u'|' + date;
+    } catch (...) {
+        if (!guard || round != m_sameDayRound)
+            co_return;
+        m_sameDay.clear(); // a failed look-up shows nothing
+    }
+    emit figuresChanged();
+}
+
+// --- editing ---
+
+QCoro::Task<void> NewSaleController::loadForEdit()
+{
+    QPointer guard{this};
+    if (!isEdit() || m_loading)
+        co_return;
+    m_loading = true;
+    emit stateChanged();
+    emit figuresChanged();
+    const QString id = m_invoiceId;
+    int skipped = 0;
+    try {
+        const QJsonObject detail = co_await m_repo.fetchInvoiceDetail(id);
+        AppDatabase& db = databaseProvider();
+        const std::vector<Product> products = co_await db.select(ProductsTable(), QString());
+        const std::vector<Customer> customers = co_await db.select(CustomersTable(), QString());
+        if (!guard)
+            co_return;
+        QHash<QString, const Product*> byRemote;
+        for (const Product& p : products)
+            if (p.remoteId && !p.remoteId->isEmpty())
+                byRemote.insert(*p.remoteId, &p);
+        const QJsonValue items = detail.value(u"items"_s);
+        if (!items.isUndefined() && !items.isNull() && !items.isArray())
+            throw InvoiceFormatError("the invoice's \"items\" is not a list");
+        for (const QJsonValue& v : items.toArray())
+            if (!v.isObject())
+                throw InvoiceFormatError("an invoice line is not an object");
+
+        CartNotifier& c = cart();
+        c.clearCart();
+        const QString contactId = newSaleText(detail.value(u"contactId"_s));
+        if (!contactId.isEmpty())
+            for (const Customer& row : customers)
+                if (row.remoteId.value_or(QString()) == contactId) {
+                    c.setCustomer(row);
+                    break;
+                }
+        for (const QJsonValue& v : items.toArray()) {
+            const QJsonObject line = v.toObject();
+            const Product* p = byRemote.value(newSaleText(line.value(u"productId"_s)), nullptr);
+            if (!p) {
+                ++skipped;
+                continue;
+            }
+            c.addItemWithDetails(*p, newSaleNumber(line.value(u"quantity"_s)), newSaleNumber(line.value(u"unitPrice"_s)));
+        }
+
+        std::optional<double> tendered;
+        QString firstMethod;
+        try {
+            const auto payments = co_await m_repo.fetchInvoicePayments(id);
+            double sum = 0;
+            for (const InvoicePayment& p : payments)
+                sum += p.amount;
+            tendered = sum;
+            if (!payments.empty())
+                firstMethod = payments.front().paymentMethod;
+        } catch (...) {
+            // The invoice's own paid amount stands in.
+        }
+        if (!guard)
+            co_return;
+
+        if (const auto d = newSaleDateTime(detail.value(u"invoiceDate"_s)))
+            m_invoiceDate = *d;
+        const auto due = newSaleDateTime(detail.value(u"dueDate"_s));
+        m_dueDate = due ? due->date() : QDate();
+        m_discountType = DiscountType::Amount;
+        m_discountText = amountText(newSaleNumber(detail.value(u"discountAmount"_s)));
+        m_receivedText = amountText(tendered.value_or(newSaleNumber(detail.value(u"paidAmount"_s))));
+        m_notes = newSaleText(detail.value(u"notes"_s));
+        // The invoice keeps the method it was paid by: the invoice's own, else its first
+        // payment's; "cash" only when neither names one.
+        QString method = newSaleText(detail.value(u"paymentMethod"_s)).trimmed();
+        if (method.isEmpty())
+            method = firstMethod.trimmed();
+        m_paymentMethod = method.isEmpty() ? u"cash"_s : method;
+        emit formChanged();
+        applyDiscount();
+        if (skipped > 0)
+            emit notice(t(u"ui_sales.lines_skipped_x"_s, {{u"count"_s, QString::number(skipped)}}), u"warning"_s);
+    } catch (...) {
+        const QString error = errorTextOf(std::current_exception());
+        if (!guard)
+            co_return;
+        showError(error);
+    }
+    m_loading = false;
+    emit stateChanged();
+    emit figuresChanged();
+}
+
+// --- sending ---
+
+QuickSaleRequest NewSaleController::buildRequest()
+{
+    const CartState& s = cart().state();
+    QuickSaleRequest r;
+    if (s.selectedCustomer() && s.selectedCustomer()->remoteId && !s.selectedCustomer()->remoteId->isEmpty())
+        r.contactId = *s.selectedCustomer()->remoteId;
+    if (m_dueDate.isValid())
+        r.dueDate = newSaleIso(m_dueDate);
+    r.invoiceDate = newSaleIso(m_invoiceDate.date());
+    const double pct = billDiscountPercent(s.discount(), s.promoDiscount(), s.subTotal());
+    const auto& all = m_products->products();
+    for (const InvoiceItemData& l : s.items()) {
+        QuickSaleItem item;
+        if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
+            item.productId = all[size_t(*it)].remoteId;
+        item.description = l.name;
+        item.quantity = l.quantity;
+        item.unitPrice = l.unitPrice;
+        item.discountPct = pct;
+        item.vatRate = l.vatRate;
+        r.items.push_back(std::move(item));
+    }
+    // What the screen shows and the user confirmed: a choice that lapsed is not sent.
+    r.keepExcessAsAdvance = effectiveExcessMode() == ExcessMode::Advance;
+    r.paidAmount = received();
+    r.notes = m_notes.trimmed();
+    r.paymentMethod = m_paymentMethod;
+    if (!isEdit())
+        r.clientRequestId = cart().saleRequestId();
+    return r;
+}
+
+void NewSaleController::complete()
+{
+    if (!canComplete())
+        return;
+    if (confirmBeforeCompleting()) {
+        emit confirmationRequested(hasCustomer() ? customerName() : t(u"auto.customer"_s), leftOnAccount());
+        return;
+    }
+    submit();
+}
+
+void NewSaleController::confirmComplete()
+{
+    if (canComplete())
+        submit();
+}
+
+namespace {
+QCoro::Task<void> newSaleNothingToSend()
+{
+    co_return;
+}
+} // namespace
+
+QCoro::Task<void> NewSaleController::submit()
+{
+    if (!canComplete() || refuseWithout(u"sales.invoice.create"_s))
+        return newSaleNothingToSend();
+    m_submitting = true;
+    emit stateChanged();
+    emit figuresChanged();
+    return send(QPointer(this), buildRequest(), m_invoiceId);
+}
+
+// Static: the outcome reaches the cart even when the form has closed during the call.
+QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, QuickSaleRequest request, QString invoiceId)
+{
+    const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
+    const bool edit = !invoiceId.isEmpty();
+    QString error;
+    try {
+        if (edit)
+            co_await repo.updateQuickSale(invoiceId, request);
+        else
+            co_await repo.createQuickSale(request);
+    } catch (...) {
+        error = errorTextOf(std::current_exception());
+    }
+    if (error.isEmpty()) {
+        CartNotifier& cart = cartProvider();
+        // The cart that was sent (its request id still the one the server took); a cart
+        // emptied or replaced meanwhile is left alone.
+        if (edit ? bool(guard) : cart.pendingSaleRequestId() == request.clientRequestId)
+            cart.clearCart();
+        SaleEvents::instance().notifyBalancesChanged();
+        if (edit)
+            syncControllerProvider().syncNow(true);
+        // Through the window's bar: the form closes with this success, or has closed.
+        SnackBus::instance().show(t(edit ? u"ui_sales.invoice_updated"_s : u"auto.sale_completed"_s), u"success"_s);
+    }
+    if (!guard)
+        co_return;
+    guard->m_submitting = false;
+    emit guard->stateChanged();
+    emit guard->figuresChanged();
+    if (!error.isEmpty()) {
+        guard->showError(error);
+        co_return;
+    }
+    emit guard->saved(QVariant());
+}
+
+} // namespace brovan

@@ -1,0 +1,246 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "core/ui/line_row_controller.h"
+#include "features/sales/data/invoice_online_repository.h"
+#include "features/sales/domain/new_sale_rules.h"
+#include "features/sales/providers/sale_pickers.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace brovan {
+
+class ActiveProductsWatch;
+class LiveContacts;
+class PartyDuesProvider;
+class CartNotifier;
+
+// Told when a customer's balance moved (a sale, an edit, a return, a payment), so an
+// open sale form fetches the customer's summary again instead of showing an old due.
+class SaleEvents : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static SaleEvents& instance();
+    static SaleEvents* create(QQmlEngine*, QJSEngine*) { return &instance(); }
+    Q_INVOKABLE void notifyBalancesChanged() { emit balancesChanged(); }
+signals:
+    void balancesChanged();
+
+private:
+    SaleEvents() = default;
+};
+
+// The new-sale and invoice-editing form over the process-wide sales cart: the form's
+// own values (dates, discount, payment, received, notes, the excess choice), the
+// figures derived from them and the cart, the customer's server summary, the same-day
+// invoices and the transaction settings (fetched when the form opens and after a sale;
+// nothing is cached beyond the form), the rows, the two pickers, loading an invoice
+// for editing and sending the sale. A quick sale carries the cart's client request id;
+// its success clears the cart even when the form has closed meanwhile.
+class NewSaleController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString invoiceId READ invoiceId WRITE setInvoiceId NOTIFY invoiceIdChanged)
+    Q_PROPERTY(bool isEdit READ isEdit NOTIFY invoiceIdChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
+    Q_PROPERTY(brovan::LineRowsModel* lines READ lines CONSTANT)
+    Q_PROPERTY(brovan::ProductSearchModel* productMatches READ productMatches CONSTANT)
+    Q_PROPERTY(brovan::CustomerPickerModel* customerMatches READ customerMatches CONSTANT)
+    // the customer
+    Q_PROPERTY(bool hasCustomer READ hasCustomer NOTIFY figuresChanged)
+    Q_PROPERTY(qint64 customerLocalId READ customerLocalId NOTIFY figuresChanged)
+    Q_PROPERTY(QString customerName READ customerName NOTIFY figuresChanged)
+    Q_PROPERTY(QString customerSubtitle READ customerSubtitle NOTIFY figuresChanged)
+    Q_PROPERTY(double customerDue READ customerDue NOTIFY figuresChanged)
+    Q_PROPERTY(QString customerDueText READ customerDueText NOTIFY figuresChanged)
+    Q_PROPERTY(bool wholesaleCustomer READ wholesaleCustomer NOTIFY figuresChanged)
+    // the form's values
+    Q_PROPERTY(QDate invoiceDate READ invoiceDate WRITE setInvoiceDate NOTIFY formChanged)
+    Q_PROPERTY(QDate dueDate READ dueDate WRITE setDueDate NOTIFY formChanged)
+    Q_PROPERTY(QString invoiceDateText READ invoiceDateText NOTIFY formChanged)
+    Q_PROPERTY(QString dueDateText READ dueDateText NOTIFY formChanged)
+    Q_PROPERTY(QString discountType READ discountType WRITE setDiscountType NOTIFY formChanged)
+    Q_PROPERTY(QString discountText READ discountText WRITE setDiscountText NOTIFY formChanged)
+    Q_PROPERTY(QString receivedText READ receivedText WRITE setReceivedText NOTIFY formChanged)
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
+    Q_PROPERTY(QString paymentMethod READ paymentMethod WRITE setPaymentMethod NOTIFY formChanged)
+    Q_PROPERTY(QVariantList paymentMethods READ paymentMethods CONSTANT)
+    // figures
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY figuresChanged)
+    Q_PROPERTY(double subTotal READ subTotal NOTIFY figuresChanged)
+    Q_PROPERTY(double vatAmount READ vatAmount NOTIFY figuresChanged)
+    Q_PROPERTY(double discount READ discount NOTIFY figuresChanged)
+    Q_PROPERTY(double grandTotal READ grandTotal NOTIFY figuresChanged)
+    Q_PROPERTY(double previousDue READ previousDue NOTIFY figuresChanged)
+    Q_PROPERTY(bool summaryReady READ summaryReady NOTIFY figuresChanged)
+    Q_PROPERTY(QString summaryError READ summaryError NOTIFY figuresChanged)
+    Q_PROPERTY(double received READ received NOTIFY figuresChanged)
+    Q_PROPERTY(double totalReceivable READ totalReceivable NOTIFY figuresChanged)
+    Q_PROPERTY(double outstanding READ outstanding NOTIFY figuresChanged)
+    Q_PROPERTY(double excess READ excess NOTIFY figuresChanged)
+    Q_PROPERTY(QString effectiveExcess READ effectiveExcess NOTIFY figuresChanged)
+    Q_PROPERTY(double leftOnAccount READ leftOnAccount NOTIFY figuresChanged)
+    Q_PROPERTY(bool confirmBeforeCompleting READ confirmBeforeCompleting NOTIFY figuresChanged)
+    Q_PROPERTY(bool showPreviousDue READ showPreviousDue NOTIFY figuresChanged)
+    Q_PROPERTY(bool showBillOnly READ showBillOnly NOTIFY figuresChanged)
+    Q_PROPERTY(bool showExcessNotice READ showExcessNotice NOTIFY figuresChanged)
+    Q_PROPERTY(bool allDuesCleared READ allDuesCleared NOTIFY figuresChanged)
+    Q_PROPERTY(bool canComplete READ canComplete NOTIFY figuresChanged)
+    // banners
+    Q_PROPERTY(bool showCreditLimitBanner READ showCreditLimitBanner NOTIFY figuresChanged)
+    Q_PROPERTY(QString sameDayText READ sameDayText NOTIFY figuresChanged)
+    Q_PROPERTY(QString belowCostText READ belowCostText NOTIFY figuresChanged)
+public:
+    explicit NewSaleController(QObject* parent = nullptr);
+    ~NewSaleController() override;
+
+    QString invoiceId() const { return m_invoiceId; }
+    void setInvoiceId(const QString& id);
+    bool isEdit() const { return !m_invoiceId.isEmpty(); }
+    bool loading() const { return m_loading; }
+    bool submitting() const { return m_submitting; }
+    LineRowsModel* lines() const { return m_lines; }
+    ProductSearchModel* productMatches() const { return m_productMatches; }
+    CustomerPickerModel* customerMatches() const { return m_customerMatches; }
+
+    bool hasCustomer() const;
+    qint64 customerLocalId() const;
+    QString customerName() const;
+    QString customerSubtitle() const;
+    double customerDue() const;
+    QString customerDueText() const;
+    bool wholesaleCustomer() const;
+
+    QDate invoiceDate() const { return m_invoiceDate.date(); }
+    void setInvoiceDate(const QDate& d);
+    QDate dueDate() const { return m_dueDate; }
+    void setDueDate(const QDate& d);
+    QString invoiceDateText() const;
+    QString dueDateText() const;
+    QString discountType() const { return m_discountType == NewSaleRules::DiscountType::Percent ? QStringLiteral("percent") : QStringLiteral("amount"); }
+    void setDiscountType(const QString& type);
+    QString discountText() const { return m_discountText; }
+    void setDiscountText(const QString& text);
+    QString receivedText() const { return m_receivedText; }
+    void setReceivedText(const QString& text);
+    QString notes() const { return m_notes; }
+    void setNotes(const QString& text);
+    QString paymentMethod() const { return m_paymentMethod; }
+    void setPaymentMethod(const QString& key);
+    QVariantList paymentMethods() const;
+
+    int lineCount() const;
+    double subTotal() const;
+    double vatAmount() const;
+    double discount() const;
+    double grandTotal() const;
+    double previousDue() const;
+    bool summaryReady() const;
+    QString summaryError() const { return m_summaryError; }
+    double received() const;
+    double totalReceivable() const { return figures().totalReceivable; }
+    double outstanding() const { return figures().outstanding; }
+    double excess() const { return figures().excess; }
+    QString effectiveExcess() const { return NewSaleRules::excessModeName(effectiveExcessMode()); }
+    double leftOnAccount() const { return figures().leftOnAccount; }
+    bool confirmBeforeCompleting() const { return figures().confirmBeforeCompleting; }
+    bool showPreviousDue() const { return figures().showPreviousDue; }
+    bool showBillOnly() const { return figures().showBillOnly; }
+    bool showExcessNotice() const { return figures().showExcessNotice; }
+    bool allDuesCleared() const { return figures().cleared; }
+    bool canComplete() const { return lineCount() > 0 && !m_submitting && !m_loading; }
+    bool showCreditLimitBanner() const { return m_settings.warnCreditLimit && hasCustomer(); }
+    QString sameDayText() const;
+    QString belowCostText() const;
+
+    // Actions of the view.
+    Q_INVOKABLE void pickProduct(int row);
+    Q_INVOKABLE void chooseCustomer(int row);
+    Q_INVOKABLE void clearCustomer();
+    Q_INVOKABLE void billOnly();
+    Q_INVOKABLE void full();
+    Q_INVOKABLE void chooseExcess(const QString& mode);
+    // Asks for confirmation first when money would be left on the customer's account.
+    Q_INVOKABLE void complete();
+    Q_INVOKABLE void confirmComplete();
+    Q_INVOKABLE void retrySummary();
+    // The product whose quantity field should take focus (once).
+    Q_INVOKABLE bool takePendingFocus(qint64 productId);
+    // The page is leaving: an edit's lines leave the shared cart.
+    Q_INVOKABLE void close();
+
+    // For tests and the submission: what the form would send now.
+    QuickSaleRequest buildRequest();
+    QCoro::Task<void> loadForEdit();
+    QCoro::Task<void> submit();
+    // The settings and the customer's summary, fetched afresh.
+    QCoro::Task<void> refreshServerValues();
+
+signals:
+    void invoiceIdChanged();
+    void stateChanged();
+    void formChanged();
+    void figuresChanged();
+    void focusSearchRequested();
+    void focusLineRequested(qint64 productId);
+    void confirmationRequested(const QString& name, double amount);
+
+private:
+    NewSaleRules::Balance figures() const;
+    NewSaleRules::ExcessMode effectiveExcessMode() const;
+    QString customerKey() const;
+    void onCartChanged();
+    void applyDiscount();
+    void refreshProducts();
+    void refreshSummary();
+    void refreshSameDay();
+    QCoro::Task<void> fetchSummary(quint64 round, QString contactId);
+    QCoro::Task<void> fetchSameDay(quint64 round, QString contactId, QString date);
+    QCoro::Task<void> fetchSettings();
+    static QCoro::Task<void> send(QPointer<NewSaleController> guard, QuickSaleRequest request, QString invoiceId);
+
+    CartNotifier& cart() const;
+    InvoiceOnlineRepository m_repo;
+    LineRowsModel* m_lines;
+    ProductSearchModel* m_productMatches;
+    CustomerPickerModel* m_customerMatches;
+    ActiveProductsWatch* m_products = nullptr;
+    LiveContacts* m_contacts = nullptr;
+    std::unique_ptr<PartyDuesProvider> m_dues;
+    QHash<qint64, int> m_productIndex;
+
+    QString m_invoiceId;
+    bool m_loading = false;
+    bool m_submitting = false;
+    QDateTime m_invoiceDate;
+    QDate m_dueDate;
+    NewSaleRules::DiscountType m_discountType = NewSaleRules::DiscountType::Amount;
+    QString m_discountText = QStringLiteral("0");
+    QString m_receivedText = QStringLiteral("0");
+    QString m_notes;
+    QString m_paymentMethod = QStringLiteral("cash");
+    NewSaleRules::ExcessChoice m_excess;
+    std::optional<qint64> m_pendingFocus;
+
+    TransactionSettings m_settings;
+    std::optional<CustomerSummary> m_summary;
+    bool m_summaryDone = true;
+    QString m_summaryError;
+    QString m_summaryFor; // the contact id the summary belongs to
+    quint64 m_summaryRound = 0;
+    std::vector<SameDayInvoice> m_sameDay;
+    QString m_sameDayKey;
+    quint64 m_sameDayRound = 0;
+    std::optional<qint64> m_lastCustomer;
+};
+
+} // namespace brovan

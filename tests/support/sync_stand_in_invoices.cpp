@@ -1,0 +1,191 @@
+// The stand-in's sales-invoice calls: the quick sale and its edit, an invoice's
+// payments and their void, the same customer's invoices of a day and a customer's
+// balance. Invoices and payments are ordinary records of "/accounting/invoices" and
+// "/accounting/payments", so they reach devices through the change log; a quick sale
+// repeated with its client request id gets the first answer again.
+#include "support/sync_stand_in.h"
+
+#include <QJsonArray>
+#include <QUrl>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace {
+
+std::vector<std::string> invoiceRouteSegments(const std::string& rawPath)
+{
+    std::vector<std::string> out;
+    for (const QString& s : QString::fromStdString(rawPath).split(u'/', Qt::SkipEmptyParts))
+        out.push_back(QUrl::fromPercentEncoding(s.toUtf8()).toStdString());
+    return out;
+}
+
+double money2(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// Totals of a quick sale's lines: the line discount percent before VAT.
+void priceQuickSale(QJsonObject& inv)
+{
+    double sub = 0, disc = 0, vat = 0;
+    for (const QJsonValue& v : inv.value(u"items"_s).toArray()) {
+        const QJsonObject i = v.toObject();
+        const double gross = i.value(u"quantity"_s).toDouble() * i.value(u"unitPrice"_s).toDouble();
+        const double d = gross * i.value(u"discountPct"_s).toDouble() / 100;
+        sub += gross;
+        disc += d;
+        vat += (gross - d) * i.value(u"vatRate"_s).toDouble() / 100;
+    }
+    const double total = money2(sub - disc + vat);
+    inv.insert(u"subtotal"_s, money2(sub));
+    inv.insert(u"discountAmount"_s, money2(disc));
+    inv.insert(u"taxAmount"_s, money2(vat));
+    inv.insert(u"totalAmount"_s, total);
+    inv.insert(u"grandTotal"_s, total);
+}
+
+QString paymentStatusOf(double paid, double total)
+{
+    if (paid >= total - 0.005)
+        return u"paid"_s;
+    return paid > 0.005 ? u"partial"_s : u"sent"_s;
+}
+
+} // namespace
+
+std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedRequest& request, const std::string& path)
+{
+    const std::vector<std::string> seg = invoiceRouteSegments(path);
+    const auto ok = [](const QJsonValue& data) { return ScriptedResponse::json(200, QJsonObject{{u"data"_s, data}}); };
+    const auto missing = [] { return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}}); };
+    const auto livePayments = [this](const std::string& invoiceId) {
+        std::vector<Record*> out;
+        for (auto& [id, rec] : m_records)
+            if (rec.collection == "/accounting/payments"
+                && rec.body.value(u"invoiceId"_s).toString().toStdString() == invoiceId
+                && rec.body.value(u"status"_s).toString() != u"voided"_s)
+                out.push_back(&rec);
+        return out;
+    };
+    const auto addPayment = [this](const std::string& invoiceId, double amount, const QString& method, const QString& day) {
+        const std::string pid = "srv-" + std::to_string(m_nextId++);
+        QJsonObject pay{{u"id"_s, QString::fromStdString(pid)}, {u"invoiceId"_s, QString::fromStdString(invoiceId)},
+            {u"paymentNumber"_s, u"PAY-"_s + QString::fromStdString(pid).mid(4).rightJustified(5, u'0')},
+            {u"amount"_s, amount}, {u"paymentMethod"_s, method}, {u"paymentDate"_s, day}, {u"status"_s, u"posted"_s}};
+        m_records[pid] = Record{pid, "/accounting/payments", pay};
+        recordWrite("/accounting/payments", pid, pay, false);
+    };
+
+    if (request.method == "POST" && path == "/accounting/invoices/quick-sale") {
+        QJsonObject body = request.json().object();
+        const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
+        if (!requestId.empty()) {
+            if (const auto seen = m_byRequestId.find(requestId); seen != m_byRequestId.end())
+                return seen->second;
+        }
+        ++m_createAttempts;
+        const std::string id = "srv-" + std::to_string(m_nextId++);
+        QJsonObject inv = body;
+        inv.insert(u"id"_s, QString::fromStdString(id));
+        inv.insert(u"invoiceNumber"_s, u"INV-Q"_s + QString::fromStdString(id).mid(4).rightJustified(5, u'0'));
+        priceQuickSale(inv);
+        const double total = inv.value(u"totalAmount"_s).toDouble();
+        const double received = body.value(u"paidAmount"_s).toDouble();
+        // Money beyond the total is the customer's advance only when asked; otherwise
+        // it was change handed back and the invoice records the total.
+        const double paid = body.value(u"keepExcessAsAdvance"_s).toBool() ? received : std::min(received, total);
+        inv.insert(u"paidAmount"_s, paid);
+        inv.insert(u"status"_s, paymentStatusOf(paid, total));
+        m_records[id] = Record{id, "/accounting/invoices", inv};
+        m_lists.insert("/accounting/invoices");
+        recordWrite("/accounting/invoices", id, inv, false);
+        if (paid > 0.005)
+            addPayment(id, paid, body.value(u"paymentMethod"_s).toString(u"cash"_s), body.value(u"invoiceDate"_s).toString());
+        ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, inv}});
+        if (!requestId.empty())
+            m_byRequestId[requestId] = r;
+        return r;
+    }
+    if (request.method == "GET" && path == "/accounting/invoices/same-day") {
+        const QString contact = request.param("contactId");
+        const QString day = request.param("date");
+        QJsonArray list;
+        for (const auto& [id, rec] : m_records)
+            if (rec.collection == "/accounting/invoices" && !contact.isEmpty()
+                && rec.body.value(u"contactId"_s).toString() == contact
+                && rec.body.value(u"invoiceDate"_s).toString().startsWith(day))
+                list.append(QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, rec.body.value(u"invoiceNumber"_s)},
+                    {u"total"_s, rec.body.value(u"totalAmount"_s)}});
+        return ok(list);
+    }
+    if (seg.size() == 4 && seg[0] == "accounting" && seg[1] == "contacts" && seg[3] == "summary" && request.method == "GET") {
+        const auto c = m_records.find(seg[2]);
+        if (c == m_records.end())
+            return missing();
+        double invoiced = 0, paid = 0;
+        int count = 0;
+        for (const auto& [id, rec] : m_records)
+            if (rec.collection == "/accounting/invoices" && rec.body.value(u"contactId"_s).toString().toStdString() == seg[2]
+                && rec.body.value(u"status"_s).toString() != u"voided"_s) {
+                invoiced += rec.body.value(u"totalAmount"_s).toDouble();
+                paid += rec.body.value(u"paidAmount"_s).toDouble();
+                ++count;
+            }
+        const double opening = c->second.body.value(u"openingBalance"_s).toDouble();
+        return ok(QJsonObject{{u"outstandingBalance"_s, money2(opening + invoiced - paid)}, {u"openingBalance"_s, opening},
+            {u"totalInvoiced"_s, invoiced}, {u"totalPaid"_s, paid}, {u"invoiceCount"_s, count}});
+    }
+    if (seg.size() < 3 || seg[0] != "accounting")
+        return std::nullopt;
+    if (seg[1] == "payments" && seg.size() == 4 && seg[3] == "void" && request.method == "POST") {
+        const auto p = m_records.find(seg[2]);
+        if (p == m_records.end() || p->second.collection != "/accounting/payments")
+            return missing();
+        p->second.body.insert(u"status"_s, u"voided"_s);
+        recordWrite("/accounting/payments", seg[2], p->second.body, false);
+        const std::string invoiceId = p->second.body.value(u"invoiceId"_s).toString().toStdString();
+        if (const auto inv = m_records.find(invoiceId); inv != m_records.end()) {
+            double paid = 0;
+            for (Record* r : livePayments(invoiceId))
+                paid += r->body.value(u"amount"_s).toDouble();
+            inv->second.body.insert(u"paidAmount"_s, paid);
+            inv->second.body.insert(u"status"_s, paymentStatusOf(paid, inv->second.body.value(u"totalAmount"_s).toDouble()));
+            recordWrite("/accounting/invoices", invoiceId, inv->second.body, false);
+        }
+        return ok(QJsonObject{{u"ok"_s, true}});
+    }
+    if (seg[1] != "invoices")
+        return std::nullopt;
+    const auto inv = m_records.find(seg[2]);
+    if (inv == m_records.end() || inv->second.collection != "/accounting/invoices")
+        return std::nullopt;
+    if (seg.size() == 4 && seg[3] == "payments" && request.method == "GET") {
+        QJsonArray list;
+        for (Record* r : livePayments(seg[2]))
+            list.append(r->body);
+        return ok(list);
+    }
+    if (seg.size() != 3)
+        return std::nullopt;
+    if (request.method == "DELETE" && !livePayments(seg[2]).empty())
+        return ScriptedResponse::json(409, QJsonObject{{u"message"_s, u"void the invoice's payments first"_s}});
+    if (request.method == "PATCH" && inv->second.body.contains(u"items"_s)) {
+        // A quick sale's edit: the sent members replace the stored ones, the totals
+        // follow the lines, and what was received follows "paidAmount".
+        const QJsonObject body = request.json().object();
+        for (auto it = body.begin(); it != body.end(); ++it)
+            inv->second.body.insert(it.key(), it.value());
+        priceQuickSale(inv->second.body);
+        const double paid = inv->second.body.value(u"paidAmount"_s).toDouble();
+        inv->second.body.insert(u"status"_s, paymentStatusOf(paid, inv->second.body.value(u"totalAmount"_s).toDouble()));
+        recordWrite("/accounting/invoices", seg[2], inv->second.body, false);
+        return ok(inv->second.body);
+    }
+    return std::nullopt;
+}
+
+} // namespace brovan::test
