@@ -1,9 +1,24 @@
 #include "core/ui/form_controller.h"
 
+#include "core/network/api_error.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 
 namespace brovan {
+
+QString FormController::errorTextOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        return e.userMessage();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("?");
+}
 
 bool FormController::refuseWithout(const QString& permission)
 {

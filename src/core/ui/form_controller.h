@@ -41,6 +41,9 @@ protected:
     // never sent nor reported as done.
     bool refuseWithout(const QString& permission);
     static QString t(const QString& key, const QVariantMap& args = {});
+    // The ready text of a failure: the server's or the connection's words for an
+    // ApiError, the message of any other exception.
+    static QString errorTextOf(std::exception_ptr error);
 
 private:
     bool m_busy = false;

@@ -1,6 +1,7 @@
 #include "features/sales/data/invoice_online_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/json_read.h"
 #include "features/inventory/data/product_form_settings.h"
 
 #include <QJsonArray>
@@ -14,60 +15,10 @@ namespace brovan {
 
 namespace {
 
-// null or absent → 0; a number as it is; anything else by its text, 0 when unreadable.
-double invoiceOnlineNumber(const QJsonValue& v)
-{
-    double out = 0;
-    if (v.isDouble())
-        out = v.toDouble();
-    else if (v.isString()) {
-        bool ok = false;
-        out = v.toString().trimmed().toDouble(&ok);
-        if (!ok)
-            out = 0;
-    } else if (v.isBool())
-        out = 0;
-    return std::isfinite(out) ? out : 0;
-}
-
-// absent or null → ""; a text as it is; a number or flag by its text form.
+// Absent or null give the empty text; any other value its text form.
 QString invoiceOnlineText(const QJsonValue& v)
 {
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d);
-    }
-    if (v.isBool())
-        return v.toBool() ? u"true"_s : u"false"_s;
-    return {};
-}
-
-// A bare list, or the list in "data", or (when "data" is absent or null) in "items".
-QJsonArray invoiceOnlineList(const QJsonValue& v, const char* what)
-{
-    QJsonValue list = v;
-    if (v.isObject()) {
-        const QJsonObject o = v.toObject();
-        const QJsonValue data = o.value(u"data"_s);
-        list = (data.isNull() || data.isUndefined()) ? o.value(u"items"_s) : data;
-    }
-    if (list.isNull() || list.isUndefined())
-        return {};
-    if (!list.isArray())
-        throw InvoiceFormatError(std::string("the ") + what + " is not a list");
-    return list.toArray();
-}
-
-bool invoiceOnlineFlag(const QJsonObject& o, const QString& key)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isNull() || v.isUndefined())
-        return false;
-    if (!v.isBool())
-        throw InvoiceFormatError("a warning flag is not a boolean");
-    return v.toBool();
+    return v.isNull() || v.isUndefined() ? QString() : JsonRead::textForm(v);
 }
 
 // One more level of "data" when it holds an object.
@@ -130,22 +81,22 @@ QString InvoiceOnlineRepository::segment(const QString& id)
 QString InvoiceOnlineRepository::invoiceIdFrom(const QJsonValue& v)
 {
     if (!v.isObject())
-        throw InvoiceFormatError("the quick-sale answer is not an object");
+        throw JsonFormatError(u"the quick-sale answer is not an object"_s);
     const QJsonValue id = v.toObject().value(u"id"_s);
     if (!id.isString())
-        throw InvoiceFormatError("the quick-sale answer has no text \"id\"");
+        throw JsonFormatError(u"the quick-sale answer has no text \"id\""_s);
     return id.toString();
 }
 
 std::vector<InvoicePayment> InvoiceOnlineRepository::paymentsFrom(const QJsonValue& v)
 {
     std::vector<InvoicePayment> out;
-    for (const QJsonValue& e : invoiceOnlineList(v, "payments list")) {
+    for (const QJsonValue& e : JsonRead::list(v, u"payments list"_s)) {
         if (!e.isObject())
             continue;
         const QJsonObject o = e.toObject();
         out.push_back({invoiceOnlineText(o.value(u"id"_s)), invoiceOnlineText(o.value(u"paymentNumber"_s)),
-            invoiceOnlineNumber(o.value(u"amount"_s)), invoiceOnlineText(o.value(u"paymentMethod"_s))});
+            JsonRead::number(o.value(u"amount"_s)), invoiceOnlineText(o.value(u"paymentMethod"_s))});
     }
     return out;
 }
@@ -153,23 +104,23 @@ std::vector<InvoicePayment> InvoiceOnlineRepository::paymentsFrom(const QJsonVal
 double InvoiceOnlineRepository::tenderedTotalFrom(const QJsonValue& v)
 {
     double sum = 0;
-    for (const QJsonValue& e : invoiceOnlineList(v, "payments list"))
+    for (const QJsonValue& e : JsonRead::list(v, u"payments list"_s))
         if (e.isObject())
-            sum += invoiceOnlineNumber(e.toObject().value(u"amount"_s));
+            sum += JsonRead::number(e.toObject().value(u"amount"_s));
     return sum;
 }
 
 std::vector<SameDayInvoice> InvoiceOnlineRepository::sameDayFrom(const QJsonValue& v)
 {
     std::vector<SameDayInvoice> out;
-    for (const QJsonValue& e : invoiceOnlineList(v, "same-day list")) {
+    for (const QJsonValue& e : JsonRead::list(v, u"same-day list"_s)) {
         if (!e.isObject())
-            throw InvoiceFormatError("a same-day invoice is not an object");
+            throw JsonFormatError(u"a same-day invoice is not an object"_s);
         const QJsonObject o = e.toObject();
         if (!o.value(u"id"_s).isString())
-            throw InvoiceFormatError("a same-day invoice has no text \"id\"");
+            throw JsonFormatError(u"a same-day invoice has no text \"id\""_s);
         out.push_back({o.value(u"id"_s).toString(), invoiceOnlineText(o.value(u"invoiceNumber"_s)),
-            invoiceOnlineNumber(o.value(u"total"_s))});
+            JsonRead::number(o.value(u"total"_s))});
     }
     return out;
 }
@@ -177,8 +128,8 @@ std::vector<SameDayInvoice> InvoiceOnlineRepository::sameDayFrom(const QJsonValu
 CustomerSummary InvoiceOnlineRepository::summaryFrom(const QJsonValue& v)
 {
     if (!v.isObject())
-        throw InvoiceFormatError("the customer summary is not an object");
-    return {invoiceOnlineNumber(v.toObject().value(u"outstandingBalance"_s))};
+        throw JsonFormatError(u"the customer summary is not an object"_s);
+    return {JsonRead::number(v.toObject().value(u"outstandingBalance"_s))};
 }
 
 TransactionSettings InvoiceOnlineRepository::settingsFrom(const QJsonValue& unwrapped)
@@ -191,9 +142,9 @@ TransactionSettings InvoiceOnlineRepository::settingsFrom(const QJsonValue& unwr
     const QJsonValue ts = o.value(u"transactionSettings"_s);
     if (ts.isObject()) {
         const QJsonObject t = ts.toObject();
-        s.warnBelowCost = invoiceOnlineFlag(t, u"warnBelowCost"_s);
-        s.warnCreditLimit = invoiceOnlineFlag(t, u"warnCreditLimit"_s);
-        s.warnDuplicateVoucher = invoiceOnlineFlag(t, u"warnDuplicateVoucher"_s);
+        s.warnBelowCost = JsonRead::boolean(t, u"warnBelowCost"_s);
+        s.warnCreditLimit = JsonRead::boolean(t, u"warnCreditLimit"_s);
+        s.warnDuplicateVoucher = JsonRead::boolean(t, u"warnDuplicateVoucher"_s);
     }
     const QJsonValue units = o.value(u"unitSettings"_s);
     if (units.isObject())
@@ -218,7 +169,7 @@ QCoro::Task<QJsonObject> InvoiceOnlineRepository::fetchInvoiceDetail(QString inv
     const QString path = u"/accounting/invoices/"_s + segment(invoiceId);
     const QJsonValue v = innerData(ApiClient::unwrap(co_await m_api->getData(path)));
     if (!v.isObject())
-        throw InvoiceFormatError("the invoice is not an object");
+        throw JsonFormatError(u"the invoice is not an object"_s);
     co_return v.toObject();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/unit_library.h"
+#include "core/network/json_read.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -66,17 +67,12 @@ struct TransactionSettings {
     QList<Conversion> conversions;
 };
 
-// An answer of the invoice calls whose shape is not the one the server promises.
-class InvoiceFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The server calls the sales-invoice screens make directly (no local rows, no outbox):
 // the quick sale and its edit, one invoice, its payments, delete and void, the same
 // customer's invoices of a day, a customer's balance and the transaction settings.
 // Ids travel as one percent-encoded path segment; an empty id is refused before
-// sending. HTTP failures reach the caller unchanged (ApiError).
+// sending. HTTP failures reach the caller unchanged (ApiError); an answer of the
+// wrong shape is a JsonFormatError.
 class InvoiceOnlineRepository {
 public:
     explicit InvoiceOnlineRepository(ApiClient& api) : m_api(&api) { }

@@ -12,23 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace {
-
-QString invoiceListError(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const ApiError& err) {
-        return err.userMessage();
-    } catch (const std::exception& err) {
-        return QString::fromUtf8(err.what());
-    } catch (...) {
-        return u"?"_s;
-    }
-}
-
-} // namespace
-
 InvoiceDeleteFlow::InvoiceDeleteFlow(qint64 localId, QString remoteId, QString number, QObject* parent)
     : FormController(parent), m_localId(localId), m_remoteId(std::move(remoteId)), m_number(std::move(number)),
       m_repo(invoiceOnlineRepositoryProvider())
@@ -62,7 +45,7 @@ QCoro::Task<void> InvoiceDeleteFlow::start()
         m_payments = std::move(payments);
         setStage(m_payments.empty() ? u"confirm"_s : u"payments"_s);
     } catch (...) {
-        const QString error = invoiceListError(std::current_exception());
+        const QString error = errorTextOf(std::current_exception());
         if (!guard)
             co_return;
         showError(t(u"auto.delete_failed"_s, {{u"error"_s, error}}));
@@ -85,7 +68,7 @@ QCoro::Task<void> InvoiceDeleteFlow::voidPaymentAsync(int index)
     try {
         co_await m_repo.voidPayment(paymentId);
     } catch (...) {
-        const QString error = invoiceListError(std::current_exception());
+        const QString error = errorTextOf(std::current_exception());
         if (!guard)
             co_return;
         setBusy(false);
@@ -165,7 +148,7 @@ QCoro::Task<void> InvoiceDeleteFlow::confirmAsync(bool yes)
         co_await m_repo.deleteInvoice(m_remoteId);
         co_await InvoiceProviders::invoiceRepositoryProvider().deleteInvoice(m_localId);
     } catch (...) {
-        const QString error = invoiceListError(std::current_exception());
+        const QString error = errorTextOf(std::current_exception());
         if (!guard)
             co_return;
         showError(t(u"auto.delete_failed"_s, {{u"error"_s, error}}));
@@ -208,7 +191,7 @@ void InvoiceListController::exportCsv()
 QCoro::Task<void> InvoiceListController::exportCsvAsync()
 {
     QPointer guard{this};
-    if (m_exporting || m_model->count() == 0)
+    if (m_exporting || m_model->rowCount() == 0)
         co_return;
     m_exporting = true;
     emit exportingChanged();

@@ -64,7 +64,7 @@ InvoiceListModel::InvoiceListModel(bool live, QObject* parent) : QAbstractListMo
         m_error.clear();
         m_invoices = stream->value();
         m_ready = true;
-        index();
+        reindex();
         emit stateChanged();
     };
     connect(stream, &LiveQueryBase::changed, this, take);
@@ -205,7 +205,7 @@ void InvoiceListModel::setRows(std::vector<Invoice> invoices, const std::vector<
         if (c.phone)
             m_phones.insert(c.id, *c.phone);
     }
-    index();
+    reindex();
     emit stateChanged();
 }
 
@@ -218,10 +218,10 @@ void InvoiceListModel::setContacts(const std::vector<Customer>& contacts)
         if (c.phone)
             m_phones.insert(c.id, *c.phone);
     }
-    index();
+    reindex();
 }
 
-void InvoiceListModel::index()
+void InvoiceListModel::reindex()
 {
     m_entries.clear();
     m_entries.reserve(m_invoices.size());
@@ -267,7 +267,7 @@ void InvoiceListModel::rebuild()
             continue;
         rows.push_back(int(i));
     }
-    const auto byKey = [this](const std::vector<int>& rank) {
+    const auto byKey = [](const std::vector<int>& rank) {
         return [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; };
     };
     if (m_sortKey == u"invoice"_s)

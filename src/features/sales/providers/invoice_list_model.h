@@ -109,7 +109,7 @@ private:
         double totalBase = 0;
         double paidBase = 0;
     };
-    void index();
+    void reindex();
     void rankTexts();
     void rebuild();
     QString customerOf(const Invoice& inv) const;

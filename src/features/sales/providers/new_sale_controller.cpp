@@ -50,52 +50,11 @@ QString newSaleShownDate(const QDate& d)
         .arg(d.year());
 }
 
-double newSaleNumber(const QJsonValue& v)
-{
-    if (v.isDouble())
-        return std::isfinite(v.toDouble()) ? v.toDouble() : 0;
-    if (v.isNull() || v.isUndefined())
-        return 0;
-    return readDecimal(v.isString() ? v.toString() : v.toVariant().toString()).value_or(0);
-}
-
 QString newSaleText(const QJsonValue& v)
 {
-    if (v.isNull() || v.isUndefined())
-        return {};
-    return v.isString() ? v.toString() : v.toVariant().toString();
+    return v.isNull() || v.isUndefined() ? QString() : JsonRead::textForm(v);
 }
 
-std::optional<QDateTime> newSaleDateTime(const QJsonValue& v)
-{
-    const QString t = newSaleText(v).trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(t, Qt::ISODate);
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(t.left(10), u"yyyy-MM-dd"_s);
-        if (d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
-    }
-    if (!dt.isValid())
-        return std::nullopt;
-    return dt.toLocalTime();
-}
-
-QString errorTextOf(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const ApiError& err) {
-        return err.userMessage();
-    } catch (const std::exception& err) {
-        return QString::fromUtf8(err.what());
-    } catch (...) {
-        return u"?"_s;
-    }
-}
 
 } // namespace
 
@@ -124,7 +83,7 @@ NewSaleController::NewSaleController(QObject* parent)
         m_customerMatches->setDues(m_dues->customerDuesResolved());
         emit figuresChanged();
     });
-    m_productMatches->setPriceFunction([this](const Product& p) {
+    m_productMatches->setPriceFunction([](const Product& p) {
         const auto& customer = cartProvider().state().selectedCustomer();
         auto* settings = settingsStreamProvider();
         QString trade = u"retail"_s;
@@ -378,7 +337,7 @@ double NewSaleController::received() const
 
 ExcessMode NewSaleController::effectiveExcessMode() const
 {
-    return effectiveExcess(m_excess, customerKey(), grandTotal());
+    return NewSaleRules::effectiveExcess(m_excess, customerKey(), grandTotal());
 }
 
 Balance NewSaleController::figures() const
@@ -601,10 +560,10 @@ QCoro::Task<void> NewSaleController::loadForEdit()
                 byRemote.insert(*p.remoteId, &p);
         const QJsonValue items = detail.value(u"items"_s);
         if (!items.isUndefined() && !items.isNull() && !items.isArray())
-            throw InvoiceFormatError("the invoice's \"items\" is not a list");
+            throw JsonFormatError(u"the invoice's \"items\" is not a list"_s);
         for (const QJsonValue& v : items.toArray())
             if (!v.isObject())
-                throw InvoiceFormatError("an invoice line is not an object");
+                throw JsonFormatError(u"an invoice line is not an object"_s);
 
         CartNotifier& c = cart();
         c.clearCart();
@@ -622,7 +581,7 @@ QCoro::Task<void> NewSaleController::loadForEdit()
                 ++skipped;
                 continue;
             }
-            c.addItemWithDetails(*p, newSaleNumber(line.value(u"quantity"_s)), newSaleNumber(line.value(u"unitPrice"_s)));
+            c.addItemWithDetails(*p, JsonRead::number(line.value(u"quantity"_s)), JsonRead::number(line.value(u"unitPrice"_s)));
         }
 
         std::optional<double> tendered;
@@ -641,13 +600,13 @@ QCoro::Task<void> NewSaleController::loadForEdit()
         if (!guard)
             co_return;
 
-        if (const auto d = newSaleDateTime(detail.value(u"invoiceDate"_s)))
-            m_invoiceDate = *d;
-        const auto due = newSaleDateTime(detail.value(u"dueDate"_s));
+        if (const auto d = JsonRead::isoDate(detail.value(u"invoiceDate"_s)))
+            m_invoiceDate = d->toLocalTime();
+        const auto due = JsonRead::isoDate(detail.value(u"dueDate"_s));
         m_dueDate = due ? due->date() : QDate();
         m_discountType = DiscountType::Amount;
-        m_discountText = amountText(newSaleNumber(detail.value(u"discountAmount"_s)));
-        m_receivedText = amountText(tendered.value_or(newSaleNumber(detail.value(u"paidAmount"_s))));
+        m_discountText = amountText(JsonRead::number(detail.value(u"discountAmount"_s)));
+        m_receivedText = amountText(tendered.value_or(JsonRead::number(detail.value(u"paidAmount"_s))));
         m_notes = newSaleText(detail.value(u"notes"_s));
         // The invoice keeps the method it was paid by: the invoice's own, else its first
         // payment's; "cash" only when neither names one.

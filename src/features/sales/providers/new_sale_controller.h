@@ -14,6 +14,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+class QQmlEngine;
+class QJSEngine;
+
 namespace brovan {
 
 class ActiveProductsWatch;

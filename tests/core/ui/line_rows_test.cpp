@@ -1,0 +1,160 @@
+// The commit rules of a form's line (the sale's and the purchase's rows): mixed units
+// with 1,000 g to the kg, a quantity that reads 0 while typing keeps the line until it
+// is committed, the price commits on every loss of focus, a refused price, and a
+// focused field that a change elsewhere leaves alone. The rows model keeps each row's
+// controller across changes of the lines around it.
+#include "core/ui/line_row_controller.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace line_rows_test {
+
+// A cart of one line that the row writes to, as the sales cart does.
+struct OneLine {
+    LineValues line{1, u"Rice"_s, 2.5, 60, 150, u"কেজি"_s};
+    std::vector<std::pair<qint64, double>> quantities, prices;
+    int removed = 0;
+    LineActions actions()
+    {
+        return {[this](qint64 id, double q) {
+                    quantities.emplace_back(id, q);
+                    if (q <= 0)
+                        ++removed;
+                    line.quantity = q;
+                },
+            [this](qint64 id, double p) {
+                prices.emplace_back(id, p);
+                line.unitPrice = p;
+            },
+            [this](qint64) { ++removed; }};
+    }
+};
+
+TEST(LineRows, MixedUnitsWithAThousandGramsToTheKilogram)
+{
+    OneLine cart;
+    LineRowController row(cart.line, defaultConversions(), cart.actions());
+    EXPECT_TRUE(row.hasSubUnit());
+    EXPECT_EQ(row.quantityText(), u"2-500"_s);
+    row.setQuantityFocused(true);
+    row.editQuantity(u"1-250"_s);
+    ASSERT_FALSE(cart.quantities.empty());
+    EXPECT_DOUBLE_EQ(cart.quantities.back().second, 1.25);
+    row.update(cart.line, defaultConversions());
+    EXPECT_EQ(row.quantityText(), u"1-250"_s); // typed text kept while focused
+    EXPECT_EQ(row.baseQuantityText(), u"= ১ কেজি ২৫০ গ্রাম"_s);
+    row.editQuantity(u"3"_s);
+    row.update(cart.line, defaultConversions());
+    EXPECT_DOUBLE_EQ(cart.line.quantity, 3);
+    EXPECT_TRUE(row.baseQuantityText().isEmpty());
+
+    // A count unit, or none, gets a plain decimal field.
+    EXPECT_FALSE(LineRowController::subUnitFor(u"পিস"_s, defaultConversions()).has_value());
+    EXPECT_FALSE(LineRowController::subUnitFor(std::nullopt, defaultConversions()).has_value());
+    EXPECT_EQ(LineRowController::formatQuantity(2.5, std::nullopt), u"2.50"_s);
+    EXPECT_EQ(LineRowController::formatQuantity(3, std::nullopt), u"3"_s);
+}
+
+TEST(LineRows, ZeroOnTheWayToAFractionKeepsTheLine)
+{
+    OneLine cart;
+    cart.line.baseUnit = std::nullopt;
+    cart.line.quantity = 1;
+    LineRowController row(cart.line, {}, cart.actions());
+    row.setQuantityFocused(true);
+    row.editQuantity(u"0"_s);
+    row.editQuantity(u"0."_s);
+    EXPECT_EQ(cart.removed, 0);
+    row.editQuantity(u"0.5"_s);
+    EXPECT_DOUBLE_EQ(cart.line.quantity, 0.5);
+    EXPECT_EQ(cart.removed, 0);
+    // 0 committed (here by leaving the field) removes the line.
+    row.editQuantity(u"0"_s);
+    row.setQuantityFocused(false);
+    EXPECT_EQ(cart.removed, 1);
+}
+
+TEST(LineRows, EmptyQuantityTextsByUnit)
+{
+    OneLine plain;
+    plain.line.baseUnit = std::nullopt;
+    LineRowController a(plain.line, {}, plain.actions());
+    a.editQuantity(QString());
+    a.commitQuantity();
+    EXPECT_EQ(plain.removed, 0); // unreadable: the line keeps its quantity
+    EXPECT_EQ(a.quantityText(), u"2.50"_s);
+
+    OneLine mixed;
+    LineRowController b(mixed.line, defaultConversions(), mixed.actions());
+    b.editQuantity(QString());
+    b.commitQuantity();
+    EXPECT_EQ(mixed.removed, 1); // with a sub-unit an empty text reads 0
+}
+
+TEST(LineRows, ThePriceCommitsOnEveryLossOfFocusAndRefusesANegative)
+{
+    OneLine cart;
+    LineRowController row(cart.line, defaultConversions(), cart.actions());
+    QSignalSpy refused(&row, &LineRowController::refused);
+    row.setPriceFocused(true);
+    row.editPrice(u"55"_s);
+    EXPECT_TRUE(cart.prices.empty()); // typing alone does not commit
+    row.setPriceFocused(false); // Tab, F9 or a click elsewhere
+    ASSERT_EQ(cart.prices.size(), 1u);
+    EXPECT_DOUBLE_EQ(cart.prices.back().second, 55);
+
+    row.update(cart.line, defaultConversions());
+    row.setPriceFocused(true);
+    row.editPrice(u"-5"_s);
+    row.setPriceFocused(false);
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(row.priceText(), u"55.00"_s);
+    EXPECT_EQ(cart.prices.size(), 1u);
+
+    row.setPriceFocused(true);
+    row.editPrice(u"0"_s);
+    EXPECT_TRUE(row.commitPrice()); // 0 is a price
+    EXPECT_DOUBLE_EQ(cart.prices.back().second, 0);
+}
+
+TEST(LineRows, AFocusedFieldIsNotOverwritten)
+{
+    OneLine cart;
+    LineRowController row(cart.line, defaultConversions(), cart.actions());
+    row.setPriceFocused(true);
+    row.editPrice(u"58"_s);
+    LineValues more = cart.line;
+    more.quantity = 3.5; // one more added from the search box
+    row.update(more, defaultConversions());
+    EXPECT_EQ(row.priceText(), u"58"_s);
+    EXPECT_EQ(row.quantityText(), u"3-500"_s); // the quantity field had no focus
+}
+
+TEST(LineRows, TheModelKeepsEachRowAcrossChanges)
+{
+    LineActions none;
+    LineRowsModel model(none);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto line = [](qint64 id) { return LineValues{id, QString::number(id), 1, 10, 10, std::nullopt}; };
+    model.setLines({line(1), line(2), line(3)}, {});
+    LineRowController* second = model.rowFor(2);
+    ASSERT_NE(second, nullptr);
+    second->setQuantityFocused(true);
+    second->editQuantity(u"0."_s);
+    model.setLines({line(2), line(3), line(4)}, {});
+    EXPECT_EQ(model.rowFor(2), second);
+    EXPECT_EQ(second->quantityText(), u"0."_s);
+    EXPECT_EQ(model.indexOf(4), 2);
+    model.setLines({line(4), line(2)}, {});
+    EXPECT_EQ(model.indexOf(4), 0);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.rowFor(2), second);
+}
+
+} // namespace line_rows_test
+} // namespace brovan
