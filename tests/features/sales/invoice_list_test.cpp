@@ -1,0 +1,212 @@
+// The invoice list: its filters, sort directions and base-currency sums over rows in
+// memory, the status labels and tones, the menu each invoice offers; and the delete of
+// an invoice with two server payments against the stand-in (void, void, confirm,
+// server delete, local delete putting the stock back).
+#include "features/inventory/catalogue_test_env.h"
+#include "features/sales/providers/cart_notifier.h"
+#include "features/sales/providers/invoice_list_controller.h"
+#include "features/sales/providers/invoice_providers.h"
+
+#include <QAbstractItemModelTester>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace invoice_list_test {
+
+Invoice bill(qint64 id, const QString& number, std::optional<qint64> customer, double total, double paid,
+    const QString& status, const QDateTime& at, std::optional<QString> currency = std::nullopt, std::optional<double> rate = std::nullopt)
+{
+    Invoice i;
+    i.id = id;
+    i.invoiceNumber = number;
+    i.customerId = customer;
+    i.grandTotal = total;
+    i.subTotal = total;
+    i.paidAmount = paid;
+    i.status = status;
+    i.createdAt = at;
+    i.currency = std::move(currency);
+    i.exchangeRate = rate;
+    return i;
+}
+
+class InvoiceListModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Customer a;
+        a.id = 1;
+        a.name = u"Karim Stores"_s;
+        a.phone = u"01711000000"_s;
+        Customer b;
+        b.id = 2;
+        b.name = u"Anwar"_s;
+        const QDateTime d1(QDate(2026, 3, 1), QTime(9, 0));
+        const QDateTime d2(QDate(2026, 3, 2), QTime(23, 30));
+        model.setRows({bill(1, u"INV-003"_s, 1, 500, 500, u"Paid"_s, d1), bill(2, u"INV-001"_s, std::nullopt, 300, 100, u"partial"_s, d2),
+                          bill(3, u"INV-002"_s, 2, 100, 0, u"Pending"_s, d2.addSecs(-3600), u"USD"_s, 120.0),
+                          bill(4, u"inv-004"_s, 1, 50, 60, u"voided"_s, d1.addSecs(60))},
+            {a, b});
+    }
+    QStringList numbers() const
+    {
+        QStringList out;
+        for (const Invoice& i : model.shownRows())
+            out << i.invoiceNumber;
+        return out;
+    }
+    InvoiceListModel model{false, nullptr};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+TEST_F(InvoiceListModelTest, FiltersCompareLowerCasedStatusesAndCalendarDays)
+{
+    EXPECT_EQ(numbers(), (QStringList{u"INV-001"_s, u"INV-002"_s, u"inv-004"_s, u"INV-003"_s})); // newest first
+    model.setStatusFilter(u"paid"_s);
+    EXPECT_EQ(numbers(), QStringList{u"INV-003"_s}); // "Paid" under "paid"
+    model.setStatusFilter(u"pending"_s);
+    EXPECT_EQ(numbers(), QStringList{u"INV-002"_s}); // no menu entry offers it; only the code matches
+    model.setStatusFilter(u"all"_s);
+    model.setSearchText(u"  KARIM "_s);
+    EXPECT_EQ(numbers(), (QStringList{u"inv-004"_s, u"INV-003"_s}));
+    model.setSearchText(u"01711"_s); // the phone is not searched
+    EXPECT_TRUE(numbers().isEmpty());
+    model.setSearchText(u"inv-00"_s);
+    model.setDayFilter(QDate(2026, 3, 2)); // 22:30 and 23:30 of that day alike
+    EXPECT_EQ(numbers(), (QStringList{u"INV-001"_s, u"INV-002"_s}));
+    model.setSearchText(u"inv-001"_s);
+    EXPECT_TRUE(model.hasDayFilter()); // typing keeps the day
+    model.setSort(u"total"_s);
+    model.resetFilters();
+    EXPECT_EQ(model.searchText(), QString());
+    EXPECT_FALSE(model.hasDayFilter());
+    EXPECT_EQ(model.statusFilter(), u"all"_s);
+    EXPECT_EQ(model.sortKey(), u"total"_s); // the sort stays
+    EXPECT_EQ(model.rowCount(), 4);
+}
+
+TEST_F(InvoiceListModelTest, SortDirectionsAndBaseCurrencySums)
+{
+    struct Step {
+        const char* key;
+        bool ascending;
+        QStringList order;
+    } steps[] = {
+        {"total", false, {u"INV-002"_s, u"INV-003"_s, u"INV-001"_s, u"inv-004"_s}}, // 100 USD is 12,000
+        {"total", true, {u"inv-004"_s, u"INV-001"_s, u"INV-003"_s, u"INV-002"_s}},
+        {"invoice", true, {u"INV-001"_s, u"INV-002"_s, u"INV-003"_s, u"inv-004"_s}}, // character codes
+        {"invoice", false, {u"inv-004"_s, u"INV-003"_s, u"INV-002"_s, u"INV-001"_s}},
+        {"customer", true, {u"INV-001"_s, u"INV-002"_s, u"INV-003"_s, u"inv-004"_s}}, // walk-in as ""
+        {"balance", false, {u"INV-002"_s, u"INV-001"_s, u"INV-003"_s, u"inv-004"_s}},
+        {"status", true, {u"INV-003"_s, u"INV-002"_s, u"INV-001"_s, u"inv-004"_s}},
+        {"date", false, {u"INV-001"_s, u"INV-002"_s, u"inv-004"_s, u"INV-003"_s}},
+    };
+    for (const Step& s : steps) {
+        model.setSort(QString::fromLatin1(s.key));
+        EXPECT_EQ(model.ascending(), s.ascending) << s.key;
+        EXPECT_EQ(numbers(), s.order) << s.key;
+    }
+    EXPECT_DOUBLE_EQ(model.totalSum(), 500 + 300 + 12000 + 50);
+    EXPECT_DOUBLE_EQ(model.receivedSum(), 500 + 100 + 0 + 60);
+    EXPECT_DOUBLE_EQ(model.dueSum(), 0 + 200 + 12000 - 10); // an overpaid invoice lowers the due
+}
+
+TEST_F(InvoiceListModelTest, CellsStatusesAndTheMenuPerInvoice)
+{
+    model.setSort(u"invoice"_s); // INV-001, INV-002, INV-003, inv-004
+    const QVariantMap walkIn = model.invoiceAt(0);
+    EXPECT_EQ(walkIn.value(u"balanceKind"_s).toString(), u"due"_s);
+    EXPECT_EQ(walkIn.value(u"statusTone"_s).toString(), u"warning"_s);
+    const QVariantMap foreign = model.invoiceAt(1);
+    EXPECT_FALSE(foreign.value(u"approxBaseText"_s).toString().isEmpty());
+    EXPECT_EQ(foreign.value(u"statusLabel"_s).toString(), u"Pending"_s); // no label: the text itself
+    const QVariantMap paid = model.invoiceAt(2);
+    EXPECT_EQ(paid.value(u"statusTone"_s).toString(), u"muted"_s); // "Paid" is not "paid"
+    EXPECT_EQ(paid.value(u"balanceText"_s).toString(), u"—"_s);
+    const QVariantMap voided = model.invoiceAt(3);
+    EXPECT_EQ(voided.value(u"balanceKind"_s).toString(), u"credit"_s);
+
+    // The menu: edit needs a server id and a live invoice, the return a live non-draft one.
+    struct MenuCase {
+        const char* status;
+        bool remote;
+        bool edit;
+        bool ret;
+    } cases[] = {{"paid", true, true, true}, {"paid", false, false, true}, {"draft", true, true, false},
+        {"voided", true, false, false}};
+    for (const MenuCase& c : cases) {
+        InvoiceListModel one(false, nullptr);
+        Invoice i = bill(9, u"X"_s, std::nullopt, 1, 0, QString::fromLatin1(c.status), QDateTime::currentDateTime());
+        if (c.remote)
+            i.remoteId = u"srv-9"_s;
+        one.setRows({i}, {});
+        EXPECT_EQ(one.invoiceAt(0).value(u"canEdit"_s).toBool(), c.edit) << c.status << c.remote;
+        EXPECT_EQ(one.invoiceAt(0).value(u"canReturn"_s).toBool(), c.ret) << c.status << c.remote;
+    }
+}
+
+class InvoiceDeleteTest : public CatalogueTest {
+protected:
+    void TearDown() override
+    {
+        resetCartForTests();
+        CatalogueTest::TearDown();
+    }
+};
+
+TEST_F(InvoiceDeleteTest, TwoPaymentsVoidedThenTheInvoiceDeletedHereAndThere)
+{
+    grantOnly({u"accounting.invoice.delete"_s, u"sales.invoice.create"_s});
+    const qint64 tea = product(u"Tea"_s, u"p-tea"_s, 10);
+    const qint64 local = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(
+        std::nullopt, {{tea, u"Tea"_s, 4, 50, 200, 0}}, 200, 200, 200));
+    exec(u"UPDATE invoices SET remote_id = 'inv-5' WHERE id = ?"_s, {local});
+    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 6);
+    standIn.seedRecord("/accounting/invoices", "inv-5", QJsonObject{{u"invoiceNumber"_s, u"INV-5"_s}, {u"totalAmount"_s, 200}});
+    standIn.seedRecord("/accounting/payments", "pay-a", QJsonObject{{u"invoiceId"_s, u"inv-5"_s}, {u"paymentNumber"_s, u"PAY-A"_s}, {u"amount"_s, 120}});
+    standIn.seedRecord("/accounting/payments", "pay-b", QJsonObject{{u"invoiceId"_s, u"inv-5"_s}, {u"paymentNumber"_s, u"PAY-B"_s}, {u"amount"_s, u"80"_s}});
+
+    InvoiceListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.model()->rowCount() == 1; }));
+    list.deleteInvoice(0);
+    InvoiceDeleteFlow* flow = list.deleteFlow();
+    ASSERT_NE(flow, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return flow->stage() != u"checking"_s; }));
+    EXPECT_EQ(flow->stage(), u"payments"_s);
+    EXPECT_EQ(flow->payments().size(), 2);
+    wait(flow->voidPaymentAsync(0));
+    EXPECT_EQ(flow->stage(), u"payments"_s); // one left: the dialog stays
+    EXPECT_EQ(flow->payments().size(), 1);
+    wait(flow->voidPaymentAsync(0));
+    EXPECT_EQ(flow->stage(), u"confirm"_s); // none left: on to the confirmation
+    wait(flow->confirmAsync(true));
+    EXPECT_EQ(flow->stage(), u"finished"_s);
+    EXPECT_FALSE(standIn.record("inv-5").has_value());
+    EXPECT_EQ(value(u"SELECT count(*) FROM invoices"_s).toInt(), 0);
+    EXPECT_DOUBLE_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {tea}).toDouble(), 10);
+}
+
+TEST_F(InvoiceDeleteTest, AVoidThatWorkedIsNotReportedAsFailedWhenTheListCannotBeReadAgain)
+{
+    grantOnly({u"accounting.invoice.delete"_s});
+    const qint64 local = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(std::nullopt, {}, 10, 10, 10));
+    exec(u"UPDATE invoices SET remote_id = 'inv-6' WHERE id = ?"_s, {local});
+    standIn.seedRecord("/accounting/invoices", "inv-6", QJsonObject{{u"invoiceNumber"_s, u"INV-6"_s}});
+    standIn.seedRecord("/accounting/payments", "pay-c", QJsonObject{{u"invoiceId"_s, u"inv-6"_s}, {u"amount"_s, 10}});
+    InvoiceDeleteFlow flow(local, u"inv-6"_s, u"INV-6"_s, nullptr);
+    QSignalSpy notices(&flow, &FormController::notice);
+    wait(flow.start());
+    ASSERT_EQ(flow.stage(), u"payments"_s);
+    standIn.inject({"GET", "/accounting/invoices/inv-6/payments", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1});
+    wait(flow.voidPaymentAsync(0));
+    EXPECT_TRUE(flow.refreshFailed());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_NE(notices.at(0).at(1).toString(), u"error"_s);
+    EXPECT_EQ(standIn.record("pay-c")->body.value(u"status"_s).toString(), u"voided"_s);
+    wait(flow.refreshPaymentsAsync());
+    EXPECT_EQ(flow.stage(), u"confirm"_s);
+}
+
+} // namespace invoice_list_test
+} // namespace brovan::test
