@@ -542,6 +542,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     }
     seedTargetSales(sync, today);
     seedPurchases(sync, today);
+    seedQuickSales(sync, today);
     return counts;
 }
 
@@ -637,6 +638,57 @@ void DemoCompany::seedPurchases(SyncStandIn& sync, QDate today)
                 {u"totalAmount"_s, qty * cost}, {u"paidAmount"_s, 0},
                 {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, demoId("prd", g + 6)}, {u"description"_s, u"Item"_s},
                                  {u"quantityReceived"_s, qty}, {u"unitCost"_s, cost}}}}});
+    }
+}
+
+// Quick sales of today as the server holds them after the new-sale form sent them:
+// lines of the catalogue, the totals, and payments of their own.
+void DemoCompany::seedQuickSales(SyncStandIn& sync, QDate today)
+{
+    QJsonObject settings = sync.settings();
+    settings.insert(u"transactionSettings"_s,
+        QJsonObject{{u"warnBelowCost"_s, true}, {u"warnCreditLimit"_s, true}, {u"warnDuplicateVoucher"_s, true}});
+    sync.setSettings(settings);
+    const auto line = [&](int n, double qty) {
+        const QJsonObject p = sync.record(demoId("prd", n).toStdString()).value_or(SyncStandIn::Record{}).body;
+        const double price = p.value(u"salePrice"_s).toDouble(100);
+        return std::make_pair(QJsonObject{{u"productId"_s, demoId("prd", n)}, {u"description"_s, p.value(u"name"_s)},
+                                  {u"quantity"_s, qty}, {u"unitPrice"_s, price}},
+            qty * price);
+    };
+    struct Sale {
+        const char* id;
+        const char* number;
+        int customer;
+        std::vector<std::pair<int, double>> lines;
+        std::vector<std::pair<const char*, double>> payments; // method, share of the total
+    };
+    const Sale sales[] = {{"qs-1", "INV-Q00901", 1, {{1, 2}, {3, 1}}, {{"bkash", 1.0}}},
+        {"qs-2", "INV-Q00902", 2, {{2, 3}}, {{"cash", 0.5}, {"nagad", 0.25}}}};
+    int pay = 0;
+    for (const Sale& s : sales) {
+        QJsonArray items;
+        double total = 0;
+        for (const auto& [n, qty] : s.lines) {
+            const auto [item, amount] = line(n, qty);
+            items.append(item);
+            total += amount;
+        }
+        double paid = 0;
+        for (const auto& [method, share] : s.payments) {
+            const double amount = std::round(total * share * 100) / 100;
+            paid += amount;
+            const std::string pid = "qpay-" + std::to_string(++pay);
+            sync.seedWrite("/accounting/payments", pid,
+                QJsonObject{{u"invoiceId"_s, QString::fromLatin1(s.id)}, {u"paymentNumber"_s, u"PAY-Q%1"_s.arg(pay, 4, 10, QLatin1Char('0'))},
+                    {u"amount"_s, amount}, {u"paymentMethod"_s, QString::fromLatin1(method)},
+                    {u"paymentDate"_s, today.toString(Qt::ISODate)}, {u"status"_s, u"posted"_s}});
+        }
+        sync.seedWrite("/accounting/invoices", s.id,
+            QJsonObject{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, QString::fromLatin1(s.number)},
+                {u"invoiceDate"_s, today.toString(Qt::ISODate)}, {u"contactId"_s, demoId("cus", s.customer)},
+                {u"items"_s, items}, {u"subtotal"_s, total}, {u"totalAmount"_s, total}, {u"paidAmount"_s, paid},
+                {u"status"_s, paid >= total - 0.005 ? u"paid"_s : u"partial"_s}});
     }
 }
 

@@ -41,6 +41,9 @@ public:
     static void seedTargetSales(SyncStandIn& sync, QDate today);
     // Purchase orders and goods received notes (part of seed).
     static void seedPurchases(SyncStandIn& sync, QDate today);
+    // The transaction warnings switched on and two quick sales of today (items, a bKash
+    // payment, an invoice with two payments for the delete flow) (part of seed).
+    static void seedQuickSales(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

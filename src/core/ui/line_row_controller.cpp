@@ -205,6 +205,11 @@ LineRowController* LineRowsModel::rowFor(qint64 productId) const
     return i < 0 ? nullptr : m_rows[size_t(i)];
 }
 
+LineRowController* LineRowsModel::rowAt(int index) const
+{
+    return index >= 0 && index < int(m_rows.size()) ? m_rows[size_t(index)] : nullptr;
+}
+
 void LineRowsModel::setLines(const std::vector<LineValues>& lines, const QList<Conversion>& conversions)
 {
     const int before = int(m_rows.size());

@@ -127,6 +127,7 @@ public:
 
     void setLines(const std::vector<LineValues>& lines, const QList<Conversion>& conversions);
     Q_INVOKABLE brovan::LineRowController* rowFor(qint64 productId) const;
+    Q_INVOKABLE brovan::LineRowController* rowAt(int index) const;
     Q_INVOKABLE int indexOf(qint64 productId) const;
 
 signals:

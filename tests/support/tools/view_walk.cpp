@@ -37,6 +37,7 @@
 #include "features/inventory/providers/opening_stock_controller.h"
 #include "features/inventory/providers/stock_provider.h"
 #include "features/inventory/providers/warehouse_provider.h"
+#include "features/sales/providers/invoice_list_controller.h"
 #include "main.h"
 #include "support/demo_company.h"
 #include "support/qml_harness.h"
@@ -371,6 +372,27 @@ int main(int argc, char** argv)
             const char* entry;
             const char* script; // run in the list screen's own context
         };
+        // The sale form and the invoice list's dialogs, from the invoice list
+        // ("s" is the pushed sale page; "form" its controller).
+        // Opened first, then acted on once the page has loaded its rows ("s" is the
+        // pushed sale page, "form" its controller).
+        const char* const s = "const s = page.StackView.view.currentItem; ";
+        const std::string saleScenes[][3] = {
+            {"sale-new", "page.newSale()", ""},
+            {"sale-lines", "page.newSale()",
+                std::string(s) + "s.form.chooseCustomer(0); s.form.pickProduct(0); s.form.pickProduct(1); s.form.pickProduct(2); "
+                                 "const r = s.form.lines.rowAt(1); r.editPrice('1'); r.commitPrice(); s.form.discountText = '5'"},
+            {"sale-picker-products", "page.newSale()", std::string(s) + "s.form.pickProduct(0); s.productSearch.focusField()"},
+            {"sale-picker-customers", "page.newSale()", std::string(s) + "s.customerPicker.focusSearch()"},
+            {"sale-edit", "page.edit({ remoteId: 'qs-1', number: 'INV-Q00901' })", ""},
+            {"sale-confirm", "page.newSale()",
+                std::string(s) + "s.form.chooseCustomer(0); s.form.pickProduct(0); s.form.full(); "
+                                 "s.form.receivedText = String(Math.round(s.form.totalReceivable) + 50); "
+                                 "s.form.chooseExcess('advance'); s.form.complete()"},
+            {"invoice-payments",
+                "for (let i = 0; i < page.model.count; ++i) if (page.model.invoiceAt(i).remoteId === 'qs-2') { ctl.deleteInvoice(i); break }",
+                ""},
+        };
         const Scene partyScenes[] = {
             {"new-customer", "customers.list", "page.addContact()"},
             {"new-supplier", "suppliers.list", "page.addContact()"},
@@ -414,6 +436,42 @@ int main(int argc, char** argv)
                 line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
                     QString::fromLatin1(scene.name), problems.join(u" | "_s)));
                 // Another entry drops the list with its pushed pages and dialogs.
+                shell->select(u"dashboard"_s);
+                pump(400);
+                takeProblems();
+            }
+            for (const auto& [name, script, then] : saleScenes) {
+                shell->select(u"sales.invoices"_s);
+                pump(900);
+                auto* list = findInWindow<InvoiceListController>(window);
+                QQmlContext* context = list ? qmlContext(list) : nullptr;
+                QObject* page = context ? context->contextObject() : nullptr;
+                QString failure;
+                if (!page)
+                    failure = u"no invoice list"_s;
+                else {
+                    QQmlExpression run(context, page, QString::fromStdString(script));
+                    run.evaluate();
+                    if (run.hasError())
+                        failure = run.error().toString();
+                    pump(1500);
+                    if (!then.empty() && failure.isEmpty()) {
+                        QQmlExpression act(context, page, QString::fromStdString(then));
+                        act.evaluate();
+                        if (act.hasError())
+                            failure = act.error().toString();
+                    }
+                }
+                pump(1500);
+                const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromStdString(name));
+                const bool saved = window->grabWindow().save(png);
+                QStringList problems = takeProblems() + takeUnknown();
+                if (!failure.isEmpty())
+                    problems.prepend(failure);
+                if (!problems.isEmpty() || !saved)
+                    ++failures;
+                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
+                    QString::fromStdString(name), problems.join(u" | "_s)));
                 shell->select(u"dashboard"_s);
                 pump(400);
                 takeProblems();

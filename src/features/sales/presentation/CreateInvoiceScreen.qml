@@ -13,6 +13,9 @@ import Brovan
 Page {
     id: page
     property string invoiceId: ""
+    readonly property alias form: ctl
+    readonly property alias productSearch: search
+    readonly property alias customerPicker: customerPicker
     background: Rectangle { color: AppColors.canvas }
 
     NewSaleController {
@@ -54,9 +57,12 @@ Page {
     component DateButton: Button {
         property string shown: ""
         flat: true
-        text: "\uD83D\uDCC5  " + shown
+        text: shown
         font.pixelSize: AppTheme.bodySize
+        font.capitalization: Font.MixedCase
+        leftPadding: 36
         Layout.fillWidth: true
+        MaterialIcon { name: "event"; size: 18; color: AppColors.mutedForeground; x: 10; anchors.verticalCenter: parent.verticalCenter }
     }
 
     DatePickerDialog {
@@ -83,14 +89,15 @@ Page {
                 spacing: 8
                 Button {
                     flat: true
+                    font.capitalization: Font.MixedCase
                     text: "\u2190 " + qsTr("auto.sales")
                     onClicked: page.leave()
                 }
-                Text { text: "|"; color: AppColors.mutedForeground }
+                Text { text: "|"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                 Text {
                     objectName: "saleTitle"
                     text: ctl.isEdit ? qsTr("ui_sales.edit_invoice") : qsTr("auto.new_sale")
-                    font.pixelSize: AppTheme.bodySize + 5
+                    font.pixelSize: AppTheme.titleSize
                     font.bold: true
                     color: AppColors.foreground
                 }
@@ -238,6 +245,7 @@ Page {
                                 }
                                 TextField {
                                     objectName: "discountField"
+                                    font.pixelSize: AppTheme.fieldSize
                                     Layout.preferredWidth: 88
                                     horizontalAlignment: Text.AlignRight
                                     inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -277,6 +285,7 @@ Page {
                             ComboBox {
                                 objectName: "paymentMethod"
                                 width: parent.width
+                                font.pixelSize: AppTheme.fieldSize
                                 model: ctl.paymentMethods
                                 textRole: "label"
                                 valueRole: "key"
@@ -292,6 +301,7 @@ Page {
                             FieldLabel { text: qsTr("auto.received_amount") }
                             TextField {
                                 objectName: "receivedField"
+                                font.pixelSize: AppTheme.fieldSize
                                 width: parent.width
                                 horizontalAlignment: Text.AlignRight
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -351,6 +361,7 @@ Page {
                             FieldLabel { text: qsTr("auto.notes") }
                             TextField {
                                 width: parent.width
+                                font.pixelSize: AppTheme.fieldSize
                                 placeholderText: qsTr("auto.optional_printed_on_invoice")
                                 text: ctl.notes
                                 onTextEdited: ctl.notes = text

@@ -66,7 +66,7 @@ Page {
 
         Column {
             Layout.fillWidth: true
-            Text { text: qsTr("auto.sales_invoices"); font.pixelSize: AppTheme.bodySize + 9; font.bold: true; color: AppColors.foreground }
+            Text { text: qsTr("auto.sales_invoices"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text { text: qsTr("auto.all_sales_invoices_in_one_place"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
         }
 
@@ -94,6 +94,7 @@ Page {
 
             RowLayout {
                 Layout.fillWidth: true
+                Layout.minimumHeight: implicitHeight
                 spacing: 10
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.invoice"); value: String(page.model.count); tone: AppColors.primary }
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total"); value: Fmt.money(page.model.totalSum) }
@@ -109,6 +110,7 @@ Page {
 
             RowLayout {
                 Layout.fillWidth: true
+                Layout.minimumHeight: implicitHeight
                 Item { Layout.fillWidth: true }
                 Button {
                     objectName: "exportButton"
@@ -126,6 +128,7 @@ Page {
 
             Flow {
                 Layout.fillWidth: true
+                Layout.minimumHeight: implicitHeight
                 spacing: 8
                 SearchField {
                     id: searchField
@@ -136,13 +139,17 @@ Page {
                     Keys.onEscapePressed: { page.model.resetFilters(); text = ""; page.forceActiveFocus() }
                 }
                 Button {
-                    text: "\uD83D\uDCC5 " + (page.model.hasDayFilter ? Fmt.date(page.model.dayFilter) : qsTr("auto.date"))
+                    font.capitalization: Font.MixedCase
+                    leftPadding: 34
+                    MaterialIcon { name: "event"; size: 18; color: AppColors.mutedForeground; x: 10; anchors.verticalCenter: parent.verticalCenter }
+                    text: page.model.hasDayFilter ? Fmt.date(page.model.dayFilter) : qsTr("auto.date")
                     onClicked: { dayPicker.selectedDate = page.model.hasDayFilter ? page.model.dayFilter : new Date(); dayPicker.open() }
                 }
                 ComboBox {
                     objectName: "statusFilter"
                     width: 160
-                    readonly property var choices: [{ code: "all", labelKey: "auto.all_statuses" }].concat(InvoiceListModel.statusChoices())
+                    font.pixelSize: AppTheme.fieldSize
+                    readonly property var choices: [{ code: "all", labelKey: "auto.all_statuses" }].concat(page.model.statusChoices())
                     model: choices.map(c => qsTr(c.labelKey))
                     currentIndex: Math.max(0, choices.findIndex(c => c.code === page.model.statusFilter))
                     onActivated: (i) => page.model.statusFilter = choices[i].code
@@ -165,6 +172,7 @@ Page {
                 objectName: "invoiceTable"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.preferredHeight: 400
                 minimumWidth: 760
                 rowCount: page.model.count
                 sortable: true
@@ -206,7 +214,7 @@ Page {
             elide: Text.ElideRight
             horizontalAlignment: column === 4 ? Text.AlignRight : Text.AlignLeft
             font.pixelSize: AppTheme.bodySize
-            font.family: column === 0 ? "monospace" : undefined
+            font.family: column === 0 ? "monospace" : Qt.application.font.family
             color: !inv ? AppColors.foreground : column === 0 ? AppColors.mutedForeground
                  : column === 4 ? (inv.balanceKind === "credit" ? AppColors.success : inv.balanceKind === "settled" ? AppColors.mutedForeground : AppColors.foreground)
                  : AppColors.foreground

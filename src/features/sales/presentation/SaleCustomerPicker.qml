@@ -10,19 +10,25 @@ Item {
     id: root
     property var form: null
     readonly property bool searching: picker.field.activeFocus || picker.open
+    // The card steps aside for the field until the field is left without a choice.
+    property bool editing: false
     implicitHeight: 44
 
+    function focusSearch() {
+        root.editing = true
+        Qt.callLater(picker.focusField)
+    }
     function dueColor(due) { return due > 0 ? AppColors.destructive : AppColors.success }
 
     Rectangle {
         id: card
         objectName: "customerCard"
-        visible: root.form && root.form.hasCustomer && !root.searching
+        visible: root.form && root.form.hasCustomer && !root.searching && !root.editing
         anchors.fill: parent
         radius: 10
         color: AppColors.card
         border.color: AppColors.border
-        MouseArea { anchors.fill: parent; onClicked: picker.focusField() }
+        MouseArea { anchors.fill: parent; onClicked: root.focusSearch() }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 12
@@ -63,8 +69,13 @@ Item {
         anchors.right: parent.right
         hint: qsTr("auto.search_customer_name_area_phone")
         model: root.form ? root.form.customerMatches : null
+        Connections {
+            target: picker.field
+            function onActiveFocusChanged() { if (!picker.field.activeFocus && !picker.open) root.editing = false }
+        }
         onTextChanged: if (root.form) root.form.customerMatches.query = text
-        onChosen: (index) => root.form.chooseCustomer(index)
+        onChosen: (index) => { root.editing = false; root.form.chooseCustomer(index) }
+        onEscaped: root.editing = false
         header: Component {
             Rectangle {
                 objectName: "walkInRow"

@@ -107,7 +107,7 @@ QString InvoiceListModel::statusTone(const QString& status)
     return u"muted"_s; // "voided", "draft" and texts in other cases ("Paid", "Pending")
 }
 
-QVariantList InvoiceListModel::statusChoices()
+QVariantList InvoiceListModel::statusChoices() const
 {
     QVariantList out;
     for (const auto& s : kInvoiceStatuses)

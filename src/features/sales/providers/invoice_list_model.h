@@ -92,7 +92,7 @@ public:
     const QHash<qint64, QString>& phones() const { return m_phones; }
     Q_INVOKABLE QVariantMap invoiceAt(int row) const;
     // The status choices in menu order: {code, labelKey}.
-    Q_INVOKABLE static QVariantList statusChoices();
+    Q_INVOKABLE QVariantList statusChoices() const;
     static QString statusLabelKey(const QString& status);
     static QString statusTone(const QString& status);
 
