@@ -227,41 +227,54 @@ void InvoiceListModel::reindex()
     m_entries.reserve(m_invoices.size());
     m_customerLower.clear();
     m_customerLower.reserve(m_invoices.size());
+    m_ranks.clear();
+    m_days.clear();
+    QHash<qint64, QString> lowerNames; // one fold per customer, not per invoice
+    for (auto it = m_names.constBegin(); it != m_names.constEnd(); ++it)
+        lowerNames.insert(it.key(), it.value().toLower());
     for (const Invoice& inv : m_invoices) {
-        m_entries.push_back({inv.invoiceNumber.toLower(), inv.status.toLower(), inv.createdAt.toLocalTime().date(),
-            InvoiceFx::grandTotalBase(inv), InvoiceFx::paidAmountBase(inv)});
-        m_customerLower.push_back(customerOf(inv).toLower());
+        m_entries.push_back({inv.invoiceNumber.toLower(), inv.status.toLower(), InvoiceFx::grandTotalBase(inv),
+            InvoiceFx::paidAmountBase(inv)});
+        m_customerLower.push_back(inv.customerId ? lowerNames.value(*inv.customerId) : QString());
     }
-    rankTexts();
     rebuild();
 }
 
-void InvoiceListModel::rankTexts()
+const std::vector<int>& InvoiceListModel::ranks(const QString& key)
 {
-    std::vector<QString> numbers, customers, statuses;
-    numbers.reserve(m_invoices.size());
-    customers.reserve(m_invoices.size());
-    statuses.reserve(m_invoices.size());
-    for (const Invoice& inv : m_invoices) {
-        numbers.push_back(inv.invoiceNumber);
-        customers.push_back(customerOf(inv));
-        statuses.push_back(inv.status);
+    auto it = m_ranks.find(key);
+    if (it == m_ranks.end()) {
+        std::vector<QString> texts;
+        texts.reserve(m_invoices.size());
+        for (const Invoice& inv : m_invoices)
+            texts.push_back(key == u"invoice"_s ? inv.invoiceNumber : key == u"status"_s ? inv.status : customerOf(inv));
+        it = m_ranks.insert(key, ranksOf(texts));
     }
-    m_numberRank = ranksOf(numbers);
-    m_customerRank = ranksOf(customers);
-    m_statusRank = ranksOf(statuses);
+    return *it;
+}
+
+const std::vector<QDate>& InvoiceListModel::days()
+{
+    if (m_days.size() != m_invoices.size()) {
+        m_days.clear();
+        m_days.reserve(m_invoices.size());
+        for (const Invoice& inv : m_invoices)
+            m_days.push_back(inv.createdAt.toLocalTime().date());
+    }
+    return m_days;
 }
 
 void InvoiceListModel::rebuild()
 {
     const QString q = m_search.trimmed().toLower();
+    const std::vector<QDate>* day = m_day.isValid() ? &days() : nullptr;
     std::vector<int> rows;
     rows.reserve(m_invoices.size());
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
         if (!q.isEmpty() && !e.number.contains(q) && !m_customerLower[i].contains(q))
             continue;
-        if (m_day.isValid() && e.day != m_day)
+        if (day && (*day)[i] != m_day)
             continue;
         if (m_status != u"all"_s && e.status != m_status)
             continue;
@@ -270,12 +283,8 @@ void InvoiceListModel::rebuild()
     const auto byKey = [](const std::vector<int>& rank) {
         return [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; };
     };
-    if (m_sortKey == u"invoice"_s)
-        std::stable_sort(rows.begin(), rows.end(), byKey(m_numberRank));
-    else if (m_sortKey == u"customer"_s)
-        std::stable_sort(rows.begin(), rows.end(), byKey(m_customerRank));
-    else if (m_sortKey == u"status"_s)
-        std::stable_sort(rows.begin(), rows.end(), byKey(m_statusRank));
+    if (m_sortKey == u"invoice"_s || m_sortKey == u"customer"_s || m_sortKey == u"status"_s)
+        std::stable_sort(rows.begin(), rows.end(), byKey(ranks(m_sortKey)));
     else if (m_sortKey == u"total"_s)
         std::stable_sort(rows.begin(), rows.end(),
             [this](int a, int b) { return m_entries[size_t(a)].totalBase < m_entries[size_t(b)].totalBase; });

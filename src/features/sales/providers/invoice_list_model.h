@@ -105,19 +105,21 @@ private:
     struct Entry {
         QString number; // lower-cased
         QString status; // lower-cased
-        QDate day;
         double totalBase = 0;
         double paidBase = 0;
     };
     void reindex();
-    void rankTexts();
+    // Worked out when first needed: a text sort's ranks, the local calendar days.
+    const std::vector<int>& ranks(const QString& key);
+    const std::vector<QDate>& days();
     void rebuild();
     QString customerOf(const Invoice& inv) const;
 
     std::vector<Invoice> m_invoices;
     std::vector<Entry> m_entries;
     std::vector<QString> m_customerLower;
-    std::vector<int> m_numberRank, m_customerRank, m_statusRank;
+    QHash<QString, std::vector<int>> m_ranks;
+    std::vector<QDate> m_days;
     QHash<qint64, QString> m_names, m_phones;
     std::vector<int> m_rows;
     QString m_search;

@@ -1,0 +1,177 @@
+// The new-sale form's and the invoice list's hot paths. Run: ./bench/new_sale_bench
+// - the invoice list opened over 100,000 local invoices: the rows read from the
+//   encrypted file as the invoice stream reads them, then folded, ranked and sorted by
+//   the list model (the screen's open);
+// - a search keystroke and a sort click on that list;
+// - a keystroke of the product search box over 100,000 products (a common letter, a
+//   code that matches nothing but its own product, and a text that matches nothing);
+// - a keystroke of the customer picker over 50,000 contacts.
+#include "core/database/app_database.h"
+#include "core/database/db_scope.h"
+#include "features/sales/providers/invoice_list_model.h"
+#include "features/sales/providers/sale_pickers.h"
+#include "main.h"
+#include "platform/platform.h"
+#include "bench_main.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace brovan;
+
+namespace {
+
+constexpr int kInvoices = 100000;
+
+struct InvoiceBenchEnv {
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    std::vector<Customer> contacts;
+    InvoiceBenchEnv()
+    {
+        Platform::setDirectories(Directories::under(dir.path()));
+        Platform::directories().ensureExist();
+        Platform::setSecureStorage(std::make_shared<MemorySecureStorage>());
+        Platform::setPreferences(std::make_shared<MemoryPreferences>());
+        setDbScopeInputsSource([] { return DbScopeInputs{u"https://bench.test/api"_s, u"invoices"_s}; });
+        db = std::make_unique<AppDatabase>();
+        QCoro::waitFor(db->ensureOpen());
+        QCoro::waitFor(db->transaction([](DbConnection& c) {
+            const qint64 start = QDateTime(QDate(2025, 1, 1), QTime(9, 0)).toSecsSinceEpoch();
+            for (int i = 1; i <= kInvoices; ++i) {
+                const double total = 100 + (i * 37) % 9000;
+                c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total, paid_amount, status, "
+                          u"created_at, remote_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                    {u"INV-%1"_s.arg(i, 6, 10, QLatin1Char('0')), i % 5 == 0 ? QVariant() : QVariant(i % 2000 + 1), total, total,
+                        i % 3 == 0 ? total : 0.0, i % 3 == 0 ? u"paid"_s : u"sent"_s, start + qint64(i) * 400,
+                        u"srv-%1"_s.arg(i)});
+            }
+        }));
+        for (int i = 1; i <= 2000; ++i) {
+            Customer c;
+            c.id = i;
+            c.name = (i % 2 ? u"রহিম স্টোর %1"_s : u"Karim Traders %1"_s).arg(i);
+            contacts.push_back(std::move(c));
+        }
+    }
+    std::vector<Invoice> read() { return QCoro::waitFor(db->select(InvoicesTable(), u"ORDER BY created_at DESC"_s)); }
+};
+
+InvoiceBenchEnv& invoiceEnv()
+{
+    static InvoiceBenchEnv env;
+    return env;
+}
+
+void BM_InvoiceListOpen(benchmark::State& state)
+{
+    InvoiceBenchEnv& env = invoiceEnv();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        InvoiceListModel model(false, nullptr);
+        model.setRows(env.read(), env.contacts);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_InvoiceListOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The model's part of the open alone: the rows already read (the invoice stream is a
+// shared live query, kept loaded for the life of the database once anything watched it).
+void BM_InvoiceListModelOpen(benchmark::State& state)
+{
+    const std::vector<Invoice> rows = invoiceEnv().read();
+    for (auto _ : state) {
+        InvoiceListModel model(false, nullptr);
+        model.setRows(rows, invoiceEnv().contacts);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_InvoiceListModelOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_InvoiceListKeystroke(benchmark::State& state)
+{
+    InvoiceListModel model(false, nullptr);
+    model.setRows(invoiceEnv().read(), invoiceEnv().contacts);
+    const QStringList texts{u"k"_s, u"ka"_s, u"kar"_s, u"inv-0"_s, u"inv-01"_s, u"inv-012"_s, u"রহিম"_s, QString()};
+    int i = 0;
+    for (auto _ : state) {
+        model.setSearchText(texts[i++ % texts.size()]);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_InvoiceListKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_InvoiceListSortClick(benchmark::State& state)
+{
+    InvoiceListModel model(false, nullptr);
+    model.setRows(invoiceEnv().read(), invoiceEnv().contacts);
+    const QStringList keys{u"invoice"_s, u"customer"_s, u"total"_s, u"balance"_s, u"status"_s, u"date"_s};
+    int i = 0;
+    for (auto _ : state) {
+        model.setSort(keys[(i++ / 2) % keys.size()]); // each key twice: both directions
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_InvoiceListSortClick)->Unit(benchmark::kMillisecond)->Iterations(24);
+
+void BM_ProductSearchKeystroke(benchmark::State& state)
+{
+    static const std::vector<Product> products = [] {
+        std::vector<Product> out;
+        for (int i = 1; i <= 100000; ++i) {
+            Product p;
+            p.id = i;
+            p.name = (i % 2 ? u"মিনিকেট চাল %1 কেজি"_s : u"Dishwash Bar %1 g"_s).arg(i);
+            p.sku = u"SKU-%1"_s.arg(i);
+            p.barcode = u"890%1"_s.arg(i, 9, 10, QLatin1Char('0'));
+            out.push_back(std::move(p));
+        }
+        return out;
+    }();
+    ProductSearchModel model;
+    model.setProducts(products);
+    const QStringList texts[] = {{u"d"_s, u"di"_s, u"dis"_s}, {u"890000099999"_s}, {u"zzzz"_s, u"zzzzq"_s}};
+    const QStringList& mine = texts[state.range(0)];
+    int i = 0;
+    for (auto _ : state) {
+        model.setQuery(mine[i++ % mine.size()]);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_ProductSearchKeystroke)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_CustomerPickerKeystroke(benchmark::State& state)
+{
+    std::vector<Customer> rows;
+    for (int i = 1; i <= 50000; ++i) {
+        Customer c;
+        c.id = i;
+        c.name = (i % 2 ? u"রহিম স্টোর %1"_s : u"Karim Traders %1"_s).arg(i);
+        c.contactType = i % 7 == 0 ? u"supplier"_s : u"customer"_s;
+        c.phone = u"017%1"_s.arg(10000000 + i);
+        c.areaZone = i % 3 ? u"মিরপুর"_s : u"Station Road"_s;
+        rows.push_back(std::move(c));
+    }
+    CustomerPickerModel model;
+    model.setContacts(rows);
+    const QStringList texts{u"k"_s, u"ka"_s, u"karim t"_s, u"017"_s, u"zzz"_s, QString()};
+    int i = 0;
+    for (auto _ : state) {
+        model.setQuery(texts[i++ % texts.size()]);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_CustomerPickerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    brovan::prepareProcess();
+    return brovan::bench::runBenchmarks<QCoreApplication>(argc, argv);
+}
