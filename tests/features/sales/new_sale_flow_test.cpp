@@ -11,8 +11,15 @@
 #include "features/sales/providers/new_sale_controller.h"
 #include "features/sales/providers/cart_notifier.h"
 
+#include "support/qml_harness.h"
+
 #include <QJsonArray>
+#include <QQmlEngine>
+#include <functional>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -227,6 +234,59 @@ TEST_F(NewSaleFlowTest, AnEditKeepsBkashCountsSkippedLinesAndChangesOnlyTheNotes
     EXPECT_TRUE(notices.at(0).at(0).toString().contains(u'2'));
     g->close();
     EXPECT_EQ(cartProvider().itemCount(), 0); // an edit's lines leave the shared cart
+}
+
+// The form as the clerk uses it: F9 from any field lands in the product search, and a
+// price typed and left by F9 is the price the sale carries.
+TEST_F(NewSaleFlowTest, F9FromEveryFieldGoesToTheSearchAndCommitsThePrice)
+{
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    cartProvider().addProduct(tea);
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    QmlLoad load = loadQml(*engine, moduleQmlFile(u"CreateInvoiceScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+    QCoreApplication::processEvents();
+    // Along the visual tree: a Repeater's rows are no QObject children of the page.
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> find = [&](QQuickItem* at, const QString& name) -> QQuickItem* {
+        if (at->objectName() == name)
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* hit = find(child, name))
+                return hit;
+        return nullptr;
+    };
+    const auto item = [&](const char* name) { return find(page, QString::fromLatin1(name)); };
+    QQuickItem* search = item("productSearch");
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return item("priceField") != nullptr; }));
+    const auto inSearch = [&] {
+        for (QQuickItem* i = window->activeFocusItem(); i; i = i->parentItem())
+            if (i == search)
+                return true;
+        return false;
+    };
+    for (const char* name : {"receivedField", "discountField", "qtyField", "priceField", "customerSearch"}) {
+        QQuickItem* field = item(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->forceActiveFocus();
+        ASSERT_FALSE(inSearch()) << name;
+        QTest::keyClick(window.get(), Qt::Key_F9);
+        EXPECT_TRUE(inSearch()) << name;
+    }
+    QQuickItem* price = item("priceField");
+    price->forceActiveFocus();
+    price->setProperty("text", u"99"_s);
+    QMetaObject::invokeMethod(price, "textEdited");
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    ASSERT_EQ(cartProvider().itemCount(), 1);
+    EXPECT_DOUBLE_EQ(cartProvider().state().items().at(0).unitPrice, 99);
 }
 
 } // namespace new_sale_flow_test

@@ -410,72 +410,53 @@ int main(int argc, char** argv)
             Localization::instance().setLanguage(lang);
             pump(300);
             takeProblems();
-            for (const Scene& scene : partyScenes) {
-                shell->select(QString::fromLatin1(scene.entry));
+            // One scene: the list of the entry, a script in its page's context, after a
+            // pause the second script (when given), then the screenshot.
+            const auto play = [&](const char* entry, QObject* (*listOf)(QQuickWindow*), const QString& name,
+                                  const QString& script, const QString& then, int settleMs) {
+                shell->select(QString::fromLatin1(entry));
                 pump(900);
-                auto* list = findInWindow<PartyListController>(window);
+                QObject* list = listOf(window);
                 QQmlContext* context = list ? qmlContext(list) : nullptr;
                 QObject* page = context ? context->contextObject() : nullptr;
                 QString failure;
-                if (!page)
-                    failure = u"no party list"_s;
-                else {
-                    QQmlExpression run(context, page, QString::fromLatin1(scene.script));
+                const auto evaluate = [&](const QString& code) {
+                    QQmlExpression run(context, page, code);
                     run.evaluate();
                     if (run.hasError())
                         failure = run.error().toString();
+                };
+                if (!page)
+                    failure = u"no list on "_s + QString::fromLatin1(entry);
+                else {
+                    evaluate(script);
+                    if (!then.isEmpty() && failure.isEmpty()) {
+                        pump(1500);
+                        evaluate(then);
+                    }
                 }
-                pump(1200);
-                const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
+                pump(settleMs);
+                const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, name);
                 const bool saved = window->grabWindow().save(png);
                 QStringList problems = takeProblems() + takeUnknown();
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
                     ++failures;
-                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
-                    QString::fromLatin1(scene.name), problems.join(u" | "_s)));
+                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, name,
+                    problems.join(u" | "_s)));
                 // Another entry drops the list with its pushed pages and dialogs.
                 shell->select(u"dashboard"_s);
                 pump(400);
                 takeProblems();
-            }
-            for (const auto& [name, script, then] : saleScenes) {
-                shell->select(u"sales.invoices"_s);
-                pump(900);
-                auto* list = findInWindow<InvoiceListController>(window);
-                QQmlContext* context = list ? qmlContext(list) : nullptr;
-                QObject* page = context ? context->contextObject() : nullptr;
-                QString failure;
-                if (!page)
-                    failure = u"no invoice list"_s;
-                else {
-                    QQmlExpression run(context, page, QString::fromStdString(script));
-                    run.evaluate();
-                    if (run.hasError())
-                        failure = run.error().toString();
-                    pump(1500);
-                    if (!then.empty() && failure.isEmpty()) {
-                        QQmlExpression act(context, page, QString::fromStdString(then));
-                        act.evaluate();
-                        if (act.hasError())
-                            failure = act.error().toString();
-                    }
-                }
-                pump(1500);
-                const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromStdString(name));
-                const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown();
-                if (!failure.isEmpty())
-                    problems.prepend(failure);
-                if (!problems.isEmpty() || !saved)
-                    ++failures;
-                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
-                    QString::fromStdString(name), problems.join(u" | "_s)));
-                shell->select(u"dashboard"_s);
-                pump(400);
-                takeProblems();
-            }
+            };
+            const auto partyList = [](QQuickWindow* w) -> QObject* { return findInWindow<PartyListController>(w); };
+            const auto invoiceList = [](QQuickWindow* w) -> QObject* { return findInWindow<InvoiceListController>(w); };
+            for (const Scene& scene : partyScenes)
+                play(scene.entry, partyList, QString::fromLatin1(scene.name), QString::fromLatin1(scene.script), {}, 1200);
+            for (const auto& [name, script, then] : saleScenes)
+                play("sales.invoices", invoiceList, QString::fromStdString(name), QString::fromStdString(script),
+                    QString::fromStdString(then), 1500);
         }
     }
     // Scenes of stock control: the entry screens with lines and their dialogs. The first
