@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -271,6 +272,54 @@ void DemoCompany::serveIdleChangeStream(TestServer& server)
     stream.chunks = {"event: connected\ndata: {}\n\n"};
     stream.holdOpen = true;
     server.on("GET", "/api/sync/stream", stream);
+}
+
+// Quotations of each status and two sales orders (one without a delivery date), for
+// the quotation list and the order screens.
+static void seedDemoQuotations(SyncStandIn& sync, QDate today)
+{
+    struct Quote {
+        const char* id;
+        int daysAgo;
+        const char* status;
+        int customer;
+        std::vector<std::tuple<int, const char16_t*, double, double>> lines;
+    };
+    const Quote quotes[] = {
+        {"quo-1", 12, "accepted", 2, {{1, u"মিনিকেট চাল 25 kg", 4, 1850}, {9, u"সয়াবিন তেল 5 L", 6, 870}}},
+        {"quo-2", 6, "sent", 5, {{4, u"মসুর ডাল 5 kg", 10, 320}}},
+        {"quo-3", 3, "rejected", 8, {{2, u"নাজিরশাইল চাল 25 kg", 2, 2100}}},
+        {"quo-4", 1, "draft", 3, {{10, u"সরিষার তেল 1 L", 12, 120}, {7, u"আটা 5 kg", 5, 290}}},
+        {"quo-5", 0, "Draft", 11, {{6, u"ছোলা 1 kg", 20, 55}}},
+    };
+    int n = 0;
+    for (const Quote& q : quotes) {
+        QJsonArray items;
+        double sub = 0;
+        for (const auto& [product, name, qty, price] : q.lines) {
+            items.append(QJsonObject{{u"productId"_s, demoId("prd", product)}, {u"description"_s, QString::fromUtf16(name)},
+                {u"quantity"_s, qty}, {u"unitPrice"_s, price}});
+            sub += qty * price;
+        }
+        const double tax = money(sub * 0.05);
+        sync.seedWrite("/sales/quotations", q.id,
+            QJsonObject{{u"quotationNumber"_s, u"QUO-DM-%1"_s.arg(4100 + ++n)}, {u"contactId"_s, demoId("cus", q.customer)},
+                {u"quoteDate"_s, isoDay(today.addDays(-q.daysAgo), 12)}, {u"validUntil"_s, isoDay(today.addDays(30 - q.daysAgo), 12)},
+                {u"items"_s, items}, {u"subTotal"_s, sub}, {u"discount"_s, 0}, {u"tax"_s, tax}, {u"grandTotal"_s, sub + tax},
+                {u"status"_s, QString::fromLatin1(q.status)}});
+    }
+    sync.seedWrite("/sales/orders", "so-1",
+        QJsonObject{{u"orderNumber"_s, u"SO-DM-2201"_s}, {u"contactId"_s, demoId("cus", 2)},
+            {u"orderDate"_s, isoDay(today.addDays(-4), 11)}, {u"deliveryDate"_s, isoDay(today.addDays(3), 11)},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, demoId("prd", 1)}, {u"description"_s, u"মিনিকেট চাল 25 kg"_s},
+                             {u"quantity"_s, 4}, {u"unitPrice"_s, 1850}}}},
+            {u"subTotal"_s, 7400}, {u"discount"_s, 100}, {u"tax"_s, 0}, {u"grandTotal"_s, 7300}, {u"status"_s, u"pending"_s}});
+    sync.seedWrite("/sales/orders", "so-2",
+        QJsonObject{{u"orderNumber"_s, u"SO-DM-2202"_s}, {u"contactId"_s, demoId("cus", 7)},
+            {u"orderDate"_s, isoDay(today.addDays(-1), 15)},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, demoId("prd", 9)}, {u"description"_s, u"সয়াবিন তেল 5 L"_s},
+                             {u"quantity"_s, 10}, {u"unitPrice"_s, 870}}}},
+            {u"subTotal"_s, 8700}, {u"discount"_s, 0}, {u"tax"_s, 435}, {u"grandTotal"_s, 9135}, {u"status"_s, u"pending"_s}});
 }
 
 DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session, QDate today)
@@ -543,6 +592,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedTargetSales(sync, today);
     seedPurchases(sync, today);
     seedQuickSales(sync, today);
+    seedDemoQuotations(sync, today);
     return counts;
 }
 

@@ -39,6 +39,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapCollection("/inventory/warehouses", "warehouses");
     mapCollection("/crm/leads", "leads");
     mapCollection("/sales/orders", "sales_orders", "sales_order_items", "sales_order_id");
+    mapCollection("/sales/quotations", "sales_quotations", "sales_quotation_items", "quotation_id");
     mapCollection("/inventory/stock-adjustments", "stock_adjustments", "stock_adjustment_items", "adjustment_id");
     // Pricing: price lists, promotions and monthly targets (slabs stay on the device).
     mapCollection("/sales/price-lists", "price_lists");

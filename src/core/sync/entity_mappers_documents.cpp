@@ -3,6 +3,7 @@
 
 #include "core/database/db_connection.h"
 #include "core/sync/entity_mappers.h"
+#include "core/sync/json_coerce.h"
 #include "core/sync/mapper_reads.h"
 #include "core/sync/sync_exceptions.h"
 
@@ -208,10 +209,14 @@ int upsertQuotation(MapperContext& cx, const QJsonObject& row)
         return 0;
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
-    v.set(u"quotation_no"_s, textOr(firstOf(row, {u"quotationNumber", u"quotationNo"}), QString()));
+    // A quotation made here goes out without its local number (and dated "quoteDate"):
+    // its echo keeps the number it has.
+    const QJsonValue number = firstOf(row, {u"quotationNumber", u"quotationNo"});
+    if (!t.id || !isAbsent(number))
+        v.set(u"quotation_no"_s, textOr(number, QString()));
     if (customer)
         v.set(u"customer_id"_s, *customer);
-    v.set(u"date"_s, dateOrNow(firstOf(row, {u"quotationDate", u"date"})));
+    v.set(u"date"_s, firstDateOrNow(row, {u"quotationDate", u"quoteDate", u"date"}));
     v.set(u"valid_until"_s, date(row.value(u"validUntil"_s)));
     v.set(u"sub_total"_s, coerceNum(firstOf(row, {u"subtotal", u"subTotal"})));
     v.set(u"discount"_s, coerceNum(firstOf(row, {u"discountAmount", u"discount"})));
@@ -244,15 +249,18 @@ int upsertSalesOrder(MapperContext& cx, const QJsonObject& row)
         return 0;
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
-    v.set(u"order_no"_s, textOr(row.value(u"orderNumber"_s), QString()));
+    // An order made here goes out without its local number: its echo keeps it.
+    const QJsonValue number = firstOf(row, {u"orderNumber", u"orderNo"});
+    if (!t.id || !isAbsent(number))
+        v.set(u"order_no"_s, textOr(number, QString()));
     if (customer)
         v.set(u"customer_id"_s, *customer);
     setIf(v, u"date"_s, dateNowOrKeep(row.value(u"orderDate"_s)));
     v.set(u"delivery_date"_s, date(row.value(u"deliveryDate"_s)));
-    v.set(u"sub_total"_s, coerceNum(row.value(u"subtotal"_s)));
+    v.set(u"sub_total"_s, coerceNum(firstOf(row, {u"subtotal", u"subTotal"})));
     v.set(u"discount"_s, coerceNum(firstOf(row, {u"discountAmount", u"discount"})));
     v.set(u"tax"_s, coerceNum(firstOf(row, {u"taxAmount", u"tax"})));
-    v.set(u"grand_total"_s, coerceNum(row.value(u"totalAmount"_s)));
+    v.set(u"grand_total"_s, coerceNum(firstOf(row, {u"totalAmount", u"grandTotal"})));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"is_synced"_s, true);

@@ -326,6 +326,8 @@ std::optional<qint64> PayloadResolver::localContactIdFor(DbConnection& c, const 
 {
     static const QHash<QString, QPair<QString, QString>> columns{
         {u"Invoice"_s, {u"invoices"_s, u"customer_id"_s}},
+        {u"Quotation"_s, {u"quotations"_s, u"customer_id"_s}},
+        {u"SalesOrder"_s, {u"sales_orders"_s, u"customer_id"_s}},
         {u"Purchase"_s, {u"purchases"_s, u"supplier_id"_s}},
         {u"GRN"_s, {u"goods_received_notes"_s, u"supplier_id"_s}},
         {u"CustomerPayment"_s, {u"customer_payments"_s, u"customer_id"_s}},

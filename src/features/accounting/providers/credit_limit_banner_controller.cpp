@@ -1,0 +1,70 @@
+#include "features/accounting/providers/credit_limit_banner_controller.h"
+
+#include "core/database/database_provider.h"
+#include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
+#include "features/accounting/providers/party_dues_provider.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+CreditLimitBannerController::CreditLimitBannerController(QObject* parent) : QObject(parent) { }
+
+CreditLimitBannerController::~CreditLimitBannerController() = default;
+
+void CreditLimitBannerController::setCustomer(const QVariantMap& customer)
+{
+    if (customer == m_customer)
+        return;
+    m_customer = customer;
+    // The dues are followed only while a customer with a limit is chosen.
+    if (!m_dues && !m_testDues && customer.value(u"creditLimit"_s).toDouble() > 0) {
+        m_dues = std::make_unique<PartyDuesProvider>(databaseProvider(), this);
+        connect(m_dues.get(), &PartyDuesProvider::changed, this, &CreditLimitBannerController::recheck);
+    }
+    emit inputsChanged();
+    recheck();
+}
+
+void CreditLimitBannerController::setAmount(double amount)
+{
+    if (amount == m_amount)
+        return;
+    m_amount = amount;
+    emit inputsChanged();
+    recheck();
+}
+
+void CreditLimitBannerController::setDuesForTests(const PartyDueMap& dues)
+{
+    m_dues.reset();
+    m_testDues = dues;
+    recheck();
+}
+
+void CreditLimitBannerController::recheck()
+{
+    CreditLimitCheck next;
+    const qint64 id = m_customer.value(u"id"_s).toLongLong();
+    // Until the dues have loaded nothing is shown, rather than a warning from a stale figure.
+    if (id > 0 && (m_testDues || (m_dues && m_dues->ready()))) {
+        const PartyDueMap& dues = m_testDues ? *m_testDues : m_dues->customerDuesResolved();
+        next = checkCreditLimit(dues, id, m_customer.value(u"openingBalance"_s).toDouble(),
+            m_customer.value(u"creditLimit"_s).toDouble(), m_amount);
+    }
+    if (next.exceeded == m_check.exceeded && next.limit == m_check.limit && next.projected == m_check.projected)
+        return;
+    m_check = next;
+    emit stateChanged();
+}
+
+QString CreditLimitBannerController::text() const
+{
+    if (!m_check.exceeded)
+        return {};
+    return Localization::instance().t(u"auto.credit_limit_exceeded_notice"_s,
+        {{u"limit"_s, Fmt::money(m_check.limit)}, {u"projected"_s, Fmt::money(m_check.projected)}});
+}
+
+} // namespace brovan

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/database/db_connection.h"
+#include "core/sync/sync_helpers.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+// What the outbox payload of a quotation or a sales order is made of: the stored
+// header and lines, read back after their insert.
+struct LocalDocumentPayload {
+    std::optional<QString> remoteId;
+    std::optional<qint64> customerId;
+    QString dateKey; // "quoteDate" / "orderDate"
+    QDateTime date;
+    QString secondDateKey; // "validUntil" / "deliveryDate"
+    std::optional<QDateTime> secondDate;
+    std::optional<QString> notes;
+    double subTotal = 0;
+    double discount = 0;
+    double tax = 0;
+    double grandTotal = 0;
+    QString status;
+    struct Line {
+        qint64 productId = 0;
+        QString name;
+        double quantity = 0;
+        double unitPrice = 0;
+    };
+    std::vector<Line> lines;
+
+    // The customer's and each product's server id as stored now; a party or product
+    // without one yet is left out here and filled in by the push once it has one.
+    QJsonObject toJson(DbConnection& c) const;
+};
+
+// The whole write of a local document inside one transaction on the worker: the header,
+// each line with the new header's id (read back by its own id, in the given order), the
+// header read back, and its CREATE with a client request id. Any failure rolls all of
+// it back. `setParent(line, headerId)` points a line at its header; `payload(tx, header,
+// lines)` builds the outbox payload from the stored rows.
+template <typename HeaderC, typename LineC, typename SetParent, typename Payload>
+qint64 writeLocalDocument(DbConnection& c, const QString& entityType, const HeaderC& header,
+    const std::vector<LineC>& lines, SetParent setParent, Payload payload)
+{
+    using HeaderTable = typename HeaderC::Table;
+    using LineTable = typename LineC::Table;
+    return c.transaction([&](DbConnection& tx) {
+        const qint64 id = tx.insert(header);
+        std::vector<typename LineC::Row> written;
+        written.reserve(lines.size());
+        for (LineC line : lines) {
+            setParent(line, id);
+            line.id = Value<qint64>::absent();
+            line.remoteId = Value<std::optional<QString>>::absent();
+            const qint64 lineId = tx.insert(line);
+            written.push_back(tx.selectOne(LineTable(), QStringLiteral("WHERE id = ?"), {lineId}));
+        }
+        const auto stored = tx.selectOne(HeaderTable(), QStringLiteral("WHERE id = ?"), {id});
+        SyncHelpers::enqueueCreate(tx, entityType, id, payload(tx, stored, written));
+        return id;
+    });
+}
+
+} // namespace brovan

@@ -1,0 +1,77 @@
+#include "features/sales/data/sales_order_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/utils/doc_number.h"
+#include "features/sales/data/local_document.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+QJsonObject SalesOrderRepository::payload(DbConnection& c, const SalesOrder& header, const std::vector<SalesOrderItem>& lines)
+{
+    LocalDocumentPayload p;
+    p.remoteId = header.remoteId;
+    p.customerId = header.customerId;
+    p.dateKey = u"orderDate"_s;
+    p.date = header.date;
+    p.secondDateKey = u"deliveryDate"_s;
+    p.secondDate = header.deliveryDate;
+    p.notes = header.notes;
+    p.subTotal = header.subTotal;
+    p.discount = header.discount;
+    p.tax = header.tax;
+    p.grandTotal = header.grandTotal;
+    p.status = header.status;
+    for (const SalesOrderItem& l : lines)
+        p.lines.push_back({l.productId, l.productName, l.quantity, l.unitPrice});
+    return p.toJson(c);
+}
+
+qint64 SalesOrderRepository::writeOrder(
+    DbConnection& c, const SalesOrdersCompanion& header, const std::vector<SalesOrderItemsCompanion>& lines)
+{
+    return writeLocalDocument(c, u"SalesOrder"_s, header, lines,
+        [](SalesOrderItemsCompanion& line, qint64 id) { line.salesOrderId = id; }, &SalesOrderRepository::payload);
+}
+
+QCoro::Task<qint64> SalesOrderRepository::createOrderWithItems(
+    SalesOrdersCompanion header, std::vector<SalesOrderItemsCompanion> lines) const
+{
+    return m_db->transaction([header, lines](DbConnection& c) { return writeOrder(c, header, lines); });
+}
+
+SalesOrdersCompanion SalesOrderService::header(const QString& number, std::optional<qint64> customerId,
+    const QDateTime& orderDate, const std::optional<QDateTime>& deliveryDate, double discount, double grandTotal,
+    double subTotal, double tax)
+{
+    SalesOrdersCompanion rest;
+    rest.customerId = customerId;
+    rest.date = orderDate;
+    rest.deliveryDate = deliveryDate;
+    rest.subTotal = subTotal;
+    rest.discount = discount;
+    rest.tax = tax;
+    rest.grandTotal = grandTotal;
+    return SalesOrdersCompanion::insert(number, rest);
+}
+
+std::vector<SalesOrderItemsCompanion> SalesOrderService::lines(const std::vector<CartLine>& items)
+{
+    std::vector<SalesOrderItemsCompanion> out;
+    out.reserve(items.size());
+    for (const CartLine& l : items)
+        out.push_back(SalesOrderItemsCompanion::insert(0, l.productId, l.name, l.quantity, l.unitPrice, l.total));
+    return out;
+}
+
+QCoro::Task<qint64> SalesOrderService::createOrder(std::optional<qint64> customerId, QDateTime orderDate,
+    std::optional<QDateTime> deliveryDate, std::vector<CartLine> items, double discount, double grandTotal,
+    double subTotal, double tax) const
+{
+    return m_repository.createOrderWithItems(
+        header(DocNumber::next(u"SO"_s), customerId, orderDate, deliveryDate, discount, grandTotal, subTotal, tax),
+        lines(items));
+}
+
+} // namespace brovan

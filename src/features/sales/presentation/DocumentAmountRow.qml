@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// An amount input line of the document forms: the label (semi-bold) taking the free
+// width and a 130-wide right-aligned field starting at "0"; every edit reports the text,
+// and a tap selects it all so typing replaces the amount.
+RowLayout {
+    id: root
+    property string label: ""
+    property alias text: field.text
+    signal edited(string text)
+    spacing: 8
+    Text {
+        Layout.fillWidth: true
+        text: root.label
+        font.weight: Font.DemiBold
+        font.pixelSize: AppTheme.bodySize
+        color: AppColors.foreground
+    }
+    TextField {
+        id: field
+        objectName: "amountField"
+        Layout.preferredWidth: 130
+        text: "0"
+        font.pixelSize: AppTheme.fieldSize
+        horizontalAlignment: Text.AlignRight
+        inputMethodHints: Qt.ImhFormattedNumbersOnly
+        selectByMouse: true
+        padding: 10
+        background: Rectangle {
+            radius: AppRadius.controlR
+            color: AppColors.background
+            border.color: field.activeFocus ? AppColors.primary : AppColors.border
+            border.width: field.activeFocus ? 1.5 : 1
+        }
+        onTextEdited: root.edited(text)
+        onPressed: selectAll()
+        onActiveFocusChanged: if (activeFocus) selectAll()
+    }
+}

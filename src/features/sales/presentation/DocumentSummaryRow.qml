@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Layouts
+import Brovan
+
+// One summary line: the label at the left and the money amount at the right.
+RowLayout {
+    id: root
+    property string label: ""
+    property real amount: 0
+    property bool bold: false
+    property color tone: AppColors.foreground
+    Layout.fillWidth: true
+    Text {
+        Layout.fillWidth: true
+        text: root.label
+        font.pixelSize: root.bold ? 15 : 14
+        font.bold: root.bold
+        color: AppColors.foreground
+    }
+    Text {
+        text: Fmt.money(root.amount)
+        font.pixelSize: root.bold ? 16 : 14
+        font.bold: true
+        color: root.tone
+    }
+}

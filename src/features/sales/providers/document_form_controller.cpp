@@ -1,0 +1,243 @@
+#include "features/sales/providers/document_form_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/utils/fmt.h"
+#include "features/inventory/data/product_online_repository.h"
+#include "features/sales/providers/quotation_providers.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QTimeZone>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+std::optional<qint64> partyIdOf(const DocumentCart::Cart::State& s)
+{
+    return s.party ? std::optional<qint64>(s.party->id) : std::nullopt;
+}
+
+// A picked date is a calendar day: it carries no time of day.
+QDateTime pickedDay(const QDateTime& date)
+{
+    return QDateTime(date.toLocalTime().date(), QTime(0, 0));
+}
+
+} // namespace
+
+DocumentFormController::DocumentFormController(DocumentCart& cart, QObject* parent) : FormController(parent), m_cart(&cart)
+{
+    connect(this, &FormController::busyChanged, this, &DocumentFormController::savingChanged);
+    connect(m_cart, &DocumentCart::savingChanged, this, &DocumentFormController::savingChanged);
+}
+
+QDateTime DocumentFormController::minimumDate()
+{
+    return QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+}
+
+QDateTime DocumentFormController::maximumDate()
+{
+    return QDateTime(QDate(2030, 1, 1), QTime(0, 0));
+}
+
+double DocumentFormController::parseAmount(const QString& text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+void DocumentFormController::setDiscountText(const QString& text)
+{
+    m_cart->setDiscount(parseAmount(text));
+}
+
+void DocumentFormController::setTaxText(const QString& text)
+{
+    m_cart->setTax(parseAmount(text));
+}
+
+QString DocumentFormController::quantityTextFor(const QVariantMap& existing)
+{
+    if (existing.isEmpty())
+        return u"1"_s;
+    const double q = existing.value(u"quantity"_s).toDouble();
+    return QString::number(q, 'f', q == std::floor(q) ? 0 : 2);
+}
+
+QString DocumentFormController::priceTextFor(const QVariantMap& product, const QVariantMap& existing)
+{
+    double price = 0;
+    if (!existing.isEmpty())
+        price = existing.value(u"unitPrice"_s).toDouble();
+    else if (!product.isEmpty())
+        price = product.value(u"salePrice"_s).toDouble();
+    return QString::number(std::isfinite(price) ? price : 0.0, 'f', 2);
+}
+
+QString DocumentFormController::lineTotalText(const QString& quantity, const QString& price)
+{
+    return Fmt::money(parseAmount(quantity) * parseAmount(price));
+}
+
+bool DocumentFormController::confirmItem(
+    const QVariantMap& product, const QVariantMap& existing, const QString& quantity, const QString& price)
+{
+    const double q = parseAmount(quantity);
+    if (q <= 0)
+        return false;
+    bool ok = false;
+    double p = QLocale::c().toDouble(price.trimmed(), &ok);
+    if (!ok)
+        p = 0;
+    if (!product.isEmpty()) {
+        Product row{};
+        row.id = product.value(u"id"_s).toLongLong();
+        row.name = product.value(u"name"_s).toString();
+        if (row.id > 0)
+            m_cart->addItemWithDetails(row, q, p);
+        return true;
+    }
+    const qint64 id = existing.value(u"productId"_s).toLongLong();
+    m_cart->updateQuantity(id, q);
+    m_cart->updateUnitPrice(id, p); // a refused price keeps the old one
+    return true;
+}
+
+QString DocumentFormController::dateText(const QVariant& date)
+{
+    const QDateTime d = date.toDateTime();
+    if (!date.isValid() || date.isNull() || !d.isValid())
+        return u"—"_s;
+    const QDate day = d.toLocalTime().date();
+    return u"%1/%2/%3"_s.arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+QDateTime DocumentFormController::pickerStart(const QVariant& date)
+{
+    QDateTime d = date.toDateTime();
+    if (!date.isValid() || date.isNull() || !d.isValid())
+        d = QDateTime::currentDateTime();
+    return std::clamp(d, minimumDate(), maximumDate());
+}
+
+void DocumentFormController::save()
+{
+    saveAsync();
+}
+
+QCoro::Task<qint64> DocumentFormController::saveAsync()
+{
+    if (busy())
+        co_return 0;
+    if (refuseWithout(permission()))
+        co_return 0;
+    DocumentCart* cart = m_cart; // process-wide: outlives this form
+    if (cart->state().items.empty()) {
+        showInfo(t(emptyCartKey()));
+        co_return 0;
+    }
+    if (!cart->beginSave()) // a save of this cart from a closed form is still running
+        co_return 0;
+    QPointer guard{this};
+    const QString savedText = t(savedKey());
+    setBusy(true);
+    qint64 id = 0;
+    const QString failure = co_await catalogueFailureOf(
+        [](QCoro::Task<qint64> task, qint64* out) -> QCoro::Task<> { *out = co_await std::move(task); }(
+            store(cart->state()), &id));
+    cart->endSave();
+    if (failure.isEmpty())
+        cart->clear();
+    if (!guard)
+        co_return failure.isEmpty() ? id : 0;
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failure}}));
+        co_return 0;
+    }
+    showSuccess(savedText);
+    emit saved(id);
+    co_return id;
+}
+
+// --- quotation ---
+
+QuotationFormController::QuotationFormController(QObject* parent) : DocumentFormController(quotationCartProvider(), parent) { }
+
+void QuotationFormController::setDate(const QDateTime& date)
+{
+    if (!date.isValid())
+        return;
+    m_date = pickedDay(date);
+    emit datesChanged();
+}
+
+QString QuotationFormController::permission() const
+{
+    return u"sales.quotation.manage"_s;
+}
+
+QString QuotationFormController::emptyCartKey() const
+{
+    return u"auto.add_an_item"_s;
+}
+
+QString QuotationFormController::savedKey() const
+{
+    return u"auto.quotation_has_been_saved"_s;
+}
+
+QCoro::Task<qint64> QuotationFormController::store(DocumentCart::Cart::State s) const
+{
+    return QuotationProviders::quotationServiceProvider().createQuotation(
+        partyIdOf(s), s.items, s.discount, s.grandTotal(), s.subTotal(), s.tax, m_date);
+}
+
+// --- sales order ---
+
+SalesOrderFormController::SalesOrderFormController(QObject* parent) : DocumentFormController(salesOrderCartProvider(), parent) { }
+
+void SalesOrderFormController::setOrderDate(const QDateTime& date)
+{
+    if (!date.isValid())
+        return;
+    m_orderDate = pickedDay(date);
+    emit datesChanged();
+}
+
+void SalesOrderFormController::setDeliveryDate(const QDateTime& date)
+{
+    if (!date.isValid())
+        return;
+    m_deliveryDate = pickedDay(date);
+    emit datesChanged();
+}
+
+QString SalesOrderFormController::permission() const
+{
+    return u"sales.order.create"_s;
+}
+
+QString SalesOrderFormController::emptyCartKey() const
+{
+    return u"auto.add_a_product"_s;
+}
+
+QString SalesOrderFormController::savedKey() const
+{
+    return u"auto.sales_order_saved"_s;
+}
+
+QCoro::Task<qint64> SalesOrderFormController::store(DocumentCart::Cart::State s) const
+{
+    return QuotationProviders::salesOrderServiceProvider().createOrder(
+        partyIdOf(s), m_orderDate, m_deliveryDate, s.items, s.discount, s.grandTotal(), s.subTotal(), s.tax);
+}
+
+} // namespace brovan

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/sales/providers/document_cart.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QVariant>
+
+namespace brovan {
+
+// What the quotation and the sales-order forms share: their cart, the discount and tax
+// inputs (typed text to the cart's amounts), the item dialog's texts and confirm, the
+// date pickers' range, and the save, which stores the cart through the form's service
+// and empties the cart once it is stored, whether or not the form is still open (the
+// cart outlives the form: left full, the next visit would store it again).
+class DocumentFormController : public FormController {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(DocumentCart* cart READ cart CONSTANT)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(bool selectQuantityOnOpen READ selectQuantityOnOpen CONSTANT)
+    Q_PROPERTY(QDateTime minimumDate READ minimumDate CONSTANT)
+    Q_PROPERTY(QDateTime maximumDate READ maximumDate CONSTANT)
+public:
+    DocumentCart* cart() const { return m_cart; }
+    bool saving() const { return busy() || m_cart->saving(); }
+    virtual bool selectQuantityOnOpen() const = 0;
+    static QDateTime minimumDate();
+    static QDateTime maximumDate();
+
+    // Typed text of an amount field: C-locale number, 0 when it is not a finite one.
+    static double parseAmount(const QString& text);
+    Q_INVOKABLE void setDiscountText(const QString& text);
+    Q_INVOKABLE void setTaxText(const QString& text);
+
+    // The item dialog: quantity "1" for a new line, an existing line's with 0 decimals
+    // when whole and 2 otherwise; price the line's, else the product's sale price, else
+    // 0, with 2 decimals; the live line total.
+    Q_INVOKABLE static QString quantityTextFor(const QVariantMap& existing);
+    Q_INVOKABLE static QString priceTextFor(const QVariantMap& product, const QVariantMap& existing);
+    Q_INVOKABLE static QString lineTotalText(const QString& quantity, const QString& price);
+    // False (the dialog stays open) when the quantity is 0 or less; otherwise the
+    // product's line is put (replacing one it has) or the existing line is changed.
+    Q_INVOKABLE bool confirmItem(const QVariantMap& product, const QVariantMap& existing, const QString& quantity,
+        const QString& price);
+
+    // A date field's text: day/month/year without leading zeros; "—" for none.
+    Q_INVOKABLE static QString dateText(const QVariant& date);
+    // Where the picker opens: the date (today when none) kept inside the picker's range.
+    Q_INVOKABLE static QDateTime pickerStart(const QVariant& date);
+
+    Q_INVOKABLE void save();
+    // The save as a task (tests await it); gives the new document's local id, or 0.
+    QCoro::Task<qint64> saveAsync();
+
+signals:
+    void savingChanged();
+
+protected:
+    DocumentFormController(DocumentCart& cart, QObject* parent);
+    virtual QString permission() const = 0;
+    virtual QString emptyCartKey() const = 0;
+    virtual QString savedKey() const = 0;
+    // Stores the snapshot through the form's service.
+    virtual QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const = 0;
+
+private:
+    DocumentCart* m_cart;
+};
+
+class QuotationFormController : public DocumentFormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY datesChanged)
+public:
+    explicit QuotationFormController(QObject* parent = nullptr);
+    bool selectQuantityOnOpen() const override { return true; }
+    QDateTime date() const { return m_date; }
+    void setDate(const QDateTime& date);
+
+signals:
+    void datesChanged();
+
+protected:
+    QString permission() const override;
+    QString emptyCartKey() const override;
+    QString savedKey() const override;
+    QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const override;
+
+private:
+    QDateTime m_date = QDateTime::currentDateTime();
+};
+
+class SalesOrderFormController : public DocumentFormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QDateTime orderDate READ orderDate WRITE setOrderDate NOTIFY datesChanged)
+    // Null until a date is picked; once picked it can be changed, not cleared.
+    Q_PROPERTY(QVariant deliveryDate READ deliveryDate NOTIFY datesChanged)
+public:
+    explicit SalesOrderFormController(QObject* parent = nullptr);
+    bool selectQuantityOnOpen() const override { return false; }
+    QDateTime orderDate() const { return m_orderDate; }
+    void setOrderDate(const QDateTime& date);
+    QVariant deliveryDate() const { return m_deliveryDate ? QVariant(*m_deliveryDate) : QVariant(); }
+    Q_INVOKABLE void setDeliveryDate(const QDateTime& date);
+
+signals:
+    void datesChanged();
+
+protected:
+    QString permission() const override;
+    QString emptyCartKey() const override;
+    QString savedKey() const override;
+    QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const override;
+
+private:
+    QDateTime m_orderDate = QDateTime::currentDateTime();
+    std::optional<QDateTime> m_deliveryDate;
+};
+
+} // namespace brovan

@@ -1,0 +1,332 @@
+// The quotation and sales-order forms over the process-wide database: both carts
+// through the one line cart, the item dialog's texts, the save (also when the form is
+// closed while it runs), the quotation list and the credit-limit banner.
+#include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
+#include "features/accounting/providers/credit_limit_banner_controller.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/sales/providers/document_form_controller.h"
+#include "features/sales/providers/quotation_list_controller.h"
+#include "features/sales/providers/quotation_providers.h"
+#include "support/qml_harness.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QThread>
+#include <atomic>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace quotation_forms_test {
+
+Product productRow(qint64 id, const QString& name)
+{
+    Product p{};
+    p.id = id;
+    p.name = name;
+    return p;
+}
+
+class QuotationFormsTest : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        quotationCartProvider().clear();
+        salesOrderCartProvider().clear();
+        grantOnly({u"sales.quotation.manage"_s, u"sales.order.create"_s});
+    }
+    void TearDown() override
+    {
+        quotationCartProvider().clear();
+        salesOrderCartProvider().clear();
+        CatalogueTest::TearDown();
+    }
+    int count(const QString& table) { return value(u"SELECT count(*) FROM "_s + table).toInt(); }
+};
+
+TEST_F(QuotationFormsTest, BothCartsFollowTheSameRules)
+{
+    for (DocumentCart* cart : {&quotationCartProvider(), &salesOrderCartProvider()}) {
+        QSignalSpy changes(cart, &DocumentCart::changed);
+        cart->addItemWithDetails(productRow(1, u"Tea"_s), 2, 10);
+        cart->addItemWithDetails(productRow(2, u"Salt"_s), 1, 40);
+        cart->addItemWithDetails(productRow(1, u"Tea"_s), 5, 12); // replaced in place
+        ASSERT_EQ(cart->itemCount(), 2);
+        EXPECT_EQ(cart->state().items[0], (CartLine{1, u"Tea"_s, 5, 12, 60}));
+        const int before = int(changes.count());
+        cart->addItemWithDetails(productRow(3, u"Sugar"_s), 1, -1);
+        cart->addItemWithDetails(productRow(3, u"Sugar"_s), 1, std::numeric_limits<double>::quiet_NaN());
+        EXPECT_EQ(changes.count(), before); // ignored, and nothing announced
+        cart->updateQuantity(2, 0);
+        EXPECT_EQ(cart->itemCount(), 1);
+        cart->updateQuantity(1, 3);
+        cart->updateUnitPrice(1, 2.5);
+        EXPECT_DOUBLE_EQ(cart->state().items[0].total, 7.5);
+
+        cart->updateQuantity(1, 4);
+        cart->updateUnitPrice(1, 25); // lines of 100
+        cart->setDiscount(10);
+        cart->setTax(5);
+        EXPECT_DOUBLE_EQ(cart->subTotal(), 100);
+        EXPECT_DOUBLE_EQ(cart->grandTotal(), 95);
+
+        cart->setCustomerFrom(QVariantMap{{u"id"_s, 7}, {u"name"_s, u"Karim"_s}});
+        cart->setCustomerFrom(QVariantMap{}); // none keeps the customer
+        EXPECT_EQ(cart->customer().value(u"name"_s).toString(), u"Karim"_s);
+        ASSERT_TRUE(cart->state().party);
+        EXPECT_EQ(cart->state().party->id, 7);
+        cart->clear();
+        EXPECT_EQ(cart->state(), DocumentCart::Cart::State{});
+        EXPECT_TRUE(cart->customer().isEmpty());
+    }
+}
+
+TEST_F(QuotationFormsTest, TheItemDialogTexts)
+{
+    EXPECT_EQ(DocumentFormController::quantityTextFor({}), u"1"_s);
+    EXPECT_EQ(DocumentFormController::quantityTextFor({{u"quantity"_s, 2.5}}), u"2.50"_s);
+    EXPECT_EQ(DocumentFormController::quantityTextFor({{u"quantity"_s, 3.0}}), u"3"_s);
+    EXPECT_EQ(DocumentFormController::priceTextFor({{u"salePrice"_s, 0}}, {}), u"0.00"_s);
+    EXPECT_EQ(DocumentFormController::priceTextFor({{u"salePrice"_s, 55.5}}, {}), u"55.50"_s);
+    EXPECT_EQ(DocumentFormController::priceTextFor({}, {{u"unitPrice"_s, 12}}), u"12.00"_s);
+    EXPECT_EQ(DocumentFormController::priceTextFor({{u"name"_s, u"no price"_s}}, {}), u"0.00"_s);
+    EXPECT_DOUBLE_EQ(DocumentFormController::parseAmount(u"12.5"_s), 12.5);
+    for (const QString& junk : {u"abc"_s, u""_s, u"nan"_s, u"inf"_s, u"1,5"_s})
+        EXPECT_DOUBLE_EQ(DocumentFormController::parseAmount(junk), 0) << junk.toStdString();
+    EXPECT_EQ(DocumentFormController::dateText(QDateTime(QDate(2025, 3, 5), QTime(9, 0))), u"5/3/2025"_s);
+    EXPECT_EQ(DocumentFormController::dateText(QVariant()), u"—"_s);
+    // The picker opens inside its range: a date past 1 January 2030 opens there.
+    EXPECT_EQ(DocumentFormController::pickerStart(QDateTime(QDate(2031, 6, 1), QTime(0, 0))).date(), QDate(2030, 1, 1));
+    EXPECT_EQ(DocumentFormController::pickerStart(QDateTime(QDate(2019, 6, 1), QTime(0, 0))).date(), QDate(2020, 1, 1));
+    EXPECT_EQ(DocumentFormController::pickerStart(QVariant()).date(), std::clamp(QDate::currentDate(), QDate(2020, 1, 1), QDate(2030, 1, 1)));
+}
+
+TEST_F(QuotationFormsTest, TheItemDialogConfirm)
+{
+    QuotationFormController form;
+    DocumentCart& cart = *form.cart();
+    const QVariantMap tea{{u"id"_s, 1}, {u"name"_s, u"Tea"_s}, {u"salePrice"_s, 10}};
+    EXPECT_FALSE(form.confirmItem(tea, {}, u"0"_s, u"10"_s)); // stays open
+    EXPECT_FALSE(form.confirmItem(tea, {}, u"abc"_s, u"10"_s));
+    EXPECT_EQ(cart.itemCount(), 0);
+    EXPECT_TRUE(form.confirmItem(tea, {}, u"2"_s, u"10"_s));
+    EXPECT_TRUE(form.confirmItem(tea, {}, u"5"_s, u"12"_s)); // picked again: replaces the line
+    ASSERT_EQ(cart.itemCount(), 1);
+    EXPECT_EQ(cart.state().items[0], (CartLine{1, u"Tea"_s, 5, 12, 60}));
+    const QVariantMap line = cart.lines()[0].toMap();
+    EXPECT_TRUE(form.confirmItem({}, line, u"3"_s, u"-4"_s)); // a refused price keeps the old one
+    EXPECT_EQ(cart.state().items[0], (CartLine{1, u"Tea"_s, 3, 12, 36}));
+    EXPECT_TRUE(form.confirmItem({{u"id"_s, 2}, {u"name"_s, u"Salt"_s}}, {}, u"1"_s, u"-4"_s)); // the cart ignores the line
+    EXPECT_EQ(cart.itemCount(), 1);
+
+    form.setDiscountText(u"12.5"_s);
+    EXPECT_DOUBLE_EQ(cart.discount(), 12.5);
+    form.setDiscountText(u"abc"_s);
+    EXPECT_DOUBLE_EQ(cart.discount(), 0);
+    form.setTaxText(u"0.01"_s);
+    EXPECT_DOUBLE_EQ(cart.tax(), 0.01);
+}
+
+TEST_F(QuotationFormsTest, SavingStoresTheCartAndEmptiesIt)
+{
+    QuotationFormController form;
+    QSignalSpy notices(&form, &FormController::notice);
+    QSignalSpy saved(&form, &FormController::saved);
+    EXPECT_EQ(wait(form.saveAsync()), 0); // nothing to save
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(), Localization::instance().t(u"auto.add_an_item"_s));
+    EXPECT_EQ(count(u"quotations"_s), 0);
+
+    form.cart()->setCustomerFrom(QVariantMap{{u"id"_s, 4}, {u"name"_s, u"Karim"_s}});
+    form.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"4"_s, u"25"_s);
+    form.setDiscountText(u"10"_s);
+    form.setTaxText(u"5"_s);
+    const QDateTime picked(QDate(2025, 3, 5), QTime(16, 45));
+    form.setDate(picked);
+    const qint64 id = wait(form.saveAsync());
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(notices.last()[1].toString(), u"success"_s);
+    const Quotation q = wait(database->selectOne(QuotationsTable(), u"WHERE id = ?"_s, {id}));
+    EXPECT_EQ(q.date, QDateTime(QDate(2025, 3, 5), QTime(0, 0))); // the picked day
+    EXPECT_EQ(q.customerId, 4);
+    EXPECT_DOUBLE_EQ(q.grandTotal, 95);
+    EXPECT_DOUBLE_EQ(q.tax, 5);
+    EXPECT_EQ(form.cart()->state(), DocumentCart::Cart::State{});
+    EXPECT_FALSE(form.saving());
+}
+
+TEST_F(QuotationFormsTest, ASalesOrderWithoutDeliveryDateKeepsTheOpeningTime)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    SalesOrderFormController form;
+    EXPECT_TRUE(form.deliveryDate().isNull());
+    form.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"1"_s, u"50"_s);
+    const qint64 id = wait(form.saveAsync());
+    ASSERT_GT(id, 0);
+    const SalesOrder o = wait(database->selectOne(SalesOrdersTable(), u"WHERE id = ?"_s, {id}));
+    EXPECT_FALSE(o.deliveryDate.has_value());
+    EXPECT_GE(o.date, before);
+    EXPECT_LE(o.date, QDateTime::currentDateTime().addSecs(1));
+
+    form.setDeliveryDate(QDateTime(QDate(2025, 4, 1), QTime(13, 0)));
+    form.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"1"_s, u"50"_s);
+    const qint64 second = wait(form.saveAsync());
+    const SalesOrder o2 = wait(database->selectOne(SalesOrdersTable(), u"WHERE id = ?"_s, {second}));
+    EXPECT_EQ(o2.deliveryDate, QDateTime(QDate(2025, 4, 1), QTime(0, 0)));
+}
+
+TEST_F(QuotationFormsTest, WritesNeedTheirPermission)
+{
+    grantOnly({u"sales.order.view"_s});
+    QuotationFormController quote;
+    SalesOrderFormController order;
+    quote.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"1"_s, u"5"_s);
+    order.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"1"_s, u"5"_s);
+    EXPECT_EQ(wait(quote.saveAsync()), 0);
+    EXPECT_EQ(wait(order.saveAsync()), 0);
+    EXPECT_EQ(count(u"quotations"_s) + count(u"sales_orders"_s), 0);
+    EXPECT_EQ(quote.cart()->itemCount(), 1); // nothing is lost
+}
+
+// The form closes (its view is destroyed) while the store has not answered yet: the
+// quotation is stored once, the cart is empty for the next form, and a form opened
+// meanwhile cannot store the same cart a second time.
+TEST_F(QuotationFormsTest, ClosingTheFormDuringTheSaveStillEmptiesTheCart)
+{
+    auto engine = makeEngine();
+    QQmlComponent component(engine.get(), moduleQmlFile(u"CreateQuotationScreen"_s));
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    auto* ctl = qobject_cast<QuotationFormController*>(view->property("ctl").value<QObject*>());
+    ASSERT_TRUE(ctl);
+    ctl->confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"2"_s, u"30"_s);
+    const QDateTime picked(QDate(2025, 6, 2), QTime(0, 0));
+    ctl->setDate(picked);
+
+    // Hold the database worker so the save cannot answer before the view is gone.
+    std::atomic<bool> release{false};
+    auto hold = database->run([&release](DbConnection&) {
+        while (!release)
+            QThread::msleep(2);
+        return 0;
+    });
+    QMetaObject::invokeMethod(ctl, "save");
+    EXPECT_TRUE(quotationCartProvider().saving());
+    QuotationFormController second;
+    EXPECT_EQ(wait(second.saveAsync()), 0); // refused: the first save is still running
+    view.reset();
+    release = true;
+    wait(std::move(hold));
+    ASSERT_TRUE(spinUntil([] { return !quotationCartProvider().saving(); }));
+    EXPECT_EQ(count(u"quotations"_s), 1);
+    EXPECT_EQ(value(u"SELECT date FROM quotations"_s).toLongLong(), picked.toSecsSinceEpoch());
+    EXPECT_EQ(quotationCartProvider().itemCount(), 0);
+    EXPECT_EQ(wait(second.saveAsync()), 0); // the next form finds nothing to store again
+    EXPECT_EQ(count(u"quotations"_s), 1);
+}
+
+TEST(QuotationList, SearchByNumberAndStatusColours)
+{
+    std::vector<Quotation> all(3);
+    all[0].quotationNo = u"QUO-AB-123"_s;
+    all[1].quotationNo = u"QUO-AB-456"_s;
+    all[2].quotationNo = u"quo-xy-123"_s;
+    all[2].notes = u"456"_s; // only the number is searched
+    const auto numbers = [&](const QString& search) {
+        QStringList out;
+        for (const Quotation& q : QuotationListController::applyFilter(all, search))
+            out << q.quotationNo;
+        return out;
+    };
+    EXPECT_EQ(numbers(u"123"_s), (QStringList{u"QUO-AB-123"_s, u"quo-xy-123"_s}));
+    EXPECT_EQ(numbers(u" QUO-ab "_s), (QStringList{u"QUO-AB-123"_s, u"QUO-AB-456"_s}));
+    EXPECT_EQ(numbers(u"   "_s).size(), 3);
+    EXPECT_TRUE(numbers(u"999"_s).isEmpty());
+
+    const std::pair<const char16_t*, const char16_t*> tones[] = {{u"accepted", u"success"}, {u"rejected", u"destructive"},
+        {u"sent", u"primary"}, {u"draft", u"warning"}, {u"Accepted", u"warning"}, {u"SENT", u"warning"}, {u"", u"warning"}};
+    for (const auto& [status, tone] : tones)
+        EXPECT_EQ(QuotationListController::statusTone(QString::fromUtf16(status)), QString::fromUtf16(tone))
+            << QString::fromUtf16(status).toStdString();
+    EXPECT_EQ(QuotationListController::formatDate(QDateTime(QDate(2025, 3, 4), QTime(10, 0))), u"04-03-2025"_s);
+}
+
+TEST_F(QuotationFormsTest, TheListFollowsTheStoreAndThePermission)
+{
+    QuotationListController list;
+    ASSERT_TRUE(spinUntil([&] { return !list.loading(); }));
+    EXPECT_EQ(list.totalCount(), 0);
+    EXPECT_TRUE(list.canCreate());
+    QuotationFormController form;
+    form.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"1"_s, u"5"_s);
+    ASSERT_GT(wait(form.saveAsync()), 0);
+    ASSERT_TRUE(spinUntil([&] { return list.rows().size() == 1; }));
+    const QVariantMap row = list.rows()[0].toMap();
+    EXPECT_EQ(row.value(u"status"_s).toString(), u"DRAFT"_s);
+    EXPECT_EQ(row.value(u"tone"_s).toString(), u"warning"_s);
+    list.setSearch(u"nothing-like-it"_s);
+    EXPECT_TRUE(list.rows().isEmpty());
+    EXPECT_EQ(list.totalCount(), 1); // "no matching records", not "no quotation"
+
+    QSignalSpy access(&list, &QuotationListController::accessChanged);
+    grantOnly({u"sales.order.view"_s});
+    EXPECT_GE(access.count(), 1);
+    EXPECT_FALSE(list.canCreate());
+}
+
+TEST(CreditLimitBanner, ShownOnlyPastTheLimit)
+{
+    struct Case {
+        double limit;
+        std::optional<double> due; // none: the customer is not in the dues
+        double opening;
+        double amount;
+        bool shown;
+        double projected;
+    };
+    const Case cases[] = {
+        {10000, 8000, 0, 1500, false, 9500},
+        {10000, 8000, 0, 2000, false, 10000},
+        {10000, 8000, 0, 2000.01, true, 10000.01},
+        {0, 8000, 0, 50000, false, 0},
+        {-5, 8000, 0, 50000, false, 0},
+        {10000, std::nullopt, 9000, 1000.5, true, 10000.5},
+        {10000, std::nullopt, 9000, 1000, false, 10000},
+        {10000, -2000, 0, 11000, false, 9000}, // an advance counts against the due
+    };
+    for (const Case& c : cases) {
+        PartyDueMap dues{{99, 1.0}};
+        if (c.due)
+            dues.insert(5, *c.due);
+        const CreditLimitCheck r = checkCreditLimit(dues, 5, c.opening, c.limit, c.amount);
+        EXPECT_EQ(r.exceeded, c.shown) << c.limit << " " << c.amount;
+        if (c.limit > 0)
+            EXPECT_NEAR(r.projected, c.projected, 1e-9) << c.limit << " " << c.amount;
+    }
+}
+
+TEST_F(QuotationFormsTest, TheBannerTextAndItsChanges)
+{
+    CreditLimitBannerController banner;
+    banner.setDuesForTests({{5, 8000.0}});
+    QSignalSpy changes(&banner, &CreditLimitBannerController::stateChanged);
+    banner.setCustomer({{u"id"_s, 5}, {u"creditLimit"_s, 10000}, {u"openingBalance"_s, 0}});
+    banner.setAmount(2000);
+    EXPECT_FALSE(banner.shown());
+    EXPECT_TRUE(banner.text().isEmpty());
+    banner.setAmount(2000.01);
+    EXPECT_TRUE(banner.shown());
+    EXPECT_TRUE(banner.text().contains(Fmt::money(10000.01))) << banner.text().toStdString();
+    EXPECT_TRUE(banner.text().contains(Fmt::money(10000))) << banner.text().toStdString();
+    banner.setDuesForTests({{5, 1000.0}}); // the due fell while the sale was open
+    EXPECT_FALSE(banner.shown());
+    EXPECT_GE(changes.count(), 2);
+}
+
+} // namespace quotation_forms_test
+} // namespace brovan::test
