@@ -253,6 +253,22 @@ void MapperContext::upsertLine(
     std::optional<qint64> id = idByRemote(table, rowId);
     if (!id)
         id = adoptableLine(table, parentColumn, parentId, values);
+    if (!id) {
+        // A line that went out without a product (its product never reached the server)
+        // comes back naming none, and one whose product this device holds under another
+        // local id by now (a reset pulled it again) names that one: either way it is still
+        // this device's unsent line of that name. Without a product it keeps its own.
+        const QString nameColumn = table == u"restaurant_order_items"_s ? u"name"_s : u"product_name"_s;
+        Statement st = m_c.prepare(u"SELECT id FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE \""_s + parentColumn
+            + u"\" = ? AND remote_id IS NULL AND \""_s + nameColumn + u"\" IS ? ORDER BY id LIMIT 1"_s);
+        st.bind(1, parentId);
+        st.bind(2, values.get(nameColumn));
+        if (st.step()) {
+            id = st.readInt64(0, u"id");
+            if (values.get(u"product_id"_s).toLongLong() == 0)
+                values.remove(u"product_id"_s);
+        }
+    }
     write(table, id, values);
 }
 

@@ -1,6 +1,6 @@
 // The fault soak: a seeded random sequence of offline creates, edits and deletes of
 // products, customers, areas, invoices with lines, price lists, promotions and sales targets,
-// purchase orders and goods received notes,
+// quotations and sales orders with lines, purchase orders and goods received notes,
 // interleaved with push runs, pulls, edits
 // made on the server by another device and one server reset at a step the seed chooses,
 // against the stand-in, which
@@ -27,6 +27,8 @@
 #include "features/purchases/data/grn_repository.h"
 #include "features/purchases/data/purchase_order_repository.h"
 #include "features/sales/data/pricing_repository.h"
+#include "features/sales/data/quotation_repository.h"
+#include "features/sales/data/sales_order_repository.h"
 #include "pull_test_env.h"
 
 #include <QDirIterator>
@@ -431,6 +433,82 @@ protected:
             u"GRN"_s + QString::number(++m_next), pick(rng, suppliers).value(u"id"_s).toLongLong());
         write([header, lines = GrnService::lines(items)](DbConnection& c) { GrnRepository::writeGrn(c, header, lines); });
         ++m_madeGrns;
+    // A quotation or a sales order with 1 to 3 lines, for a customer or none, written as
+    // the forms write them (its number stays on the device; its request id names it).
+    void createSalesDocument(std::mt19937& rng)
+    {
+        const auto products = rows(u"SELECT id, name FROM products"_s);
+        if (products.empty())
+            return;
+        const auto customer = pickRow(rng, u"SELECT id FROM customers"_s);
+        const std::optional<qint64> customerId =
+            customer && std::uniform_int_distribution<int>(0, 3)(rng) > 0 ? std::optional<qint64>(customer->value(u"id"_s).toLongLong()) : std::nullopt;
+        std::vector<CartLine> lines;
+        double sub = 0;
+        for (int i = 0; i < std::uniform_int_distribution<int>(1, 3)(rng); ++i) {
+            const SqlRow p = pick(rng, products);
+            const double qty = 1 + i, price = 10 * (1 + std::uniform_int_distribution<int>(0, 20)(rng));
+            lines.push_back({p.value(u"id"_s).toLongLong(), p.value(u"name"_s).toString(), qty, price, qty * price});
+            sub += qty * price;
+        }
+        const QDateTime when = QDateTime(QDate(2025, 3, 1 + m_next % 28), QTime(0, 0));
+        const QString number = u"D"_s + QString::number(++m_next);
+        if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
+            write([=](DbConnection& c) {
+                QuotationRepository::writeQuotation(
+                    c, QuotationService::header(number, customerId, 5, sub - 5, sub, 0, when), QuotationService::lines(lines));
+            });
+        else
+            write([=](DbConnection& c) {
+                SalesOrderRepository::writeOrder(c,
+                    SalesOrderService::header(number, customerId, when, std::nullopt, 0, sub + 1, sub, 1),
+                    SalesOrderService::lines(lines));
+            });
+        ++m_madeDocuments;
+    }
+    // Quotations and sales orders: each arrived once (by its request id), the device keeps
+    // one row per server record, and each server record has the device's total, customer
+    // and number of lines.
+    void checkSalesDocuments(const QString& table, const QString& lineTable, const QString& parent,
+        const std::string& collection, const std::string& serverTable)
+    {
+        std::set<QString> requestIds;
+        for (const auto& r : standIn.records(collection))
+            EXPECT_TRUE(requestIds.insert(r.body.value(u"clientRequestId"_s).toString()).second) << collection << " twice";
+        std::map<QString, QStringList> local, server;
+        for (const SqlRow& r : rows(u"SELECT d.remote_id, d.grand_total, d.customer_id, c.id AS cid, c.remote_id AS contact, "
+                                    u"(SELECT count(*) FROM "_s + lineTable + u" l WHERE l."_s + parent + u" = d.id) AS n "
+                                    u"FROM "_s + table + u" d LEFT JOIN customers c ON c.id = d.customer_id "
+                                    u"WHERE d.remote_id <> ''"_s)) {
+            const QString id = r.value(u"remote_id"_s).toString();
+            EXPECT_FALSE(local.count(id)) << table.toStdString() << ": two rows share " << id.toStdString();
+            // A customer deleted here after the document left cannot be compared.
+            const bool lostCustomer = !r.value(u"customer_id"_s).isNull() && r.value(u"cid"_s).isNull();
+            local[id] = {QString::number(r.value(u"grand_total"_s).toDouble()),
+                lostCustomer ? u"?"_s : r.value(u"contact"_s).toString(), r.value(u"n"_s).toString()};
+        }
+        std::set<QString> localContacts;
+        for (const SqlRow& r : rows(u"SELECT remote_id FROM customers WHERE remote_id <> ''"_s))
+            localContacts.insert(r.value(u"remote_id"_s).toString());
+        for (const auto& [id, row] : standIn.rows(serverTable)) {
+            const QString sid = QString::fromStdString(id);
+            const auto mine = local.find(sid);
+            // A contact deleted here while the server keeps the document cannot be compared.
+            const QString contact = SyncHelpers::text(row.value(u"contact_id"_s));
+            const bool gone = !contact.isEmpty() && !localContacts.count(contact);
+            if (gone && mine != local.end())
+                mine->second[1] = u"?"_s;
+            server[sid] = {QString::number(row.value(u"grand_total"_s).toDouble()),
+                gone || (mine != local.end() && mine->second.value(1) == u"?"_s) ? u"?"_s : contact,
+                QString::number(row.value(u"items"_s).toArray().size())};
+        }
+        const auto text = [](const std::map<QString, QStringList>& m) {
+            std::map<std::string, std::string> out;
+            for (const auto& [id, v] : m)
+                out[id.toStdString()] = v.join(u'|').toStdString();
+            return out;
+        };
+        EXPECT_EQ(text(local), text(server)) << table.toStdString();
     }
 
     // Another device renames a product on the server.
@@ -516,6 +594,7 @@ protected:
     std::atomic<bool> m_faults{true};
     std::set<QString> m_madeBatches, m_deletedBatches, m_madeWarehouses, m_madeAdjustments;
     int m_madeGrns = 0;
+    int m_madeDocuments = 0;
 };
 
 TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
@@ -567,6 +646,11 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         // One step in twelve is a purchase document's, drawn apart like stock control's.
         if (std::uniform_int_distribution<int>(0, 11)(rng) == 0) {
             purchaseStep(rng, std::uniform_int_distribution<int>(0, 2)(rng));
+            continue;
+        }
+        // One step in twelve writes a quotation or a sales order.
+        if (std::uniform_int_distribution<int>(0, 11)(rng) == 0) {
+            createSalesDocument(rng);
             continue;
         }
         // A fifth of the steps are stock control's and a tenth the areas', drawn apart so
@@ -819,6 +903,8 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
                         u"GROUP BY remote_id HAVING count(*) > 1)"_s),
             0);
     }
+    checkSalesDocuments(u"quotations"_s, u"quotation_items"_s, u"quotation_id"_s, "/sales/quotations", "sales_quotations");
+    checkSalesDocuments(u"sales_orders"_s, u"sales_order_items"_s, u"sales_order_id"_s, "/sales/orders", "sales_orders");
 
     // A record refused for good never reached the server.
     for (const auto& [id, row] : standIn.rows("products"))

@@ -250,7 +250,7 @@ Page {
                                     visible: !page.ctl.saving
                                     spacing: 6
                                     MaterialIcon { name: "check"; size: 20; color: "white" }
-                                    Text { text: page.saveText; color: "white"; font.bold: true; font.pixelSize: 16 }
+                                    Text { text: page.saveText; color: "white"; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize }
                                 }
                             }
                         }

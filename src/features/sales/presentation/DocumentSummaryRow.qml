@@ -13,13 +13,13 @@ RowLayout {
     Text {
         Layout.fillWidth: true
         text: root.label
-        font.pixelSize: root.bold ? 15 : 14
+        font.pixelSize: root.bold ? AppTheme.bodyLargeSize : AppTheme.bodySize
         font.bold: root.bold
         color: AppColors.foreground
     }
     Text {
         text: Fmt.money(root.amount)
-        font.pixelSize: root.bold ? 16 : 14
+        font.pixelSize: root.bold ? AppTheme.subtitleSize : AppTheme.bodySize
         font.bold: true
         color: root.tone
     }
