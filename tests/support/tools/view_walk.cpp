@@ -38,6 +38,7 @@
 #include "features/inventory/providers/stock_provider.h"
 #include "features/inventory/providers/warehouse_provider.h"
 #include "features/sales/providers/invoice_list_controller.h"
+#include "features/sales/providers/quotation_list_controller.h"
 #include "main.h"
 #include "support/demo_company.h"
 #include "support/qml_harness.h"
@@ -406,6 +407,30 @@ int main(int argc, char** argv)
             {"picker-supplier", "suppliers.list",
                 "const c = Qt.createComponent('PartyPickerDialog.qml'); const d = c.createObject(page, { partyType: 'supplier' }); d.open()"},
         };
+        // From the quotation list: the two document forms (filled as a user would), the
+        // item dialog, a search that matches nothing, and the credit-limit banner alone.
+        const Scene quotationScenes[] = {
+            {"quotation-form", "sales.quotations",
+                "const f = page.StackView.view.push(Qt.resolvedUrl('CreateQuotationScreen.qml')); f.cart.clear();"
+                "f.cart.setCustomerFrom({ id: 1, name: 'রহিম স্টোর' });"
+                "f.ctl.confirmItem({ id: 1, name: 'মিনিকেট চাল 25 kg' }, {}, '4', '1850');"
+                "f.ctl.confirmItem({ id: 9, name: 'সয়াবিন তেল 5 L' }, {}, '2.5', '870'); f.ctl.setTaxText('250')"},
+            {"sales-order-form", "sales.quotations",
+                "const f = page.StackView.view.push(Qt.resolvedUrl('CreateSalesOrderScreen.qml')); f.cart.clear();"
+                "f.ctl.confirmItem({ id: 4, name: 'মসুর ডাল 5 kg' }, {}, '10', '320'); f.ctl.setDiscountText('100')"},
+            {"sales-order-delivery", "sales.quotations",
+                "const f = page.StackView.view.push(Qt.resolvedUrl('CreateSalesOrderScreen.qml')); f.cart.clear();"
+                "f.cart.setCustomerFrom({ id: 2, name: 'করিম ট্রেডার্স' });"
+                "f.ctl.confirmItem({ id: 4, name: 'মসুর ডাল 5 kg' }, {}, '10', '320');"
+                "f.ctl.setDeliveryDate(new Date(new Date().getTime() + 3 * 86400000))"},
+            {"item-dialog", "sales.quotations",
+                "const f = page.StackView.view.push(Qt.resolvedUrl('CreateQuotationScreen.qml')); f.cart.clear();"
+                "f.openItemDialog({ id: 1, name: 'মিনিকেট চাল 25 kg', salePrice: 1850 }, null)"},
+            {"quotation-no-match", "sales.quotations", "ctl.search = 'zzz-none'"},
+            {"credit-limit-banner", "sales.quotations",
+                "Qt.createQmlObject('import Brovan; CreditLimitBanner { x: 24; y: 90; width: 640; amount: 2500.5;"
+                " customer: ({ id: 1, name: \\'রহিম স্টোর\\', creditLimit: 1000, openingBalance: 800 }) }', page)"},
+        };
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);
@@ -454,6 +479,9 @@ int main(int argc, char** argv)
             const auto invoiceList = [](QQuickWindow* w) -> QObject* { return findInWindow<InvoiceListController>(w); };
             for (const Scene& scene : partyScenes)
                 play(scene.entry, partyList, QString::fromLatin1(scene.name), QString::fromLatin1(scene.script), {}, 1200);
+            const auto quotationList = [](QQuickWindow* w) -> QObject* { return findInWindow<QuotationListController>(w); };
+            for (const Scene& scene : quotationScenes)
+                play(scene.entry, quotationList, QString::fromLatin1(scene.name), QString::fromUtf8(scene.script), {}, 1200);
             for (const auto& [name, script, then] : saleScenes)
                 play("sales.invoices", invoiceList, QString::fromStdString(name), QString::fromStdString(script),
                     QString::fromStdString(then), 1500);
