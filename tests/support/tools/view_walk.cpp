@@ -428,7 +428,7 @@ int main(int argc, char** argv)
                 "f.openItemDialog({ id: 1, name: 'মিনিকেট চাল 25 kg', salePrice: 1850 }, null)"},
             {"quotation-no-match", "sales.quotations", "ctl.search = 'zzz-none'"},
             {"credit-limit-banner", "sales.quotations",
-                "Qt.createQmlObject('import Brovan; CreditLimitBanner { x: 24; y: 90; width: 640; amount: 2500.5;"
+                "Qt.createQmlObject('import Brovan; CreditLimitBanner { x: 24; y: 430; width: 640; amount: 2500.5;"
                 " customer: ({ id: 1, name: \\'রহিম স্টোর\\', creditLimit: 1000, openingBalance: 800 }) }', page)"},
         };
         for (const QString& lang : languages) {

@@ -39,6 +39,30 @@ struct LocalDocumentPayload {
     QJsonObject toJson(DbConnection& c) const;
 };
 
+// The payload of a stored quotation or sales order and its lines (rows of the
+// generated tables): the header's shared fields, its own date and second date.
+template <typename Header, typename LineRow>
+QJsonObject localDocumentJson(DbConnection& c, const Header& header, const std::vector<LineRow>& lines,
+    const QString& dateKey, const QString& secondDateKey, const std::optional<QDateTime>& secondDate)
+{
+    LocalDocumentPayload p;
+    p.remoteId = header.remoteId;
+    p.customerId = header.customerId;
+    p.dateKey = dateKey;
+    p.date = header.date;
+    p.secondDateKey = secondDateKey;
+    p.secondDate = secondDate;
+    p.notes = header.notes;
+    p.subTotal = header.subTotal;
+    p.discount = header.discount;
+    p.tax = header.tax;
+    p.grandTotal = header.grandTotal;
+    p.status = header.status;
+    for (const LineRow& l : lines)
+        p.lines.push_back({l.productId, l.productName, l.quantity, l.unitPrice});
+    return p.toJson(c);
+}
+
 // The whole write of a local document inside one transaction on the worker: the header,
 // each line with the new header's id (read back by its own id, in the given order), the
 // header read back, and its CREATE with a client request id. Any failure rolls all of

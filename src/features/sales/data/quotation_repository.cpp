@@ -10,22 +10,7 @@ namespace brovan {
 
 QJsonObject QuotationRepository::payload(DbConnection& c, const Quotation& header, const std::vector<QuotationItem>& lines)
 {
-    LocalDocumentPayload p;
-    p.remoteId = header.remoteId;
-    p.customerId = header.customerId;
-    p.dateKey = u"quoteDate"_s;
-    p.date = header.date;
-    p.secondDateKey = u"validUntil"_s;
-    p.secondDate = header.validUntil;
-    p.notes = header.notes;
-    p.subTotal = header.subTotal;
-    p.discount = header.discount;
-    p.tax = header.tax;
-    p.grandTotal = header.grandTotal;
-    p.status = header.status;
-    for (const QuotationItem& l : lines)
-        p.lines.push_back({l.productId, l.productName, l.quantity, l.unitPrice});
-    return p.toJson(c);
+    return localDocumentJson(c, header, lines, u"quoteDate"_s, u"validUntil"_s, header.validUntil);
 }
 
 qint64 QuotationRepository::writeQuotation(

@@ -10,22 +10,7 @@ namespace brovan {
 
 QJsonObject SalesOrderRepository::payload(DbConnection& c, const SalesOrder& header, const std::vector<SalesOrderItem>& lines)
 {
-    LocalDocumentPayload p;
-    p.remoteId = header.remoteId;
-    p.customerId = header.customerId;
-    p.dateKey = u"orderDate"_s;
-    p.date = header.date;
-    p.secondDateKey = u"deliveryDate"_s;
-    p.secondDate = header.deliveryDate;
-    p.notes = header.notes;
-    p.subTotal = header.subTotal;
-    p.discount = header.discount;
-    p.tax = header.tax;
-    p.grandTotal = header.grandTotal;
-    p.status = header.status;
-    for (const SalesOrderItem& l : lines)
-        p.lines.push_back({l.productId, l.productName, l.quantity, l.unitPrice});
-    return p.toJson(c);
+    return localDocumentJson(c, header, lines, u"orderDate"_s, u"deliveryDate"_s, header.deliveryDate);
 }
 
 qint64 SalesOrderRepository::writeOrder(

@@ -43,6 +43,7 @@ AppDialog {
                 color: AppColors.foreground
                 elide: Text.ElideRight
             }
+            Text { text: qsTr("auto.quantity"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             TextField {
                 id: qty
                 objectName: "itemQuantity"
@@ -54,6 +55,7 @@ AppDialog {
                 onPressed: selectAll()
                 onAccepted: price.forceActiveFocus()
             }
+            Text { text: root.unitPriceLabel; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             TextField {
                 id: price
                 objectName: "itemPrice"

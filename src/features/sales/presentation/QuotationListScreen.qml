@@ -103,7 +103,7 @@ Page {
                             }
                         }
                         ColumnLayout {
-                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignHCenter
                             Layout.topMargin: 32
                             Layout.bottomMargin: 32
                             visible: ctl.rows.length === 0

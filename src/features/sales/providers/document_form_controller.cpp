@@ -21,15 +21,18 @@ std::optional<qint64> partyIdOf(const DocumentCart::Cart::State& s)
     return s.party ? std::optional<qint64>(s.party->id) : std::nullopt;
 }
 
-// A picked date is a calendar day: it carries no time of day.
-QDateTime pickedDay(const QDateTime& date)
+// A picked date is a calendar day: it carries no time of day. None for no date.
+std::optional<QDateTime> pickedDay(const QDateTime& date)
 {
+    if (!date.isValid())
+        return std::nullopt;
     return QDateTime(date.toLocalTime().date(), QTime(0, 0));
 }
 
 } // namespace
 
-DocumentFormController::DocumentFormController(DocumentCart& cart, QObject* parent) : FormController(parent), m_cart(&cart)
+DocumentFormController::DocumentFormController(DocumentCart& cart, Texts texts, QObject* parent)
+    : FormController(parent), m_cart(&cart), m_texts(std::move(texts))
 {
     connect(this, &FormController::busyChanged, this, &DocumentFormController::savingChanged);
     connect(m_cart, &DocumentCart::savingChanged, this, &DocumentFormController::savingChanged);
@@ -135,17 +138,17 @@ QCoro::Task<qint64> DocumentFormController::saveAsync()
 {
     if (busy())
         co_return 0;
-    if (refuseWithout(permission()))
+    if (refuseWithout(m_texts.permission))
         co_return 0;
     DocumentCart* cart = m_cart; // process-wide: outlives this form
     if (cart->state().items.empty()) {
-        showInfo(t(emptyCartKey()));
+        showInfo(t(m_texts.emptyCartKey));
         co_return 0;
     }
     if (!cart->beginSave()) // a save of this cart from a closed form is still running
         co_return 0;
     QPointer guard{this};
-    const QString savedText = t(savedKey());
+    const QString savedText = t(m_texts.savedKey);
     setBusy(true);
     qint64 id = 0;
     const QString failure = co_await catalogueFailureOf(
@@ -168,29 +171,18 @@ QCoro::Task<qint64> DocumentFormController::saveAsync()
 
 // --- quotation ---
 
-QuotationFormController::QuotationFormController(QObject* parent) : DocumentFormController(quotationCartProvider(), parent) { }
+QuotationFormController::QuotationFormController(QObject* parent)
+    : DocumentFormController(quotationCartProvider(),
+          {u"sales.quotation.manage"_s, u"auto.add_an_item"_s, u"auto.quotation_has_been_saved"_s}, parent)
+{
+}
 
 void QuotationFormController::setDate(const QDateTime& date)
 {
-    if (!date.isValid())
-        return;
-    m_date = pickedDay(date);
-    emit datesChanged();
-}
-
-QString QuotationFormController::permission() const
-{
-    return u"sales.quotation.manage"_s;
-}
-
-QString QuotationFormController::emptyCartKey() const
-{
-    return u"auto.add_an_item"_s;
-}
-
-QString QuotationFormController::savedKey() const
-{
-    return u"auto.quotation_has_been_saved"_s;
+    if (const auto day = pickedDay(date)) {
+        m_date = *day;
+        emit datesChanged();
+    }
 }
 
 QCoro::Task<qint64> QuotationFormController::store(DocumentCart::Cart::State s) const
@@ -201,37 +193,26 @@ QCoro::Task<qint64> QuotationFormController::store(DocumentCart::Cart::State s) 
 
 // --- sales order ---
 
-SalesOrderFormController::SalesOrderFormController(QObject* parent) : DocumentFormController(salesOrderCartProvider(), parent) { }
+SalesOrderFormController::SalesOrderFormController(QObject* parent)
+    : DocumentFormController(
+          salesOrderCartProvider(), {u"sales.order.create"_s, u"auto.add_a_product"_s, u"auto.sales_order_saved"_s}, parent)
+{
+}
 
 void SalesOrderFormController::setOrderDate(const QDateTime& date)
 {
-    if (!date.isValid())
-        return;
-    m_orderDate = pickedDay(date);
-    emit datesChanged();
+    if (const auto day = pickedDay(date)) {
+        m_orderDate = *day;
+        emit datesChanged();
+    }
 }
 
 void SalesOrderFormController::setDeliveryDate(const QDateTime& date)
 {
-    if (!date.isValid())
-        return;
-    m_deliveryDate = pickedDay(date);
-    emit datesChanged();
-}
-
-QString SalesOrderFormController::permission() const
-{
-    return u"sales.order.create"_s;
-}
-
-QString SalesOrderFormController::emptyCartKey() const
-{
-    return u"auto.add_a_product"_s;
-}
-
-QString SalesOrderFormController::savedKey() const
-{
-    return u"auto.sales_order_saved"_s;
+    if (const auto day = pickedDay(date)) {
+        m_deliveryDate = *day;
+        emit datesChanged();
+    }
 }
 
 QCoro::Task<qint64> SalesOrderFormController::store(DocumentCart::Cart::State s) const

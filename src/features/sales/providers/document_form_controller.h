@@ -58,15 +58,20 @@ signals:
     void savingChanged();
 
 protected:
-    DocumentFormController(DocumentCart& cart, QObject* parent);
-    virtual QString permission() const = 0;
-    virtual QString emptyCartKey() const = 0;
-    virtual QString savedKey() const = 0;
+    // The form's cart, the permission its save needs, and the messages for an empty cart
+    // and for a stored document.
+    struct Texts {
+        QString permission;
+        QString emptyCartKey;
+        QString savedKey;
+    };
+    DocumentFormController(DocumentCart& cart, Texts texts, QObject* parent);
     // Stores the snapshot through the form's service.
     virtual QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const = 0;
 
 private:
     DocumentCart* m_cart;
+    Texts m_texts;
 };
 
 class QuotationFormController : public DocumentFormController {
@@ -83,9 +88,6 @@ signals:
     void datesChanged();
 
 protected:
-    QString permission() const override;
-    QString emptyCartKey() const override;
-    QString savedKey() const override;
     QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const override;
 
 private:
@@ -110,9 +112,6 @@ signals:
     void datesChanged();
 
 protected:
-    QString permission() const override;
-    QString emptyCartKey() const override;
-    QString savedKey() const override;
     QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const override;
 
 private:
