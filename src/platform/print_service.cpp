@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
@@ -77,6 +78,43 @@ QCoro::Task<bool> DialogPrintService::printPdf(QByteArray pdf, QString jobName)
         to = std::min(to, printer.toPage() - 1);
     }
     printPages(document, printer, from, to);
+    co_return true;
+}
+
+QCoro::Task<bool> DialogPrintService::printPage(QString jobName, PagePainter paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        co_return false;
+    QPainter painter(&printer);
+    if (!painter.isActive())
+        throw PrintFailure(u"auto.printer_not_started"_s);
+    // The painter in points over the printable area of the paper chosen in the dialog.
+    const QRectF page = printer.pageLayout().paintRect(QPageLayout::Point);
+    painter.scale(printer.resolution() / 72.0, printer.resolution() / 72.0);
+    paint(painter, QRectF(QPointF(0, 0), page.size()));
+    painter.end();
+    co_return true;
+}
+
+QCoro::Task<bool> FakePrintService::printPage(QString jobName, PagePainter paint)
+{
+    if (!accept)
+        co_return false;
+    QByteArray pdf;
+    {
+        QBuffer out(&pdf);
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        writer.setPageLayout(pageLayout);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        paint(painter, QRectF(QPointF(0, 0), pageLayout.paintRect(QPageLayout::Point).size()));
+        painter.end();
+    }
+    jobs.append(Job{pdf, jobName});
     co_return true;
 }
 

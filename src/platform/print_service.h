@@ -6,10 +6,13 @@
 #include <QPageLayout>
 #include <QSize>
 #include <QString>
+#include <QRectF>
+#include <functional>
 #include <stdexcept>
 
 class QPdfDocument;
 class QPrinter;
+class QPainter;
 
 namespace brovan {
 
@@ -27,6 +30,11 @@ class PrintService {
 public:
     virtual ~PrintService() = default;
     virtual QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) = 0;
+
+    // A page drawn for the paper the user picks: the print dialog first, then `paint`
+    // once with a painter whose units are points and the page's rectangle in points.
+    using PagePainter = std::function<void(QPainter& painter, const QRectF& pagePoints)>;
+    virtual QCoro::Task<bool> printPage(QString jobName, PagePainter paint) = 0;
 };
 
 // QPrintDialog and QPrinter; each page is rendered from the PDF by Qt PDF at the
@@ -34,6 +42,7 @@ public:
 class DialogPrintService final : public PrintService {
 public:
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+    QCoro::Task<bool> printPage(QString jobName, PagePainter paint) override;
 
     // The paper for a page of the given size in points, margins none. Always portrait:
     // the size itself carries the shape, and landscape would swap its sides.
@@ -53,6 +62,10 @@ public:
 class FakePrintService final : public PrintService {
 public:
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+    // Paints on a PDF of `pageLayout` (what the dialog would have chosen) and keeps it
+    // as a job.
+    QCoro::Task<bool> printPage(QString jobName, PagePainter paint) override;
+    QPageLayout pageLayout{QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Point};
 
     struct Job {
         QByteArray pdf;

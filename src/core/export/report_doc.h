@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 namespace brovan {
@@ -46,5 +47,8 @@ QString reportFileStem(const QString& title);
 // The CSV rows of a report: columns, rows, then (only with a summary) an empty row
 // and one (label, value) row per pair.
 QList<QVariantList> reportCsvRows(const ReportDoc& doc);
+// The document as a report screen hands it to `ReportActions` ({title, subtitle,
+// columns, rows, summary of {label, value}}), the form docFromVariant reads back.
+QVariantMap reportDocVariant(const ReportDoc& doc);
 
 } // namespace brovan

@@ -97,7 +97,7 @@ TEST_F(NewSaleFlowTest, ALostAnswerSentAgainIsOneInvoice)
     EXPECT_FALSE(bodies[0].value(u"clientRequestId"_s).toString().isEmpty());
     EXPECT_EQ(bodies[0].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
     EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
-    EXPECT_TRUE(cartProvider().pendingSaleRequestId().isEmpty()); // the next sale gets a new id
+    EXPECT_TRUE(cartProvider().pendingRequestId().isEmpty()); // the next sale gets a new id
 }
 
 TEST_F(NewSaleFlowTest, ClosingTheFormDuringTheCallStillEmptiesTheCart)

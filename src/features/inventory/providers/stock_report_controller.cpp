@@ -63,17 +63,7 @@ ReportDoc StockReportController::reportDoc() const
 
 QVariantMap StockReportController::document() const
 {
-    const ReportDoc doc = reportDoc();
-    QVariantList rows;
-    for (const QStringList& r : doc.rows)
-        rows << QVariant(r);
-    QVariantList summary;
-    for (const auto& [label, value] : doc.summary)
-        summary << QVariantMap{{u"label"_s, label}, {u"value"_s, value}};
-    QVariantMap m{{u"title"_s, doc.title}, {u"columns"_s, QVariant(doc.columns)}, {u"rows"_s, rows}, {u"summary"_s, summary}};
-    if (doc.subtitle)
-        m.insert(u"subtitle"_s, *doc.subtitle);
-    return m;
+    return reportDocVariant(reportDoc());
 }
 
 } // namespace brovan

@@ -4,7 +4,9 @@
 
 #include "core/database/app_database.h"
 #include "core/database/db_epoch.h"
+#include "features/sales/data/held_carts_store.h"
 
+#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -32,7 +34,7 @@ CartNotifier::CartNotifier(std::unique_ptr<CartPricingSource> pricing, QObject* 
       m_state(std::make_shared<const CartState>())
 {
     // Local contact and product ids mean nothing in another company's file.
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &CartNotifier::clearCart);
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &CartNotifier::dropForNewDatabase);
 }
 
 CartNotifier::~CartNotifier() = default;
@@ -140,15 +142,7 @@ void CartNotifier::setDiscount(double amount)
 
 void CartNotifier::clearCart()
 {
-    m_saleRequestId.clear();
     publish(CartState());
-}
-
-QString CartNotifier::saleRequestId()
-{
-    if (m_saleRequestId.isEmpty())
-        m_saleRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return m_saleRequestId;
 }
 
 void CartNotifier::commitLines(std::vector<InvoiceItemData> items)
@@ -171,8 +165,48 @@ void CartNotifier::commitLines(std::vector<InvoiceItemData> items)
     publish(m_state->copyWith(std::move(items), std::nullopt, promo, std::move(applied)));
 }
 
+void CartNotifier::beginCheckout()
+{
+    if (m_checkoutRunning)
+        return;
+    m_checkoutRunning = true;
+    emit checkoutRunningChanged();
+}
+
+void CartNotifier::endCheckout()
+{
+    if (!m_checkoutRunning)
+        return;
+    m_checkoutRunning = false;
+    emit checkoutRunningChanged();
+}
+
+QString CartNotifier::requestIdFor(const QByteArray& request)
+{
+    if (m_pendingRequestId.isEmpty() || m_pendingRequest != request) {
+        m_pendingRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_pendingRequest = request;
+    }
+    return m_pendingRequestId;
+}
+
+void CartNotifier::forgetRequestId()
+{
+    m_pendingRequestId.clear();
+    m_pendingRequest.clear();
+}
+
+void CartNotifier::dropForNewDatabase()
+{
+    forgetRequestId();
+    m_state = std::make_shared<const CartState>();
+    emit changed();
+}
+
 void CartNotifier::publish(CartState next)
 {
+    if (m_checkoutRunning)
+        return;
     m_state = std::make_shared<const CartState>(std::move(next));
     emit changed();
 }
@@ -188,6 +222,9 @@ CartNotifier& cartProvider()
 
 void keepCartPricingLoaded(AppDatabase& db)
 {
+    // Held sales name this database's local ids: a reset of it leaves them pointing at
+    // rows that are gone (or at other rows once the pull refills the tables).
+    QObject::connect(&db, &AppDatabase::wasReset, &db, [] { HeldCartsStore::wipeCurrentScope(); });
     if (db.state() == AppDatabase::State::Open) {
         cartProvider().keepPricingLoaded();
         return;

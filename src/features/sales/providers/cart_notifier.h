@@ -26,6 +26,7 @@ class CartNotifier : public QObject {
     Q_PROPERTY(double grandTotal READ grandTotal NOTIFY changed)
     Q_PROPERTY(double discount READ discount NOTIFY changed)
     Q_PROPERTY(double promoDiscount READ promoDiscount NOTIFY changed)
+    Q_PROPERTY(bool checkoutRunning READ checkoutRunning NOTIFY checkoutRunningChanged)
 public:
     explicit CartNotifier(std::unique_ptr<CartPricingSource> pricing = nullptr, QObject* parent = nullptr);
     ~CartNotifier() override;
@@ -49,16 +50,24 @@ public:
     void setDiscount(double amount);
     void clearCart();
 
-    // The client request id of the quick sale sent from this cart: made at the first
-    // attempt and kept until a call succeeds (which clears the cart), so a repeat after
-    // a lost answer is the same sale to the server. Gone with clearCart.
-    QString saleRequestId();
-    QString pendingSaleRequestId() const { return m_saleRequestId; }
-
     // Starts the pricing queries of the current database once it is open (the session
     // does it when it opens the company's database, and the cart's provider on every
     // use), so they have loaded before the first line is added.
     void keepPricingLoaded();
+
+    // A checkout freezes the cart: from beginCheckout to endCheckout every change above
+    // is refused, so the lines sent are the lines that leave the cart when it succeeds.
+    bool checkoutRunning() const { return m_checkoutRunning; }
+    void beginCheckout();
+    void endCheckout();
+    // The client request id of the sale the cart holds, kept with the request it was
+    // made for (the request's JSON without the id): the same request again gets the
+    // same id, so a retry after a lost answer is recognised by the server; any other
+    // request (the cart changed, a new sale) gets a new one. It outlives the screens.
+    QString requestIdFor(const QByteArray& request);
+    void forgetRequestId();
+    bool hasPendingRequestId() const { return !m_pendingRequestId.isEmpty(); }
+    QString pendingRequestId() const { return m_pendingRequestId; }
 
     int itemCount() const { return int(m_state->items().size()); }
     double subTotal() const { return m_state->subTotal(); }
@@ -69,16 +78,21 @@ public:
 
 signals:
     void changed();
+    void checkoutRunningChanged();
 
 private:
     double defaultPrice(const Product& product);
     // The lines with the promotions worked out for them, as the next state.
     void commitLines(std::vector<InvoiceItemData> items);
     void publish(CartState next);
+    // Another company's file or a reset: the lines and the pending id go, checkout or not.
+    void dropForNewDatabase();
 
     std::unique_ptr<CartPricingSource> m_pricing;
     std::shared_ptr<const CartState> m_state;
-    QString m_saleRequestId;
+    bool m_checkoutRunning = false;
+    QString m_pendingRequestId;
+    QByteArray m_pendingRequest;
 };
 
 // The process-wide cart (made on first use, kept for the process).

@@ -1,5 +1,7 @@
 #include "features/sales/providers/new_sale_controller.h"
 
+#include <QJsonDocument>
+
 #include "core/database/app_database.h"
 #include "core/database/app_settings_stream.h"
 #include "core/database/database_provider.h"
@@ -658,8 +660,11 @@ QuickSaleRequest NewSaleController::buildRequest()
     r.paidAmount = received();
     r.notes = m_notes.trimmed();
     r.paymentMethod = m_paymentMethod;
+    // The id goes with the sale it was made for: a retry of the same sale after a lost
+    // answer is the same sale to the server; a sale changed since gets a new id.
     if (!isEdit())
-        r.clientRequestId = cart().saleRequestId();
+        r.clientRequestId = cart().requestIdFor(
+            QJsonDocument(InvoiceOnlineRepository::quickSaleBody(r, true)).toJson(QJsonDocument::Compact));
     return r;
 }
 
@@ -702,6 +707,10 @@ QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, Qui
 {
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
     const bool edit = !invoiceId.isEmpty();
+    // While a new sale is on its way the cart takes no changes, so what leaves the cart
+    // on success is what was sent.
+    if (!edit)
+        cartProvider().beginCheckout();
     QString error;
     try {
         if (edit)
@@ -711,11 +720,16 @@ QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, Qui
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
+    CartNotifier& cart = cartProvider();
+    if (!edit)
+        cart.endCheckout();
     if (error.isEmpty()) {
-        CartNotifier& cart = cartProvider();
         // The cart that was sent (its request id still the one the server took); a cart
         // emptied or replaced meanwhile is left alone.
-        if (edit ? bool(guard) : cart.pendingSaleRequestId() == request.clientRequestId)
+        const bool sentCart = edit ? bool(guard) : cart.pendingRequestId() == request.clientRequestId;
+        if (!edit && sentCart)
+            cart.forgetRequestId();
+        if (sentCart)
             cart.clearCart();
         SaleEvents::instance().notifyBalancesChanged();
         if (edit)

@@ -1,0 +1,59 @@
+#include "features/sales/providers/counter_checkout.h"
+
+#include <QJsonDocument>
+#include <exception>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::CounterCheckout {
+
+FastBillingRequest requestFor(const CartState& cart, const std::function<const Product*(qint64)>& productOf,
+    const CounterTender& tender)
+{
+    FastBillingRequest r;
+    if (const auto& customer = cart.selectedCustomer(); customer && customer->remoteId && !customer->remoteId->isEmpty())
+        r.customerId = customer->remoteId;
+    for (const InvoiceItemData& line : cart.items()) {
+        FastBillingItem item;
+        if (const Product* p = productOf(line.productId); p && p->remoteId && !p->remoteId->isEmpty())
+            item.productId = p->remoteId;
+        item.description = line.name;
+        item.quantity = line.quantity;
+        item.unitPrice = line.unitPrice;
+        item.vatRate = line.vatRate;
+        r.items.push_back(std::move(item));
+    }
+    const double discount = cart.discount() + cart.promoDiscount();
+    if (discount > 0)
+        r.discount = discount;
+    r.payments = tender.legs;
+    r.keepExcessAsAdvance = tender.keepExcessAsAdvance;
+    return r;
+}
+
+QByteArray saleFingerprint(const FastBillingRequest& request)
+{
+    FastBillingRequest sale = request;
+    sale.payments.clear();
+    sale.keepExcessAsAdvance = false;
+    return QJsonDocument(PosOnlineRepository::fastBillingBody(QString(), sale)).toJson(QJsonDocument::Compact);
+}
+
+QCoro::Task<FastBillingResult> run(PosOnlineRepository* repository, CartNotifier* cart, FastBillingRequest request)
+{
+    cart->beginCheckout();
+    const QString requestId = cart->requestIdFor(saleFingerprint(request));
+    FastBillingResult result;
+    try {
+        result = co_await repository->createFastBilling(requestId, request);
+    } catch (...) {
+        cart->endCheckout();
+        throw;
+    }
+    cart->forgetRequestId();
+    cart->endCheckout();
+    cart->clearCart();
+    co_return result;
+}
+
+} // namespace brovan::CounterCheckout

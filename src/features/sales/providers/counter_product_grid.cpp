@@ -1,0 +1,163 @@
+#include "features/sales/providers/counter_product_grid.h"
+
+#include "core/utils/fmt.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+CounterProductGrid::CounterProductGrid(QObject* parent) : QAbstractListModel(parent) { }
+
+int CounterProductGrid::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QHash<int, QByteArray> CounterProductGrid::roleNames() const
+{
+    return {{LocalIdRole, "localId"}, {NameRole, "name"}, {PriceRole, "price"}, {InCartRole, "inCart"},
+        {CartQtyRole, "cartQty"}};
+}
+
+double CounterProductGrid::shownPrice(const Product& p) const
+{
+    return m_wholesale && p.wholesalePrice > 0 ? p.wholesalePrice : p.salePrice;
+}
+
+QVariant CounterProductGrid::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()) || !m_products)
+        return {};
+    const Product& p = (*m_products)[size_t(m_rows[size_t(index.row())])];
+    switch (role) {
+    case LocalIdRole:
+        return p.id;
+    case NameRole:
+        return p.name;
+    case PriceRole:
+        return Fmt::money(shownPrice(p));
+    case InCartRole:
+        return m_cartQty.contains(p.id);
+    case CartQtyRole: {
+        const auto it = m_cartQty.constFind(p.id);
+        return it == m_cartQty.constEnd() ? QString() : u"×"_s + QString::number(std::round(*it), 'f', 0);
+    }
+    default:
+        return {};
+    }
+}
+
+void CounterProductGrid::setProducts(const std::vector<Product>* products)
+{
+    m_products = products;
+    m_folded.clear();
+    m_byId.clear();
+    if (products) {
+        m_folded.reserve(products->size());
+        m_byId.reserve(qsizetype(products->size()));
+        for (size_t i = 0; i < products->size(); ++i) {
+            m_folded.push_back((*products)[i].name.toLower());
+            m_byId.insert((*products)[i].id, int(i));
+        }
+    }
+    refilter(false);
+}
+
+void CounterProductGrid::setFilter(const QString& text)
+{
+    const QString folded = text.toLower();
+    if (folded == m_filter)
+        return;
+    const bool narrows = !m_filter.isEmpty() && folded.contains(m_filter);
+    m_filter = folded;
+    refilter(narrows);
+}
+
+void CounterProductGrid::refilter(bool narrowOnly)
+{
+    std::vector<int> rows;
+    if (m_products) {
+        if (m_filter.isEmpty()) {
+            rows.resize(m_products->size());
+            for (size_t i = 0; i < rows.size(); ++i)
+                rows[i] = int(i);
+        } else if (narrowOnly) {
+            // Every match of the longer text is a match of the shorter one.
+            rows.reserve(m_rows.size());
+            for (int i : m_rows)
+                if (m_folded[size_t(i)].contains(m_filter))
+                    rows.push_back(i);
+        } else {
+            for (size_t i = 0; i < m_folded.size(); ++i)
+                if (m_folded[i].contains(m_filter))
+                    rows.push_back(int(i));
+        }
+    }
+    const bool countMoves = rows.size() != m_rows.size();
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    if (countMoves)
+        emit countChanged();
+}
+
+void CounterProductGrid::setWholesale(bool on)
+{
+    if (on == m_wholesale)
+        return;
+    m_wholesale = on;
+    if (!m_rows.empty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {PriceRole});
+}
+
+void CounterProductGrid::setCartQuantities(QHash<qint64, double> quantities)
+{
+    if (quantities == m_cartQty)
+        return;
+    m_cartQty = std::move(quantities);
+    if (!m_rows.empty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {InCartRole, CartQtyRole});
+}
+
+const Product* CounterProductGrid::productById(qint64 localId) const
+{
+    const auto it = m_byId.constFind(localId);
+    return it == m_byId.constEnd() || !m_products ? nullptr : &(*m_products)[size_t(*it)];
+}
+
+const Product* CounterProductGrid::productAt(int row) const
+{
+    if (!m_products || row < 0 || row >= int(m_rows.size()))
+        return nullptr;
+    return &(*m_products)[size_t(m_rows[size_t(row)])];
+}
+
+const Product* CounterProductGrid::byCode(const QString& code) const
+{
+    if (!m_products || code.isEmpty())
+        return nullptr;
+    for (const Product& p : *m_products)
+        if (p.isActive && ((p.barcode && *p.barcode == code) || (p.sku && *p.sku == code)))
+            return &p;
+    return nullptr;
+}
+
+std::vector<const Product*> CounterProductGrid::matchesFor(const QString& text) const
+{
+    std::vector<const Product*> out;
+    if (!m_products)
+        return out;
+    if (const Product* exact = byCode(text)) {
+        out.push_back(exact);
+        return out;
+    }
+    const QString folded = text.toLower();
+    for (size_t i = 0; i < m_products->size(); ++i)
+        if ((*m_products)[i].isActive && m_folded[i].contains(folded))
+            out.push_back(&(*m_products)[i]);
+    return out;
+}
+
+} // namespace brovan

@@ -1,0 +1,454 @@
+#include "features/sales/providers/fast_billing_controller.h"
+
+#include "core/network/api_error.h"
+#include "core/utils/fmt.h"
+#include "platform/platform.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QTime>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+double counterNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        return e.userMessage();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"?"_s;
+    }
+}
+
+} // namespace
+
+FastBillingController::FastBillingController(QObject* parent) : FormController(parent)
+{
+    CartNotifier& cart = cartProvider();
+    connect(&m_products, &ActiveProductsWatch::changed, this, &FastBillingController::productsDelivered);
+    connect(&m_products, &ActiveProductsWatch::stateChanged, this, &FastBillingController::productsStateChanged);
+    connect(&cart, &CartNotifier::changed, this, &FastBillingController::cartMoved);
+    connect(&cart, &CartNotifier::checkoutRunningChanged, this, &FastBillingController::cartChanged);
+    m_contacts = new LiveContacts(ContactRepository::forCurrentDatabase(), [](const std::vector<Customer>&) { }, this);
+    m_settings = settingsStreamProvider();
+    if (m_settings)
+        connect(m_settings, &LiveQueryBase::changed, this, &FastBillingController::cartMoved);
+    if (m_products.hasList())
+        productsDelivered();
+    cartMoved();
+    refreshHeldCount();
+}
+
+void FastBillingController::productsDelivered()
+{
+    m_grid.setProducts(&m_products.products());
+    emit productsStateChanged();
+}
+
+void FastBillingController::cartMoved()
+{
+    QHash<qint64, double> quantities;
+    for (const InvoiceItemData& l : cartProvider().state().items())
+        quantities.insert(l.productId, l.quantity);
+    m_grid.setCartQuantities(std::move(quantities));
+    m_grid.setWholesale(wholesale());
+    emit cartChanged();
+}
+
+void FastBillingController::setSearchText(const QString& text)
+{
+    if (text == m_search)
+        return;
+    m_search = text;
+    m_grid.setFilter(text);
+    emit searchTextChanged();
+}
+
+QVariantList FastBillingController::lines() const
+{
+    QVariantList out;
+    for (const InvoiceItemData& l : cartProvider().state().items())
+        out.append(QVariantMap{{u"productId"_s, l.productId}, {u"name"_s, l.name}, {u"quantity"_s, l.quantity},
+            {u"unitPrice"_s, l.unitPrice}, {u"qtyText"_s, QString::number(std::round(l.quantity), 'f', 0)},
+            {u"priceText"_s, Fmt::money(l.unitPrice)}, {u"totalText"_s, Fmt::money(l.total)}});
+    return out;
+}
+
+QVariantList FastBillingController::promotions() const
+{
+    QVariantList out;
+    for (const AppliedPromotion& p : cartProvider().state().appliedPromotions())
+        out.append(QVariantMap{{u"name"_s, p.name}, {u"amountText"_s, u"− "_s + Fmt::money(p.amount)}});
+    return out;
+}
+
+QVariant FastBillingController::customer() const
+{
+    const auto& c = cartProvider().state().selectedCustomer();
+    if (!c)
+        return QVariant();
+    return QVariantMap{{u"localId"_s, c->id}, {u"name"_s, c->name}};
+}
+
+bool FastBillingController::cartLocked() const
+{
+    return cartProvider().checkoutRunning();
+}
+
+bool FastBillingController::wholesale() const
+{
+    const auto& c = cartProvider().state().selectedCustomer();
+    if (c && c->tier && !c->tier->isEmpty())
+        return *c->tier == u"wholesale"_s;
+    const auto settings = m_settings ? m_settings->value() : std::nullopt;
+    return settings && settings->tradeType == u"wholesale"_s;
+}
+
+bool FastBillingController::refuseWhileLocked()
+{
+    return cartProvider().checkoutRunning();
+}
+
+bool FastBillingController::submitSearch()
+{
+    const QString text = m_search.trimmed();
+    if (text.isEmpty() || refuseWhileLocked())
+        return false;
+    const auto matches = m_grid.matchesFor(text);
+    if (matches.size() == 1) {
+        cartProvider().addProduct(*matches.front());
+        setSearchText(QString());
+        return true;
+    }
+    if (matches.empty())
+        emit nothingFound(t(u"auto.there_are_no_products"_s));
+    return false;
+}
+
+void FastBillingController::scanned(const QString& code)
+{
+    if (code.isEmpty() || refuseWhileLocked())
+        return;
+    if (const Product* p = m_grid.byCode(code))
+        cartProvider().addProduct(*p);
+    else
+        showInfo(t(u"auto.no_product_found_for_barcode"_s));
+}
+
+void FastBillingController::addProduct(qint64 localId)
+{
+    if (const Product* p = m_grid.productById(localId); p && !refuseWhileLocked())
+        cartProvider().addProduct(*p);
+}
+
+void FastBillingController::increase(qint64 productId)
+{
+    for (const InvoiceItemData& l : cartProvider().state().items())
+        if (l.productId == productId)
+            return cartProvider().updateQuantity(productId, l.quantity + 1);
+}
+
+void FastBillingController::decrease(qint64 productId)
+{
+    for (const InvoiceItemData& l : cartProvider().state().items())
+        if (l.productId == productId)
+            return cartProvider().updateQuantity(productId, l.quantity - 1);
+}
+
+void FastBillingController::removeLine(qint64 productId)
+{
+    cartProvider().removeProduct(productId);
+}
+
+bool FastBillingController::saveLine(qint64 productId, const QString& quantityText, const QString& priceText)
+{
+    bool ok = false;
+    const double price = QLocale::c().toDouble(priceText.trimmed(), &ok);
+    if (!ok || !std::isfinite(price) || price < 0) {
+        showError(t(u"auto.price_cannot_be_negative"_s));
+        return false;
+    }
+    if (refuseWhileLocked())
+        return false;
+    const double quantity = counterNumber(quantityText);
+    CartNotifier& cart = cartProvider();
+    if (quantity <= 0) {
+        cart.removeProduct(productId);
+        return true;
+    }
+    cart.updateQuantity(productId, quantity);
+    cart.updateUnitPrice(productId, price);
+    return true;
+}
+
+QString FastBillingController::lineTotalText(const QString& quantityText, const QString& priceText) const
+{
+    return Fmt::money(counterNumber(quantityText) * counterNumber(priceText));
+}
+
+QString FastBillingController::quantityEditText(double quantity) const
+{
+    return QString::number(quantity, 'f', quantity == std::floor(quantity) ? 0 : 2);
+}
+
+QString FastBillingController::priceEditText(double price) const
+{
+    return QString::number(price, 'f', 2);
+}
+
+const Customer* FastBillingController::contactById(qint64 localId) const
+{
+    for (const Customer& c : m_contacts->rows())
+        if (c.id == localId)
+            return &c;
+    return nullptr;
+}
+
+void FastBillingController::chooseCustomer(const QVariant& party)
+{
+    const qint64 id = party.toMap().value(u"localId"_s).toLongLong();
+    if (const Customer* c = contactById(id))
+        cartProvider().setCustomer(*c);
+}
+
+void FastBillingController::clearCustomer()
+{
+    cartProvider().setCustomer(std::nullopt);
+}
+
+void FastBillingController::clearAll()
+{
+    cartProvider().clearCart();
+}
+
+void FastBillingController::refreshHeldCount()
+{
+    int count = 0;
+    try {
+        count = int(HeldCartsStore::load().carts.size());
+        m_heldFailed = false;
+    } catch (const HeldCartsError&) {
+        m_heldFailed = true;
+    }
+    if (count != m_heldCount) {
+        m_heldCount = count;
+    }
+    emit heldChanged();
+}
+
+void FastBillingController::hold()
+{
+    CartNotifier& cart = cartProvider();
+    const auto state = cart.snapshot();
+    if (state->items().empty() || cart.checkoutRunning())
+        return;
+    HeldCart held;
+    held.key = HeldCartsStore::newKey();
+    held.createdAt = Platform::clock().now();
+    if (const auto& c = state->selectedCustomer()) {
+        held.customerName = c->name;
+        held.customerId = c->id;
+    }
+    for (const InvoiceItemData& l : state->items())
+        held.items.push_back({l.productId, l.name, l.quantity, l.unitPrice, l.vatRate});
+    held.discount = state->discount();
+    try {
+        HeldCartsStore::hold(held);
+    } catch (const HeldCartsError&) {
+        // The cart stays as it is: nothing was parked.
+        showError(t(u"ui_sales.held_store_failed"_s));
+        refreshHeldCount();
+        return;
+    }
+    cart.clearCart();
+    refreshHeldCount();
+    showInfo(t(u"auto.sale_held"_s));
+}
+
+QVariantList FastBillingController::heldSales()
+{
+    QVariantList out;
+    HeldCartsStore::Loaded loaded;
+    try {
+        loaded = HeldCartsStore::load();
+    } catch (const HeldCartsError&) {
+        showError(t(u"ui_sales.held_store_failed"_s));
+        refreshHeldCount();
+        return out;
+    }
+    if (loaded.skipped > 0)
+        showError(t(u"ui_sales.held_carts_skipped"_s, {{u"count"_s, loaded.skipped}}));
+    for (const HeldCart& c : loaded.carts)
+        out.append(QVariantMap{{u"key"_s, c.key},
+            {u"title"_s, c.customerName ? *c.customerName : t(u"auto.walk_in"_s)},
+            {u"subtitle"_s, t(u"ui_sales.held_cart_summary"_s,
+                                {{u"count"_s, qint64(c.items.size())}, {u"amount"_s, Fmt::money(c.itemsTotal())},
+                                    {u"time"_s, c.createdAt.time().toString(u"HH:mm"_s)}})}});
+    refreshHeldCount();
+    return out;
+}
+
+void FastBillingController::recall(const QString& key)
+{
+    CartNotifier& cart = cartProvider();
+    if (cart.checkoutRunning())
+        return;
+    std::optional<HeldCart> held;
+    try {
+        for (const HeldCart& c : HeldCartsStore::load().carts)
+            if (c.key == key)
+                held = c;
+    } catch (const HeldCartsError&) {
+        showError(t(u"ui_sales.held_store_failed"_s));
+        return;
+    }
+    if (!held)
+        return;
+    cart.clearCart();
+    if (held->customerId)
+        if (const Customer* c = contactById(*held->customerId))
+            cart.setCustomer(*c);
+    for (const HeldCart::Item& item : held->items)
+        if (const Product* p = m_grid.productById(item.productId); p && p->isActive)
+            cart.addItemWithDetails(*p, item.qty, item.price);
+    if (held->discount > 0)
+        cart.setDiscount(held->discount);
+    try {
+        HeldCartsStore::remove(key);
+    } catch (const HeldCartsError&) {
+        showError(t(u"ui_sales.held_store_failed"_s));
+    }
+    refreshHeldCount();
+}
+
+void FastBillingController::deleteHeld(const QString& key)
+{
+    try {
+        HeldCartsStore::remove(key);
+    } catch (const HeldCartsError&) {
+        showError(t(u"ui_sales.held_store_failed"_s));
+    }
+    refreshHeldCount();
+}
+
+void FastBillingController::pay(const QVariantList& legs, bool keepExcessAsAdvance)
+{
+    CounterTender tender;
+    for (const QVariant& v : legs) {
+        const QVariantMap m = v.toMap();
+        tender.legs.push_back({m.value(u"method"_s).toString(), m.value(u"amount"_s).toDouble()});
+    }
+    tender.keepExcessAsAdvance = keepExcessAsAdvance;
+    payNow(std::move(tender));
+}
+
+QCoro::Task<> FastBillingController::payNow(CounterTender tender)
+{
+    CartNotifier* cart = &cartProvider();
+    if (cart->state().items().empty()) {
+        showInfo(t(u"auto.cart_is_empty"_s));
+        co_return;
+    }
+    if (busy() || cart->checkoutRunning())
+        co_return;
+    setBusy(true);
+    const FastBillingRequest request = CounterCheckout::requestFor(
+        cart->state(), [this](qint64 id) { return m_grid.productById(id); }, tender);
+    QPointer guard{this};
+    std::exception_ptr failure;
+    FastBillingResult result;
+    try {
+        result = co_await CounterCheckout::run(&posOnlineRepositoryProvider(), cart, request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    if (failure) {
+        showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
+        setBusy(false);
+        co_return;
+    }
+    // Busy until the sale-complete dialog closes.
+    emit saleCompleted(saleMap(result));
+}
+
+void FastBillingController::saleDialogClosed()
+{
+    setBusy(false);
+}
+
+QVariantMap FastBillingController::saleMap(const FastBillingResult& r)
+{
+    return {{u"invoiceNumber"_s, r.invoiceNumber}, {u"total"_s, r.totalAmount}, {u"tendered"_s, r.tendered},
+        {u"change"_s, r.change}, {u"advance"_s, r.advance}, {u"loyalty"_s, r.loyaltyEarned},
+        {u"totalText"_s, Fmt::money(r.totalAmount)}, {u"tenderedText"_s, Fmt::money(r.tendered)},
+        {u"changeText"_s, Fmt::money(r.change)}, {u"advanceText"_s, Fmt::money(r.advance)},
+        {u"loyaltyText"_s, QString::number(r.loyaltyEarned)}};
+}
+
+QList<QPair<QString, QString>> FastBillingController::receiptRows(const QVariantMap& sale)
+{
+    const auto two = [](double v) { return QString::number(v, 'f', 2); };
+    QList<QPair<QString, QString>> rows{{u"Total"_s, two(sale.value(u"total"_s).toDouble())},
+        {u"Tendered"_s, two(sale.value(u"tendered"_s).toDouble())}};
+    if (sale.value(u"change"_s).toDouble() > 0)
+        rows.append({u"Change"_s, two(sale.value(u"change"_s).toDouble())});
+    return rows;
+}
+
+void FastBillingController::paintReceipt(QPainter& painter, const QRectF& page, const QVariantMap& sale)
+{
+    QFont heading(u"Noto Sans"_s);
+    heading.setPointSizeF(18);
+    heading.setBold(true);
+    painter.setFont(heading);
+    const double headingHeight = QFontMetricsF(heading, painter.device()).height();
+    painter.drawText(QRectF(page.left(), page.top(), page.width(), headingHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        sale.value(u"invoiceNumber"_s).toString());
+    QFont body(u"Noto Sans"_s);
+    body.setPointSizeF(11);
+    painter.setFont(body);
+    const double rowHeight = QFontMetricsF(body, painter.device()).height() + 4;
+    double y = page.top() + headingHeight + 12;
+    for (const auto& [label, amount] : receiptRows(sale)) {
+        const QRectF row(page.left(), y, page.width(), rowHeight);
+        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, label);
+        painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, amount);
+        y += rowHeight;
+    }
+}
+
+void FastBillingController::printReceipt(const QVariantMap& sale)
+{
+    printReceiptNow(sale);
+}
+
+QCoro::Task<> FastBillingController::printReceiptNow(QVariantMap sale)
+{
+    QPointer guard{this};
+    try {
+        co_await Platform::printService().printPage(u"Brovan Receipt"_s,
+            [sale](QPainter& painter, const QRectF& page) { paintReceipt(painter, page, sale); });
+    } catch (const PrintFailure& e) {
+        if (guard)
+            showError(t(e.key));
+    }
+}
+
+} // namespace brovan

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/database/app_settings_stream.h"
+#include "core/ui/form_controller.h"
+#include "features/contacts/providers/live_contacts.h"
+#include "features/inventory/providers/active_products_watch.h"
+#include "features/sales/data/held_carts_store.h"
+#include "features/sales/providers/counter_checkout.h"
+#include "features/sales/providers/counter_product_grid.h"
+
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The counter's state: the product tiles over the active products, the lines of the
+// one sales cart, the held sales, and the checkout. The cart belongs to the process;
+// the counter neither loads nor clears it when it opens or closes. While a checkout
+// runs the cart refuses every change (the lines sent are the lines sold).
+class FastBillingController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(CounterProductGrid* grid READ grid CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY productsStateChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY productsStateChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    // Per line: productId, name, quantity, unitPrice, qtyText, priceText, totalText.
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY cartChanged)
+    // Per applied promotion: name, amountText.
+    Q_PROPERTY(QVariantList promotions READ promotions NOTIFY cartChanged)
+    Q_PROPERTY(QVariant customer READ customer NOTIFY cartChanged)
+    Q_PROPERTY(bool cartLocked READ cartLocked NOTIFY cartChanged)
+    Q_PROPERTY(bool wholesale READ wholesale NOTIFY cartChanged)
+    Q_PROPERTY(int heldCount READ heldCount NOTIFY heldChanged)
+public:
+    explicit FastBillingController(QObject* parent = nullptr);
+
+    CounterProductGrid* grid() { return &m_grid; }
+    bool loading() const { return m_products.loading(); }
+    QString loadError() const { return m_products.error(); }
+    QString searchText() const { return m_search; }
+    void setSearchText(const QString& text);
+    QVariantList lines() const;
+    QVariantList promotions() const;
+    QVariant customer() const;
+    bool cartLocked() const;
+    bool wholesale() const;
+    int heldCount() const { return m_heldCount; }
+
+    // Enter in the search box. True when one product was added (the box then empties).
+    Q_INVOKABLE bool submitSearch();
+    // A code read by the scanner page.
+    Q_INVOKABLE void scanned(const QString& code);
+    Q_INVOKABLE void addProduct(qint64 localId);
+    Q_INVOKABLE void increase(qint64 productId);
+    Q_INVOKABLE void decrease(qint64 productId);
+    Q_INVOKABLE void removeLine(qint64 productId);
+    // The line editor's OK: false (and a message) when the price is refused.
+    Q_INVOKABLE bool saveLine(qint64 productId, const QString& quantityText, const QString& priceText);
+    Q_INVOKABLE QString lineTotalText(const QString& quantityText, const QString& priceText) const;
+    // The editor's start texts: quantity without decimals when whole, else two; the
+    // price with two.
+    Q_INVOKABLE QString quantityEditText(double quantity) const;
+    Q_INVOKABLE QString priceEditText(double price) const;
+    Q_INVOKABLE void chooseCustomer(const QVariant& party);
+    Q_INVOKABLE void clearCustomer();
+    Q_INVOKABLE void clearAll();
+
+    Q_INVOKABLE void hold();
+    // The held sales read afresh, per cart: key, title, subtitle. Empty (and a message)
+    // when the store cannot be read.
+    Q_INVOKABLE QVariantList heldSales();
+    Q_INVOKABLE void recall(const QString& key);
+    Q_INVOKABLE void deleteHeld(const QString& key);
+
+    // Pay with the payment dialog's result; `saleCompleted` follows a recorded sale.
+    Q_INVOKABLE void pay(const QVariantList& legs, bool keepExcessAsAdvance);
+    // The sale-complete dialog closed: the checkout is over.
+    Q_INVOKABLE void saleDialogClosed();
+    // The one-page summary of a finished sale through the print dialog.
+    Q_INVOKABLE void printReceipt(const QVariantMap& sale);
+
+    // The sale as the dialogs show it: invoiceNumber, total, tendered, change,
+    // advance, loyalty (numbers) and their texts.
+    static QVariantMap saleMap(const FastBillingResult& r);
+    // The printed summary's rows: label and amount with exactly two decimals.
+    static QList<QPair<QString, QString>> receiptRows(const QVariantMap& sale);
+    static void paintReceipt(QPainter& painter, const QRectF& page, const QVariantMap& sale);
+
+    // Tests: the checkout's task, to wait on.
+    QCoro::Task<> payNow(CounterTender tender);
+    QCoro::Task<> printReceiptNow(QVariantMap sale);
+    // The held carts, and whether the last read failed.
+    bool heldStoreFailed() const { return m_heldFailed; }
+
+signals:
+    void productsStateChanged();
+    void searchTextChanged();
+    void cartChanged();
+    void heldChanged();
+    void saleCompleted(const QVariantMap& sale);
+    // Enter found nothing: the page shows it for one second.
+    void nothingFound(const QString& text);
+
+private:
+    void productsDelivered();
+    void cartMoved();
+    void refreshHeldCount();
+    const Customer* contactById(qint64 localId) const;
+    bool refuseWhileLocked();
+
+    ActiveProductsWatch m_products;
+    CounterProductGrid m_grid;
+    LiveContacts* m_contacts = nullptr;
+    QPointer<AppSettingsStream> m_settings;
+    QString m_search;
+    int m_heldCount = 0;
+    bool m_heldFailed = false;
+};
+
+} // namespace brovan

@@ -1,0 +1,122 @@
+#include "features/sales/providers/payment_dialog_controller.h"
+
+#include "core/utils/rounding.h"
+
+#include <QLocale>
+#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+PaymentDialogController::PaymentDialogController(QObject* parent) : QObject(parent)
+{
+    m_legs.push_back({u"cash"_s, startText(0)});
+}
+
+QString PaymentDialogController::startText(double total)
+{
+    return QString::number(Rounding::halfUp(total, 2), 'f', 2);
+}
+
+void PaymentDialogController::setTotal(double total)
+{
+    m_total = std::isfinite(total) ? total : 0;
+    m_legs = {{u"cash"_s, startText(m_total)}};
+    m_keepExcess = false;
+    emit changed();
+}
+
+double PaymentDialogController::amountOf(const QString& text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+QVariantList PaymentDialogController::legs() const
+{
+    QVariantList out;
+    for (const Leg& l : m_legs)
+        out.append(QVariantMap{{u"method"_s, l.method}, {u"amountText"_s, l.amountText}});
+    return out;
+}
+
+double PaymentDialogController::tendered() const
+{
+    double sum = 0;
+    for (const Leg& l : m_legs)
+        sum += amountOf(l.amountText);
+    return sum;
+}
+
+double PaymentDialogController::shortAmount() const
+{
+    return std::max(0.0, m_total - tendered());
+}
+
+double PaymentDialogController::change() const
+{
+    return std::max(0.0, tendered() - m_total);
+}
+
+QString PaymentDialogController::changeText() const
+{
+    return QString::number(Rounding::halfUp(change(), 0), 'f', 0);
+}
+
+QString PaymentDialogController::shortText() const
+{
+    return QString::number(Rounding::halfUp(shortAmount(), 0), 'f', 0);
+}
+
+void PaymentDialogController::setKeepExcess(bool on)
+{
+    if (on == m_keepExcess)
+        return;
+    m_keepExcess = on;
+    emit changed();
+}
+
+void PaymentDialogController::setMethod(int index, const QString& method)
+{
+    if (index < 0 || index >= int(m_legs.size()) || m_legs[size_t(index)].method == method)
+        return;
+    m_legs[size_t(index)].method = method;
+    emit changed();
+}
+
+void PaymentDialogController::setAmountText(int index, const QString& text)
+{
+    if (index < 0 || index >= int(m_legs.size()) || m_legs[size_t(index)].amountText == text)
+        return;
+    m_legs[size_t(index)].amountText = text;
+    emit changed();
+}
+
+void PaymentDialogController::addLeg()
+{
+    m_legs.push_back({u"cash"_s, QString()});
+    emit changed();
+}
+
+void PaymentDialogController::removeLeg(int index)
+{
+    if (m_legs.size() < 2 || index < 0 || index >= int(m_legs.size()))
+        return;
+    m_legs.erase(m_legs.begin() + index);
+    emit changed();
+}
+
+QVariantList PaymentDialogController::result() const
+{
+    QVariantList out;
+    for (const Leg& l : m_legs)
+        if (const double amount = amountOf(l.amountText); amount > 0)
+            out.append(QVariantMap{{u"method"_s, l.method}, {u"amount"_s, amount}});
+    return out;
+}
+
+} // namespace brovan

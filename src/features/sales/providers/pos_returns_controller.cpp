@@ -1,0 +1,212 @@
+#include "features/sales/providers/pos_returns_controller.h"
+
+#include "core/network/api_error.h"
+#include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
+
+#include <QJsonDocument>
+#include <QLocale>
+#include <QPointer>
+#include <QUuid>
+#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+QString posReturnFailureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        return e.userMessage();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"?"_s;
+    }
+}
+
+} // namespace
+
+PosReturnsController::PosReturnsController(QObject* parent) : FormController(parent) { }
+
+QString PosReturnsController::heading() const
+{
+    if (!m_sale)
+        return {};
+    return m_sale->contactName && !m_sale->contactName->isEmpty() ? *m_sale->contactName : t(u"auto.walk_in"_s);
+}
+
+QVariantList PosReturnsController::items() const
+{
+    QVariantList out;
+    if (!m_sale)
+        return out;
+    for (int i = 0; i < int(m_sale->items.size()); ++i) {
+        const LookedUpSaleItem& item = m_sale->items[size_t(i)];
+        const double q = storedQuantity(i);
+        out.append(QVariantMap{{u"index"_s, i}, {u"description"_s, item.description},
+            {u"soldText"_s, t(u"auto.sold_qty"_s, {{u"qty"_s, QString::number(Rounding::halfUp(item.quantitySold, 0), 'f', 0)}})},
+            {u"qtyText"_s, q > 0 ? QString::number(q) : QString()}});
+    }
+    return out;
+}
+
+void PosReturnsController::setRefundMethod(const QString& method)
+{
+    if (method == m_method)
+        return;
+    m_method = method;
+    emit stateChanged();
+}
+
+void PosReturnsController::setRefundMode(const QString& mode)
+{
+    if (mode == m_mode || (mode == u"credit"_s && !saleHasContact()))
+        return;
+    m_mode = mode;
+    emit stateChanged();
+}
+
+double PosReturnsController::refundTotal() const
+{
+    if (!m_sale)
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < int(m_sale->items.size()); ++i) {
+        const double q = storedQuantity(i);
+        if (q > 0) {
+            const LookedUpSaleItem& item = m_sale->items[size_t(i)];
+            sum += q * item.unitPrice * (1 + item.vatRate / 100);
+        }
+    }
+    return sum;
+}
+
+void PosReturnsController::setReturnQuantity(int index, const QString& text)
+{
+    if (!m_sale || index < 0 || index >= int(m_sale->items.size()))
+        return;
+    bool ok = false;
+    double q = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(q))
+        q = 0;
+    q = std::clamp(q, 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
+    m_quantities.insert(index, q);
+    emit stateChanged();
+}
+
+void PosReturnsController::lookup(const QString& invoiceNumber)
+{
+    lookupNow(invoiceNumber);
+}
+
+QCoro::Task<> PosReturnsController::lookupNow(QString invoiceNumber)
+{
+    const QString number = invoiceNumber.trimmed();
+    // Enter while a look-up runs is ignored like the disabled button.
+    if (number.isEmpty() || m_lookingUp)
+        co_return;
+    m_lookingUp = true;
+    m_sale.reset();
+    m_quantities.clear();
+    emit stateChanged();
+    QPointer guard{this};
+    std::optional<LookedUpSale> sale;
+    std::exception_ptr failure;
+    try {
+        sale = co_await posOnlineRepositoryProvider().lookupSale(number);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    m_lookingUp = false;
+    if (failure)
+        showInfo(t(u"ui_sales.error_x"_s, {{u"error"_s, posReturnFailureText(failure)}}));
+    m_sale = std::move(sale);
+    if (m_sale && !m_sale->contactId)
+        m_mode = u"cash"_s;
+    emit stateChanged();
+}
+
+std::optional<PosReturnRequest> PosReturnsController::currentRequest(const QString& note) const
+{
+    if (!m_sale)
+        return std::nullopt;
+    PosReturnRequest r;
+    for (int i = 0; i < int(m_sale->items.size()); ++i) {
+        const double q = storedQuantity(i);
+        if (q <= 0)
+            continue;
+        const LookedUpSaleItem& item = m_sale->items[size_t(i)];
+        r.items.push_back({item.productId, item.description, q, item.unitPrice, item.vatRate});
+    }
+    r.contactId = m_sale->contactId;
+    const QString trimmed = note.trimmed();
+    if (!trimmed.isEmpty())
+        r.note = trimmed;
+    r.originalInvoiceNumber = m_sale->invoiceNumber;
+    r.paymentMethod = m_method;
+    r.refundMode = m_sale->contactId ? m_mode : u"cash"_s;
+    return r;
+}
+
+QString PosReturnsController::requestIdFor(const PosReturnRequest& request)
+{
+    const QByteArray fingerprint = QJsonDocument(PosOnlineRepository::returnBody(QString(), request)).toJson(QJsonDocument::Compact);
+    if (m_pendingId.isEmpty() || fingerprint != m_pendingRequest) {
+        m_pendingId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_pendingRequest = fingerprint;
+    }
+    return m_pendingId;
+}
+
+void PosReturnsController::submit(const QString& note)
+{
+    submitNow(note);
+}
+
+QCoro::Task<> PosReturnsController::submitNow(QString note)
+{
+    const std::optional<PosReturnRequest> request = currentRequest(note);
+    if (!request || m_submitting)
+        co_return;
+    if (request->items.empty()) {
+        showInfo(t(u"auto.select_items_to_return"_s));
+        co_return;
+    }
+    m_submitting = true;
+    emit stateChanged();
+    const QString requestId = requestIdFor(*request);
+    QPointer guard{this};
+    std::exception_ptr failure;
+    PosReturnResult result;
+    try {
+        result = co_await posOnlineRepositoryProvider().postReturn(requestId, *request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    m_submitting = false;
+    if (failure) {
+        showError(t(u"ui_sales.error_x"_s, {{u"error"_s, posReturnFailureText(failure)}}));
+    } else {
+        m_pendingId.clear();
+        m_pendingRequest.clear();
+        showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, QString::number(Rounding::halfUp(result.refund, 0), 'f', 0)}}));
+        m_sale.reset();
+        m_quantities.clear();
+        ++m_cleared;
+        emit cleared();
+    }
+    emit stateChanged();
+}
+
+} // namespace brovan

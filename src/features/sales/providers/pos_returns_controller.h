@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/sales/data/pos_online_repository.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace brovan {
+
+// Goods back at the counter against a past sale: the sale looked up by number, a
+// quantity per line (kept between 0 and what was sold), the refund method and mode, and
+// the return posted online under a client request id that stays the same for a retry of
+// the same return. "credit" needs a sale with a contact: a sale without one turns the
+// mode back to "cash", so a credit note is never sent for nobody.
+class PosReturnsController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool lookingUp READ lookingUp NOTIFY stateChanged)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
+    Q_PROPERTY(bool hasSale READ hasSale NOTIFY stateChanged)
+    Q_PROPERTY(bool saleHasContact READ saleHasContact NOTIFY stateChanged)
+    Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)
+    // Per sale line: index, description, soldText, qty (the stored return quantity).
+    Q_PROPERTY(QVariantList items READ items NOTIFY stateChanged)
+    Q_PROPERTY(QString refundMethod READ refundMethod WRITE setRefundMethod NOTIFY stateChanged)
+    Q_PROPERTY(QString refundMode READ refundMode WRITE setRefundMode NOTIFY stateChanged)
+    Q_PROPERTY(double refundTotal READ refundTotal NOTIFY stateChanged)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY stateChanged)
+    // Bumped after a successful return: the page empties its two fields.
+    Q_PROPERTY(int clearedCount READ clearedCount NOTIFY cleared)
+public:
+    explicit PosReturnsController(QObject* parent = nullptr);
+
+    bool lookingUp() const { return m_lookingUp; }
+    bool submitting() const { return m_submitting; }
+    bool hasSale() const { return m_sale.has_value(); }
+    bool saleHasContact() const { return m_sale && m_sale->contactId; }
+    QString heading() const;
+    QVariantList items() const;
+    QString refundMethod() const { return m_method; }
+    void setRefundMethod(const QString& method);
+    QString refundMode() const { return m_mode; }
+    void setRefundMode(const QString& mode);
+    double refundTotal() const;
+    bool canSubmit() const { return !m_submitting && refundTotal() > 0; }
+    int clearedCount() const { return m_cleared; }
+
+    // Enter or the search button; a blank number, or a look-up already running, does nothing.
+    Q_INVOKABLE void lookup(const QString& invoiceNumber);
+    // The return quantity field's text: not a number gives 0, kept to 0..sold.
+    Q_INVOKABLE void setReturnQuantity(int index, const QString& text);
+    Q_INVOKABLE void submit(const QString& note);
+
+    QCoro::Task<> lookupNow(QString invoiceNumber);
+    QCoro::Task<> submitNow(QString note);
+    // The request the return would send now (its id apart).
+    std::optional<PosReturnRequest> currentRequest(const QString& note) const;
+    double storedQuantity(int index) const { return m_quantities.value(index, 0); }
+
+signals:
+    void stateChanged();
+    void cleared();
+
+private:
+    QString requestIdFor(const PosReturnRequest& request);
+
+    std::optional<LookedUpSale> m_sale;
+    QHash<int, double> m_quantities;
+    QString m_method = QStringLiteral("cash");
+    QString m_mode = QStringLiteral("cash");
+    bool m_lookingUp = false;
+    bool m_submitting = false;
+    int m_cleared = 0;
+    QString m_pendingId;
+    QByteArray m_pendingRequest;
+};
+
+} // namespace brovan

@@ -1,0 +1,296 @@
+#include "features/sales/providers/z_report_controller.h"
+
+#include "core/database/db_epoch.h"
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
+#include "core/l10n/localization.h"
+#include "core/network/json_read.h"
+#include "core/utils/fmt.h"
+#include "core/utils/fx.h"
+#include "core/utils/rounding.h"
+#include "features/sales/providers/invoice_providers.h"
+#include "platform/platform.h"
+
+#include <QUrlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+QString zWhole(double v)
+{
+    return QString::number(Rounding::halfAway(v, 0), 'f', 0);
+}
+
+QString zFailureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        return e.userMessage();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"?"_s;
+    }
+}
+
+} // namespace
+
+QString ZReportFigures::methodLabel(const QString& key)
+{
+    static const QStringList known{u"cash"_s, u"bkash"_s, u"nagad"_s, u"rocket"_s, u"card"_s, u"bank_transfer"_s,
+        u"cheque"_s};
+    return known.contains(key) ? Localization::instance().t(u"auto.payment_method_"_s + key) : key;
+}
+
+ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, const std::vector<Invoice>& local)
+{
+    ZReportFigures f;
+    if (server) {
+        f.totalSales = JsonRead::number(server->value(u"totalSales"_s));
+        f.totalPaid = JsonRead::number(server->value(u"totalPaid"_s));
+        // Read leniently: a count sent as 3.0 or "3" still counts.
+        f.invoiceCount = qint64(JsonRead::number(server->value(u"invoiceCount"_s)));
+        const QJsonValue breakdown = server->value(u"paymentBreakdown"_s);
+        if (breakdown.isObject()) {
+            const QJsonObject b = breakdown.toObject();
+            for (auto it = b.begin(); it != b.end(); ++it)
+                f.breakdown.append({it.key(), JsonRead::number(it.value())});
+        }
+    } else {
+        for (const Invoice& i : local) {
+            f.totalSales += InvoiceFx::grandTotalBase(i);
+            f.totalPaid += InvoiceFx::paidAmountBase(i);
+        }
+        f.invoiceCount = qint64(local.size());
+    }
+    const QJsonValue rows = server ? server->value(u"rows"_s) : QJsonValue();
+    if (rows.isArray()) {
+        for (const QJsonValue& v : rows.toArray()) {
+            if (!v.isObject())
+                continue;
+            const QJsonObject r = v.toObject();
+            const QJsonValue name = r.value(u"customerName"_s);
+            const QJsonValue number = r.value(u"invoiceNumber"_s);
+            f.lines.push_back({number.isNull() || number.isUndefined() ? QString() : JsonRead::textForm(number),
+                name.isNull() || name.isUndefined() ? u"Walk-in"_s : JsonRead::textForm(name),
+                JsonRead::number(r.value(u"totalAmount"_s)), JsonRead::number(r.value(u"paidAmount"_s))});
+        }
+    } else {
+        for (const Invoice& i : local)
+            f.lines.push_back({i.invoiceNumber, u"—"_s, InvoiceFx::grandTotalBase(i), InvoiceFx::paidAmountBase(i)});
+    }
+    return f;
+}
+
+ReportDoc ZReportFigures::document(const QString& dateText, bool offline) const
+{
+    auto& l10n = Localization::instance();
+    ReportDoc d;
+    d.title = l10n.t(u"auto.z_report_day_end"_s);
+    d.subtitle = offline ? dateText + u" · "_s + l10n.t(u"auto.offline_z_report_notice"_s) : dateText;
+    d.columns = {l10n.t(u"auto.invoice_no"_s), l10n.t(u"auto.customer"_s), l10n.t(u"auto.grand_total"_s),
+        l10n.t(u"finance.paid"_s)};
+    for (const Line& l : lines)
+        d.rows.append({l.invoiceNumber, l.customer, Fmt::money(l.total), Fmt::money(l.paid)});
+    d.summary = {{l10n.t(u"auto.total_sales"_s), Fmt::money(totalSales)}, {l10n.t(u"finance.paid"_s), Fmt::money(totalPaid)},
+        {l10n.t(u"finance.due"_s), Fmt::money(totalSales - totalPaid)}};
+    for (const auto& [method, amount] : breakdown)
+        d.summary.append({methodLabel(method), Fmt::money(amount)});
+    return d;
+}
+
+ZReportController::ZReportController(QObject* parent) : FormController(parent), m_day(Platform::clock().now())
+{
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        watchDay();
+        load();
+    });
+    watchDay();
+    load();
+}
+
+void ZReportController::watchDay()
+{
+    disconnect(m_localConnection);
+    m_local = InvoiceProviders::invoicesOnDayProvider(QDateTime(m_day.date(), QTime(0, 0)));
+    if (m_local)
+        m_localConnection = connect(m_local, &LiveQueryBase::changed, this, &ZReportController::recompute);
+    recompute();
+}
+
+void ZReportController::recompute()
+{
+    static const std::vector<Invoice> none;
+    const std::vector<Invoice>& local = m_local && m_local->isReady() ? m_local->value() : none;
+    m_figures = ZReportFigures::of(m_server, local);
+    emit changed();
+}
+
+void ZReportController::pickDay(const QDate& day)
+{
+    if (!day.isValid())
+        return;
+    m_day = QDateTime(day, m_day.time());
+    emit dayChanged();
+    watchDay();
+    load();
+}
+
+void ZReportController::load()
+{
+    loadNow();
+}
+
+QCoro::Task<> ZReportController::loadNow()
+{
+    const quint64 tag = ++m_loadTag;
+    m_loading = true;
+    m_offline = false;
+    emit changed();
+    QUrlQuery query;
+    query.addQueryItem(u"date"_s, dateText());
+    QPointer guard{this};
+    std::optional<QJsonObject> report;
+    bool failed = false;
+    try {
+        const ApiResponse response = co_await ApiClient::instance().getData(u"/sales/pos/z-report"_s, query);
+        QJsonValue payload = ApiClient::unwrap(response);
+        if (payload.isObject() && payload.toObject().value(u"data"_s).isObject())
+            payload = payload.toObject().value(u"data"_s);
+        if (payload.isObject())
+            report = payload.toObject();
+    } catch (...) {
+        failed = true;
+    }
+    // A newer load has started meanwhile: its answer decides.
+    if (!guard || tag != m_loadTag)
+        co_return;
+    m_server = failed ? std::nullopt : report;
+    m_offline = failed;
+    m_loading = false;
+    recompute();
+}
+
+QString ZReportController::totalSalesText() const
+{
+    return Fmt::money(m_figures.totalSales);
+}
+
+QString ZReportController::countText() const
+{
+    return t(u"auto.invoice_count_short"_s, {{u"count"_s, QString::number(m_figures.invoiceCount)}});
+}
+
+QString ZReportController::receivedDueText() const
+{
+    return t(u"auto.received_and_due"_s, {{u"received"_s, zWhole(m_figures.totalPaid)},
+                                            {u"due"_s, zWhole(m_figures.totalSales - m_figures.totalPaid)}});
+}
+
+QVariantList ZReportController::breakdown() const
+{
+    QVariantList out;
+    for (const auto& [method, amount] : m_figures.breakdown)
+        out.append(QVariantMap{{u"label"_s, ZReportFigures::methodLabel(method)}, {u"amountText"_s, Fmt::money(amount)}});
+    return out;
+}
+
+QVariantList ZReportController::lines() const
+{
+    QVariantList out;
+    for (const auto& l : m_figures.lines) {
+        const double due = l.total - l.paid;
+        out.append(QVariantMap{{u"title"_s, l.invoiceNumber + u" · "_s + l.customer}, {u"totalText"_s, Fmt::money(l.total)},
+            {u"dueText"_s, due > 0.01 ? t(u"auto.due_short_amount"_s, {{u"amount"_s, zWhole(due)}}) : QString()}});
+    }
+    return out;
+}
+
+QVariantMap ZReportController::document() const
+{
+    return reportDocVariant(m_figures.document(dateText(), m_offline));
+}
+
+CounterZReportController::CounterZReportController(QObject* parent)
+    : FormController(parent), m_day(Platform::clock().now().date())
+{
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] { fetchNow(); });
+    fetchNow();
+}
+
+void CounterZReportController::pickDay(const QDate& day)
+{
+    if (!day.isValid() || day == m_day)
+        return;
+    m_day = day;
+    fetchNow();
+}
+
+QCoro::Task<> CounterZReportController::fetchNow()
+{
+    const quint64 tag = ++m_tag;
+    m_loading = true;
+    m_error.clear();
+    m_report.reset();
+    emit changed();
+    QPointer guard{this};
+    std::optional<ZReport> report;
+    std::exception_ptr failure;
+    try {
+        report = co_await posOnlineRepositoryProvider().fetchZReport(m_day.toString(u"yyyy-MM-dd"_s));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard || tag != m_tag)
+        co_return;
+    m_loading = false;
+    if (failure)
+        m_error = t(u"ui_sales.error_x"_s, {{u"error"_s, zFailureText(failure)}});
+    m_report = std::move(report);
+    emit changed();
+}
+
+QString CounterZReportController::countText() const
+{
+    return m_report ? QString::number(m_report->invoiceCount) : QString();
+}
+
+QString CounterZReportController::totalSalesText() const
+{
+    return m_report ? Fmt::money(m_report->totalSales) : QString();
+}
+
+QString CounterZReportController::totalPaidText() const
+{
+    return m_report ? Fmt::money(m_report->totalPaid) : QString();
+}
+
+QString CounterZReportController::totalVatText() const
+{
+    return m_report ? Fmt::money(m_report->totalVat) : QString();
+}
+
+QVariantList CounterZReportController::breakdown() const
+{
+    QVariantList out;
+    if (m_report)
+        for (const auto& [method, amount] : m_report->paymentBreakdown)
+            out.append(QVariantMap{{u"method"_s, method}, {u"amountText"_s, Fmt::money(amount)}});
+    return out;
+}
+
+QVariantList CounterZReportController::rows() const
+{
+    QVariantList out;
+    if (m_report)
+        for (const ZReportRow& r : m_report->rows)
+            out.append(QVariantMap{{u"invoiceNumber"_s, r.invoiceNumber}, {u"customerName"_s, r.customerName},
+                {u"totalText"_s, Fmt::money(r.totalAmount)}});
+    return out;
+}
+
+} // namespace brovan

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "core/database/generated/documents.g.h"
+#include "core/database/live_query.h"
+#include "core/export/report_doc.h"
+#include "core/ui/form_controller.h"
+#include "features/sales/data/pos_online_repository.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+// What the full day-end report shows: from the server's report when one is held, else
+// from the day's local invoices (in the base currency).
+struct ZReportFigures {
+    double totalSales = 0;
+    double totalPaid = 0;
+    qint64 invoiceCount = 0;
+    QList<QPair<QString, double>> breakdown;
+    struct Line {
+        QString invoiceNumber;
+        QString customer;
+        double total = 0;
+        double paid = 0;
+    };
+    std::vector<Line> lines;
+
+    static ZReportFigures of(const std::optional<QJsonObject>& server, const std::vector<Invoice>& local);
+    // The translated label of a method key; a key of no tender shows as it is.
+    static QString methodLabel(const QString& key);
+    ReportDoc document(const QString& dateText, bool offline) const;
+};
+
+// The full Z report (the menu's "pos.z_report"): the server's report of the chosen day,
+// or, when the server cannot be reached, the day's local invoices with a notice. Each
+// load is tagged: an answer older than the latest load is dropped, so a slow answer for
+// yesterday never replaces today's figures.
+class ZReportController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QDate day READ day NOTIFY dayChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY dayChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool offline READ offline NOTIFY changed)
+    Q_PROPERTY(QString totalSalesText READ totalSalesText NOTIFY changed)
+    Q_PROPERTY(int invoiceCount READ invoiceCount NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(QString receivedDueText READ receivedDueText NOTIFY changed)
+    // Per entry: label, amountText.
+    Q_PROPERTY(QVariantList breakdown READ breakdown NOTIFY changed)
+    // Per invoice line: title, totalText, dueText (empty when nothing is due).
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
+public:
+    explicit ZReportController(QObject* parent = nullptr);
+
+    QDate day() const { return m_day.date(); }
+    QString dateText() const { return m_day.date().toString(u"yyyy-MM-dd"); }
+    bool loading() const { return m_loading; }
+    bool offline() const { return m_offline; }
+    QString totalSalesText() const;
+    int invoiceCount() const { return int(m_figures.invoiceCount); }
+    QString countText() const;
+    QString receivedDueText() const;
+    QVariantList breakdown() const;
+    QVariantList lines() const;
+    const ZReportFigures& figures() const { return m_figures; }
+    bool holdsServerReport() const { return m_server.has_value(); }
+
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void pickDay(const QDate& day);
+    Q_INVOKABLE QVariantMap document() const;
+
+    QCoro::Task<> loadNow();
+
+signals:
+    void dayChanged();
+    void changed();
+
+private:
+    void watchDay();
+    void recompute();
+
+    QDateTime m_day;
+    std::optional<QJsonObject> m_server;
+    bool m_loading = false;
+    bool m_offline = false;
+    quint64 m_loadTag = 0;
+    QPointer<LiveQuery<std::vector<Invoice>>> m_local;
+    QMetaObject::Connection m_localConnection;
+    ZReportFigures m_figures;
+};
+
+// The counter's short day-end report: the server's report of the chosen day, fetched
+// each time the screen opens and each time the day changes (never a report kept from an
+// earlier opening or another company); no local fallback.
+class CounterZReportController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QDate day READ day NOTIFY changed)
+    Q_PROPERTY(QString dayText READ dayText NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(QString totalSalesText READ totalSalesText NOTIFY changed)
+    Q_PROPERTY(QString totalPaidText READ totalPaidText NOTIFY changed)
+    Q_PROPERTY(QString totalVatText READ totalVatText NOTIFY changed)
+    // Per entry: method (the key as the server sent it), amountText.
+    Q_PROPERTY(QVariantList breakdown READ breakdown NOTIFY changed)
+    // Per row: invoiceNumber, customerName, totalText.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+public:
+    explicit CounterZReportController(QObject* parent = nullptr);
+
+    QDate day() const { return m_day; }
+    QString dayText() const { return m_day.toString(u"dd-MM-yyyy"); }
+    bool loading() const { return m_loading; }
+    QString loadError() const { return m_error; }
+    bool empty() const { return m_report && m_report->invoiceCount == 0; }
+    QString countText() const;
+    QString totalSalesText() const;
+    QString totalPaidText() const;
+    QString totalVatText() const;
+    QVariantList breakdown() const;
+    QVariantList rows() const;
+    const std::optional<ZReport>& report() const { return m_report; }
+
+    Q_INVOKABLE void pickDay(const QDate& day);
+    QCoro::Task<> fetchNow();
+
+signals:
+    void changed();
+
+private:
+    QDate m_day;
+    std::optional<ZReport> m_report;
+    bool m_loading = false;
+    QString m_error;
+    quint64 m_tag = 0;
+};
+
+} // namespace brovan
