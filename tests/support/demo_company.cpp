@@ -593,6 +593,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedPurchases(sync, today);
     seedQuickSales(sync, today);
     seedDemoQuotations(sync, today);
+    seedCounterSales(sync, today);
     return counts;
 }
 
@@ -739,6 +740,56 @@ void DemoCompany::seedQuickSales(SyncStandIn& sync, QDate today)
                 {u"invoiceDate"_s, today.toString(Qt::ISODate)}, {u"contactId"_s, demoId("cus", s.customer)},
                 {u"items"_s, items}, {u"subtotal"_s, total}, {u"totalAmount"_s, total}, {u"paidAmount"_s, paid},
                 {u"status"_s, paid >= total - 0.005 ? u"paid"_s : u"partial"_s}});
+// This morning's counter sales (walk-in and a known customer, cash, bKash and a
+// split tender), so the day-end reports show a day under way and a sale can be
+// looked up and returned against at the counter.
+void DemoCompany::seedCounterSales(SyncStandIn& sync, QDate today)
+{
+    struct Line {
+        int product;
+        double qty;
+    };
+    struct CounterSale {
+        int hour;
+        int customer; // 0: walk-in
+        std::vector<Line> lines;
+        QJsonObject payments;
+    };
+    const std::vector<CounterSale> sales = {
+        {9, 0, {{1, 2}, {5, 1}}, {{u"cash"_s, 0.0}}},
+        {10, 3, {{2, 3}}, {{u"bkash"_s, 0.0}}},
+        {11, 0, {{7, 2}, {3, 2}}, {{u"cash"_s, 300.0}, {u"nagad"_s, 0.0}}},
+    };
+    int n = 0;
+    for (const CounterSale& s : sales) {
+        QJsonArray items;
+        double total = 0;
+        for (const Line& l : s.lines) {
+            const QString pid = demoId("prd", l.product);
+            const auto product = sync.record(pid.toStdString());
+            if (!product)
+                continue;
+            const double price = product->body.value(u"salePrice"_s).toDouble();
+            items.append(QJsonObject{{u"productId"_s, pid}, {u"description"_s, product->body.value(u"name"_s)},
+                {u"quantity"_s, l.qty}, {u"unitPrice"_s, price}, {u"total"_s, l.qty * price}});
+            total += l.qty * price;
+        }
+        // The last leg takes what the others leave.
+        QJsonObject payments = s.payments;
+        double others = 0;
+        const QStringList methods = payments.keys();
+        for (const QString& m : methods)
+            others += payments.value(m).toDouble();
+        for (const QString& m : methods)
+            if (payments.value(m).toDouble() == 0)
+                payments.insert(m, total - others);
+        QJsonObject body{{u"invoiceNumber"_s, u"POS-%1"_s.arg(QString::number(++n).rightJustified(5, u'0'))}, {u"subtotal"_s, total},
+            {u"totalAmount"_s, total}, {u"paidAmount"_s, total}, {u"status"_s, u"paid"_s},
+            {u"invoiceDate"_s, QDateTime(today, QTime(s.hour, 15)).toString(Qt::ISODate)}, {u"items"_s, items},
+            {u"payments"_s, payments}, {u"source"_s, u"pos"_s}};
+        if (s.customer > 0)
+            body.insert(u"contactId"_s, demoId("cus", s.customer));
+        sync.seedWrite("/accounting/invoices", "pos-inv-" + std::to_string(n), body);
     }
 }
 

@@ -44,6 +44,8 @@ public:
     // The transaction warnings switched on and two quick sales of today (items, a bKash
     // payment, an invoice with two payments for the delete flow) (part of seed).
     static void seedQuickSales(SyncStandIn& sync, QDate today);
+    // Counter sales of the morning (part of seed).
+    static void seedCounterSales(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

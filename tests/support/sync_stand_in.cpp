@@ -145,6 +145,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
     if (!fed)
         fed = handlePurchases(request, path);
     if (!fed)
+        fed = handlePos(request, path);
+    if (!fed)
         fed = handleFeed(request, path);
     if (!fed)
         fed = handleRead(request, path);

@@ -159,6 +159,8 @@ private:
     // The sales-invoice calls (sync_stand_in_invoices.cpp): quick sale and its edit,
     // payments and their void, same-day invoices, a contact's summary.
     std::optional<ScriptedResponse> handleInvoices(const RecordedRequest& request, const std::string& path);
+    // The point-of-sale counter (sync_stand_in_pos.cpp): sales, look-up, returns, Z report.
+    std::optional<ScriptedResponse> handlePos(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {

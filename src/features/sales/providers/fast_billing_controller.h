@@ -51,6 +51,7 @@ public:
 
     // Enter in the search box. True when one product was added (the box then empties).
     Q_INVOKABLE bool submitSearch();
+    Q_INVOKABLE void retryProducts();
     // A code read by the scanner page.
     Q_INVOKABLE void scanned(const QString& code);
     Q_INVOKABLE void addProduct(qint64 localId);

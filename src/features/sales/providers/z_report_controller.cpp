@@ -130,8 +130,9 @@ void ZReportController::recompute()
     emit changed();
 }
 
-void ZReportController::pickDay(const QDate& day)
+void ZReportController::pickDay(const QDateTime& picked)
 {
+    const QDate day = picked.toLocalTime().date();
     if (!day.isValid())
         return;
     m_day = QDateTime(day, m_day.time());
@@ -222,8 +223,9 @@ CounterZReportController::CounterZReportController(QObject* parent)
     fetchNow();
 }
 
-void CounterZReportController::pickDay(const QDate& day)
+void CounterZReportController::pickDay(const QDateTime& picked)
 {
+    const QDate day = picked.toLocalTime().date();
     if (!day.isValid() || day == m_day)
         return;
     m_day = day;

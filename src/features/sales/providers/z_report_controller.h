@@ -46,6 +46,7 @@ class ZReportController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QDate day READ day NOTIFY dayChanged)
+    Q_PROPERTY(QDateTime dayMoment READ dayMoment NOTIFY dayChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY dayChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool offline READ offline NOTIFY changed)
@@ -61,6 +62,7 @@ public:
     explicit ZReportController(QObject* parent = nullptr);
 
     QDate day() const { return m_day.date(); }
+    QDateTime dayMoment() const { return QDateTime(m_day.date(), QTime(12, 0)); }
     QString dateText() const { return m_day.date().toString(u"yyyy-MM-dd"); }
     bool loading() const { return m_loading; }
     bool offline() const { return m_offline; }
@@ -74,7 +76,8 @@ public:
     bool holdsServerReport() const { return m_server.has_value(); }
 
     Q_INVOKABLE void load();
-    Q_INVOKABLE void pickDay(const QDate& day);
+    // The date picker's choice (local midnight of the day).
+    Q_INVOKABLE void pickDay(const QDateTime& day);
     Q_INVOKABLE QVariantMap document() const;
 
     QCoro::Task<> loadNow();
@@ -104,6 +107,7 @@ class CounterZReportController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QDate day READ day NOTIFY changed)
+    Q_PROPERTY(QDateTime dayMoment READ dayMoment NOTIFY changed)
     Q_PROPERTY(QString dayText READ dayText NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
@@ -120,6 +124,7 @@ public:
     explicit CounterZReportController(QObject* parent = nullptr);
 
     QDate day() const { return m_day; }
+    QDateTime dayMoment() const { return QDateTime(m_day, QTime(12, 0)); }
     QString dayText() const { return m_day.toString(u"dd-MM-yyyy"); }
     bool loading() const { return m_loading; }
     QString loadError() const { return m_error; }
@@ -132,7 +137,8 @@ public:
     QVariantList rows() const;
     const std::optional<ZReport>& report() const { return m_report; }
 
-    Q_INVOKABLE void pickDay(const QDate& day);
+    // The date picker's choice (local midnight of the day).
+    Q_INVOKABLE void pickDay(const QDateTime& day);
     QCoro::Task<> fetchNow();
 
 signals:

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Controls.Material
+import Brovan
+
+// One cart line's quantity and price. A quantity of 0 (or no number) removes the line;
+// a negative price is refused and the dialog stays open.
+AppDialog {
+    id: root
+    property var controller: null
+    property var line: ({ productId: 0, name: "", quantity: 0, unitPrice: 0 })
+    onOpened: qty.forceActiveFocus()
+
+    function save() {
+        if (root.controller && root.controller.saveLine(root.line.productId, qty.text, price.text))
+            root.close()
+    }
+
+    contentItem: ColumnLayout {
+        implicitWidth: 380
+        spacing: 12
+        Text {
+            Layout.margins: 20
+            Layout.bottomMargin: 0
+            Layout.fillWidth: true
+            text: root.line.name
+            elide: Text.ElideRight
+            font.pixelSize: AppTheme.titleSize
+            font.bold: true
+            color: AppColors.foreground
+        }
+        TextField {
+            id: qty
+            objectName: "lineQty"
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            placeholderText: qsTr("auto.quantity")
+            text: root.controller ? root.controller.quantityEditText(root.line.quantity) : ""
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            onActiveFocusChanged: if (activeFocus) selectAll()
+            Keys.onReturnPressed: root.save()
+            Keys.onEnterPressed: root.save()
+        }
+        TextField {
+            id: price
+            objectName: "linePrice"
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            placeholderText: qsTr("auto.unit_price_currency")
+            text: root.controller ? root.controller.priceEditText(root.line.unitPrice) : ""
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            onActiveFocusChanged: if (activeFocus) selectAll()
+            Keys.onReturnPressed: root.save()
+            Keys.onEnterPressed: root.save()
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            implicitHeight: 44
+            radius: AppTheme.cardRadius
+            color: AppColors.canvas
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 10
+                Text { Layout.fillWidth: true; text: qsTr("auto.line_total"); color: AppColors.mutedForeground }
+                Text {
+                    text: root.controller ? root.controller.lineTotalText(qty.text, price.text) : ""
+                    font.bold: true
+                    color: AppColors.foreground
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Button {
+                flat: true
+                text: qsTr("auto.delete")
+                Material.foreground: AppColors.warning
+                onClicked: {
+                    if (root.controller)
+                        root.controller.removeLine(root.line.productId)
+                    root.close()
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                text: qsTr("auto.ok")
+                highlighted: true
+                onClicked: root.save()
+            }
+        }
+    }
+}

@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// How a counter sale is paid: one or more tenders, the shortfall or the change, and
+// whether the excess stays on the customer's account. Closes with {legs, keepExcess},
+// or without a value when cancelled.
+AppDialog {
+    id: root
+    objectName: "paymentDialog"
+    property real total: 0
+
+    PaymentDialogController {
+        id: pay
+        total: root.total
+    }
+
+    contentItem: ColumnLayout {
+        implicitWidth: 420
+        spacing: 12
+        Text {
+            Layout.margins: 20
+            Layout.bottomMargin: 0
+            text: qsTr("auto.payment")
+            font.pixelSize: AppTheme.titleSize
+            font.bold: true
+            color: AppColors.foreground
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            implicitHeight: 64
+            radius: AppTheme.cardRadius
+            color: AppColors.tintPrimary
+            ColumnLayout {
+                anchors.centerIn: parent
+                spacing: 2
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTr("auto.total_1")
+                    color: AppColors.mutedForeground
+                    font.pixelSize: AppTheme.smallSize
+                }
+                Text {
+                    objectName: "paymentTotal"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: Fmt.money(root.total)
+                    color: AppColors.foreground
+                    font.pixelSize: AppTheme.headlineSmallSize
+                    font.bold: true
+                }
+            }
+        }
+        Repeater {
+            model: pay.legs
+            RowLayout {
+                id: legRow
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                spacing: 8
+                ComboBox {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 2
+                    model: PaymentMethods.codes
+                    displayText: PaymentMethods.label(legRow.modelData.method)
+                    currentIndex: PaymentMethods.codes.indexOf(legRow.modelData.method)
+                    delegate: ItemDelegate {
+                        required property string modelData
+                        width: ListView.view ? ListView.view.width : 200
+                        text: PaymentMethods.label(modelData)
+                    }
+                    onActivated: (i) => pay.setMethod(legRow.index, PaymentMethods.codes[i])
+                }
+                TextField {
+                    objectName: "legAmount" + legRow.index
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: legRow.modelData.amountText
+                    leftPadding: 26
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    onTextEdited: pay.setAmountText(legRow.index, text)
+                    onActiveFocusChanged: if (activeFocus) selectAll()
+                    Text {
+                        text: "৳"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: AppColors.mutedForeground
+                    }
+                }
+                ToolButton {
+                    visible: pay.legs.length > 1
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("ui_sales.remove_payment")
+                    contentItem: MaterialIcon { name: "close"; size: 18; color: AppColors.destructive }
+                    onClicked: pay.removeLeg(legRow.index)
+                }
+            }
+        }
+        Button {
+            Layout.leftMargin: 12
+            flat: true
+            text: "+ " + qsTr("auto.add_payment_method")
+            onClicked: pay.addLeg()
+        }
+        Text {
+            Layout.leftMargin: 20
+            visible: pay.change > 0
+            text: I18n.fill(qsTr("auto.change_amount"), { amount: pay.changeText })
+            color: AppColors.gold
+            font.bold: true
+            font.pixelSize: AppTheme.bodySize
+        }
+        Text {
+            Layout.leftMargin: 20
+            visible: pay.showShort
+            text: I18n.fill(qsTr("auto.short_amount"), { amount: pay.shortText })
+            color: AppColors.destructive
+            font.bold: true
+            font.pixelSize: AppTheme.bodySize
+        }
+        CheckBox {
+            Layout.leftMargin: 12
+            visible: pay.change > 0
+            text: qsTr("auto.keep_excess_as_advance")
+            checked: pay.keepExcess
+            onToggled: pay.keepExcess = checked
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 16
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                flat: true
+                text: qsTr("auto.canceled")
+                onClicked: root.close()
+            }
+            Button {
+                objectName: "confirmPayment"
+                text: qsTr("auto.confirm_payment")
+                enabled: pay.canConfirm
+                highlighted: true
+                onClicked: root.closeWith({ legs: pay.result(), keepExcess: pay.keepExcess })
+            }
+        }
+    }
+}

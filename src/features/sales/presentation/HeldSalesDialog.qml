@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// The held sales as read when the dialog opened: recall one into the cart (its lines
+// replace the cart's) or delete it.
+AppDialog {
+    id: root
+    objectName: "heldSalesDialog"
+    property var controller: null
+    property var rows: []
+
+    contentItem: ColumnLayout {
+        implicitWidth: 420
+        spacing: 8
+        Text {
+            Layout.margins: 20
+            Layout.bottomMargin: 4
+            text: qsTr("auto.held_sales")
+            font.pixelSize: AppTheme.titleSize
+            font.bold: true
+            color: AppColors.foreground
+        }
+        Text {
+            Layout.leftMargin: 20
+            visible: root.rows.length === 0
+            text: qsTr("auto.no_held_sales")
+            color: AppColors.mutedForeground
+        }
+        Repeater {
+            model: root.rows
+            ColumnLayout {
+                id: heldRow
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 12
+                spacing: 4
+                Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border; visible: heldRow.index > 0 }
+                RowLayout {
+                    Layout.fillWidth: true
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Text {
+                            Layout.fillWidth: true
+                            text: heldRow.modelData.title
+                            elide: Text.ElideRight
+                            font.bold: true
+                            color: AppColors.foreground
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: heldRow.modelData.subtitle
+                            elide: Text.ElideRight
+                            font.pixelSize: AppTheme.smallSize
+                            color: AppColors.mutedForeground
+                        }
+                    }
+                    ToolButton {
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("ui_sales.delete")
+                        contentItem: MaterialIcon { name: "delete"; size: 20; color: AppColors.destructive }
+                        onClicked: {
+                            root.controller.deleteHeld(heldRow.modelData.key)
+                            root.close()
+                        }
+                    }
+                    Button {
+                        text: qsTr("auto.recall")
+                        highlighted: true
+                        onClicked: {
+                            root.controller.recall(heldRow.modelData.key)
+                            root.close()
+                        }
+                    }
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Item { Layout.fillWidth: true }
+            Button { flat: true; text: qsTr("auto.close"); onClicked: root.close() }
+        }
+    }
+}

@@ -1,0 +1,187 @@
+// The stand-in's point-of-sale counter: a sale in one request ("/sales/fast-billing"),
+// a past sale by number ("/pos/sale/{number}"), a return against it ("/pos/return")
+// and the day-end report ("/sales/pos/z-report?date="). A sale is an invoice of the
+// server: it lands in the invoices list and its change log, so devices pull it home.
+// Both writes honour client request ids: a repeat gets the first answer and records
+// nothing (also after a fault dropped the first answer once the sale was committed).
+#include "support/sync_stand_in.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QUrl>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace {
+
+double posRound2(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// A sale's lines as the server keeps them (what the look-up and the pull give back).
+QJsonArray posStoredLines(const QJsonArray& items, double* net, double* vat)
+{
+    QJsonArray out;
+    for (const QJsonValue& v : items) {
+        const QJsonObject i = v.toObject();
+        const double q = i.value(u"quantity"_s).toDouble();
+        const double price = i.value(u"unitPrice"_s).toDouble();
+        const double rate = i.value(u"vatRate"_s).toDouble();
+        *net += q * price;
+        *vat += q * price * rate / 100;
+        QJsonObject line{{u"description"_s, i.value(u"description"_s)}, {u"quantity"_s, q}, {u"unitPrice"_s, price},
+            {u"vatRate"_s, rate}, {u"total"_s, posRound2(q * price)}};
+        if (i.contains(u"productId"_s))
+            line.insert(u"productId"_s, i.value(u"productId"_s));
+        out.append(line);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& request, const std::string& path)
+{
+    const QJsonObject body = request.json().object();
+    const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
+    const auto replay = [&](const char* route) -> std::optional<ScriptedResponse> {
+        if (requestId.empty())
+            return std::nullopt;
+        const auto seen = m_byRequestId.find(std::string(route) + requestId);
+        if (seen == m_byRequestId.end())
+            return std::nullopt;
+        return seen->second;
+    };
+    if (request.method == "POST" && path == "/sales/fast-billing") {
+        if (requestId.empty())
+            return ScriptedResponse::json(400, QJsonObject{{u"message"_s, u"clientRequestId is required"_s}});
+        if (auto first = replay("pos-sale:"))
+            return first;
+        ++m_createAttempts;
+        double net = 0, vat = 0;
+        const QJsonArray lines = posStoredLines(body.value(u"items"_s).toArray(), &net, &vat);
+        const double discount = std::max(0.0, body.value(u"discount"_s).toDouble());
+        const double total = posRound2(net + vat - discount);
+        double tendered = 0;
+        QJsonObject methods;
+        for (const QJsonValue& v : body.value(u"payments"_s).toArray()) {
+            const QJsonObject leg = v.toObject();
+            tendered += leg.value(u"amount"_s).toDouble();
+            const QString method = leg.value(u"method"_s).toString();
+            methods.insert(method, methods.value(method).toDouble() + leg.value(u"amount"_s).toDouble());
+        }
+        const double excess = std::max(0.0, tendered - total);
+        const bool keep = body.value(u"keepExcessAsAdvance"_s).toBool() && body.contains(u"customerId"_s);
+        const double paid = std::min(tendered, total);
+        const std::string id = "srv-" + std::to_string(m_nextId++);
+        int number = 1;
+        for (const auto& [rid, rec] : m_records)
+            number += rec.body.value(u"source"_s).toString() == u"pos"_s;
+        const QString invoiceNumber = u"POS-%1"_s.arg(QString::number(number).rightJustified(5, u'0'));
+        QJsonObject stored{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, invoiceNumber},
+            {u"subtotal"_s, posRound2(net)}, {u"discountAmount"_s, discount}, {u"vatAmount"_s, posRound2(vat)},
+            {u"totalAmount"_s, total}, {u"paidAmount"_s, posRound2(paid)},
+            {u"status"_s, paid + 0.005 >= total ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s},
+            {u"invoiceDate"_s, QDateTime::currentDateTime().toString(Qt::ISODate)}, {u"items"_s, lines},
+            {u"payments"_s, methods}, {u"source"_s, u"pos"_s}, {u"clientRequestId"_s, QString::fromStdString(requestId)}};
+        if (body.contains(u"customerId"_s))
+            stored.insert(u"contactId"_s, body.value(u"customerId"_s));
+        m_records[id] = Record{id, "/accounting/invoices", stored};
+        m_lists.insert("/accounting/invoices");
+        recordWrite("/accounting/invoices", id, stored, false);
+        const QJsonObject answer{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, invoiceNumber},
+            {u"totalAmount"_s, total},
+            {u"payment"_s, QJsonObject{{u"tendered"_s, tendered}, {u"applied"_s, paid},
+                               {u"change"_s, keep ? 0.0 : excess}, {u"advance"_s, keep ? excess : 0.0}}},
+            {u"loyalty"_s, QJsonObject{{u"earned"_s, body.contains(u"customerId"_s) ? std::floor(total / 100) : 0.0},
+                               {u"redeemed"_s, 0}}}};
+        ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, answer}});
+        m_byRequestId["pos-sale:" + requestId] = r;
+        return r;
+    }
+    if (request.method == "GET" && path.rfind("/pos/sale/", 0) == 0) {
+        const QString number = QUrl::fromPercentEncoding(QByteArray::fromStdString(path.substr(10)));
+        for (const auto& [id, rec] : m_records) {
+            if (rec.collection != "/accounting/invoices" || rec.body.value(u"invoiceNumber"_s).toString() != number)
+                continue;
+            QJsonArray items;
+            for (const QJsonValue& v : rec.body.value(u"items"_s).toArray()) {
+                QJsonObject line = v.toObject();
+                line.insert(u"quantitySold"_s, line.take(u"quantity"_s));
+                items.append(line);
+            }
+            const QString contactId = rec.body.value(u"contactId"_s).toString();
+            QJsonValue contactName;
+            if (const auto c = m_records.find(contactId.toStdString()); !contactId.isEmpty() && c != m_records.end())
+                contactName = c->second.body.value(u"name"_s);
+            return ScriptedResponse::json(QJsonObject{{u"data"_s,
+                QJsonObject{{u"invoiceId"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, number},
+                    {u"invoiceDate"_s, rec.body.value(u"invoiceDate"_s)}, {u"total"_s, rec.body.value(u"totalAmount"_s)},
+                    {u"contactId"_s, contactId.isEmpty() ? QJsonValue() : QJsonValue(contactId)},
+                    {u"contactName"_s, contactName}, {u"items"_s, items}}}});
+        }
+        return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"Invoice not found"_s}});
+    }
+    if (request.method == "POST" && path == "/pos/return") {
+        if (auto first = replay("pos-return:"))
+            return first;
+        ++m_createAttempts;
+        double net = 0, vat = 0;
+        posStoredLines(body.value(u"items"_s).toArray(), &net, &vat);
+        const double refund = posRound2(net + vat);
+        const std::string id = "srv-" + std::to_string(m_nextId++);
+        QJsonObject stored = body;
+        stored.insert(u"id"_s, QString::fromStdString(id));
+        stored.insert(u"refund"_s, refund);
+        m_records[id] = Record{id, "/pos/return", stored};
+        const bool credit = body.value(u"refundMode"_s).toString() == u"credit"_s;
+        ScriptedResponse r = ScriptedResponse::json(201,
+            QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"refund"_s, refund},
+                                        {u"cashRefund"_s, credit ? 0.0 : refund}}}});
+        if (!requestId.empty())
+            m_byRequestId["pos-return:" + requestId] = r;
+        return r;
+    }
+    if (request.method == "GET" && path == "/sales/pos/z-report") {
+        // The day's live invoices of this server, whatever recorded them.
+        const QString date = request.param("date");
+        qint64 count = 0;
+        double sales = 0, paidSum = 0, vatSum = 0, discountSum = 0;
+        QJsonObject breakdown;
+        QJsonArray rows;
+        for (const auto& [id, rec] : m_records) {
+            const QJsonObject& b = rec.body;
+            const QString status = b.value(u"status"_s).toString().toLower();
+            if (rec.collection != "/accounting/invoices" || status == u"draft"_s || status == u"voided"_s
+                || !b.value(u"invoiceDate"_s).toString().startsWith(date))
+                continue;
+            ++count;
+            sales += b.value(u"totalAmount"_s).toDouble();
+            paidSum += b.value(u"paidAmount"_s).toDouble();
+            vatSum += b.value(u"vatAmount"_s).toDouble();
+            discountSum += b.value(u"discountAmount"_s).toDouble();
+            const QJsonObject methods = b.value(u"payments"_s).toObject();
+            for (auto it = methods.begin(); it != methods.end(); ++it)
+                breakdown.insert(it.key(), posRound2(breakdown.value(it.key()).toDouble() + it.value().toDouble()));
+            QJsonValue customer;
+            if (const auto c = m_records.find(b.value(u"contactId"_s).toString().toStdString()); c != m_records.end())
+                customer = c->second.body.value(u"name"_s);
+            rows.append(QJsonObject{{u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
+                {u"totalAmount"_s, b.value(u"totalAmount"_s)}, {u"paidAmount"_s, b.value(u"paidAmount"_s)},
+                {u"customerName"_s, customer}, {u"status"_s, b.value(u"status"_s)},
+                {u"createdAt"_s, b.value(u"invoiceDate"_s)}});
+        }
+        return ScriptedResponse::json(QJsonObject{{u"data"_s,
+            QJsonObject{{u"date"_s, date}, {u"invoiceCount"_s, count}, {u"totalSales"_s, posRound2(sales)},
+                {u"totalPaid"_s, posRound2(paidSum)}, {u"totalVat"_s, posRound2(vatSum)},
+                {u"totalDiscount"_s, posRound2(discountSum)}, {u"paymentBreakdown"_s, breakdown}, {u"rows"_s, rows}}}});
+    }
+    return std::nullopt;
+}
+
+} // namespace brovan::test
