@@ -1,0 +1,629 @@
+// The point-of-sale counter against the loopback stand-in: the bodies of a sale and a
+// return member by member, the readers (wrapped and bare, lenient amounts, fixed kinds),
+// the checkout (a lost answer retried under the same id, a changed cart under a new
+// one, a frozen cart), the payment dialog, held carts per database scope, counter
+// returns, both Z reports and the sales report's periods.
+#include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
+#include "core/network/api_error.h"
+#include "core/network/json_read.h"
+#include "features/sales/data/held_carts_store.h"
+#include "features/sales/data/pos_online_repository.h"
+#include "features/sales/process_database_env.h"
+#include "features/sales/providers/counter_checkout.h"
+#include "features/sales/providers/fast_billing_controller.h"
+#include "features/sales/providers/payment_dialog_controller.h"
+#include "features/sales/providers/pos_returns_controller.h"
+#include "features/sales/providers/sales_report_controller.h"
+#include "features/sales/providers/z_report_controller.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace pos_counter_test {
+
+QSet<QString> keysOf(const QJsonObject& o)
+{
+    const QStringList k = o.keys();
+    return QSet<QString>(k.begin(), k.end());
+}
+
+QJsonObject parsed(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+class PosTest : public ProcessDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ProcessDatabaseTest::SetUp();
+        resetCartForTests();
+    }
+    PosOnlineRepository repo() { return PosOnlineRepository(ApiClient::instance()); }
+    qint64 productRow(const QString& name, double price, std::optional<QString> remoteId = std::nullopt)
+    {
+        return sql(u"INSERT INTO products (name, sale_price, remote_id, is_active) VALUES (?, ?, ?, 1)"_s,
+            {name, price, remoteId ? QVariant(*remoteId) : QVariant()});
+    }
+    static Product product(qint64 id, const QString& name, double price, std::optional<QString> remoteId = std::nullopt)
+    {
+        Product p;
+        p.id = id;
+        p.name = name;
+        p.salePrice = price;
+        p.remoteId = remoteId;
+        p.isActive = true;
+        return p;
+    }
+    std::vector<RecordedRequest> sales() { return server.requestsTo("POST", "/api/sales/fast-billing"); }
+    int posInvoices()
+    {
+        int n = 0;
+        for (const auto& r : standIn.records("/accounting/invoices"))
+            n += r.body.value(u"source"_s).toString() == u"pos"_s;
+        return n;
+    }
+};
+
+// --- request bodies -----------------------------------------------------------------
+
+TEST(PosBodies, SaleMembersFollowWhatIsGiven)
+{
+    FastBillingRequest bare;
+    bare.items = {{std::nullopt, u"Tea"_s, 2, 50, 0}};
+    const QJsonObject plain = PosOnlineRepository::fastBillingBody(u"id-1"_s, bare);
+    EXPECT_EQ(keysOf(plain), (QSet<QString>{u"clientRequestId"_s, u"items"_s}));
+    // A line without server id or VAT sends neither.
+    EXPECT_EQ(plain.value(u"items"_s).toArray().at(0).toObject(),
+        parsed(R"({"description":"Tea","quantity":2,"unitPrice":50})"));
+
+    struct Case {
+        std::optional<double> discount;
+        bool sent;
+    };
+    for (const Case c : {Case{0, false}, Case{-5, false}, Case{std::nullopt, false}, Case{12.5, true}}) {
+        FastBillingRequest r = bare;
+        r.discount = c.discount;
+        const QJsonObject body = PosOnlineRepository::fastBillingBody(u"id"_s, r);
+        EXPECT_EQ(body.contains(u"discount"_s), c.sent);
+        if (c.sent)
+            EXPECT_EQ(body.value(u"discount"_s).toDouble(), 12.5);
+    }
+
+    FastBillingRequest full = bare;
+    full.customerId = u"cus-7"_s;
+    full.items = {{u"prd-1"_s, u"Oil"_s, 1, 310, 7.5}};
+    full.payments = {{u"cash"_s, 200}, {u"bkash"_s, 150}};
+    full.keepExcessAsAdvance = true;
+    EXPECT_EQ(PosOnlineRepository::fastBillingBody(u"id-2"_s, full),
+        parsed(R"({"clientRequestId":"id-2","customerId":"cus-7",
+            "items":[{"productId":"prd-1","description":"Oil","quantity":1,"unitPrice":310,"vatRate":7.5}],
+            "payments":[{"method":"cash","amount":200},{"method":"bkash","amount":150}],"keepExcessAsAdvance":true})"));
+}
+
+TEST(PosBodies, ReturnMembersFollowWhatIsGiven)
+{
+    PosReturnRequest r;
+    r.paymentMethod = u"cash"_s;
+    r.refundMode = u"cash"_s;
+    r.note = u""_s;
+    EXPECT_EQ(keysOf(PosOnlineRepository::returnBody(u"rid"_s, r)),
+        (QSet<QString>{u"clientRequestId"_s, u"paymentMethod"_s, u"refundMode"_s, u"items"_s}));
+    r.originalInvoiceNumber = u"POS-00001"_s;
+    r.contactId = u"cus-1"_s;
+    r.note = u"torn"_s;
+    r.items = {{std::nullopt, u"Tea"_s, 1, 100, 15}};
+    EXPECT_EQ(PosOnlineRepository::returnBody(u"rid"_s, r),
+        parsed(R"({"clientRequestId":"rid","originalInvoiceNumber":"POS-00001","contactId":"cus-1",
+            "paymentMethod":"cash","refundMode":"cash","note":"torn",
+            "items":[{"description":"Tea","quantity":1,"unitPrice":100,"vatRate":15}]})"));
+}
+
+// --- readers ------------------------------------------------------------------------
+
+TEST(PosReaders, LenientAmountsDefaultsAndFixedKinds)
+{
+    const FastBillingResult bare = FastBillingResult::fromJson(parsed(R"({"invoiceNumber":"POS-1","totalAmount":"99.5"})"));
+    EXPECT_EQ(bare.invoiceNumber, u"POS-1"_s);
+    EXPECT_EQ(bare.totalAmount, 99.5);
+    EXPECT_EQ(bare.tendered + bare.change + bare.advance, 0);
+    EXPECT_EQ(bare.loyaltyEarned, 0);
+    const FastBillingResult full = FastBillingResult::fromJson(
+        parsed(R"({"payment":{"tendered":500,"change":"50","advance":null},"loyalty":{"earned":4.9}})"));
+    EXPECT_EQ(full.tendered, 500);
+    EXPECT_EQ(full.change, 50);
+    EXPECT_EQ(full.loyaltyEarned, 4);
+
+    struct RefundCase {
+        const char* json;
+        double refund;
+    };
+    for (const RefundCase c : {RefundCase{R"({"refund":30,"cashRefund":20})", 30}, RefundCase{R"({"cashRefund":20})", 20},
+             RefundCase{R"({"refund":null,"cashRefund":20})", 20}, RefundCase{R"({})", 0},
+             RefundCase{R"({"refund":"12.5"})", 12.5}})
+        EXPECT_EQ(PosReturnResult::fromJson(parsed(c.json)).refund, c.refund) << c.json;
+
+    const ZReport z = ZReport::fromJson(parsed(R"({"invoiceCount":3,"totalSales":"1500","paymentBreakdown":{"cash":"100","bkash":50},
+        "rows":[{"invoiceNumber":"A","totalAmount":10},7,{"invoiceNumber":"B","customerName":"Rahim"}]})"));
+    EXPECT_EQ(z.invoiceCount, 3);
+    EXPECT_EQ(z.totalSales, 1500);
+    ASSERT_EQ(z.paymentBreakdown.size(), 2);
+    EXPECT_EQ(z.paymentBreakdown.at(1), (QPair<QString, double>{u"cash"_s, 100}));
+    ASSERT_EQ(z.rows.size(), 2u);
+    EXPECT_EQ(z.rows[0].customerName, u"Walk-in"_s);
+    EXPECT_EQ(z.rows[1].customerName, u"Rahim"_s);
+
+    const LookedUpSale sale = LookedUpSale::fromJson(parsed(R"({"invoiceNumber":"A","contactId":null,
+        "items":[{"description":"Tea","quantitySold":"3","unitPrice":100,"vatRate":15},"x"]})"));
+    EXPECT_FALSE(sale.contactId);
+    ASSERT_EQ(sale.items.size(), 1u);
+    EXPECT_EQ(sale.items[0].quantitySold, 3);
+
+    for (const char* bad : {R"({"invoiceNumber":5})", R"({"payment":"none"})", R"({"loyalty":{"earned":"4"}})", R"({"id":3})"})
+        EXPECT_THROW(FastBillingResult::fromJson(parsed(bad)), JsonFormatError) << bad;
+    EXPECT_THROW(ZReport::fromJson(parsed(R"({"rows":{}})")), JsonFormatError);
+    EXPECT_THROW(LookedUpSale::fromJson(parsed(R"({"contactId":12})")), JsonFormatError);
+}
+
+TEST_F(PosTest, WrappedAndBareAnswersReadTheSameAndTheLookUpPathIsOneSegment)
+{
+    const QJsonObject report = parsed(R"({"invoiceCount":2,"totalSales":300,"totalPaid":250,"totalVat":12,"rows":[]})");
+    server.on("GET", "/api/sales/pos/z-report",
+        std::vector<ScriptedResponse>{ScriptedResponse::json(QJsonObject{{u"data"_s, report}}), ScriptedResponse::json(report)});
+    const ZReport wrapped = wait(repo().fetchZReport(u"2026-12-16"_s));
+    const ZReport bare = wait(repo().fetchZReport(u"2026-12-16"_s));
+    EXPECT_EQ(wrapped.totalSales, bare.totalSales);
+    EXPECT_EQ(wrapped.invoiceCount, 2);
+    EXPECT_EQ(server.requestsTo("GET", "/api/sales/pos/z-report").at(0).param("date"), u"2026-12-16"_s);
+
+    server.on("GET", "/api/pos/sale/A%201", ScriptedResponse::json(parsed(R"({"data":{"invoiceNumber":"A 1","items":[]}})")));
+    EXPECT_EQ(wait(repo().lookupSale(u" A 1 "_s)).invoiceNumber, u"A 1"_s);
+    EXPECT_EQ(server.requests().back().rawPath, "/api/pos/sale/A%201");
+    for (const char* refused : {"  ", ".", ".."})
+        EXPECT_THROW(wait(repo().lookupSale(QString::fromLatin1(refused))), std::invalid_argument) << refused;
+
+    server.on("POST", "/api/pos/return", ScriptedResponse::json(QJsonArray{}));
+    EXPECT_THROW(wait(repo().postReturn(u"r"_s, PosReturnRequest{})), JsonFormatError);
+}
+
+// --- checkout -----------------------------------------------------------------------
+
+TEST_F(PosTest, AnAnswerLostAfterTheCommitIsSettledByPayingAgain)
+{
+    CartNotifier& cart = cartProvider();
+    cart.addProduct(product(1, u"Tea"_s, 120, u"prd-1"_s));
+    cart.addProduct(product(2, u"Biscuit"_s, 35.5));
+    const auto byId = [](qint64 id) -> const Product* {
+        static const Product tea = product(1, u"Tea"_s, 120, u"prd-1"_s);
+        return id == 1 ? &tea : nullptr;
+    };
+    const FastBillingRequest request = CounterCheckout::requestFor(cart.state(), byId, {{{u"cash"_s, 200}}, false});
+    standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+    EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request)), ApiError);
+    EXPECT_EQ(cart.itemCount(), 2);
+    EXPECT_FALSE(cart.checkoutRunning());
+    EXPECT_EQ(posInvoices(), 1); // the server committed it
+
+    const FastBillingResult done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request));
+    EXPECT_EQ(posInvoices(), 1);
+    EXPECT_EQ(done.invoiceNumber, u"POS-00001"_s);
+    EXPECT_DOUBLE_EQ(done.totalAmount, 155.5);
+    EXPECT_DOUBLE_EQ(done.change, 44.5);
+    EXPECT_EQ(cart.itemCount(), 0);
+    EXPECT_FALSE(cart.hasPendingRequestId());
+    const auto sent = sales();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].json().object().value(u"clientRequestId"_s), sent[1].json().object().value(u"clientRequestId"_s));
+    const QJsonArray items = sent[0].json().object().value(u"items"_s).toArray();
+    EXPECT_EQ(items.at(0).toObject().value(u"productId"_s).toString(), u"prd-1"_s);
+    EXPECT_FALSE(items.at(1).toObject().contains(u"productId"_s));
+}
+
+TEST_F(PosTest, AChangedCartSendsANewIdAndNothingChangesTheCartDuringACheckout)
+{
+    CartNotifier& cart = cartProvider();
+    const auto none = [](qint64) -> const Product* { return nullptr; };
+    cart.addProduct(product(1, u"Tea"_s, 100));
+    standIn.inject({"POST", "/sales/fast-billing", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
+    EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+                     CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false}))),
+        ApiError);
+    // A retry paid in other legs is still the same sale.
+    const QString first = cart.requestIdFor(CounterCheckout::saleFingerprint(
+        CounterCheckout::requestFor(cart.state(), none, {{{u"card"_s, 100}}, true})));
+    cart.addProduct(product(2, u"Sugar"_s, 135));
+
+    standIn.inject({"POST", "/sales/fast-billing", 0, {}, 300, false, 1});
+    auto task = CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+        CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 235}}, false}));
+    ASSERT_TRUE(cart.checkoutRunning());
+    cart.addProduct(product(3, u"Salt"_s, 40));
+    cart.updateQuantity(1, 5);
+    cart.clearCart();
+    cart.setDiscount(10);
+    EXPECT_EQ(cart.itemCount(), 2);
+    EXPECT_EQ(cart.discount(), 0);
+    wait(std::move(task));
+    EXPECT_EQ(cart.itemCount(), 0);
+    const auto sent = sales();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].json().object().value(u"clientRequestId"_s).toString(), first);
+    EXPECT_NE(sent[1].json().object().value(u"clientRequestId"_s).toString(), first);
+    EXPECT_EQ(posInvoices(), 1);
+    // A new sale of the same lines is a new request.
+    cart.addProduct(product(1, u"Tea"_s, 100));
+    EXPECT_NE(cart.requestIdFor("x"), first);
+}
+
+TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    ctl.setSearchText(u"tea"_s);
+    EXPECT_TRUE(ctl.submitSearch());
+    EXPECT_EQ(ctl.searchText(), QString());
+    QList<QVariantMap> completed;
+    QStringList notices;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+    standIn.inject({"POST", "/sales/fast-billing", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1});
+    wait(ctl.payNow({{{u"cash"_s, 200}}, false}));
+    EXPECT_TRUE(completed.isEmpty());
+    EXPECT_FALSE(notices.isEmpty());
+    EXPECT_FALSE(ctl.busy());
+    wait(ctl.payNow({{{u"cash"_s, 200}}, false}));
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_EQ(completed[0].value(u"change"_s).toDouble(), 80);
+    EXPECT_TRUE(ctl.busy()); // until the dialog closes
+    ctl.saleDialogClosed();
+    EXPECT_FALSE(ctl.busy());
+    EXPECT_EQ(cartProvider().itemCount(), 0);
+
+    // The one-page summary: two decimals, no sign, on the paper the dialog gave.
+    wait(ctl.printReceiptNow(completed[0]));
+    ASSERT_EQ(platform->printer->jobs.size(), 1);
+    EXPECT_TRUE(platform->printer->jobs[0].pdf.startsWith("%PDF"));
+    const auto rows = FastBillingController::receiptRows(
+        {{u"total"_s, 1500}, {u"tendered"_s, 1500.5}, {u"change"_s, 0.5}});
+    EXPECT_EQ(rows, (QList<QPair<QString, QString>>{{u"Total"_s, u"1500.00"_s}, {u"Tendered"_s, u"1500.50"_s},
+                        {u"Change"_s, u"0.50"_s}}));
+}
+
+// --- payment dialog -----------------------------------------------------------------
+
+TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
+{
+    PaymentDialogController d;
+    d.setTotal(500);
+    EXPECT_EQ(d.legs().at(0).toMap().value(u"amountText"_s).toString(), u"500.00"_s);
+    EXPECT_TRUE(d.canConfirm());
+    EXPECT_EQ(d.change(), 0);
+    EXPECT_FALSE(d.showShort());
+    EXPECT_EQ(d.result(), (QVariantList{QVariantMap{{u"method"_s, u"cash"_s}, {u"amount"_s, 500.0}}}));
+    EXPECT_FALSE(d.keepExcess());
+
+    d.setTotal(123.45);
+    EXPECT_EQ(d.legs().at(0).toMap().value(u"amountText"_s).toString(), u"123.45"_s);
+    EXPECT_FALSE(d.showShort());
+    EXPECT_EQ(d.result().at(0).toMap().value(u"amount"_s).toDouble(), 123.45);
+
+    d.setTotal(500);
+    d.setAmountText(0, u"300"_s);
+    d.addLeg();
+    d.setMethod(1, u"bkash"_s);
+    d.setAmountText(1, u"250"_s);
+    EXPECT_EQ(d.change(), 50);
+    EXPECT_EQ(d.changeText(), u"50"_s);
+    d.setKeepExcess(true);
+    EXPECT_EQ(d.result().size(), 2);
+    EXPECT_TRUE(d.keepExcess());
+    d.addLeg(); // empty: left out
+    EXPECT_EQ(d.result().size(), 2);
+    d.removeLeg(2);
+    d.removeLeg(1);
+    d.removeLeg(0); // the only leg stays
+    EXPECT_EQ(d.legs().size(), 1);
+    EXPECT_TRUE(d.showShort());
+    EXPECT_EQ(d.shortText(), u"200"_s);
+    for (const QString& text : {u""_s, u"abc"_s, u"-5"_s}) {
+        d.setAmountText(0, text);
+        EXPECT_FALSE(d.canConfirm()) << qPrintable(text);
+    }
+    d.setTotal(100);
+    d.setAmountText(0, u"99.995"_s);
+    EXPECT_FALSE(d.showShort()); // 0.005 short is no shortfall
+}
+
+// --- held carts ---------------------------------------------------------------------
+
+TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
+{
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    const qint64 salt = productRow(u"Salt"_s, 40);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 2; }));
+    QStringList errors;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString& kind) {
+        if (kind == u"error"_s)
+            errors << text;
+    });
+    CartNotifier& cart = cartProvider();
+    ctl.addProduct(tea);
+    cart.updateUnitPrice(tea, 95);
+    cart.setDiscount(50);
+    platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(9, 5)));
+    ctl.hold();
+    EXPECT_EQ(cart.itemCount(), 0);
+    ctl.addProduct(salt);
+    platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(9, 40)));
+    ctl.hold();
+    EXPECT_EQ(ctl.heldCount(), 2);
+    const QVariantList held = ctl.heldSales();
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_TRUE(held[0].toMap().value(u"subtitle"_s).toString().contains(u"09:05"_s));
+    EXPECT_TRUE(held[1].toMap().value(u"subtitle"_s).toString().contains(u"09:40"_s));
+
+    sql(u"UPDATE products SET name = 'Green tea', sale_price = 100 WHERE id = ?"_s, {tea});
+    ASSERT_TRUE(spinUntil([&] { return ctl.grid()->productById(tea)->name == u"Green tea"_s; }));
+    ctl.addProduct(salt); // replaced by the recall, not held
+    ctl.recall(held[0].toMap().value(u"key"_s).toString());
+    ASSERT_EQ(cart.itemCount(), 1);
+    EXPECT_EQ(cart.state().items()[0].name, u"Green tea"_s);
+    EXPECT_EQ(cart.state().items()[0].unitPrice, 95);
+    EXPECT_EQ(cart.discount(), 50);
+    EXPECT_EQ(ctl.heldCount(), 1);
+
+    // Another company's scope sees none of these; back in this one they are there.
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"other-shop"_s}; });
+    EXPECT_TRUE(HeldCartsStore::load().carts.empty());
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"shop"_s}; });
+    EXPECT_EQ(HeldCartsStore::load().carts.size(), 1u);
+
+    // A bad element is skipped and reported; a value that is no list stops holding, loudly.
+    QJsonArray stored = QJsonDocument::fromJson(platform->preferences->getString(HeldCartsStore::storeKey())->toUtf8()).array();
+    stored.append(7);
+    stored.append(QJsonObject{{u"key"_s, 3}});
+    platform->preferences->setString(HeldCartsStore::storeKey(), QString::fromUtf8(QJsonDocument(stored).toJson()));
+    EXPECT_EQ(ctl.heldSales().size(), 1);
+    EXPECT_EQ(errors.size(), 1);
+    platform->preferences->setString(HeldCartsStore::storeKey(), u"{\"not\": \"a list\"}"_s);
+    const int lines = cart.itemCount();
+    ctl.hold();
+    EXPECT_EQ(cart.itemCount(), lines);
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(ctl.heldCount(), 0);
+    platform->preferences->failWrites = true;
+    platform->preferences->remove(HeldCartsStore::storeKey());
+    platform->preferences->failWrites = false;
+    platform->preferences->remove(HeldCartsStore::storeKey());
+    platform->preferences->failWrites = true;
+    ctl.hold();
+    EXPECT_EQ(cart.itemCount(), lines);
+    EXPECT_EQ(errors.size(), 3);
+    platform->preferences->failWrites = false;
+
+    // A reset of the database wipes the scope's held sales.
+    ctl.hold();
+    EXPECT_EQ(HeldCartsStore::load().carts.size(), 1u);
+    keepCartPricingLoaded(*database);
+    wait(database->resetForLogin());
+    EXPECT_TRUE(HeldCartsStore::load().carts.empty());
+}
+
+// --- counter returns ----------------------------------------------------------------
+
+TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
+{
+    standIn.seedRecord("/accounting/contacts", "cus-1", QJsonObject{{u"name"_s, u"Karim"_s}});
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}, {u"vatRate"_s, 15}},
+        QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    standIn.seedRecord("/accounting/invoices", "inv-2",
+        QJsonObject{{u"invoiceNumber"_s, u"POS-8"_s}, {u"contactId"_s, u"cus-1"_s}, {u"items"_s, items}});
+
+    PosReturnsController ctl;
+    wait(ctl.lookupNow(u"  "_s));
+    EXPECT_TRUE(server.requests().empty());
+    wait(ctl.lookupNow(u" POS-7 "_s));
+    ASSERT_TRUE(ctl.hasSale());
+    EXPECT_FALSE(ctl.saleHasContact());
+    ctl.setRefundMode(u"credit"_s);
+    EXPECT_EQ(ctl.refundMode(), u"cash"_s);
+    for (const auto& [text, stored] : std::vector<std::pair<QString, double>>{{u"5"_s, 3}, {u"-1"_s, 0}, {u"abc"_s, 0}, {u"1"_s, 1}}) {
+        ctl.setReturnQuantity(1, text);
+        EXPECT_EQ(ctl.storedQuantity(1), stored) << qPrintable(text);
+    }
+    ctl.setReturnQuantity(0, u"2"_s);
+    EXPECT_DOUBLE_EQ(ctl.refundTotal(), 280);
+
+    // Credit for a sale with a contact; a later sale without one goes back to cash.
+    wait(ctl.lookupNow(u"POS-8"_s));
+    EXPECT_EQ(ctl.heading(), u"Karim"_s);
+    ctl.setRefundMode(u"credit"_s);
+    EXPECT_EQ(ctl.refundMode(), u"credit"_s);
+    ctl.setReturnQuantity(0, u"1"_s);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    wait(ctl.submitNow(u"  "_s));
+    EXPECT_TRUE(ctl.hasSale()); // kept for the retry
+    wait(ctl.submitNow(u""_s));
+    EXPECT_FALSE(ctl.hasSale());
+    EXPECT_EQ(ctl.clearedCount(), 1);
+    const auto posted = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(posted.size(), 2u);
+    const QJsonObject body = posted[1].json().object();
+    EXPECT_EQ(posted[0].json().object().value(u"clientRequestId"_s), body.value(u"clientRequestId"_s));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    EXPECT_EQ(body.value(u"originalInvoiceNumber"_s).toString(), u"POS-8"_s);
+    EXPECT_EQ(body.value(u"refundMode"_s).toString(), u"credit"_s);
+    EXPECT_FALSE(body.contains(u"note"_s));
+    EXPECT_EQ(body.value(u"items"_s).toArray().size(), 1);
+
+    wait(ctl.lookupNow(u"POS-7"_s));
+    EXPECT_EQ(ctl.refundMode(), u"cash"_s);
+    wait(ctl.lookupNow(u"NOPE"_s));
+    EXPECT_FALSE(ctl.hasSale());
+}
+
+// --- Z reports ----------------------------------------------------------------------
+
+class PosZReportTest : public PosTest {
+protected:
+    void invoice(const QString& number, double total, double paid, const QDateTime& at, const QString& currency = u"BDT"_s,
+        double rate = 1)
+    {
+        sql(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, paid_amount, status, currency, exchange_rate, "
+            "created_at) VALUES (?, ?, ?, ?, 'paid', ?, ?, ?)"_s,
+            {number, total, total, paid, currency, rate, at.toSecsSinceEpoch()});
+    }
+    void offlineDay()
+    {
+        platform->clock->set(QDateTime(QDate(2026, 12, 16), QTime(15, 0)));
+        invoice(u"L-1"_s, 100, 100, QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
+        invoice(u"L-2"_s, 10, 5, QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59)), u"USD"_s, 110);
+        invoice(u"L-0"_s, 999, 999, QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
+        standIn.inject({"GET", "/sales/pos/z-report", 503, QJsonObject{}, 0, false, 5});
+        ZReportController ctl;
+        ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.invoiceCount() == 2; }));
+        EXPECT_TRUE(ctl.offline());
+        EXPECT_DOUBLE_EQ(ctl.figures().totalSales, 1200);
+        EXPECT_DOUBLE_EQ(ctl.figures().totalPaid, 650);
+        ASSERT_EQ(ctl.figures().lines.size(), 2u);
+        EXPECT_EQ(ctl.figures().lines[0].invoiceNumber, u"L-2"_s);
+        EXPECT_EQ(ctl.figures().lines[0].customer, u"—"_s);
+        EXPECT_DOUBLE_EQ(ctl.figures().lines[0].total, 1100);
+        const QVariantMap doc = ctl.document();
+        EXPECT_TRUE(doc.value(u"subtitle"_s).toString().startsWith(u"2026-12-16 · "_s));
+        EXPECT_EQ(doc.value(u"rows"_s).toList().size(), 2);
+    }
+};
+
+TEST_F(PosZReportTest, DoubleWrappedAndPlainAnswersGiveTheSameFigures)
+{
+    const QJsonObject report = parsed(R"({"invoiceCount":2,"totalSales":"500","totalPaid":450,
+        "paymentBreakdown":{"cash":"300","bank_transfer":150,"voucher":50},"rows":[{"invoiceNumber":"A","totalAmount":100,"paidAmount":99.995}]})");
+    server.on("GET", "/api/sales/pos/z-report",
+        std::vector<ScriptedResponse>{ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"data"_s, report}}}}),
+            ScriptedResponse::json(QJsonObject{{u"data"_s, report}})});
+    ZReportController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    const double first = ctl.figures().totalSales;
+    ctl.load();
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_EQ(first, 500);
+    EXPECT_EQ(ctl.figures().totalSales, 500);
+    EXPECT_FALSE(ctl.offline());
+    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"dueText"_s).toString(), QString());
+    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"title"_s).toString(), u"A · Walk-in"_s);
+    QStringList labels;
+    for (const QVariant& v : ctl.breakdown())
+        labels << v.toMap().value(u"label"_s).toString();
+    EXPECT_TRUE(labels.contains(u"voucher"_s));
+    EXPECT_FALSE(labels.contains(u"bank_transfer"_s));
+}
+
+TEST_F(PosZReportTest, OfflineItSumsTheDaysLocalInvoicesInTaka)
+{
+    offlineDay();
+}
+
+TEST_F(PosZReportTest, OfflineUnderAnotherZone)
+{
+    ScopedTimeZone zone("America/New_York");
+    offlineDay();
+}
+
+TEST_F(PosZReportTest, AnAnswerOlderThanTheLatestLoadIsDropped)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    platform->clock->set(QDateTime::currentDateTime());
+    standIn.seedRecord("/accounting/invoices", "i-1",
+        QJsonObject{{u"invoiceNumber"_s, u"T"_s}, {u"totalAmount"_s, 10}, {u"invoiceDate"_s, today + u"T10:00:00"_s}});
+    for (const char* id : {"i-2", "i-3"})
+        standIn.seedRecord("/accounting/invoices", id,
+            QJsonObject{{u"invoiceNumber"_s, u"Y"_s}, {u"totalAmount"_s, 20}, {u"invoiceDate"_s, yesterday + u"T10:00:00"_s}});
+    standIn.inject({"GET", "/sales/pos/z-report", 0, {}, 400, false, 1});
+    ZReportController ctl;
+    ctl.pickDay(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+    ASSERT_TRUE(spinUntil([&] { return server.count("GET", "/api/sales/pos/z-report") == 2 && !ctl.loading(); }));
+    spinFor(600);
+    EXPECT_EQ(ctl.invoiceCount(), 2);
+    EXPECT_DOUBLE_EQ(ctl.figures().totalSales, 40);
+
+    // The counter's report is fetched at each opening, never kept from an earlier one.
+    CounterZReportController first;
+    ASSERT_TRUE(spinUntil([&] { return !first.loading(); }));
+    EXPECT_EQ(first.countText(), u"1"_s);
+    standIn.seedRecord("/accounting/invoices", "i-4",
+        QJsonObject{{u"invoiceNumber"_s, u"T2"_s}, {u"totalAmount"_s, 5}, {u"invoiceDate"_s, today + u"T11:00:00"_s}});
+    CounterZReportController second;
+    ASSERT_TRUE(spinUntil([&] { return !second.loading(); }));
+    EXPECT_EQ(second.countText(), u"2"_s);
+    standIn.inject({"GET", "/sales/pos/z-report", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 3});
+    DbEpoch::advance();
+    ASSERT_TRUE(spinUntil([&] { return !first.loading(); }));
+    EXPECT_FALSE(first.report());
+    EXPECT_FALSE(first.loadError().isEmpty());
+}
+
+// --- sales report -------------------------------------------------------------------
+
+TEST(PosSalesReport, PeriodsStartAtLocalMidnightsAndDraftsCountNowhere)
+{
+    const auto inv = [](const QString& status, const QDateTime& at, double total, double paid, const QString& currency = u"BDT"_s,
+                         double rate = 1) {
+        Invoice i;
+        i.invoiceNumber = status;
+        i.status = status;
+        i.createdAt = at;
+        i.grandTotal = total;
+        i.paidAmount = paid;
+        i.currency = currency;
+        i.exchangeRate = rate;
+        return i;
+    };
+    const QDate today(2026, 3, 15);
+    const std::vector<Invoice> all{inv(u"Paid"_s, QDateTime(today, QTime(0, 0)), 100, 100),
+        inv(u"partial"_s, QDateTime(today.addDays(-1), QTime(23, 59, 59)), 200, 50),
+        inv(u"pending"_s, QDateTime(QDate(2026, 3, 1), QTime(0, 0)), 10, 0, u"USD"_s, 110),
+        inv(u"returned"_s, QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)), 40, 0),
+        inv(u"draft"_s, QDateTime(today, QTime(9, 0)), 1000, 0), inv(u"VOIDED"_s, QDateTime(today, QTime(9, 0)), 1000, 0),
+        inv(u"paid"_s, QDateTime(today.addDays(3), QTime(9, 0)), 1, 1)};
+    const QDateTime now(today, QTime(10, 0));
+    struct Case {
+        const char* period;
+        int rows;
+        double sales;
+        int paid, pending, partial;
+    };
+    for (const Case c : {Case{"today", 2, 101, 2, 0, 0}, Case{"month", 4, 1401, 2, 1, 1}, Case{"all", 5, 1441, 2, 1, 1}}) {
+        const auto f = SalesReportFigures::of(all, QString::fromLatin1(c.period), now);
+        EXPECT_EQ(int(f.rows.size()), c.rows) << c.period;
+        EXPECT_DOUBLE_EQ(f.totalSales, c.sales) << c.period;
+        EXPECT_EQ(f.paidCount, c.paid) << c.period;
+        EXPECT_EQ(f.pendingCount, c.pending) << c.period;
+        EXPECT_EQ(f.partialCount, c.partial) << c.period;
+        EXPECT_EQ(f.document(QString::fromLatin1(c.period)).rows.size(), c.rows);
+        EXPECT_EQ(f.document(QString::fromLatin1(c.period)).summary.size(), 4);
+    }
+    // On the first of the month yesterday is last month.
+    EXPECT_EQ(SalesReportFigures::of(all, u"month"_s, QDateTime(QDate(2026, 3, 1), QTime(8, 0))).rows.size(), 4u);
+    EXPECT_EQ(SalesReportFigures::of({inv(u"paid"_s, QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)), 1, 1)}, u"month"_s,
+                  QDateTime(QDate(2026, 3, 1), QTime(8, 0)))
+                  .rows.size(),
+        0u);
+    EXPECT_EQ(SalesReportFigures::statusTone(u"Paid"_s), u"success"_s);
+    EXPECT_EQ(SalesReportFigures::statusTone(u"returned"_s), u"warning"_s);
+    const ReportDoc empty = SalesReportFigures::of({}, u"today"_s, now).document(u"today"_s);
+    EXPECT_TRUE(empty.rows.isEmpty());
+    EXPECT_EQ(empty.summary.size(), 4);
+}
+
+} // namespace pos_counter_test
+} // namespace brovan::test
