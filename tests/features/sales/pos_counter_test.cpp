@@ -198,10 +198,7 @@ TEST_F(PosTest, AnAnswerLostAfterTheCommitIsSettledByPayingAgain)
     CartNotifier& cart = cartProvider();
     cart.addProduct(product(1, u"Tea"_s, 120, u"prd-1"_s));
     cart.addProduct(product(2, u"Biscuit"_s, 35.5));
-    const auto byId = [](qint64 id) -> const Product* {
-        static const Product tea = product(1, u"Tea"_s, 120, u"prd-1"_s);
-        return id == 1 ? &tea : nullptr;
-    };
+    const auto byId = [](qint64 id) { return id == 1 ? std::optional<QString>(u"prd-1"_s) : std::nullopt; };
     const FastBillingRequest request = CounterCheckout::requestFor(cart.state(), byId, {{{u"cash"_s, 200}}, false});
     standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
     EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request)), ApiError);
@@ -227,7 +224,7 @@ TEST_F(PosTest, AnAnswerLostAfterTheCommitIsSettledByPayingAgain)
 TEST_F(PosTest, AChangedCartSendsANewIdAndNothingChangesTheCartDuringACheckout)
 {
     CartNotifier& cart = cartProvider();
-    const auto none = [](qint64) -> const Product* { return nullptr; };
+    const auto none = [](qint64) { return std::optional<QString>(); };
     cart.addProduct(product(1, u"Tea"_s, 100));
     standIn.inject({"POST", "/sales/fast-billing", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
     EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,

@@ -7,7 +7,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::CounterCheckout {
 
-FastBillingRequest requestFor(const CartState& cart, const std::function<const Product*(qint64)>& productOf,
+FastBillingRequest requestFor(const CartState& cart, const std::function<std::optional<QString>(qint64)>& serverIdOf,
     const CounterTender& tender)
 {
     FastBillingRequest r;
@@ -15,8 +15,8 @@ FastBillingRequest requestFor(const CartState& cart, const std::function<const P
         r.customerId = customer->remoteId;
     for (const InvoiceItemData& line : cart.items()) {
         FastBillingItem item;
-        if (const Product* p = productOf(line.productId); p && p->remoteId && !p->remoteId->isEmpty())
-            item.productId = p->remoteId;
+        if (const auto id = serverIdOf(line.productId); id && !id->isEmpty())
+            item.productId = id;
         item.description = line.name;
         item.quantity = line.quantity;
         item.unitPrice = line.unitPrice;

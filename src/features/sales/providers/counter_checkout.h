@@ -24,7 +24,7 @@ namespace CounterCheckout {
 // The sale request for the cart as it stands: the customer's server id (none for a
 // walk-in or a customer the server does not know yet), one line per cart line with its
 // product's server id when the product has one, both discounts together when above 0.
-FastBillingRequest requestFor(const CartState& cart, const std::function<const Product*(qint64)>& productOf,
+FastBillingRequest requestFor(const CartState& cart, const std::function<std::optional<QString>(qint64)>& serverIdOf,
     const CounterTender& tender);
 // What makes two attempts the same sale: the customer, the lines and the discount. The
 // tender is left out: a retry after a lost answer may be paid in other legs, and must

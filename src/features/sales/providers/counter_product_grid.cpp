@@ -21,7 +21,7 @@ QHash<int, QByteArray> CounterProductGrid::roleNames() const
         {CartQtyRole, "cartQty"}};
 }
 
-double CounterProductGrid::shownPrice(const Product& p) const
+double CounterProductGrid::shownPrice(const CounterProduct& p) const
 {
     return m_wholesale && p.wholesalePrice > 0 ? p.wholesalePrice : p.salePrice;
 }
@@ -30,7 +30,7 @@ QVariant CounterProductGrid::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_rows.size()) || !m_products)
         return {};
-    const Product& p = (*m_products)[size_t(m_rows[size_t(index.row())])];
+    const CounterProduct& p = (*m_products)[size_t(m_rows[size_t(index.row())])];
     switch (role) {
     case LocalIdRole:
         return p.id;
@@ -49,7 +49,7 @@ QVariant CounterProductGrid::data(const QModelIndex& index, int role) const
     }
 }
 
-void CounterProductGrid::setProducts(const std::vector<Product>* products)
+void CounterProductGrid::setProducts(const std::vector<CounterProduct>* products)
 {
     m_products = products;
     m_folded.clear();
@@ -121,41 +121,41 @@ void CounterProductGrid::setCartQuantities(QHash<qint64, double> quantities)
         emit dataChanged(index(0), index(int(m_rows.size()) - 1), {InCartRole, CartQtyRole});
 }
 
-const Product* CounterProductGrid::productById(qint64 localId) const
+const CounterProduct* CounterProductGrid::productById(qint64 localId) const
 {
     const auto it = m_byId.constFind(localId);
     return it == m_byId.constEnd() || !m_products ? nullptr : &(*m_products)[size_t(*it)];
 }
 
-const Product* CounterProductGrid::productAt(int row) const
+const CounterProduct* CounterProductGrid::productAt(int row) const
 {
     if (!m_products || row < 0 || row >= int(m_rows.size()))
         return nullptr;
     return &(*m_products)[size_t(m_rows[size_t(row)])];
 }
 
-const Product* CounterProductGrid::byCode(const QString& code) const
+const CounterProduct* CounterProductGrid::byCode(const QString& code) const
 {
     if (!m_products || code.isEmpty())
         return nullptr;
-    for (const Product& p : *m_products)
-        if (p.isActive && ((p.barcode && *p.barcode == code) || (p.sku && *p.sku == code)))
+    for (const CounterProduct& p : *m_products)
+        if (((p.barcode && *p.barcode == code) || (p.sku && *p.sku == code)))
             return &p;
     return nullptr;
 }
 
-std::vector<const Product*> CounterProductGrid::matchesFor(const QString& text) const
+std::vector<const CounterProduct*> CounterProductGrid::matchesFor(const QString& text) const
 {
-    std::vector<const Product*> out;
+    std::vector<const CounterProduct*> out;
     if (!m_products)
         return out;
-    if (const Product* exact = byCode(text)) {
+    if (const CounterProduct* exact = byCode(text)) {
         out.push_back(exact);
         return out;
     }
     const QString folded = text.toLower();
     for (size_t i = 0; i < m_products->size(); ++i)
-        if ((*m_products)[i].isActive && m_folded[i].contains(folded))
+        if (m_folded[i].contains(folded))
             out.push_back(&(*m_products)[i]);
     return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/generated/catalogue.g.h"
+#include "features/sales/data/counter_products.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -35,21 +35,21 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // A new list from the stream; the text filter applies to it at once.
-    void setProducts(const std::vector<Product>* products);
+    void setProducts(const std::vector<CounterProduct>* products);
     void setFilter(const QString& text);
     void setWholesale(bool on);
     // Product id → quantity in the cart.
     void setCartQuantities(QHash<qint64, double> quantities);
 
-    const Product* productById(qint64 localId) const;
-    const Product* productAt(int row) const;
+    const CounterProduct* productById(qint64 localId) const;
+    const CounterProduct* productAt(int row) const;
     // Enter in the search box: the first product whose barcode or SKU is the text
     // exactly, else every product whose name contains it (letter case aside).
-    std::vector<const Product*> matchesFor(const QString& text) const;
+    std::vector<const CounterProduct*> matchesFor(const QString& text) const;
     // A scanned code: the first product whose barcode or SKU is the code exactly.
-    const Product* byCode(const QString& code) const;
+    const CounterProduct* byCode(const QString& code) const;
 
-    double shownPrice(const Product& p) const;
+    double shownPrice(const CounterProduct& p) const;
 
 signals:
     void countChanged();
@@ -57,7 +57,7 @@ signals:
 private:
     void refilter(bool narrowOnly);
 
-    const std::vector<Product>* m_products = nullptr;
+    const std::vector<CounterProduct>* m_products = nullptr;
     std::vector<QString> m_folded; // lower-cased names, one per product
     QHash<qint64, int> m_byId; // local id → index into the products
     std::vector<int> m_rows; // indexes of the products shown

@@ -1,6 +1,8 @@
 #include "features/sales/providers/fast_billing_controller.h"
 
+#include "core/database/database_provider.h"
 #include "core/network/api_error.h"
+#include "features/sales/data/counter_products.h"
 #include "core/utils/fmt.h"
 #include "platform/platform.h"
 
@@ -40,23 +42,22 @@ QString failureText(std::exception_ptr error)
 FastBillingController::FastBillingController(QObject* parent) : FormController(parent)
 {
     CartNotifier& cart = cartProvider();
-    connect(&m_products, &ActiveProductsWatch::changed, this, &FastBillingController::productsDelivered);
-    connect(&m_products, &ActiveProductsWatch::stateChanged, this, &FastBillingController::productsStateChanged);
+    retryProducts();
     connect(&cart, &CartNotifier::changed, this, &FastBillingController::cartMoved);
     connect(&cart, &CartNotifier::checkoutRunningChanged, this, &FastBillingController::cartChanged);
     m_contacts = new LiveContacts(ContactRepository::forCurrentDatabase(), [](const std::vector<Customer>&) { }, this);
     m_settings = settingsStreamProvider();
     if (m_settings)
         connect(m_settings, &LiveQueryBase::changed, this, &FastBillingController::cartMoved);
-    if (m_products.hasList())
-        productsDelivered();
     cartMoved();
     refreshHeldCount();
 }
 
 void FastBillingController::productsDelivered()
 {
-    m_grid.setProducts(&m_products.products());
+    m_loading = false;
+    m_error.clear();
+    m_grid.setProducts(&m_live->value());
     emit productsStateChanged();
 }
 
@@ -72,7 +73,18 @@ void FastBillingController::cartMoved()
 
 void FastBillingController::retryProducts()
 {
-    m_products.restart();
+    m_grid.setProducts(nullptr);
+    delete m_live;
+    m_loading = true;
+    m_error.clear();
+    m_live = watchCounterProducts(databaseProvider(), this);
+    connect(m_live, &LiveQueryBase::changed, this, &FastBillingController::productsDelivered);
+    connect(m_live, &LiveQueryBase::errorChanged, this, [this] {
+        m_loading = false;
+        m_error = m_live->error();
+        emit productsStateChanged();
+    });
+    emit productsStateChanged();
 }
 
 void FastBillingController::setSearchText(const QString& text)
@@ -136,7 +148,7 @@ bool FastBillingController::submitSearch()
         return false;
     const auto matches = m_grid.matchesFor(text);
     if (matches.size() == 1) {
-        cartProvider().addProduct(*matches.front());
+        cartProvider().addProduct(matches.front()->toProduct());
         setSearchText(QString());
         return true;
     }
@@ -149,16 +161,16 @@ void FastBillingController::scanned(const QString& code)
 {
     if (code.isEmpty() || refuseWhileLocked())
         return;
-    if (const Product* p = m_grid.byCode(code))
-        cartProvider().addProduct(*p);
+    if (const CounterProduct* p = m_grid.byCode(code))
+        cartProvider().addProduct(p->toProduct());
     else
         showInfo(t(u"auto.no_product_found_for_barcode"_s));
 }
 
 void FastBillingController::addProduct(qint64 localId)
 {
-    if (const Product* p = m_grid.productById(localId); p && !refuseWhileLocked())
-        cartProvider().addProduct(*p);
+    if (const CounterProduct* p = m_grid.productById(localId); p && !refuseWhileLocked())
+        cartProvider().addProduct(p->toProduct());
 }
 
 void FastBillingController::increase(qint64 productId)
@@ -329,8 +341,8 @@ void FastBillingController::recall(const QString& key)
         if (const Customer* c = contactById(*held->customerId))
             cart.setCustomer(*c);
     for (const HeldCart::Item& item : held->items)
-        if (const Product* p = m_grid.productById(item.productId); p && p->isActive)
-            cart.addItemWithDetails(*p, item.qty, item.price);
+        if (const CounterProduct* p = m_grid.productById(item.productId))
+            cart.addItemWithDetails(p->toProduct(), item.qty, item.price);
     if (held->discount > 0)
         cart.setDiscount(held->discount);
     try {
@@ -373,7 +385,12 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
         co_return;
     setBusy(true);
     const FastBillingRequest request = CounterCheckout::requestFor(
-        cart->state(), [this](qint64 id) { return m_grid.productById(id); }, tender);
+        cart->state(),
+        [this](qint64 id) {
+            const CounterProduct* p = m_grid.productById(id);
+            return p ? p->remoteId : std::nullopt;
+        },
+        tender);
     QPointer guard{this};
     std::exception_ptr failure;
     FastBillingResult result;

@@ -3,11 +3,11 @@
 #include "core/database/app_settings_stream.h"
 #include "core/ui/form_controller.h"
 #include "features/contacts/providers/live_contacts.h"
-#include "features/inventory/providers/active_products_watch.h"
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/providers/counter_checkout.h"
 #include "features/sales/providers/counter_product_grid.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -38,8 +38,8 @@ public:
     explicit FastBillingController(QObject* parent = nullptr);
 
     CounterProductGrid* grid() { return &m_grid; }
-    bool loading() const { return m_products.loading(); }
-    QString loadError() const { return m_products.error(); }
+    bool loading() const { return m_loading; }
+    QString loadError() const { return m_error; }
     QString searchText() const { return m_search; }
     void setSearchText(const QString& text);
     QVariantList lines() const;
@@ -112,7 +112,9 @@ private:
     const Customer* contactById(qint64 localId) const;
     bool refuseWhileLocked();
 
-    ActiveProductsWatch m_products;
+    LiveQuery<std::vector<CounterProduct>>* m_live = nullptr;
+    bool m_loading = true;
+    QString m_error;
     CounterProductGrid m_grid;
     LiveContacts* m_contacts = nullptr;
     QPointer<AppSettingsStream> m_settings;
