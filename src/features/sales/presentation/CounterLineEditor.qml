@@ -31,6 +31,7 @@ AppDialog {
             color: AppColors.foreground
         }
         TextField {
+            font.pixelSize: AppTheme.fieldSize
             id: qty
             objectName: "lineQty"
             Layout.fillWidth: true
@@ -44,6 +45,7 @@ AppDialog {
             Keys.onEnterPressed: root.save()
         }
         TextField {
+            font.pixelSize: AppTheme.fieldSize
             id: price
             objectName: "linePrice"
             Layout.fillWidth: true
@@ -66,8 +68,9 @@ AppDialog {
             RowLayout {
                 anchors.fill: parent
                 anchors.margins: 10
-                Text { Layout.fillWidth: true; text: qsTr("auto.line_total"); color: AppColors.mutedForeground }
+                Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; text: qsTr("auto.line_total"); color: AppColors.mutedForeground }
                 Text {
+                    font.pixelSize: AppTheme.bodySize
                     text: root.controller ? root.controller.lineTotalText(qty.text, price.text) : ""
                     font.bold: true
                     color: AppColors.foreground

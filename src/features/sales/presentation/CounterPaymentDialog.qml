@@ -65,6 +65,7 @@ AppDialog {
                 Layout.rightMargin: 20
                 spacing: 8
                 ComboBox {
+                    font.pixelSize: AppTheme.fieldSize
                     Layout.fillWidth: true
                     Layout.preferredWidth: 2
                     model: PaymentMethods.codes
@@ -78,6 +79,7 @@ AppDialog {
                     onActivated: (i) => pay.setMethod(legRow.index, PaymentMethods.codes[i])
                 }
                 TextField {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "legAmount" + legRow.index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -87,6 +89,7 @@ AppDialog {
                     onTextEdited: pay.setAmountText(legRow.index, text)
                     onActiveFocusChanged: if (activeFocus) selectAll()
                     Text {
+                        font.pixelSize: AppTheme.bodySize
                         text: "৳"
                         anchors.left: parent.left
                         anchors.leftMargin: 10

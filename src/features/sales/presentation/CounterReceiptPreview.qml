@@ -24,6 +24,7 @@ AppDialog {
             color: AppColors.foreground
         }
         Text {
+            font.pixelSize: AppTheme.bodySize
             Layout.leftMargin: 20
             text: root.sale.invoiceNumber
             font.bold: true

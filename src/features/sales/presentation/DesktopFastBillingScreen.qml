@@ -144,6 +144,7 @@ Page {
                 Layout.fillWidth: true
                 spacing: 8
                 TextField {
+                    font.pixelSize: AppTheme.fieldSize
                     id: search
                     objectName: "counterSearch"
                     Layout.fillWidth: true

@@ -61,6 +61,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 8
                     TextField {
+                        font.pixelSize: AppTheme.fieldSize
                         id: number
                         objectName: "returnInvoiceNumber"
                         Layout.fillWidth: true
@@ -107,6 +108,7 @@ Page {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     Text {
+                                        font.pixelSize: AppTheme.bodySize
                                         Layout.fillWidth: true
                                         text: itemCard.modelData.description
                                         elide: Text.ElideRight
@@ -120,6 +122,7 @@ Page {
                                     }
                                 }
                                 TextField {
+                                    font.pixelSize: AppTheme.fieldSize
                                     Layout.preferredWidth: 130
                                     placeholderText: qsTr("auto.return_qty")
                                     text: itemCard.modelData.qtyText
@@ -136,6 +139,7 @@ Page {
                             Layout.fillWidth: true
                             Text { text: qsTr("auto.refund_method"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                             ComboBox {
+                                font.pixelSize: AppTheme.fieldSize
                                 Layout.fillWidth: true
                                 model: PaymentMethods.codes
                                 displayText: PaymentMethods.label(ctl.refundMethod)
@@ -168,6 +172,7 @@ Page {
                         }
                     }
                     TextField {
+                        font.pixelSize: AppTheme.fieldSize
                         id: note
                         Layout.fillWidth: true
                         placeholderText: qsTr("auto.note_optional")
@@ -181,7 +186,7 @@ Page {
                         RowLayout {
                             anchors.fill: parent
                             anchors.margins: 14
-                            Text { Layout.fillWidth: true; text: qsTr("auto.refund_total"); font.bold: true; color: AppColors.foreground }
+                            Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; text: qsTr("auto.refund_total"); font.bold: true; color: AppColors.foreground }
                             Text {
                                 objectName: "refundTotal"
                                 text: Fmt.money(ctl.refundTotal)

@@ -52,6 +52,7 @@ Page {
 
     BusyIndicator { anchors.centerIn: parent; visible: ctl.loading; running: visible }
     Text {
+        font.pixelSize: AppTheme.bodySize
         anchors.centerIn: parent
         visible: !ctl.loading && ctl.loadError.length > 0
         text: ctl.loadError
@@ -61,6 +62,7 @@ Page {
         wrapMode: Text.Wrap
     }
     Text {
+        font.pixelSize: AppTheme.bodySize
         anchors.centerIn: parent
         visible: !ctl.loading && ctl.loadError.length === 0 && ctl.empty
         text: qsTr("auto.no_sales_this_day")
@@ -106,7 +108,7 @@ Page {
                         Column {
                             required property var modelData
                             Text { text: modelData.method; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
-                            Text { text: modelData.amountText; font.bold: true; color: AppColors.foreground }
+                            Text { font.pixelSize: AppTheme.bodySize; text: modelData.amountText; font.bold: true; color: AppColors.foreground }
                         }
                     }
                 }
@@ -132,10 +134,10 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 0
-                                Text { text: modelData.invoiceNumber; font.bold: true; color: AppColors.foreground }
+                                Text { font.pixelSize: AppTheme.bodySize; text: modelData.invoiceNumber; font.bold: true; color: AppColors.foreground }
                                 Text { text: modelData.customerName; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                             }
-                            Text { text: modelData.totalText; color: AppColors.foreground }
+                            Text { font.pixelSize: AppTheme.bodySize; text: modelData.totalText; color: AppColors.foreground }
                         }
                     }
                 }

@@ -24,6 +24,7 @@ AppDialog {
             color: AppColors.foreground
         }
         Text {
+            font.pixelSize: AppTheme.bodySize
             Layout.leftMargin: 20
             visible: root.rows.length === 0
             text: qsTr("auto.no_held_sales")
@@ -46,6 +47,7 @@ AppDialog {
                         Layout.fillWidth: true
                         spacing: 0
                         Text {
+                            font.pixelSize: AppTheme.bodySize
                             Layout.fillWidth: true
                             text: heldRow.modelData.title
                             elide: Text.ElideRight

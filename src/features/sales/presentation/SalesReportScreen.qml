@@ -55,6 +55,7 @@ Page {
                     running: visible
                 }
                 Text {
+                    font.pixelSize: AppTheme.bodySize
                     Layout.alignment: Qt.AlignHCenter
                     visible: !ctl.loading && ctl.loadError.length > 0
                     text: "Error: " + ctl.loadError
@@ -134,8 +135,8 @@ Page {
                                     required property var modelData
                                     spacing: 6
                                     Rectangle { width: 10; height: 10; radius: 5; color: modelData.tone; anchors.verticalCenter: parent.verticalCenter }
-                                    Text { text: modelData.label; color: AppColors.foreground }
-                                    Text { text: Fmt.count(modelData.count); font.bold: true; color: AppColors.foreground }
+                                    Text { font.pixelSize: AppTheme.bodySize; text: modelData.label; color: AppColors.foreground }
+                                    Text { font.pixelSize: AppTheme.bodySize; text: Fmt.count(modelData.count); font.bold: true; color: AppColors.foreground }
                                 }
                             }
                         }
@@ -169,6 +170,7 @@ Page {
                                 width: parent ? parent.width : 0
                                 implicitHeight: 28
                                 Text {
+                                    font.pixelSize: AppTheme.bodySize
                                     visible: cell.columnIndex !== 4
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width

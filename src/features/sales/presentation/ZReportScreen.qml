@@ -79,6 +79,7 @@ Page {
                         color: AppColors.tintWarning
                         border.color: AppColors.warning
                         Text {
+                            font.pixelSize: AppTheme.bodySize
                             id: offlineText
                             x: 12
                             y: 10
@@ -97,7 +98,7 @@ Page {
                             anchors.margins: 20
                             ColumnLayout {
                                 Layout.fillWidth: true
-                                Text { text: qsTr("auto.total_sales"); color: "white"; opacity: 0.85 }
+                                Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.total_sales"); color: "white"; opacity: 0.85 }
                                 Text {
                                     objectName: "zTotalSales"
                                     text: ctl.totalSalesText
@@ -107,8 +108,8 @@ Page {
                                 }
                             }
                             ColumnLayout {
-                                Text { Layout.alignment: Qt.AlignRight; text: ctl.countText; color: "white"; font.bold: true }
-                                Text { Layout.alignment: Qt.AlignRight; text: ctl.receivedDueText; color: "white"; opacity: 0.85 }
+                                Text { font.pixelSize: AppTheme.bodySize; Layout.alignment: Qt.AlignRight; text: ctl.countText; color: "white"; font.bold: true }
+                                Text { font.pixelSize: AppTheme.bodySize; Layout.alignment: Qt.AlignRight; text: ctl.receivedDueText; color: "white"; opacity: 0.85 }
                             }
                         }
                     }
@@ -139,6 +140,7 @@ Page {
                         color: AppColors.foreground
                     }
                     Text {
+                        font.pixelSize: AppTheme.bodySize
                         visible: ctl.invoiceCount === 0
                         text: qsTr("auto.no_sales_this_day")
                         color: AppColors.mutedForeground
@@ -154,13 +156,14 @@ Page {
                                 anchors.fill: parent
                                 anchors.margins: 12
                                 Text {
+                                    font.pixelSize: AppTheme.bodySize
                                     Layout.fillWidth: true
                                     text: rowTile.modelData.title
                                     elide: Text.ElideRight
                                     color: AppColors.foreground
                                     font.weight: Font.DemiBold
                                 }
-                                Text { text: rowTile.modelData.totalText; color: AppColors.foreground; font.bold: true }
+                                Text { font.pixelSize: AppTheme.bodySize; text: rowTile.modelData.totalText; color: AppColors.foreground; font.bold: true }
                                 Text {
                                     visible: rowTile.modelData.dueText.length > 0
                                     text: "  " + rowTile.modelData.dueText
