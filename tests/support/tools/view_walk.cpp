@@ -39,6 +39,11 @@
 #include "features/inventory/providers/warehouse_provider.h"
 #include "features/sales/providers/invoice_list_controller.h"
 #include "features/sales/providers/quotation_list_controller.h"
+#include "features/sales/providers/fast_billing_controller.h"
+#include "features/sales/providers/payment_dialog_controller.h"
+#include "features/sales/providers/pos_returns_controller.h"
+#include "features/sales/data/held_carts_store.h"
+#include <cmath>
 #include "main.h"
 #include "support/demo_company.h"
 #include "support/qml_harness.h"
@@ -174,6 +179,7 @@ int main(int argc, char** argv)
     QSize size(1366, 800);
     const bool scenes = args.contains(u"--scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
+    const bool posScenes = args.contains(u"--pos-scenes"_s);
     for (qsizetype i = 2; i + 1 < args.size(); ++i) {
         if (args.at(i) == u"--lang"_s)
             languages = QStringList{args.at(i + 1)};
@@ -587,6 +593,101 @@ int main(int argc, char** argv)
                     ++failures;
                 line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
                     QString::fromLatin1(scene.name), problems.join(u" | "_s)));
+                shell->select(u"dashboard"_s);
+                pump(400);
+                takeProblems();
+            }
+        }
+    }
+    // The counter's states and dialogs (--pos-scenes), driven through the counter page
+    // the way its buttons drive it; a step after the script reaches a pushed page.
+    if (posScenes) {
+        struct PosScene {
+            const char* name;
+            const char* script; // in the counter page's context
+            std::function<void()> after;
+            int settleMs = 1500;
+        };
+        const char* lines = "for (const i of [0, 1, 3, 6]) ctl.addProduct(ctl.grid.data(ctl.grid.index(i, 0), 257)); "
+                            "ctl.increase(ctl.grid.data(ctl.grid.index(1, 0), 257));";
+        const auto join = [](const char* a, const char* b) { return QString::fromLatin1(a) + u' ' + QString::fromLatin1(b); };
+        const std::vector<std::pair<PosScene, QString>> posList = {
+            {{"pos-empty", "", {}}, QString()},
+            {{"pos-lines", "", {}}, QString::fromLatin1(lines)},
+            {{"pos-payment", "", {}}, join(lines, "page.startCheckout()")},
+            {{"pos-payment-split", "", {}},
+                join(lines, "const d = page.startCheckout(); ")},
+            {{"pos-checkout-running", "", {}, 700},
+                join(lines, "ctl.pay([{ method: 'cash', amount: 2000 }], false)")},
+            {{"pos-sale-complete", "", {}, 2500},
+                join(lines, "ctl.pay([{ method: 'cash', amount: 1000 }, { method: 'bkash', amount: 1000 }], false)")},
+            {{"pos-receipt-preview", "", {}},
+                u"page.openDialog(receiptPreview, { sale: { invoiceNumber: 'POS-00004', total: 1187.5, tendered: 1500, change: 312.5 } })"_s},
+            {{"pos-held-sales", "", {}},
+                join(lines, "ctl.hold(); ctl.addProduct(ctl.grid.data(ctl.grid.index(8, 0), 257)); ctl.hold(); "
+                            "page.openDialog(heldDialog, { rows: ctl.heldSales() })")},
+            {{"pos-returns", "", [&] {
+                  if (auto* r = findInWindow<PosReturnsController>(window)) {
+                      QCoro::waitFor(r->lookupNow(u"POS-00002"_s));
+                      r->setReturnQuantity(0, u"1"_s);
+                  }
+              }},
+                u"page.openPage('DesktopPosReturnsScreen.qml')"_s},
+            {{"pos-z-report", "", {}}, u"page.openPage('DesktopZReportScreen.qml')"_s},
+        };
+        for (const QString& lang : languages) {
+            Localization::instance().setLanguage(lang);
+            pump(300);
+            takeProblems();
+            for (const auto& [scene, script] : posList) {
+                if (QString::fromLatin1(scene.name) == u"pos-checkout-running"_s)
+                    sync.inject({"POST", "/sales/fast-billing", 0, {}, 2500, false, 1});
+                shell->select(u"pos"_s);
+                pump(900);
+                pumpUntil([&] {
+                    auto* c = findInWindow<FastBillingController>(window);
+                    return c && !c->loading();
+                }, 10000);
+                auto* counter = findInWindow<FastBillingController>(window);
+                QQmlContext* context = counter ? qmlContext(counter) : nullptr;
+                QObject* page = context ? context->contextObject() : nullptr;
+                QString failure;
+                if (!page)
+                    failure = u"no counter"_s;
+                else if (!script.isEmpty()) {
+                    QQmlExpression run(context, page, script);
+                    run.evaluate();
+                    if (run.hasError())
+                        failure = run.error().toString();
+                }
+                if (QString::fromLatin1(scene.name) == u"pos-payment-split"_s) {
+                    // A second tender beside the cash leg, as the dialog's buttons make it.
+                    pump(600);
+                    if (auto* pay = findInWindow<PaymentDialogController>(window)) {
+                        pay->setAmountText(0, u"500"_s);
+                        pay->addLeg();
+                        pay->setMethod(1, u"bkash"_s);
+                        pay->setAmountText(1, QString::number(std::ceil(pay->total() - 500 + 100)));
+                        pay->setKeepExcess(true);
+                    }
+                }
+                pump(600);
+                if (scene.after)
+                    scene.after();
+                pump(scene.settleMs);
+                const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
+                const bool saved = window->grabWindow().save(png);
+                QStringList problems = takeProblems() + takeUnknown();
+                if (!failure.isEmpty())
+                    problems.prepend(failure);
+                if (!problems.isEmpty() || !saved)
+                    ++failures;
+                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
+                    QString::fromLatin1(scene.name), problems.join(u" | "_s)));
+                // Let a checkout end, then leave the counter with an empty cart.
+                pumpUntil([&] { return !cartProvider().checkoutRunning(); }, 5000);
+                cartProvider().clearCart();
+                HeldCartsStore::wipeCurrentScope();
                 shell->select(u"dashboard"_s);
                 pump(400);
                 takeProblems();

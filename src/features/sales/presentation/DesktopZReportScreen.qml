@@ -127,17 +127,26 @@ Page {
                     width: parent.width - 24
                     Repeater {
                         model: ctl.rows
-                        RowLayout {
+                        Item {
                             required property var modelData
                             width: rowsColumn.width
                             height: 48
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 0
-                                Text { font.pixelSize: AppTheme.bodySize; text: modelData.invoiceNumber; font.bold: true; color: AppColors.foreground }
-                                Text { text: modelData.customerName; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                            Column {
+                                anchors.left: parent.left
+                                anchors.right: total.left
+                                anchors.rightMargin: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                Text { width: parent.width; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; text: modelData.invoiceNumber; font.bold: true; color: AppColors.foreground }
+                                Text { width: parent.width; elide: Text.ElideRight; text: modelData.customerName; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                             }
-                            Text { font.pixelSize: AppTheme.bodySize; text: modelData.totalText; color: AppColors.foreground }
+                            Text {
+                                id: total
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.pixelSize: AppTheme.bodySize
+                                text: modelData.totalText
+                                color: AppColors.foreground
+                            }
                         }
                     }
                 }

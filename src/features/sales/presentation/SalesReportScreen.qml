@@ -31,7 +31,8 @@ Page {
             maxWidth: 1200
             ColumnLayout {
                 id: content
-                width: parent.width
+                x: 24
+                width: parent.width - 48
                 anchors.top: parent.top
                 anchors.topMargin: 24
                 spacing: 14

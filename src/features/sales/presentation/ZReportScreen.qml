@@ -33,7 +33,8 @@ Page {
             maxWidth: 1100
             ColumnLayout {
                 id: content
-                width: parent.width
+                x: 24
+                width: parent.width - 48
                 anchors.top: parent.top
                 anchors.topMargin: 24
                 spacing: 14
