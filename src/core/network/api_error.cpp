@@ -103,4 +103,17 @@ QString ApiError::userMessage() const
     return l10n.t(u"auto.request_failed_status"_s, {{u"status"_s, code ? QString::number(*code) : u"—"_s}});
 }
 
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        return e.userMessage();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("?");
+}
+
 } // namespace brovan

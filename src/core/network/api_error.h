@@ -77,4 +77,8 @@ private:
 // text as it is, a non-empty list by the text form of its first element, else empty.
 QString messageText(const QJsonValue& value);
 
+// The text a screen shows for a failed call: the client's ready message for an ApiError,
+// else the exception's own words.
+QString failureText(std::exception_ptr error);
+
 } // namespace brovan

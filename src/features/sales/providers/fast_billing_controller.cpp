@@ -24,18 +24,6 @@ double counterNumber(const QString& text)
     return ok && std::isfinite(v) ? v : 0;
 }
 
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        return e.userMessage();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"?"_s;
-    }
-}
 
 } // namespace
 

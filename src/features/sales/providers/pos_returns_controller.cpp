@@ -16,23 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace {
-
-QString posReturnFailureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        return e.userMessage();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"?"_s;
-    }
-}
-
-} // namespace
-
 PosReturnsController::PosReturnsController(QObject* parent) : FormController(parent) { }
 
 QString PosReturnsController::heading() const
@@ -128,7 +111,7 @@ QCoro::Task<> PosReturnsController::lookupNow(QString invoiceNumber)
         co_return;
     m_lookingUp = false;
     if (failure)
-        showInfo(t(u"ui_sales.error_x"_s, {{u"error"_s, posReturnFailureText(failure)}}));
+        showInfo(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
     m_sale = std::move(sale);
     if (m_sale && !m_sale->contactId)
         m_mode = u"cash"_s;
@@ -196,7 +179,7 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
         co_return;
     m_submitting = false;
     if (failure) {
-        showError(t(u"ui_sales.error_x"_s, {{u"error"_s, posReturnFailureText(failure)}}));
+        showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
     } else {
         m_pendingId.clear();
         m_pendingRequest.clear();

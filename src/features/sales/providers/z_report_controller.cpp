@@ -24,18 +24,6 @@ QString zWhole(double v)
     return QString::number(Rounding::halfAway(v, 0), 'f', 0);
 }
 
-QString zFailureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        return e.userMessage();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"?"_s;
-    }
-}
 
 } // namespace
 
@@ -251,7 +239,7 @@ QCoro::Task<> CounterZReportController::fetchNow()
         co_return;
     m_loading = false;
     if (failure)
-        m_error = t(u"ui_sales.error_x"_s, {{u"error"_s, zFailureText(failure)}});
+        m_error = t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}});
     m_report = std::move(report);
     emit changed();
 }
