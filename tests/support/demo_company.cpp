@@ -594,6 +594,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedQuickSales(sync, today);
     seedDemoQuotations(sync, today);
     seedCounterSales(sync, today);
+    seedOrders(sync, today);
     return counts;
 }
 

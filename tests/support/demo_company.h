@@ -46,6 +46,9 @@ public:
     static void seedQuickSales(SyncStandIn& sync, QDate today);
     // Counter sales of the morning (part of seed).
     static void seedCounterSales(SyncStandIn& sync, QDate today);
+    // Server sales orders in every state, their delivery notes and two sales to return
+    // against (part of seed; after the catalogue and the parties).
+    static void seedOrders(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

@@ -161,6 +161,9 @@ private:
     std::optional<ScriptedResponse> handleInvoices(const RecordedRequest& request, const std::string& path);
     // The point-of-sale counter (sync_stand_in_pos.cpp): sales, look-up, returns, Z report.
     std::optional<ScriptedResponse> handlePos(const RecordedRequest& request, const std::string& path);
+    // Server sales orders, their deliveries and reversals, the sale look-up and the
+    // sales return (sync_stand_in_orders.cpp).
+    std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {

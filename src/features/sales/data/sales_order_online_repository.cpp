@@ -1,0 +1,125 @@
+#include "features/sales/data/sales_order_online_repository.h"
+
+#include "core/network/api_client.h"
+#include "core/network/json_read.h"
+#include "core/network/path_segment.h"
+
+#include <QJsonArray>
+#include <QUrlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+const QString ordersPath = u"/sales/orders"_s;
+const QString deliveriesPath = u"/sales/deliveries"_s;
+
+QUrlQuery limitQuery()
+{
+    QUrlQuery q;
+    q.addQueryItem(u"limit"_s, QString::number(SalesOrderOnlineRepository::listLimit));
+    return q;
+}
+
+// Every member of a list answer must be an object.
+QList<QJsonObject> orderListObjects(const QJsonValue& unwrapped, const QString& what)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue& e : JsonRead::list(unwrapped, what)) {
+        if (!e.isObject())
+            throw JsonFormatError(what + u" holds a member that is not an object"_s);
+        out.append(e.toObject());
+    }
+    return out;
+}
+
+// The date sent: the local calendar day of the chosen moment.
+QString orderDayText(const QDateTime& t)
+{
+    return t.toLocalTime().date().toString(u"yyyy-MM-dd"_s);
+}
+
+} // namespace
+
+SalesOrderOnlineRepository& SalesOrderOnlineRepository::instance()
+{
+    static SalesOrderOnlineRepository repo(ApiClient::instance());
+    return repo;
+}
+
+QCoro::Task<QList<SalesOrderModel>> SalesOrderOnlineRepository::fetchOrders()
+{
+    const ApiResponse r = co_await m_client->getData(ordersPath, limitQuery());
+    QList<SalesOrderModel> out;
+    for (const QJsonObject& o : orderListObjects(ApiClient::unwrap(r), u"the sales order list"_s))
+        out.append(SalesOrderModel::fromJson(o));
+    co_return out;
+}
+
+QCoro::Task<SalesOrderModel> SalesOrderOnlineRepository::fetchOrder(QString orderId)
+{
+    const QString path = ordersPath + u'/' + pathSegment(orderId);
+    const ApiResponse r = co_await m_client->getData(path);
+    co_return SalesOrderModel::fromJson(JsonRead::object(ApiClient::unwrap(r), u"the sales order"_s));
+}
+
+QCoro::Task<> SalesOrderOnlineRepository::confirmOrder(QString orderId)
+{
+    const QString path = ordersPath + u'/' + pathSegment(orderId) + u"/confirm"_s;
+    co_await m_client->postData(path, QJsonObject{});
+}
+
+QCoro::Task<QJsonObject> SalesOrderOnlineRepository::invoiceFromOrder(QString orderId, QString requestId)
+{
+    const QString path = ordersPath + u'/' + pathSegment(orderId) + u"/convert-to-invoice"_s;
+    const ApiResponse r = co_await m_client->postData(path, QJsonObject{{u"clientRequestId"_s, requestId}});
+    co_return JsonRead::object(ApiClient::unwrap(r), u"the conversion's answer"_s);
+}
+
+QJsonObject SalesOrderOnlineRepository::deliveryBody(const QDateTime& deliveryDate, const QList<DeliveryRequestLine>& items)
+{
+    QJsonArray lines;
+    for (const DeliveryRequestLine& l : items)
+        lines.append(QJsonObject{{u"salesOrderItemId"_s, l.salesOrderItemId}, {u"quantity"_s, l.quantity}});
+    return QJsonObject{{u"deliveryDate"_s, orderDayText(deliveryDate)}, {u"items"_s, lines}};
+}
+
+QCoro::Task<DeliveryNoteModel> SalesOrderOnlineRepository::createDelivery(
+    QDateTime deliveryDate, QList<DeliveryRequestLine> items, QString orderId, QString requestId)
+{
+    const QString path = ordersPath + u'/' + pathSegment(orderId) + u"/deliveries"_s;
+    QJsonObject body = deliveryBody(deliveryDate, items);
+    body.insert(u"clientRequestId"_s, requestId);
+    const ApiResponse r = co_await m_client->postData(path, body);
+    co_return DeliveryNoteModel::fromJson(JsonRead::object(ApiClient::unwrap(r), u"the new delivery note"_s));
+}
+
+QCoro::Task<QList<DeliveryNoteModel>> SalesOrderOnlineRepository::fetchDeliveries()
+{
+    const ApiResponse r = co_await m_client->getData(deliveriesPath, limitQuery());
+    QList<DeliveryNoteModel> out;
+    for (const QJsonObject& o : orderListObjects(ApiClient::unwrap(r), u"the delivery note list"_s))
+        out.append(DeliveryNoteModel::fromJson(o));
+    co_return out;
+}
+
+QJsonObject SalesOrderOnlineRepository::reversalBody(const std::optional<QString>& reason, const QDateTime& reversalDate)
+{
+    QJsonObject body{{u"reversalDate"_s, orderDayText(reversalDate)}};
+    if (reason && !reason->isEmpty())
+        body.insert(u"reason"_s, *reason);
+    return body;
+}
+
+QCoro::Task<> SalesOrderOnlineRepository::reverseDelivery(
+    QString deliveryId, std::optional<QString> reason, QDateTime reversalDate, QString requestId)
+{
+    const QString path = deliveriesPath + u'/' + pathSegment(deliveryId) + u"/reverse"_s;
+    QJsonObject body = reversalBody(reason, reversalDate);
+    body.insert(u"clientRequestId"_s, requestId);
+    co_await m_client->postData(path, body);
+}
+
+} // namespace brovan

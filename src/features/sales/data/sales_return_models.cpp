@@ -1,0 +1,71 @@
+#include "features/sales/data/sales_return_models.h"
+
+#include "core/network/json_read.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// A member's value turned into text; empty when absent or null.
+QString returnTextForm(const QJsonValue& v)
+{
+    return v.isNull() || v.isUndefined() ? QString() : JsonRead::textForm(v);
+}
+
+std::optional<QString> returnTextOrNone(const QJsonValue& v)
+{
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    return JsonRead::textForm(v);
+}
+
+} // namespace
+
+QJsonObject ReturnLine::toJson() const
+{
+    QJsonObject o;
+    if (productId)
+        o.insert(u"productId"_s, *productId);
+    o.insert(u"description"_s, description);
+    o.insert(u"quantity"_s, quantity);
+    o.insert(u"unitPrice"_s, unitPrice);
+    o.insert(u"vatRate"_s, vatRate);
+    return o;
+}
+
+SaleLookup SaleLookup::fromJson(const QJsonObject& o)
+{
+    SaleLookup s;
+    s.invoiceNumber = returnTextForm(o.value(u"invoiceNumber"_s));
+    const QString date = returnTextForm(o.value(u"invoiceDate"_s));
+    const auto t = date.indexOf(u'T');
+    s.invoiceDate = t < 0 ? date : date.left(t);
+    s.contactId = returnTextOrNone(o.value(u"contactId"_s));
+    s.contactName = returnTextOrNone(o.value(u"contactName"_s));
+    s.total = JsonRead::number(o.value(u"total"_s));
+    const QJsonValue items = o.value(u"items"_s);
+    if (items.isArray()) {
+        for (const QJsonObject& item : JsonRead::objects(items.toArray())) {
+            SaleLookupItem line;
+            line.productId = returnTextOrNone(item.value(u"productId"_s));
+            line.description = returnTextForm(item.value(u"description"_s));
+            line.quantitySold = JsonRead::number(item.value(u"quantitySold"_s));
+            line.unitPrice = JsonRead::number(item.value(u"unitPrice"_s));
+            line.vatRate = JsonRead::number(item.value(u"vatRate"_s));
+            s.items.append(line);
+        }
+    }
+    return s;
+}
+
+ReturnResult ReturnResult::fromJson(const QJsonObject& o)
+{
+    return ReturnResult{JsonRead::number(o.value(u"refund"_s)), JsonRead::number(o.value(u"cashRefund"_s)),
+        JsonRead::number(o.value(u"creditApplied"_s))};
+}
+
+} // namespace brovan

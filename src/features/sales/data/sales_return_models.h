@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace brovan {
+
+// One returned line as the return screen builds it.
+struct ReturnLine {
+    std::optional<QString> productId;
+    QString description;
+    double quantity = 0;
+    double unitPrice = 0;
+    double vatRate = 0; // percent
+
+    // "productId" only when present; "vatRate" always, also when 0.
+    QJsonObject toJson() const;
+};
+
+// One line of the sale found by its number.
+struct SaleLookupItem {
+    std::optional<QString> productId;
+    QString description;
+    double quantitySold = 0;
+    double unitPrice = 0;
+    double vatRate = 0; // percent
+};
+
+// A past sale found by its invoice number.
+struct SaleLookup {
+    QString invoiceNumber;
+    QString invoiceDate; // the date part of the server's date, as text
+    std::optional<QString> contactId; // none for a walk-in sale
+    std::optional<QString> contactName;
+    double total = 0;
+    QList<SaleLookupItem> items;
+
+    static SaleLookup fromJson(const QJsonObject& o);
+};
+
+// The server's answer to a return.
+struct ReturnResult {
+    double refund = 0;
+    double cashRefund = 0;
+    double creditApplied = 0;
+
+    static ReturnResult fromJson(const QJsonObject& o);
+};
+
+} // namespace brovan

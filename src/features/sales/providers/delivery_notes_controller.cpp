@@ -1,0 +1,121 @@
+#include "features/sales/providers/delivery_notes_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/network/failure_text.h"
+#include "core/network/pending_request_ids.h"
+#include "core/utils/fmt.h"
+#include "features/sales/presentation/sales_order_rules.h"
+#include "features/sales/providers/sales_order_providers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// Reversing a delivery puts goods back: the delivery key of the permission catalogue.
+const QString reverseKey = u"sales.delivery.manage"_s;
+
+} // namespace
+
+DeliveryNotesController::DeliveryNotesController(QObject* parent) : FormController(parent)
+{
+    m_value = SalesOrderProviders::deliveryNotesOnlineProvider(this);
+    connect(m_value, &RemoteValue::changed, this, &DeliveryNotesController::rebuild);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &DeliveryNotesController::rebuild);
+    rebuild();
+}
+
+bool DeliveryNotesController::loading() const
+{
+    return m_value && !m_value->hasValue() && m_value->state() != RemoteValue::State::Failed;
+}
+
+QString DeliveryNotesController::loadError() const
+{
+    return m_value && m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+}
+
+bool DeliveryNotesController::hasList() const
+{
+    return m_value && m_value->hasValue() && loadError().isEmpty();
+}
+
+void DeliveryNotesController::setSearchQuery(const QString& q)
+{
+    if (q == m_query)
+        return;
+    m_query = q;
+    rebuild();
+}
+
+void DeliveryNotesController::retry()
+{
+    SalesOrderProviders::invalidateDeliveryNotesOnline();
+}
+
+void DeliveryNotesController::rebuild()
+{
+    m_notes = SalesOrderProviders::notesOf(m_value);
+    const bool mayReverse = AccessControlProvider::instance().can(reverseKey);
+    m_rows.clear();
+    for (const DeliveryNoteModel& n : SalesOrderRules::filterNotes(m_notes, m_query)) {
+        const auto status = SalesOrderRules::noteStatus(n);
+        const QString label = status == SalesOrderRules::NoteStatus::ReversalRow ? u"auto.reversal_row"_s
+            : status == SalesOrderRules::NoteStatus::Active                     ? u"auto.active"_s
+                                                                                : u"auto.reversed"_s;
+        const QString tone = status == SalesOrderRules::NoteStatus::ReversalRow ? u"lightBlue"_s
+            : status == SalesOrderRules::NoteStatus::Active                    ? u"success"_s
+                                                                               : u"destructive"_s;
+        m_rows.append(QVariantMap{{u"id"_s, n.id}, {u"deliveryNumber"_s, n.deliveryNumber},
+            {u"date"_s, n.deliveryDate ? Fmt::date(*n.deliveryDate) : QString(Fmt::emptyMark)},
+            {u"orderNumber"_s, n.orderNumber.value_or(QString(Fmt::emptyMark))},
+            {u"customer"_s, n.contactName.value_or(QString(Fmt::emptyMark))},
+            {u"itemCount"_s, QString::number(n.itemCount)}, {u"totalQty"_s, SalesOrderRules::totalQtyText(n.totalQty)},
+            {u"statusLabel"_s, t(label)}, {u"statusTone"_s, tone},
+            {u"canReverse"_s, mayReverse && SalesOrderRules::canReverse(n)}, {u"busy"_s, m_reversing.contains(n.id)}});
+    }
+    emit changed();
+}
+
+QCoro::Task<bool> DeliveryNotesController::runReverse(QString noteId, QDateTime date, QString reason)
+{
+    if (m_reversing.contains(noteId) || refuseWithout(reverseKey))
+        co_return false;
+    QString number;
+    for (const DeliveryNoteModel& n : m_notes)
+        if (n.id == noteId)
+            number = n.deliveryNumber;
+    QPointer guard{this};
+    m_reversing.insert(noteId);
+    rebuild();
+    // A note is reversed once: its request id is kept until the reversal succeeds.
+    const QString key = u"delivery-reverse|"_s + noteId;
+    const QString requestId = PendingRequestIds::idFor(key);
+    const QString trimmed = reason.trimmed();
+    QString failure;
+    bool ok = false;
+    try {
+        co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().reverseDelivery(noteId,
+            trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), date, requestId);
+        PendingRequestIds::settle(key);
+        ok = true;
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (ok) {
+        SalesOrderProviders::invalidateDeliveryNotesOnline();
+        SalesOrderProviders::invalidateSalesOrdersOnline();
+    }
+    if (!guard)
+        co_return ok;
+    if (ok)
+        showSuccess(t(u"auto.delivery_reversed"_s, {{u"number"_s, number}}));
+    else
+        showError(t(u"auto.failed_with_error"_s, {{u"error"_s, failure}}));
+    m_reversing.remove(noteId);
+    rebuild();
+    co_return ok;
+}
+
+} // namespace brovan

@@ -1,0 +1,172 @@
+#include "features/sales/providers/order_dialog_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/network/failure_text.h"
+#include "core/network/pending_request_ids.h"
+#include "platform/platform.h"
+#include "features/sales/presentation/sales_order_rules.h"
+#include "features/sales/providers/sales_order_providers.h"
+
+#include <QJsonDocument>
+#include <QLocale>
+#include <QPointer>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+QString orderDialogDateText(const QDateTime& t)
+{
+    return t.toLocalTime().date().toString(u"d/M/yyyy"_s);
+}
+
+void InvoiceFromOrderController::setOrder(const QVariant& order)
+{
+    m_order = order.value<SalesOrderModel>();
+    emit orderChanged();
+}
+
+QString InvoiceFromOrderController::headline() const
+{
+    return m_order.orderNumber + u" — "_s + m_order.contactName.value_or(t(u"auto.no_name"_s));
+}
+
+QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
+{
+    if (busy() || m_order.id.isEmpty() || refuseWithout(u"sales.invoice.create"_s))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    setErrorText(QString());
+    // One order becomes one invoice: the id is kept until the conversion succeeds.
+    const QString key = u"order-invoice|"_s + m_order.id;
+    const QString requestId = PendingRequestIds::idFor(key);
+    std::optional<QJsonObject> answer;
+    QString failure;
+    try {
+        answer = co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().invoiceFromOrder(m_order.id, requestId);
+        PendingRequestIds::settle(key);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!guard)
+        co_return answer.has_value();
+    setBusy(false);
+    if (!answer) {
+        setErrorText(failure);
+        co_return false;
+    }
+    emit saved(answer->toVariantMap());
+    co_return true;
+}
+
+CreateDeliveryNoteController::CreateDeliveryNoteController(QObject* parent)
+    : FormController(parent), m_date(Platform::clock().now())
+{
+}
+
+void CreateDeliveryNoteController::setOrder(const QVariant& order)
+{
+    m_order = order.value<SalesOrderModel>();
+    m_fieldOrder.clear();
+    m_texts.clear();
+    for (const SalesOrderLineModel& line : m_order.items) {
+        if (line.remaining() > 0) {
+            m_fieldOrder << line.id;
+            m_texts.insert(line.id, SalesOrderRules::deliveryQtyText(line.remaining()));
+        }
+    }
+    emit orderChanged();
+}
+
+QString CreateDeliveryNoteController::subtitle() const
+{
+    return t(u"auto.order_partial_or_full_delivery_qty"_s, {{u"orderNumber"_s, m_order.orderNumber}});
+}
+
+QVariantList CreateDeliveryNoteController::lines() const
+{
+    QVariantList out;
+    for (const SalesOrderLineModel& line : m_order.items)
+        out.append(QVariantMap{{u"lineId"_s, line.id}, {u"description"_s, line.description},
+            {u"ordered"_s, SalesOrderRules::deliveryQtyText(line.quantity)},
+            {u"remaining"_s, SalesOrderRules::deliveryQtyText(line.remaining())},
+            {u"editable"_s, m_texts.contains(line.id)}, {u"startText"_s, m_texts.value(line.id)}});
+    return out;
+}
+
+void CreateDeliveryNoteController::setDeliveryDate(const QDateTime& date)
+{
+    if (!date.isValid() || date == m_date)
+        return;
+    m_date = date;
+    emit dateChanged();
+}
+
+QString CreateDeliveryNoteController::dateText() const
+{
+    return orderDialogDateText(m_date);
+}
+
+void CreateDeliveryNoteController::setQuantityText(const QString& lineId, const QString& text)
+{
+    if (m_texts.contains(lineId))
+        m_texts.insert(lineId, text);
+}
+
+QList<DeliveryRequestLine> CreateDeliveryNoteController::keptLines() const
+{
+    QList<DeliveryRequestLine> out;
+    const QLocale c = QLocale::c();
+    for (const QString& id : m_fieldOrder) {
+        bool ok = false;
+        double q = c.toDouble(m_texts.value(id).trimmed(), &ok);
+        if (!ok || !std::isfinite(q))
+            q = 0;
+        if (q > 0)
+            out.append(DeliveryRequestLine{id, q});
+    }
+    return out;
+}
+
+QCoro::Task<bool> CreateDeliveryNoteController::runSubmit()
+{
+    if (busy() || m_order.id.isEmpty())
+        co_return false;
+    const QList<DeliveryRequestLine> kept = keptLines();
+    if (kept.isEmpty()) {
+        showInfo(t(u"auto.enter_at_least_one_delivery_qty"_s));
+        co_return false;
+    }
+    if (refuseWithout(u"sales.delivery.manage"_s))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    // The same delivery sent again keeps its request id until it succeeds; another day
+    // or other quantities are another delivery.
+    const QString key = u"order-delivery|"_s + m_order.id + u'|'
+        + QString::fromUtf8(QJsonDocument(SalesOrderOnlineRepository::deliveryBody(m_date, kept)).toJson(QJsonDocument::Compact));
+    const QString requestId = PendingRequestIds::idFor(key);
+    std::optional<DeliveryNoteModel> note;
+    QString failure;
+    try {
+        note = co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().createDelivery(
+            m_date, kept, m_order.id, requestId);
+        PendingRequestIds::settle(key);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!guard)
+        co_return note.has_value();
+    setBusy(false);
+    if (!note) {
+        showError(t(u"auto.failed_with_error"_s, {{u"error"_s, failure}}));
+        co_return false;
+    }
+    emit saved(QVariantMap{{u"id"_s, note->id}, {u"deliveryNumber"_s, note->deliveryNumber}});
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/sales/data/sales_order_models.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The invoice-from-order dialog: one server call that turns the order into an invoice.
+// The failure stays in the dialog (errorText) until the next attempt starts; a success
+// closes it with the server's answer (`saved`). The request id is kept per order until
+// the conversion succeeds, so pressing again after a lost answer invoices once.
+class InvoiceFromOrderController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant order READ order WRITE setOrder NOTIFY orderChanged)
+    Q_PROPERTY(QString headline READ headline NOTIFY orderChanged)
+public:
+    using FormController::FormController;
+
+    QVariant order() const { return QVariant::fromValue(m_order); }
+    void setOrder(const QVariant& order);
+    QString headline() const;
+
+    Q_INVOKABLE void submit() { runSubmit(); }
+    QCoro::Task<bool> runSubmit();
+
+signals:
+    void orderChanged();
+
+private:
+    SalesOrderModel m_order;
+};
+
+// The create-delivery dialog of one server order: one quantity field per line that has
+// something left to deliver, starting at what is left; only quantities above 0 are sent,
+// as entered. A success closes it with the new note ({id, deliveryNumber}).
+class CreateDeliveryNoteController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant order READ order WRITE setOrder NOTIFY orderChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY orderChanged)
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY orderChanged)
+    Q_PROPERTY(QDateTime deliveryDate READ deliveryDate WRITE setDeliveryDate NOTIFY dateChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY dateChanged)
+public:
+    explicit CreateDeliveryNoteController(QObject* parent = nullptr);
+
+    QVariant order() const { return QVariant::fromValue(m_order); }
+    void setOrder(const QVariant& order);
+    QString subtitle() const;
+    QVariantList lines() const;
+    QDateTime deliveryDate() const { return m_date; }
+    void setDeliveryDate(const QDateTime& date);
+    QString dateText() const;
+
+    Q_INVOKABLE QString quantityText(const QString& lineId) const { return m_texts.value(lineId); }
+    Q_INVOKABLE void setQuantityText(const QString& lineId, const QString& text);
+    Q_INVOKABLE void submit() { runSubmit(); }
+    QCoro::Task<bool> runSubmit();
+
+    // The lines to send: every field, in line order, whose trimmed text reads (C locale)
+    // as a number above 0.
+    QList<DeliveryRequestLine> keptLines() const;
+
+signals:
+    void orderChanged();
+    void dateChanged();
+
+private:
+    SalesOrderModel m_order;
+    QDateTime m_date;
+    QStringList m_fieldOrder; // line ids with a field, in the order's line order
+    QHash<QString, QString> m_texts;
+};
+
+// The day as the order dialogs write it: day/month/year without leading zeros.
+QString orderDialogDateText(const QDateTime& t);
+
+} // namespace brovan

@@ -1,0 +1,199 @@
+#include "features/sales/providers/sales_order_list_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/network/failure_text.h"
+#include "core/utils/fmt.h"
+#include "features/sales/presentation/sales_order_rules.h"
+#include "features/sales/providers/sales_order_providers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// The keys that the order actions ask for (the Parts name none of their own).
+const QString confirmKey = u"sales.order.create"_s;
+const QString deliveryKey = u"sales.delivery.manage"_s;
+const QString invoiceKey = u"sales.invoice.create"_s;
+
+QString orderActionKey(const QString& action)
+{
+    return action == u"confirm"_s ? confirmKey : action == u"delivery"_s ? deliveryKey : invoiceKey;
+}
+
+} // namespace
+
+SalesOrderListController::SalesOrderListController(QObject* parent) : FormController(parent)
+{
+    m_value = SalesOrderProviders::salesOrdersOnlineProvider(this);
+    connect(m_value, &RemoteValue::changed, this, &SalesOrderListController::rebuild);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SalesOrderListController::rebuild);
+    rebuild();
+}
+
+bool SalesOrderListController::loading() const
+{
+    return m_value && !m_value->hasValue() && m_value->state() != RemoteValue::State::Failed;
+}
+
+QString SalesOrderListController::loadError() const
+{
+    return m_value && m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+}
+
+bool SalesOrderListController::hasList() const
+{
+    return m_value && m_value->hasValue() && loadError().isEmpty();
+}
+
+void SalesOrderListController::setSearchQuery(const QString& q)
+{
+    if (q == m_query)
+        return;
+    m_query = q;
+    rebuild();
+}
+
+void SalesOrderListController::setStatusFilter(const QString& s)
+{
+    const QString v = s.isEmpty() ? u"all"_s : s;
+    if (v == m_status)
+        return;
+    m_status = v;
+    rebuild();
+}
+
+QVariantList SalesOrderListController::statusOptions() const
+{
+    QVariantList out{QVariantMap{{u"code"_s, u"all"_s}, {u"label"_s, t(u"auto.all_statuses"_s)}}};
+    for (const QString& code : SalesOrderRules::statusCodes())
+        out.append(QVariantMap{{u"code"_s, code}, {u"label"_s, t(SalesOrderRules::statusLabelKey(code))}});
+    return out;
+}
+
+bool SalesOrderListController::canCreate() const
+{
+    return AccessControlProvider::instance().can(confirmKey);
+}
+
+void SalesOrderListController::reset()
+{
+    m_query.clear();
+    m_status = u"all"_s;
+    rebuild();
+}
+
+void SalesOrderListController::retry()
+{
+    SalesOrderProviders::invalidateSalesOrdersOnline();
+}
+
+void SalesOrderListController::rebuild()
+{
+    m_orders = SalesOrderProviders::ordersOf(m_value);
+    const auto& access = AccessControlProvider::instance();
+    m_rows.clear();
+    for (const SalesOrderModel& o : SalesOrderRules::filterOrders(m_orders, m_query, m_status)) {
+        QStringList actions;
+        for (const QString& a : SalesOrderRules::actionsFor(o.status, o.fulfillmentStatus))
+            if (access.can(orderActionKey(a)))
+                actions << a;
+        m_rows.append(QVariantMap{{u"id"_s, o.id}, {u"orderNumber"_s, o.orderNumber},
+            {u"customer"_s, o.contactName.value_or(t(u"auto.no_name"_s))}, {u"phone"_s, o.contactPhone.value_or(QString())},
+            {u"date"_s, o.orderDate ? Fmt::date(*o.orderDate) : QString(Fmt::emptyMark)}, {u"status"_s, o.status},
+            {u"statusLabel"_s, t(SalesOrderRules::statusLabelKey(o.status))},
+            {u"statusTone"_s, SalesOrderRules::statusTone(o.status)},
+            {u"fulfillmentLabel"_s, t(SalesOrderRules::fulfillmentLabelKey(o.fulfillmentStatus))},
+            {u"fulfillmentTone"_s, SalesOrderRules::fulfillmentTone(o.fulfillmentStatus)},
+            {u"total"_s, Fmt::money(o.totalAmount)}, {u"actions"_s, actions}, {u"busy"_s, m_busyOrders.contains(o.id)}});
+    }
+    emit changed();
+}
+
+QCoro::Task<> SalesOrderListController::runConfirm(QString orderId)
+{
+    if (m_busyOrders.contains(orderId) || refuseWithout(confirmKey))
+        co_return;
+    QPointer guard{this};
+    m_busyOrders.insert(orderId);
+    rebuild();
+    QString failure;
+    try {
+        co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().confirmOrder(orderId);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (failure.isEmpty())
+        SalesOrderProviders::invalidateSalesOrdersOnline();
+    if (!guard)
+        co_return;
+    if (failure.isEmpty())
+        showInfo(t(u"auto.order_confirmed_stock_reserved"_s));
+    else
+        showError(t(u"auto.failed_with_reason"_s, {{u"reason"_s, failure}}));
+    m_busyOrders.remove(orderId);
+    rebuild();
+}
+
+QCoro::Task<> SalesOrderListController::runOpenDelivery(QString orderId)
+{
+    if (m_busyOrders.contains(orderId) || refuseWithout(deliveryKey))
+        co_return;
+    QPointer guard{this};
+    m_busyOrders.insert(orderId);
+    rebuild();
+    std::optional<SalesOrderModel> order;
+    QString failure;
+    try {
+        order = co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().fetchOrder(orderId);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    m_busyOrders.remove(orderId);
+    rebuild();
+    if (!order) {
+        showError(t(u"auto.order_load_failed"_s, {{u"reason"_s, failure}}));
+        co_return;
+    }
+    emit deliveryDialogRequested(QVariant::fromValue(*order));
+}
+
+void SalesOrderListController::openInvoice(const QString& orderId)
+{
+    if (refuseWithout(invoiceKey))
+        return;
+    for (const SalesOrderModel& o : m_orders)
+        if (o.id == orderId) {
+            emit invoiceDialogRequested(QVariant::fromValue(o));
+            return;
+        }
+}
+
+void SalesOrderListController::deliveryDialogClosed(const QVariant& result)
+{
+    const QVariantMap note = result.toMap();
+    if (note.isEmpty())
+        return;
+    SalesOrderProviders::invalidateSalesOrdersOnline();
+    SalesOrderProviders::invalidateDeliveryNotesOnline();
+    showSuccess(t(u"auto.delivery_created"_s, {{u"number"_s, note.value(u"deliveryNumber"_s).toString()}}));
+}
+
+void SalesOrderListController::invoiceDialogClosed(const QVariant& result)
+{
+    if (!result.isValid() || result.isNull())
+        return;
+    SalesOrderProviders::invalidateSalesOrdersOnline();
+    const QVariantMap answer = result.toMap();
+    showSuccess(t(u"auto.invoice_created"_s, {{u"number"_s, answer.value(u"invoiceNumber"_s).toString()}}));
+}
+
+void SalesOrderListController::newOrderClosed()
+{
+    SalesOrderProviders::invalidateSalesOrdersOnline();
+}
+
+} // namespace brovan

@@ -1,0 +1,280 @@
+#include "features/sales/providers/sales_return_controller.h"
+
+#include "core/network/pending_request_ids.h"
+#include "features/sales/providers/sales_order_providers.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// A refund gives money back: the invoice key that the menu opens the screen with.
+const QString returnKey = u"accounting.invoice.create"_s;
+
+QString returnAmountText(double v)
+{
+    return QString::number(std::isfinite(v) ? v : 0, 'f', 2);
+}
+
+} // namespace
+
+SalesReturnController::SalesReturnController(QObject* parent) : FormController(parent)
+{
+    connect(this, &FormController::busyChanged, this, &SalesReturnController::changed);
+}
+
+QString SalesReturnController::qtyText(double q)
+{
+    if (!std::isfinite(q))
+        q = 0;
+    QString s = QString::number(q, 'f', 2);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s;
+}
+
+void SalesReturnController::setInvoiceNumber(const QString& n)
+{
+    if (n == m_invoiceNumber)
+        return;
+    m_invoiceNumber = n;
+    emit changed();
+}
+
+void SalesReturnController::setNote(const QString& n)
+{
+    if (n == m_note)
+        return;
+    m_note = n;
+    emit changed();
+}
+
+QString SalesReturnController::saleHeadline() const
+{
+    return m_sale ? m_sale->invoiceNumber + u" · "_s + m_sale->invoiceDate : QString();
+}
+
+QString SalesReturnController::customerLine() const
+{
+    if (!m_sale)
+        return {};
+    return t(u"auto.customer_label"_s, {{u"name"_s, m_sale->contactName.value_or(t(u"auto.walk_in"_s))}});
+}
+
+QString SalesReturnController::totalLine() const
+{
+    return m_sale ? t(u"auto.original_invoice_total_amount"_s, {{u"amount"_s, returnAmountText(m_sale->total)}}) : QString();
+}
+
+double SalesReturnController::returnQuantity(int position) const
+{
+    for (const auto& [p, q] : m_quantities)
+        if (p == position)
+            return q;
+    return 0;
+}
+
+QVariantList SalesReturnController::items() const
+{
+    QVariantList out;
+    if (!m_sale)
+        return out;
+    for (int i = 0; i < m_sale->items.size(); ++i) {
+        const SaleLookupItem& item = m_sale->items[i];
+        QString sold = t(u"auto.sold_qty_price"_s, {{u"qty"_s, qtyText(item.quantitySold)}, {u"price"_s, returnAmountText(item.unitPrice)}});
+        if (item.vatRate > 0)
+            sold += u" · VAT "_s + QString::number(item.vatRate, 'f', 0) + u"%"_s;
+        const double q = returnQuantity(i);
+        out.append(QVariantMap{{u"description"_s, item.description}, {u"soldLine"_s, sold}, {u"quantity"_s, qtyText(q)},
+            {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.quantitySold}});
+    }
+    return out;
+}
+
+void SalesReturnController::chooseRefundMode(const QString& mode)
+{
+    if (mode != u"cash"_s && mode != u"credit"_s)
+        return;
+    if (mode == u"credit"_s && !creditAllowed())
+        return;
+    if (mode == m_refundMode)
+        return;
+    m_refundMode = mode;
+    emit changed();
+}
+
+void SalesReturnController::setRefundMethod(const QString& method)
+{
+    const QString m = method.isEmpty() ? u"cash"_s : method;
+    if (m == m_refundMethod)
+        return;
+    m_refundMethod = m;
+    emit changed();
+}
+
+QStringList SalesReturnController::refundMethods() const
+{
+    return {u"cash"_s, u"card"_s, u"bkash"_s, u"nagad"_s, u"rocket"_s, u"bank_transfer"_s, u"cheque"_s};
+}
+
+double SalesReturnController::refundTotal() const
+{
+    if (!m_sale)
+        return 0;
+    double sum = 0;
+    for (const auto& [p, q] : m_quantities) {
+        if (p < 0 || p >= m_sale->items.size())
+            continue;
+        const SaleLookupItem& item = m_sale->items[p];
+        sum += q * item.unitPrice * (1 + item.vatRate / 100);
+    }
+    return sum;
+}
+
+QString SalesReturnController::submitLabel() const
+{
+    const QString key = m_refundMode == u"credit"_s ? u"auto.issue_credit_note_amount"_s : u"auto.give_refund_amount"_s;
+    return t(key, {{u"amount"_s, returnAmountText(refundTotal())}});
+}
+
+void SalesReturnController::setQuantity(int position, double q)
+{
+    for (auto& entry : m_quantities)
+        if (entry.first == position) {
+            entry.second = q;
+            emit changed();
+            return;
+        }
+    m_quantities.append({position, q});
+    emit changed();
+}
+
+void SalesReturnController::increase(int position)
+{
+    if (!m_sale || position < 0 || position >= m_sale->items.size())
+        return;
+    const double sold = m_sale->items[position].quantitySold;
+    const double q = returnQuantity(position);
+    if (q >= sold)
+        return;
+    // Whole steps; the last one stops at the quantity sold (2.5 goes 0, 1, 2, 2.5).
+    setQuantity(position, std::min(q + 1, sold));
+}
+
+void SalesReturnController::decrease(int position)
+{
+    if (!m_sale || position < 0 || position >= m_sale->items.size())
+        return;
+    const double q = returnQuantity(position);
+    if (q <= 0)
+        return;
+    // Back onto the whole steps: 2.5 goes 2, 1, 0.
+    setQuantity(position, std::max(0.0, std::ceil(q) - 1));
+}
+
+QList<ReturnLine> SalesReturnController::returnLines() const
+{
+    QList<ReturnLine> out;
+    if (!m_sale)
+        return out;
+    for (const auto& [p, q] : m_quantities) {
+        if (q <= 0 || p < 0 || p >= m_sale->items.size())
+            continue;
+        const SaleLookupItem& item = m_sale->items[p];
+        out.append(ReturnLine{item.productId, item.description, q, item.unitPrice, item.vatRate});
+    }
+    return out;
+}
+
+QCoro::Task<> SalesReturnController::runLookup()
+{
+    const QString number = m_invoiceNumber.trimmed();
+    if (number.isEmpty() || m_lookingUp)
+        co_return;
+    QPointer guard{this};
+    m_lookingUp = true;
+    setErrorText(QString());
+    m_sale.reset();
+    m_quantities.clear();
+    emit changed();
+    std::optional<SaleLookup> found;
+    QString failure;
+    try {
+        found = co_await SalesOrderProviders::salesReturnRepositoryProvider().lookupSale(number);
+    } catch (const ReturnException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    if (found) {
+        m_sale = found;
+        if (!m_sale->contactId)
+            m_refundMode = u"cash"_s;
+    } else {
+        setErrorText(failure);
+    }
+    m_lookingUp = false;
+    emit changed();
+}
+
+QCoro::Task<bool> SalesReturnController::runSubmit()
+{
+    if (!m_sale || busy())
+        co_return false;
+    const QList<ReturnLine> lines = returnLines();
+    if (lines.isEmpty()) {
+        showInfo(t(u"auto.select_item_to_return"_s));
+        co_return false;
+    }
+    if (refuseWithout(returnKey))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    const SaleLookup sale = *m_sale;
+    const QString note = m_note.trimmed();
+    const QJsonObject body = SalesReturnRepository::returnBody(
+        sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode);
+    // The same return sent again (same sale, lines and settlement) keeps its request id
+    // until the server has taken it.
+    const QString key = u"sales-return|"_s + QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const QString requestId = PendingRequestIds::idFor(key);
+    std::optional<ReturnResult> result;
+    QString failure;
+    try {
+        result = co_await SalesOrderProviders::salesReturnRepositoryProvider().postReturn(
+            sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode, requestId);
+        PendingRequestIds::settle(key);
+    } catch (const ReturnException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return result.has_value();
+    setBusy(false);
+    if (!result) {
+        showError(failure);
+        co_return false;
+    }
+    QStringList resultLines{t(u"auto.total_refund_amount"_s, {{u"amount"_s, returnAmountText(result->refund)}}),
+        t(u"auto.cash_refund_amount"_s, {{u"amount"_s, returnAmountText(result->cashRefund)}})};
+    if (result->creditApplied > 0)
+        resultLines << t(u"auto.credit_note_adjustment_amount"_s, {{u"amount"_s, returnAmountText(result->creditApplied)}});
+    emit completed(QVariantMap{{u"lines"_s, resultLines}, {u"refund"_s, result->refund},
+        {u"cashRefund"_s, result->cashRefund}, {u"creditApplied"_s, result->creditApplied}});
+    co_return true;
+}
+
+} // namespace brovan

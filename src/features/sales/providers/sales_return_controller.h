@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/sales/data/sales_return_models.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace brovan {
+
+// The sales return (credit note) screen: finds a past sale by its invoice number, lets
+// the user step the quantity returned of each line (whole steps, the last one stopping
+// at the quantity sold) and settles it as a cash refund or, for a sale with a customer,
+// as a credit note. Online only. The posted return keeps its request id until the
+// server has taken it, so a retry after a lost answer refunds once.
+class SalesReturnController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString invoiceNumber READ invoiceNumber WRITE setInvoiceNumber NOTIFY changed)
+    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
+    Q_PROPERTY(bool lookingUp READ lookingUp NOTIFY changed)
+    Q_PROPERTY(bool hasSale READ hasSale NOTIFY changed)
+    Q_PROPERTY(QString saleHeadline READ saleHeadline NOTIFY changed)
+    Q_PROPERTY(QString customerLine READ customerLine NOTIFY changed)
+    Q_PROPERTY(QString totalLine READ totalLine NOTIFY changed)
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    Q_PROPERTY(QString refundMode READ refundMode WRITE chooseRefundMode NOTIFY changed)
+    Q_PROPERTY(QString refundMethod READ refundMethod WRITE setRefundMethod NOTIFY changed)
+    Q_PROPERTY(QStringList refundMethods READ refundMethods CONSTANT)
+    Q_PROPERTY(bool creditAllowed READ creditAllowed NOTIFY changed)
+    Q_PROPERTY(double refundTotal READ refundTotal NOTIFY changed)
+    Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
+public:
+    explicit SalesReturnController(QObject* parent = nullptr);
+
+    QString invoiceNumber() const { return m_invoiceNumber; }
+    void setInvoiceNumber(const QString& n);
+    QString note() const { return m_note; }
+    void setNote(const QString& n);
+    bool lookingUp() const { return m_lookingUp; }
+    bool hasSale() const { return m_sale.has_value(); }
+    const std::optional<SaleLookup>& sale() const { return m_sale; }
+    QString saleHeadline() const;
+    QString customerLine() const;
+    QString totalLine() const;
+    QVariantList items() const;
+    QString refundMode() const { return m_refundMode; }
+    void chooseRefundMode(const QString& mode);
+    QString refundMethod() const { return m_refundMethod; }
+    void setRefundMethod(const QString& method);
+    QStringList refundMethods() const;
+    bool creditAllowed() const { return m_sale && m_sale->contactId.has_value(); }
+    double refundTotal() const;
+    QString submitLabel() const;
+    bool canSubmit() const { return !busy() && refundTotal() > 0; }
+    double returnQuantity(int position) const;
+    // The lines to send: touched items above 0, in the order they were first touched.
+    QList<ReturnLine> returnLines() const;
+
+    Q_INVOKABLE void lookup() { runLookup(); }
+    Q_INVOKABLE void increase(int position);
+    Q_INVOKABLE void decrease(int position);
+    Q_INVOKABLE void submit() { runSubmit(); }
+    QCoro::Task<> runLookup();
+    QCoro::Task<bool> runSubmit();
+
+    // A quantity as the screen shows it: up to two decimals, none when whole.
+    static QString qtyText(double q);
+
+signals:
+    void changed();
+    // The server took the return: the dialog's lines, then the screen closes.
+    void completed(const QVariantMap& result);
+
+private:
+    void setQuantity(int position, double q);
+
+    QString m_invoiceNumber;
+    QString m_note;
+    bool m_lookingUp = false;
+    std::optional<SaleLookup> m_sale;
+    QList<QPair<int, double>> m_quantities; // position → quantity, in first-touched order
+    QString m_refundMode = QStringLiteral("cash");
+    QString m_refundMethod = QStringLiteral("cash");
+};
+
+} // namespace brovan
