@@ -68,9 +68,9 @@ void DeliveryNotesController::rebuild()
             : status == SalesOrderRules::NoteStatus::Active                    ? u"success"_s
                                                                                : u"destructive"_s;
         m_rows.append(QVariantMap{{u"id"_s, n.id}, {u"deliveryNumber"_s, n.deliveryNumber},
-            {u"date"_s, n.deliveryDate ? Fmt::date(*n.deliveryDate) : QString(Fmt::emptyMark)},
-            {u"orderNumber"_s, n.orderNumber.value_or(QString(Fmt::emptyMark))},
-            {u"customer"_s, n.contactName.value_or(QString(Fmt::emptyMark))},
+            {u"date"_s, Fmt::date(n.deliveryDate.value_or(QDateTime()))},
+            {u"orderNumber"_s, n.orderNumber.value_or(QString::fromUtf16(Fmt::emptyMark))},
+            {u"customer"_s, n.contactName.value_or(QString::fromUtf16(Fmt::emptyMark))},
             {u"itemCount"_s, QString::number(n.itemCount)}, {u"totalQty"_s, SalesOrderRules::totalQtyText(n.totalQty)},
             {u"statusLabel"_s, t(label)}, {u"statusTone"_s, tone},
             {u"canReverse"_s, mayReverse && SalesOrderRules::canReverse(n)}, {u"busy"_s, m_reversing.contains(n.id)}});

@@ -101,7 +101,7 @@ void SalesOrderListController::rebuild()
                 actions << a;
         m_rows.append(QVariantMap{{u"id"_s, o.id}, {u"orderNumber"_s, o.orderNumber},
             {u"customer"_s, o.contactName.value_or(t(u"auto.no_name"_s))}, {u"phone"_s, o.contactPhone.value_or(QString())},
-            {u"date"_s, o.orderDate ? Fmt::date(*o.orderDate) : QString(Fmt::emptyMark)}, {u"status"_s, o.status},
+            {u"date"_s, Fmt::date(o.orderDate.value_or(QDateTime()))}, {u"status"_s, o.status},
             {u"statusLabel"_s, t(SalesOrderRules::statusLabelKey(o.status))},
             {u"statusTone"_s, SalesOrderRules::statusTone(o.status)},
             {u"fulfillmentLabel"_s, t(SalesOrderRules::fulfillmentLabelKey(o.fulfillmentStatus))},

@@ -1,0 +1,31 @@
+import QtQuick
+import Brovan
+
+// A status label as a small pill: bold text in its colour on a 12 % tint of it. The
+// colour is named by its role ("muted", "accent", "purple", "success", "destructive",
+// "warning", "cyan", "lightBlue"), as the order and delivery rules give it.
+Rectangle {
+    id: root
+    property string label: ""
+    property string toneName: "muted"
+    readonly property color tone: toneName === "accent" ? "#1976D2"
+        : toneName === "purple" ? "#8E24AA"
+        : toneName === "success" ? AppColors.success
+        : toneName === "destructive" ? AppColors.destructive
+        : toneName === "warning" ? AppColors.warning
+        : toneName === "cyan" ? "#0097A7"
+        : toneName === "lightBlue" ? Qt.rgba(2 / 255, 136 / 255, 209 / 255, 1)
+        : AppColors.mutedForeground
+    implicitWidth: text.implicitWidth + 16
+    implicitHeight: text.implicitHeight + 6
+    radius: height / 2
+    color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
+    Text {
+        id: text
+        anchors.centerIn: parent
+        text: root.label
+        color: root.tone
+        font.pixelSize: AppTheme.captionSize
+        font.weight: Font.Bold
+    }
+}

@@ -1,0 +1,255 @@
+#include "core/l10n/localization.h"
+#include "core/network/api_error.h"
+#include "core/network/json_read.h"
+#include "core/network/pending_request_ids.h"
+#include "core/network/return_exception.h"
+#include "core/sync/sync_test_env.h"
+#include "features/sales/data/sales_return_repository.h"
+#include "features/sales/providers/sales_return_controller.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace sales_return_test {
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+class SalesReturnTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        PendingRequestIds::clearForTests();
+        standIn.seedRecord("/accounting/contacts", "cus-1", obj(R"({"name":"Karim Traders"})"));
+        // A customer's sale, half paid, and a walk-in sale.
+        standIn.seedRecord("/accounting/invoices", "inv-1", obj(R"({"invoiceNumber":"INV-1","contactId":"cus-1",
+            "invoiceDate":"2025-03-05T17:40:00+06:00","totalAmount":1000,"paidAmount":500,"items":[
+            {"productId":"p1","productName":"Rice","quantity":2.5,"unitPrice":100,"vatRate":0},
+            {"productId":"p2","productName":"Soap","quantity":4,"unitPrice":50,"vatRate":15},
+            {"productName":"Loose sugar","quantity":1,"unitPrice":80}]})"));
+        standIn.seedRecord("/accounting/invoices", "inv-2", obj(R"({"invoiceNumber":"A/1?x","invoiceDate":"2025-03-06",
+            "totalAmount":300,"paidAmount":300,"items":[{"productId":"p1","productName":"Rice","quantity":3,"unitPrice":100}]})"));
+    }
+    SalesReturnRepository repo() { return SalesReturnRepository(ApiClient::instance()); }
+    QString failure(QCoro::Task<SaleLookup> task)
+    {
+        const auto [value, error] = QCoro::waitFor(captureSync(std::move(task)));
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const ReturnException& e) {
+            return e.message();
+        } catch (...) {
+            return u"not a ReturnException"_s;
+        }
+        return {};
+    }
+};
+
+TEST(ReturnExceptionTest, EveryFailureBecomesItsMessage)
+{
+    const ReturnFailureTexts texts{u"auto.invoice_not_found_for_number"_s, u"auto.no_internet_return_needs_connection"_s};
+    const auto answer = [](int status, const char* body) {
+        return std::optional<ApiResponse>(ApiResponse{status, {}, QJsonDocument::fromJson(body).isNull()
+                ? QJsonValue() : QJsonValue(QJsonDocument::fromJson(body).object()), {}});
+    };
+    using K = ApiError::Kind;
+    struct Case {
+        std::exception_ptr failure;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(404, R"({"message":"No such sale"})"))), u"No such sale"_s},
+        {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(422, R"({"message":"Too many"})"))), u"Too many"_s},
+        {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(404, R"({"message":""})"))), tr(texts.notFoundKey)},
+        {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(404, R"({"error":"gone"})"))), tr(texts.notFoundKey)},
+        {std::make_exception_ptr(ApiError(K::ConnectionError, u"refused"_s)), tr(texts.noConnectionKey)},
+        {std::make_exception_ptr(ApiError(K::ConnectionTimeout, u"slow"_s)), tr(texts.noConnectionKey)},
+        {std::make_exception_ptr(ApiError(K::ReceiveTimeout, u"stalled"_s)), tr(texts.statusKey, {{u"status"_s, u"—"_s}})},
+        {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(500, "{}"))), tr(texts.statusKey, {{u"status"_s, u"500"_s}})},
+        {std::make_exception_ptr(JsonFormatError(u"a list where an object belongs"_s)), u"a list where an object belongs"_s},
+        {std::make_exception_ptr(ReturnException(u"kept as it is"_s)), u"kept as it is"_s},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(ReturnException::from(cases[i].failure, texts).message(), cases[i].message) << "case " << i;
+    // Its text form is the message.
+    EXPECT_STREQ(ReturnException(u"ফেরত"_s).what(), "ফেরত");
+}
+
+TEST_F(SalesReturnTest, LookUpFailuresAgainstTheServer)
+{
+    standIn.inject({"GET", "/pos/sale/", 404, obj(R"({"message":"Sale INV-9 is not ours"})"), 0, false, 1});
+    EXPECT_EQ(failure(repo().lookupSale(u"INV-9"_s)), u"Sale INV-9 is not ours"_s);
+    EXPECT_EQ(failure(repo().lookupSale(u"INV-9"_s)), tr(u"auto.invoice_not_found_for_number"_s));
+    standIn.inject({"GET", "/pos/sale/", 500, QJsonObject{}, 0, false, 1});
+    EXPECT_EQ(failure(repo().lookupSale(u"INV-1"_s)), tr(u"auto.request_failed_status"_s, {{u"status"_s, u"500"_s}}));
+    standIn.inject({"GET", "/pos/sale/", 200, QJsonArray{1, 2}, 0, false, 1});
+    EXPECT_EQ(failure(repo().lookupSale(u"INV-1"_s)), tr(u"auto.invoice_not_found"_s));
+    ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
+    EXPECT_EQ(failure(repo().lookupSale(u"INV-1"_s)), tr(u"auto.no_internet_return_needs_connection"_s));
+}
+
+TEST_F(SalesReturnTest, TheSaleIsFoundByItsNumberAsOneSegment)
+{
+    const SaleLookup sale = wait(repo().lookupSale(u"  A/1?x "_s));
+    EXPECT_EQ(server.requests().back().rawPath, "/api/pos/sale/A%2F1%3Fx");
+    EXPECT_EQ(sale.invoiceNumber, u"A/1?x"_s);
+    EXPECT_EQ(sale.invoiceDate, u"2025-03-06"_s);
+    EXPECT_FALSE(sale.contactId.has_value());
+    const SaleLookup other = wait(repo().lookupSale(u"INV-1"_s));
+    EXPECT_EQ(other.invoiceDate, u"2025-03-05"_s);
+    EXPECT_EQ(other.contactId.value_or(QString()), u"cus-1"_s);
+    EXPECT_EQ(other.contactName.value_or(QString()), u"Karim Traders"_s);
+    ASSERT_EQ(other.items.size(), 3);
+    EXPECT_FALSE(other.items[2].productId.has_value());
+    EXPECT_DOUBLE_EQ(other.items[1].vatRate, 15);
+
+    // Members read by their text form; an item that is not an object is skipped.
+    const SaleLookup odd = SaleLookup::fromJson(obj(R"({"invoiceNumber":42,"total":"99.5","contactId":null,
+        "items":[7,{"description":"x","quantitySold":"2"}]})"));
+    EXPECT_EQ(odd.invoiceNumber, u"42"_s);
+    EXPECT_DOUBLE_EQ(odd.total, 99.5);
+    ASSERT_EQ(odd.items.size(), 1);
+    EXPECT_DOUBLE_EQ(odd.items[0].quantitySold, 2);
+    EXPECT_DOUBLE_EQ(ReturnResult::fromJson(obj(R"({"refund":"120"})")).refund, 120);
+}
+
+TEST_F(SalesReturnTest, TheReturnBodyAndAnAnswerThatIsNoObject)
+{
+    const QJsonObject body = SalesReturnRepository::returnBody(std::nullopt,
+        {ReturnLine{std::nullopt, u"Sugar"_s, 1, 80, 0}}, QString(), QString(), u"cash"_s, u"cash"_s);
+    EXPECT_EQ(body, obj(R"({"originalInvoiceNumber":"","paymentMethod":"cash","refundMode":"cash",
+        "items":[{"description":"Sugar","quantity":1,"unitPrice":80,"vatRate":0}]})"));
+    server.on("POST", "/api/pos/return", ScriptedResponse::json(QJsonArray{}));
+    const ReturnResult r = wait(repo().postReturn(u"cus-1"_s, {ReturnLine{u"p1"_s, u"Rice"_s, 1, 100, 0}}, u"wet"_s,
+        u"INV-1"_s, u"bkash"_s, u"credit"_s, u"rq-1"_s));
+    EXPECT_DOUBLE_EQ(r.refund + r.cashRefund + r.creditApplied, 0);
+    EXPECT_EQ(server.requests().back().json().object(), obj(R"({"originalInvoiceNumber":"INV-1","contactId":"cus-1",
+        "paymentMethod":"bkash","refundMode":"credit","note":"wet","clientRequestId":"rq-1",
+        "items":[{"productId":"p1","description":"Rice","quantity":1,"unitPrice":100,"vatRate":0}]})"));
+}
+
+TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
+{
+    SalesReturnController screen;
+    screen.chooseRefundMode(u"credit"_s); // no sale yet: refused
+    EXPECT_EQ(screen.refundMode(), u"cash"_s);
+    screen.setInvoiceNumber(u"INV-1"_s);
+    wait(screen.runLookup());
+    ASSERT_TRUE(screen.hasSale());
+    EXPECT_EQ(screen.saleHeadline(), u"INV-1 · 2025-03-05"_s);
+    EXPECT_TRUE(screen.creditAllowed());
+    const auto item = [&](int i) { return screen.items()[i].toMap(); };
+    EXPECT_EQ(item(1).value(u"soldLine"_s).toString(),
+        tr(u"auto.sold_qty_price"_s, {{u"qty"_s, u"4"_s}, {u"price"_s, u"50.00"_s}}) + u" · VAT 15%"_s);
+    EXPECT_FALSE(item(0).value(u"soldLine"_s).toString().contains(u"VAT"_s));
+    EXPECT_FALSE(screen.canSubmit());
+
+    // 2.5 sold: 0, 1, 2, 2.5, and back 2, 1, 0.
+    QStringList up, down;
+    for (int i = 0; i < 4; ++i) {
+        screen.increase(0);
+        up << item(0).value(u"quantity"_s).toString();
+    }
+    EXPECT_EQ(up, (QStringList{u"1"_s, u"2"_s, u"2.5"_s, u"2.5"_s}));
+    EXPECT_FALSE(item(0).value(u"canIncrease"_s).toBool());
+    for (int i = 0; i < 4; ++i) {
+        screen.decrease(0);
+        down << item(0).value(u"quantity"_s).toString();
+    }
+    EXPECT_EQ(down, (QStringList{u"2"_s, u"1"_s, u"0"_s, u"0"_s}));
+    EXPECT_FALSE(item(0).value(u"canDecrease"_s).toBool());
+    EXPECT_FALSE(screen.canSubmit()); // up and back to 0 adds nothing
+
+    QSignalSpy notices(&screen, &FormController::notice);
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.select_item_to_return"_s));
+
+    // Rice was touched first (and stays in the map at 0); then sugar, then soap.
+    screen.increase(2); // sugar: 80
+    screen.increase(1); // soap at 15 %: 57.5
+    EXPECT_DOUBLE_EQ(screen.refundTotal(), 80 + 57.5);
+    EXPECT_EQ(screen.returnLines().size(), 2);
+    screen.increase(0); // rice: 100
+    EXPECT_DOUBLE_EQ(screen.refundTotal(), 80 + 57.5 + 100);
+    const auto lines = screen.returnLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].description, u"Rice"_s);
+    EXPECT_EQ(lines[1].description, u"Loose sugar"_s);
+    EXPECT_EQ(lines[2].description, u"Soap"_s);
+    EXPECT_EQ(screen.submitLabel(), tr(u"auto.give_refund_amount"_s, {{u"amount"_s, u"237.50"_s}}));
+    screen.chooseRefundMode(u"credit"_s);
+    EXPECT_EQ(screen.submitLabel(), tr(u"auto.issue_credit_note_amount"_s, {{u"amount"_s, u"237.50"_s}}));
+    screen.setNote(u"  box torn  "_s);
+    screen.setRefundMethod(QString()); // no value: cash
+    EXPECT_EQ(screen.refundMethod(), u"cash"_s);
+
+    // A lost answer: the retry is recognised and refunds once; the result dialog shows
+    // the credit line because credit was applied.
+    QSignalSpy done(&screen, &SalesReturnController::completed);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
+    EXPECT_TRUE(screen.hasSale()); // everything kept for the retry
+    EXPECT_TRUE(wait(screen.runSubmit()));
+    EXPECT_EQ(standIn.records("/pos/returns").size(), 1u);
+    const auto posts = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(posts.size(), 2u);
+    const QJsonObject sent = posts[1].json().object();
+    EXPECT_EQ(sent.value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
+    EXPECT_EQ(sent.value(u"note"_s), u"box torn"_s);
+    EXPECT_EQ(sent.value(u"refundMode"_s), u"credit"_s);
+    EXPECT_EQ(sent.value(u"contactId"_s), u"cus-1"_s);
+    EXPECT_EQ(sent.value(u"items"_s).toArray()[1].toObject().value(u"description"_s), u"Loose sugar"_s);
+    ASSERT_EQ(done.size(), 1);
+    const QStringList shown = done[0][0].toMap().value(u"lines"_s).toStringList();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[2], tr(u"auto.credit_note_adjustment_amount"_s, {{u"amount"_s, u"237.50"_s}}));
+}
+
+TEST_F(SalesReturnTest, AWalkInSaleForcesCashAndShowsNoCreditLine)
+{
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"INV-1"_s);
+    wait(screen.runLookup());
+    screen.chooseRefundMode(u"credit"_s);
+    // The next sale is a walk-in: cash, and the credit chip refuses.
+    screen.setInvoiceNumber(u"A/1?x"_s);
+    wait(screen.runLookup());
+    EXPECT_EQ(screen.refundMode(), u"cash"_s);
+    EXPECT_FALSE(screen.creditAllowed());
+    EXPECT_EQ(screen.customerLine(), tr(u"auto.customer_label"_s, {{u"name"_s, tr(u"auto.walk_in"_s)}}));
+    screen.chooseRefundMode(u"credit"_s);
+    EXPECT_EQ(screen.refundMode(), u"cash"_s);
+    screen.increase(0);
+    QSignalSpy done(&screen, &SalesReturnController::completed);
+    EXPECT_TRUE(wait(screen.runSubmit()));
+    EXPECT_FALSE(server.requests().back().json().object().contains(u"contactId"_s));
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0][0].toMap().value(u"lines"_s).toStringList().size(), 2);
+
+    // A sale with a customer keeps the mode chosen before; a failed look-up keeps its text.
+    screen.setInvoiceNumber(u"INV-1"_s);
+    wait(screen.runLookup());
+    screen.chooseRefundMode(u"credit"_s);
+    screen.setInvoiceNumber(u"INV-1"_s);
+    wait(screen.runLookup());
+    EXPECT_EQ(screen.refundMode(), u"credit"_s);
+    screen.setInvoiceNumber(u"NOPE"_s);
+    wait(screen.runLookup());
+    EXPECT_FALSE(screen.hasSale());
+    EXPECT_EQ(screen.errorText(), tr(u"auto.invoice_not_found_for_number"_s));
+    const int before = int(server.requests().size());
+    screen.setInvoiceNumber(u"   "_s);
+    wait(screen.runLookup());
+    EXPECT_EQ(int(server.requests().size()), before);
+}
+
+} // namespace sales_return_test
+} // namespace brovan::test
