@@ -129,6 +129,7 @@ AppDialog {
                         Layout.preferredWidth: 2
                         implicitHeight: qtyField.implicitHeight
                         TextField {
+                            font.pixelSize: AppTheme.fieldSize
                             id: qtyField
                             objectName: "qty_" + modelData.lineId
                             visible: modelData.editable

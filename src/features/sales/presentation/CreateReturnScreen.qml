@@ -136,6 +136,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 10
                         TextField {
+                            font.pixelSize: AppTheme.fieldSize
                             id: numberField
                             objectName: "invoiceNumberField"
                             Layout.fillWidth: true
@@ -317,6 +318,7 @@ Page {
                                 color: AppColors.mutedForeground
                             }
                             ComboBox {
+                                font.pixelSize: AppTheme.fieldSize
                                 objectName: "refundMethod"
                                 Layout.fillWidth: true
                                 model: ctl.refundMethods
@@ -327,6 +329,7 @@ Page {
                         Card {
                             Layout.fillWidth: true
                             TextField {
+                                font.pixelSize: AppTheme.fieldSize
                                 objectName: "noteField"
                                 Layout.fillWidth: true
                                 placeholderText: qsTr("auto.note_optional")

@@ -37,13 +37,13 @@ Page {
             spacing: 2
             Text {
                 text: qsTr("auto.delivery_notes")
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.titleLargeSize
                 font.bold: true
                 color: AppColors.foreground
             }
             Text {
                 text: qsTr("auto.delivery_notes_subtitle")
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.smallSize
                 color: AppColors.mutedForeground
             }
         }
@@ -97,6 +97,7 @@ Page {
                     Layout.preferredWidth: 320
                     padding: 4
                     TextField {
+                        font.pixelSize: AppTheme.fieldSize
                         objectName: "noteSearch"
                         width: parent.width
                         placeholderText: qsTr("auto.delivery_search_hint")
@@ -118,7 +119,7 @@ Page {
                     objectName: "countLine"
                     Layout.leftMargin: 24
                     text: I18n.fill(qsTr("auto.count_of_total_items"), { count: String(ctl.listedCount), total: String(ctl.totalCount) })
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.smallSize
                     color: AppColors.mutedForeground
                 }
 
@@ -158,7 +159,7 @@ Page {
                                     : cell.column === 4 ? (cell.row.itemCount || "") : (cell.row.totalQty || "")
                                 horizontalAlignment: cell.column >= 4 ? Text.AlignRight : Text.AlignLeft
                                 font.family: cell.column === 0 || cell.column === 2 ? "monospace" : font.family
-                                font.pixelSize: cell.column === 0 || cell.column === 2 ? 12 : 13
+                                font.pixelSize: cell.column === 0 || cell.column === 2 ? AppTheme.smallSize : AppTheme.bodySize
                                 font.weight: cell.column === 0 || cell.column === 5 ? Font.DemiBold : Font.Normal
                                 color: cell.column === 1 ? AppColors.mutedForeground : AppColors.foreground
                                 elide: Text.ElideRight

@@ -51,6 +51,7 @@ AppDialog {
                 color: AppColors.mutedForeground
             }
             TextField {
+                font.pixelSize: AppTheme.fieldSize
                 id: reason
                 objectName: "reasonField"
                 Layout.fillWidth: true

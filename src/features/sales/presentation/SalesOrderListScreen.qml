@@ -61,13 +61,13 @@ Page {
             spacing: 2
             Text {
                 text: qsTr("auto.sales_order")
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.titleLargeSize
                 font.bold: true
                 color: AppColors.foreground
             }
             Text {
                 text: qsTr("auto.sales_order_subtitle")
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.smallSize
                 color: AppColors.mutedForeground
             }
         }
@@ -139,6 +139,7 @@ Page {
                         width: parent.width
                         spacing: 12
                         TextField {
+                            font.pixelSize: AppTheme.fieldSize
                             id: search
                             objectName: "orderSearch"
                             Layout.preferredWidth: 260
@@ -163,6 +164,7 @@ Page {
                                 color: AppColors.mutedForeground
                             }
                             ComboBox {
+                                font.pixelSize: AppTheme.fieldSize
                                 id: statusMenu
                                 objectName: "statusFilter"
                                 Layout.preferredWidth: 170
@@ -187,7 +189,7 @@ Page {
                     objectName: "countLine"
                     Layout.leftMargin: 24
                     text: I18n.fill(qsTr("auto.count_of_total"), { count: ctl.listedCount, total: ctl.totalCount })
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.smallSize
                     color: AppColors.mutedForeground
                 }
 
@@ -231,7 +233,7 @@ Page {
                                         : cell.column === 2 ? (cell.row.date || "") : (cell.row.total || "")
                                     horizontalAlignment: cell.column === 5 ? Text.AlignRight : Text.AlignLeft
                                     font.family: cell.column === 0 ? "monospace" : font.family
-                                    font.pixelSize: cell.column === 0 ? 12 : AppTheme.bodySize
+                                    font.pixelSize: cell.column === 0 ? AppTheme.smallSize : AppTheme.bodySize
                                     font.bold: cell.column === 5
                                     color: cell.column === 0 ? AppColors.mutedForeground : AppColors.foreground
                                     elide: Text.ElideRight
@@ -288,6 +290,7 @@ Page {
                                         contentItem: MaterialIcon { name: "more_vert"; size: 18; color: AppColors.foreground }
                                         onClicked: menu.open()
                                         Menu {
+                                            font.pixelSize: AppTheme.fieldSize
                                             id: menu
                                             y: parent.height
                                             Repeater {
