@@ -44,6 +44,9 @@
 #include "features/sales/providers/pos_returns_controller.h"
 #include "features/sales/data/held_carts_store.h"
 #include <cmath>
+#include "features/sales/providers/delivery_notes_controller.h"
+#include "features/sales/providers/sales_order_list_controller.h"
+#include "features/sales/providers/sales_return_controller.h"
 #include "main.h"
 #include "support/demo_company.h"
 #include "support/qml_harness.h"
@@ -145,6 +148,12 @@ T* findInWindow(QQuickWindow* window)
         return hit;
     return findInItems<T>(window->contentItem());
 }
+
+// The controller of the screen a scene starts from.
+QObject* walkPartyList(QQuickWindow* w) { return findInWindow<PartyListController>(w); }
+QObject* walkOrderList(QQuickWindow* w) { return findInWindow<SalesOrderListController>(w); }
+QObject* walkDeliveryNotes(QQuickWindow* w) { return findInWindow<DeliveryNotesController>(w); }
+QObject* walkSalesReturn(QQuickWindow* w) { return findInWindow<SalesReturnController>(w); }
 
 struct WalkEntry {
     QString id;
@@ -378,6 +387,7 @@ int main(int argc, char** argv)
             const char* name;
             const char* entry;
             const char* script; // run in the list screen's own context
+            QObject* (*find)(QQuickWindow*) = walkPartyList;
         };
         // The sale form and the invoice list's dialogs, from the invoice list
         // ("s" is the pushed sale page; "form" its controller).
@@ -400,6 +410,11 @@ int main(int argc, char** argv)
                 "for (let i = 0; i < page.model.count; ++i) if (page.model.invoiceAt(i).remoteId === 'qs-2') { ctl.deleteInvoice(i); break }",
                 ""},
         };
+        // Finds an item by its object name below another (menus, dialog buttons).
+        static const char* const byName = "function byName(o, n) { if (!o) return null; if (o.objectName === n) return o;"
+                                          " const c = o.children || []; for (let i = 0; i < c.length; ++i) {"
+                                          " const r = byName(c[i], n); if (r) return r } return null } ";
+        const auto withFinder = [](const char* script) { return QString::fromLatin1(byName) + QString::fromUtf8(script); };
         const Scene partyScenes[] = {
             {"new-customer", "customers.list", "page.addContact()"},
             {"new-supplier", "suppliers.list", "page.addContact()"},
@@ -412,6 +427,28 @@ int main(int argc, char** argv)
                 "const c = Qt.createComponent('PartyPickerDialog.qml'); const d = c.createObject(page, { partyType: 'customer' }); d.open()"},
             {"picker-supplier", "suppliers.list",
                 "const c = Qt.createComponent('PartyPickerDialog.qml'); const d = c.createObject(page, { partyType: 'supplier' }); d.open()"},
+            // Server sales orders, delivery notes and the sales return.
+            {"orders-menu", "sales.orders", "byName(page, 'orderMenu_so-2').clicked()", walkOrderList},
+            {"orders-menu-draft", "sales.orders", "byName(page, 'orderMenu_so-1').clicked()", walkOrderList},
+            {"delivery-dialog", "sales.orders", "ctl.openDelivery('so-3')", walkOrderList},
+            {"invoice-error", "sales.orders",
+                "ctl.openInvoice('so-4'); byName(page.lastDialog.contentItem, 'createInvoiceButton').clicked()", walkOrderList},
+            {"invoice-dialog", "sales.orders", "ctl.openInvoice('so-2')", walkOrderList},
+            {"reverse-dialog", "sales.delivery-notes", "page.askReverse(ctl.rows.find((r) => r.canReverse))",
+                walkDeliveryNotes},
+            {"notes-search", "sales.delivery-notes", "ctl.searchQuery = 'SO-2026-104'", walkDeliveryNotes},
+            {"return-walkin", "sales.returns",
+                "ctl.changed.connect(() => { if (ctl.hasSale && ctl.refundTotal === 0) { ctl.increase(0); ctl.increase(1);"
+                " ctl.increase(1); ctl.increase(1) } }); ctl.invoiceNumber = 'INV-R001'; ctl.lookup()",
+                walkSalesReturn},
+            {"return-customer", "sales.returns",
+                "ctl.changed.connect(() => { if (ctl.hasSale && ctl.refundTotal === 0) { ctl.refundMode = 'credit';"
+                " ctl.increase(0); ctl.increase(1) } }); ctl.invoiceNumber = 'INV-R002'; ctl.lookup()",
+                walkSalesReturn},
+            {"return-result", "sales.returns",
+                "ctl.changed.connect(() => { if (ctl.hasSale && ctl.refundTotal === 0) { ctl.refundMode = 'credit';"
+                " ctl.increase(1); ctl.note = 'box torn'; ctl.submit() } }); ctl.invoiceNumber = 'INV-R002'; ctl.lookup()",
+                walkSalesReturn},
         };
         // From the quotation list: the two document forms (filled as a user would), the
         // item dialog, a search that matches nothing, and the credit-limit banner alone.
@@ -481,10 +518,9 @@ int main(int argc, char** argv)
                 pump(400);
                 takeProblems();
             };
-            const auto partyList = [](QQuickWindow* w) -> QObject* { return findInWindow<PartyListController>(w); };
             const auto invoiceList = [](QQuickWindow* w) -> QObject* { return findInWindow<InvoiceListController>(w); };
             for (const Scene& scene : partyScenes)
-                play(scene.entry, partyList, QString::fromLatin1(scene.name), QString::fromLatin1(scene.script), {}, 1200);
+                play(scene.entry, scene.find, QString::fromLatin1(scene.name), withFinder(scene.script), {}, 1200);
             const auto quotationList = [](QQuickWindow* w) -> QObject* { return findInWindow<QuotationListController>(w); };
             for (const Scene& scene : quotationScenes)
                 play(scene.entry, quotationList, QString::fromLatin1(scene.name), QString::fromUtf8(scene.script), {}, 1200);

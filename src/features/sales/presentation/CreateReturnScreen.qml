@@ -285,22 +285,18 @@ Page {
                                 spacing: 6
                                 Button {
                                     objectName: "cashChip"
-                                    checkable: true
-                                    checked: ctl.refundMode === "cash"
-                                    highlighted: checked
-                                    flat: !checked
+                                    highlighted: ctl.refundMode === "cash"
+                                    flat: !highlighted
                                     text: qsTr("auto.cash_refund")
-                                    onClicked: { ctl.refundMode = "cash"; checked = Qt.binding(() => ctl.refundMode === "cash") }
+                                    onClicked: ctl.refundMode = "cash"
                                 }
                                 Button {
                                     objectName: "creditChip"
-                                    checkable: true
                                     enabled: ctl.creditAllowed
-                                    checked: ctl.refundMode === "credit"
-                                    highlighted: checked
-                                    flat: !checked
+                                    highlighted: ctl.refundMode === "credit"
+                                    flat: !highlighted
                                     text: qsTr("auto.credit_note_due_adjustment")
-                                    onClicked: { ctl.refundMode = "credit"; checked = Qt.binding(() => ctl.refundMode === "credit") }
+                                    onClicked: ctl.refundMode = "credit"
                                 }
                             }
                             Text {

@@ -158,7 +158,7 @@ Page {
                                     : cell.column === 3 ? (cell.row.customer || "")
                                     : cell.column === 4 ? (cell.row.itemCount || "") : (cell.row.totalQty || "")
                                 horizontalAlignment: cell.column >= 4 ? Text.AlignRight : Text.AlignLeft
-                                font.family: cell.column === 0 || cell.column === 2 ? "monospace" : font.family
+                                font.family: cell.column === 0 || cell.column === 2 ? "monospace" : Qt.application.font.family
                                 font.pixelSize: cell.column === 0 || cell.column === 2 ? AppTheme.smallSize : AppTheme.bodySize
                                 font.weight: cell.column === 0 || cell.column === 5 ? Font.DemiBold : Font.Normal
                                 color: cell.column === 1 ? AppColors.mutedForeground : AppColors.foreground

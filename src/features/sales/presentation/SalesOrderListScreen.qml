@@ -11,6 +11,7 @@ Page {
     id: page
     background: Rectangle { color: AppColors.canvas }
     property bool newOrderOpen: false
+    property var lastDialog: null // the dialog on show, if any
 
     SalesOrderListController {
         id: ctl
@@ -22,6 +23,7 @@ Page {
     // One dialog made afresh for each opening, dropped once closed.
     function openDialog(component, properties) {
         const d = component.createObject(page, properties)
+        page.lastDialog = d
         if (d.notice)
             d.notice.connect((text, kind) => snack.show(text, kind))
         d.finished.connect((value) => {
@@ -29,6 +31,8 @@ Page {
                 ctl.deliveryDialogClosed(value)
             else
                 ctl.invoiceDialogClosed(value)
+            if (page.lastDialog === d)
+                page.lastDialog = null
             d.destroy()
         })
         d.open()
@@ -232,7 +236,7 @@ Page {
                                     text: cell.column === 0 ? (cell.row.orderNumber || "")
                                         : cell.column === 2 ? (cell.row.date || "") : (cell.row.total || "")
                                     horizontalAlignment: cell.column === 5 ? Text.AlignRight : Text.AlignLeft
-                                    font.family: cell.column === 0 ? "monospace" : font.family
+                                    font.family: cell.column === 0 ? "monospace" : Qt.application.font.family
                                     font.pixelSize: cell.column === 0 ? AppTheme.smallSize : AppTheme.bodySize
                                     font.bold: cell.column === 5
                                     color: cell.column === 0 ? AppColors.mutedForeground : AppColors.foreground
