@@ -1,6 +1,7 @@
 #include "core/ui/remote_value.h"
 
 #include "core/network/api_error.h"
+#include "core/network/failure_text.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -13,20 +14,17 @@ namespace {
 
 int remoteRetryBaseMs = 200;
 
-// The message of a failure: the client's ready text, else the exception's own.
+// The message of a failure, and whether asking again may help (a request failure).
 QString remoteFailureText(std::exception_ptr e, bool* retryable)
 {
     *retryable = false;
     try {
         std::rethrow_exception(e);
-    } catch (const ApiError& error) {
+    } catch (const ApiError&) {
         *retryable = true;
-        return error.userMessage();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
     } catch (...) {
     }
-    return QStringLiteral("?");
+    return failureText(e);
 }
 
 } // namespace

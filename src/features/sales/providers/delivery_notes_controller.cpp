@@ -26,21 +26,6 @@ DeliveryNotesController::DeliveryNotesController(QObject* parent) : FormControll
     rebuild();
 }
 
-bool DeliveryNotesController::loading() const
-{
-    return m_value && !m_value->hasValue() && m_value->state() != RemoteValue::State::Failed;
-}
-
-QString DeliveryNotesController::loadError() const
-{
-    return m_value && m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
-}
-
-bool DeliveryNotesController::hasList() const
-{
-    return m_value && m_value->hasValue() && loadError().isEmpty();
-}
-
 void DeliveryNotesController::setSearchQuery(const QString& q)
 {
     if (q == m_query)

@@ -32,21 +32,6 @@ SalesOrderListController::SalesOrderListController(QObject* parent) : FormContro
     rebuild();
 }
 
-bool SalesOrderListController::loading() const
-{
-    return m_value && !m_value->hasValue() && m_value->state() != RemoteValue::State::Failed;
-}
-
-QString SalesOrderListController::loadError() const
-{
-    return m_value && m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
-}
-
-bool SalesOrderListController::hasList() const
-{
-    return m_value && m_value->hasValue() && loadError().isEmpty();
-}
-
 void SalesOrderListController::setSearchQuery(const QString& q)
 {
     if (q == m_query)

@@ -3,6 +3,7 @@
 #include "core/ui/form_controller.h"
 #include "core/ui/remote_value.h"
 #include "features/sales/data/sales_order_models.h"
+#include "features/sales/providers/sales_order_providers.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -32,9 +33,9 @@ class SalesOrderListController : public FormController {
 public:
     explicit SalesOrderListController(QObject* parent = nullptr);
 
-    bool loading() const;
-    QString loadError() const;
-    bool hasList() const;
+    bool loading() const { return SalesOrderProviders::isLoading(m_value); }
+    QString loadError() const { return SalesOrderProviders::loadErrorOf(m_value); }
+    bool hasList() const { return SalesOrderProviders::holdsList(m_value); }
     QVariantList rows() const { return m_rows; }
     int listedCount() const { return int(m_rows.size()); }
     int totalCount() const { return int(m_orders.size()); }
