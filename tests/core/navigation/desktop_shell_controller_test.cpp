@@ -110,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Entries, ShellSelect,
         SelectCase{u"dashboard"_s, {}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Dashboard"_s},
         SelectCase{u"sales"_s, {u"sales.order.view"_s}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Dashboard"_s},
         // A permitted screen of a later version names itself.
-        SelectCase{u"sales.orders"_s, {u"sales.order.view"_s}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Sales Orders"_s},
+        SelectCase{u"sales.deliveries"_s, {u"sales.order.view"_s}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Deliveries"_s},
+        // A built one opens its view.
+        SelectCase{u"sales.orders"_s, {u"sales.order.view"_s}, u"SalesOrderListScreen.qml"_s, u""_s, u""_s},
         // Not permitted: the Bengali label, whatever the interface language.
         SelectCase{u"sales.orders"_s, {u"pos.sale.create"_s}, u"NoPermissionScreen.qml"_s, u"featureName"_s, u"বিক্রয় অর্ডার"_s}));
 

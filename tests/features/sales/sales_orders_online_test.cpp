@@ -383,6 +383,26 @@ TEST_F(SalesOrdersOnlineTest, TheOrderListFiltersCountsAndFetchesAgainAfterEachA
     EXPECT_FALSE(list.isBusy(u"so-404"_s));
 }
 
+TEST_F(SalesOrdersOnlineTest, OneActionPerOrderButSeveralOrdersAtOnce)
+{
+    seedOrder("so-1", "draft");
+    seedOrder("so-2", "confirmed");
+    SalesOrderListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.hasList(); }));
+    standIn.inject({"POST", "/sales/orders/so-1/confirm", 0, {}, 300, false, 1});
+    auto first = list.runConfirm(u"so-1"_s);
+    auto other = list.runOpenDelivery(u"so-2"_s);
+    EXPECT_TRUE(list.isBusy(u"so-1"_s));
+    EXPECT_TRUE(list.isBusy(u"so-2"_s));
+    // The same order again while its confirm runs: nothing is sent.
+    wait(list.runConfirm(u"so-1"_s));
+    wait(std::move(other));
+    wait(std::move(first));
+    EXPECT_EQ(server.requestsTo("POST", "/api/sales/orders/so-1/confirm").size(), 1u);
+    EXPECT_FALSE(list.isBusy(u"so-1"_s));
+    EXPECT_FALSE(list.isBusy(u"so-2"_s));
+}
+
 TEST_F(SalesOrdersOnlineTest, TheListShowsItsLoadFailureAndRetries)
 {
     standIn.inject({"GET", "/sales/orders", 500, QJsonObject{}, 0, false, 100});
