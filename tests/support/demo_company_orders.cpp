@@ -40,7 +40,7 @@ void DemoCompany::seedOrders(SyncStandIn& sync, QDate today)
     const std::vector<DemoOrder> orders = {
         {"draft", 3, 0, {{1, 10, 0}, {5, 4, 0}}},
         {"confirmed", 7, 1, {{2, 12, 0}, {9, 2.5, 0}}},
-        {"confirmed", 12, 3, {{3, 20, 8}, {11, 6, 6}, {14, 5, 0}}},
+        {"confirmed", 12, 3, {{3, 20, 8}, {11, 6, 6}, {14, 5, 0.5}}},
         {"invoiced", 5, 6, {{4, 30, 10}, {6, 10, 0}}},
         {"fulfilled", 9, 9, {{7, 8, 8}, {8, 3, 3}}},
         {"cancelled", 15, 12, {{10, 6, 0}}},
