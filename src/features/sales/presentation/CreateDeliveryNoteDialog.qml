@@ -23,7 +23,6 @@ AppDialog {
 
     contentItem: ColumnLayout {
         implicitWidth: 760
-        implicitHeight: Math.min(640, header.implicitHeight + linesView.contentHeight + 200)
         spacing: 12
         RowLayout {
             id: header
@@ -86,10 +85,10 @@ AppDialog {
         ListView {
             id: linesView
             Layout.fillWidth: true
-            Layout.fillHeight: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
-            Layout.minimumHeight: 60
+            // Every line shows up to the dialog's 640; beyond that the lines scroll.
+            Layout.preferredHeight: Math.max(48, Math.min(contentHeight, 380))
             clip: true
             model: form.lines
             delegate: ColumnLayout {
