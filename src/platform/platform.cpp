@@ -20,6 +20,7 @@ struct Registry {
     std::shared_ptr<LocalAuth> localAuth;
     std::shared_ptr<Lifecycle> lifecycle;
     std::shared_ptr<PrintService> printService;
+    std::shared_ptr<RawPrinter> rawPrinter;
 };
 
 Registry& reg()
@@ -143,6 +144,15 @@ void Platform::setNotifier(std::shared_ptr<DesktopNotifier> n) { reg().notifier 
 void Platform::setLocalAuth(std::shared_ptr<LocalAuth> a) { reg().localAuth = std::move(a); }
 void Platform::setLifecycle(std::shared_ptr<Lifecycle> l) { reg().lifecycle = std::move(l); }
 void Platform::setPrintService(std::shared_ptr<PrintService> p) { reg().printService = std::move(p); }
+void Platform::setRawPrinter(std::shared_ptr<RawPrinter> p) { reg().rawPrinter = std::move(p); }
+
+RawPrinter& Platform::rawPrinter()
+{
+    auto& r = reg();
+    if (!r.rawPrinter)
+        r.rawPrinter = std::make_shared<SpoolerRawPrinter>();
+    return *r.rawPrinter;
+}
 
 void Platform::resetForTests()
 {

@@ -8,6 +8,7 @@
 #include "platform/local_auth.h"
 #include "platform/preferences.h"
 #include "platform/print_service.h"
+#include "platform/raw_printer.h"
 #include "platform/secure_storage.h"
 #include "platform/tray.h"
 #include "platform/url_launcher.h"
@@ -36,6 +37,7 @@ public:
     static LocalAuth& localAuth();
     static Lifecycle& lifecycle();
     static PrintService& printService();
+    static RawPrinter& rawPrinter();
 
     static void setDirectories(const Directories& d);
     static void setPreferences(std::shared_ptr<Preferences> p);
@@ -49,6 +51,7 @@ public:
     static void setLocalAuth(std::shared_ptr<LocalAuth> a);
     static void setLifecycle(std::shared_ptr<Lifecycle> l);
     static void setPrintService(std::shared_ptr<PrintService> p);
+    static void setRawPrinter(std::shared_ptr<RawPrinter> p);
 
     static void resetForTests();
 };

@@ -595,6 +595,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedDemoQuotations(sync, today);
     seedCounterSales(sync, today);
     seedOrders(sync, today);
+    seedReceiptSale(sync, today);
     return counts;
 }
 
@@ -792,6 +793,29 @@ void DemoCompany::seedCounterSales(SyncStandIn& sync, QDate today)
             body.insert(u"contactId"_s, demoId("cus", s.customer));
         sync.seedWrite("/accounting/invoices", "pos-inv-" + std::to_string(n), body);
     }
+void DemoCompany::seedReceiptSale(SyncStandIn& sync, QDate today)
+{
+    struct Line {
+        int product;
+        const char16_t* name;
+        double qty, price;
+    };
+    static const Line lines[] = {{1, u"চা পাতা (৪০০ গ্রাম)", 2, 185}, {2, u"মিনিকেট চাল ৫ কেজি", 1, 420}, {3, u"সয়াবিন তেল ১ লিটার", 2.5, 178}};
+    QJsonArray items;
+    double subtotal = 0;
+    for (const Line& l : lines) {
+        const double total = l.qty * l.price;
+        subtotal += total;
+        items.append(QJsonObject{{u"productId"_s, demoId("prd", l.product)}, {u"productName"_s, QString::fromUtf16(l.name)},
+            {u"description"_s, QString::fromUtf16(l.name)}, {u"quantity"_s, l.qty}, {u"unitPrice"_s, l.price}, {u"total"_s, total}});
+    }
+    const double discount = 35;
+    const double vat = 62.5;
+    const double total = subtotal - discount + vat;
+    sync.seedWrite("/accounting/invoices", "rinv-1",
+        QJsonObject{{u"invoiceNumber"_s, u"INV-NB-50021"_s}, {u"contactId"_s, demoId("cus", 2)}, {u"subtotal"_s, subtotal},
+            {u"discountAmount"_s, discount}, {u"totalAmount"_s, total}, {u"paidAmount"_s, 1000}, {u"status"_s, u"partial"_s},
+            {u"invoiceDate"_s, QDateTime(today, QTime(10, 5)).toString(Qt::ISODate)}, {u"items"_s, items}});
 }
 
 } // namespace brovan::test

@@ -49,6 +49,9 @@ public:
     // Server sales orders in every state, their delivery notes and two sales to return
     // against (part of seed; after the catalogue and the parties).
     static void seedOrders(SyncStandIn& sync, QDate today);
+    // A customer's sale with lines, VAT, a discount and a part payment: what the receipt
+    // view, its A4 invoice and the thermal receipt show.
+    static void seedReceiptSale(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

@@ -14,6 +14,7 @@ TestPlatform::TestPlatform()
     , localAuth(std::make_shared<FakeLocalAuth>())
     , lifecycle(std::make_shared<Lifecycle>())
     , printer(std::make_shared<FakePrintService>())
+    , rawPrinter(std::make_shared<FakeRawPrinter>())
     , m_directories(Directories::under(m_dir.path()))
 {
     Platform::resetForTests();
@@ -29,6 +30,7 @@ TestPlatform::TestPlatform()
     Platform::setLocalAuth(localAuth);
     Platform::setLifecycle(lifecycle);
     Platform::setPrintService(printer);
+    Platform::setRawPrinter(rawPrinter);
 }
 
 TestPlatform::~TestPlatform()

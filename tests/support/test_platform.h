@@ -9,7 +9,7 @@ namespace brovan::test {
 
 // Installs a complete fake platform for one test and puts the real one back after:
 // a temporary directory tree, in-memory preferences and secrets, a pinned clock and
-// recording doubles for the tray, notifications, dialogs, URLs and biometrics.
+// recording doubles for the tray, notifications, dialogs, URLs, biometrics and printers.
 class TestPlatform {
 public:
     TestPlatform();
@@ -29,6 +29,7 @@ public:
     std::shared_ptr<FakeLocalAuth> localAuth;
     std::shared_ptr<Lifecycle> lifecycle;
     std::shared_ptr<FakePrintService> printer;
+    std::shared_ptr<FakeRawPrinter> rawPrinter;
 
 private:
     QTemporaryDir m_dir;

@@ -61,12 +61,14 @@ QByteArray buildPosReceipt(const PosReceipt& r)
     if (r.vat > 0)
         b.twoColumns(u"VAT"_s, receiptAmount(r.vat));
     b.bold(true).size(1, 2).twoColumns(u"TOTAL"_s, receiptAmount(r.total)).size(1, 1).bold(false);
-    b.twoColumns(u"Paid"_s, receiptAmount(r.paid));
-    const double rest = r.total - r.paid;
-    if (rest > 0.01)
-        b.twoColumns(u"Due"_s, receiptAmount(rest));
-    else if (rest < -0.01)
-        b.twoColumns(u"Change"_s, receiptAmount(-rest));
+    if (r.paid) {
+        b.twoColumns(u"Paid"_s, receiptAmount(*r.paid));
+        const double rest = r.total - *r.paid;
+        if (rest > 0.01)
+            b.twoColumns(u"Due"_s, receiptAmount(rest));
+        else if (rest < -0.01)
+            b.twoColumns(u"Change"_s, receiptAmount(-rest));
+    }
     b.line(rule).align(1).line(u"Thank you! Please come again."_s).feed(1).line(u"Brovan Business"_s);
     b.cut();
     return b.build();

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace brovan {
 
@@ -28,7 +29,8 @@ struct PosReceipt {
     double discount = 0;
     double vat = 0;
     double total = 0;
-    double paid = 0;
+    // None for a document that takes no payment (a quotation): no Paid, Due or Change line.
+    std::optional<double> paid;
 };
 
 // The 48-column thermal receipt of a sale or purchase document, as ESC/POS bytes.

@@ -113,6 +113,14 @@ TEST(EscPos, SparseDocumentAndTotalsRules)
     r.total = 800;
     r.paid = 500;
     EXPECT_TRUE(buildPosReceipt(r).contains(EscPosBuilder::twoColumnText(u"Due"_s, u"300.00"_s).toLatin1()));
+    // A document that takes no payment (a quotation) prints its total and nothing of
+    // a payment: not "Paid" in full, no Due, no Change.
+    r.paid.reset();
+    const QByteArray quote = buildPosReceipt(r);
+    EXPECT_TRUE(quote.contains(EscPosBuilder::twoColumnText(u"TOTAL"_s, u"800.00"_s).toLatin1()));
+    EXPECT_FALSE(quote.contains("Paid"));
+    EXPECT_FALSE(quote.contains("Due"));
+    EXPECT_FALSE(quote.contains("Change"));
 }
 
 // A Bengali shop's names print as raster lines, not as "????": the images decode

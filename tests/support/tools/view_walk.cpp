@@ -70,6 +70,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QCoroTask>
+#include <tuple>
 
 #include <cstdio>
 #include <functional>
@@ -474,6 +476,36 @@ int main(int argc, char** argv)
                 "Qt.createQmlObject('import Brovan; CreditLimitBanner { x: 24; y: 430; width: 640; amount: 2500.5;"
                 " customer: ({ id: 1, name: \\'রহিম স্টোর\\', creditLimit: 1000, openingBalance: 800 }) }', page)"},
         };
+        // The receipt views: a synced sale of the demo, a sale made here and not yet
+        // sent, a local quotation; the printer picker with two queues and its network form.
+        platform.rawPrinter->queueNames = {u"POS-80 (USB)"_s, u"Counter-2"_s};
+        const auto [syncedSale, localSale, quotation] = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
+            const QVariant synced = c.scalar(u"SELECT id FROM invoices WHERE invoice_number = 'INV-NB-50021'"_s);
+            const QVariant customer = c.scalar(u"SELECT id FROM customers WHERE contact_type = 'customer' ORDER BY id LIMIT 1"_s);
+            c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, discount, grand_total, paid_amount, status) "
+                   "VALUES ('INV-K7-20260416', ?, 760, 10, 750, 750, 'Paid')"_s, {customer});
+            const qint64 local = c.lastInsertRowId();
+            c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
+                   "VALUES (?, 1, 'Tea 400g', 2, 185, 370), (?, 2, 'Rice 5 kg', 1, 390, 390)"_s, {local, local});
+            c.execute(u"INSERT INTO quotations (quotation_no, customer_id, sub_total, discount, tax, grand_total) "
+                   "VALUES ('QUO-K7-1207', ?, 2100, 100, 300, 2300)"_s, {customer});
+            const qint64 quote = c.lastInsertRowId();
+            c.execute(u"INSERT INTO quotation_items (quotation_id, product_id, product_name, quantity, unit_price, total) "
+                   "VALUES (?, 1, 'চা পাতা (৪০০ গ্রাম)', 6, 185, 1110), (?, 3, 'সয়াবিন তেল ১ লিটার', 5.5, 180, 990)"_s, {quote, quote});
+            return std::tuple<qint64, qint64, qint64>{synced.toLongLong(), local, quote};
+        }));
+        const QString openInvoice = u"const spec = AppMenu.resolveType('InvoiceReceiptScreen', 'x', 'x', { invoiceId: %1 }); "
+                                    "const p = page.StackView.view.push(spec.url, spec.properties);"_s;
+        const QString printScenes[][2] = {
+            {u"receipt-invoice-synced"_s, openInvoice.arg(syncedSale)},
+            {u"receipt-invoice-local"_s, openInvoice.arg(localSale)},
+            {u"receipt-quotation"_s,
+                u"const spec = AppMenu.resolveType('QuotationReceiptScreen', 'x', 'x', { quotationId: %1 }); "
+                "page.StackView.view.push(spec.url, spec.properties)"_s.arg(quotation)},
+            {u"printer-picker"_s, openInvoice.arg(syncedSale) + u" p.controller.listPrinters()"_s},
+            {u"printer-network"_s, openInvoice.arg(syncedSale)
+                    + u" p.openPicker(['POS-80 (USB)']).showNetwork = true"_s},
+        };
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);
@@ -521,6 +553,8 @@ int main(int argc, char** argv)
             const auto invoiceList = [](QQuickWindow* w) -> QObject* { return findInWindow<InvoiceListController>(w); };
             for (const Scene& scene : partyScenes)
                 play(scene.entry, scene.find, QString::fromLatin1(scene.name), withFinder(scene.script), {}, 1200);
+            for (const auto& ps : printScenes)
+                play("customers.list", walkPartyList, ps[0], ps[1], {}, 1200);
             const auto quotationList = [](QQuickWindow* w) -> QObject* { return findInWindow<QuotationListController>(w); };
             for (const Scene& scene : quotationScenes)
                 play(scene.entry, quotationList, QString::fromLatin1(scene.name), QString::fromUtf8(scene.script), {}, 1200);

@@ -1,0 +1,633 @@
+#include "features/sales/data/receipt_builder.h"
+
+#include "core/export/bengali_pdf_text.h"
+#include "core/l10n/localization.h"
+#include "core/ui/fonts.h"
+#include "core/utils/rounding.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+constexpr double pageW = 595.28, pageH = 841.89, sidePad = 40;
+const QColor navy(0x1F, 0x2A, 0x44);
+const QColor gold(0xD4, 0xA2, 0x4E);
+const QColor ink(0x0F, 0x17, 0x2A);
+const QColor slate(0x64, 0x74, 0x8B);
+const QColor slateDark(0x47, 0x55, 0x69);
+const QColor grey(0x94, 0xA3, 0xB8);
+const QColor lightGrey(0xE0, 0xE0, 0xE0);
+const QColor zebra(0xF8, 0xFA, 0xFC);
+const QColor hairline(0xE2, 0xE8, 0xF0);
+
+std::atomic<int> g_invoicePdfPages{0};
+
+struct InvStyle {
+    double size = 10;
+    bool bold = false;
+    QColor colour = ink;
+    std::optional<double> maxWidth;
+    double letterSpacing = 0;
+};
+
+// Every text of the document, translated on the calling thread; the worker only
+// shapes, lays out and paints.
+struct InvoicePdfInput {
+    QString shopName, shopPhone, shopAddress, monogram;
+    QString customerTitle, phoneLine, addressLine;
+    QString memoLabel, memoNo, dateLabel, dateText;
+    QString slNo, description, rate, quantity, total;
+    struct Row {
+        QString sl, name, rate, qty, total;
+    };
+    QList<Row> rows;
+    QString thanks, terms, policy;
+    QString subtotalValue, discountLabel, discountValue, vatValue, grandLabel, grandValue;
+    bool showVat = false;
+    QString signature, authority, computerGenerated;
+};
+
+// One text on the page: its shaped image when it holds Bengali, PDF text otherwise.
+// Each distinct text and style is shaped once per document.
+class InvoiceTextPainter {
+public:
+    explicit InvoiceTextPainter(QPaintDevice* device) : m_device(device) { }
+
+    static QString key(const QString& text, const InvStyle& s)
+    {
+        return text + u'\x1f' + QString::number(s.size) + (s.bold ? u'b' : u'r') + QString::number(s.colour.rgba(), 16)
+            + u'\x1f' + (s.maxWidth ? QString::number(*s.maxWidth) : QString());
+    }
+
+    void pre(const QString& text, const InvStyle& s)
+    {
+        if (text.isEmpty() || !BengaliPdfText::isBengali(text))
+            return;
+        const QString k = key(text, s);
+        if (m_cache.contains(k))
+            return;
+        m_cache.insert(k, BengaliPdfText::shapeForPdf(text, s.bold, s.size, s.colour, s.maxWidth));
+    }
+
+    int shapedCount() const { return int(m_cache.size()); }
+
+    QFont font(const InvStyle& s) const
+    {
+        QFont f;
+        f.setFamilies({QString::fromLatin1(Fonts::latinFamily), u"Helvetica"_s, QString::fromLatin1(Fonts::bengaliFamily)});
+        f.setPointSizeF(s.size);
+        f.setWeight(s.bold ? QFont::Bold : QFont::Normal);
+        if (s.letterSpacing > 0)
+            f.setLetterSpacing(QFont::AbsoluteSpacing, s.letterSpacing);
+        return f;
+    }
+
+    // The size the text takes; wrapped at its maximum width when it has one.
+    QSizeF measure(const QString& text, const InvStyle& s) const
+    {
+        if (text.isEmpty())
+            return {0, 0};
+        if (const ShapedRun* r = run(text, s))
+            return {r->width, r->height};
+        const QFontMetricsF fm(font(s), m_device);
+        if (s.maxWidth)
+            return fm.boundingRect(QRectF(0, 0, *s.maxWidth, 1e6), Qt::TextWordWrap, text).size();
+        return {fm.horizontalAdvance(text), fm.height()};
+    }
+
+    // Draws the text with its top at box.top(), aligned inside the box's width.
+    void draw(QPainter& p, const QString& text, const InvStyle& s, const QRectF& box, Qt::Alignment align = Qt::AlignLeft)
+    {
+        if (text.isEmpty())
+            return;
+        if (const ShapedRun* r = run(text, s)) {
+            if (r->image.isNull())
+                return;
+            const double k = r->width > box.width() && r->width > 0 ? box.width() / r->width : 1.0;
+            double x = box.left();
+            if (align & Qt::AlignRight)
+                x = box.right() - r->width * k;
+            else if (align & Qt::AlignHCenter)
+                x = box.left() + (box.width() - r->width * k) / 2;
+            const double sc = BengaliPdfText::scale;
+            p.drawImage(QRectF(x + r->inkX * k, box.top() + r->inkY * k, r->image.width() / sc * k, r->image.height() / sc * k),
+                r->image);
+            return;
+        }
+        p.setFont(font(s));
+        p.setPen(s.colour);
+        const double w = s.maxWidth ? std::min(*s.maxWidth, box.width()) : box.width();
+        QRectF r(box.left(), box.top(), w, 1e5);
+        if (align & Qt::AlignRight)
+            r.moveRight(box.right());
+        p.drawText(r, int(align) | Qt::AlignTop | (s.maxWidth ? Qt::TextWordWrap : 0), text);
+    }
+
+private:
+    const ShapedRun* run(const QString& text, const InvStyle& s) const
+    {
+        auto it = m_cache.constFind(key(text, s));
+        return it == m_cache.constEnd() ? nullptr : &*it;
+    }
+
+    QPaintDevice* m_device;
+    QHash<QString, ShapedRun> m_cache;
+};
+
+// Styles of the layout, named once so the shaping pass and the painting agree.
+const InvStyle shopNameStyle{19, true, Qt::white};
+const InvStyle headerPhoneStyle{9, false, lightGrey};
+const InvStyle headerAddressStyle{9, false, lightGrey, 190.0};
+const InvStyle customerStyle{17, true, ink};
+const InvStyle contactStyle{10, false, slate};
+const InvStyle metaLabelStyle{10, true, slate};
+const InvStyle metaValueStyle{10, true, ink};
+const InvStyle headCellStyle{10, true, Qt::white};
+const InvStyle slStyle{10, false, grey};
+const InvStyle rateStyle{10, false, slateDark};
+const InvStyle lineTotalStyle{10, true, ink};
+const InvStyle thanksStyle{12, true, ink};
+const InvStyle termsStyle{10, true, gold};
+const InvStyle policyStyle{9, false, slate, 245.0};
+const InvStyle summaryLabelStyle{11, true, slateDark};
+const InvStyle summaryValueStyle{11, false, slateDark};
+const InvStyle grandLabelStyle{13, true, Qt::white};
+const InvStyle grandValueStyle{15, true, gold};
+const InvStyle signatureStyle{10, true, ink};
+const InvStyle smallGreyStyle{8, false, grey};
+const InvStyle footerNameStyle{9, true, Qt::white};
+const InvStyle footerPhoneStyle{9, false, lightGrey};
+
+struct InvoiceColumns {
+    double x[5];
+    double w[5];
+};
+
+InvoiceColumns invoiceColumns()
+{
+    const double inner = pageW - 2 * sidePad;
+    const double flex = inner - 42;
+    const double ratios[4] = {4, 1.6, 1.4, 1.8};
+    const double sum = 4 + 1.6 + 1.4 + 1.8;
+    InvoiceColumns c{};
+    c.w[0] = 42;
+    for (int i = 0; i < 4; ++i)
+        c.w[i + 1] = flex * ratios[i] / sum;
+    double x = sidePad;
+    for (int i = 0; i < 5; ++i) {
+        c.x[i] = x;
+        x += c.w[i];
+    }
+    return c;
+}
+
+constexpr double cellPadX = 10;
+
+InvStyle nameStyleFor(const InvoiceColumns& c)
+{
+    return InvStyle{10, false, ink, c.w[1] - 2 * cellPadX};
+}
+
+QByteArray renderInvoicePdf(const InvoicePdfInput& in)
+{
+    const PdfFonts fonts = PdfFonts::load();
+    if (fonts.regular.isEmpty() || fonts.bold.isEmpty())
+        throw std::runtime_error("the invoice fonts are missing from the assets");
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setCreator(u"Brovan Business"_s);
+    writer.setTitle(in.memoNo);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+
+    InvoiceTextPainter tx(&writer);
+    const InvoiceColumns cols = invoiceColumns();
+    const InvStyle nameStyle = nameStyleFor(cols);
+
+    // Shaping pass: every text the layout shows, in the style it shows it, before any
+    // line is laid out.
+    tx.pre(in.shopName, shopNameStyle);
+    tx.pre(in.shopPhone, headerPhoneStyle);
+    tx.pre(in.shopAddress, headerAddressStyle);
+    tx.pre(in.customerTitle, customerStyle);
+    tx.pre(in.phoneLine, contactStyle);
+    tx.pre(in.addressLine, contactStyle);
+    for (const QString& s : {in.memoLabel, in.dateLabel})
+        tx.pre(s, metaLabelStyle);
+    tx.pre(in.memoNo, metaValueStyle);
+    tx.pre(in.dateText, metaValueStyle);
+    for (const QString& s : {in.slNo, in.description, in.rate, in.quantity, in.total})
+        tx.pre(s, headCellStyle);
+    for (const auto& r : in.rows) {
+        tx.pre(r.name, nameStyle);
+        tx.pre(r.qty, rateStyle);
+    }
+    tx.pre(in.thanks, thanksStyle);
+    tx.pre(in.terms, termsStyle);
+    tx.pre(in.policy, policyStyle);
+    tx.pre(in.discountLabel, summaryLabelStyle);
+    tx.pre(in.grandLabel, grandLabelStyle);
+    tx.pre(in.signature, signatureStyle);
+    tx.pre(in.authority, smallGreyStyle);
+    tx.pre(in.computerGenerated, smallGreyStyle);
+    tx.pre(in.shopName, footerNameStyle);
+    tx.pre(in.shopPhone, footerPhoneStyle);
+
+    // Heights of the fixed blocks.
+    const double lineH10 = tx.measure(u"Ag"_s, InvStyle{10}).height();
+    const double rightHeader = tx.measure(u"Ph: "_s + in.shopPhone, headerPhoneStyle).height() + 2
+        + tx.measure(in.shopAddress, headerAddressStyle).height();
+    const double leftHeader = std::max(46.0,
+        tx.measure(in.shopName, shopNameStyle).height() + tx.measure(u"BROVAN BUSINESS"_s, InvStyle{8, false, gold}).height());
+    const double headerBand = 26 + std::max(leftHeader, rightHeader) + 26;
+    double billLeft = tx.measure(u"BILL TO"_s, InvStyle{10, true, gold}).height() + 4 + tx.measure(in.customerTitle, customerStyle).height();
+    if (!in.phoneLine.isEmpty())
+        billLeft += 4 + tx.measure(in.phoneLine, contactStyle).height();
+    if (!in.addressLine.isEmpty())
+        billLeft += 2 + tx.measure(in.addressLine, contactStyle).height();
+    const double invoiceWordH = tx.measure(u"INVOICE"_s, InvStyle{32, true, navy}).height();
+    const double billRight = invoiceWordH + 14 + lineH10 + 14 + lineH10;
+    const double billBlock = 28 + std::max(billLeft, billRight);
+
+    const double headRowH = 11 + lineH10 + 11;
+    const double summaryRowH = 6 + tx.measure(u"Ag"_s, summaryLabelStyle).height() + 6;
+    const int summaryRows = in.showVat ? 3 : 2;
+    const double grandBoxH = 12 + std::max(tx.measure(in.grandLabel, grandLabelStyle).height(), tx.measure(in.grandValue, grandValueStyle).height()) + 12;
+    const double totalsRight = summaryRows * summaryRowH + 10 + grandBoxH;
+    const double totalsLeft = tx.measure(in.thanks, thanksStyle).height() + 6 + tx.measure(in.terms, termsStyle).height() + 4
+        + tx.measure(in.policy, policyStyle).height();
+    const double totalsBlock = 26 + std::max(totalsLeft, totalsRight);
+    const double signatureBlock = 40 + 1 + 6 + tx.measure(in.signature, signatureStyle).height() + 2
+        + tx.measure(in.authority, smallGreyStyle).height() + 24;
+    const double footerBlock = 4 + 12 + std::max(tx.measure(in.shopName, footerNameStyle).height(), lineH10) + 12;
+    // The signature row's 40 points above it are the least free space the page keeps
+    // when there is room; on a full page 16 points still part it from the totals.
+    const double tailBlock = totalsBlock + signatureBlock - 24 + footerBlock;
+    const double firstTableTop = headerBand + 4 + billBlock + 24;
+    const double nextTableTop = sidePad;
+    const double pageBottom = pageH - sidePad;
+
+    auto rowHeight = [&](const InvoicePdfInput::Row& r, double padY) {
+        const double name = tx.measure(r.name, nameStyle).height();
+        const double qty = tx.measure(r.qty, rateStyle).height();
+        return padY + std::max({lineH10, name, qty}) + padY;
+    };
+    // The rows' padding is the full 11 points when the document fits one page with it,
+    // and 6 otherwise, so an invoice of ten lines stays on one page.
+    auto fitsOnePage = [&](double padY) {
+        double y = firstTableTop + headRowH;
+        for (const auto& r : in.rows)
+            y += rowHeight(r, padY);
+        return y + tailBlock <= pageH;
+    };
+    const double padY = fitsOnePage(11) ? 11 : 6;
+
+    // Pages: rows flow under a header row on each page; the tail goes under the last
+    // row when it fits there, on a page of its own otherwise.
+    struct PlacedRow {
+        int index;
+        double y, h;
+    };
+    struct PagePlan {
+        double tableTop;
+        QList<PlacedRow> rows;
+        double tableBottom;
+    };
+    QList<PagePlan> pages;
+    pages.append({firstTableTop, {}, firstTableTop + headRowH});
+    for (int i = 0; i < in.rows.size(); ++i) {
+        const double h = rowHeight(in.rows.at(i), padY);
+        PagePlan* page = &pages.last();
+        if (!page->rows.isEmpty() && page->tableBottom + h > pageBottom) {
+            pages.append({nextTableTop, {}, nextTableTop + headRowH});
+            page = &pages.last();
+        }
+        page->rows.append({i, page->tableBottom, h});
+        page->tableBottom += h;
+    }
+    const bool tailOnOwnPage = pages.last().tableBottom + tailBlock > pageH;
+
+    QPainter p(&writer);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    auto paintHeaderBand = [&]() {
+        p.fillRect(QRectF(0, 0, pageW, headerBand), navy);
+        const QRectF box(sidePad, 26, 46, 46);
+        QPainterPath path;
+        path.addRoundedRect(box, 8, 8);
+        p.fillPath(path, QColor(255, 255, 255, 26));
+        p.setPen(QPen(QColor(255, 255, 255, 51), 1));
+        p.drawPath(path);
+        QFont mono = tx.font(InvStyle{15, true, gold});
+        // A Bengali monogram takes the Bengali family first, where its shaping tables are.
+        if (BengaliPdfText::isBengali(in.monogram))
+            mono.setFamilies({QString::fromLatin1(Fonts::bengaliFamily), QString::fromLatin1(Fonts::latinFamily)});
+        p.setFont(mono);
+        p.setPen(gold);
+        p.drawText(box, Qt::AlignCenter, in.monogram);
+        const double nx = sidePad + 46 + 12;
+        const double nameH = tx.measure(in.shopName, shopNameStyle).height();
+        const double block = nameH + tx.measure(u"BROVAN BUSINESS"_s, InvStyle{8}).height();
+        const double ny = 26 + std::max(0.0, (46 - block) / 2);
+        tx.draw(p, in.shopName, shopNameStyle, QRectF(nx, ny, pageW / 2 - nx, nameH));
+        p.setFont(tx.font(InvStyle{8, false, gold, std::nullopt, 2.5}));
+        p.setPen(gold);
+        p.drawText(QRectF(nx, ny + nameH, 260, 14), Qt::AlignLeft | Qt::AlignTop, u"BROVAN BUSINESS"_s);
+        const double rx = pageW - sidePad - 190;
+        p.setFont(tx.font(headerPhoneStyle));
+        p.setPen(lightGrey);
+        const QString phoneLine = u"Ph: "_s + in.shopPhone;
+        double y = 26;
+        if (BengaliPdfText::isBengali(in.shopPhone)) {
+            const double pw = tx.measure(in.shopPhone, headerPhoneStyle).width();
+            p.drawText(QRectF(rx, y, 190 - pw, 14), Qt::AlignRight | Qt::AlignTop, u"Ph: "_s);
+            tx.draw(p, in.shopPhone, headerPhoneStyle, QRectF(rx, y, 190, 14), Qt::AlignRight);
+        } else {
+            p.drawText(QRectF(rx, y, 190, 14), Qt::AlignRight | Qt::AlignTop, phoneLine);
+        }
+        y += tx.measure(phoneLine, headerPhoneStyle).height() + 2;
+        tx.draw(p, in.shopAddress, headerAddressStyle, QRectF(rx, y, 190, 60), Qt::AlignRight);
+        p.fillRect(QRectF(0, headerBand, pageW, 4), gold);
+    };
+
+    auto paintBillTo = [&]() {
+        double y = headerBand + 4 + 28;
+        p.setFont(tx.font(InvStyle{10, true, gold, std::nullopt, 1.5}));
+        p.setPen(gold);
+        p.drawText(QRectF(sidePad, y, 250, 16), Qt::AlignLeft | Qt::AlignTop, u"BILL TO"_s);
+        y += tx.measure(u"BILL TO"_s, InvStyle{10, true}).height() + 4;
+        const double titleH = tx.measure(in.customerTitle, customerStyle).height();
+        tx.draw(p, in.customerTitle, customerStyle, QRectF(sidePad, y, 300, titleH));
+        y += titleH;
+        if (!in.phoneLine.isEmpty()) {
+            y += 4;
+            tx.draw(p, in.phoneLine, contactStyle, QRectF(sidePad, y, 300, lineH10 * 2));
+            y += tx.measure(in.phoneLine, contactStyle).height();
+        }
+        if (!in.addressLine.isEmpty()) {
+            y += 2;
+            tx.draw(p, in.addressLine, contactStyle, QRectF(sidePad, y, 300, lineH10 * 2));
+        }
+        const double right = pageW - sidePad;
+        double ry = headerBand + 4 + 28;
+        p.setFont(tx.font(InvStyle{32, true, navy}));
+        p.setPen(navy);
+        p.drawText(QRectF(right - 250, ry, 250, invoiceWordH + 4), Qt::AlignRight | Qt::AlignTop, u"INVOICE"_s);
+        ry += invoiceWordH + 14;
+        const QRectF valueBox(right - 250, ry, 250, lineH10 + 4);
+        tx.draw(p, in.memoNo, metaValueStyle, valueBox, Qt::AlignRight);
+        const double memoW = tx.measure(in.memoNo, metaValueStyle).width();
+        tx.draw(p, in.memoLabel, metaLabelStyle, QRectF(right - 250, ry, 250 - memoW - 8, lineH10 + 4), Qt::AlignRight);
+        ry += lineH10 + 14;
+        tx.draw(p, in.dateText, metaValueStyle, QRectF(right - 250, ry, 250, lineH10 + 4), Qt::AlignRight);
+        const double dateW = tx.measure(in.dateText, metaValueStyle).width();
+        tx.draw(p, in.dateLabel, metaLabelStyle, QRectF(right - 250, ry, 250 - dateW - 8, lineH10 + 4), Qt::AlignRight);
+    };
+
+    auto cellBox = [&](int c, double y, double h) {
+        return QRectF(cols.x[c] + cellPadX, y, cols.w[c] - 2 * cellPadX, h);
+    };
+    auto paintTableHead = [&](double top) {
+        p.fillRect(QRectF(sidePad, top, pageW - 2 * sidePad, headRowH), navy);
+        const double y = top + 11;
+        tx.draw(p, in.slNo, headCellStyle, cellBox(0, y, lineH10), Qt::AlignHCenter);
+        tx.draw(p, in.description, headCellStyle, cellBox(1, y, lineH10), Qt::AlignLeft);
+        tx.draw(p, in.rate, headCellStyle, cellBox(2, y, lineH10), Qt::AlignRight);
+        tx.draw(p, in.quantity, headCellStyle, cellBox(3, y, lineH10), Qt::AlignHCenter);
+        tx.draw(p, in.total, headCellStyle, cellBox(4, y, lineH10), Qt::AlignRight);
+    };
+    auto paintRow = [&](const PlacedRow& pr) {
+        const auto& r = in.rows.at(pr.index);
+        if (pr.index % 2 == 1)
+            p.fillRect(QRectF(sidePad, pr.y, pageW - 2 * sidePad, pr.h), zebra);
+        const double y = pr.y + padY;
+        tx.draw(p, r.sl, slStyle, cellBox(0, y, lineH10), Qt::AlignHCenter);
+        tx.draw(p, r.name, nameStyle, cellBox(1, y, pr.h), Qt::AlignLeft);
+        tx.draw(p, r.rate, rateStyle, cellBox(2, y, lineH10), Qt::AlignRight);
+        tx.draw(p, r.qty, rateStyle, cellBox(3, y, lineH10), Qt::AlignHCenter);
+        tx.draw(p, r.total, lineTotalStyle, cellBox(4, y, lineH10), Qt::AlignRight);
+        p.fillRect(QRectF(sidePad, pr.y + pr.h - 0.5, pageW - 2 * sidePad, 0.5), hairline);
+    };
+
+    auto paintTail = [&](double top) {
+        // Terms on the left, summary column of 230 on the right.
+        const double y0 = top + 26;
+        const double colX = pageW - sidePad - 230;
+        const double leftW = colX - 40 - sidePad;
+        double y = y0;
+        tx.draw(p, in.thanks, thanksStyle, QRectF(sidePad, y, leftW, 30));
+        y += tx.measure(in.thanks, thanksStyle).height() + 6;
+        tx.draw(p, in.terms, termsStyle, QRectF(sidePad, y, leftW, 30));
+        y += tx.measure(in.terms, termsStyle).height() + 4;
+        tx.draw(p, in.policy, policyStyle, QRectF(sidePad, y, std::min(leftW, 245.0), 200));
+
+        double sy = y0;
+        auto summary = [&](const QString& label, const QString& value) {
+            const double ty = sy + 6;
+            tx.draw(p, label, summaryLabelStyle, QRectF(colX, ty, 140, summaryRowH));
+            tx.draw(p, value, summaryValueStyle, QRectF(colX, ty, 230, summaryRowH), Qt::AlignRight);
+            p.fillRect(QRectF(colX, sy + summaryRowH - 0.5, 230, 0.5), hairline);
+            sy += summaryRowH;
+        };
+        summary(u"Subtotal"_s, in.subtotalValue);
+        summary(in.discountLabel, in.discountValue);
+        if (in.showVat)
+            summary(u"VAT"_s, in.vatValue);
+        sy += 10;
+        QPainterPath box;
+        box.addRoundedRect(QRectF(colX, sy, 230, grandBoxH), 6, 6);
+        p.fillPath(box, navy);
+        const double gl = tx.measure(in.grandLabel, grandLabelStyle).height();
+        const double gv = tx.measure(in.grandValue, grandValueStyle).height();
+        tx.draw(p, in.grandLabel, grandLabelStyle, QRectF(colX + 14, sy + (grandBoxH - gl) / 2, 130, gl));
+        tx.draw(p, in.grandValue, grandValueStyle, QRectF(colX, sy + (grandBoxH - gv) / 2, 230 - 14, gv), Qt::AlignRight);
+
+        // Signatures, the gold rule and the footer band stand at the bottom of the page.
+        const double footerTop = pageH - footerBlock;
+        const double sigBottom = footerTop - 24;
+        const double authH = tx.measure(in.authority, smallGreyStyle).height();
+        const double sigH = tx.measure(in.signature, signatureStyle).height();
+        const double ruleY = sigBottom - authH - 2 - sigH - 6 - 1;
+        p.fillRect(QRectF(sidePad, ruleY, 200, 1), grey);
+        tx.draw(p, in.signature, signatureStyle, QRectF(sidePad, ruleY + 7, 200, sigH));
+        tx.draw(p, in.authority, smallGreyStyle, QRectF(sidePad, ruleY + 7 + sigH + 2, 200, authH));
+        const double cgH = tx.measure(in.computerGenerated, smallGreyStyle).height();
+        tx.draw(p, in.computerGenerated, smallGreyStyle, QRectF(pageW / 2, sigBottom - cgH, pageW / 2 - sidePad, cgH), Qt::AlignRight);
+        p.fillRect(QRectF(0, footerTop, pageW, 4), gold);
+        p.fillRect(QRectF(0, footerTop + 4, pageW, footerBlock - 4), navy);
+        const double fy = footerTop + 4 + 12;
+        tx.draw(p, in.shopName, footerNameStyle, QRectF(sidePad, fy, pageW / 2, 14));
+        p.setFont(tx.font(footerPhoneStyle));
+        p.setPen(lightGrey);
+        if (BengaliPdfText::isBengali(in.shopPhone)) {
+            const double pw = tx.measure(in.shopPhone, footerPhoneStyle).width();
+            p.drawText(QRectF(pageW / 2, fy, pageW / 2 - sidePad - pw, 14), Qt::AlignRight | Qt::AlignTop, u"Ph: "_s);
+            tx.draw(p, in.shopPhone, footerPhoneStyle, QRectF(pageW / 2, fy, pageW / 2 - sidePad, 14), Qt::AlignRight);
+        } else {
+            p.drawText(QRectF(pageW / 2, fy, pageW / 2 - sidePad, 14), Qt::AlignRight | Qt::AlignTop, u"Ph: "_s + in.shopPhone);
+        }
+    };
+
+    for (int pi = 0; pi < pages.size(); ++pi) {
+        if (pi > 0)
+            writer.newPage();
+        if (pi == 0) {
+            paintHeaderBand();
+            paintBillTo();
+        }
+        const PagePlan& page = pages.at(pi);
+        paintTableHead(page.tableTop);
+        for (const auto& r : page.rows)
+            paintRow(r);
+        if (pi == pages.size() - 1 && !tailOnOwnPage)
+            paintTail(page.tableBottom);
+    }
+    int pageCount = int(pages.size());
+    if (tailOnOwnPage) {
+        writer.newPage();
+        paintTail(sidePad - 26);
+        ++pageCount;
+    }
+    p.end();
+    buffer.close();
+    g_invoicePdfPages = pageCount;
+    return bytes;
+}
+
+QString invTr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+} // namespace
+
+namespace InvoicePdf {
+
+QString memoNumber(const QString& invoiceNumber)
+{
+    const QString n = invoiceNumber.trimmed();
+    if (n.startsWith(u"INV-"_s, Qt::CaseInsensitive))
+        return n;
+    return u"INV-"_s + n.rightJustified(4, u'0');
+}
+
+QString monogram(const QString& shopName)
+{
+    const QString t = shopName.trimmed();
+    if (t.isEmpty())
+        return u"QZ"_s;
+    return t.left(2);
+}
+
+QString money(double amount)
+{
+    const QString s = QString::number(Rounding::halfUp(Rounding::finiteOr0(amount), 2), 'f', 2);
+    return s == u"-0.00"_s ? u"0.00"_s : s;
+}
+
+QString bngNum(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'0' && c <= u'9')
+            c = QChar(0x09E6 + (c.unicode() - u'0'));
+    return out;
+}
+
+QString date(const QDateTime& at)
+{
+    const QDate d = at.date();
+    return bngNum(u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year()));
+}
+
+QString quantity(double qty)
+{
+    qty = Rounding::finiteOr0(qty);
+    const QString n = qty == std::floor(qty) ? QString::number(qty, 'f', 0) : QString::number(qty, 'f', 2);
+    return bngNum(n);
+}
+
+int lastPageCount()
+{
+    return g_invoicePdfPages;
+}
+
+} // namespace InvoicePdf
+
+QCoro::Task<QByteArray> buildInvoicePdf(std::optional<QString> customerAddress, std::optional<QString> customerName,
+    std::optional<QString> customerPhone, Invoice invoice, std::vector<InvoiceItem> items,
+    std::optional<AppSetting> settings)
+{
+    using namespace InvoicePdf;
+    InvoicePdfInput in;
+    const QString storedName = settings ? settings->companyName.trimmed() : QString();
+    in.shopName = storedName.isEmpty() ? QString::fromUtf16(builtInShopName) : storedName;
+    const QString storedPhone = settings && settings->phone ? settings->phone->trimmed() : QString();
+    in.shopPhone = storedPhone.isEmpty() ? QString::fromLatin1(builtInShopPhone) : storedPhone;
+    const QString storedAddress = settings && settings->address ? settings->address->trimmed() : QString();
+    in.shopAddress = storedAddress.isEmpty() ? invTr(u"auto.default_company_address"_s) : storedAddress;
+    in.monogram = monogram(in.shopName);
+    const QString name = customerName.value_or(QString()).trimmed();
+    in.customerTitle = name.isEmpty() ? invTr(u"auto.customer"_s) : name;
+    const QString phone = customerPhone.value_or(QString()).trimmed();
+    if (!phone.isEmpty())
+        in.phoneLine = invTr(u"auto.phone_colon"_s, {{u"value"_s, phone}});
+    const QString address = customerAddress.value_or(QString()).trimmed();
+    if (!address.isEmpty())
+        in.addressLine = invTr(u"auto.address_colon"_s, {{u"value"_s, address}});
+    in.memoLabel = invTr(u"auto.memo_no"_s);
+    in.memoNo = memoNumber(invoice.invoiceNumber);
+    in.dateLabel = invTr(u"auto.date"_s);
+    in.dateText = date(invoice.createdAt);
+    in.slNo = invTr(u"auto.sl_no"_s);
+    in.description = invTr(u"auto.description"_s);
+    in.rate = invTr(u"auto.rate"_s);
+    in.quantity = invTr(u"auto.quantity"_s);
+    in.total = invTr(u"auto.total"_s);
+    int n = 0;
+    for (const auto& it : items) {
+        ++n;
+        in.rows.append({QString::number(n).rightJustified(2, u'0'), it.productName, money(it.unitPrice),
+            invTr(u"auto.qty_yards"_s, {{u"qty"_s, quantity(it.quantity)}}), money(it.total)});
+    }
+    in.thanks = invTr(u"auto.thank_you_for_business"_s);
+    in.terms = invTr(u"auto.terms_and_conditions"_s);
+    in.policy = invTr(u"auto.return_policy_text"_s);
+    in.subtotalValue = money(invoice.subTotal);
+    in.discountLabel = invTr(u"auto.discount"_s);
+    in.discountValue = invoice.discount == 0 ? u"0.00"_s : u"-"_s + money(invoice.discount);
+    const double vat = Rounding::halfUp(invoice.grandTotal - invoice.subTotal + invoice.discount, 2);
+    in.showVat = vat > 0;
+    in.vatValue = money(vat);
+    in.grandLabel = invTr(u"auto.grand_total"_s);
+    in.grandValue = money(invoice.grandTotal);
+    in.signature = invTr(u"auto.name_and_signature"_s);
+    in.authority = invTr(u"auto.authority"_s);
+    in.computerGenerated = invTr(u"auto.computer_generated_memo"_s);
+
+    // Shaping, layout and painting on a worker: Qt's text layout and raster painting
+    // are safe off the UI thread, and the UI keeps drawing frames meanwhile.
+    co_return co_await QtConcurrent::run([in]() { return renderInvoicePdf(in); });
+}
+
+} // namespace brovan

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/database/generated/documents.g.h"
+#include "core/database/generated/system.g.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+// The branded A4 invoice of one local sales invoice: navy header band with the shop's
+// monogram, bill-to and memo block, the item table, totals with the terms, signature
+// line and navy footer band. Bengali texts are shaped once each and placed as images;
+// the rest is PDF text. A table too long for one page continues on further pages under
+// its header row; the totals, signatures and footer stand on the last page.
+QCoro::Task<QByteArray> buildInvoicePdf(std::optional<QString> customerAddress, std::optional<QString> customerName,
+    std::optional<QString> customerPhone, Invoice invoice, std::vector<InvoiceItem> items,
+    std::optional<AppSetting> settings);
+
+namespace InvoicePdf {
+
+// Shop fields used when the settings row has none.
+inline constexpr auto builtInShopName = u"আমার দোকান";
+inline constexpr auto builtInShopPhone = "01700-000000";
+
+// "INV-" and the number padded with "0" to four characters, the prefix only when the
+// number does not carry it already ("INV-K7-0012" stays as it is).
+QString memoNumber(const QString& invoiceNumber);
+// The trimmed name's first two UTF-16 units (one for a one-character name); "QZ" for
+// an empty one.
+QString monogram(const QString& shopName);
+// Half up to 2 decimals, exactly 2 decimals, ASCII, no grouping.
+QString money(double amount);
+// ASCII digits as Bengali digits; nothing else changes.
+QString bngNum(const QString& text);
+// Day/month/year without leading zeros, in Bengali digits.
+QString date(const QDateTime& at);
+// No decimals when whole, else two; Bengali digits.
+QString quantity(double qty);
+
+// How many pages a build gave (for tests).
+int lastPageCount();
+
+} // namespace InvoicePdf
+
+} // namespace brovan

@@ -1,0 +1,182 @@
+#include "features/sales/data/receipt_data.h"
+
+#include "core/export/pos_receipt.h"
+#include "core/l10n/localization.h"
+#include "core/utils/click_to_chat.h"
+#include "core/utils/fx.h"
+#include "core/utils/rounding.h"
+#include "features/contacts/presentation/party_filter.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+QString receiptTr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+QString fixed2(double v)
+{
+    QString s = QString::number(Rounding::halfUp(Rounding::finiteOr0(v), 2), 'f', 2);
+    return s == u"-0.00"_s ? u"0.00"_s : s;
+}
+
+std::optional<QString> presentText(const std::optional<QString>& s)
+{
+    if (!s || s->trimmed().isEmpty())
+        return std::nullopt;
+    return s;
+}
+} // namespace
+
+bool ReceiptData::isForeign() const
+{
+    return Fx::isForeign(currency);
+}
+
+double ReceiptData::grandTotalBase() const
+{
+    return grandTotal * Fx::rate(currency, exchangeRate);
+}
+
+bool ReceiptData::offersMobileBanking() const
+{
+    return collectInvoiceId && !collectInvoiceId->isEmpty() && due.value_or(0) > 0;
+}
+
+namespace ReceiptTexts {
+
+QString cardMoney(const ReceiptData& d, double amount)
+{
+    if (d.isForeign())
+        return Fx::code(d.currency) + u' ' + fixed2(amount);
+    return u"৳ "_s + fixed2(amount);
+}
+
+QString messageMoney(const ReceiptData& d, double amount)
+{
+    if (d.isForeign())
+        return Fx::code(d.currency) + u' ' + fixed2(amount);
+    return u"৳"_s + fixed2(amount);
+}
+
+QString cardQty(double qty)
+{
+    qty = Rounding::finiteOr0(qty);
+    if (qty == std::floor(qty))
+        return QString::number(qty, 'f', 0);
+    return fixed2(qty);
+}
+
+QString waMessage(const ReceiptData& d)
+{
+    QStringList lines;
+    lines << d.businessName;
+    lines << d.title + u" — "_s + d.docNo;
+    const QDate day = d.date.date();
+    lines << receiptTr(u"auto.wa_date"_s, {{u"date"_s, u"%1/%2/%3"_s.arg(day.day()).arg(day.month()).arg(day.year())}});
+    lines << receiptTr(u"auto.wa_grand_total"_s, {{u"amount"_s, messageMoney(d, d.grandTotal)}});
+    if (d.paid)
+        lines << receiptTr(u"auto.wa_paid"_s, {{u"amount"_s, messageMoney(d, *d.paid)}});
+    if (d.due && *d.due > 0)
+        lines << receiptTr(u"auto.wa_due"_s, {{u"amount"_s, messageMoney(d, *d.due)}});
+    lines << receiptTr(u"auto.thank_you"_s);
+    return lines.join(u'\n');
+}
+
+QUrl waLink(const ReceiptData& d)
+{
+    const QString text = QString::fromLatin1(QUrl::toPercentEncoding(waMessage(d)));
+    const QString digits = whatsAppDigits(d.partyPhone);
+    // Built from encoded parts, so the message cannot add a path or another query.
+    const QString address = ClickToChat::host() + u'/' + digits + u"?text="_s + text;
+    return QUrl(address, QUrl::StrictMode);
+}
+
+QByteArray escposBytes(const ReceiptData& d)
+{
+    PosReceipt r;
+    r.businessName = d.businessName;
+    r.address = d.businessAddress.value_or(QString());
+    r.phone = d.businessPhone.value_or(QString());
+    r.bin = d.binNumber.value_or(QString());
+    r.documentNumber = d.docNo;
+    r.date = d.date;
+    r.customer = d.partyName.value_or(QString());
+    for (const auto& l : d.lines)
+        r.lines.append({l.name, l.qty, l.rate, l.total});
+    r.subtotal = d.subTotal;
+    r.discount = d.discount;
+    r.vat = d.vat;
+    r.total = d.grandTotal;
+    // A quotation has no payment: it must not print as paid in full.
+    r.paid = d.paid;
+    return buildPosReceipt(r);
+}
+
+} // namespace ReceiptTexts
+
+void fillBusiness(ReceiptData& d, const std::optional<AppSetting>& settings)
+{
+    d.businessName = settings ? settings->companyName : receiptTr(u"auto.my_business"_s);
+    if (!settings)
+        return;
+    d.businessAddress = presentText(settings->address);
+    d.businessPhone = presentText(settings->phone);
+    d.binNumber = presentText(settings->binNumber);
+    d.footer = presentText(settings->invoiceTerms);
+}
+
+ReceiptData invoiceReceiptData(const Invoice& invoice, const std::vector<InvoiceItem>& items,
+    const std::optional<AppSetting>& settings, const std::optional<Customer>& customer)
+{
+    ReceiptData d;
+    d.title = receiptTr(u"auto.sales_receipt"_s);
+    fillBusiness(d, settings);
+    d.docNo = invoice.invoiceNumber;
+    d.date = invoice.createdAt;
+    d.partyLabel = receiptTr(u"auto.customer"_s);
+    if (customer) {
+        d.partyName = presentText(customer->name);
+        d.partyPhone = presentText(customer->phone);
+    }
+    d.mushakInvoiceId = presentText(invoice.remoteId);
+    d.collectInvoiceId = d.mushakInvoiceId;
+    for (const auto& it : items)
+        d.lines.append({it.productName, it.quantity, it.unitPrice, it.total});
+    d.subTotal = invoice.subTotal;
+    d.discount = invoice.discount;
+    d.vat = Rounding::halfUp(invoice.grandTotal - invoice.subTotal + invoice.discount, 2);
+    d.grandTotal = invoice.grandTotal;
+    d.paid = invoice.paidAmount;
+    d.due = Rounding::halfUp(invoice.grandTotal - invoice.paidAmount, 2);
+    d.currency = invoice.currency;
+    d.exchangeRate = invoice.exchangeRate;
+    return d;
+}
+
+ReceiptData quotationReceiptData(const Quotation& quotation, const std::vector<QuotationItem>& items,
+    const std::optional<AppSetting>& settings, const std::optional<Customer>& customer)
+{
+    ReceiptData d;
+    d.title = receiptTr(u"auto.quotation"_s);
+    fillBusiness(d, settings);
+    d.docNo = quotation.quotationNo;
+    d.date = quotation.date;
+    d.partyLabel = receiptTr(u"auto.buyer"_s);
+    if (customer)
+        d.partyName = presentText(customer->name);
+    for (const auto& it : items)
+        d.lines.append({it.productName, it.quantity, it.unitPrice, it.total});
+    d.subTotal = quotation.subTotal;
+    d.discount = quotation.discount;
+    d.vat = quotation.tax;
+    d.grandTotal = quotation.grandTotal;
+    return d;
+}
+
+} // namespace brovan

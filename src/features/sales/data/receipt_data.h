@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/database/generated/catalogue.g.h"
+#include "core/database/generated/documents.g.h"
+#include "core/database/generated/system.g.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+// One printed line of a document, as stored on its line.
+struct ReceiptLine {
+    QString name;
+    double qty = 0;
+    double rate = 0;
+    double total = 0;
+};
+
+// Everything a printed sales invoice, quotation or purchase shows, already resolved to
+// texts and numbers. The receipt card, the WhatsApp text and the thermal bytes read
+// only this.
+struct ReceiptData {
+    QString title;
+    QString businessName;
+    std::optional<QString> businessAddress;
+    std::optional<QString> businessPhone;
+    std::optional<QString> binNumber;
+    std::optional<QString> footer;
+    QString docNo;
+    QDateTime date;
+    QString partyLabel;
+    std::optional<QString> partyName;
+    std::optional<QString> partyPhone;
+    // The invoice's server id for the VAT invoice form and for the mobile-banking
+    // collection; none until the invoice has synced.
+    std::optional<QString> mushakInvoiceId;
+    std::optional<QString> collectInvoiceId;
+    QList<ReceiptLine> lines;
+    double subTotal = 0;
+    double discount = 0;
+    double vat = 0;
+    double grandTotal = 0;
+    // None for documents that take no payment (quotations); due is none with it.
+    std::optional<double> paid;
+    std::optional<double> due;
+    std::optional<QString> currency;
+    std::optional<double> exchangeRate;
+
+    bool isForeign() const;
+    double grandTotalBase() const;
+    // The actions the view offers.
+    bool offersMushak() const { return mushakInvoiceId.has_value() && !mushakInvoiceId->isEmpty(); }
+    bool offersMobileBanking() const;
+};
+
+namespace ReceiptTexts {
+
+// Card money: "৳ 1234.50" in the base currency, "USD 12.00" in another; ASCII digits,
+// no grouping.
+QString cardMoney(const ReceiptData& d, double amount);
+// The same in the chat message, the taka sign written against the number: "৳1234.50".
+QString messageMoney(const ReceiptData& d, double amount);
+// Quantity on the card: no decimals when whole, else two.
+QString cardQty(double qty);
+// The chat message: name, title and number, date, total, paid, due above 0, thanks.
+QString waMessage(const ReceiptData& d);
+// The click-to-chat link: to the party's phone (digits only, "88" before a leading 0)
+// or, without a phone, to no recipient.
+QUrl waLink(const ReceiptData& d);
+// The 48-column ESC/POS receipt; a document without a payment prints no payment lines.
+QByteArray escposBytes(const ReceiptData& d);
+
+} // namespace ReceiptTexts
+
+// The shop fields from the settings row (none: the translated "my business" and
+// nothing else).
+void fillBusiness(ReceiptData& d, const std::optional<AppSetting>& settings);
+
+// The sales invoice as printed: VAT is what the grand total holds above the
+// discounted sub-total (the row keeps no VAT amount), due is what is not paid.
+ReceiptData invoiceReceiptData(const Invoice& invoice, const std::vector<InvoiceItem>& items,
+    const std::optional<AppSetting>& settings, const std::optional<Customer>& customer);
+// A quotation: its own tax as VAT, no payment, no currency, no server ids.
+ReceiptData quotationReceiptData(const Quotation& quotation, const std::vector<QuotationItem>& items,
+    const std::optional<AppSetting>& settings, const std::optional<Customer>& customer);
+
+} // namespace brovan

@@ -1,0 +1,329 @@
+#include "features/sales/providers/receipt_controller.h"
+
+#include "core/database/database_provider.h"
+#include "core/l10n/localization.h"
+#include "core/utils/fx.h"
+#include "features/sales/data/thermal_printer.h"
+#include "platform/platform.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+QString rcTr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+QString twoDecimals(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+} // namespace
+
+ReceiptController::ReceiptController(QObject* parent) : QObject(parent) { }
+ReceiptController::~ReceiptController() = default;
+
+void ReceiptController::setKind(const QString& kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    emit kindChanged();
+}
+
+void ReceiptController::setDocumentId(qint64 id)
+{
+    if (id == m_documentId)
+        return;
+    m_documentId = id;
+    emit kindChanged();
+}
+
+QString ReceiptController::serverInvoiceId() const
+{
+    return m_document ? m_document->data.mushakInvoiceId.value_or(QString()) : QString();
+}
+
+QString ReceiptController::attachmentsEntityId() const
+{
+    return m_document ? m_document->attachmentsEntityId.value_or(QString()) : QString();
+}
+
+QVariantMap ReceiptController::card() const
+{
+    if (!m_document)
+        return {};
+    const ReceiptData& d = m_document->data;
+    QVariantMap m;
+    m[u"businessName"_s] = d.businessName;
+    m[u"businessAddress"_s] = d.businessAddress.value_or(QString());
+    m[u"phoneLine"_s] = d.businessPhone ? rcTr(u"ui_sales.mobile_x"_s, {{u"phone"_s, *d.businessPhone}}) : QString();
+    m[u"binLine"_s] = d.binNumber ? rcTr(u"ui_sales.bin_x"_s, {{u"bin"_s, *d.binNumber}}) : QString();
+    m[u"title"_s] = d.title;
+    m[u"partyLine"_s] = d.partyLabel + u": "_s + d.partyName.value_or(rcTr(u"auto.walk_in"_s));
+    m[u"docNo"_s] = d.docNo;
+    m[u"dateText"_s] = d.date.toString(u"dd-MM-yyyy"_s);
+    QVariantList lines;
+    for (const auto& l : d.lines)
+        lines << QVariantMap{{u"name"_s, l.name}, {u"qty"_s, ReceiptTexts::cardQty(l.qty)}, {u"rate"_s, twoDecimals(l.rate)},
+            {u"total"_s, twoDecimals(l.total)}};
+    m[u"lines"_s] = lines;
+    auto row = [&](const QString& label, const QString& value, bool bold = false) {
+        return QVariantMap{{u"label"_s, label}, {u"value"_s, value}, {u"bold"_s, bold}};
+    };
+    QVariantList sums;
+    sums << row(rcTr(u"auto.sub_total"_s), ReceiptTexts::cardMoney(d, d.subTotal));
+    if (d.discount > 0)
+        sums << row(rcTr(u"auto.discount"_s), u"- "_s + ReceiptTexts::cardMoney(d, d.discount));
+    if (d.vat > 0)
+        sums << row(rcTr(u"auto.tax_vat"_s), ReceiptTexts::cardMoney(d, d.vat));
+    m[u"sums"_s] = sums;
+    QVariantList totals;
+    totals << row(rcTr(u"auto.grand_total"_s), ReceiptTexts::cardMoney(d, d.grandTotal), true);
+    if (d.isForeign())
+        totals << row(rcTr(u"fx.bdt_equivalent"_s,
+                          {{u"code"_s, Fx::code(d.currency)}, {u"rate"_s, QString::number(Fx::rate(d.currency, d.exchangeRate), 'f', 4)}}),
+            u"৳ "_s + twoDecimals(d.grandTotalBase()));
+    if (d.paid)
+        totals << row(rcTr(u"auto.paid"_s), ReceiptTexts::cardMoney(d, *d.paid));
+    if (d.due)
+        totals << row(rcTr(u"auto.due"_s), ReceiptTexts::cardMoney(d, *d.due), true);
+    m[u"totals"_s] = totals;
+    m[u"footer"_s] = d.footer.value_or(rcTr(u"auto.thank_you_visit_again"_s));
+    return m;
+}
+
+void ReceiptController::showDocument(ReceiptDocument document)
+{
+    m_started = true;
+    m_loading = false;
+    m_error.clear();
+    m_document = std::move(document);
+    emit stateChanged();
+}
+
+void ReceiptController::load()
+{
+    if (m_started)
+        return;
+    loadNow();
+}
+
+void ReceiptController::retry()
+{
+    if (m_loading)
+        return;
+    m_started = false;
+    loadNow();
+}
+
+QCoro::Task<void> ReceiptController::loadNow()
+{
+    if (m_started)
+        co_return;
+    m_started = true;
+    m_loading = true;
+    m_error.clear();
+    emit stateChanged();
+    QPointer guard{this};
+    std::shared_ptr<ReceiptLoader> loader = m_loader;
+    QString failure;
+    std::optional<ReceiptDocument> doc;
+    try {
+        if (!loader && m_documentId <= 0)
+            throw std::runtime_error("no document to show");
+        if (!loader)
+            loader = std::shared_ptr<ReceiptLoader>(makeReceiptLoader(m_kind, databaseProvider()));
+        if (!loader)
+            throw std::runtime_error("no such document kind");
+        doc = co_await loader->load(m_documentId);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    m_loading = false;
+    if (doc)
+        m_document = std::move(doc);
+    else {
+        m_error = failure.isEmpty() ? rcTr(u"auto.failed_to_load"_s) : failure;
+        m_started = false; // a retry reads again
+    }
+    emit stateChanged();
+}
+
+void ReceiptController::setBusy(bool on)
+{
+    if (m_busy == on)
+        return;
+    m_busy = on;
+    emit busyChanged();
+}
+
+QImage ReceiptController::imageOf(const QVariant& v)
+{
+    return v.canConvert<QImage>() ? v.value<QImage>() : QImage();
+}
+
+QByteArray ReceiptController::cardPdf(const QImage& card)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setCreator(u"Brovan Business"_s);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPainter p(&writer);
+    const QRectF area(24, 24, 595.28 - 48, 841.89 - 48);
+    if (!card.isNull()) {
+        const double k = std::min(area.width() / card.width(), area.height() / card.height());
+        const QSizeF size(card.width() * k, card.height() * k);
+        const QRectF target(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
+            size.width(), size.height());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, card);
+    }
+    p.end();
+    buffer.close();
+    return bytes;
+}
+
+QCoro::Task<QByteArray> ReceiptController::pdfBytes(QImage cardImage)
+{
+    if (m_document && m_document->pdfBuilder) {
+        auto builder = m_document->pdfBuilder;
+        co_return co_await builder();
+    }
+    co_return co_await QtConcurrent::run([cardImage]() { return cardPdf(cardImage); });
+}
+
+void ReceiptController::print(const QVariant& cardImage)
+{
+    printNow(imageOf(cardImage));
+}
+
+void ReceiptController::share(const QVariant& cardImage)
+{
+    shareNow(imageOf(cardImage));
+}
+
+QCoro::Task<bool> ReceiptController::printNow(QImage cardImage)
+{
+    if (m_busy || !m_document)
+        co_return false;
+    setBusy(true);
+    QPointer guard{this};
+    const QString jobName = m_document->data.docNo + u".pdf"_s;
+    bool ok = false;
+    QString failure;
+    try {
+        const QByteArray pdf = co_await pdfBytes(cardImage);
+        if (guard)
+            ok = co_await Platform::printService().printPdf(pdf, jobName);
+    } catch (const PrintFailure& e) {
+        failure = rcTr(e.key);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return ok;
+    setBusy(false);
+    if (!failure.isEmpty())
+        emit notice(rcTr(u"auto.failed_with_error"_s, {{u"error"_s, failure}}), u"error"_s);
+    co_return ok;
+}
+
+QCoro::Task<bool> ReceiptController::shareNow(QImage cardImage)
+{
+    if (m_busy || !m_document)
+        co_return false;
+    setBusy(true);
+    QPointer guard{this};
+    const QString fileName = m_document->data.docNo + u".pdf"_s;
+    bool ok = false;
+    QString failure;
+    try {
+        const QByteArray pdf = co_await pdfBytes(cardImage);
+        // No share sheet on the desktop: the document is saved where the user says.
+        const auto path = co_await Platform::fileDialogs().saveFile(rcTr(u"auto.share"_s), fileName, {u"PDF (*.pdf)"_s});
+        if (path) {
+            QFile f(*path);
+            ok = f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size();
+            if (!ok)
+                failure = f.errorString();
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return ok;
+    setBusy(false);
+    if (!failure.isEmpty())
+        emit notice(rcTr(u"auto.failed_with_error"_s, {{u"error"_s, failure}}), u"error"_s);
+    co_return ok;
+}
+
+void ReceiptController::listPrinters()
+{
+    [](QPointer<ReceiptController> self) -> QCoro::Task<void> {
+        const QStringList names = co_await ThermalPrinter::spoolerPrinters();
+        if (self)
+            emit self->printersListed(names);
+    }(this);
+}
+
+void ReceiptController::thermalPrint(int transport, const QString& name, int port)
+{
+    thermalPrintNow(transport, name, port);
+}
+
+QCoro::Task<bool> ReceiptController::thermalPrintNow(int transport, QString name, int port)
+{
+    if (m_busy || !m_document)
+        co_return false;
+    setBusy(true);
+    QPointer guard{this};
+    const PrinterTarget target{transport == 1 ? PrinterTransport::tcp : PrinterTransport::spooler, name, port};
+    const bool ok = co_await ThermalPrinter::printTo(target, ReceiptTexts::escposBytes(m_document->data));
+    if (!guard)
+        co_return ok;
+    setBusy(false);
+    emit notice(rcTr(ok ? u"auto.print_sent"_s : u"auto.print_failed"_s), ok ? u"success"_s : u"error"_s);
+    co_return ok;
+}
+
+void ReceiptController::shareWhatsApp()
+{
+    if (m_busy || !m_document)
+        return;
+    // A launcher that says it opened nothing is a failure too: the user is told.
+    bool opened = false;
+    try {
+        opened = Platform::urlLauncher().open(ReceiptTexts::waLink(m_document->data));
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened)
+        emit notice(rcTr(u"auto.whatsapp_open_failed"_s), u"error"_s);
+}
+
+int ReceiptController::portFor(const QString& text) const
+{
+    const int port = ThermalPrinter::portFromText(text);
+    return ThermalPrinter::validPort(port) ? port : -1;
+}
+
+} // namespace brovan

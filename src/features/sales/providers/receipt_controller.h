@@ -1,0 +1,107 @@
+#pragma once
+
+#include "features/sales/data/receipt_loaders.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+namespace brovan {
+
+// The receipt view's state: reads its document once per opening (a failure shows the
+// error view with retry), gives the card its ready texts, and runs print, share, the
+// thermal print and the WhatsApp link, one at a time.
+class ReceiptController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
+    Q_PROPERTY(qint64 documentId READ documentId WRITE setDocumentId NOTIFY kindChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QVariantMap card READ card NOTIFY stateChanged)
+    Q_PROPERTY(QString docNo READ docNo NOTIFY stateChanged)
+    Q_PROPERTY(bool offersMushak READ offersMushak NOTIFY stateChanged)
+    Q_PROPERTY(bool offersMobileBanking READ offersMobileBanking NOTIFY stateChanged)
+    Q_PROPERTY(QString serverInvoiceId READ serverInvoiceId NOTIFY stateChanged)
+    Q_PROPERTY(bool needsCardImage READ needsCardImage NOTIFY stateChanged)
+    Q_PROPERTY(bool showsAttachments READ showsAttachments NOTIFY stateChanged)
+    Q_PROPERTY(QString attachmentsEntityId READ attachmentsEntityId NOTIFY stateChanged)
+
+public:
+    explicit ReceiptController(QObject* parent = nullptr);
+    ~ReceiptController() override;
+
+    QString kind() const { return m_kind; }
+    void setKind(const QString& kind);
+    qint64 documentId() const { return m_documentId; }
+    void setDocumentId(qint64 id);
+    bool loading() const { return m_loading; }
+    bool ready() const { return m_document.has_value(); }
+    QString errorText() const { return m_error; }
+    bool busy() const { return m_busy; }
+    QVariantMap card() const;
+    QString docNo() const { return m_document ? m_document->data.docNo : QString(); }
+    bool offersMushak() const { return m_document && m_document->data.offersMushak(); }
+    bool offersMobileBanking() const { return m_document && m_document->data.offersMobileBanking(); }
+    QString serverInvoiceId() const;
+    bool needsCardImage() const { return m_document && !m_document->pdfBuilder; }
+    bool showsAttachments() const { return m_document && m_document->showsAttachments; }
+    QString attachmentsEntityId() const;
+
+    // Tests hand the loader in; otherwise the kind names one over the session's database.
+    void useLoader(std::shared_ptr<ReceiptLoader> loader) { m_loader = std::move(loader); }
+    // A document already resolved (a sale the counter has just made on the server).
+    void showDocument(ReceiptDocument document);
+    const std::optional<ReceiptDocument>& document() const { return m_document; }
+
+    // Reads the document once; later calls do nothing unless the read failed.
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void retry();
+    // Print and share: the PDF builder's document, or the captured card on an A4 page.
+    Q_INVOKABLE void print(const QVariant& cardImage = {});
+    Q_INVOKABLE void share(const QVariant& cardImage = {});
+    // The spooler's queues for the picker (empty on any failure): printersListed.
+    Q_INVOKABLE void listPrinters();
+    // transport 0: spooler queue `name`; 1: network printer at host `name` and port.
+    Q_INVOKABLE void thermalPrint(int transport, const QString& name, int port);
+    Q_INVOKABLE void shareWhatsApp();
+    // The picker's network form: the port its text names (9100 when empty or not a
+    // number), or -1 when the number is not a port.
+    Q_INVOKABLE int portFor(const QString& text) const;
+
+    QCoro::Task<void> loadNow();
+    QCoro::Task<bool> printNow(QImage cardImage);
+    QCoro::Task<bool> shareNow(QImage cardImage);
+    QCoro::Task<bool> thermalPrintNow(int transport, QString name, int port);
+    QCoro::Task<QByteArray> pdfBytes(QImage cardImage);
+    // The card's picture centred on one A4 page inside 24-point margins.
+    static QByteArray cardPdf(const QImage& card);
+
+signals:
+    void kindChanged();
+    void stateChanged();
+    void busyChanged();
+    void printersListed(const QStringList& names);
+    void notice(const QString& text, const QString& kind);
+
+private:
+    void setBusy(bool on);
+    static QImage imageOf(const QVariant& v);
+
+    QString m_kind;
+    qint64 m_documentId = 0;
+    bool m_loading = false;
+    bool m_busy = false;
+    bool m_started = false;
+    QString m_error;
+    std::shared_ptr<ReceiptLoader> m_loader;
+    std::optional<ReceiptDocument> m_document;
+};
+
+} // namespace brovan

@@ -1,0 +1,588 @@
+// Printing a sale: the receipt's data and texts, the A4 invoice read back with
+// pdftotext, thermal receipts through a private CUPS scheduler and over TCP to a
+// loopback "printer", and the receipt view's actions against the platform doubles.
+#include "core/export/esc_pos_builder.h"
+#include "core/l10n/localization.h"
+#include "core/sync/sync_test_env.h"
+#include "features/sales/data/receipt_builder.h"
+#include "features/sales/data/receipt_data.h"
+#include "features/sales/data/receipt_loaders.h"
+#include "features/sales/data/thermal_printer.h"
+#include "features/sales/providers/receipt_controller.h"
+#include "support/cups_scheduler.h"
+#include "support/test_paths.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace printing_test {
+
+QByteArray goldenReceipt()
+{
+    QFile f(testSourceDir() + u"/../../core/export/golden/sample_sale.escpos"_s);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class LanguageScope {
+public:
+    explicit LanguageScope(const QString& lang) : m_old(Localization::instance().language())
+    {
+        Localization::instance().setLanguage(lang);
+    }
+    ~LanguageScope() { Localization::instance().setLanguage(m_old); }
+
+private:
+    QString m_old;
+};
+
+Invoice sampleInvoice()
+{
+    Invoice inv;
+    inv.id = 5;
+    inv.invoiceNumber = u"INV-K7-00000042"_s;
+    inv.subTotal = 1000;
+    inv.discount = 50;
+    inv.grandTotal = 1000;
+    inv.paidAmount = 400;
+    inv.createdAt = QDateTime(QDate(2025, 3, 7), QTime(10, 15));
+    return inv;
+}
+
+AppSetting sampleSettings()
+{
+    AppSetting s;
+    s.companyName = u"Karim Traders"_s;
+    s.phone = u"01711000000"_s;
+    s.address = u"12 Station Road, Dhaka"_s;
+    s.binNumber = u"000123456-0101"_s;
+    s.invoiceTerms = u"No returns after 7 days"_s;
+    return s;
+}
+
+std::vector<InvoiceItem> itemsOf(int n, const QString& stem = u"Item"_s)
+{
+    std::vector<InvoiceItem> items;
+    for (int i = 1; i <= n; ++i) {
+        InvoiceItem it;
+        it.productName = u"%1 %2"_s.arg(stem).arg(i, 2, 10, QLatin1Char('0'));
+        it.quantity = i % 3 == 0 ? 2.5 : 1;
+        it.unitPrice = 10 + i;
+        it.total = it.quantity * it.unitPrice;
+        items.push_back(it);
+    }
+    return items;
+}
+
+// ---- the receipt's data ----------------------------------------------------------
+
+TEST(ReceiptData, InvoiceAndQuotationFillTheirFields)
+{
+    TestPlatform platform;
+    LanguageScope en(u"en"_s);
+    Customer c;
+    c.name = u"Rahim"_s;
+    c.phone = u"017 1234-5678"_s;
+    Invoice inv = sampleInvoice();
+    const ReceiptData d = invoiceReceiptData(inv, itemsOf(2), sampleSettings(), c);
+    EXPECT_EQ(d.title, u"Sales Receipt"_s);
+    EXPECT_EQ(d.partyLabel, u"Customer"_s);
+    EXPECT_EQ(d.docNo, u"INV-K7-00000042"_s);
+    EXPECT_DOUBLE_EQ(d.vat, 50); // 1000 - 1000 + 50
+    ASSERT_TRUE(d.paid && d.due);
+    EXPECT_DOUBLE_EQ(*d.paid, 400);
+    EXPECT_DOUBLE_EQ(*d.due, 600);
+    EXPECT_EQ(d.partyPhone, u"017 1234-5678"_s);
+    EXPECT_EQ(d.lines.size(), 2);
+    EXPECT_EQ(d.footer, u"No returns after 7 days"_s);
+    EXPECT_FALSE(d.offersMushak());
+    EXPECT_FALSE(d.offersMobileBanking());
+
+    Quotation q;
+    q.quotationNo = u"QUO-1"_s;
+    q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
+    q.createdAt = QDateTime(QDate(2025, 2, 3), QTime(9, 0));
+    q.subTotal = 500;
+    q.tax = 75;
+    q.grandTotal = 575;
+    q.customerId = 1;
+    QuotationItem qi;
+    qi.productName = u"Rice"_s;
+    qi.quantity = 2;
+    qi.unitPrice = 250;
+    qi.discount = 10;
+    qi.total = 500;
+    const ReceiptData qd = quotationReceiptData(q, {qi}, std::nullopt, c);
+    EXPECT_EQ(qd.title, u"Quotation"_s);
+    EXPECT_EQ(qd.partyLabel, u"Buyer"_s);
+    EXPECT_EQ(qd.businessName, u"My Business"_s);
+    EXPECT_FALSE(qd.businessAddress || qd.businessPhone || qd.binNumber || qd.footer);
+    EXPECT_EQ(qd.date, q.date); // its own date, not the creation time
+    EXPECT_DOUBLE_EQ(qd.vat, 75);
+    EXPECT_FALSE(qd.paid || qd.due || qd.currency || qd.partyPhone || qd.mushakInvoiceId);
+    EXPECT_FALSE(qd.offersMushak() || qd.offersMobileBanking());
+}
+
+TEST(ReceiptData, ActionsFollowServerIdAndDue)
+{
+    struct Case {
+        std::optional<QString> remoteId;
+        double paid;
+        bool mushak, banking;
+    } cases[] = {
+        {std::nullopt, 0, false, false},   // not synced: neither
+        {u"srv-1"_s, 400, true, true},     // synced with a due
+        {u"srv-1"_s, 1000, true, false},   // fully paid: no collection
+        {u"srv-1"_s, 1200, true, false},   // overpaid: due negative
+    };
+    TestPlatform platform;
+    for (const auto& c : cases) {
+        Invoice inv = sampleInvoice();
+        inv.remoteId = c.remoteId;
+        inv.paidAmount = c.paid;
+        const ReceiptData d = invoiceReceiptData(inv, {}, std::nullopt, std::nullopt);
+        EXPECT_EQ(d.offersMushak(), c.mushak) << c.paid;
+        EXPECT_EQ(d.offersMobileBanking(), c.banking) << c.paid;
+    }
+}
+
+TEST(ReceiptData, CardShowsForeignRateToFourDecimalsAndEveryTotal)
+{
+    TestPlatform platform;
+    LanguageScope en(u"en"_s);
+    Invoice inv = sampleInvoice();
+    inv.currency = u"usd"_s;
+    inv.exchangeRate = 117.123456;
+    inv.grandTotal = 10;
+    inv.subTotal = 10;
+    inv.discount = 0;
+    inv.paidAmount = 4;
+    ReceiptController ctl;
+    ctl.showDocument({invoiceReceiptData(inv, itemsOf(1), std::nullopt, std::nullopt), {}, false, {}});
+    const QVariantMap card = ctl.card();
+    const QVariantList totals = card.value(u"totals"_s).toList();
+    QStringList texts;
+    for (const auto& t : totals)
+        texts << t.toMap().value(u"label"_s).toString() + u" = "_s + t.toMap().value(u"value"_s).toString();
+    EXPECT_EQ(texts,
+        QStringList({u"Grand Total = USD 10.00"_s, u"BDT equivalent (USD @ 117.1235) = ৳ 1171.23"_s, u"Paid = USD 4.00"_s,
+            u"Due = USD 6.00"_s}));
+    EXPECT_EQ(card.value(u"partyLine"_s).toString(), u"Customer: Walk-in customer"_s);
+    EXPECT_EQ(card.value(u"dateText"_s).toString(), u"07-03-2025"_s);
+    // No discount and no VAT: neither row.
+    EXPECT_EQ(card.value(u"sums"_s).toList().size(), 1);
+    // A missing or non-positive rate counts as 1.
+    inv.exchangeRate = -2;
+    EXPECT_DOUBLE_EQ(invoiceReceiptData(inv, {}, std::nullopt, std::nullopt).grandTotalBase(), 10);
+}
+
+TEST(ReceiptData, ChatMessageAndLink)
+{
+    TestPlatform platform;
+    LanguageScope en(u"en"_s);
+    ReceiptData d = invoiceReceiptData(sampleInvoice(), {}, sampleSettings(), std::nullopt);
+    EXPECT_EQ(ReceiptTexts::waMessage(d), u"Karim Traders\nSales Receipt — INV-K7-00000042\nDate: 7/3/2025\n"
+                                          "Grand total: ৳1000.00\nPaid: ৳400.00\nDue: ৳600.00\nThank you!"_s);
+    struct Case {
+        std::optional<QString> phone;
+        QString path;
+    } cases[] = {
+        {std::nullopt, u"/"_s},                   // no recipient
+        {u"  "_s, u"/"_s},
+        {u"017-1234 5678"_s, u"/8801712345678"_s}, // local number: country code added
+        {u"+880 1712 345678"_s, u"/8801712345678"_s}, // already international: no second 88
+        {u"8801712345678"_s, u"/8801712345678"_s},
+    };
+    for (const auto& c : cases) {
+        d.partyPhone = c.phone;
+        const QUrl url = ReceiptTexts::waLink(d);
+        EXPECT_EQ(url.scheme(), u"https"_s);
+        EXPECT_EQ(url.host(), u"wa.me"_s);
+        EXPECT_EQ(url.path(), c.path) << c.phone.value_or(u"none"_s).toStdString();
+        EXPECT_EQ(QUrlQuery(url).queryItemValue(u"text"_s, QUrl::FullyDecoded), ReceiptTexts::waMessage(d));
+    }
+    // Paid absent (a quotation): no paid line; a due of 0 or less: no due line.
+    d.due = 0;
+    EXPECT_FALSE(ReceiptTexts::waMessage(d).contains(u"Due"_s));
+    d.paid.reset();
+    d.due.reset();
+    EXPECT_FALSE(ReceiptTexts::waMessage(d).contains(u"Paid"_s));
+}
+
+TEST(ReceiptData, ThermalBytesOfAQuotationCarryNoPayment)
+{
+    TestPlatform platform;
+    Quotation q;
+    q.quotationNo = u"QUO-9"_s;
+    q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
+    q.subTotal = q.grandTotal = 300;
+    const QByteArray quote = ReceiptTexts::escposBytes(quotationReceiptData(q, {}, sampleSettings(), std::nullopt));
+    EXPECT_TRUE(quote.contains(EscPosBuilder::twoColumnText(u"TOTAL"_s, u"300.00"_s).toLatin1()));
+    EXPECT_FALSE(quote.contains("Paid"));
+    EXPECT_FALSE(quote.contains("Due"));
+    EXPECT_FALSE(quote.contains("Change"));
+    const QByteArray sale = ReceiptTexts::escposBytes(invoiceReceiptData(sampleInvoice(), {}, sampleSettings(), std::nullopt));
+    EXPECT_TRUE(sale.contains(EscPosBuilder::twoColumnText(u"Due"_s, u"600.00"_s).toLatin1()));
+}
+
+// ---- the A4 invoice ----------------------------------------------------------------
+
+QString pdfText(const QByteArray& pdf, const QString& name)
+{
+    const QString dir = testOutputDir();
+    const QString path = dir + u'/' + name + u".pdf"_s;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(pdf);
+    f.close();
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    p.waitForFinished(30000);
+    // Pages kept beside it to be looked at.
+    QProcess::execute(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, path, dir + u'/' + name});
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(InvoicePdf, NumbersAndTexts)
+{
+    struct Case {
+        QString number, memo;
+    } memos[] = {{u"7"_s, u"INV-0007"_s}, {u"1234"_s, u"INV-1234"_s}, {u"INV-K7-12"_s, u"INV-K7-12"_s}, {u"inv-3"_s, u"inv-3"_s}};
+    for (const auto& c : memos)
+        EXPECT_EQ(InvoicePdf::memoNumber(c.number), c.memo);
+    EXPECT_EQ(InvoicePdf::monogram(u"  K"_s), u"K"_s);
+    EXPECT_EQ(InvoicePdf::monogram(u"   "_s), u"QZ"_s);
+    EXPECT_EQ(InvoicePdf::monogram(u"Karim"_s), u"Ka"_s);
+    EXPECT_EQ(InvoicePdf::quantity(2.5), u"২.৫০"_s);
+    EXPECT_EQ(InvoicePdf::quantity(3), u"৩"_s);
+    EXPECT_EQ(InvoicePdf::money(2.675), u"2.68"_s);
+    EXPECT_EQ(InvoicePdf::money(-0.001), u"0.00"_s);
+    EXPECT_EQ(InvoicePdf::date(QDateTime(QDate(2025, 3, 7), QTime(1, 0))), u"৭/৩/২০২৫"_s);
+}
+
+TEST(InvoicePdf, TenLinesOnOnePageSixtyOnMoreEveryLinePresent)
+{
+    TestPlatform platform;
+    LanguageScope en(u"en"_s);
+    Invoice inv = sampleInvoice();
+    inv.invoiceNumber = u"INV-K7-00000042"_s;
+    inv.subTotal = 1234.5;
+    inv.discount = 34.5;
+    inv.grandTotal = 1380;
+    const QByteArray ten = wait(buildInvoicePdf(u"Mirpur 10"_s, u"Rahim"_s, u"01711"_s, inv, itemsOf(10), sampleSettings()));
+    EXPECT_EQ(InvoicePdf::lastPageCount(), 1);
+    const QString text = pdfText(ten, u"invoice_10_en"_s);
+    EXPECT_TRUE(text.contains(u"INVOICE"_s));
+    EXPECT_EQ(text.count(u"INV-K7-00000042"_s), 1);
+    EXPECT_FALSE(text.contains(u"INV-INV"_s));
+    for (const QString& amount : {u"1234.50"_s, u"-34.50"_s, u"180.00"_s, u"1380.00"_s, u"11.00"_s, u"32.50"_s})
+        EXPECT_TRUE(text.contains(amount)) << amount.toStdString();
+    EXPECT_TRUE(text.contains(u"Rahim"_s));
+    EXPECT_TRUE(text.contains(u"BILL TO"_s) || text.contains(u"B I L L"_s));
+
+    const QByteArray sixty = wait(buildInvoicePdf({}, {}, {}, inv, itemsOf(60), sampleSettings()));
+    EXPECT_GT(InvoicePdf::lastPageCount(), 1);
+    const QString all = pdfText(sixty, u"invoice_60_en"_s);
+    for (int i = 1; i <= 60; ++i)
+        EXPECT_TRUE(all.contains(u"Item %1"_s.arg(i, 2, 10, QLatin1Char('0')))) << i;
+    EXPECT_EQ(all.count(u"INVOICE"_s), 1);
+    EXPECT_TRUE(all.contains(u"Customer"_s)); // walk-in: the customer title
+    EXPECT_FALSE(all.contains(u"Phone:"_s));
+}
+
+TEST(InvoicePdf, BengaliPageWithoutSettings)
+{
+    TestPlatform platform;
+    LanguageScope bn(u"bn"_s);
+    Invoice inv = sampleInvoice();
+    inv.invoiceNumber = u"7"_s;
+    inv.discount = 0;
+    inv.grandTotal = 1000; // VAT 0: no VAT row
+    const QByteArray pdf = wait(buildInvoicePdf(u"মিরপুর ১০, ঢাকা"_s, u"রহিম উদ্দিন"_s, u"01711000000"_s, inv,
+        itemsOf(10, u"মিনিকেট চাল"_s), std::nullopt));
+    EXPECT_EQ(InvoicePdf::lastPageCount(), 1);
+    const QString text = pdfText(pdf, u"invoice_10_bn"_s);
+    EXPECT_EQ(text.count(u"INV-0007"_s), 1);
+    EXPECT_TRUE(text.contains(u"0.00"_s)); // the discount row
+    EXPECT_FALSE(text.contains(u"VAT"_s));
+    EXPECT_TRUE(text.contains(QString::fromLatin1(InvoicePdf::builtInShopPhone)));
+}
+
+// ---- thermal printers -------------------------------------------------------------------
+
+class CupsPrinting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!cups.running())
+            GTEST_SKIP() << cups.skipReason().toStdString();
+        const QString answer = cups.addRawQueue(u"receipt_raw"_s, u"socket://127.0.0.1:%1"_s.arg(printer.port()));
+        ASSERT_TRUE(answer.isEmpty()) << answer.toStdString() << cups.logTail().toStdString();
+        Platform::setRawPrinter(std::make_shared<SpoolerRawPrinter>(cups.server()));
+    }
+    TestPlatform platform;
+    LoopbackPrinter printer;
+    PrivateCupsScheduler cups;
+};
+
+TEST_F(CupsPrinting, QueueListedReceiptArrivesByteForByteUnknownQueueRefused)
+{
+    const QByteArray golden = goldenReceipt();
+    ASSERT_FALSE(golden.isEmpty());
+    const QStringList queues = wait(ThermalPrinter::spoolerPrinters());
+    EXPECT_TRUE(queues.contains(u"receipt_raw"_s)) << queues.join(u',').toStdString();
+
+    EXPECT_TRUE(wait(ThermalPrinter::printTo({PrinterTransport::spooler, u"receipt_raw"_s, 0}, golden)));
+    ASSERT_TRUE(printer.waitForJobs(1, 30000)) << cups.logTail().toStdString();
+    EXPECT_EQ(printer.received().at(0), golden);
+    EXPECT_EQ(cups.jobCount(u"receipt_raw"_s), 1);
+
+    EXPECT_FALSE(wait(ThermalPrinter::printTo({PrinterTransport::spooler, u"no_such_queue"_s, 0}, golden)));
+    EXPECT_FALSE(wait(ThermalPrinter::printTo({PrinterTransport::spooler, QString(), 0}, golden)));
+    EXPECT_EQ(cups.jobCount(u"receipt_raw"_s), 1);
+    EXPECT_LE(cups.jobCount(u"no_such_queue"_s), 0);
+}
+
+TEST(ThermalPrinting, SchedulerGoneGivesEmptyListAndFalse)
+{
+    TestPlatform platform;
+    // A loopback port with nothing behind it.
+    int port = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+        port = s.serverPort();
+    }
+    Platform::setRawPrinter(std::make_shared<SpoolerRawPrinter>(u"127.0.0.1:%1"_s.arg(port)));
+    EXPECT_TRUE(wait(ThermalPrinter::spoolerPrinters()).isEmpty());
+    EXPECT_FALSE(wait(ThermalPrinter::printViaSpooler(u"x"_s, "abc")));
+}
+
+TEST(ThermalPrinting, TcpSendsTheStreamClosedPortFailsInTime)
+{
+    TestPlatform platform;
+    LoopbackPrinter printer;
+    const QByteArray golden = goldenReceipt();
+    EXPECT_TRUE(wait(ThermalPrinter::printTo({PrinterTransport::tcp, u" 127.0.0.1 "_s, printer.port()}, golden)));
+    ASSERT_TRUE(printer.waitForJobs(1, 10000));
+    EXPECT_EQ(printer.received().at(0), golden);
+
+    int closed = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+        closed = s.serverPort();
+    }
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(wait(ThermalPrinter::printViaTcp(u"127.0.0.1"_s, closed, golden)));
+    EXPECT_LT(t.elapsed(), ThermalPrinter::connectTimeoutMs + 1000);
+    for (int bad : {0, -1, 70000})
+        EXPECT_FALSE(wait(ThermalPrinter::printViaTcp(u"127.0.0.1"_s, bad, golden))) << bad;
+    EXPECT_FALSE(wait(ThermalPrinter::printViaTcp(u"  "_s, printer.port(), golden)));
+    EXPECT_EQ(printer.received().size(), 1);
+}
+
+TEST(ThermalPrinting, PickerPortField)
+{
+    ReceiptController ctl;
+    struct Case {
+        QString text;
+        int port;
+    } cases[] = {{u""_s, 9100}, {u"  "_s, 9100}, {u"abc"_s, 9100}, {u"9100"_s, 9100}, {u" 515 "_s, 515}, {u"1"_s, 1},
+        {u"65535"_s, 65535}, {u"0"_s, -1}, {u"70000"_s, -1}, {u"-5"_s, -1}, {u"99999999999999"_s, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ctl.portFor(c.text), c.port) << c.text.toStdString();
+}
+
+// ---- the receipt view's actions -------------------------------------------------------------
+
+class FixedReceiptLoader final : public ReceiptLoader {
+public:
+    explicit FixedReceiptLoader(ReceiptDocument doc) : m_doc(std::move(doc)) { }
+    QCoro::Task<ReceiptDocument> load(qint64) override
+    {
+        ++reads;
+        if (fail)
+            throw std::runtime_error("disk gone");
+        ReceiptDocument copy = m_doc; // QCoro moves from a returned member
+        co_return copy;
+    }
+    int reads = 0;
+    bool fail = false;
+
+private:
+    ReceiptDocument m_doc;
+};
+
+TEST(ReceiptView, ReadsOnceFailureShowsErrorRetryReadsAgain)
+{
+    TestPlatform platform;
+    auto loader = std::make_shared<FixedReceiptLoader>(
+        ReceiptDocument{invoiceReceiptData(sampleInvoice(), {}, std::nullopt, std::nullopt), {}, false, {}});
+    loader->fail = true;
+    ReceiptController ctl;
+    ctl.setDocumentId(5);
+    ctl.useLoader(loader);
+    ctl.load();
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_FALSE(ctl.ready());
+    EXPECT_EQ(ctl.errorText(), u"disk gone"_s);
+    loader->fail = false;
+    ctl.retry();
+    ASSERT_TRUE(spinUntil([&] { return ctl.ready(); }));
+    EXPECT_TRUE(ctl.errorText().isEmpty());
+    ctl.load();
+    ctl.load();
+    spinFor(20);
+    EXPECT_EQ(loader->reads, 2);
+}
+
+TEST(ReceiptView, PrintHandsTheA4InvoiceToTheDialogWithoutStallingTheUi)
+{
+    TestPlatform platform;
+    LanguageScope bn(u"bn"_s);
+    Invoice inv = sampleInvoice();
+    const auto items = itemsOf(30, u"মিনিকেট চাল"_s);
+    ReceiptDocument doc{invoiceReceiptData(inv, items, sampleSettings(), std::nullopt),
+        [inv, items]() { return buildInvoicePdf({}, {}, {}, inv, items, sampleSettings()); }, true, {}};
+    ReceiptController ctl;
+    ctl.showDocument(doc);
+    EXPECT_FALSE(ctl.needsCardImage());
+
+    // The UI thread's longest gap between two 1 ms timer ticks while the print runs.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, worst = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    tick.start();
+    last = clock.elapsed();
+    EXPECT_TRUE(wait(ctl.printNow({})));
+    tick.stop();
+    ASSERT_EQ(platform.printer->jobs.size(), 1);
+    EXPECT_EQ(platform.printer->jobs.at(0).jobName, u"INV-K7-00000042.pdf"_s);
+    EXPECT_TRUE(platform.printer->jobs.at(0).pdf.startsWith("%PDF"));
+    EXPECT_FALSE(ctl.busy());
+    EXPECT_LE(worst, 16) << "the UI thread waited " << worst << " ms";
+}
+
+TEST(ReceiptView, QuotationPrintsTheCardPictureAndShareSaves)
+{
+    TestPlatform platform;
+    Quotation q;
+    q.quotationNo = u"QUO-77"_s;
+    q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
+    ReceiptController ctl;
+    ctl.showDocument({quotationReceiptData(q, {}, std::nullopt, std::nullopt), {}, false, {}});
+    EXPECT_TRUE(ctl.needsCardImage());
+    QImage card(1080, 1500, QImage::Format_RGB32);
+    card.fill(Qt::white);
+    EXPECT_TRUE(wait(ctl.printNow(card)));
+    ASSERT_EQ(platform.printer->jobs.size(), 1);
+    EXPECT_EQ(platform.printer->jobs.at(0).jobName, u"QUO-77.pdf"_s);
+
+    QTemporaryDir dir;
+    platform.dialogs->answers << dir.filePath(u"q.pdf"_s);
+    EXPECT_TRUE(wait(ctl.shareNow(card)));
+    ASSERT_EQ(platform.dialogs->asked.size(), 1);
+    EXPECT_EQ(platform.dialogs->asked.at(0).suggestedName, u"QUO-77.pdf"_s);
+    QFile saved(dir.filePath(u"q.pdf"_s));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("%PDF"));
+}
+
+TEST(ReceiptView, ThermalPrintReportsTheResultAndWhatsAppOpensTheLink)
+{
+    TestPlatform platform;
+    LanguageScope en(u"en"_s);
+    platform.rawPrinter->queueNames = {u"POS-80"_s};
+    ReceiptController ctl;
+    ctl.showDocument({invoiceReceiptData(sampleInvoice(), {}, sampleSettings(), std::nullopt), {}, false, {}});
+    QSignalSpy notices(&ctl, &ReceiptController::notice);
+    QSignalSpy listed(&ctl, &ReceiptController::printersListed);
+    ctl.listPrinters();
+    ASSERT_TRUE(spinUntil([&] { return listed.count() == 1; }));
+    EXPECT_EQ(listed.at(0).at(0).toStringList(), QStringList{u"POS-80"_s});
+
+    // Listing twice gives the same queues (the fake's list is not handed away).
+    EXPECT_EQ(wait(ThermalPrinter::spoolerPrinters()), QStringList{u"POS-80"_s});
+    EXPECT_TRUE(wait(ctl.thermalPrintNow(0, u"POS-80"_s, 0)));
+    ASSERT_EQ(platform.rawPrinter->jobs.size(), 1);
+    EXPECT_EQ(platform.rawPrinter->jobs.at(0).name, u"Brovan Receipt"_s);
+    EXPECT_EQ(platform.rawPrinter->jobs.at(0).bytes, ReceiptTexts::escposBytes(ctl.document()->data));
+    EXPECT_FALSE(wait(ctl.thermalPrintNow(0, u"gone"_s, 0)));
+    ASSERT_EQ(notices.count(), 2);
+    EXPECT_EQ(notices.at(0).at(0).toString(), u"Sent to the printer"_s);
+    EXPECT_EQ(notices.at(1).at(1).toString(), u"error"_s);
+
+    // A failed listing shows the picker with no queues.
+    platform.rawPrinter->failListing = true;
+    ctl.listPrinters();
+    ASSERT_TRUE(spinUntil([&] { return listed.count() == 2; }));
+    EXPECT_TRUE(listed.at(1).at(0).toStringList().isEmpty());
+
+    ctl.shareWhatsApp();
+    ASSERT_EQ(platform.urls->opened.size(), 1);
+    EXPECT_EQ(platform.urls->opened.at(0).path(), u"/"_s);
+    platform.urls->succeed = false;
+    ctl.shareWhatsApp();
+    EXPECT_EQ(notices.last().at(0).toString(), u"WhatsApp could not be opened"_s);
+}
+
+// ---- the local documents behind the views --------------------------------------------------
+
+class ReceiptLoadersTest : public SyncTest { };
+
+TEST_F(ReceiptLoadersTest, InvoiceAndQuotationReadFromTheDatabase)
+{
+    LanguageScope en(u"en"_s);
+    const qint64 customer = exec(u"INSERT INTO customers (name, phone, address) VALUES ('Rahim', '01711000000', 'Mirpur')"_s);
+    exec(u"DELETE FROM app_settings"_s);
+    exec(u"INSERT INTO app_settings (id, company_name, phone) VALUES (1, 'Karim Traders', '0171')"_s);
+    const qint64 inv = exec(u"INSERT INTO invoices (remote_id, invoice_number, customer_id, sub_total, discount, grand_total, paid_amount) "
+                            "VALUES ('srv-9', 'INV-1', ?, 1000, 50, 1000, 400)"_s,
+        {customer});
+    exec(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) VALUES (?, 1, 'Tea', 2, 250, 500)"_s, {inv});
+    exec(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) VALUES (?, 2, 'Oil', 1, 500, 500)"_s, {inv});
+    const ReceiptDocument d = wait(InvoiceReceiptLoader(*db).load(inv));
+    EXPECT_EQ(d.data.partyName, u"Rahim"_s);
+    EXPECT_EQ(d.data.partyPhone, u"01711000000"_s);
+    EXPECT_EQ(d.data.businessName, u"Karim Traders"_s);
+    ASSERT_EQ(d.data.lines.size(), 2);
+    EXPECT_EQ(d.data.lines.at(0).name, u"Tea"_s);
+    EXPECT_TRUE(d.data.offersMobileBanking());
+    EXPECT_EQ(d.attachmentsEntityId, u"srv-9"_s);
+    ASSERT_TRUE(d.pdfBuilder);
+    EXPECT_TRUE(wait(d.pdfBuilder()).startsWith("%PDF"));
+
+    const qint64 q = exec(u"INSERT INTO quotations (quotation_no, customer_id, sub_total, tax, grand_total) VALUES ('QUO-5', ?, 100, 15, 115)"_s, {customer});
+    exec(u"INSERT INTO quotation_items (quotation_id, product_id, product_name, quantity, unit_price, discount, total) VALUES (?, 1, 'Tea', 1, 100, 5, 100)"_s, {q});
+    const ReceiptDocument qd = wait(QuotationReceiptLoader(*db).load(q));
+    EXPECT_EQ(qd.data.docNo, u"QUO-5"_s);
+    EXPECT_EQ(qd.data.partyName, u"Rahim"_s);
+    EXPECT_FALSE(qd.data.partyPhone);
+    EXPECT_DOUBLE_EQ(qd.data.vat, 15);
+    EXPECT_FALSE(qd.pdfBuilder);
+    EXPECT_EQ(qd.data.lines.size(), 1);
+
+    EXPECT_THROW(wait(InvoiceReceiptLoader(*db).load(999)), std::runtime_error);
+}
+
+} // namespace printing_test
+} // namespace brovan::test
