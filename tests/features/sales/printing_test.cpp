@@ -10,6 +10,7 @@
 #include "features/sales/data/thermal_printer.h"
 #include "features/sales/providers/receipt_controller.h"
 #include "support/cups_scheduler.h"
+#include "support/qml_harness.h"
 #include "support/test_paths.h"
 
 #include <QElapsedTimer>
@@ -403,6 +404,47 @@ TEST(ThermalPrinting, PickerPortField)
         {u"65535"_s, 65535}, {u"0"_s, -1}, {u"70000"_s, -1}, {u"-5"_s, -1}, {u"99999999999999"_s, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(ctl.portFor(c.text), c.port) << c.text.toStdString();
+}
+
+TEST(ThermalPrinting, PickerSheetRefusesPortsOutsideTheRange)
+{
+    TestPlatform platform;
+    QTemporaryDir dir;
+    QFile qml(dir.filePath(u"PickerScene.qml"_s));
+    ASSERT_TRUE(qml.open(QIODevice::WriteOnly));
+    qml.write("import QtQuick\nimport Brovan\nItem {\n property alias picker: p\n ReceiptController { id: c }\n"
+              " PrinterPicker { id: p; printers: ['POS-80']; portFor: t => c.portFor(t) }\n}\n");
+    qml.close();
+    auto engine = makeEngine();
+    auto load = loadQml(*engine, QUrl::fromLocalFile(qml.fileName()));
+    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+    QObject* picker = load.object->property("picker").value<QObject*>();
+    ASSERT_TRUE(picker);
+    QSignalSpy chosen(picker, SIGNAL(chosen(int, QString, int)));
+    QMetaObject::invokeMethod(picker, "open");
+    picker->setProperty("showNetwork", true);
+    spinFor(50);
+    QObject* ip = picker->findChild<QObject*>(u"ipField"_s);
+    QObject* port = picker->findChild<QObject*>(u"portField"_s);
+    ASSERT_TRUE(ip && port);
+    ip->setProperty("text", u"192.168.0.50"_s);
+    for (const QString& bad : {u"0"_s, u"70000"_s}) {
+        port->setProperty("text", bad);
+        QMetaObject::invokeMethod(picker, "submitNetwork");
+        EXPECT_EQ(chosen.count(), 0) << bad.toStdString();
+        EXPECT_FALSE(picker->property("portError").toString().isEmpty());
+    }
+    // An address of blanks does nothing, says nothing.
+    ip->setProperty("text", u"   "_s);
+    port->setProperty("text", u""_s);
+    QMetaObject::invokeMethod(picker, "submitNetwork");
+    EXPECT_EQ(chosen.count(), 0);
+    ip->setProperty("text", u" 192.168.0.50 "_s);
+    QMetaObject::invokeMethod(picker, "submitNetwork");
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(chosen.at(0).at(1).toString(), u"192.168.0.50"_s);
+    EXPECT_EQ(chosen.at(0).at(2).toInt(), 9100);
 }
 
 // ---- the receipt view's actions -------------------------------------------------------------

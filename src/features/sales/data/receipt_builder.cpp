@@ -205,6 +205,15 @@ InvStyle nameStyleFor(const InvoiceColumns& c)
     return InvStyle{10, false, ink, c.w[1] - 2 * cellPadX};
 }
 
+// One unit is one point, the page A4 portrait without margins.
+void setUpA4Writer(QPdfWriter& writer, const QString& title)
+{
+    writer.setResolution(72);
+    writer.setCreator(u"Brovan Business"_s);
+    writer.setTitle(title);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+}
+
 QByteArray renderInvoicePdf(const InvoicePdfInput& in)
 {
     const PdfFonts fonts = PdfFonts::load();
@@ -215,10 +224,7 @@ QByteArray renderInvoicePdf(const InvoicePdfInput& in)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setCreator(u"Brovan Business"_s);
-    writer.setTitle(in.memoNo);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    setUpA4Writer(writer, in.memoNo);
 
     InvoiceTextPainter tx(&writer);
     const InvoiceColumns cols = invoiceColumns();
@@ -565,6 +571,28 @@ QString quantity(double qty)
     qty = Rounding::finiteOr0(qty);
     const QString n = qty == std::floor(qty) ? QString::number(qty, 'f', 0) : QString::number(qty, 'f', 2);
     return bngNum(n);
+}
+
+QByteArray pictureOnA4(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    setUpA4Writer(writer, QString());
+    QPainter p(&writer);
+    const QRectF area(24, 24, pageW - 48, pageH - 48);
+    if (!picture.isNull()) {
+        const double k = std::min(area.width() / picture.width(), area.height() / picture.height());
+        const QSizeF size(picture.width() * k, picture.height() * k);
+        const QRectF target(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
+            size.width(), size.height());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, picture);
+    }
+    p.end();
+    buffer.close();
+    return bytes;
 }
 
 int lastPageCount()

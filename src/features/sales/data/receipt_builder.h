@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QImage>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -40,6 +41,10 @@ QString bngNum(const QString& text);
 QString date(const QDateTime& at);
 // No decimals when whole, else two; Bengali digits.
 QString quantity(double qty);
+
+// A picture (the receipt card) centred on one A4 page inside 24-point margins, scaled
+// to fit without distortion.
+QByteArray pictureOnA4(const QImage& picture);
 
 // How many pages a build gave (for tests).
 int lastPageCount();

@@ -10,43 +10,41 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-struct InvoiceReadResult {
-    std::optional<Invoice> invoice;
-    std::vector<InvoiceItem> items;
-    std::optional<AppSetting> settings;
-    std::optional<Customer> customer;
-};
-struct QuotationReadResult {
-    std::optional<Quotation> quotation;
-    std::vector<QuotationItem> items;
+// One document as the receipt view needs it: header, lines, settings row, customer.
+template <class Header, class Line> struct ReceiptRead {
+    std::optional<Header> header;
+    std::vector<Line> lines;
     std::optional<AppSetting> settings;
     std::optional<Customer> customer;
 };
 
-std::optional<Customer> receiptCustomer(DbConnection& c, const std::optional<qint64>& id)
+// All of it in one call on the database worker, so the parts agree with each other.
+template <class HeaderTable, class LineTable>
+QCoro::Task<ReceiptRead<typename HeaderTable::Row, typename LineTable::Row>> readReceiptDocument(
+    AppDatabase* db, qint64 localId, QString lineKey)
 {
-    if (!id)
-        return std::nullopt;
-    return c.selectOneOrNull(CustomersTable(), u"WHERE id = ?"_s, {*id});
+    using Read = ReceiptRead<typename HeaderTable::Row, typename LineTable::Row>;
+    co_return co_await db->run([localId, lineKey](DbConnection& c) {
+        Read out;
+        out.header = c.selectOneOrNull(HeaderTable(), u"WHERE id = ?"_s, {localId});
+        if (!out.header)
+            return out;
+        out.lines = c.select(LineTable(), u"WHERE "_s + lineKey + u" = ? ORDER BY id"_s, {localId});
+        out.settings = c.selectOneOrNull(AppSettingsTable(), u"ORDER BY id LIMIT 1"_s);
+        if (out.header->customerId)
+            out.customer = c.selectOneOrNull(CustomersTable(), u"WHERE id = ?"_s, {*out.header->customerId});
+        return out;
+    });
 }
 } // namespace
 
 QCoro::Task<ReceiptDocument> InvoiceReceiptLoader::load(qint64 localId)
 {
-    const InvoiceReadResult r = co_await m_db->run([localId](DbConnection& c) {
-        InvoiceReadResult out;
-        out.invoice = c.selectOneOrNull(InvoicesTable(), u"WHERE id = ?"_s, {localId});
-        if (!out.invoice)
-            return out;
-        out.items = c.select(InvoiceItemsTable(), u"WHERE invoice_id = ? ORDER BY id"_s, {localId});
-        out.settings = c.selectOneOrNull(AppSettingsTable(), u"ORDER BY id LIMIT 1"_s);
-        out.customer = receiptCustomer(c, out.invoice->customerId);
-        return out;
-    });
-    if (!r.invoice)
+    const auto r = co_await readReceiptDocument<InvoicesTable, InvoiceItemsTable>(m_db, localId, u"invoice_id"_s);
+    if (!r.header)
         throw std::runtime_error("the invoice is no longer on this device");
     ReceiptDocument doc;
-    doc.data = invoiceReceiptData(*r.invoice, r.items, r.settings, r.customer);
+    doc.data = invoiceReceiptData(*r.header, r.lines, r.settings, r.customer);
     doc.showsAttachments = true;
     doc.attachmentsEntityId = doc.data.mushakInvoiceId;
     std::optional<QString> address, name, phone;
@@ -55,7 +53,7 @@ QCoro::Task<ReceiptDocument> InvoiceReceiptLoader::load(qint64 localId)
         name = r.customer->name;
         phone = r.customer->phone;
     }
-    doc.pdfBuilder = [address, name, phone, invoice = *r.invoice, items = r.items, settings = r.settings]() {
+    doc.pdfBuilder = [address, name, phone, invoice = *r.header, items = r.lines, settings = r.settings]() {
         return buildInvoicePdf(address, name, phone, invoice, items, settings);
     };
     co_return doc;
@@ -63,20 +61,11 @@ QCoro::Task<ReceiptDocument> InvoiceReceiptLoader::load(qint64 localId)
 
 QCoro::Task<ReceiptDocument> QuotationReceiptLoader::load(qint64 localId)
 {
-    const QuotationReadResult r = co_await m_db->run([localId](DbConnection& c) {
-        QuotationReadResult out;
-        out.quotation = c.selectOneOrNull(QuotationsTable(), u"WHERE id = ?"_s, {localId});
-        if (!out.quotation)
-            return out;
-        out.items = c.select(QuotationItemsTable(), u"WHERE quotation_id = ? ORDER BY id"_s, {localId});
-        out.settings = c.selectOneOrNull(AppSettingsTable(), u"ORDER BY id LIMIT 1"_s);
-        out.customer = receiptCustomer(c, out.quotation->customerId);
-        return out;
-    });
-    if (!r.quotation)
+    const auto r = co_await readReceiptDocument<QuotationsTable, QuotationItemsTable>(m_db, localId, u"quotation_id"_s);
+    if (!r.header)
         throw std::runtime_error("the quotation is no longer on this device");
     ReceiptDocument doc;
-    doc.data = quotationReceiptData(*r.quotation, r.items, r.settings, r.customer);
+    doc.data = quotationReceiptData(*r.header, r.lines, r.settings, r.customer);
     co_return doc;
 }
 

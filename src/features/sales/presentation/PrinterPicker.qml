@@ -32,7 +32,7 @@ DesktopSheet {
     component PickerHeader: Label {
         Layout.fillWidth: true
         Layout.topMargin: 8
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.smallSize
         font.bold: true
         color: AppColors.mutedForeground
     }
@@ -44,7 +44,7 @@ DesktopSheet {
 
         Label {
             text: qsTr("auto.select_thermal_printer")
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.fieldSize
             font.bold: true
             color: AppColors.foreground
         }
@@ -88,6 +88,7 @@ DesktopSheet {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 3
                 placeholderText: qsTr("auto.printer_ip")
+                font.pixelSize: AppTheme.fieldSize
             }
             TextField {
                 id: portField
@@ -96,6 +97,7 @@ DesktopSheet {
                 Layout.preferredWidth: 1
                 Layout.minimumWidth: 80
                 placeholderText: qsTr("auto.port")
+                font.pixelSize: AppTheme.fieldSize
                 text: "9100"
                 inputMethodHints: Qt.ImhDigitsOnly
                 onTextChanged: sheet.portError = ""

@@ -24,7 +24,7 @@ Rectangle {
         Layout.fillWidth: true
         Layout.preferredWidth: flex * 100
         color: root.textColour
-        font.pixelSize: 11
+        font.pixelSize: AppTheme.captionSize
         elide: Text.ElideRight
     }
     component SummaryRow: RowLayout {
@@ -32,8 +32,8 @@ Rectangle {
         property string value: ""
         property bool bold: false
         Layout.fillWidth: true
-        Label { text: parent.label; color: root.textColour; font.pixelSize: 12; font.bold: parent.bold; Layout.fillWidth: true }
-        Label { text: parent.value; color: root.textColour; font.pixelSize: 12; font.bold: parent.bold }
+        Label { text: parent.label; color: root.textColour; font.pixelSize: AppTheme.smallSize; font.bold: parent.bold; Layout.fillWidth: true }
+        Label { text: parent.value; color: root.textColour; font.pixelSize: AppTheme.smallSize; font.bold: parent.bold }
     }
     component Divider: Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#DDDDDD" }
 
@@ -50,7 +50,7 @@ Rectangle {
             wrapMode: Text.Wrap
             text: root.card.businessName || ""
             color: root.textColour
-            font.pixelSize: 22
+            font.pixelSize: AppTheme.headlineSmallSize
             font.bold: true
         }
         Label {
@@ -60,7 +60,7 @@ Rectangle {
             wrapMode: Text.Wrap
             text: root.card.businessAddress || ""
             color: root.greyText
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.captionSize
         }
         Label {
             visible: text.length > 0
@@ -68,7 +68,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: root.card.phoneLine || ""
             color: root.greyText
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.captionSize
         }
         Label {
             visible: text.length > 0
@@ -76,7 +76,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: root.card.binLine || ""
             color: root.greyText
-            font.pixelSize: 10
+            font.pixelSize: AppTheme.captionSize
         }
         Rectangle { Layout.fillWidth: true; Layout.topMargin: 6; implicitHeight: 2; color: AppColors.primary }
         Label {
@@ -84,7 +84,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: root.card.title || ""
             color: root.textColour
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.labelSize
             font.bold: true
         }
         RowLayout {
@@ -94,14 +94,14 @@ Rectangle {
                 Layout.fillWidth: true
                 text: root.card.partyLine || ""
                 color: root.textColour
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.smallSize
                 font.bold: true
                 wrapMode: Text.Wrap
             }
             ColumnLayout {
                 spacing: 0
-                Label { Layout.alignment: Qt.AlignRight; text: root.card.docNo || ""; color: root.textColour; font.pixelSize: 11 }
-                Label { Layout.alignment: Qt.AlignRight; text: root.card.dateText || ""; color: root.textColour; font.pixelSize: 11 }
+                Label { Layout.alignment: Qt.AlignRight; text: root.card.docNo || ""; color: root.textColour; font.pixelSize: AppTheme.captionSize }
+                Label { Layout.alignment: Qt.AlignRight; text: root.card.dateText || ""; color: root.textColour; font.pixelSize: AppTheme.captionSize }
             }
         }
         Rectangle {
@@ -160,7 +160,7 @@ Rectangle {
             wrapMode: Text.Wrap
             text: root.card.footer || ""
             color: root.greyText
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.captionSize
         }
     }
 }

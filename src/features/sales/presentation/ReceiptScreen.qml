@@ -79,8 +79,8 @@ Page {
                 ToolTip.text: qsTr("auto.close")
                 onClicked: if (page.StackView.view && page.StackView.view.depth > 1) page.StackView.view.pop()
             }
-            Label { text: qsTr("auto.print_preview"); font.pixelSize: 18; font.bold: true; color: AppColors.foreground }
-            Label { text: ctl.docNo; font.pixelSize: 13; color: AppColors.mutedForeground }
+            Label { text: qsTr("auto.print_preview"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+            Label { text: ctl.docNo; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
             Item { Layout.fillWidth: true }
             ToolButton {
                 objectName: "mobileBankingButton"

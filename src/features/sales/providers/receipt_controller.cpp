@@ -3,16 +3,12 @@
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fx.h"
+#include "features/sales/data/receipt_builder.h"
 #include "features/sales/data/thermal_printer.h"
 #include "platform/platform.h"
 
-#include <QBuffer>
 #include <QCoroFuture>
 #include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -179,26 +175,7 @@ QImage ReceiptController::imageOf(const QVariant& v)
 
 QByteArray ReceiptController::cardPdf(const QImage& card)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setCreator(u"Brovan Business"_s);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    QPainter p(&writer);
-    const QRectF area(24, 24, 595.28 - 48, 841.89 - 48);
-    if (!card.isNull()) {
-        const double k = std::min(area.width() / card.width(), area.height() / card.height());
-        const QSizeF size(card.width() * k, card.height() * k);
-        const QRectF target(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2,
-            size.width(), size.height());
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, card);
-    }
-    p.end();
-    buffer.close();
-    return bytes;
+    return InvoicePdf::pictureOnA4(card);
 }
 
 QCoro::Task<QByteArray> ReceiptController::pdfBytes(QImage cardImage)
@@ -220,19 +197,19 @@ void ReceiptController::share(const QVariant& cardImage)
     shareNow(imageOf(cardImage));
 }
 
-QCoro::Task<bool> ReceiptController::printNow(QImage cardImage)
+QCoro::Task<bool> ReceiptController::runPdfAction(QImage cardImage, PdfDelivery deliver)
 {
     if (m_busy || !m_document)
         co_return false;
     setBusy(true);
     QPointer guard{this};
-    const QString jobName = m_document->data.docNo + u".pdf"_s;
+    const QString fileName = m_document->data.docNo + u".pdf"_s;
     bool ok = false;
     QString failure;
     try {
         const QByteArray pdf = co_await pdfBytes(cardImage);
         if (guard)
-            ok = co_await Platform::printService().printPdf(pdf, jobName);
+            ok = co_await deliver(pdf, fileName);
     } catch (const PrintFailure& e) {
         failure = rcTr(e.key);
     } catch (const std::exception& e) {
@@ -246,34 +223,23 @@ QCoro::Task<bool> ReceiptController::printNow(QImage cardImage)
     co_return ok;
 }
 
+QCoro::Task<bool> ReceiptController::printNow(QImage cardImage)
+{
+    return runPdfAction(cardImage, [](QByteArray pdf, QString jobName) { return Platform::printService().printPdf(pdf, jobName); });
+}
+
 QCoro::Task<bool> ReceiptController::shareNow(QImage cardImage)
 {
-    if (m_busy || !m_document)
-        co_return false;
-    setBusy(true);
-    QPointer guard{this};
-    const QString fileName = m_document->data.docNo + u".pdf"_s;
-    bool ok = false;
-    QString failure;
-    try {
-        const QByteArray pdf = co_await pdfBytes(cardImage);
-        // No share sheet on the desktop: the document is saved where the user says.
+    // No share sheet on the desktop: the document is saved where the user says.
+    return runPdfAction(cardImage, [](QByteArray pdf, QString fileName) -> QCoro::Task<bool> {
         const auto path = co_await Platform::fileDialogs().saveFile(rcTr(u"auto.share"_s), fileName, {u"PDF (*.pdf)"_s});
-        if (path) {
-            QFile f(*path);
-            ok = f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size();
-            if (!ok)
-                failure = f.errorString();
-        }
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!guard)
-        co_return ok;
-    setBusy(false);
-    if (!failure.isEmpty())
-        emit notice(rcTr(u"auto.failed_with_error"_s, {{u"error"_s, failure}}), u"error"_s);
-    co_return ok;
+        if (!path)
+            co_return false;
+        QFile f(*path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+            throw std::runtime_error(f.errorString().toStdString());
+        co_return true;
+    });
 }
 
 void ReceiptController::listPrinters()

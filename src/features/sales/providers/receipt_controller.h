@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace brovan {
@@ -91,6 +92,9 @@ signals:
     void notice(const QString& text, const QString& kind);
 
 private:
+    using PdfDelivery = std::function<QCoro::Task<bool>(QByteArray pdf, QString fileName)>;
+    // Builds the PDF and hands it on, busy meanwhile; a failure becomes a notice.
+    QCoro::Task<bool> runPdfAction(QImage cardImage, PdfDelivery deliver);
     void setBusy(bool on);
     static QImage imageOf(const QVariant& v);
 
