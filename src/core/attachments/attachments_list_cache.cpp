@@ -26,7 +26,9 @@ AttachmentsListCache::Entry AttachmentsListCache::get(const QString& entityType,
     auto it = m_entries.constFind(key);
     if (it != m_entries.constEnd())
         return *it;
-    load(key);
+    // Read from property getters: the news that a load started goes out after the
+    // read, since a change signalled inside a getter is a binding loop to the view.
+    load(key, false);
     return m_entries.value(key);
 }
 
@@ -42,14 +44,18 @@ void AttachmentsListCache::clear()
     m_loads = 0;
 }
 
-void AttachmentsListCache::load(const Key& key)
+void AttachmentsListCache::load(const Key& key, bool announceNow)
 {
     // A newer load replaces an older one still on its way: only the last one settles.
     const quint64 generation = ++m_next;
     m_generation.insert(key, generation);
     m_entries.insert(key, Entry{});
     ++m_loads;
-    emit changed(key.first, key.second);
+    if (announceNow)
+        emit changed(key.first, key.second);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, key] { emit changed(key.first, key.second); }, Qt::QueuedConnection);
     auto run = [](AttachmentsListCache* self, Key key, quint64 generation) -> QCoro::Task<> {
         Entry done;
         done.loading = false;

@@ -42,7 +42,7 @@ signals:
 
 private:
     explicit AttachmentsListCache(QObject* parent = nullptr) : QObject(parent) { }
-    void load(const Key& key);
+    void load(const Key& key, bool announceNow = true);
 
     QHash<Key, Entry> m_entries;
     QHash<Key, quint64> m_generation;

@@ -85,17 +85,16 @@ DesktopSheet {
             TextField {
                 id: ipField
                 objectName: "ipField"
+                // Three parts of the line for the address, one for the port.
                 Layout.fillWidth: true
-                Layout.preferredWidth: 3
+                Layout.preferredWidth: 270
                 placeholderText: qsTr("auto.printer_ip")
                 font.pixelSize: AppTheme.fieldSize
             }
             TextField {
                 id: portField
                 objectName: "portField"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.minimumWidth: 80
+                Layout.preferredWidth: 90
                 placeholderText: qsTr("auto.port")
                 font.pixelSize: AppTheme.fieldSize
                 text: "9100"
