@@ -14,15 +14,19 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
+using ReceiptTexts::fixed2;
 QString receiptTr(const QString& key, const QVariantMap& args = {})
 {
-    return Localization::instance().t(key, args);
+    return ReceiptTexts::tr(key, args);
 }
 
-QString fixed2(double v)
+// The document's lines as printed: name, quantity, unit price and line total.
+template <class Item> QList<ReceiptLine> receiptLinesOf(const std::vector<Item>& items)
 {
-    QString s = QString::number(Rounding::halfUp(Rounding::finiteOr0(v), 2), 'f', 2);
-    return s == u"-0.00"_s ? u"0.00"_s : s;
+    QList<ReceiptLine> lines;
+    for (const auto& it : items)
+        lines.append({it.productName, it.quantity, it.unitPrice, it.total});
+    return lines;
 }
 
 std::optional<QString> presentText(const std::optional<QString>& s)
@@ -49,6 +53,17 @@ bool ReceiptData::offersMobileBanking() const
 }
 
 namespace ReceiptTexts {
+
+QString tr(const QString& key, const QVariantMap& args)
+{
+    return Localization::instance().t(key, args);
+}
+
+QString fixed2(double v)
+{
+    QString s = QString::number(Rounding::halfUp(Rounding::finiteOr0(v), 2), 'f', 2);
+    return s == u"-0.00"_s ? u"0.00"_s : s;
+}
 
 QString cardMoney(const ReceiptData& d, double amount)
 {
@@ -146,8 +161,7 @@ ReceiptData invoiceReceiptData(const Invoice& invoice, const std::vector<Invoice
     }
     d.mushakInvoiceId = presentText(invoice.remoteId);
     d.collectInvoiceId = d.mushakInvoiceId;
-    for (const auto& it : items)
-        d.lines.append({it.productName, it.quantity, it.unitPrice, it.total});
+    d.lines = receiptLinesOf(items);
     d.subTotal = invoice.subTotal;
     d.discount = invoice.discount;
     d.vat = Rounding::halfUp(invoice.grandTotal - invoice.subTotal + invoice.discount, 2);
@@ -170,8 +184,7 @@ ReceiptData quotationReceiptData(const Quotation& quotation, const std::vector<Q
     d.partyLabel = receiptTr(u"auto.buyer"_s);
     if (customer)
         d.partyName = presentText(customer->name);
-    for (const auto& it : items)
-        d.lines.append({it.productName, it.quantity, it.unitPrice, it.total});
+    d.lines = receiptLinesOf(items);
     d.subTotal = quotation.subTotal;
     d.discount = quotation.discount;
     d.vat = quotation.tax;

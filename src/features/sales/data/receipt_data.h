@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,11 @@ struct ReceiptData {
 };
 
 namespace ReceiptTexts {
+
+// The translation of a key in the interface's language.
+QString tr(const QString& key, const QVariantMap& args = {});
+// Two decimals, ASCII, no grouping; "-0.00" never.
+QString fixed2(double v);
 
 // Card money: "৳ 1234.50" in the base currency, "USD 12.00" in another; ASCII digits,
 // no grouping.

@@ -1,7 +1,6 @@
 #include "features/sales/providers/receipt_controller.h"
 
 #include "core/database/database_provider.h"
-#include "core/l10n/localization.h"
 #include "core/utils/fx.h"
 #include "features/sales/data/receipt_builder.h"
 #include "features/sales/data/thermal_printer.h"
@@ -17,14 +16,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
+using ReceiptTexts::fixed2;
 QString rcTr(const QString& key, const QVariantMap& args = {})
 {
-    return Localization::instance().t(key, args);
-}
-
-QString twoDecimals(double v)
-{
-    return QString::number(v, 'f', 2);
+    return ReceiptTexts::tr(key, args);
 }
 } // namespace
 
@@ -73,8 +68,8 @@ QVariantMap ReceiptController::card() const
     m[u"dateText"_s] = d.date.toString(u"dd-MM-yyyy"_s);
     QVariantList lines;
     for (const auto& l : d.lines)
-        lines << QVariantMap{{u"name"_s, l.name}, {u"qty"_s, ReceiptTexts::cardQty(l.qty)}, {u"rate"_s, twoDecimals(l.rate)},
-            {u"total"_s, twoDecimals(l.total)}};
+        lines << QVariantMap{{u"name"_s, l.name}, {u"qty"_s, ReceiptTexts::cardQty(l.qty)}, {u"rate"_s, fixed2(l.rate)},
+            {u"total"_s, fixed2(l.total)}};
     m[u"lines"_s] = lines;
     auto row = [&](const QString& label, const QString& value, bool bold = false) {
         return QVariantMap{{u"label"_s, label}, {u"value"_s, value}, {u"bold"_s, bold}};
@@ -91,7 +86,7 @@ QVariantMap ReceiptController::card() const
     if (d.isForeign())
         totals << row(rcTr(u"fx.bdt_equivalent"_s,
                           {{u"code"_s, Fx::code(d.currency)}, {u"rate"_s, QString::number(Fx::rate(d.currency, d.exchangeRate), 'f', 4)}}),
-            u"৳ "_s + twoDecimals(d.grandTotalBase()));
+            u"৳ "_s + fixed2(d.grandTotalBase()));
     if (d.paid)
         totals << row(rcTr(u"auto.paid"_s), ReceiptTexts::cardMoney(d, *d.paid));
     if (d.due)
