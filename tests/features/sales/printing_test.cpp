@@ -175,7 +175,7 @@ TEST(ReceiptData, CardShowsForeignRateToFourDecimalsAndEveryTotal)
     for (const auto& t : totals)
         texts << t.toMap().value(u"label"_s).toString() + u" = "_s + t.toMap().value(u"value"_s).toString();
     EXPECT_EQ(texts,
-        QStringList({u"Grand Total = USD 10.00"_s, u"BDT equivalent (USD @ 117.1235) = ৳ 1171.23"_s, u"Paid = USD 4.00"_s,
+        QStringList({u"Grand total = USD 10.00"_s, u"BDT equivalent (USD @ 117.1235) = ৳ 1171.23"_s, u"Paid = USD 4.00"_s,
             u"Due = USD 6.00"_s}));
     EXPECT_EQ(card.value(u"partyLine"_s).toString(), u"Customer: Walk-in customer"_s);
     EXPECT_EQ(card.value(u"dateText"_s).toString(), u"07-03-2025"_s);
