@@ -1,7 +1,7 @@
 #include "core/ui/remote_value.h"
 
 #include "core/network/api_error.h"
-#include "core/network/failure_text.h"
+#include "core/network/api_error.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "features/sales/providers/order_dialog_controllers.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/network/failure_text.h"
+#include "core/network/api_error.h"
 #include "core/network/pending_request_ids.h"
 #include "platform/platform.h"
 #include "features/sales/presentation/sales_order_rules.h"

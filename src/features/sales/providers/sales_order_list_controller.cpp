@@ -1,7 +1,7 @@
 #include "features/sales/providers/sales_order_list_controller.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/network/failure_text.h"
+#include "core/network/api_error.h"
 #include "core/utils/fmt.h"
 #include "features/sales/presentation/sales_order_rules.h"
 #include "features/sales/providers/sales_order_providers.h"
