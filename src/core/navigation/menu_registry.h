@@ -59,9 +59,6 @@ public:
     int revision() const { return m_revision; }
     Q_INVOKABLE QVariantMap screenFor(const QString& id) const;
     Q_INVOKABLE QVariantList desktopMenu() const;
-    // The module's view of that type name, or an empty URL: a slot a feature fills
-    // when its view exists (a Loader's source).
-    Q_INVOKABLE QUrl viewUrlOf(const QString& typeName) const { return ScreenResolver::instance().viewUrl(typeName); }
     Q_INVOKABLE QVariantMap resolveType(const QString& typeName, const QString& titleBn, const QString& titleEn,
         const QVariantMap& properties = {}) const;
 

@@ -7,9 +7,8 @@ import Brovan
 // The new-sale form, and the edit of a server invoice when `invoiceId` is given. The
 // lines, the customer and the discount live in the process-wide cart; the form's own
 // values and every rule are NewSaleController's. F9 from any field goes to the
-// product search through the window-wide key registry. The credit-limit banner is the
-// view named "SaleCreditLimitBanner" when the module has one (given `customerId` and
-// `grandTotal`).
+// product search through the window-wide key registry. The credit-limit banner follows
+// the chosen customer's dues while the setting asks for it.
 Page {
     id: page
     property string invoiceId: ""
@@ -108,17 +107,12 @@ Page {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 spacing: 8
-                Loader {
+                CreditLimitBanner {
                     id: creditBanner
                     objectName: "creditLimitBannerSlot"
                     width: parent.width
-                    readonly property url view: AppMenu.viewUrlOf("SaleCreditLimitBanner")
-                    active: ctl.showCreditLimitBanner && view.toString().length > 0
-                    source: active ? view : ""
-                    onLoaded: {
-                        item.customerId = Qt.binding(() => ctl.customerLocalId)
-                        item.grandTotal = Qt.binding(() => ctl.grandTotal)
-                    }
+                    customer: ctl.showCreditLimitBanner ? ctl.creditCustomer : null
+                    amount: ctl.grandTotal
                 }
                 SaleBanner { objectName: "sameDayBanner"; tone: AppColors.warning; text: ctl.sameDayText }
                 SaleBanner { objectName: "belowCostBanner"; tone: AppColors.destructive; text: ctl.belowCostText }

@@ -137,6 +137,15 @@ qint64 NewSaleController::customerLocalId() const
     return c ? c->id : 0;
 }
 
+QVariantMap NewSaleController::creditCustomer() const
+{
+    const auto& c = cart().state().selectedCustomer();
+    if (!c)
+        return {};
+    return {{QStringLiteral("id"), c->id}, {QStringLiteral("creditLimit"), c->creditLimit},
+        {QStringLiteral("openingBalance"), c->openingBalance}};
+}
+
 QString NewSaleController::customerName() const
 {
     const auto& c = cart().state().selectedCustomer();

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -100,6 +101,8 @@ class NewSaleController : public FormController {
     Q_PROPERTY(bool canComplete READ canComplete NOTIFY figuresChanged)
     // banners
     Q_PROPERTY(bool showCreditLimitBanner READ showCreditLimitBanner NOTIFY figuresChanged)
+    // The chosen customer as the credit-limit banner reads it (id, limit, opening balance).
+    Q_PROPERTY(QVariantMap creditCustomer READ creditCustomer NOTIFY figuresChanged)
     Q_PROPERTY(QString sameDayText READ sameDayText NOTIFY figuresChanged)
     Q_PROPERTY(QString belowCostText READ belowCostText NOTIFY figuresChanged)
 public:
@@ -162,6 +165,7 @@ public:
     bool allDuesCleared() const { return figures().cleared; }
     bool canComplete() const { return lineCount() > 0 && !m_submitting && !m_loading; }
     bool showCreditLimitBanner() const { return m_settings.warnCreditLimit && hasCustomer(); }
+    QVariantMap creditCustomer() const;
     QString sameDayText() const;
     QString belowCostText() const;
 
