@@ -742,6 +742,9 @@ void DemoCompany::seedQuickSales(SyncStandIn& sync, QDate today)
                 {u"invoiceDate"_s, today.toString(Qt::ISODate)}, {u"contactId"_s, demoId("cus", s.customer)},
                 {u"items"_s, items}, {u"subtotal"_s, total}, {u"totalAmount"_s, total}, {u"paidAmount"_s, paid},
                 {u"status"_s, paid >= total - 0.005 ? u"paid"_s : u"partial"_s}});
+    }
+}
+
 // This morning's counter sales (walk-in and a known customer, cash, bKash and a
 // split tender), so the day-end reports show a day under way and a sale can be
 // looked up and returned against at the counter.
@@ -793,6 +796,9 @@ void DemoCompany::seedCounterSales(SyncStandIn& sync, QDate today)
             body.insert(u"contactId"_s, demoId("cus", s.customer));
         sync.seedWrite("/accounting/invoices", "pos-inv-" + std::to_string(n), body);
     }
+}
+
+// A part-paid sale with three Bengali lines, for the receipt views.
 void DemoCompany::seedReceiptSale(SyncStandIn& sync, QDate today)
 {
     struct Line {

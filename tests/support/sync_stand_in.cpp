@@ -145,9 +145,9 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
     if (!fed)
         fed = handlePurchases(request, path);
     if (!fed)
-        fed = handlePos(request, path);
-    if (!fed)
         fed = handleOrders(request, path);
+    if (!fed)
+        fed = handlePos(request, path);
     if (!fed)
         fed = handleFeed(request, path);
     if (!fed)

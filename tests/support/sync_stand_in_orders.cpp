@@ -22,7 +22,7 @@ namespace {
 const std::string standInOrders = "/sales/orders";
 const std::string standInDeliveries = "/sales/deliveries";
 const std::string standInInvoices = "/accounting/invoices";
-const std::string standInReturns = "/pos/returns";
+const std::string standInReturns = "/pos/return";
 
 std::vector<std::string> orderPathParts(const std::string& path)
 {

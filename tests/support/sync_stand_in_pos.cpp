@@ -1,9 +1,9 @@
-// The stand-in's point-of-sale counter: a sale in one request ("/sales/fast-billing"),
-// a past sale by number ("/pos/sale/{number}"), a return against it ("/pos/return")
-// and the day-end report ("/sales/pos/z-report?date="). A sale is an invoice of the
-// server: it lands in the invoices list and its change log, so devices pull it home.
-// Both writes honour client request ids: a repeat gets the first answer and records
-// nothing (also after a fault dropped the first answer once the sale was committed).
+// The stand-in's point-of-sale counter: a sale in one request ("/sales/fast-billing")
+// and the day-end report ("/sales/pos/z-report?date="); the look-up of a past sale and
+// the return against it are the sales returns' (sync_stand_in_orders.cpp). A sale is an
+// invoice of the server: it lands in the invoices list and its change log, so devices
+// pull it home. The sale honours client request ids: a repeat gets the first answer and
+// records nothing (also after a fault dropped the first answer once it was committed).
 #include "support/sync_stand_in.h"
 
 #include <QDateTime>
@@ -102,49 +102,6 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
                                {u"redeemed"_s, 0}}}};
         ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, answer}});
         m_byRequestId["pos-sale:" + requestId] = r;
-        return r;
-    }
-    if (request.method == "GET" && path.rfind("/pos/sale/", 0) == 0) {
-        const QString number = QUrl::fromPercentEncoding(QByteArray::fromStdString(path.substr(10)));
-        for (const auto& [id, rec] : m_records) {
-            if (rec.collection != "/accounting/invoices" || rec.body.value(u"invoiceNumber"_s).toString() != number)
-                continue;
-            QJsonArray items;
-            for (const QJsonValue& v : rec.body.value(u"items"_s).toArray()) {
-                QJsonObject line = v.toObject();
-                line.insert(u"quantitySold"_s, line.take(u"quantity"_s));
-                items.append(line);
-            }
-            const QString contactId = rec.body.value(u"contactId"_s).toString();
-            QJsonValue contactName;
-            if (const auto c = m_records.find(contactId.toStdString()); !contactId.isEmpty() && c != m_records.end())
-                contactName = c->second.body.value(u"name"_s);
-            return ScriptedResponse::json(QJsonObject{{u"data"_s,
-                QJsonObject{{u"invoiceId"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, number},
-                    {u"invoiceDate"_s, rec.body.value(u"invoiceDate"_s)}, {u"total"_s, rec.body.value(u"totalAmount"_s)},
-                    {u"contactId"_s, contactId.isEmpty() ? QJsonValue() : QJsonValue(contactId)},
-                    {u"contactName"_s, contactName}, {u"items"_s, items}}}});
-        }
-        return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"Invoice not found"_s}});
-    }
-    if (request.method == "POST" && path == "/pos/return") {
-        if (auto first = replay("pos-return:"))
-            return first;
-        ++m_createAttempts;
-        double net = 0, vat = 0;
-        posStoredLines(body.value(u"items"_s).toArray(), &net, &vat);
-        const double refund = posRound2(net + vat);
-        const std::string id = "srv-" + std::to_string(m_nextId++);
-        QJsonObject stored = body;
-        stored.insert(u"id"_s, QString::fromStdString(id));
-        stored.insert(u"refund"_s, refund);
-        m_records[id] = Record{id, "/pos/return", stored};
-        const bool credit = body.value(u"refundMode"_s).toString() == u"credit"_s;
-        ScriptedResponse r = ScriptedResponse::json(201,
-            QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"refund"_s, refund},
-                                        {u"cashRefund"_s, credit ? 0.0 : refund}}}});
-        if (!requestId.empty())
-            m_byRequestId["pos-return:" + requestId] = r;
         return r;
     }
     if (request.method == "GET" && path == "/sales/pos/z-report") {

@@ -198,7 +198,7 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
     EXPECT_TRUE(screen.hasSale()); // everything kept for the retry
     EXPECT_TRUE(wait(screen.runSubmit()));
-    EXPECT_EQ(standIn.records("/pos/returns").size(), 1u);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
     const auto posts = server.requestsTo("POST", "/api/pos/return");
     ASSERT_EQ(posts.size(), 2u);
     const QJsonObject sent = posts[1].json().object();
