@@ -90,9 +90,14 @@ bool SpoolerRawPrinter::printRawSync(const QString& server, const QString& queue
         return false;
     }
     // One write of the whole stream; libcups writes it all or reports the failure.
-    const bool written = cupsWriteRequestData(http, bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
-    const ipp_status_t finished = cupsFinishDocument(http, name.constData());
-    return written && finished <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    // A stream that did not go whole is cancelled, not finished: finishing would print the
+    // part that arrived while the caller is told the receipt failed, and a retry would
+    // print it again.
+    if (cupsWriteRequestData(http, bytes.constData(), size_t(bytes.size())) != HTTP_STATUS_CONTINUE) {
+        cupsCancelJob2(http, name.constData(), job, 0);
+        return false;
+    }
+    return cupsFinishDocument(http, name.constData()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
 } // namespace brovan

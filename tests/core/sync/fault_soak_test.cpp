@@ -433,6 +433,8 @@ protected:
             u"GRN"_s + QString::number(++m_next), pick(rng, suppliers).value(u"id"_s).toLongLong());
         write([header, lines = GrnService::lines(items)](DbConnection& c) { GrnRepository::writeGrn(c, header, lines); });
         ++m_madeGrns;
+    }
+
     // A quotation or a sales order with 1 to 3 lines, for a customer or none, written as
     // the forms write them (its number stays on the device; its request id names it).
     void createSalesDocument(std::mt19937& rng)

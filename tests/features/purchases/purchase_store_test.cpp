@@ -10,6 +10,9 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -212,6 +215,7 @@ TEST_F(PurchaseStoreTest, AMissingProductOrANegativeQuantityLeavesNoTrace)
         {"a product that is gone", {GrnCartItem::make(rice, u"Rice"_s, 4), GrnCartItem::make(rice + 50, u"Ghost"_s, 1)}},
         {"a negative received quantity", {GrnCartItem::make(rice, u"Rice"_s, 4), GrnCartItem::make(rice, u"Rice"_s, 4).copyWith(-2)}},
         {"a quantity that is no number", {GrnCartItem::make(rice, u"Rice"_s, 4).copyWith(std::nan(""))}},
+        {"an infinite quantity", {GrnCartItem::make(rice, u"Rice"_s, 4).copyWith(std::numeric_limits<double>::infinity())}},
     };
     for (const Case& c : cases) {
         EXPECT_THROW(wait(GrnService(grns()).createGrn(c.items, vendor)), DatabaseError) << c.what;

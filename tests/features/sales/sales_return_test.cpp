@@ -211,6 +211,12 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     const QStringList shown = done[0][0].toMap().value(u"lines"_s).toStringList();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[2], tr(u"auto.credit_note_adjustment_amount"_s, {{u"amount"_s, u"237.50"_s}}));
+    // Booked: the screen (which cannot close itself at the root of the stack) holds no
+    // sale any more, so pressing again refunds nothing.
+    EXPECT_FALSE(screen.hasSale());
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_EQ(server.requestsTo("POST", "/api/pos/return").size(), 2u);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
 }
 
 TEST_F(SalesReturnTest, AWalkInSaleForcesCashAndShowsNoCreditLine)

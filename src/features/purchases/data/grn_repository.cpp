@@ -1,5 +1,7 @@
 #include "features/purchases/data/grn_repository.h"
 
+#include <cmath>
+
 #include "core/database/app_database.h"
 #include "core/database/database_error.h"
 #include "core/database/line_writes.h"
@@ -41,9 +43,10 @@ QJsonObject GrnRepository::payload(DbConnection& c, const GoodsReceivedNote& hea
 
 qint64 GrnRepository::writeGrn(DbConnection& c, const GoodsReceivedNotesCompanion& header, const std::vector<GrnItemsCompanion>& lines)
 {
-    // A negative quantity would take goods out of stock through a movement "in".
+    // A negative quantity would take goods out of stock through a movement "in"; one that
+    // is not a finite number would make the stock infinite and be sent as null.
     for (const GrnItemsCompanion& line : lines)
-        if (line.receivedQty.present() && !(line.receivedQty.value() >= 0))
+        if (line.receivedQty.present() && !(std::isfinite(line.receivedQty.value()) && line.receivedQty.value() >= 0))
             throw DatabaseError(DatabaseError::Kind::InvalidData,
                 Localization::instance().t(u"ui_purchases.received_qty_negative"_s,
                     {{u"name"_s, line.productName.present() ? line.productName.value() : QString()}}));

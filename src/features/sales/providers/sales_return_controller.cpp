@@ -268,6 +268,13 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         showError(failure);
         co_return false;
     }
+    // The return is booked: the sale and its quantities go, so the same return cannot be
+    // sent a second time from a screen that stays open (at the root of the page stack it
+    // cannot close itself).
+    m_sale.reset();
+    m_quantities.clear();
+    m_note.clear();
+    emit changed();
     QStringList resultLines{t(u"auto.total_refund_amount"_s, {{u"amount"_s, returnAmountText(result->refund)}}),
         t(u"auto.cash_refund_amount"_s, {{u"amount"_s, returnAmountText(result->cashRefund)}})};
     if (result->creditApplied > 0)
