@@ -1,3 +1,4 @@
+#include "core/l10n/localization.h"
 #include "core/network/json_read.h"
 #include "core/network/pending_request_ids.h"
 #include "core/sync/sync_test_env.h"
