@@ -81,12 +81,21 @@ TEST_F(ReportActionsTest, ADismissedDialogShowsNothing)
 TEST_F(ReportActionsTest, OneActionAtATime)
 {
     platform.dialogs->answers = {path(u"a.pdf"_s), path(u"b.pdf"_s)};
-    auto first = actions.savePdfNow();
-    EXPECT_TRUE(actions.busy());
-    QCoro::waitFor(actions.saveCsvNow()); // refused while the PDF is being made
-    QCoro::waitFor(std::move(first));
+    // The second action is asked for while the first is making its document: from inside
+    // the document source, so the test does not depend on how fast the PDF is made.
+    bool busyWhileBuilding = false;
+    actions.setDocumentSource([this, &busyWhileBuilding] {
+        ++builds;
+        busyWhileBuilding = actions.busy();
+        if (builds == 1)
+            QCoro::waitFor(actions.saveCsvNow()); // refused while the PDF is being made
+        return doc;
+    });
+    QCoro::waitFor(actions.savePdfNow());
+    EXPECT_TRUE(busyWhileBuilding);
     EXPECT_EQ(platform.dialogs->asked.size(), 1);
     EXPECT_EQ(builds, 1);
+    EXPECT_FALSE(actions.busy());
 }
 
 TEST_F(ReportActionsTest, AFailureEndsInOneMessage)
