@@ -9,15 +9,7 @@ namespace brovan {
 
 QString FormController::errorTextOf(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        return e.userMessage();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("?");
+    return failureText(error);
 }
 
 bool FormController::refuseWithout(const QString& permission)
