@@ -703,7 +703,8 @@ QCoro::Task<void> newSaleNothingToSend()
 
 QCoro::Task<void> NewSaleController::submit()
 {
-    if (!canComplete() || refuseWithout(u"sales.invoice.create"_s))
+    // A sale of this cart already on its way (from the counter) is not sent a second time.
+    if (!canComplete() || cart().checkoutRunning() || refuseWithout(u"sales.invoice.create"_s))
         return newSaleNothingToSend();
     m_submitting = true;
     emit stateChanged();
