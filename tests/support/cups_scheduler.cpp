@@ -211,7 +211,8 @@ int PrivateCupsScheduler::jobCount(const QString& queue)
     if (!http)
         return -1;
     cups_job_t* jobs = nullptr;
-    const int n = cupsGetJobs2(http, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    const QByteArray name = queue.toUtf8();
+    const int n = cupsGetJobs2(http, &jobs, queue.isEmpty() ? nullptr : name.constData(), 0, CUPS_WHICHJOBS_ALL);
     cupsFreeJobs(n, jobs);
     httpClose(http);
     return n;

@@ -48,8 +48,9 @@ public:
     // A raw queue (no PPD, no filters) whose device is the given URI, enabled and
     // accepting jobs. Empty on success, else the scheduler's answer.
     QString addRawQueue(const QString& name, const QString& deviceUri);
-    // Jobs the scheduler holds for a queue, in any state (completed ones included).
-    int jobCount(const QString& queue);
+    // Jobs the scheduler holds for a queue (every queue when none is named), in any
+    // state (completed ones included); -1 when the scheduler cannot be asked.
+    int jobCount(const QString& queue = {});
     // The last lines of the scheduler's error log (failure messages).
     QString logTail() const;
 

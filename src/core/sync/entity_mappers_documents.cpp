@@ -216,7 +216,10 @@ int upsertQuotation(MapperContext& cx, const QJsonObject& row)
         v.set(u"quotation_no"_s, textOr(number, QString()));
     if (customer)
         v.set(u"customer_id"_s, *customer);
-    v.set(u"date"_s, firstDateOrNow(row, {u"quotationDate", u"quoteDate", u"date"}));
+    // A record that names no date keeps the stored one; a new one is dated now.
+    const QJsonValue quoted = firstOf(row, {u"quotationDate", u"quoteDate", u"date"});
+    if (!t.id || !isAbsent(quoted))
+        v.set(u"date"_s, dateOrNow(quoted));
     v.set(u"valid_until"_s, date(row.value(u"validUntil"_s)));
     v.set(u"sub_total"_s, coerceNum(firstOf(row, {u"subtotal", u"subTotal"})));
     v.set(u"discount"_s, coerceNum(firstOf(row, {u"discountAmount", u"discount"})));

@@ -525,5 +525,27 @@ TEST_F(FirstDateKeyTest, AnUnreadableFirstDateIsNowNotTheSecondKey)
     EXPECT_TRUE(near(u"stock_adjustments"_s, u"A1"_s));
 }
 
+// A pulled quotation that names none of its date keys (or names them as null) keeps
+// the date it has; a new one is dated now, and a date that does not parse is now too.
+TEST_F(FirstDateKeyTest, AQuotationThatNamesNoDateKeepsItsDate)
+{
+    const qint64 day = QDateTime::fromString(u"2025-03-05T10:00:00"_s, Qt::ISODate).toSecsSinceEpoch();
+    const auto dateOf = [&] { return scalar(u"SELECT date FROM quotations WHERE remote_id = 'Q1'"_s).toLongLong(); };
+    const auto isNow = [](qint64 at) { return std::llabs(at - QDateTime::currentSecsSinceEpoch()) < 120; };
+    apply(u"sales_quotations"_s, obj(R"({"id":"Q1","quotation_number":"Q-1","total_amount":50})"));
+    EXPECT_TRUE(isNow(dateOf()));
+    apply(u"sales_quotations"_s, obj(R"({"id":"Q1","quote_date":"2025-03-05T10:00:00","total_amount":50})"));
+    ASSERT_EQ(dateOf(), day);
+    const char* keeping[] = {R"({"id":"Q1","total_amount":60})",
+        R"({"id":"Q1","quotation_date":null,"quote_date":null,"date":null,"total_amount":70})"};
+    for (const char* json : keeping) {
+        apply(u"sales_quotations"_s, obj(json));
+        EXPECT_EQ(dateOf(), day) << json;
+    }
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT grand_total FROM quotations WHERE remote_id = 'Q1'"_s).toDouble(), 70);
+    apply(u"sales_quotations"_s, obj(R"({"id":"Q1","quotation_date":"yesterday","total_amount":70})"));
+    EXPECT_TRUE(isNow(dateOf()));
+}
+
 } // namespace fault_mends_test
 } // namespace brovan::test

@@ -469,8 +469,9 @@ protected:
         ++m_madeDocuments;
     }
     // Quotations and sales orders: each arrived once (by its request id), the device keeps
-    // one row per server record, and each server record has the device's total, customer
-    // and number of lines.
+    // one row per server record, and each server record has the device's total, customer,
+    // number of lines and the products its lines name (every line names one, by its
+    // server id; "?" for a product deleted here, which cannot be compared).
     void checkSalesDocuments(const QString& table, const QString& lineTable, const QString& parent,
         const std::string& collection, const std::string& serverTable)
     {
@@ -478,7 +479,7 @@ protected:
         for (const auto& r : standIn.records(collection))
             EXPECT_TRUE(requestIds.insert(r.body.value(u"clientRequestId"_s).toString()).second) << collection << " twice";
         std::map<QString, QStringList> local, server;
-        for (const SqlRow& r : rows(u"SELECT d.remote_id, d.grand_total, d.customer_id, c.id AS cid, c.remote_id AS contact, "
+        for (const SqlRow& r : rows(u"SELECT d.id, d.remote_id, d.grand_total, d.customer_id, c.id AS cid, c.remote_id AS contact, "
                                     u"(SELECT count(*) FROM "_s + lineTable + u" l WHERE l."_s + parent + u" = d.id) AS n "
                                     u"FROM "_s + table + u" d LEFT JOIN customers c ON c.id = d.customer_id "
                                     u"WHERE d.remote_id <> ''"_s)) {
@@ -486,12 +487,21 @@ protected:
             EXPECT_FALSE(local.count(id)) << table.toStdString() << ": two rows share " << id.toStdString();
             // A customer deleted here after the document left cannot be compared.
             const bool lostCustomer = !r.value(u"customer_id"_s).isNull() && r.value(u"cid"_s).isNull();
+            QStringList products;
+            for (const SqlRow& l : rows(u"SELECT p.id AS pid, p.remote_id FROM "_s + lineTable
+                         + u" l LEFT JOIN products p ON p.id = l.product_id WHERE l."_s + parent + u" = ?"_s,
+                     {r.value(u"id"_s)}))
+                products << (l.value(u"pid"_s).isNull() ? u"?"_s : l.value(u"remote_id"_s).toString());
+            products.sort();
             local[id] = {QString::number(r.value(u"grand_total"_s).toDouble()),
-                lostCustomer ? u"?"_s : r.value(u"contact"_s).toString(), r.value(u"n"_s).toString()};
+                lostCustomer ? u"?"_s : r.value(u"contact"_s).toString(), r.value(u"n"_s).toString(), products.join(u',')};
         }
         std::set<QString> localContacts;
         for (const SqlRow& r : rows(u"SELECT remote_id FROM customers WHERE remote_id <> ''"_s))
             localContacts.insert(r.value(u"remote_id"_s).toString());
+        std::set<QString> localProducts;
+        for (const SqlRow& r : rows(u"SELECT remote_id FROM products WHERE remote_id <> ''"_s))
+            localProducts.insert(r.value(u"remote_id"_s).toString());
         for (const auto& [id, row] : standIn.rows(serverTable)) {
             const QString sid = QString::fromStdString(id);
             const auto mine = local.find(sid);
@@ -500,9 +510,17 @@ protected:
             const bool gone = !contact.isEmpty() && !localContacts.count(contact);
             if (gone && mine != local.end())
                 mine->second[1] = u"?"_s;
+            QStringList products;
+            for (const QJsonValue& item : row.value(u"items"_s).toArray()) {
+                // A line naming no product, or one that is not here, is "?": right only when
+                // the device's line has lost its product too.
+                const QString product = SyncHelpers::text(item.toObject().value(u"productId"_s));
+                products << (localProducts.count(product) ? product : u"?"_s);
+            }
+            products.sort();
             server[sid] = {QString::number(row.value(u"grand_total"_s).toDouble()),
                 gone || (mine != local.end() && mine->second.value(1) == u"?"_s) ? u"?"_s : contact,
-                QString::number(row.value(u"items"_s).toArray().size())};
+                QString::number(row.value(u"items"_s).toArray().size()), products.join(u',')};
         }
         const auto text = [](const std::map<QString, QStringList>& m) {
             std::map<std::string, std::string> out;

@@ -8,6 +8,7 @@
 #include "features/sales/providers/quotation_providers.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -167,11 +168,19 @@ TEST_F(LocalQuotationTest, OfflineDocumentsReachTheServerAfterTheirCustomerAndPr
         if (r.path == "/api/sales/orders")
             salesOrder = r.json().object();
     }
-    const auto at = [&](const char* path) { return std::find(order.begin(), order.end(), path) - order.begin(); };
-    EXPECT_LT(at("/api/accounting/contacts"), at("/api/sales/quotations"));
-    EXPECT_LT(at("/api/inventory/products"), at("/api/sales/quotations"));
-    EXPECT_LT(at("/api/sales/quotations"), qsizetype(order.size()));
-    EXPECT_LT(at("/api/sales/orders"), qsizetype(order.size()));
+    // The first and the last time a path was sent (both the size when never).
+    const auto first = [&](const char* path) { return std::find(order.begin(), order.end(), path) - order.begin(); };
+    const auto last = [&](const char* path) {
+        const auto it = std::find(order.rbegin(), order.rend(), path);
+        return it == order.rend() ? qsizetype(order.size()) : qsizetype(order.rend() - it - 1);
+    };
+    ASSERT_EQ(std::count(order.begin(), order.end(), "/api/inventory/products"), 2);
+    for (const char* document : {"/api/sales/quotations", "/api/sales/orders"}) {
+        SCOPED_TRACE(document);
+        EXPECT_EQ(std::count(order.begin(), order.end(), document), 1);
+        EXPECT_LT(last("/api/accounting/contacts"), first(document));
+        EXPECT_LT(last("/api/inventory/products"), first(document)); // after both products
+    }
     const QString shopId = value(u"SELECT remote_id FROM customers WHERE id = ?"_s, {shop}).toString();
     ASSERT_FALSE(shopId.isEmpty());
     for (const QJsonObject& doc : {quote, salesOrder}) {
@@ -192,6 +201,13 @@ TEST_F(LocalQuotationTest, OfflineDocumentsReachTheServerAfterTheirCustomerAndPr
     ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
     EXPECT_EQ(count(u"quotations"_s), 1);
     EXPECT_EQ(count(u"sales_orders"_s), 1);
+    // The echo's lines take the place of the local ones: two each, never four.
+    EXPECT_EQ(count(u"quotation_items"_s), 2);
+    EXPECT_EQ(count(u"sales_order_items"_s), 2);
+    EXPECT_EQ(value(u"SELECT count(*) FROM sales_order_items WHERE sales_order_id = ? AND product_id IN (?, ?)"_s,
+                  {orderId, tea, salt})
+                  .toInt(),
+        2);
     EXPECT_EQ(value(u"SELECT quotation_no FROM quotations"_s).toString(), quoteNo);
     EXPECT_EQ(value(u"SELECT date FROM quotations"_s).toLongLong(), day.toSecsSinceEpoch());
     EXPECT_TRUE(value(u"SELECT order_no FROM sales_orders"_s).toString().startsWith(u"SO-"_s));

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
+#include <limits>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -254,6 +256,16 @@ QString pdfText(const QByteArray& pdf, const QString& name)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// One page's text of a PDF that pdfText has written under that name.
+QString pdfPageText(const QString& name, int page)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page),
+                                testOutputDir() + u'/' + name + u".pdf"_s, u"-"_s});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 TEST(InvoicePdf, NumbersAndTexts)
 {
     struct Case {
@@ -268,6 +280,11 @@ TEST(InvoicePdf, NumbersAndTexts)
     EXPECT_EQ(InvoicePdf::quantity(3), u"৩"_s);
     EXPECT_EQ(InvoicePdf::money(2.675), u"2.68"_s);
     EXPECT_EQ(InvoicePdf::money(-0.001), u"0.00"_s);
+    // The discount row decides on the printed amount: one that rounds to 0.00 has no sign.
+    const std::pair<double, const char16_t*> discounts[] = {{0, u"0.00"}, {0.004, u"0.00"}, {0.0049999, u"0.00"},
+        {0.005, u"-0.01"}, {34.5, u"-34.50"}, {2.675, u"-2.68"}, {std::numeric_limits<double>::quiet_NaN(), u"0.00"}};
+    for (const auto& [amount, text] : discounts)
+        EXPECT_EQ(InvoicePdf::discount(amount).toStdString(), QString::fromUtf16(text).toStdString()) << amount;
     EXPECT_EQ(InvoicePdf::date(QDateTime(QDate(2025, 3, 7), QTime(1, 0))), u"৭/৩/২০২৫"_s);
 }
 
@@ -292,13 +309,50 @@ TEST(InvoicePdf, TenLinesOnOnePageSixtyOnMoreEveryLinePresent)
     EXPECT_TRUE(text.contains(u"BILL TO"_s) || text.contains(u"B I L L"_s));
 
     const QByteArray sixty = wait(buildInvoicePdf({}, {}, {}, inv, itemsOf(60), sampleSettings()));
-    EXPECT_GT(InvoicePdf::lastPageCount(), 1);
+    const int pages = InvoicePdf::lastPageCount();
+    EXPECT_GT(pages, 1);
     const QString all = pdfText(sixty, u"invoice_60_en"_s);
     for (int i = 1; i <= 60; ++i)
         EXPECT_TRUE(all.contains(u"Item %1"_s.arg(i, 2, 10, QLatin1Char('0')))) << i;
     EXPECT_EQ(all.count(u"INVOICE"_s), 1);
     EXPECT_TRUE(all.contains(u"Customer"_s)); // walk-in: the customer title
     EXPECT_FALSE(all.contains(u"Phone:"_s));
+
+    // Page by page: every page with lines starts them under the table's header row; each
+    // line is on one page only; the totals, terms, signatures and footer are on the last.
+    const QStringList lastOnly{u"Subtotal"_s, u"Grand total"_s, u"1380.00"_s, u"Thank you for your business!"_s,
+        u"Name & Signature"_s, u"Authorised signatory"_s, u"This memo is computer generated."_s};
+    int lines = 0;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const QString text = pdfPageText(u"invoice_60_en"_s, page);
+        ASSERT_FALSE(text.trimmed().isEmpty());
+        const int here = int(text.count(u"Item "_s));
+        lines += here;
+        if (here > 0) {
+            for (const QString& head : {u"SL"_s, u"Description"_s, u"Rate"_s, u"Quantity"_s})
+                EXPECT_EQ(text.count(head), 1) << head.toStdString();
+            EXPECT_LT(text.indexOf(u"Description"_s), text.indexOf(u"Item "_s));
+        }
+        for (const QString& tail : lastOnly)
+            EXPECT_EQ(text.contains(tail), page == pages) << tail.toStdString();
+    }
+    EXPECT_EQ(lines, 60);
+}
+
+// A discount of less than half a paisa prints as none: "0.00", never "-0.00".
+TEST(InvoicePdf, ADiscountThatRoundsToNothingHasNoSign)
+{
+    TestPlatform platform;
+    LanguageScope en(u"en"_s);
+    Invoice inv = sampleInvoice();
+    inv.subTotal = 1000;
+    inv.discount = 0.004;
+    inv.grandTotal = 999.996;
+    const QString text = pdfText(wait(buildInvoicePdf({}, {}, {}, inv, itemsOf(3), sampleSettings())), u"invoice_tiny_discount"_s);
+    EXPECT_FALSE(text.contains(u"-0.00"_s)) << text.toStdString();
+    const QString row = text.mid(text.indexOf(u"Discount"_s)).section(u'\n', 0, 0);
+    EXPECT_TRUE(row.contains(u"0.00"_s)) << row.toStdString();
 }
 
 TEST(InvoicePdf, BengaliPageWithoutSettings)
@@ -348,10 +402,15 @@ TEST_F(CupsPrinting, QueueListedReceiptArrivesByteForByteUnknownQueueRefused)
     EXPECT_EQ(printer.received().at(0), golden);
     EXPECT_EQ(cups.jobCount(u"receipt_raw"_s), 1);
 
+    // An unknown queue: false, and no job anywhere on the scheduler, nothing at the printer.
+    const int jobsBefore = cups.jobCount();
+    ASSERT_EQ(jobsBefore, 1) << "the scheduler's jobs cannot be counted";
     EXPECT_FALSE(wait(ThermalPrinter::printTo({PrinterTransport::spooler, u"no_such_queue"_s, 0}, golden)));
     EXPECT_FALSE(wait(ThermalPrinter::printTo({PrinterTransport::spooler, QString(), 0}, golden)));
+    EXPECT_EQ(cups.jobCount(), jobsBefore);
     EXPECT_EQ(cups.jobCount(u"receipt_raw"_s), 1);
-    EXPECT_LE(cups.jobCount(u"no_such_queue"_s), 0);
+    EXPECT_FALSE(printer.waitForJobs(2, 1500));
+    EXPECT_EQ(printer.received().size(), 1);
 }
 
 TEST(ThermalPrinting, SchedulerGoneGivesEmptyListAndFalse)

@@ -1,6 +1,8 @@
 // The quotation and sales-order forms over the process-wide database: both carts
 // through the one line cart, the item dialog's texts, the save (also when the form is
-// closed while it runs), the quotation list and the credit-limit banner.
+// closed while it runs, and the cart frozen meanwhile), the carts, the quotation list and
+// the credit-limit banner when the database changes, and the banner's look.
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/providers/credit_limit_banner_controller.h"
@@ -15,6 +17,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,6 +49,37 @@ protected:
         CatalogueTest::TearDown();
     }
     int count(const QString& table) { return value(u"SELECT count(*) FROM "_s + table).toInt(); }
+    // Holds the database worker until the flag is set, so a save cannot answer before.
+    QCoro::Task<int> holdWorker(std::atomic<bool>& release)
+    {
+        return database->run([&release](DbConnection&) {
+            while (!release)
+                QThread::msleep(2);
+            return 0;
+        });
+    }
+    // Another company's file becomes the process-wide database (as a sign-in to another
+    // shop does), with the program's database epoch advanced.
+    void switchCompany(const QString& tenant)
+    {
+        service.reset();
+        spinFor(10);
+        setDbScopeInputsSource([tenant] { return DbScopeInputs{u"http://sync.test"_s, tenant}; });
+        setDatabaseForTests(std::make_unique<AppDatabase>());
+        database = &databaseProvider();
+    }
+};
+
+// One form of each kind with its line table, for the cases both share.
+struct FormCase {
+    const char* name;
+    std::function<std::unique_ptr<DocumentFormController>()> make;
+    QString lineTable, parentColumn;
+};
+const FormCase formCases[] = {
+    {"quotation", [] { return std::make_unique<QuotationFormController>(); }, u"quotation_items"_s, u"quotation_id"_s},
+    {"sales order", [] { return std::make_unique<SalesOrderFormController>(); }, u"sales_order_items"_s,
+        u"sales_order_id"_s},
 };
 
 TEST_F(QuotationFormsTest, BothCartsFollowTheSameRules)
@@ -230,6 +264,91 @@ TEST_F(QuotationFormsTest, ClosingTheFormDuringTheSaveStillEmptiesTheCart)
     EXPECT_EQ(count(u"quotations"_s), 1);
 }
 
+// A save freezes the cart: whatever is tried while the store has not answered changes
+// nothing, so the document stored is the cart that leaves; a failed save gives the cart
+// back, whole and open to changes.
+TEST_F(QuotationFormsTest, ASaveFreezesTheCartAndAFailureThawsIt)
+{
+    for (const FormCase& c : formCases) {
+        SCOPED_TRACE(c.name);
+        auto form = c.make();
+        DocumentCart& cart = *form->cart();
+        cart.setCustomerFrom(QVariantMap{{u"id"_s, 4}, {u"name"_s, u"Karim"_s}});
+        ASSERT_TRUE(form->confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"2"_s, u"30"_s));
+        form->setDiscountText(u"5"_s);
+        const DocumentCart::Cart::State snapshot = cart.state();
+
+        std::atomic<bool> release{false};
+        auto hold = holdWorker(release);
+        QCoro::Task<qint64> save = form->saveAsync();
+        ASSERT_TRUE(cart.saving());
+        EXPECT_TRUE(form->saving());
+        QSignalSpy changes(&cart, &DocumentCart::changed);
+        const QVariantMap line = cart.lines()[0].toMap();
+        cart.addItemWithDetails(productRow(2, u"Salt"_s), 1, 40);
+        EXPECT_FALSE(form->confirmItem({{u"id"_s, 3}, {u"name"_s, u"Sugar"_s}}, {}, u"1"_s, u"9"_s)); // stays open
+        EXPECT_FALSE(form->confirmItem({}, line, u"7"_s, u"1"_s));
+        cart.updateQuantity(1, 9);
+        cart.updateUnitPrice(1, 99);
+        cart.removeProduct(1);
+        form->setDiscountText(u"1"_s);
+        form->setTaxText(u"2"_s);
+        cart.setCustomerFrom(QVariantMap{{u"id"_s, 9}, {u"name"_s, u"Other"_s}});
+        cart.clear();
+        EXPECT_EQ(cart.state(), snapshot);
+        EXPECT_EQ(cart.customer().value(u"name"_s).toString(), u"Karim"_s);
+        EXPECT_EQ(changes.count(), 0);
+
+        release = true;
+        wait(std::move(hold));
+        const qint64 id = wait(std::move(save));
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(value(u"SELECT count(*) FROM %1 WHERE %2 = ?"_s.arg(c.lineTable, c.parentColumn), {id}).toInt(), 1);
+        EXPECT_DOUBLE_EQ(value(u"SELECT quantity FROM %1 WHERE %2 = ?"_s.arg(c.lineTable, c.parentColumn), {id}).toDouble(), 2);
+        EXPECT_EQ(cart.state(), DocumentCart::Cart::State{});
+        EXPECT_TRUE(cart.customer().isEmpty());
+        EXPECT_FALSE(cart.saving());
+    }
+
+    exec(u"CREATE TRIGGER no_quotes BEFORE INSERT ON quotations BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    QuotationFormController form;
+    DocumentCart& cart = *form.cart();
+    form.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"2"_s, u"30"_s);
+    EXPECT_EQ(wait(form.saveAsync()), 0);
+    EXPECT_FALSE(cart.saving());
+    EXPECT_EQ(cart.itemCount(), 1);
+    EXPECT_TRUE(form.confirmItem({{u"id"_s, 2}, {u"name"_s, u"Salt"_s}}, {}, u"1"_s, u"40"_s));
+    EXPECT_EQ(cart.itemCount(), 2);
+}
+
+// Both carts hold local ids: another company's file (the database epoch advancing)
+// empties them, also the one whose save is running.
+TEST_F(QuotationFormsTest, ADatabaseChangeEmptiesBothCarts)
+{
+    QuotationFormController quote;
+    SalesOrderFormController order;
+    for (DocumentFormController* form : {static_cast<DocumentFormController*>(&quote), static_cast<DocumentFormController*>(&order)}) {
+        form->cart()->setCustomerFrom(QVariantMap{{u"id"_s, 4}, {u"name"_s, u"Karim"_s}});
+        form->confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"2"_s, u"30"_s);
+        form->setTaxText(u"3"_s);
+    }
+    std::atomic<bool> release{false};
+    auto hold = holdWorker(release);
+    QCoro::Task<qint64> save = order.saveAsync();
+    ASSERT_TRUE(order.cart()->saving());
+
+    DbEpoch::advance();
+    for (DocumentCart* cart : {quote.cart(), order.cart()}) {
+        EXPECT_EQ(cart->state(), DocumentCart::Cart::State{});
+        EXPECT_TRUE(cart->customer().isEmpty());
+    }
+    release = true;
+    wait(std::move(hold));
+    wait(std::move(save));
+    EXPECT_EQ(order.cart()->state(), DocumentCart::Cart::State{});
+    EXPECT_FALSE(order.cart()->saving());
+}
+
 TEST(QuotationList, SearchByNumberAndStatusColours)
 {
     std::vector<Quotation> all(3);
@@ -326,6 +445,69 @@ TEST_F(QuotationFormsTest, TheBannerTextAndItsChanges)
     banner.setDuesForTests({{5, 1000.0}}); // the due fell while the sale was open
     EXPECT_FALSE(banner.shown());
     EXPECT_GE(changes.count(), 2);
+}
+
+// A sign-in to another shop replaces the database: the list shows that file's
+// quotations, not the last one's, and follows its writes; the banner checks against the
+// dues of the new file (where this customer owes nothing).
+TEST_F(QuotationFormsTest, TheListAndTheBannerFollowAnotherCompanysFile)
+{
+    const qint64 karim = exec(u"INSERT INTO customers (contact_type, name, opening_balance, credit_limit) "
+                              "VALUES ('customer', 'Karim', 9000, 10000)"_s);
+    QuotationListController list;
+    CreditLimitBannerController banner;
+    banner.setCustomer({{u"id"_s, karim}, {u"creditLimit"_s, 10000}, {u"openingBalance"_s, 0}});
+    banner.setAmount(1500);
+    ASSERT_TRUE(spinUntil([&] { return banner.shown(); })) << "the due of 9,000 is not read";
+    QuotationFormController form;
+    form.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"1"_s, u"5"_s);
+    ASSERT_GT(wait(form.saveAsync()), 0);
+    ASSERT_TRUE(spinUntil([&] { return list.rows().size() == 1; }));
+
+    switchCompany(u"other-shop"_s);
+    ASSERT_TRUE(spinUntil([&] { return !list.loading(); }));
+    EXPECT_TRUE(list.rows().isEmpty());
+    EXPECT_EQ(list.totalCount(), 0);
+    ASSERT_TRUE(spinUntil([&] { return !banner.shown(); })) << "the banner kept the other file's dues";
+    spinFor(100);
+    EXPECT_FALSE(banner.shown());
+
+    QuotationFormController there;
+    there.confirmItem({{u"id"_s, 2}, {u"name"_s, u"Salt"_s}}, {}, u"3"_s, u"7"_s);
+    ASSERT_GT(wait(there.saveAsync()), 0);
+    ASSERT_TRUE(spinUntil([&] { return list.rows().size() == 1; })) << "the list does not follow the new file";
+    EXPECT_EQ(list.rows()[0].toMap().value(u"totalText"_s).toString(), Fmt::money(21));
+}
+
+// The credit-limit banner wears the sale form's shared banner in the warning colour, as
+// the banners beside it on the sale form do.
+TEST_F(QuotationFormsTest, TheCreditLimitBannerIsTheSharedSaleBanner)
+{
+    auto engine = makeEngine();
+    QQmlComponent component(engine.get(), moduleQmlFile(u"CreditLimitBanner"_s));
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(
+        {{u"customer"_s, QVariantMap{{u"id"_s, 5}, {u"creditLimit"_s, 10000}, {u"openingBalance"_s, 0}}}, {u"amount"_s, 2500},
+            {u"width"_s, 600}}));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    auto* check = view->findChild<CreditLimitBannerController*>();
+    ASSERT_TRUE(check);
+    check->setDuesForTests({{5, 8000.0}});
+    ASSERT_TRUE(view->property("shown").toBool());
+    QObject* box = view->findChild<QObject*>(u"creditLimitText"_s);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(QString::fromLatin1(box->metaObject()->className()).startsWith(u"SaleBanner"_s))
+        << box->metaObject()->className();
+    EXPECT_EQ(box->property("text").toString(), check->text());
+
+    QQmlComponent shared(engine.get());
+    shared.setData("import QtQuick\nimport Brovan\nSaleBanner { tone: AppColors.warning; text: 'x' }", QUrl());
+    std::unique_ptr<QObject> reference(shared.create());
+    ASSERT_TRUE(reference) << shared.errorString().toStdString();
+    for (const char* property : {"tone", "color", "radius"})
+        EXPECT_EQ(box->property(property), reference->property(property)) << property;
+    EXPECT_EQ(box->property("border").value<QObject*>()->property("color"),
+        reference->property("border").value<QObject*>()->property("color"));
+    EXPECT_GT(view->property("implicitHeight").toDouble(), 0);
 }
 
 } // namespace quotation_forms_test

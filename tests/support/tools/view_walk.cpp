@@ -558,6 +558,18 @@ int main(int argc, char** argv)
             const auto quotationList = [](QQuickWindow* w) -> QObject* { return findInWindow<QuotationListController>(w); };
             for (const Scene& scene : quotationScenes)
                 play(scene.entry, quotationList, QString::fromLatin1(scene.name), QString::fromUtf8(scene.script), {}, 1200);
+            // The quotation list with no quotation at all: the rows are set aside for the
+            // shot and put back after it (a row a pull brought meanwhile stays as it came).
+            QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
+                c.execute(u"CREATE TEMP TABLE walk_quotations_aside AS SELECT * FROM quotations"_s);
+                c.execute(u"DELETE FROM quotations WHERE id > 0"_s);
+            }));
+            play("sales.quotations", quotationList, u"quotation-list-empty"_s, u"ctl.search = ''"_s, {}, 1200);
+            QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
+                c.execute(u"INSERT INTO quotations SELECT * FROM walk_quotations_aside a WHERE a.id NOT IN (SELECT id FROM quotations) "
+                          "AND (a.remote_id IS NULL OR a.remote_id NOT IN (SELECT remote_id FROM quotations WHERE remote_id IS NOT NULL))"_s);
+                c.execute(u"DROP TABLE walk_quotations_aside"_s);
+            }));
             for (const auto& [name, script, then] : saleScenes)
                 play("sales.invoices", invoiceList, QString::fromStdString(name), QString::fromStdString(script),
                     QString::fromStdString(then), 1500);

@@ -1,6 +1,7 @@
 #include "features/accounting/providers/credit_limit_banner_controller.h"
 
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/providers/party_dues_provider.h"
@@ -9,7 +10,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-CreditLimitBannerController::CreditLimitBannerController(QObject* parent) : QObject(parent) { }
+CreditLimitBannerController::CreditLimitBannerController(QObject* parent) : QObject(parent)
+{
+    // Another company's file (or the same one emptied): the dues followed so far are the
+    // old one's, server figures included; follow the current database's instead.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, [this] {
+        if (!m_dues)
+            return;
+        m_dues.reset();
+        followDues();
+        recheck();
+    });
+}
 
 CreditLimitBannerController::~CreditLimitBannerController() = default;
 
@@ -18,13 +30,18 @@ void CreditLimitBannerController::setCustomer(const QVariantMap& customer)
     if (customer == m_customer)
         return;
     m_customer = customer;
-    // The dues are followed only while a customer with a limit is chosen.
-    if (!m_dues && !m_testDues && customer.value(u"creditLimit"_s).toDouble() > 0) {
-        m_dues = std::make_unique<PartyDuesProvider>(databaseProvider(), this);
-        connect(m_dues.get(), &PartyDuesProvider::changed, this, &CreditLimitBannerController::recheck);
-    }
+    followDues();
     emit inputsChanged();
     recheck();
+}
+
+void CreditLimitBannerController::followDues()
+{
+    // The dues are followed from the first customer with a limit on.
+    if (m_dues || m_testDues || m_customer.value(u"creditLimit"_s).toDouble() <= 0)
+        return;
+    m_dues = std::make_unique<PartyDuesProvider>(databaseProvider(), this);
+    connect(m_dues.get(), &PartyDuesProvider::changed, this, &CreditLimitBannerController::recheck);
 }
 
 void CreditLimitBannerController::setAmount(double amount)

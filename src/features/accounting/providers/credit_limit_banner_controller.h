@@ -14,7 +14,8 @@ class PartyDuesProvider;
 // The credit-limit warning of a sale in progress: given the chosen customer (a party
 // row's fields by name: id, openingBalance, creditLimit) and the sale's amount, it
 // follows the resolved dues of every customer, so the warning comes and goes as the
-// customer's due changes while the sale is open. `text` is the filled notice.
+// customer's due changes while the sale is open, and those of the current database when
+// the database is replaced or reset. `text` is the filled notice.
 class CreditLimitBannerController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -42,6 +43,8 @@ signals:
 
 private:
     void recheck();
+    // Makes the dues of the current database when a customer with a limit is chosen.
+    void followDues();
 
     std::unique_ptr<PartyDuesProvider> m_dues;
     std::optional<PartyDueMap> m_testDues;

@@ -551,6 +551,12 @@ QString money(double amount)
     return s == u"-0.00"_s ? u"0.00"_s : s;
 }
 
+QString discount(double amount)
+{
+    const QString printed = money(amount);
+    return printed == u"0.00"_s ? printed : u"-"_s + printed;
+}
+
 QString bngNum(const QString& text)
 {
     QString out = text;
@@ -643,7 +649,7 @@ QCoro::Task<QByteArray> buildInvoicePdf(std::optional<QString> customerAddress, 
     in.policy = invTr(u"auto.return_policy_text"_s);
     in.subtotalValue = money(invoice.subTotal);
     in.discountLabel = invTr(u"auto.discount"_s);
-    in.discountValue = invoice.discount == 0 ? u"0.00"_s : u"-"_s + money(invoice.discount);
+    in.discountValue = discount(invoice.discount);
     const double vat = Rounding::halfUp(invoice.grandTotal - invoice.subTotal + invoice.discount, 2);
     in.showVat = vat > 0;
     in.vatValue = money(vat);

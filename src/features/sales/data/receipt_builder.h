@@ -35,6 +35,9 @@ QString memoNumber(const QString& invoiceNumber);
 QString monogram(const QString& shopName);
 // Half up to 2 decimals, exactly 2 decimals, ASCII, no grouping.
 QString money(double amount);
+// The discount row's value: "-" and money of the discount, decided on the printed
+// (rounded) amount, so one that rounds to 0.00 prints "0.00" as no discount does.
+QString discount(double amount);
 // ASCII digits as Bengali digits; nothing else changes.
 QString bngNum(const QString& text);
 // Day/month/year without leading zeros, in Bengali digits.

@@ -7,7 +7,8 @@ import Brovan
 // The page of the quotation and the sales-order forms: customer and dates, the cart's
 // lines with the item dialog, discount and tax, the summary and the save. Everything it
 // shows is the cart's or the controller's; the two forms differ only in their texts, the
-// controller and the date fields (`quotation`).
+// controller and the date fields (`quotation`). While a save runs the cart takes no
+// changes, so its fields are disabled.
 Page {
     id: page
     property var ctl: QuotationFormController {}
@@ -111,6 +112,7 @@ Page {
                                 value: page.cart.itemCount >= 0 && page.cart.customer.id ? page.cart.customer : null
                                 partyType: "customer"
                                 placeholder: page.placeholderText
+                                enabled: !page.ctl.saving
                                 onChanged: (party) => page.cart.setCustomerFrom(party)
                             }
                         }
@@ -154,6 +156,7 @@ Page {
                                     text: page.addText
                                     icon.name: "add"
                                     Material.foreground: AppColors.primary
+                                    enabled: !page.ctl.saving
                                     onClicked: picker.open()
                                 }
                             }
@@ -173,6 +176,7 @@ Page {
                                 delegate: DocumentItemTile {
                                     required property var modelData
                                     Layout.fillWidth: true
+                                    enabled: !page.ctl.saving
                                     line: modelData
                                     onEdit: page.openItemDialog(null, modelData)
                                     onRemove: page.cart.removeProduct(modelData.productId)
@@ -189,6 +193,7 @@ Page {
                         spacing: 12
                         AppCard {
                             Layout.fillWidth: true
+                            enabled: !page.ctl.saving
                             padding: 14
                             implicitHeight: amounts.implicitHeight + 28
                             ColumnLayout {

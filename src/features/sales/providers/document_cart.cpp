@@ -8,8 +8,9 @@ namespace brovan {
 
 DocumentCart::DocumentCart(QObject* parent) : QObject(parent)
 {
-    // Local contact and product ids mean nothing in another company's file.
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &DocumentCart::clear);
+    // Local contact and product ids mean nothing in another company's file: they go
+    // even while a save runs.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &DocumentCart::drop);
 }
 
 QVariantMap DocumentCart::customer() const
@@ -32,29 +33,44 @@ void DocumentCart::announce(bool changedState)
         emit changed();
 }
 
+void DocumentCart::drop()
+{
+    const bool had = m_cart.clear();
+    m_customerMap.clear();
+    announce(had);
+}
+
 void DocumentCart::addItemWithDetails(const Product& product, double quantity, double unitPrice)
 {
+    if (m_saving)
+        return;
     announce(m_cart.add(product, quantity, unitPrice));
 }
 
 void DocumentCart::updateQuantity(qint64 productId, double quantity)
 {
+    if (m_saving)
+        return;
     announce(m_cart.updateQuantity(productId, quantity));
 }
 
 void DocumentCart::updateUnitPrice(qint64 productId, double unitPrice)
 {
+    if (m_saving)
+        return;
     announce(m_cart.updateUnitPrice(productId, unitPrice));
 }
 
 void DocumentCart::removeProduct(qint64 productId)
 {
+    if (m_saving)
+        return;
     announce(m_cart.removeProduct(productId));
 }
 
 void DocumentCart::setCustomer(std::optional<Customer> customer)
 {
-    if (!customer)
+    if (!customer || m_saving)
         return;
     m_customerMap = customer->toJson().toVariantMap();
     announce(m_cart.setParty(std::move(customer)));
@@ -63,7 +79,7 @@ void DocumentCart::setCustomer(std::optional<Customer> customer)
 void DocumentCart::setCustomerFrom(const QVariantMap& party)
 {
     auto c = customerFromMap(party);
-    if (!c)
+    if (!c || m_saving)
         return;
     m_customerMap = party;
     announce(m_cart.setParty(std::move(c)));
@@ -71,19 +87,22 @@ void DocumentCart::setCustomerFrom(const QVariantMap& party)
 
 void DocumentCart::setDiscount(double amount)
 {
+    if (m_saving)
+        return;
     announce(m_cart.setDiscount(amount));
 }
 
 void DocumentCart::setTax(double amount)
 {
+    if (m_saving)
+        return;
     announce(m_cart.setTax(amount));
 }
 
 void DocumentCart::clear()
 {
-    const bool had = m_cart.clear();
-    m_customerMap.clear();
-    announce(had);
+    if (!m_saving)
+        drop();
 }
 
 bool DocumentCart::beginSave()
@@ -95,10 +114,12 @@ bool DocumentCart::beginSave()
     return true;
 }
 
-void DocumentCart::endSave()
+void DocumentCart::endSave(bool stored)
 {
     if (!m_saving)
         return;
+    if (stored)
+        drop();
     m_saving = false;
     emit savingChanged();
 }

@@ -19,7 +19,9 @@ using SalesOrderCartState = LineCartState<CartLine>;
 // place. It outlives its form, so lines left unsaved are there on the next visit; it
 // holds local ids, so it empties itself when the database is replaced or reset.
 // `saving` is true while a save of this cart runs, whichever form started it, so a form
-// opened again meanwhile cannot store the same document a second time.
+// opened again meanwhile cannot store the same document a second time. A save freezes
+// the cart: every change is refused until it ends, so the lines stored are the lines
+// that leave the cart when the save succeeds (a line added meanwhile is never lost).
 class DocumentCart : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -59,9 +61,10 @@ public:
     Q_INVOKABLE void setTax(double amount);
     Q_INVOKABLE void clear();
 
-    // False when a save of this cart is running already.
+    // False when a save of this cart is running already. From here on the cart takes no
+    // changes until endSave, which empties it first when the document was stored.
     bool beginSave();
-    void endSave();
+    void endSave(bool stored);
 
     // A contact row from the fields of a party picker's row (camelCase names).
     static std::optional<Customer> customerFromMap(const QVariantMap& party);
@@ -72,6 +75,8 @@ signals:
 
 private:
     void announce(bool changedState);
+    // Empties the cart, saving or not.
+    void drop();
 
     Cart m_cart;
     QVariantMap m_customerMap;

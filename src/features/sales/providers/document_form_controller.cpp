@@ -92,7 +92,7 @@ bool DocumentFormController::confirmItem(
     const QVariantMap& product, const QVariantMap& existing, const QString& quantity, const QString& price)
 {
     const double q = parseAmount(quantity);
-    if (q <= 0)
+    if (q <= 0 || m_cart->saving()) // a save freezes the cart: the dialog stays open
         return false;
     bool ok = false;
     double p = QLocale::c().toDouble(price.trimmed(), &ok);
@@ -154,9 +154,7 @@ QCoro::Task<qint64> DocumentFormController::saveAsync()
     const QString failure = co_await catalogueFailureOf(
         [](QCoro::Task<qint64> task, qint64* out) -> QCoro::Task<> { *out = co_await std::move(task); }(
             store(cart->state()), &id));
-    cart->endSave();
-    if (failure.isEmpty())
-        cart->clear();
+    cart->endSave(failure.isEmpty());
     if (!guard)
         co_return failure.isEmpty() ? id : 0;
     setBusy(false);

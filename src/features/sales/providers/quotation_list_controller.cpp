@@ -1,6 +1,7 @@
 #include "features/sales/providers/quotation_list_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/utils/fmt.h"
 #include "features/sales/providers/quotation_providers.h"
 
@@ -10,13 +11,22 @@ namespace brovan {
 
 QuotationListController::QuotationListController(QObject* parent) : QObject(parent)
 {
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &QuotationListController::accessChanged);
+    // The shared query belongs to one database: another company's file has its own.
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &QuotationListController::watch);
+    watch();
+}
+
+void QuotationListController::watch()
+{
+    if (m_live)
+        disconnect(m_live, nullptr, this, nullptr);
     m_live = QuotationProviders::quotationsStreamProvider();
     if (m_live) {
         connect(m_live, &LiveQueryBase::changed, this, &QuotationListController::rebuild);
         connect(m_live, &LiveQueryBase::errorChanged, this, &QuotationListController::rowsChanged);
     }
-    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
-        &QuotationListController::accessChanged);
     rebuild();
 }
 

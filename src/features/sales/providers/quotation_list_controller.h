@@ -12,7 +12,8 @@
 namespace brovan {
 
 // The quotation list: the quotations stored here, newest first, following the shared
-// live query (a quotation saved on the form shows at once), filtered by number. Each
+// live query of the current database (a quotation saved on the form shows at once; the
+// list follows the database when it is replaced), filtered by number. Each
 // row is ready to draw: number, date text, amount text, status in upper case and its
 // colour role ("success", "destructive", "primary", "warning").
 class QuotationListController : public QObject {
@@ -49,6 +50,8 @@ signals:
     void accessChanged();
 
 private:
+    // Follows the shared query of the current database.
+    void watch();
     void rebuild();
 
     QPointer<LiveQuery<std::vector<Quotation>>> m_live;
