@@ -591,6 +591,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     }
     seedTargetSales(sync, today);
     seedPurchases(sync, today);
+    seedLastCosts(sync, today);
     seedQuickSales(sync, today);
     seedDemoQuotations(sync, today);
     seedCounterSales(sync, today);

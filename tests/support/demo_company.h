@@ -41,6 +41,9 @@ public:
     static void seedTargetSales(SyncStandIn& sync, QDate today);
     // Purchase orders and goods received notes (part of seed).
     static void seedPurchases(SyncStandIn& sync, QDate today);
+    // What the first suppliers were paid last per product, for the new purchase's hints
+    // (part of seed; after the catalogue and the parties).
+    static void seedLastCosts(SyncStandIn& sync, QDate today);
     // The transaction warnings switched on and two quick sales of today (items, a bKash
     // payment, an invoice with two payments for the delete flow) (part of seed).
     static void seedQuickSales(SyncStandIn& sync, QDate today);

@@ -145,6 +145,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
     if (!fed)
         fed = handlePurchases(request, path);
     if (!fed)
+        fed = handlePurchasesOnline(request, path);
+    if (!fed)
         fed = handleOrders(request, path);
     if (!fed)
         fed = handlePos(request, path);

@@ -156,6 +156,8 @@ private:
     // under the server's names, a note raising the stock of its products.
     void mapPurchases();
     std::optional<ScriptedResponse> handlePurchases(const RecordedRequest& request, const std::string& path);
+    // The new purchase and the suppliers' last costs (sync_stand_in_purchases_online.cpp).
+    std::optional<ScriptedResponse> handlePurchasesOnline(const RecordedRequest& request, const std::string& path);
     // The sales-invoice calls (sync_stand_in_invoices.cpp): quick sale and its edit,
     // payments and their void, same-day invoices, a contact's summary.
     std::optional<ScriptedResponse> handleInvoices(const RecordedRequest& request, const std::string& path);

@@ -146,7 +146,9 @@ bool LineRowController::commitPrice()
 {
     const auto v = readDecimal(m_priceText);
     if (!v) {
-        setPriceText(formatPrice(m_values.unitPrice));
+        setPriceText(formatPrice(m_values.unitPrice)); // the line's price, committed as it stands
+        if (m_actions.priceCommitted)
+            m_actions.priceCommitted(m_values.productId);
         return true;
     }
     if (*v < 0 || !std::isfinite(*v)) {
@@ -156,6 +158,8 @@ bool LineRowController::commitPrice()
     }
     if (*v != m_values.unitPrice && m_actions.setPrice)
         m_actions.setPrice(m_values.productId, *v);
+    if (m_actions.priceCommitted)
+        m_actions.priceCommitted(m_values.productId);
     if (!m_priceFocused)
         setPriceText(formatPrice(*v));
     return true;

@@ -28,6 +28,9 @@ struct LineActions {
     std::function<void(qint64 productId, double quantity)> setQuantity;
     std::function<void(qint64 productId, double unitPrice)> setPrice;
     std::function<void(qint64 productId)> remove;
+    // Optional: told of every committed price, changed or not (a purchase counts a cost
+    // the user confirmed as set by hand).
+    std::function<void(qint64 productId)> priceCommitted = nullptr;
 };
 
 // The commit rules of one editable line (sales and purchase forms alike). Quantity:

@@ -2,7 +2,11 @@
 
 #include "core/domain/unit_library.h"
 
+#include <QVariantMap>
+
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,6 +50,42 @@ QString amountText(double value)
     if (std::fmod(cents, 100) == 0)
         return QString::number(cents / 100, 'f', 0);
     return QString::number(cents / 100, 'f', 2);
+}
+
+QString isoDay(const QDate& d)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString shownDate(const QDate& d)
+{
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(months[d.month() - 1]))
+        .arg(d.year());
+}
+
+QVariantList formPaymentMethods()
+{
+    QVariantList out;
+    for (const auto& [key, label] : std::initializer_list<std::pair<const char*, const char*>>{{"cash", "auto.cash"},
+             {"bkash", "auto.bkash"}, {"nagad", "auto.nagad"}, {"bank_transfer", "auto.bank_transfer"},
+             {"cheque", "auto.cheque"}, {"card", "auto.card"}})
+        out.append(QVariantMap{{u"key"_s, QString::fromLatin1(key)}, {u"label"_s, QString::fromLatin1(label)}});
+    return out;
+}
+
+Settlement settlementOf(double balance)
+{
+    if (balance > 0.005)
+        return Settlement::Outstanding;
+    if (balance < -0.005)
+        return Settlement::Advance;
+    return Settlement::Settled;
 }
 
 double discountAmount(const QString& text, DiscountType type, double subTotal)

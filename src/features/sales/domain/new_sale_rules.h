@@ -3,8 +3,10 @@
 #include "core/database/generated/catalogue.g.h"
 #include "features/sales/data/invoice_item_data.h"
 
+#include <QDate>
 #include <QHash>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,13 @@ ExcessMode excessModeFrom(const QString& name);
 std::optional<double> readDecimal(const QString& text);
 // 2 decimals when fractional, none otherwise (150, 150.50).
 QString amountText(double value);
+
+// "yyyy-MM-dd" of a local date, as the server takes it.
+QString isoDay(const QDate& d);
+// "05-Mar-2026": the English month abbreviation whatever the language.
+QString shownDate(const QDate& d);
+// The payment methods the sale and purchase forms offer, in order: {key, label}.
+QVariantList formPaymentMethods();
 
 // The bill discount the text asks for, clamped to 0 … subtotal.
 double discountAmount(const QString& text, DiscountType type, double subTotal);
@@ -56,6 +65,11 @@ struct Balance {
 };
 Balance balance(bool hasCustomer, double previousDue, bool summaryReady, double received, double grandTotal,
     ExcessMode effective);
+
+// Where a balance left to pay stands: more than 0.005 still owed, within 0.005 of 0
+// settled, more than 0.005 paid beyond it.
+enum class Settlement { Outstanding, Settled, Advance };
+Settlement settlementOf(double balance);
 
 // What "auto.bill_only" and "auto.full" put in the received field.
 QString billOnlyText(double grandTotal);

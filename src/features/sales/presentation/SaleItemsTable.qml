@@ -7,11 +7,16 @@ import Brovan
 // are C++): the quantity follows the typing, the price commits on Enter and on every
 // loss of focus (Tab, F9, a click elsewhere). Enter in a quantity moves to the line's
 // price, Enter in a price back to the product search. The form says which line's
-// quantity takes the focus after a product was added.
+// quantity takes the focus after a product was added. The purchase form shows its
+// lines here too, under its own column and tooltip texts, with a hint under each cost
+// (`priceHint`, given the row's controller as `row`).
 Rectangle {
     id: root
     property var lines: null // LineRowsModel
-    property var form: null // NewSaleController
+    property var form: null // NewSaleController or NewPurchaseController
+    property string priceHeader: qsTr("auto.price")
+    property string removeTip: qsTr("ui_sales.remove_item")
+    property Component priceHint: null
     signal backToSearch()
     signal refused(string text)
     implicitHeight: column.implicitHeight
@@ -39,7 +44,7 @@ Rectangle {
                 anchors.rightMargin: 4
                 HeadText { text: qsTr("auto.item"); Layout.preferredWidth: 4; Layout.fillWidth: true }
                 HeadText { text: qsTr("auto.qty"); Layout.preferredWidth: 2; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter }
-                HeadText { text: qsTr("auto.price"); Layout.preferredWidth: 2; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter }
+                HeadText { text: root.priceHeader; Layout.preferredWidth: 2; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter }
                 HeadText { text: qsTr("auto.total"); Layout.preferredWidth: 2; Layout.fillWidth: true; horizontalAlignment: Text.AlignRight }
                 Item { Layout.preferredWidth: 36 }
             }
@@ -124,25 +129,34 @@ Rectangle {
                             color: AppColors.mutedForeground
                         }
                     }
-                    TextField {
-                        id: price
-                        objectName: "priceField"
+                    Column {
                         Layout.preferredWidth: 2
                         Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignHCenter
-                        font.pixelSize: AppTheme.bodySize
-                        inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        text: line.row ? line.row.priceText : ""
-                        onTextEdited: if (line.row) line.row.editPrice(text)
-                        onActiveFocusChanged: {
-                            if (!line.row)
-                                return
-                            line.row.priceFocused = activeFocus
-                            if (activeFocus)
-                                selectAll()
+                        TextField {
+                            id: price
+                            objectName: "priceField"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            font.pixelSize: AppTheme.bodySize
+                            inputMethodHints: Qt.ImhFormattedNumbersOnly
+                            text: line.row ? line.row.priceText : ""
+                            onTextEdited: if (line.row) line.row.editPrice(text)
+                            onActiveFocusChanged: {
+                                if (!line.row)
+                                    return
+                                line.row.priceFocused = activeFocus
+                                if (activeFocus)
+                                    selectAll()
+                            }
+                            Keys.onReturnPressed: { line.row.commitPrice(); root.backToSearch() }
+                            Keys.onEnterPressed: { line.row.commitPrice(); root.backToSearch() }
                         }
-                        Keys.onReturnPressed: { line.row.commitPrice(); root.backToSearch() }
-                        Keys.onEnterPressed: { line.row.commitPrice(); root.backToSearch() }
+                        Loader {
+                            property var row: line.row
+                            active: root.priceHint !== null
+                            width: parent.width
+                            sourceComponent: root.priceHint
+                        }
                     }
                     Text {
                         Layout.preferredWidth: 2
@@ -155,7 +169,7 @@ Rectangle {
                     ToolButton {
                         Layout.preferredWidth: 36
                         ToolTip.visible: hovered
-                        ToolTip.text: qsTr("ui_sales.remove_item")
+                        ToolTip.text: root.removeTip
                         contentItem: MaterialIcon { name: "close"; size: 16; color: AppColors.mutedForeground }
                         onClicked: if (line.row) line.row.remove()
                     }

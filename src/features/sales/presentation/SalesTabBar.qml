@@ -3,13 +3,13 @@ import QtQuick.Controls
 import Brovan
 
 // The strip of sales areas above the sale form; the current one is underlined. The
-// tabs carry no action.
+// tabs carry no action. The purchase forms give their own `areas`.
 Rectangle {
     id: root
     property string current: "invoices"
     implicitHeight: 44
     color: AppColors.canvas
-    readonly property var areas: [
+    property var areas: [
         { key: "invoices", label: qsTr("auto.invoices"), icon: "receipt_long" },
         { key: "fast_billing", label: qsTr("auto.fast_billing"), icon: "bolt" },
         { key: "quotations", label: qsTr("auto.quotations"), icon: "description" },

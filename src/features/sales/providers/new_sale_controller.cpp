@@ -34,24 +34,6 @@ SaleEvents& SaleEvents::instance()
 
 namespace {
 
-QString newSaleIso(const QDate& d)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'));
-}
-
-// "05-Mar-2026": the English month abbreviation whatever the language.
-QString newSaleShownDate(const QDate& d)
-{
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(months[d.month() - 1]))
-        .arg(d.year());
-}
-
 QString newSaleText(const QJsonValue& v)
 {
     return v.isNull() || v.isUndefined() ? QString() : JsonRead::textForm(v);
@@ -65,7 +47,7 @@ NewSaleController::NewSaleController(QObject* parent)
     , m_repo(invoiceOnlineRepositoryProvider())
     , m_lines(new LineRowsModel(LineActions{[](qint64 id, double q) { cartProvider().updateQuantity(id, q); },
                                     [](qint64 id, double p) { cartProvider().updateUnitPrice(id, p); },
-                                    [](qint64 id) { cartProvider().removeProduct(id); }},
+                                    [](qint64 id) { cartProvider().removeProduct(id); }, nullptr},
           this))
     , m_productMatches(new ProductSearchModel(this))
     , m_customerMatches(new CustomerPickerModel(this))
@@ -215,12 +197,12 @@ void NewSaleController::setDueDate(const QDate& d)
 
 QString NewSaleController::invoiceDateText() const
 {
-    return newSaleShownDate(m_invoiceDate.date());
+    return shownDate(m_invoiceDate.date());
 }
 
 QString NewSaleController::dueDateText() const
 {
-    return m_dueDate.isValid() ? newSaleShownDate(m_dueDate) : u"dd-----yyyy"_s;
+    return m_dueDate.isValid() ? shownDate(m_dueDate) : u"dd-----yyyy"_s;
 }
 
 void NewSaleController::setDiscountType(const QString& type)
@@ -273,12 +255,7 @@ void NewSaleController::setPaymentMethod(const QString& key)
 
 QVariantList NewSaleController::paymentMethods() const
 {
-    QVariantList out;
-    for (const auto& [key, label] : std::initializer_list<std::pair<const char*, const char*>>{{"cash", "auto.cash"},
-             {"bkash", "auto.bkash"}, {"nagad", "auto.nagad"}, {"bank_transfer", "auto.bank_transfer"},
-             {"cheque", "auto.cheque"}, {"card", "auto.card"}})
-        out.append(QVariantMap{{u"key"_s, QString::fromLatin1(key)}, {u"label"_s, QString::fromLatin1(label)}});
-    return out;
+    return formPaymentMethods();
 }
 
 void NewSaleController::billOnly()
@@ -517,7 +494,7 @@ void NewSaleController::refreshSameDay()
     const auto& c = cart().state().selectedCustomer();
     const quint64 round = ++m_sameDayRound;
     const QString contactId = c ? c->remoteId.value_or(QString()) : QString();
-    const QString key = contactId + u'|' + newSaleIso(m_invoiceDate.date());
+    const QString key = contactId + u'|' + isoDay(m_invoiceDate.date());
     if (isEdit() || !m_settings.warnDuplicateVoucher || contactId.isEmpty()) {
         m_sameDay.clear();
         m_sameDayKey.clear();
@@ -526,7 +503,7 @@ void NewSaleController::refreshSameDay()
     }
     if (key != m_sameDayKey)
         m_sameDay.clear();
-    fetchSameDay(round, contactId, newSaleIso(m_invoiceDate.date()));
+    fetchSameDay(round, contactId, isoDay(m_invoiceDate.date()));
 }
 
 QCoro::Task<void> NewSaleController::fetchSameDay(quint64 round, QString contactId, QString date)
@@ -649,8 +626,8 @@ QuickSaleRequest NewSaleController::buildRequest()
     if (s.selectedCustomer() && s.selectedCustomer()->remoteId && !s.selectedCustomer()->remoteId->isEmpty())
         r.contactId = *s.selectedCustomer()->remoteId;
     if (m_dueDate.isValid())
-        r.dueDate = newSaleIso(m_dueDate);
-    r.invoiceDate = newSaleIso(m_invoiceDate.date());
+        r.dueDate = isoDay(m_dueDate);
+    r.invoiceDate = isoDay(m_invoiceDate.date());
     const double pct = billDiscountPercent(s.discount(), s.promoDiscount(), s.subTotal());
     const auto& all = m_products->products();
     for (const InvoiceItemData& l : s.items()) {

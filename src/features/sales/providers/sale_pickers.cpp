@@ -202,6 +202,14 @@ void CustomerPickerModel::setDues(const DueMap& dues)
         emit dataChanged(index(0), index(int(m_matches.size()) - 1), {DueRole, DueTextRole});
 }
 
+void CustomerPickerModel::setPartyType(const QString& type)
+{
+    if (type == m_partyType)
+        return;
+    m_partyType = type;
+    recompute();
+}
+
 void CustomerPickerModel::setQuery(const QString& text)
 {
     if (text == m_query)
@@ -214,7 +222,7 @@ void CustomerPickerModel::recompute()
 {
     PartyFilter f;
     f.query = m_query;
-    std::vector<int> all = m_index.filter(u"customer"_s, f);
+    std::vector<int> all = m_index.filter(m_partyType, f);
     const size_t limit = m_query.trimmed().isEmpty() ? kEmptyLimit : kQueryLimit;
     if (all.size() > limit)
         all.resize(limit);

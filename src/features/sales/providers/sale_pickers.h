@@ -63,7 +63,8 @@ private:
 
 // The customer picker's rows: customers and contacts of both kinds, the first 20 that
 // match a query or the first 50 without one, each with its due (the resolved dues,
-// else the opening balance). The walk-in row is the view's and is never a match.
+// else the opening balance). The walk-in row is the view's and is never a match. The
+// purchase form's supplier picker is the same model over suppliers (setPartyType).
 class CustomerPickerModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -82,6 +83,8 @@ public:
 
     void setContacts(const std::vector<Customer>& contacts);
     void setDues(const DueMap& dues);
+    // "customer" (the default: customers and both) or "supplier" (suppliers and both).
+    void setPartyType(const QString& type);
     QString query() const { return m_query; }
     void setQuery(const QString& text);
     const Customer* customerAt(int row) const;
@@ -99,6 +102,7 @@ private:
     void recompute();
     PartyFilterIndex m_index;
     DueMap m_dues;
+    QString m_partyType = QStringLiteral("customer");
     QString m_query;
     std::vector<int> m_matches;
 };

@@ -1,0 +1,528 @@
+#include "features/purchases/providers/new_purchase_controller.h"
+
+#include "core/database/database_provider.h"
+#include "core/ui/snack_bus.h"
+#include "core/utils/fmt.h"
+#include "features/contacts/providers/live_contacts.h"
+#include "features/inventory/providers/active_products_watch.h"
+#include "features/purchases/providers/purchase_cart.h"
+#include "features/sales/providers/new_sale_controller.h"
+#include "platform/platform.h"
+
+#include <QJsonDocument>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+using namespace NewSaleRules;
+
+NewPurchaseController::NewPurchaseController(QObject* parent)
+    : FormController(parent)
+    , m_lines(new LineRowsModel(
+          LineActions{[](qint64 id, double q) { purchaseCartProvider().updateQuantity(id, q); },
+              [this](qint64 id, double cost) {
+                  markHandSet(id);
+                  purchaseCartProvider().updateUnitPrice(id, cost);
+              },
+              [](qint64 id) { purchaseCartProvider().removeProduct(id); },
+              // A cost confirmed unchanged is set by hand all the same: the hint goes.
+              [this](qint64 id) { markHandSet(id); }},
+          this))
+    , m_productMatches(new ProductSearchModel(this))
+    , m_supplierMatches(new CustomerPickerModel(this))
+    , m_date(Platform::clock().now().date())
+{
+    m_supplierMatches->setPartyType(u"supplier"_s);
+    connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
+    connect(&cart(), &PurchaseCartNotifier::changed, this, &NewPurchaseController::onCartChanged);
+    connect(&cart(), &PurchaseCartNotifier::savingChanged, this, &NewPurchaseController::figuresChanged);
+    // A save (here or on another form) moved a balance: the due shown is fetched again.
+    connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, this, &NewPurchaseController::refreshSummary);
+
+    m_products = new ActiveProductsWatch(this);
+    connect(m_products, &ActiveProductsWatch::changed, this, &NewPurchaseController::refreshProducts);
+    m_contacts = new LiveContacts(
+        ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { m_supplierMatches->setContacts(rows); },
+        this);
+    // What a supplier is paid: the cost price shown on each match.
+    m_productMatches->setPriceFunction([](const Product& p) { return p.costPrice; });
+    refreshProducts();
+    fetchSettings();
+}
+
+NewPurchaseController::~NewPurchaseController() = default;
+
+PurchaseCartNotifier& NewPurchaseController::cart() const
+{
+    return purchaseCartProvider();
+}
+
+// --- the supplier ---
+
+bool NewPurchaseController::hasSupplier() const
+{
+    return cart().hasSupplier();
+}
+
+QString NewPurchaseController::supplierName() const
+{
+    const auto& s = cart().selectedSupplier();
+    return s ? s->name : QString();
+}
+
+QString NewPurchaseController::supplierSubtitle() const
+{
+    const auto& s = cart().selectedSupplier();
+    return s ? CustomerPickerModel::subtitleOf(*s) : QString();
+}
+
+double NewPurchaseController::supplierBalance() const
+{
+    const auto& s = cart().selectedSupplier();
+    return s ? s->openingBalance : 0;
+}
+
+QString NewPurchaseController::supplierBalanceText() const
+{
+    return hasSupplier() ? CustomerPickerModel::dueText(supplierBalance()) : QString();
+}
+
+void NewPurchaseController::chooseSupplier(int row)
+{
+    if (const Customer* c = m_supplierMatches->customerAt(row))
+        cart().setSupplier(*c);
+    m_supplierMatches->setQuery(QString());
+}
+
+// --- form values ---
+
+void NewPurchaseController::setPurchaseDate(const QDate& d)
+{
+    if (!d.isValid() || d == m_date)
+        return;
+    m_date = d;
+    emit formChanged();
+}
+
+QString NewPurchaseController::discountType() const
+{
+    return m_discountType == DiscountType::Percent ? u"percent"_s : u"amount"_s;
+}
+
+void NewPurchaseController::setDiscountType(const QString& type)
+{
+    m_discountType = type == u"percent"_s ? DiscountType::Percent : DiscountType::Amount;
+    emit formChanged();
+    applyDiscount(); // the text stays; it is read the new way
+}
+
+void NewPurchaseController::setDiscountText(const QString& text)
+{
+    if (text == m_discountText)
+        return;
+    m_discountText = text;
+    emit formChanged();
+    applyDiscount();
+}
+
+void NewPurchaseController::applyDiscount()
+{
+    // Worked out now into an amount; later line changes do not apply it again.
+    cart().setDiscount(discountAmount(m_discountText, m_discountType, cart().subTotal()));
+}
+
+void NewPurchaseController::setPaidText(const QString& text)
+{
+    if (text == m_paidText)
+        return;
+    m_paidText = text;
+    emit formChanged();
+    emit figuresChanged();
+}
+
+void NewPurchaseController::setNotes(const QString& text)
+{
+    if (text == m_notes)
+        return;
+    m_notes = text;
+    emit formChanged();
+}
+
+void NewPurchaseController::setPaymentMethod(const QString& key)
+{
+    const QString k = key.isEmpty() ? u"cash"_s : key;
+    if (k == m_paymentMethod)
+        return;
+    m_paymentMethod = k;
+    emit formChanged();
+}
+
+void NewPurchaseController::billOnly()
+{
+    setPaidText(billOnlyText(grandTotal()));
+}
+
+void NewPurchaseController::full()
+{
+    // With a due: the payable; otherwise the grand total.
+    setPaidText(fullText(hasSupplier(), due(), grandTotal()));
+}
+
+// --- figures ---
+
+int NewPurchaseController::lineCount() const
+{
+    return cart().itemCount();
+}
+
+double NewPurchaseController::subTotal() const
+{
+    return cart().subTotal();
+}
+
+double NewPurchaseController::discount() const
+{
+    return cart().discount();
+}
+
+double NewPurchaseController::grandTotal() const
+{
+    return cart().grandTotal();
+}
+
+double NewPurchaseController::due() const
+{
+    const auto& s = cart().selectedSupplier();
+    if (!s)
+        return 0;
+    if (m_summary && !m_summaryFor.isEmpty() && m_summaryFor == s->remoteId.value_or(QString()))
+        return m_summary->outstandingBalance;
+    return s->openingBalance; // loading, failed or no server id
+}
+
+double NewPurchaseController::paid() const
+{
+    return readDecimal(m_paidText).value_or(0);
+}
+
+Balance NewPurchaseController::figures() const
+{
+    // The sale's balance block: what is owed before (due), payable = grand + due,
+    // balance = payable − paid.
+    return balance(hasSupplier(), due(), true, paid(), grandTotal(), ExcessMode::None);
+}
+
+QString NewPurchaseController::paymentStatus() const
+{
+    switch (settlementOf(balance())) {
+    case Settlement::Outstanding:
+        return u"outstanding"_s;
+    case Settlement::Advance:
+        return u"advance"_s;
+    case Settlement::Settled:
+        break;
+    }
+    return u"paid"_s;
+}
+
+// --- products, lines and last costs ---
+
+const Product* NewPurchaseController::productById(qint64 id) const
+{
+    const auto it = m_productIndex.constFind(id);
+    return it == m_productIndex.constEnd() ? nullptr : &m_products->products()[size_t(*it)];
+}
+
+std::optional<QString> NewPurchaseController::productRemoteId(qint64 id) const
+{
+    const Product* p = productById(id);
+    if (!p || !p->remoteId || p->remoteId->isEmpty())
+        return std::nullopt;
+    return p->remoteId;
+}
+
+void NewPurchaseController::refreshProducts()
+{
+    const auto& all = m_products->products();
+    m_productIndex.clear();
+    m_productIndex.reserve(qsizetype(all.size()));
+    for (size_t i = 0; i < all.size(); ++i)
+        m_productIndex.insert(all[i].id, int(i));
+    m_productMatches->setProducts(all);
+    onCartChanged();
+    // Lines whose products were not known before may be asked for now (asked once).
+    if (m_supplierKey) {
+        QStringList ids;
+        for (const InvoiceItemData& l : cart().state().items)
+            if (const auto r = productRemoteId(l.productId))
+                ids << *r;
+        fetchLastCosts(*m_supplierKey, ids);
+    }
+    emit lastCostsChanged();
+}
+
+void NewPurchaseController::onCartChanged()
+{
+    const PurchaseCartState& s = cart().state();
+    std::vector<LineValues> values;
+    values.reserve(s.items.size());
+    for (const InvoiceItemData& l : s.items) {
+        LineValues v{l.productId, l.name, l.quantity, l.unitPrice, l.total, std::nullopt};
+        if (const Product* p = productById(l.productId))
+            v.baseUnit = p->baseUnit;
+        values.push_back(std::move(v));
+    }
+    m_lines->setLines(values, effectiveConversions(m_conversions));
+
+    // The last costs belong to one supplier: another one (or none) starts them afresh.
+    const std::optional<QString> key
+        = s.party && s.party->remoteId && !s.party->remoteId->isEmpty() ? s.party->remoteId : std::nullopt;
+    if (key != m_supplierKey) {
+        m_supplierKey = key;
+        m_lastCosts.clear();
+        m_requested.clear();
+        ++m_lastCostRevision;
+        emit lastCostsChanged();
+        if (key) {
+            QStringList ids;
+            for (const InvoiceItemData& l : s.items)
+                if (const auto r = productRemoteId(l.productId))
+                    ids << *r;
+            fetchLastCosts(*key, ids);
+        }
+    }
+    const std::optional<qint64> supplier = s.party ? std::optional<qint64>(s.party->id) : std::nullopt;
+    if (supplier != m_lastSupplier) {
+        m_lastSupplier = supplier;
+        refreshSummary();
+    }
+    emit figuresChanged();
+}
+
+void NewPurchaseController::pickProduct(int row)
+{
+    const Product* p = m_productMatches->productAt(row);
+    if (!p)
+        return;
+    const qint64 id = p->id;
+    const std::optional<QString> remote = p->remoteId && !p->remoteId->isEmpty() ? p->remoteId : std::nullopt;
+    // A new line starts at the product's cost price; a line there gets one more unit at its cost.
+    cart().addProduct(*p, p->costPrice);
+    m_productMatches->setQuery(QString());
+    if (m_supplierKey && remote)
+        fetchLastCosts(*m_supplierKey, {*remote});
+    m_pendingFocus = id;
+    emit focusLineRequested(id);
+}
+
+bool NewPurchaseController::takePendingFocus(qint64 productId)
+{
+    if (m_pendingFocus != productId)
+        return false;
+    m_pendingFocus.reset();
+    return true;
+}
+
+void NewPurchaseController::markHandSet(qint64 productId)
+{
+    if (m_handSet.contains(productId))
+        return;
+    m_handSet.insert(productId);
+    ++m_lastCostRevision;
+    emit lastCostsChanged();
+}
+
+QVariantMap NewPurchaseController::lastCostFor(qint64 productId) const
+{
+    if (m_handSet.contains(productId))
+        return {};
+    const auto remote = productRemoteId(productId);
+    if (!remote)
+        return {};
+    const auto it = m_lastCosts.constFind(*remote);
+    if (it == m_lastCosts.constEnd())
+        return {};
+    return {{u"unitCost"_s, it->unitCost}, {u"money"_s, Fmt::money(it->unitCost)}, {u"date"_s, it->date},
+        {u"grnNo"_s, it->grnNo}};
+}
+
+void NewPurchaseController::useLastCost(qint64 productId)
+{
+    const QVariantMap hint = lastCostFor(productId);
+    LineRowController* row = m_lines->rowFor(productId);
+    if (hint.isEmpty() || !row)
+        return;
+    // Through the row, so its field shows the cost (2 decimals) even while focused.
+    row->editPrice(LineRowController::formatPrice(hint.value(u"unitCost"_s).toDouble()));
+    row->commitPrice();
+    markHandSet(productId);
+}
+
+void NewPurchaseController::fetchLastCosts(QString supplierKey, QStringList productIds)
+{
+    QStringList ask;
+    for (const QString& id : productIds)
+        if (!id.isEmpty() && !m_requested.contains(id) && !ask.contains(id))
+            ask << id;
+    if (ask.isEmpty())
+        return;
+    for (const QString& id : ask)
+        m_requested.insert(id); // answered or failed, not asked again for this supplier
+    lastCostRound(QPointer(this), supplierKey, ask);
+}
+
+QCoro::Task<void> NewPurchaseController::lastCostRound(QPointer<NewPurchaseController> guard, QString supplierKey, QStringList ids)
+{
+    try {
+        const QHash<QString, LastCost> got = co_await purchaseOnlineRepositoryProvider().fetchLastCosts(supplierKey, ids);
+        // The form closed, or the answer is for a supplier no longer chosen.
+        if (!guard || guard->m_supplierKey != supplierKey)
+            co_return;
+        for (auto it = got.begin(); it != got.end(); ++it)
+            guard->m_lastCosts.insert(it.key(), it.value());
+        ++guard->m_lastCostRevision;
+        emit guard->lastCostsChanged();
+    } catch (...) {
+        // No hint is offered; the ids stay asked until the supplier changes.
+    }
+}
+
+// --- server values ---
+
+QCoro::Task<void> NewPurchaseController::fetchSettings()
+{
+    QPointer guard{this};
+    try {
+        TransactionSettings s = co_await invoiceOnlineRepositoryProvider().fetchTransactionSettings();
+        if (!guard)
+            co_return;
+        m_conversions = s.conversions;
+    } catch (...) {
+        if (!guard)
+            co_return;
+        // The built-in conversions alone.
+    }
+    onCartChanged();
+}
+
+void NewPurchaseController::refreshSummary()
+{
+    const auto& s = cart().selectedSupplier();
+    const quint64 round = ++m_summaryRound;
+    const QString contactId = s ? s->remoteId.value_or(QString()) : QString();
+    if (contactId.isEmpty() || m_summaryFor != contactId) {
+        m_summary.reset();
+        m_summaryFor.clear();
+    }
+    emit figuresChanged();
+    if (!contactId.isEmpty())
+        fetchSummary(round, contactId);
+}
+
+QCoro::Task<void> NewPurchaseController::fetchSummary(quint64 round, QString contactId)
+{
+    QPointer guard{this};
+    try {
+        CustomerSummary summary = co_await invoiceOnlineRepositoryProvider().fetchCustomerSummary(contactId);
+        if (!guard || round != guard->m_summaryRound)
+            co_return;
+        m_summary = summary;
+        m_summaryFor = contactId;
+    } catch (...) {
+        if (!guard || round != guard->m_summaryRound)
+            co_return;
+        // The opening balance stands in.
+    }
+    emit figuresChanged();
+}
+
+// --- saving ---
+
+PurchaseRequest NewPurchaseController::buildRequest()
+{
+    const PurchaseCartState& s = cart().state();
+    PurchaseRequest r;
+    if (s.party && s.party->remoteId && !s.party->remoteId->isEmpty())
+        r.contactId = *s.party->remoteId;
+    r.purchaseDate = isoDay(m_date);
+    r.discount = s.discount;
+    r.paidAmount = paid();
+    r.paymentMethod = m_paymentMethod;
+    r.notes = m_notes.trimmed();
+    for (const InvoiceItemData& l : s.items)
+        r.items.push_back(PurchaseLineItem{productRemoteId(l.productId), l.quantity, l.unitPrice, l.vatRate});
+    // The id goes with the purchase it was made for: the same purchase sent again after
+    // a lost answer keeps it; a purchase changed since gets a new one.
+    r.clientRequestId
+        = cart().requestIdFor(QJsonDocument(PurchaseOnlineRepository::purchaseBody(r)).toJson(QJsonDocument::Compact));
+    return r;
+}
+
+void NewPurchaseController::save()
+{
+    submit();
+}
+
+namespace {
+QCoro::Task<void> newPurchaseNothingToSend()
+{
+    co_return;
+}
+} // namespace
+
+QCoro::Task<void> NewPurchaseController::submit()
+{
+    if (!canSave())
+        return newPurchaseNothingToSend();
+    if (!hasSupplier()) {
+        showError(t(u"auto.select_supplier_1"_s));
+        return newPurchaseNothingToSend();
+    }
+    if (refuseWithout(u"purchasing.purchase.create"_s))
+        return newPurchaseNothingToSend();
+    PurchaseRequest request = buildRequest();
+    // A save of this cart already on its way (from a form since closed) is not repeated.
+    if (!cart().beginSave())
+        return newPurchaseNothingToSend();
+    m_saving = true;
+    emit stateChanged();
+    emit figuresChanged();
+    return send(QPointer(this), std::move(request));
+}
+
+// Static: the outcome reaches the cart even when the form has closed during the call.
+QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> guard, PurchaseRequest request)
+{
+    QString error;
+    try {
+        co_await purchaseOnlineRepositoryProvider().createPurchase(request);
+    } catch (...) {
+        error = errorTextOf(std::current_exception());
+    }
+    PurchaseCartNotifier& cart = purchaseCartProvider();
+    cart.endSave();
+    if (error.isEmpty()) {
+        // The cart that was sent (its id still the one the server took); a cart emptied
+        // for another company meanwhile is left alone.
+        if (cart.pendingRequestId() == request.clientRequestId) {
+            cart.forgetRequestId();
+            cart.clearCart();
+        }
+        SaleEvents::instance().notifyBalancesChanged();
+        // Through the window's bar: the form closes with this success, or has closed.
+        SnackBus::instance().show(t(u"auto.the_purchase_has_been_saved"_s), u"success"_s);
+    }
+    if (!guard)
+        co_return;
+    guard->m_saving = false;
+    emit guard->stateChanged();
+    emit guard->figuresChanged();
+    if (!error.isEmpty()) {
+        guard->showError(error);
+        co_return;
+    }
+    emit guard->saved(QVariant());
+}
+
+} // namespace brovan

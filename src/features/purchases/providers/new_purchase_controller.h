@@ -1,0 +1,192 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "core/ui/line_row_controller.h"
+#include "features/purchases/data/purchase_online_repository.h"
+#include "features/sales/data/invoice_online_repository.h"
+#include "features/sales/domain/new_sale_rules.h"
+#include "features/sales/providers/sale_pickers.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace brovan {
+
+class ActiveProductsWatch;
+class LiveContacts;
+class PurchaseCartNotifier;
+
+// The new-purchase form over the process-wide purchase cart: the form's own values
+// (date, discount text and kind, paid, method, notes), the figures worked out from them
+// and the cart (due, payable, balance, payment status), the rows, the product search
+// and the supplier picker, the supplier's last costs and the save.
+//
+// Server figures live with the form and go with it: the supplier's summary is fetched
+// when the form opens, on a change of supplier and when a balance moved (a save); the
+// last costs are tagged with the supplier they were asked for, so an answer for the
+// previous supplier is dropped, and ids once asked (answered or failed) are not asked
+// again until the supplier changes. The save carries the cart's client request id and
+// its success clears the cart even when the form has closed meanwhile.
+class NewPurchaseController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(brovan::LineRowsModel* lines READ lines CONSTANT)
+    Q_PROPERTY(brovan::ProductSearchModel* productMatches READ productMatches CONSTANT)
+    Q_PROPERTY(brovan::CustomerPickerModel* supplierMatches READ supplierMatches CONSTANT)
+    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
+    // the supplier
+    Q_PROPERTY(bool hasSupplier READ hasSupplier NOTIFY figuresChanged)
+    Q_PROPERTY(QString supplierName READ supplierName NOTIFY figuresChanged)
+    Q_PROPERTY(QString supplierSubtitle READ supplierSubtitle NOTIFY figuresChanged)
+    Q_PROPERTY(double supplierBalance READ supplierBalance NOTIFY figuresChanged)
+    Q_PROPERTY(QString supplierBalanceText READ supplierBalanceText NOTIFY figuresChanged)
+    // the form's values
+    Q_PROPERTY(QDate purchaseDate READ purchaseDate WRITE setPurchaseDate NOTIFY formChanged)
+    Q_PROPERTY(QString purchaseDateText READ purchaseDateText NOTIFY formChanged)
+    Q_PROPERTY(QString discountType READ discountType WRITE setDiscountType NOTIFY formChanged)
+    Q_PROPERTY(QString discountText READ discountText WRITE setDiscountText NOTIFY formChanged)
+    Q_PROPERTY(QString paidText READ paidText WRITE setPaidText NOTIFY formChanged)
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
+    Q_PROPERTY(QString paymentMethod READ paymentMethod WRITE setPaymentMethod NOTIFY formChanged)
+    Q_PROPERTY(QVariantList paymentMethods READ paymentMethods CONSTANT)
+    // figures
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY figuresChanged)
+    Q_PROPERTY(double subTotal READ subTotal NOTIFY figuresChanged)
+    Q_PROPERTY(double discount READ discount NOTIFY figuresChanged)
+    Q_PROPERTY(double grandTotal READ grandTotal NOTIFY figuresChanged)
+    Q_PROPERTY(double due READ due NOTIFY figuresChanged)
+    Q_PROPERTY(bool showDueBox READ showDueBox NOTIFY figuresChanged)
+    Q_PROPERTY(double payable READ payable NOTIFY figuresChanged)
+    Q_PROPERTY(double paid READ paid NOTIFY figuresChanged)
+    Q_PROPERTY(double balance READ balance NOTIFY figuresChanged)
+    // "outstanding", "paid" or "advance"
+    Q_PROPERTY(QString paymentStatus READ paymentStatus NOTIFY figuresChanged)
+    // true: "auto.bill_only" and "auto.full"; false: "auto.full_amount" alone
+    Q_PROPERTY(bool offerBillOnly READ offerBillOnly NOTIFY figuresChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY figuresChanged)
+    // Read by the rows' last-cost links so they are drawn again when the hints change.
+    Q_PROPERTY(int lastCostRevision READ lastCostRevision NOTIFY lastCostsChanged)
+public:
+    explicit NewPurchaseController(QObject* parent = nullptr);
+    ~NewPurchaseController() override;
+
+    LineRowsModel* lines() const { return m_lines; }
+    ProductSearchModel* productMatches() const { return m_productMatches; }
+    CustomerPickerModel* supplierMatches() const { return m_supplierMatches; }
+    bool saving() const { return m_saving; }
+
+    bool hasSupplier() const;
+    QString supplierName() const;
+    QString supplierSubtitle() const;
+    double supplierBalance() const;
+    QString supplierBalanceText() const;
+
+    QDate purchaseDate() const { return m_date; }
+    void setPurchaseDate(const QDate& d);
+    QString purchaseDateText() const { return NewSaleRules::shownDate(m_date); }
+    QString discountType() const;
+    void setDiscountType(const QString& type);
+    QString discountText() const { return m_discountText; }
+    void setDiscountText(const QString& text);
+    QString paidText() const { return m_paidText; }
+    void setPaidText(const QString& text);
+    QString notes() const { return m_notes; }
+    void setNotes(const QString& text);
+    QString paymentMethod() const { return m_paymentMethod; }
+    void setPaymentMethod(const QString& key);
+    QVariantList paymentMethods() const { return NewSaleRules::formPaymentMethods(); }
+
+    int lineCount() const;
+    double subTotal() const;
+    double discount() const;
+    double grandTotal() const;
+    double due() const;
+    bool showDueBox() const { return figures().showPreviousDue; }
+    double payable() const { return figures().totalReceivable; }
+    double paid() const;
+    double balance() const { return figures().outstanding; }
+    QString paymentStatus() const;
+    bool offerBillOnly() const { return figures().showBillOnly; }
+    bool canSave() const { return lineCount() > 0 && !m_saving; }
+    int lastCostRevision() const { return m_lastCostRevision; }
+
+    // Actions of the view.
+    Q_INVOKABLE void pickProduct(int row);
+    Q_INVOKABLE void chooseSupplier(int row);
+    Q_INVOKABLE void billOnly();
+    Q_INVOKABLE void full(); // "auto.full" and "auto.full_amount" alike
+    // The hint under a line's cost: {unitCost, text} or an empty map when none is offered.
+    Q_INVOKABLE QVariantMap lastCostFor(qint64 productId) const;
+    // The user took the hint: the cost is the line's, set by hand.
+    Q_INVOKABLE void useLastCost(qint64 productId);
+    Q_INVOKABLE bool takePendingFocus(qint64 productId);
+    Q_INVOKABLE void save();
+
+    // For tests and the save: what the form would send now (the id kept with the cart).
+    PurchaseRequest buildRequest();
+    QCoro::Task<void> submit();
+    bool handSet(qint64 productId) const { return m_handSet.contains(productId); }
+    // Ids of the last costs asked for the current supplier (answered or not).
+    const QSet<QString>& requestedIds() const { return m_requested; }
+
+signals:
+    void stateChanged();
+    void formChanged();
+    void figuresChanged();
+    void lastCostsChanged();
+    void focusLineRequested(qint64 productId);
+
+private:
+    NewSaleRules::Balance figures() const;
+    void onCartChanged();
+    void refreshProducts();
+    void refreshSummary();
+    void applyDiscount();
+    void markHandSet(qint64 productId);
+    const Product* productById(qint64 id) const;
+    std::optional<QString> productRemoteId(qint64 id) const;
+    void fetchLastCosts(QString supplierKey, QStringList productIds);
+    static QCoro::Task<void> lastCostRound(QPointer<NewPurchaseController> guard, QString supplierKey, QStringList ids);
+    QCoro::Task<void> fetchSummary(quint64 round, QString contactId);
+    QCoro::Task<void> fetchSettings();
+    static QCoro::Task<void> send(QPointer<NewPurchaseController> guard, PurchaseRequest request);
+
+    PurchaseCartNotifier& cart() const;
+    LineRowsModel* m_lines;
+    ProductSearchModel* m_productMatches;
+    CustomerPickerModel* m_supplierMatches;
+    ActiveProductsWatch* m_products = nullptr;
+    LiveContacts* m_contacts = nullptr;
+    QHash<qint64, int> m_productIndex;
+    QList<Conversion> m_conversions; // the server's, while known
+
+    bool m_saving = false;
+    QDate m_date;
+    NewSaleRules::DiscountType m_discountType = NewSaleRules::DiscountType::Amount;
+    QString m_discountText = QStringLiteral("0");
+    QString m_paidText = QStringLiteral("0");
+    QString m_notes;
+    QString m_paymentMethod = QStringLiteral("cash");
+    std::optional<qint64> m_pendingFocus;
+
+    // Last costs of the current supplier (by product server id).
+    std::optional<QString> m_supplierKey;
+    QHash<QString, LastCost> m_lastCosts;
+    QSet<QString> m_requested;
+    QSet<qint64> m_handSet; // kept across supplier changes
+    int m_lastCostRevision = 0;
+
+    // The chosen supplier's summary, for this form only.
+    std::optional<CustomerSummary> m_summary;
+    QString m_summaryFor;
+    quint64 m_summaryRound = 0;
+    std::optional<qint64> m_lastSupplier;
+};
+
+} // namespace brovan

@@ -1,0 +1,118 @@
+// The stand-in's new-purchase calls: a purchase sent from the desktop form becomes a
+// purchase invoice of "/accounting/invoices" (so devices get it in their purchase
+// tables through the change log, and the supplier's summary owes it), repeated with its
+// client request id it gets the first answer again; and the last unit cost paid to a
+// supplier for each of a set of products, from those purchases, else from the rows
+// seeded under "/purchasing/last-costs" (the demo's history from before).
+#include "support/sync_stand_in.h"
+
+#include <QJsonArray>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace {
+
+double purchaseMoney2(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+} // namespace
+
+std::optional<ScriptedResponse> SyncStandIn::handlePurchasesOnline(const RecordedRequest& request, const std::string& path)
+{
+    if (request.method == "POST" && path == "/purchasing/purchases") {
+        const QJsonObject body = request.json().object();
+        const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
+        if (!requestId.empty())
+            if (const auto seen = m_byRequestId.find(requestId); seen != m_byRequestId.end())
+                return seen->second;
+        ++m_createAttempts;
+        const std::string id = "srv-" + std::to_string(m_nextId++);
+        const QString contactId = body.value(u"contactId"_s).toString();
+        QJsonArray items;
+        double sub = 0;
+        for (const QJsonValue& v : body.value(u"items"_s).toArray()) {
+            const QJsonObject in = v.toObject();
+            const QString productId = in.value(u"productId"_s).toString();
+            const auto product = m_records.find(productId.toStdString());
+            const double qty = in.value(u"quantity"_s).toDouble();
+            const double cost = in.value(u"unitCost"_s).toDouble();
+            QJsonObject line{{u"quantity"_s, qty}, {u"unitPrice"_s, cost}, {u"total"_s, qty * cost}};
+            if (!productId.isEmpty())
+                line.insert(u"productId"_s, productId);
+            if (product != m_records.end())
+                line.insert(u"description"_s, product->second.body.value(u"name"_s));
+            items.append(line);
+            sub += qty * cost;
+        }
+        const double total = purchaseMoney2(sub - body.value(u"discount"_s).toDouble());
+        const double paid = body.value(u"paidAmount"_s).toDouble();
+        QJsonObject inv{{u"id"_s, QString::fromStdString(id)}, {u"invoiceType"_s, u"purchase"_s},
+            {u"invoiceNumber"_s, u"PUR-"_s + QString::fromStdString(id).mid(4).rightJustified(5, u'0')},
+            {u"invoiceDate"_s, body.value(u"purchaseDate"_s)}, {u"items"_s, items}, {u"subtotal"_s, purchaseMoney2(sub)},
+            {u"discountAmount"_s, body.value(u"discount"_s)}, {u"totalAmount"_s, total}, {u"grandTotal"_s, total},
+            {u"paidAmount"_s, paid}, {u"paymentMethod"_s, body.value(u"paymentMethod"_s)},
+            {u"status"_s, paid >= total - 0.005 ? u"paid"_s : (paid > 0.005 ? u"partial"_s : u"sent"_s)}};
+        if (!contactId.isEmpty()) {
+            inv.insert(u"contactId"_s, contactId);
+            if (const auto c = m_records.find(contactId.toStdString()); c != m_records.end())
+                inv.insert(u"contact"_s, QJsonObject{{u"id"_s, contactId}, {u"name"_s, c->second.body.value(u"name"_s)}});
+        }
+        if (body.contains(u"notes"_s))
+            inv.insert(u"notes"_s, body.value(u"notes"_s));
+        if (!requestId.empty())
+            inv.insert(u"clientRequestId"_s, QString::fromStdString(requestId));
+        m_records[id] = Record{id, "/accounting/invoices", inv};
+        m_lists.insert("/accounting/invoices");
+        recordWrite("/accounting/invoices", id, inv, false);
+        ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, inv}});
+        if (!requestId.empty())
+            m_byRequestId[requestId] = r;
+        return r;
+    }
+    if (request.method == "GET" && path == "/purchasing/purchases/last-cost") {
+        const QString contactId = request.param("contactId");
+        const QStringList wanted = request.param("productIds").split(u',', Qt::SkipEmptyParts);
+        // Newest first: purchases made here, then the seeded history.
+        std::vector<const Record*> purchases;
+        for (const auto& [rid, rec] : m_records)
+            if (rec.collection == "/accounting/invoices" && rec.body.value(u"invoiceType"_s) == u"purchase"_s
+                && !contactId.isEmpty() && rec.body.value(u"contactId"_s).toString() == contactId)
+                purchases.push_back(&rec);
+        std::sort(purchases.begin(), purchases.end(),
+            [](const Record* a, const Record* b) { return idOrdinal(a->id) > idOrdinal(b->id); });
+        QJsonObject out;
+        for (const QString& productId : wanted) {
+            for (const Record* p : purchases) {
+                for (const QJsonValue& v : p->body.value(u"items"_s).toArray())
+                    if (v.toObject().value(u"productId"_s).toString() == productId) {
+                        out.insert(productId, QJsonObject{{u"unitCost"_s, v.toObject().value(u"unitPrice"_s)},
+                                                  {u"date"_s, p->body.value(u"invoiceDate"_s)},
+                                                  {u"grnNo"_s, p->body.value(u"invoiceNumber"_s)}});
+                        break;
+                    }
+                if (out.contains(productId))
+                    break;
+            }
+            if (out.contains(productId))
+                continue;
+            for (const auto& [rid, rec] : m_records)
+                if (rec.collection == "/purchasing/last-costs" && rec.body.value(u"contactId"_s).toString() == contactId
+                    && rec.body.value(u"productId"_s).toString() == productId) {
+                    QJsonObject e = rec.body;
+                    e.remove(u"contactId"_s);
+                    e.remove(u"productId"_s);
+                    out.insert(productId, e);
+                }
+        }
+        return ScriptedResponse::json(200, QJsonObject{{u"data"_s, out}});
+    }
+    return std::nullopt;
+}
+
+} // namespace brovan::test
