@@ -506,6 +506,32 @@ int main(int argc, char** argv)
             {u"printer-network"_s, openInvoice.arg(syncedSale)
                     + u" p.openPicker(['POS-80 (USB)']).showNetwork = true"_s},
         };
+        // The new purchase, pushed from the supplier list as the supplier profile does
+        // (the cart cleared and preset): empty, owing the supplier with each payment
+        // status, a supplier with last costs (the hints under the costs), the picker open.
+        const auto [supplierOne, supplierOneName] = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
+            const QVariant id = c.scalar(u"SELECT id FROM customers WHERE remote_id = 'sup-1'"_s);
+            const QVariant name = c.scalar(u"SELECT name FROM customers WHERE remote_id = 'sup-1'"_s);
+            return std::pair<qint64, QString>{id.toLongLong(), name.toString()};
+        }));
+        const QString openPurchase = u"PurchaseCart.clearCart(); %1"
+                                     "page.StackView.view.push(AppMenu.resolveType('CreatePurchaseScreen', 'x', 'x', {}).url)"_s;
+        const QString owing = u"PurchaseCart.setSupplierFrom({ id: %1, name: '%2', contactType: 'supplier', openingBalance: 2500,"
+                              " phone: '01711-000111', areaZone: 'Kawran Bazar' }); "_s.arg(supplierOne).arg(supplierOneName);
+        const QString withLastCosts = u"PurchaseCart.setSupplierFrom({ id: %1, remoteId: 'sup-1', name: '%2',"
+                                      " contactType: 'supplier' }); "_s.arg(supplierOne).arg(supplierOneName);
+        const QString lines = u"const s = page.StackView.view.currentItem; s.form.pickProduct(0); s.form.pickProduct(1); "
+                              "s.form.pickProduct(2); "_s;
+        const QString purchaseScenes[][3] = {
+            {u"purchase-new"_s, openPurchase.arg(QString()), QString()},
+            {u"purchase-outstanding"_s, openPurchase.arg(owing), lines + u"s.form.paidText = '1000'"_s},
+            {u"purchase-fully-paid"_s, openPurchase.arg(owing), lines + u"s.form.discountText = '5'; s.form.full()"_s},
+            {u"purchase-advance"_s, openPurchase.arg(owing),
+                lines + u"s.form.paidText = String(Math.round(s.form.payable) + 750)"_s},
+            {u"purchase-last-costs"_s, openPurchase.arg(withLastCosts), lines},
+            {u"purchase-supplier-picker"_s, openPurchase.arg(QString()),
+                u"const s = page.StackView.view.currentItem; s.supplierPicker.focusSearch()"_s},
+        };
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);
@@ -573,6 +599,8 @@ int main(int argc, char** argv)
             for (const auto& [name, script, then] : saleScenes)
                 play("sales.invoices", invoiceList, QString::fromStdString(name), QString::fromStdString(script),
                     QString::fromStdString(then), 1500);
+            for (const auto& ps : purchaseScenes)
+                play("suppliers.list", walkPartyList, ps[0], ps[1], ps[2], 1500);
         }
     }
     // Scenes of stock control: the entry screens with lines and their dialogs. The first

@@ -210,7 +210,7 @@ Balance NewPurchaseController::figures() const
 {
     // The sale's balance block: what is owed before (due), payable = grand + due,
     // balance = payable − paid.
-    return balance(hasSupplier(), due(), true, paid(), grandTotal(), ExcessMode::None);
+    return NewSaleRules::balance(hasSupplier(), due(), true, paid(), grandTotal(), ExcessMode::None);
 }
 
 QString NewPurchaseController::paymentStatus() const

@@ -1,0 +1,541 @@
+// The new purchase: the purchase cart (adding again keeps the first cost), the body and
+// the readers of its server client, the form's figures as tables (due, payable, balance
+// and the three payment statuses with their 0.005 thresholds, the quick-fill links, the
+// discount and its clamp), and the form against the stand-in over real HTTP and an
+// encrypted database: an answer lost after the server committed, then saved again, is
+// one purchase; a form closed during the call still leaves the cart empty; the due is
+// fetched again after a save; last costs tagged by supplier (a late answer for the
+// previous supplier dropped, a failed fetch not asked again until the supplier
+// changes, a cost set by hand hiding the hint); F9 from every field.
+#include "core/database/db_epoch.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/purchases/data/purchase_online_repository.h"
+#include "features/purchases/providers/new_purchase_controller.h"
+#include "features/purchases/providers/purchase_cart.h"
+
+#include "platform/platform.h"
+#include "support/qml_harness.h"
+
+#include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace new_purchase_test {
+
+Product looseProduct(qint64 id, const QString& name)
+{
+    Product p;
+    p.id = id;
+    p.name = name;
+    return p;
+}
+
+TEST(PurchaseCart, AddingAgainKeepsTheFirstCostAndOrder)
+{
+    resetPurchaseCartForTests();
+    PurchaseCartNotifier& cart = purchaseCartProvider();
+    QSignalSpy changes(&cart, &PurchaseCartNotifier::changed);
+    cart.addProduct(looseProduct(1, u"Rice"_s), 50);
+    cart.addProduct(looseProduct(2, u"Oil"_s), 10);
+    cart.addProduct(looseProduct(1, u"Rice"_s), 99); // again: one more unit at 50
+    ASSERT_EQ(cart.state().items.size(), 2u);
+    EXPECT_EQ(cart.state().items[0], (InvoiceItemData{1, u"Rice"_s, 2, 50, 100, 0}));
+    EXPECT_EQ(cart.state().items[1].productId, 2);
+    EXPECT_EQ(changes.count(), 3);
+
+    cart.updateQuantity(2, 2.5);
+    EXPECT_DOUBLE_EQ(cart.state().items[1].total, 25);
+    cart.updateUnitPrice(2, -5); // refused: no change, no signal
+    EXPECT_EQ(changes.count(), 4);
+    EXPECT_DOUBLE_EQ(cart.state().items[1].unitPrice, 10);
+    cart.setDiscount(200);
+    EXPECT_DOUBLE_EQ(cart.grandTotal(), 100 + 25 - 200) << "the cart does not bound the discount";
+    Customer s;
+    s.id = 7;
+    s.name = u"Meghna"_s;
+    cart.setSupplier(s);
+    EXPECT_EQ(cart.state().items.size(), 2u) << "a supplier keeps the lines";
+    EXPECT_DOUBLE_EQ(cart.discount(), 200);
+    for (double gone : {0.0, -1.0}) {
+        cart.addProduct(looseProduct(3, u"Salt"_s), 5);
+        cart.updateQuantity(3, gone);
+        EXPECT_EQ(cart.state().items.size(), 2u) << gone;
+    }
+    DbEpoch::advance(); // another company's file: its ids mean nothing
+    EXPECT_TRUE(cart.state().items.empty());
+    EXPECT_FALSE(cart.hasSupplier());
+    EXPECT_DOUBLE_EQ(cart.discount(), 0);
+}
+
+TEST(PurchaseClient, TheBodyHoldsOnlyWhatIsSet)
+{
+    PurchaseRequest r;
+    r.purchaseDate = u"2026-03-05"_s;
+    r.discount = 10.005;
+    r.paidAmount = 100;
+    r.items = {PurchaseLineItem{u"p-1"_s, 2.5, 33.333, 0}, PurchaseLineItem{std::nullopt, 1, 5, 0}};
+    const QJsonObject body = PurchaseOnlineRepository::purchaseBody(r);
+    // No supplier server id, no notes, no request id: exactly these members.
+    QStringList keys = body.keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{u"discount"_s, u"items"_s, u"paidAmount"_s, u"paymentMethod"_s, u"purchaseDate"_s}));
+    EXPECT_DOUBLE_EQ(body.value(u"discount"_s).toDouble(), 10.005) << "sent unrounded";
+    const QJsonArray items = body.value(u"items"_s).toArray();
+    EXPECT_EQ(items.at(0).toObject(),
+        (QJsonObject{{u"productId"_s, u"p-1"_s}, {u"quantity"_s, 2.5}, {u"unitCost"_s, 33.333}}));
+    EXPECT_EQ(items.at(1).toObject(), (QJsonObject{{u"quantity"_s, 1}, {u"unitCost"_s, 5}}));
+    r.contactId = u"sup-1"_s;
+    r.notes = u"left at the gate"_s;
+    r.clientRequestId = u"rid-1"_s;
+    r.items[1].vatRate = 5;
+    const QJsonObject full = PurchaseOnlineRepository::purchaseBody(r);
+    EXPECT_EQ(full.value(u"contactId"_s).toString(), u"sup-1"_s);
+    EXPECT_EQ(full.value(u"notes"_s).toString(), u"left at the gate"_s);
+    EXPECT_EQ(full.value(u"clientRequestId"_s).toString(), u"rid-1"_s);
+    EXPECT_DOUBLE_EQ(full.value(u"items"_s).toArray().at(1).toObject().value(u"vatRate"_s).toDouble(), 5);
+}
+
+TEST(PurchaseClient, ReadersTakeTheirEnvelopesAndRefuseWrongKinds)
+{
+    const QJsonObject purchase{{u"id"_s, u"srv-9"_s}, {u"contact"_s, QJsonObject{{u"name"_s, u"Meghna"_s}}},
+        {u"grandTotal"_s, QJsonValue::Null}, {u"totalAmount"_s, 40}, {u"paidAmount"_s, u"12.5"_s},
+        {u"receivedDate"_s, u"2026-03-05T10:00:00"_s}};
+    const PurchaseModel m = PurchaseOnlineRepository::purchaseFrom(purchase);
+    EXPECT_EQ(m.id, u"srv-9"_s);
+    EXPECT_EQ(m.supplierName, u"Meghna"_s);
+    EXPECT_DOUBLE_EQ(m.grandTotal, 40) << "a null grand total falls back on the total amount";
+    EXPECT_DOUBLE_EQ(m.paidAmount, 12.5);
+    ASSERT_TRUE(m.receivedDate.has_value());
+    EXPECT_DOUBLE_EQ(PurchaseOnlineRepository::purchaseFrom(QJsonObject{{u"id"_s, u"x"_s}, {u"grandTotal"_s, u"12.5"_s}}).grandTotal, 12.5);
+    for (const QJsonValue& bad : {QJsonValue(QJsonArray{}), QJsonValue(QJsonObject{{u"id"_s, 9}}),
+             QJsonValue(QJsonObject{{u"id"_s, u"x"_s}, {u"contact"_s, QJsonObject{{u"name"_s, 3}}}})})
+        EXPECT_THROW(PurchaseOnlineRepository::purchaseFrom(bad), JsonFormatError);
+
+    // Last costs: bare or inside one more "data"; missing texts empty; a list is nothing.
+    const QJsonObject entry{{u"unitCost"_s, 95}};
+    for (const QJsonValue& answer : {QJsonValue(QJsonObject{{u"p-1"_s, entry}}),
+             QJsonValue(QJsonObject{{u"data"_s, QJsonObject{{u"p-1"_s, entry}}}})}) {
+        const auto costs = PurchaseOnlineRepository::lastCostsFrom(answer);
+        ASSERT_EQ(costs.size(), 1);
+        EXPECT_EQ(costs.value(u"p-1"_s), (LastCost{95, QString(), QString()}));
+    }
+    EXPECT_TRUE(PurchaseOnlineRepository::lastCostsFrom(QJsonArray{entry}).isEmpty());
+    EXPECT_THROW(PurchaseOnlineRepository::lastCostsFrom(QJsonObject{{u"p-1"_s, 95}}), JsonFormatError);
+    EXPECT_THROW(PurchaseOnlineRepository::lastCostsFrom(QJsonObject{{u"p-1"_s, QJsonObject{{u"date"_s, 3}}}}), JsonFormatError);
+}
+
+class NewPurchaseTest : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        grantOnly({u"purchasing.purchase.create"_s});
+        resetPurchaseCartForTests();
+    }
+    void TearDown() override
+    {
+        resetPurchaseCartForTests();
+        CatalogueTest::TearDown();
+    }
+    Product buyable(const QString& name, double cost, const QString& remoteId = {})
+    {
+        ProductsCompanion r = ProductsCompanion::insert(name);
+        r.costPrice = cost;
+        if (!remoteId.isEmpty())
+            r.remoteId = remoteId;
+        const qint64 id = wait(database->run([r](DbConnection& c) { return c.insert(r); }));
+        return wait(database->selectOne(database->products(), u"WHERE id = ?"_s, {id}));
+    }
+    // A supplier on this device; with a server id it is a server contact too.
+    Customer supplier(const QString& name, const QString& remoteId, double opening)
+    {
+        CustomersCompanion r = CustomersCompanion::insert(name);
+        r.contactType = u"supplier"_s;
+        r.openingBalance = opening;
+        if (!remoteId.isEmpty()) {
+            r.remoteId = remoteId;
+            standIn.seedRecord("/accounting/contacts", remoteId.toStdString(),
+                QJsonObject{{u"name"_s, name}, {u"contactType"_s, u"supplier"_s}, {u"openingBalance"_s, opening}});
+        }
+        const qint64 id = wait(database->run([r](DbConnection& c) { return c.insert(r); }));
+        return wait(database->selectOne(database->customers(), u"WHERE id = ?"_s, {id}));
+    }
+    void lastCost(const std::string& id, const QString& contactId, const QString& productId, double cost)
+    {
+        standIn.seedRecord("/purchasing/last-costs", id,
+            QJsonObject{{u"contactId"_s, contactId}, {u"productId"_s, productId}, {u"unitCost"_s, cost},
+                {u"date"_s, u"2026-02-01"_s}, {u"grnNo"_s, u"GRN-1"_s}});
+    }
+    std::unique_ptr<NewPurchaseController> form()
+    {
+        auto f = std::make_unique<NewPurchaseController>();
+        EXPECT_TRUE(spinUntil([&] { return f->productMatches()->rowCount() > 0; }));
+        return f;
+    }
+    std::vector<QJsonObject> purchaseBodies()
+    {
+        std::vector<QJsonObject> out;
+        for (const auto& r : server.requestsTo("POST", "/api/purchasing/purchases"))
+            out.push_back(r.json().object());
+        return out;
+    }
+    int lastCostRequests() { return server.count("GET", "/api/purchasing/purchases/last-cost"); }
+    size_t purchasesOnServer()
+    {
+        size_t n = 0;
+        for (const auto& r : standIn.records("/accounting/invoices"))
+            n += r.body.value(u"invoiceType"_s) == u"purchase"_s;
+        return n;
+    }
+};
+
+// The figures as the form shows them, for a supplier without server id (its opening
+// balance is the due) and one line of 1,000 or 200.
+TEST_F(NewPurchaseTest, DuePayableBalanceAndTheLinksFollowTheirThresholds)
+{
+    const Product big = buyable(u"Big"_s, 1000);
+    const Product small = buyable(u"Small"_s, 200);
+    struct Case {
+        double due;
+        const Product* line;
+        const char* paid;
+        bool dueBox;
+        double payable;
+        bool billOnlyLinks;
+        const char* status;
+        double balance;
+    };
+    const Case cases[] = {
+        {500, &big, "0", true, 1500, true, "outstanding", 1500},
+        {-300, &small, "0", true, -100, false, "advance", -100},
+        {0.004, &big, "0", false, 1000.004, true, "outstanding", 1000.004},
+        {-0.004, &big, "1000", false, 999.996, false, "paid", -0.004},
+        {0, &big, "999.996", false, 1000, false, "paid", 0.004},
+        {0, &big, "999.994", false, 1000, false, "outstanding", 0.006},
+        {0, &big, "not a number", false, 1000, false, "outstanding", 1000},
+    };
+    auto f = form();
+    int n = 0;
+    for (const Case& c : cases) {
+        purchaseCartProvider().clearCart();
+        purchaseCartProvider().setSupplier(supplier(u"S%1"_s.arg(++n), QString(), c.due));
+        purchaseCartProvider().addProduct(*c.line, c.line->costPrice);
+        f->setPaidText(QString::fromLatin1(c.paid));
+        EXPECT_DOUBLE_EQ(f->due(), c.due) << n;
+        EXPECT_EQ(f->showDueBox(), c.dueBox) << n;
+        EXPECT_NEAR(f->payable(), c.payable, 1e-9) << n;
+        EXPECT_EQ(f->offerBillOnly(), c.billOnlyLinks) << n;
+        EXPECT_EQ(f->paymentStatus(), QString::fromLatin1(c.status)) << n;
+        EXPECT_NEAR(f->balance(), c.balance, 1e-9) << n;
+    }
+    // The links: "auto.bill_only" the grand total, "auto.full" the payable, and
+    // "auto.full_amount" (no due) the grand total, each with 2 decimals.
+    purchaseCartProvider().clearCart();
+    purchaseCartProvider().setSupplier(supplier(u"Owed"_s, QString(), 500));
+    purchaseCartProvider().addProduct(big, 1000);
+    f->billOnly();
+    EXPECT_EQ(f->paidText(), u"1000.00"_s);
+    f->full();
+    EXPECT_EQ(f->paidText(), u"1500.00"_s);
+    EXPECT_EQ(f->paymentStatus(), u"paid"_s);
+    purchaseCartProvider().setSupplier(supplier(u"Credit"_s, QString(), -300));
+    f->full();
+    EXPECT_EQ(f->paidText(), u"1000.00"_s);
+}
+
+TEST_F(NewPurchaseTest, TheDiscountIsReadAsAmountOrPercentAndClamped)
+{
+    const Product p = buyable(u"Drum"_s, 2000);
+    auto f = form();
+    purchaseCartProvider().addProduct(p, 2000);
+    struct Case {
+        const char* kind;
+        const char* text;
+        double stored;
+    };
+    const Case cases[] = {{"percent", "10", 200}, {"amount", "10", 10}, {"amount", "5000", 2000}, {"amount", "-5", 0},
+        {"percent", "150", 2000}, {"amount", "abc", 0}};
+    for (const Case& c : cases) {
+        f->setDiscountType(QString::fromLatin1(c.kind));
+        f->setDiscountText(QString::fromLatin1(c.text));
+        EXPECT_DOUBLE_EQ(purchaseCartProvider().discount(), c.stored) << c.kind << " " << c.text;
+    }
+    // A percentage becomes an amount once: a later line leaves it as it was.
+    f->setDiscountType(u"percent"_s);
+    f->setDiscountText(u"10"_s);
+    purchaseCartProvider().addProduct(buyable(u"Lid"_s, 1000), 1000);
+    EXPECT_DOUBLE_EQ(purchaseCartProvider().discount(), 200);
+}
+
+TEST_F(NewPurchaseTest, TheBodyIsSentMemberByMemberAndWithoutSupplierNothingGoes)
+{
+    const Product known = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    const Product local = buyable(u"Loose tea"_s, 12.5);
+    auto f = form();
+    QSignalSpy notices(f.get(), &FormController::notice);
+    purchaseCartProvider().addProduct(known, 50);
+    wait(f->submit());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s) << "no supplier: nothing sent";
+    EXPECT_EQ(server.count("POST", "/api/purchasing/purchases"), 0);
+
+    purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, QString(), 0)); // no server id yet
+    purchaseCartProvider().addProduct(local, 12.5);
+    purchaseCartProvider().updateQuantity(known.id, 2.5);
+    f->setPaidText(u"abc"_s);
+    wait(f->submit());
+    const auto bodies = purchaseBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    const QJsonObject b = bodies[0];
+    QStringList keys = b.keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{u"clientRequestId"_s, u"discount"_s, u"items"_s, u"paidAmount"_s, u"paymentMethod"_s,
+                        u"purchaseDate"_s}));
+    EXPECT_EQ(b.value(u"purchaseDate"_s).toString(), Platform::clock().now().date().toString(u"yyyy-MM-dd"_s));
+    EXPECT_DOUBLE_EQ(b.value(u"paidAmount"_s).toDouble(), 0) << "unreadable paid text goes as 0";
+    EXPECT_EQ(b.value(u"paymentMethod"_s).toString(), u"cash"_s);
+    const QJsonArray items = b.value(u"items"_s).toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0).toObject(),
+        (QJsonObject{{u"productId"_s, u"p-rice"_s}, {u"quantity"_s, 2.5}, {u"unitCost"_s, 50}}));
+    EXPECT_EQ(items.at(1).toObject(), (QJsonObject{{u"quantity"_s, 1}, {u"unitCost"_s, 12.5}}));
+    EXPECT_EQ(purchaseCartProvider().itemCount(), 0);
+    EXPECT_EQ(purchasesOnServer(), 1u);
+}
+
+TEST_F(NewPurchaseTest, ALostAnswerSavedAgainIsOnePurchase)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, u"sup-m"_s, 0));
+    auto f = form();
+    purchaseCartProvider().addProduct(rice, 50);
+    f->setNotes(u"  by van  "_s);
+    standIn.inject({"POST", "/purchasing/purchases", 0, {}, 0, true, 1});
+    QSignalSpy saved(f.get(), &FormController::saved);
+    wait(f->submit());
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(purchaseCartProvider().itemCount(), 1) << "a failure keeps the cart for another try";
+    EXPECT_FALSE(f->saving());
+    wait(f->submit());
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(purchaseCartProvider().itemCount(), 0);
+    const auto bodies = purchaseBodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_FALSE(bodies[0].value(u"clientRequestId"_s).toString().isEmpty());
+    EXPECT_EQ(bodies[0].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
+    EXPECT_EQ(bodies[0].value(u"contactId"_s).toString(), u"sup-m"_s);
+    EXPECT_EQ(bodies[0].value(u"notes"_s).toString(), u"by van"_s);
+    EXPECT_EQ(purchasesOnServer(), 1u);
+    EXPECT_TRUE(purchaseCartProvider().pendingRequestId().isEmpty()) << "the next purchase gets a new id";
+}
+
+TEST_F(NewPurchaseTest, ClosingTheFormDuringTheSaveStillEmptiesTheCart)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, u"sup-m"_s, 0));
+    auto f = form();
+    purchaseCartProvider().addProduct(rice, 50);
+    standIn.inject({"POST", "/purchasing/purchases", 0, {}, 300, false, 1});
+    f->submit();
+    purchaseCartProvider().addProduct(rice, 50); // the cart takes no change while it is sent
+    EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(0).quantity, 1);
+    f.reset(); // the screen closes while the request runs
+    EXPECT_TRUE(spinUntil([] { return purchaseCartProvider().itemCount() == 0; }));
+    EXPECT_FALSE(purchaseCartProvider().hasSupplier());
+    EXPECT_EQ(purchasesOnServer(), 1u);
+}
+
+TEST_F(NewPurchaseTest, TheDueIsTheServersAndIsFetchedAgainAfterASave)
+{
+    const Product rice = buyable(u"Rice"_s, 500, u"p-rice"_s);
+    const Customer meghna = supplier(u"Meghna"_s, u"sup-m"_s, 100);
+    purchaseCartProvider().setSupplier(meghna);
+    auto f = form();
+    EXPECT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/contacts/sup-m/summary") == 1; }));
+    EXPECT_DOUBLE_EQ(f->due(), 100);
+    purchaseCartProvider().addProduct(rice, 500);
+    wait(f->submit()); // nothing paid: 500 more owed
+    purchaseCartProvider().setSupplier(meghna);
+    EXPECT_TRUE(spinUntil([&] { return f->due() == 600; }));
+    auto second = form(); // a form opened afterwards reads it afresh
+    EXPECT_TRUE(spinUntil([&] { return second->due() == 600; }));
+    EXPECT_GE(server.count("GET", "/api/accounting/contacts/sup-m/summary"), 3);
+}
+
+TEST_F(NewPurchaseTest, LastCostsBelongToTheSupplierTheyWereAskedFor)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    const Product oil = buyable(u"Oil"_s, 180, u"p-oil"_s);
+    const Product loose = buyable(u"Loose"_s, 5);
+    const Customer a = supplier(u"A"_s, u"sup-a"_s, 0);
+    const Customer b = supplier(u"B"_s, u"sup-b"_s, 0);
+    lastCost("lc-1", u"sup-a"_s, u"p-rice"_s, 47);
+    lastCost("lc-2", u"sup-b"_s, u"p-rice"_s, 52);
+    auto f = form();
+    // No supplier, or a product without server id: nothing to ask.
+    purchaseCartProvider().addProduct(loose, 5);
+    purchaseCartProvider().setSupplier(a);
+    spinFor(100);
+    EXPECT_EQ(lastCostRequests(), 0);
+
+    // A's answer comes late, after B has been chosen: it is dropped.
+    standIn.inject({"GET", "/purchasing/purchases/last-cost", 0, {}, 400, false, 1});
+    purchaseCartProvider().addProduct(rice, 50);
+    f->pickProduct(-1); // no such row: nothing
+    f->productMatches()->setQuery(u"Rice"_s);
+    f->pickProduct(0); // the search's pick asks for its product
+    EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(1).quantity, 2) << "picked again: one more unit";
+    EXPECT_TRUE(spinUntil([&] { return lastCostRequests() == 1; }));
+    purchaseCartProvider().setSupplier(b);
+    EXPECT_TRUE(spinUntil([&] { return !f->lastCostFor(rice.id).isEmpty(); }));
+    EXPECT_DOUBLE_EQ(f->lastCostFor(rice.id).value(u"unitCost"_s).toDouble(), 52);
+    spinFor(600);
+    EXPECT_DOUBLE_EQ(f->lastCostFor(rice.id).value(u"unitCost"_s).toDouble(), 52) << "A's late answer was dropped";
+
+    // Loaded already: picking the product again asks nothing; choosing B again neither.
+    const int before = lastCostRequests();
+    f->productMatches()->setQuery(u"Rice"_s);
+    f->pickProduct(0);
+    purchaseCartProvider().setSupplier(b);
+    spinFor(100);
+    EXPECT_EQ(lastCostRequests(), before);
+
+    // A failed fetch is not repeated until the supplier changes.
+    standIn.inject({"GET", "/purchasing/purchases/last-cost", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1});
+    purchaseCartProvider().addProduct(oil, 180);
+    f->productMatches()->setQuery(u"Oil"_s);
+    f->pickProduct(0);
+    EXPECT_TRUE(spinUntil([&] { return lastCostRequests() == before + 1; }));
+    f->productMatches()->setQuery(u"Oil"_s);
+    f->pickProduct(0);
+    spinFor(150);
+    EXPECT_EQ(lastCostRequests(), before + 1);
+    EXPECT_TRUE(f->lastCostFor(oil.id).isEmpty());
+    purchaseCartProvider().setSupplier(a);
+    EXPECT_TRUE(spinUntil([&] { return lastCostRequests() == before + 2; }));
+    EXPECT_TRUE(spinUntil([&] { return f->lastCostFor(rice.id).value(u"unitCost"_s).toDouble() == 47; }));
+}
+
+TEST_F(NewPurchaseTest, ACostSetByHandHidesTheLastCost)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    const Product oil = buyable(u"Oil"_s, 180, u"p-oil"_s);
+    lastCost("lc-1", u"sup-a"_s, u"p-rice"_s, 47);
+    lastCost("lc-2", u"sup-a"_s, u"p-oil"_s, 175);
+    purchaseCartProvider().addProduct(rice, 50);
+    purchaseCartProvider().addProduct(oil, 180);
+    purchaseCartProvider().setSupplier(supplier(u"A"_s, u"sup-a"_s, 0));
+    auto f = form();
+    ASSERT_TRUE(spinUntil([&] { return !f->lastCostFor(rice.id).isEmpty() && !f->lastCostFor(oil.id).isEmpty(); }));
+    EXPECT_EQ(lastCostRequests(), 1) << "the lines' costs in one request";
+
+    // Focus in and out of the cost commits it unchanged: set by hand all the same.
+    LineRowController* riceRow = f->lines()->rowFor(rice.id);
+    ASSERT_NE(riceRow, nullptr);
+    riceRow->setPriceFocused(true);
+    riceRow->setPriceFocused(false);
+    EXPECT_TRUE(f->lastCostFor(rice.id).isEmpty());
+    EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(0).unitPrice, 50);
+
+    // Taking the hint puts the cost in the field with 2 decimals and the hint goes.
+    f->useLastCost(oil.id);
+    EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(1).unitPrice, 175);
+    EXPECT_EQ(f->lines()->rowFor(oil.id)->priceText(), u"175.00"_s);
+    EXPECT_TRUE(f->lastCostFor(oil.id).isEmpty());
+    // Another supplier does not bring the hints back for lines set by hand.
+    lastCost("lc-3", u"sup-b"_s, u"p-rice"_s, 44);
+    purchaseCartProvider().setSupplier(supplier(u"B"_s, u"sup-b"_s, 0));
+    EXPECT_TRUE(spinUntil([&] { return lastCostRequests() == 2; }));
+    spinFor(100);
+    EXPECT_TRUE(f->lastCostFor(rice.id).isEmpty());
+}
+
+TEST_F(NewPurchaseTest, ARowKeepsItsLineWhileZeroIsTypedAndAnExactCodeWins)
+{
+    Product rice = buyable(u"Rice 5 kg"_s, 50, u"p-rice"_s);
+    ProductsCompanion coded = ProductsCompanion::insert(u"Code 12 soap"_s);
+    coded.barcode = u"12"_s;
+    const qint64 soap = wait(database->run([coded](DbConnection& c) { return c.insert(coded); }));
+    buyable(u"Pack of 12"_s, 3);
+    auto f = form();
+    purchaseCartProvider().addProduct(rice, 50);
+    LineRowController* row = f->lines()->rowFor(rice.id);
+    ASSERT_NE(row, nullptr);
+    row->setQuantityFocused(true);
+    row->editQuantity(u"0"_s); // on the way to "0.5"
+    EXPECT_EQ(purchaseCartProvider().itemCount(), 1);
+    row->editQuantity(u"0.5"_s);
+    EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(0).quantity, 0.5);
+    row->editQuantity(u"0"_s);
+    row->setQuantityFocused(false); // committed: the line goes
+    EXPECT_EQ(purchaseCartProvider().itemCount(), 0);
+
+    f->productMatches()->setQuery(u"12"_s);
+    ASSERT_GE(f->productMatches()->exactIndex(), 0);
+    EXPECT_EQ(f->productMatches()->productAt(f->productMatches()->exactIndex())->id, soap);
+}
+
+// The form as the clerk uses it: F9 from any field lands in the product search, and a
+// cost typed and left by F9 is the cost the purchase carries.
+TEST_F(NewPurchaseTest, F9FromEveryFieldGoesToTheSearchAndCommitsTheCost)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    purchaseCartProvider().addProduct(rice, 50);
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    QmlLoad load = loadQml(*engine, moduleQmlFile(u"CreatePurchaseScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+    QCoreApplication::processEvents();
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> find = [&](QQuickItem* at, const QString& name) -> QQuickItem* {
+        if (at->objectName() == name)
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* hit = find(child, name))
+                return hit;
+        return nullptr;
+    };
+    const auto item = [&](const char* name) { return find(page, QString::fromLatin1(name)); };
+    QQuickItem* search = item("productSearch");
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return item("priceField") != nullptr; }));
+    const auto inSearch = [&] {
+        for (QQuickItem* i = window->activeFocusItem(); i; i = i->parentItem())
+            if (i == search)
+                return true;
+        return false;
+    };
+    for (const char* name : {"paidField", "discountField", "notesField", "qtyField", "priceField", "supplierSearch"}) {
+        QQuickItem* field = item(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->forceActiveFocus();
+        ASSERT_FALSE(inSearch()) << name;
+        QTest::keyClick(window.get(), Qt::Key_F9);
+        EXPECT_TRUE(inSearch()) << name;
+    }
+    QQuickItem* price = item("priceField");
+    price->forceActiveFocus();
+    price->setProperty("text", u"48.5"_s);
+    QMetaObject::invokeMethod(price, "textEdited");
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    ASSERT_EQ(purchaseCartProvider().itemCount(), 1);
+    EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(0).unitPrice, 48.5);
+    // Enter on the empty search adds nothing.
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(0).quantity, 1);
+}
+
+} // namespace new_purchase_test
+} // namespace brovan::test
