@@ -126,13 +126,17 @@ FocusScope {
         }
         contentItem: Column {
             spacing: 0
+            // A Loader keeps the size of an item it has unloaded: hidden while inactive, so
+            // the empty line shown while the list was loading leaves no gap above the matches.
             Loader {
                 width: parent.width
+                visible: active
                 active: root.header !== null
                 sourceComponent: root.header
             }
             Loader {
                 width: parent.width
+                visible: active
                 active: (!root.model || root.model.count === 0) && root.emptyDelegate !== null
                 sourceComponent: root.emptyDelegate
             }
