@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QQuickItem>
 
 namespace brovan {
 
@@ -73,13 +74,31 @@ void KeyRegistration::setKeys(const QVariantList& keys)
     emit keysChanged();
 }
 
+bool KeyRegistration::onTop() const
+{
+    // A registration declared inside a page has an item of that page as its parent.
+    QQuickItem* item = nullptr;
+    for (QObject* o = parent(); o && !item; o = o->parent())
+        item = qobject_cast<QQuickItem*>(o);
+    if (!item)
+        return true;
+    if (!item->isVisible() || !item->window())
+        return false;
+    // A StackView keeps the pages under its top one as its children (hidden once a push
+    // has settled, still visible while it runs): the branch must be its current item.
+    for (QQuickItem *child = item, *up = item->parentItem(); up; child = up, up = up->parentItem())
+        if (up->inherits("QQuickStackView") && up->property("currentItem").value<QQuickItem*>() != child)
+            return false;
+    return true;
+}
+
 void KeyRegistration::setEnabled(bool on)
 {
     if (on == enabled())
         return;
     if (on) {
         m_token = KeyRegistry::instance().registerHandler([this](int key, Qt::KeyboardModifiers mods, bool) {
-            if (significantModifiers(mods) != Qt::NoModifier)
+            if (significantModifiers(mods) != Qt::NoModifier || !onTop())
                 return false;
             for (const QVariant& k : m_keys)
                 if (k.toInt() == key) {

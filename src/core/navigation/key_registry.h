@@ -45,7 +45,10 @@ private:
 };
 
 // A form's registration, for the views: while `enabled` and alive, a press of one of
-// `keys` (with no modifier) is taken and reported by `activated`.
+// `keys` (with no modifier) is taken and reported by `activated` — but only while the
+// registration's page is the one the user sees: the nearest item among its parents is
+// visible in a window and, in every StackView above it, on the current page. A page
+// pushed over the form (or a hidden tab) leaves the key to whoever is on top.
 class KeyRegistration : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -59,6 +62,8 @@ public:
     void setKeys(const QVariantList& keys);
     bool enabled() const { return m_token != 0; }
     void setEnabled(bool on);
+    // Whether the page is the visible top page now (true outside any view).
+    bool onTop() const;
 
 signals:
     void keysChanged();

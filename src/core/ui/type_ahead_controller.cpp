@@ -28,11 +28,13 @@ void TypeAheadController::setText(const QString& text)
         m_text = text;
         emit textChanged();
     }
+    m_moved = false;
     setHighlight(0);
 }
 
 void TypeAheadController::resetHighlight()
 {
+    m_moved = false;
     setHighlight(0);
 }
 
@@ -50,17 +52,16 @@ bool TypeAheadController::handleKey(int key, int modifiers, bool autoRepeat)
     const int last = std::max(m_count - 1, 0);
     switch (key) {
     case Qt::Key_Down:
-        if (!autoRepeat)
-            setHighlight(std::clamp(m_highlight + 1, 0, last));
-        return true;
     case Qt::Key_Up:
-        if (!autoRepeat)
-            setHighlight(std::clamp(m_highlight - 1, 0, last));
+        if (!autoRepeat && m_count > 0) {
+            m_moved = true;
+            setHighlight(std::clamp(m_highlight + (key == Qt::Key_Down ? 1 : -1), 0, last));
+        }
         return true;
     case Qt::Key_Return:
         if (autoRepeat || m_text.trimmed().isEmpty())
             return true;
-        if (m_exact >= 0 && m_exact < m_count)
+        if (!m_moved && m_exact >= 0 && m_exact < m_count)
             emit chosen(m_exact);
         else if (m_count > 0)
             emit chosen(std::clamp(m_highlight, 0, last));

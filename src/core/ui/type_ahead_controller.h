@@ -11,7 +11,9 @@ namespace brovan {
 // owner tells it how many matches the list shows (`count`), which row an exact code
 // names (`exactIndex`, -1 for none) and the field's text; it reports `chosen(index)`
 // and `escaped()`. Enter on a blank query does nothing, so a stray Enter never adds
-// the first row; an exact code wins over the highlight, as at the counter.
+// the first row. An exact code wins over the first row, as at the counter (a scanner
+// types the code and Enter); once the arrows have moved the highlight, Enter takes
+// the row the user moved to, until the text changes.
 class TypeAheadController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -49,6 +51,7 @@ private:
     int m_count = 0;
     int m_highlight = 0;
     int m_exact = -1;
+    bool m_moved = false; // the arrows moved the highlight since the text last changed
     QString m_text;
 };
 

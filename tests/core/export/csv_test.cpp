@@ -1,6 +1,7 @@
 #include "core/export/csv.h"
 #include "core/export/list_csv.h"
 #include "core/l10n/localization.h"
+#include "support/office_csv.h"
 #include "support/test_platform.h"
 
 #include <QDir>
@@ -96,7 +97,7 @@ TEST(ListCsvExports, PartiesAndInvoicesRows)
 // guarded phone number as text.
 TEST(CsvSpreadsheet, LibreOfficeRoundTripKeepsBengaliText)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    const QString soffice = test::officeProgram();
     if (soffice.isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     QTemporaryDir dir;
@@ -106,23 +107,9 @@ TEST(CsvSpreadsheet, LibreOfficeRoundTripKeepsBengaliText)
     f.write(CsvBuilder::encode({u"নাম"_s, u"ফোন"_s, u"বাকি"_s},
         {{u"রহিম স্টোর"_s, u"+8801711000000"_s, 1234.5}, {u"=HYPERLINK(\"x\")"_s, u"a, \"b\""_s, -12.5}}));
     f.close();
-    auto run = [&](const QStringList& args) {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.remove(u"QT_QPA_PLATFORM"_s); // the office suite draws with its own headless backend
-        env.insert(u"SAL_USE_VCLPLUGIN"_s, u"svp"_s);
-        p.setProcessEnvironment(env);
-        p.start(soffice, QStringList{u"-env:UserInstallation="_s + QUrl::fromLocalFile(dir.filePath(u"profile"_s)).toString(QUrl::FullyEncoded), u"--headless"_s} + args);
-        return p.waitForFinished(240000) && p.exitCode() == 0;
-    };
-    ASSERT_TRUE(run({u"--infilter=CSV:44,34,76,1"_s, u"--convert-to"_s, u"xlsx"_s, u"--outdir"_s, dir.filePath(u"x"_s), csvPath}));
-    const QString xlsx = dir.filePath(u"x/parties.xlsx"_s);
-    ASSERT_TRUE(QFile::exists(xlsx));
-    ASSERT_TRUE(run({u"--convert-to"_s, u"csv:Text - txt - csv (StarCalc):44,34,76,1"_s, u"--outdir"_s, dir.filePath(u"back"_s), xlsx}));
-    QFile back(dir.filePath(u"back/parties.csv"_s));
-    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(back.readAll());
+    const std::optional<QString> back = test::officeCsvRoundTrip(soffice, csvPath);
+    ASSERT_TRUE(back.has_value());
+    const QString text = *back;
     // The office suite quotes every text cell on the way back; numbers stay bare.
     EXPECT_TRUE(text.contains(u"\"নাম\",\"ফোন\",\"বাকি\""_s)) << qPrintable(text);
     EXPECT_TRUE(text.contains(u"\"রহিম স্টোর\",\"'+8801711000000\",1234.5"_s)) << qPrintable(text);

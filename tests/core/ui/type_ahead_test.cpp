@@ -1,10 +1,12 @@
 // The key table of the type-ahead picker, and the window-wide key registry: arrows
-// clamp, Enter on a blank query does nothing, an exact code wins over the highlight,
-// a text change puts the highlight back on the first row; the newest registration is
-// asked first and an unregistered handler never again.
+// clamp, Enter on a blank query does nothing, an exact code wins until the arrows
+// moved the highlight, a text change puts the highlight back on the first row; the
+// newest registration is asked first and an unregistered handler never again.
 #include "core/navigation/key_registry.h"
 #include "core/ui/type_ahead_controller.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -47,18 +49,50 @@ TEST(TypeAhead, EnterTakesTheHighlightOrTheExactCodeAndNothingOnABlankQuery)
     EXPECT_EQ(chosen.count(), 0); // a stray Enter adds nothing
     k.setText(u"89001"_s);
     k.setCount(3);
-    k.handleKey(Qt::Key_Down);
-    k.setExactIndex(0);
+    k.setExactIndex(2);
     k.handleKey(Qt::Key_Return);
     ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen.at(0).at(0).toInt(), 0); // the code's own product, not the highlight
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 2); // a scanned code: its own product, not the first row
     k.setExactIndex(-1);
+    k.handleKey(Qt::Key_Down);
     k.handleKey(Qt::Key_Down);
     k.handleKey(Qt::Key_Return);
     EXPECT_EQ(chosen.at(1).at(0).toInt(), 2); // the highlight, moved twice
     k.setCount(0);
     EXPECT_TRUE(k.handleKey(Qt::Key_Return)); // nothing matches: consumed, nothing chosen
     EXPECT_EQ(chosen.count(), 2);
+}
+
+// Once the user has moved the highlight, Enter takes the row the user moved to, even
+// when the text is also some row's exact code; a new text gives the code back its say.
+TEST(TypeAhead, AMovedHighlightWinsOverTheExactCodeUntilTheTextChanges)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> arrows;
+        bool retype;
+        int expected;
+    };
+    const std::vector<Case> cases{
+        {"no arrows: the code", {}, false, 2},
+        {"down once: the highlight", {Qt::Key_Down}, false, 1},
+        {"down and back up: the highlight, even on the first row", {Qt::Key_Down, Qt::Key_Up}, false, 0},
+        {"moved, then the text changed: the code again", {Qt::Key_Down}, true, 2},
+    };
+    for (const Case& c : cases) {
+        TypeAheadController k;
+        QSignalSpy chosen(&k, &TypeAheadController::chosen);
+        k.setText(u"8900"_s);
+        k.setCount(3);
+        k.setExactIndex(2);
+        for (int key : c.arrows)
+            k.handleKey(key);
+        if (c.retype)
+            k.setText(u"89001"_s);
+        k.handleKey(Qt::Key_Return);
+        ASSERT_EQ(chosen.count(), 1) << c.name;
+        EXPECT_EQ(chosen.at(0).at(0).toInt(), c.expected) << c.name;
+    }
 }
 
 TEST(TypeAhead, EscapeClears)
@@ -104,6 +138,31 @@ TEST(KeyRegistry, NewestRegistrationFirstInstalledOnce)
     EXPECT_EQ(activated.count(), 1);
     form.setEnabled(false);
     EXPECT_FALSE(r.dispatch(Qt::Key_F9, Qt::NoModifier, false));
+}
+
+// A registration serves its page only while the user sees that page: in a shown window
+// and visible (a hidden tab or a page under another one declines, and the key goes on).
+TEST(KeyRegistry, ARegistrationOfAPageNotShownDeclines)
+{
+    KeyRegistry& r = KeyRegistry::instance();
+    QQuickWindow window;
+    QQuickItem page;
+    auto* form = new KeyRegistration(&page);
+    QSignalSpy activated(form, &KeyRegistration::activated);
+    form->setKeys({int(Qt::Key_F9)});
+    EXPECT_FALSE(form->onTop()); // in no window yet
+    EXPECT_FALSE(r.dispatch(Qt::Key_F9, Qt::NoModifier, false));
+    page.setParentItem(window.contentItem());
+    EXPECT_TRUE(form->onTop());
+    EXPECT_TRUE(r.dispatch(Qt::Key_F9, Qt::NoModifier, false));
+    page.setVisible(false);
+    EXPECT_FALSE(r.dispatch(Qt::Key_F9, Qt::NoModifier, false));
+    page.setVisible(true);
+    window.contentItem()->setVisible(false); // hidden with what holds it
+    EXPECT_FALSE(r.dispatch(Qt::Key_F9, Qt::NoModifier, false));
+    EXPECT_EQ(activated.count(), 1);
+    page.setParentItem(nullptr);
+    delete form;
 }
 
 } // namespace type_ahead_test

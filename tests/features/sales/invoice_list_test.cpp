@@ -1,13 +1,20 @@
 // The invoice list: its filters, sort directions and base-currency sums over rows in
 // memory, the status labels and tones, the menu each invoice offers; and the delete of
 // an invoice with two server payments against the stand-in (void, void, confirm,
-// server delete, local delete putting the stock back).
+// server delete, local delete putting the stock back), the void by payment id, and the
+// list's CSV through a spreadsheet program.
 #include "features/inventory/catalogue_test_env.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/invoice_list_controller.h"
 #include "features/sales/providers/invoice_providers.h"
 
+#include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
+#include "support/office_csv.h"
+
 #include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -175,10 +182,10 @@ TEST_F(InvoiceDeleteTest, TwoPaymentsVoidedThenTheInvoiceDeletedHereAndThere)
     ASSERT_TRUE(spinUntil([&] { return flow->stage() != u"checking"_s; }));
     EXPECT_EQ(flow->stage(), u"payments"_s);
     EXPECT_EQ(flow->payments().size(), 2);
-    wait(flow->voidPaymentAsync(0));
+    wait(flow->voidPaymentAsync(u"pay-a"_s));
     EXPECT_EQ(flow->stage(), u"payments"_s); // one left: the dialog stays
     EXPECT_EQ(flow->payments().size(), 1);
-    wait(flow->voidPaymentAsync(0));
+    wait(flow->voidPaymentAsync(u"pay-b"_s));
     EXPECT_EQ(flow->stage(), u"confirm"_s); // none left: on to the confirmation
     wait(flow->confirmAsync(true));
     EXPECT_EQ(flow->stage(), u"finished"_s);
@@ -199,13 +206,104 @@ TEST_F(InvoiceDeleteTest, AVoidThatWorkedIsNotReportedAsFailedWhenTheListCannotB
     wait(flow.start());
     ASSERT_EQ(flow.stage(), u"payments"_s);
     standIn.inject({"GET", "/accounting/invoices/inv-6/payments", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1});
-    wait(flow.voidPaymentAsync(0));
+    wait(flow.voidPaymentAsync(u"pay-c"_s));
     EXPECT_TRUE(flow.refreshFailed());
     ASSERT_EQ(notices.count(), 1);
     EXPECT_NE(notices.at(0).at(1).toString(), u"error"_s);
     EXPECT_EQ(standIn.record("pay-c")->body.value(u"status"_s).toString(), u"voided"_s);
     wait(flow.refreshPaymentsAsync());
     EXPECT_EQ(flow.stage(), u"confirm"_s);
+}
+
+// The void's dialog names a payment; when the list is read again while it is open (a
+// payment voided elsewhere went), the void still reaches that payment and no other,
+// and a payment no longer listed sends nothing.
+TEST_F(InvoiceDeleteTest, AVoidGoesToThePaymentItsDialogNamed)
+{
+    grantOnly({u"accounting.invoice.delete"_s});
+    const qint64 local = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(std::nullopt, {}, 30, 30, 30));
+    exec(u"UPDATE invoices SET remote_id = 'inv-7' WHERE id = ?"_s, {local});
+    standIn.seedRecord("/accounting/invoices", "inv-7", QJsonObject{{u"invoiceNumber"_s, u"INV-7"_s}});
+    for (const char* id : {"pay-x", "pay-y", "pay-z"})
+        standIn.seedRecord("/accounting/payments", id, QJsonObject{{u"invoiceId"_s, u"inv-7"_s}, {u"amount"_s, 10}});
+    InvoiceDeleteFlow flow(local, u"inv-7"_s, u"INV-7"_s, nullptr);
+    wait(flow.start());
+    ASSERT_EQ(flow.payments().size(), 3);
+    const QString named = flow.payments().at(2).toMap().value(u"id"_s).toString(); // the dialog's payment, third row
+    const QString first = flow.payments().at(0).toMap().value(u"id"_s).toString();
+    // Another device voids the first payment; the list is read again meanwhile.
+    wait(InvoiceOnlineRepository(ApiClient::instance()).voidPayment(first));
+    wait(flow.refreshPaymentsAsync());
+    ASSERT_EQ(flow.payments().size(), 2);
+    wait(flow.voidPaymentAsync(named));
+    EXPECT_EQ(standIn.record(named.toStdString())->body.value(u"status"_s).toString(), u"voided"_s);
+    int live = 0;
+    for (const char* id : {"pay-x", "pay-y", "pay-z"})
+        live += standIn.record(id)->body.value(u"status"_s).toString() != u"voided"_s ? 1 : 0;
+    EXPECT_EQ(live, 1); // the one in between is untouched
+    const int voids = int(server.requestsTo("POST", "/api/accounting/payments/" + first.toStdString() + "/void").size());
+    wait(flow.voidPaymentAsync(first)); // no longer listed
+    EXPECT_EQ(int(server.requestsTo("POST", "/api/accounting/payments/" + first.toStdString() + "/void").size()), voids);
+}
+
+class InvoiceExportTest : public InvoiceDeleteTest {
+protected:
+    void SetUp() override
+    {
+        InvoiceDeleteTest::SetUp();
+        was = Localization::instance().language();
+        Localization::instance().setLanguage(u"bn"_s);
+        SnackBus::resetForTests();
+        SnackBus::instance().attach(); // as the screen's own snack bar does
+        const qint64 rahim = exec(u"INSERT INTO customers (name, phone, contact_type) VALUES ('রহিম স্টোর', '01711000000', 'customer')"_s);
+        wait(InvoiceProviders::invoiceServiceProvider().createInvoice(rahim, {}, 250, 100, 250));
+        wait(InvoiceProviders::invoiceServiceProvider().createInvoice(std::nullopt, {}, 80, 80, 80));
+    }
+    void TearDown() override
+    {
+        SnackBus::resetForTests();
+        Localization::instance().setLanguage(was);
+        InvoiceDeleteTest::TearDown();
+    }
+    QString was;
+};
+
+// The list's own CSV, opened by a spreadsheet program and saved again, keeps its
+// Bengali heads, names and the walk-in label.
+TEST_F(InvoiceExportTest, TheListsCsvKeepsItsBengaliTextThroughLibreOffice)
+{
+    InvoiceListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.model()->rowCount() == 2; }));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"invoices.csv"_s);
+    platform->dialogs->answers.append(target);
+    wait(list.exportCsvAsync());
+    EXPECT_FALSE(list.exporting());
+    ASSERT_TRUE(QFile::exists(target)) << qPrintable(SnackBus::instance().lastText());
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"success"_s);
+    const QString soffice = officeProgram();
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed (scripts/bootstrap installs libreoffice-calc-nogui)";
+    const std::optional<QString> back = officeCsvRoundTrip(soffice, target);
+    ASSERT_TRUE(back.has_value());
+    auto& l10n = Localization::instance();
+    for (const QString& text : {l10n.t(u"export.col_invoice_no"_s), l10n.t(u"export.col_customer"_s), u"রহিম স্টোর"_s,
+             l10n.t(u"auto.walk_in"_s)})
+        EXPECT_TRUE(back->contains(text)) << qPrintable(text) << "\n" << qPrintable(*back);
+    EXPECT_TRUE(back->contains(u",250,"_s)) << qPrintable(*back); // the total stays a number
+}
+
+// A save that cannot be written is told, not swallowed, and the button comes back.
+TEST_F(InvoiceExportTest, AnExportThatCannotBeSavedIsTold)
+{
+    InvoiceListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.model()->rowCount() == 2; }));
+    QTemporaryDir dir;
+    platform->dialogs->answers.append(dir.filePath(u"no-such-folder/invoices.csv"_s));
+    wait(list.exportCsvAsync());
+    EXPECT_FALSE(list.exporting());
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"error"_s);
+    EXPECT_TRUE(SnackBus::instance().lastText().contains(u"no-such-folder"_s)) << qPrintable(SnackBus::instance().lastText());
 }
 
 } // namespace invoice_list_test

@@ -40,6 +40,19 @@ TEST(InvoiceOnlineBodies, OnlyWhatIsSet)
     const QJsonObject edit = InvoiceOnlineRepository::quickSaleBody(r, false);
     EXPECT_FALSE(edit.contains(u"invoiceType"_s));
     EXPECT_FALSE(edit.contains(u"clientRequestId"_s));
+
+    // An edit that empties the notes and makes the sale walk-in says both, for the
+    // server keeps any member an edit leaves out; a new sale still leaves them out.
+    r.notes.clear();
+    r.contactId.reset();
+    r.clearContact = true;
+    const QJsonObject cleared = InvoiceOnlineRepository::quickSaleBody(r, false);
+    EXPECT_EQ(cleared.value(u"notes"_s), QJsonValue(QString()));
+    ASSERT_TRUE(cleared.contains(u"contactId"_s));
+    EXPECT_TRUE(cleared.value(u"contactId"_s).isNull());
+    const QJsonObject created = InvoiceOnlineRepository::quickSaleBody(r, true);
+    EXPECT_FALSE(created.contains(u"notes"_s));
+    EXPECT_FALSE(created.contains(u"contactId"_s));
 }
 
 TEST(InvoiceOnlineReaders, EnvelopesAndLenientAmounts)

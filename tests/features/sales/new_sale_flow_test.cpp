@@ -8,8 +8,12 @@
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/inventory/catalogue_test_env.h"
-#include "features/sales/providers/new_sale_controller.h"
+#include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
 #include "features/sales/providers/cart_notifier.h"
+#include "features/sales/providers/invoice_list_controller.h"
+#include "features/sales/providers/new_sale_controller.h"
+#include "features/sales/providers/sales_return_controller.h"
 
 #include "support/qml_harness.h"
 
@@ -19,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -76,6 +81,65 @@ protected:
     void send(NewSaleController& f)
     {
         wait(f.submit());
+    }
+    int summaryReads(const char* contact) const
+    {
+        return server.count("GET", "/api/accounting/contacts/" + std::string(contact) + "/summary");
+    }
+    // An invoice of Karim's on the server, paid in part by a method of its own.
+    QJsonObject seedKarimInvoice(const std::string& id, const QString& method)
+    {
+        const QJsonObject seeded{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, QString::fromStdString(id)},
+            {u"invoiceDate"_s, u"2026-03-02"_s}, {u"contactId"_s, u"c-karim"_s}, {u"notes"_s, u"deliver by noon"_s},
+            {u"paidAmount"_s, 100}, {u"paymentMethod"_s, method},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p-tea"_s}, {u"description"_s, u"Tea"_s}, {u"quantity"_s, 4},
+                           {u"unitPrice"_s, 50}}}}};
+        standIn.seedRecord("/accounting/invoices", id, seeded);
+        standIn.seedRecord("/accounting/payments", "pay-" + id,
+            QJsonObject{{u"invoiceId"_s, QString::fromStdString(id)}, {u"amount"_s, 100}, {u"paymentMethod"_s, method}});
+        return standIn.record(id)->body;
+    }
+    // A QML view in a program window, and its items by object name along the visual
+    // tree (a Repeater's rows are no QObject children of the page).
+    struct Shown {
+        std::unique_ptr<QQmlEngine> engine;
+        std::unique_ptr<QQuickWindow> window;
+        QmlLoad load;
+        QQuickItem* root = nullptr;
+        QQuickItem* item(const QString& name, QQuickItem* at = nullptr) const
+        {
+            at = at ? at : root;
+            if (at->objectName() == name)
+                return at;
+            for (QQuickItem* child : at->childItems())
+                if (QQuickItem* hit = item(name, child))
+                    return hit;
+            return nullptr;
+        }
+        bool focusWithin(QQuickItem* outer) const
+        {
+            for (QQuickItem* i = window->activeFocusItem(); i; i = i->parentItem())
+                if (i == outer)
+                    return true;
+            return false;
+        }
+    };
+    std::unique_ptr<Shown> show(const QUrl& url, const QVariantMap& properties = {})
+    {
+        auto v = std::make_unique<Shown>();
+        v->engine = makeEngine();
+        v->window = makeProgramWindow(*v->engine);
+        v->load = loadQml(*v->engine, url, properties);
+        EXPECT_TRUE(v->load.ok()) << qPrintable(v->load.problems.join(u'\n'));
+        v->root = qobject_cast<QQuickItem*>(v->load.object.get());
+        if (!v->root)
+            return v;
+        v->root->setParentItem(v->window->contentItem());
+        v->root->setSize(QSizeF(1366, 800));
+        v->window->resize(1366, 800);
+        v->window->show();
+        QCoreApplication::processEvents();
+        return v;
     }
 };
 
@@ -242,51 +306,229 @@ TEST_F(NewSaleFlowTest, F9FromEveryFieldGoesToTheSearchAndCommitsThePrice)
 {
     const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
     cartProvider().addProduct(tea);
-    auto engine = makeEngine();
-    auto window = makeProgramWindow(*engine);
-    QmlLoad load = loadQml(*engine, moduleQmlFile(u"CreateInvoiceScreen"_s));
-    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
-    ASSERT_NE(page, nullptr);
-    page->setParentItem(window->contentItem());
-    page->setSize(QSizeF(1366, 800));
-    window->resize(1366, 800);
-    window->show();
-    QCoreApplication::processEvents();
-    // Along the visual tree: a Repeater's rows are no QObject children of the page.
-    const std::function<QQuickItem*(QQuickItem*, const QString&)> find = [&](QQuickItem* at, const QString& name) -> QQuickItem* {
-        if (at->objectName() == name)
-            return at;
-        for (QQuickItem* child : at->childItems())
-            if (QQuickItem* hit = find(child, name))
-                return hit;
-        return nullptr;
-    };
-    const auto item = [&](const char* name) { return find(page, QString::fromLatin1(name)); };
+    auto v = show(moduleQmlFile(u"CreateInvoiceScreen"_s));
+    ASSERT_NE(v->root, nullptr);
+    const auto item = [&](const char* name) { return v->item(QString::fromLatin1(name)); };
     QQuickItem* search = item("productSearch");
     ASSERT_NE(search, nullptr);
     ASSERT_TRUE(spinUntil([&] { return item("priceField") != nullptr; }));
-    const auto inSearch = [&] {
-        for (QQuickItem* i = window->activeFocusItem(); i; i = i->parentItem())
-            if (i == search)
-                return true;
-        return false;
-    };
+    const auto inSearch = [&] { return v->focusWithin(search); };
+    QQuickWindow* window = v->window.get();
     for (const char* name : {"receivedField", "discountField", "qtyField", "priceField", "customerSearch"}) {
         QQuickItem* field = item(name);
         ASSERT_NE(field, nullptr) << name;
         field->forceActiveFocus();
         ASSERT_FALSE(inSearch()) << name;
-        QTest::keyClick(window.get(), Qt::Key_F9);
+        QTest::keyClick(window, Qt::Key_F9);
         EXPECT_TRUE(inSearch()) << name;
     }
     QQuickItem* price = item("priceField");
     price->forceActiveFocus();
     price->setProperty("text", u"99"_s);
     QMetaObject::invokeMethod(price, "textEdited");
-    QTest::keyClick(window.get(), Qt::Key_F9);
+    QTest::keyClick(window, Qt::Key_F9);
     ASSERT_EQ(cartProvider().itemCount(), 1);
     EXPECT_DOUBLE_EQ(cartProvider().state().items().at(0).unitPrice, 99);
+}
+
+// The server merges an edit's members into the invoice, so what the user emptied must
+// travel: notes cleared and the sale switched to walk-in change the server record in
+// those two fields and nothing else.
+TEST_F(NewSaleFlowTest, AnEditThatClearsTheNotesAndTheCustomerChangesTheServerRecord)
+{
+    saleProduct(u"Tea"_s, 50, u"p-tea"_s);
+    customer(u"Karim"_s, u"c-karim"_s, 0);
+    const QJsonObject before = seedKarimInvoice("inv-20", u"cash"_s);
+    auto f = form(u"inv-20"_s);
+    ASSERT_TRUE(f->hasCustomer());
+    EXPECT_EQ(f->notes(), u"deliver by noon"_s);
+    f->setNotes(QString());
+    f->clearCustomer();
+    QSignalSpy saved(f.get(), &FormController::saved);
+    send(*f);
+    EXPECT_EQ(saved.count(), 1);
+    QJsonObject after = standIn.record("inv-20")->body;
+    EXPECT_EQ(after.value(u"notes"_s).toString(u"absent"_s), QString());
+    EXPECT_TRUE(after.value(u"contactId"_s).isNull());
+    for (const char* derived : {"subtotal", "discountAmount", "taxAmount", "totalAmount", "grandTotal", "status"})
+        after.remove(QString::fromLatin1(derived));
+    EXPECT_EQ(differingKeys(before, after), (QStringList{u"contactId"_s, u"notes"_s}));
+
+    // An invoice whose customer this device does not hold shows as walk-in from the
+    // start: an edit of it leaves the server's customer alone.
+    QJsonObject stranger = seedKarimInvoice("inv-21", u"cash"_s);
+    stranger.insert(u"contactId"_s, u"c-elsewhere"_s);
+    standIn.seedRecord("/accounting/invoices", "inv-21", stranger);
+    auto g = form(u"inv-21"_s);
+    EXPECT_FALSE(g->hasCustomer());
+    send(*g);
+    EXPECT_EQ(standIn.record("inv-21")->body.value(u"contactId"_s).toString(), u"c-elsewhere"_s);
+}
+
+// A method the drop-down does not offer is shown as what it is, and sent as such.
+TEST_F(NewSaleFlowTest, AnInvoicePaidByAMethodTheListLacksShowsThatMethod)
+{
+    saleProduct(u"Tea"_s, 50, u"p-tea"_s);
+    customer(u"Karim"_s, u"c-karim"_s, 0);
+    seedKarimInvoice("inv-22", u"rocket"_s);
+    auto v = show(moduleQmlFile(u"CreateInvoiceScreen"_s), {{u"invoiceId"_s, u"inv-22"_s}});
+    ASSERT_NE(v->root, nullptr);
+    auto* f = qobject_cast<NewSaleController*>(v->root->property("form").value<QObject*>());
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !f->loading() && cartProvider().itemCount() == 1; }));
+    EXPECT_EQ(f->paymentMethod(), u"rocket"_s);
+    QQuickItem* combo = v->item(u"paymentMethod"_s);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->property("displayText").toString(), u"rocket"_s);
+    EXPECT_EQ(combo->property("currentValue").toString(), u"rocket"_s);
+    // A method of the list is still shown by its label and the odd one stays offered.
+    f->setPaymentMethod(u"bkash"_s);
+    EXPECT_EQ(combo->property("currentValue").toString(), u"bkash"_s);
+    EXPECT_EQ(combo->property("displayText").toString(), Localization::instance().t(u"auto.bkash"_s));
+    f->setPaymentMethod(u"rocket"_s);
+    wait(f->submit());
+    const auto patches = bodiesTo("PATCH", "/api/accounting/invoices/inv-22");
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0].value(u"paymentMethod"_s).toString(), u"rocket"_s);
+}
+
+// F9 belongs to the page the user sees: with another page pushed over the form it
+// stays with that page's field; back on the form it goes to the product search again.
+TEST_F(NewSaleFlowTest, F9IsTheFormsOnlyWhileItIsTheTopPage)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"Stack.qml"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"(import QtQuick
+import QtQuick.Controls
+import Brovan
+StackView {
+    initialItem: CreateInvoiceScreen { objectName: "saleForm" }
+    Component {
+        id: cover
+        Page { objectName: "cover"; TextField { objectName: "coverField" } }
+    }
+    function pushCover() { push(cover, {}, StackView.Immediate) }
+    function popCover() { pop(StackView.Immediate) }
+}
+)");
+    }
+    auto v = show(QUrl::fromLocalFile(file));
+    ASSERT_NE(v->root, nullptr);
+    QQuickItem* search = v->item(u"productSearch"_s);
+    ASSERT_NE(search, nullptr);
+    QQuickItem* received = v->item(u"receivedField"_s);
+    received->forceActiveFocus();
+    QTest::keyClick(v->window.get(), Qt::Key_F9);
+    ASSERT_TRUE(v->focusWithin(search)); // the form on top: F9 is its own
+
+    QMetaObject::invokeMethod(v->root, "pushCover");
+    QCoreApplication::processEvents();
+    QQuickItem* coverField = v->item(u"coverField"_s);
+    ASSERT_NE(coverField, nullptr);
+    coverField->forceActiveFocus();
+    QTest::keyClick(v->window.get(), Qt::Key_F9);
+    EXPECT_FALSE(v->focusWithin(search));
+    EXPECT_EQ(v->window->activeFocusItem(), coverField);
+
+    QMetaObject::invokeMethod(v->root, "popCover");
+    QCoreApplication::processEvents();
+    received->forceActiveFocus();
+    QTest::keyClick(v->window.get(), Qt::Key_F9);
+    EXPECT_TRUE(v->focusWithin(search));
+}
+
+// The summary is read again after whatever moves the customer's balance: a sales
+// return, a payment voided, invoices or contacts brought in by a pull.
+TEST_F(NewSaleFlowTest, TheSummaryIsReadAgainAfterAReturnAVoidAndAPull)
+{
+    grantOnly({u"sales.invoice.create"_s, u"accounting.invoice.delete"_s, u"accounting.invoice.create"_s});
+    saleProduct(u"Tea"_s, 100, u"p-tea"_s);
+    cartProvider().setCustomer(customer(u"Karim"_s, u"c-karim"_s, 0));
+    standIn.seedRecord("/accounting/invoices", "inv-30", QJsonObject{{u"invoiceNumber"_s, u"INV-30"_s},
+        {u"contactId"_s, u"c-karim"_s}, {u"invoiceDate"_s, u"2026-03-02"_s}, {u"totalAmount"_s, 300}, {u"paidAmount"_s, 100},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p-tea"_s}, {u"productName"_s, u"Tea"_s}, {u"quantity"_s, 3},
+                       {u"unitPrice"_s, 100}}}}});
+    standIn.seedRecord("/accounting/payments", "pay-30",
+        QJsonObject{{u"invoiceId"_s, u"inv-30"_s}, {u"paymentNumber"_s, u"PAY-30"_s}, {u"amount"_s, 100}});
+    auto f = form();
+    spinFor(SaleEvents::burstMs * 2); // the writes of the set-up have been announced
+    ASSERT_TRUE(spinUntil([&] { return f->summaryReady(); }));
+    const auto readsAfter = [&](const std::function<void()>& step) {
+        const int before = summaryReads("c-karim");
+        step();
+        EXPECT_TRUE(spinUntil([&] { return summaryReads("c-karim") > before && f->summaryReady(); }));
+        return summaryReads("c-karim") - before;
+    };
+    EXPECT_DOUBLE_EQ(f->previousDue(), 200);
+
+    EXPECT_GE(readsAfter([&] {
+        SalesReturnController ret;
+        ret.setInvoiceNumber(u"INV-30"_s);
+        wait(ret.runLookup());
+        ASSERT_TRUE(ret.hasSale());
+        ret.increase(0);
+        ASSERT_TRUE(wait(ret.runSubmit()));
+    }), 1);
+
+    EXPECT_GE(readsAfter([&] {
+        InvoiceDeleteFlow flow(0, u"inv-30"_s, u"INV-30"_s, nullptr);
+        wait(flow.start());
+        ASSERT_EQ(flow.stage(), u"payments"_s);
+        wait(flow.voidPaymentAsync(u"pay-30"_s));
+    }), 1);
+    EXPECT_DOUBLE_EQ(f->previousDue(), 300); // the voided payment no longer counts
+
+    EXPECT_GE(readsAfter([&] {
+        standIn.putRow("invoices", "inv-31", {{u"invoice_number"_s, u"INV-31"_s}, {u"total_amount"_s, 90}});
+        const SyncResult pulled = wait(service->pullFromServer());
+        ASSERT_EQ(pulled.message, std::nullopt);
+    }), 1);
+    // Nothing moved: nothing is read.
+    const int settled = summaryReads("c-karim");
+    spinFor(SaleEvents::burstMs * 2);
+    EXPECT_EQ(summaryReads("c-karim"), settled);
+}
+
+// While the same customer's summary is read again, the opening balance stands, as for
+// a customer whose summary has not come yet.
+TEST_F(NewSaleFlowTest, WhileTheSummaryIsReadAgainTheOpeningBalanceShows)
+{
+    saleProduct(u"Tea"_s, 100, u"p-tea"_s);
+    const Customer karim = customer(u"Karim"_s, u"c-karim"_s, 40);
+    standIn.seedRecord("/accounting/invoices", "inv-40", QJsonObject{{u"contactId"_s, u"c-karim"_s}, {u"totalAmount"_s, 100}});
+    cartProvider().setCustomer(karim);
+    auto f = form();
+    spinFor(SaleEvents::burstMs * 2);
+    ASSERT_TRUE(spinUntil([&] { return f->summaryReady(); }));
+    EXPECT_DOUBLE_EQ(f->previousDue(), 140);
+    standIn.inject({"GET", "/accounting/contacts/c-karim/summary", 0, {}, 400, false, 1});
+    SaleEvents::instance().notifyBalancesChanged();
+    EXPECT_FALSE(f->summaryReady());
+    EXPECT_DOUBLE_EQ(f->previousDue(), 40);
+    EXPECT_FALSE(f->showExcessNotice());
+    ASSERT_TRUE(spinUntil([&] { return f->summaryReady(); }));
+    EXPECT_DOUBLE_EQ(f->previousDue(), 140);
+}
+
+// A save that fails after the form has closed is told on the window's bar; the cart
+// keeps the lines for another try.
+TEST_F(NewSaleFlowTest, ASaveThatFailsAfterTheFormClosedIsTold)
+{
+    SnackBus::resetForTests();
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    auto f = form();
+    cartProvider().addProduct(tea);
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 500, QJsonObject{{u"message"_s, u"ledger locked"_s}}, 300, false, 1});
+    f->submit();
+    f.reset();
+    ASSERT_TRUE(spinUntil([] { return SnackBus::instance().lastKind() == u"error"_s; }));
+    EXPECT_TRUE(SnackBus::instance().lastText().contains(u"ledger locked"_s)) << qPrintable(SnackBus::instance().lastText());
+    EXPECT_EQ(cartProvider().itemCount(), 1);
+    EXPECT_TRUE(standIn.records("/accounting/invoices").empty());
+    SnackBus::resetForTests();
 }
 
 } // namespace new_sale_flow_test

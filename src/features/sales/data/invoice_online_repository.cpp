@@ -54,7 +54,9 @@ QJsonObject InvoiceOnlineRepository::quickSaleBody(const QuickSaleRequest& r, bo
     o.insert(u"invoiceDate"_s, r.invoiceDate);
     if (r.dueDate && !r.dueDate->isEmpty())
         o.insert(u"dueDate"_s, *r.dueDate);
-    if (!r.notes.isEmpty())
+    // The server merges an edit's members into the invoice: an edit sends the notes even
+    // when emptied, and a customer taken off as null, or the old ones would stay.
+    if (!r.notes.isEmpty() || !create)
         o.insert(u"notes"_s, r.notes);
     QJsonArray items;
     for (const QuickSaleItem& i : r.items)
@@ -64,6 +66,8 @@ QJsonObject InvoiceOnlineRepository::quickSaleBody(const QuickSaleRequest& r, bo
     o.insert(u"paymentMethod"_s, r.paymentMethod);
     if (r.contactId && !r.contactId->isEmpty())
         o.insert(u"contactId"_s, *r.contactId);
+    else if (!create && r.clearContact)
+        o.insert(u"contactId"_s, QJsonValue::Null);
     if (r.keepExcessAsAdvance)
         o.insert(u"keepExcessAsAdvance"_s, true);
     if (create && !r.clientRequestId.isEmpty())

@@ -30,6 +30,8 @@ struct QuickSaleItem {
 // Everything a quick sale (or its edit) sends.
 struct QuickSaleRequest {
     std::optional<QString> contactId;
+    // An edit that made the invoice a walk-in sale: its PATCH sends "contactId": null.
+    bool clearContact = false;
     std::optional<QString> dueDate; // yyyy-MM-dd
     QString invoiceDate; // yyyy-MM-dd
     std::vector<QuickSaleItem> items;

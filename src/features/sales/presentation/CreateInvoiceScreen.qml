@@ -283,8 +283,10 @@ Page {
                                 model: ctl.paymentMethods
                                 textRole: "label"
                                 valueRole: "key"
-                                displayText: qsTr(currentIndex >= 0 ? ctl.paymentMethods[currentIndex].label : "auto.cash")
-                                currentIndex: Math.max(0, ctl.paymentMethods.findIndex(m => m.key === ctl.paymentMethod))
+                                // The method that will be sent, always one of the choices (the
+                                // controller adds a loaded invoice's method the list lacks).
+                                currentIndex: ctl.paymentMethods.findIndex(m => m.key === ctl.paymentMethod)
+                                displayText: currentIndex >= 0 ? qsTr(ctl.paymentMethods[currentIndex].label) : ctl.paymentMethod
                                 delegate: ItemDelegate {
                                     required property var modelData
                                     width: parent ? parent.width : 0

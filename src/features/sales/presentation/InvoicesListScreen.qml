@@ -308,7 +308,6 @@ Page {
                 model: page.flow ? page.flow.payments : []
                 RowLayout {
                     required property var modelData
-                    required property int index
                     Layout.leftMargin: 20
                     Layout.rightMargin: 12
                     Layout.fillWidth: true
@@ -320,7 +319,7 @@ Page {
                         enabled: !page.flow.busy
                         text: qsTr("auto.void_payment")
                         Material.foreground: AppColors.destructive
-                        onClicked: { voidDialog.index = index; voidDialog.payment = modelData; voidDialog.open() }
+                        onClicked: { voidDialog.payment = modelData; voidDialog.open() }
                     }
                 }
             }
@@ -341,7 +340,6 @@ Page {
     AppDialog {
         id: voidDialog
         objectName: "voidPaymentDialog"
-        property int index: -1
         property var payment: null
         contentItem: ColumnLayout {
             implicitWidth: 400
@@ -363,7 +361,7 @@ Page {
                     text: qsTr("auto.void_payment")
                     Material.background: AppColors.destructive
                     Material.foreground: "white"
-                    onClicked: { voidDialog.closeWith(true); page.flow.voidPayment(voidDialog.index) }
+                    onClicked: { voidDialog.closeWith(true); page.flow.voidPayment(voidDialog.payment.id) }
                 }
             }
         }

@@ -8,6 +8,8 @@
 #include "features/sales/providers/invoice_providers.h"
 #include "features/sales/providers/new_sale_controller.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -53,18 +55,18 @@ QCoro::Task<void> InvoiceDeleteFlow::start()
     }
 }
 
-void InvoiceDeleteFlow::voidPayment(int index)
+void InvoiceDeleteFlow::voidPayment(const QString& paymentId)
 {
-    voidPaymentAsync(index);
+    voidPaymentAsync(paymentId);
 }
 
-QCoro::Task<void> InvoiceDeleteFlow::voidPaymentAsync(int index)
+QCoro::Task<void> InvoiceDeleteFlow::voidPaymentAsync(QString paymentId)
 {
     QPointer guard{this};
-    if (busy() || m_stage != u"payments"_s || index < 0 || index >= int(m_payments.size()))
+    const bool listed = std::any_of(m_payments.begin(), m_payments.end(), [&](const InvoicePayment& p) { return p.id == paymentId; });
+    if (busy() || m_stage != u"payments"_s || paymentId.isEmpty() || !listed)
         co_return;
     setBusy(true);
-    const QString paymentId = m_payments[size_t(index)].id;
     try {
         co_await m_repo.voidPayment(paymentId);
     } catch (...) {
@@ -195,17 +197,22 @@ QCoro::Task<void> InvoiceListController::exportCsvAsync()
         co_return;
     m_exporting = true;
     emit exportingChanged();
-    const std::vector<Invoice> shown = m_model->shownRows();
-    const auto table = ListCsv::invoices(QList<Invoice>(shown.begin(), shown.end()), m_model->names(), m_model->phones());
+    // The export runner tells the save's outcome (saved to, or why not) on the window's
+    // snack bar; what fails before it reaches the runner is told here.
+    QString failure;
     try {
+        const std::vector<Invoice> shown = m_model->shownRows();
+        const auto table = ListCsv::invoices(QList<Invoice>(shown.begin(), shown.end()), m_model->names(), m_model->phones());
         co_await brovan::exportCsv(ListCsv::filename(u"invoices"_s), table.header, table.rows);
     } catch (...) {
-        // The export has shown its own message; the flag is cleared below either way.
+        failure = errorTextOf(std::current_exception());
     }
     if (!guard)
         co_return;
     m_exporting = false;
     emit exportingChanged();
+    if (!failure.isEmpty())
+        showError(t(u"export.failed"_s, {{u"error"_s, failure}}));
 }
 
 void InvoiceListController::deleteInvoice(int row)

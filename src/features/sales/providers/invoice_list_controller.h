@@ -33,13 +33,15 @@ public:
     bool refreshFailed() const { return m_refreshFailed; }
 
     QCoro::Task<void> start();
-    Q_INVOKABLE void voidPayment(int index);
+    // By the payment's server id, which stays right when the list is read again while
+    // the void's dialog is open; an id no longer listed sends nothing.
+    Q_INVOKABLE void voidPayment(const QString& paymentId);
     Q_INVOKABLE void refreshPayments();
     // The payments dialog's OK and any dismissal: nothing is deleted.
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void confirm(bool yes);
 
-    QCoro::Task<void> voidPaymentAsync(int index);
+    QCoro::Task<void> voidPaymentAsync(QString paymentId);
     QCoro::Task<void> refreshPaymentsAsync();
     QCoro::Task<void> confirmAsync(bool yes);
 

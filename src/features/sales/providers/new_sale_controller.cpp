@@ -1,5 +1,6 @@
 #include "features/sales/providers/new_sale_controller.h"
 
+#include <algorithm>
 #include <QJsonDocument>
 
 #include "core/database/app_database.h"
@@ -26,12 +27,6 @@ namespace brovan {
 
 using namespace NewSaleRules;
 
-SaleEvents& SaleEvents::instance()
-{
-    static SaleEvents* events = new SaleEvents();
-    return *events;
-}
-
 namespace {
 
 QString newSaleText(const QJsonValue& v)
@@ -55,6 +50,7 @@ NewSaleController::NewSaleController(QObject* parent)
 {
     connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cartProvider(), &CartNotifier::changed, this, &NewSaleController::onCartChanged);
+    SaleEvents::instance().watch(databaseProvider());
     connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, this, &NewSaleController::refreshSummary);
 
     m_products = new ActiveProductsWatch(this);
@@ -255,7 +251,15 @@ void NewSaleController::setPaymentMethod(const QString& key)
 
 QVariantList NewSaleController::paymentMethods() const
 {
-    return formPaymentMethods();
+    QVariantList out = formPaymentMethods();
+    const bool offered = std::any_of(out.cbegin(), out.cend(), [this](const QVariant& m) {
+        return m.toMap().value(u"key"_s).toString() == m_paymentMethod;
+    });
+    // An invoice paid by a method this list lacks ("rocket") keeps it: the drop-down shows
+    // what the edit will send, under the method's own name.
+    if (!offered)
+        out.append(QVariantMap{{u"key"_s, m_paymentMethod}, {u"label"_s, m_paymentMethod}});
+    return out;
 }
 
 void NewSaleController::billOnly()
@@ -308,7 +312,9 @@ double NewSaleController::previousDue() const
     const auto& c = cart().state().selectedCustomer();
     if (!c)
         return 0;
-    if (m_summary && m_summaryFor == c->remoteId.value_or(QString()))
+    // While a summary is on its way (the same customer's again included) the opening
+    // balance stands, as for a customer without one.
+    if (m_summary && m_summaryDone && m_summaryFor == c->remoteId.value_or(QString()))
         return m_summary->outstandingBalance;
     return c->openingBalance;
 }
@@ -556,10 +562,12 @@ QCoro::Task<void> NewSaleController::loadForEdit()
         CartNotifier& c = cart();
         c.clearCart();
         const QString contactId = newSaleText(detail.value(u"contactId"_s));
+        m_loadedCustomerShown = false;
         if (!contactId.isEmpty())
             for (const Customer& row : customers)
                 if (row.remoteId.value_or(QString()) == contactId) {
                     c.setCustomer(row);
+                    m_loadedCustomerShown = true;
                     break;
                 }
         for (const QJsonValue& v : items.toArray()) {
@@ -625,6 +633,9 @@ QuickSaleRequest NewSaleController::buildRequest()
     QuickSaleRequest r;
     if (s.selectedCustomer() && s.selectedCustomer()->remoteId && !s.selectedCustomer()->remoteId->isEmpty())
         r.contactId = *s.selectedCustomer()->remoteId;
+    // An edit switched to walk-in says so; an invoice whose customer this device lacks
+    // (shown as walk-in from the start) keeps its customer on the server.
+    r.clearContact = isEdit() && !s.selectedCustomer() && m_loadedCustomerShown;
     if (m_dueDate.isValid())
         r.dueDate = isoDay(m_dueDate);
     r.invoiceDate = isoDay(m_invoiceDate.date());
@@ -724,8 +735,12 @@ QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, Qui
         // Through the window's bar: the form closes with this success, or has closed.
         SnackBus::instance().show(t(edit ? u"ui_sales.invoice_updated"_s : u"auto.sale_completed"_s), u"success"_s);
     }
-    if (!guard)
+    if (!guard) {
+        // The form has gone: the window's bar tells that the sale was not saved.
+        if (!error.isEmpty())
+            SnackBus::instance().show(t(u"ui_sales.sale_not_saved_x"_s, {{u"error"_s, error}}), u"error"_s);
         co_return;
+    }
     guard->m_submitting = false;
     emit guard->stateChanged();
     emit guard->figuresChanged();

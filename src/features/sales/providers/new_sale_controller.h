@@ -4,6 +4,7 @@
 #include "core/ui/line_row_controller.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/domain/new_sale_rules.h"
+#include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sale_pickers.h"
 
 #include <QCoroTask>
@@ -24,23 +25,6 @@ class ActiveProductsWatch;
 class LiveContacts;
 class PartyDuesProvider;
 class CartNotifier;
-
-// Told when a customer's balance moved (a sale, an edit, a return, a payment), so an
-// open sale form fetches the customer's summary again instead of showing an old due.
-class SaleEvents : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    static SaleEvents& instance();
-    static SaleEvents* create(QQmlEngine*, QJSEngine*) { return &instance(); }
-    Q_INVOKABLE void notifyBalancesChanged() { emit balancesChanged(); }
-signals:
-    void balancesChanged();
-
-private:
-    SaleEvents() = default;
-};
 
 // The new-sale and invoice-editing form over the process-wide sales cart: the form's
 // own values (dates, discount, payment, received, notes, the excess choice), the
@@ -77,7 +61,7 @@ class NewSaleController : public FormController {
     Q_PROPERTY(QString receivedText READ receivedText WRITE setReceivedText NOTIFY formChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
     Q_PROPERTY(QString paymentMethod READ paymentMethod WRITE setPaymentMethod NOTIFY formChanged)
-    Q_PROPERTY(QVariantList paymentMethods READ paymentMethods CONSTANT)
+    Q_PROPERTY(QVariantList paymentMethods READ paymentMethods NOTIFY formChanged)
     // figures
     Q_PROPERTY(int lineCount READ lineCount NOTIFY figuresChanged)
     Q_PROPERTY(double subTotal READ subTotal NOTIFY figuresChanged)
@@ -235,6 +219,8 @@ private:
     QString m_receivedText = QStringLiteral("0");
     QString m_notes;
     QString m_paymentMethod = QStringLiteral("cash");
+    // The loaded invoice's customer was found here and shown: a walk-in edit then clears it.
+    bool m_loadedCustomerShown = false;
     NewSaleRules::ExcessChoice m_excess;
     std::optional<qint64> m_pendingFocus;
 

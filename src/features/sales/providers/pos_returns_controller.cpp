@@ -3,6 +3,7 @@
 #include "core/network/api_error.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "features/sales/providers/sale_events.h"
 
 #include <QJsonDocument>
 #include <QLocale>
@@ -175,6 +176,8 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure)
+        SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
     if (!guard)
         co_return;
     m_submitting = false;

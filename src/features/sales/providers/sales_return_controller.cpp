@@ -1,6 +1,7 @@
 #include "features/sales/providers/sales_return_controller.h"
 
 #include "core/network/pending_request_ids.h"
+#include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
 
 #include <QJsonDocument>
@@ -261,6 +262,8 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
+    if (result)
+        SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
     if (!guard)
         co_return result.has_value();
     setBusy(false);
