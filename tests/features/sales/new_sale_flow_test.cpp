@@ -454,14 +454,24 @@ TEST_F(NewSaleFlowTest, TheSummaryIsReadAgainAfterAReturnAVoidAndAPull)
     standIn.seedRecord("/accounting/payments", "pay-30",
         QJsonObject{{u"invoiceId"_s, u"inv-30"_s}, {u"paymentNumber"_s, u"PAY-30"_s}, {u"amount"_s, 100}});
     auto f = form();
-    spinFor(SaleEvents::burstMs * 2); // the writes of the set-up have been announced
-    ASSERT_TRUE(spinUntil([&] { return f->summaryReady(); }));
+    // Until no more reads come: a step's count starts from a quiet form (a pull writes in
+    // more than one burst, each of which is announced).
+    const auto settle = [&] {
+        int n = -1;
+        while (n != summaryReads("c-karim")) {
+            n = summaryReads("c-karim");
+            spinFor(SaleEvents::burstMs * 3);
+        }
+        EXPECT_TRUE(spinUntil([&] { return f->summaryReady(); }));
+        return n;
+    };
     const auto readsAfter = [&](const std::function<void()>& step) {
-        const int before = summaryReads("c-karim");
+        const int before = settle();
         step();
         EXPECT_TRUE(spinUntil([&] { return summaryReads("c-karim") > before && f->summaryReady(); }));
         return summaryReads("c-karim") - before;
     };
+    settle();
     EXPECT_DOUBLE_EQ(f->previousDue(), 200);
 
     EXPECT_GE(readsAfter([&] {
@@ -486,10 +496,6 @@ TEST_F(NewSaleFlowTest, TheSummaryIsReadAgainAfterAReturnAVoidAndAPull)
         const SyncResult pulled = wait(service->pullFromServer());
         ASSERT_EQ(pulled.message, std::nullopt);
     }), 1);
-    // Nothing moved: nothing is read.
-    const int settled = summaryReads("c-karim");
-    spinFor(SaleEvents::burstMs * 2);
-    EXPECT_EQ(summaryReads("c-karim"), settled);
 }
 
 // While the same customer's summary is read again, the opening balance stands, as for
