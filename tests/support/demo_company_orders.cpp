@@ -45,6 +45,9 @@ void DemoCompany::seedOrders(SyncStandIn& sync, QDate today)
         {"fulfilled", 9, 9, {{7, 8, 8}, {8, 3, 3}}},
         {"cancelled", 15, 12, {{10, 6, 0}}},
         {"on_hold", 18, 14, {{12, 2, 0}}},
+        // A wholesale order longer than the delivery dialog shows at once.
+        {"confirmed", 4, 2, {{1, 20, 0}, {2, 15, 0}, {3, 12, 2}, {4, 30, 0}, {5, 8, 0}, {6, 10, 4}, {7, 6, 0},
+            {8, 25, 0}, {9, 4.5, 0}, {10, 12, 0}, {11, 9, 0}, {12, 5, 0}, {13, 18, 0}, {14, 7.5, 0}}},
     };
     int n = 0;
     for (const DemoOrder& o : orders) {

@@ -91,6 +91,18 @@ std::unique_ptr<QQmlEngine> makeEngine()
     return engine;
 }
 
+QQuickItem* findItemNamed(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* hit = findItemNamed(child, name))
+            return hit;
+    return nullptr;
+}
+
 QmlLoad loadQml(QQmlEngine& engine, const QUrl& url, const QVariantMap& initialProperties)
 {
     QmlLoad result;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QQmlEngine;
+class QQuickItem;
 class QQuickWindow;
 
 namespace brovan::test {
@@ -31,6 +32,10 @@ struct QmlLoad {
 // Creates the file's root object, lets it settle for a few event loops and
 // collects every QML error and warning raised meanwhile.
 QmlLoad loadQml(QQmlEngine& engine, const QUrl& url, const QVariantMap& initialProperties = {});
+
+// The first item named `name` at or below `root` along the visual tree (a Repeater's or
+// a ListView's rows are no QObject children of the view); null when there is none.
+QQuickItem* findItemNamed(QQuickItem* root, const QString& name);
 
 // A QQmlEngine set up as the program sets up its own.
 std::unique_ptr<QQmlEngine> makeEngine();

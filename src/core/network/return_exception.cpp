@@ -13,6 +13,19 @@ ReturnException::ReturnException(QString message) : m_message(std::move(message)
 
 ReturnException ReturnException::from(std::exception_ptr failure, const ReturnFailureTexts& texts)
 {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ReturnException& error) {
+        return error;
+    } catch (...) {
+    }
+    ReturnException made = fromOther(failure, texts);
+    made.m_cause = failure;
+    return made;
+}
+
+ReturnException ReturnException::fromOther(std::exception_ptr failure, const ReturnFailureTexts& texts)
+{
     auto& l10n = Localization::instance();
     try {
         std::rethrow_exception(failure);
@@ -30,8 +43,6 @@ ReturnException ReturnException::from(std::exception_ptr failure, const ReturnFa
             return ReturnException(l10n.t(texts.noConnectionKey));
         return ReturnException(
             l10n.t(texts.statusKey, {{u"status"_s, status ? QString::number(*status) : u"—"_s}}));
-    } catch (const ReturnException& error) {
-        return error;
     } catch (const std::exception& error) {
         return ReturnException(QString::fromUtf8(error.what()));
     } catch (...) {

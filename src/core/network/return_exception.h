@@ -22,6 +22,9 @@ public:
 
     QString message() const { return m_message; }
     const char* what() const noexcept override { return m_what.constData(); }
+    // The failure that `from` made this one of (none for one made from a text): whether
+    // the server answered at all is read from it.
+    std::exception_ptr cause() const { return m_cause; }
 
     // The message of any failure, first rule that holds: the server's non-empty text
     // "message"; a 404; no connection or a connect time-out; any other request failure
@@ -30,8 +33,11 @@ public:
     static ReturnException from(std::exception_ptr failure, const ReturnFailureTexts& texts);
 
 private:
+    static ReturnException fromOther(std::exception_ptr failure, const ReturnFailureTexts& texts);
+
     QString m_message;
     QByteArray m_what;
+    std::exception_ptr m_cause;
 };
 
 // Awaits the call and turns every failure it raises into ReturnException::from.

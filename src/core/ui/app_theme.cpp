@@ -196,4 +196,24 @@ QColor AppTheme::scrollThumbPressed() const
     return withOpacity(AppColors::instance().foreground(), 0.45);
 }
 
+QColor AppTheme::toneAccent() const
+{
+    return readable(QColor::fromRgb(0x1976D2), AppColors::instance().card());
+}
+
+QColor AppTheme::tonePurple() const
+{
+    return readable(QColor::fromRgb(0x8E24AA), AppColors::instance().card());
+}
+
+QColor AppTheme::toneCyan() const
+{
+    return readable(QColor::fromRgb(0x0097A7), AppColors::instance().card());
+}
+
+QColor AppTheme::toneLightBlue() const
+{
+    return readable(QColor::fromRgb(0x0288D1), AppColors::instance().card());
+}
+
 } // namespace brovan

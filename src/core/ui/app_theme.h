@@ -86,6 +86,12 @@ class AppTheme final : public QObject {
     Q_PROPERTY(QColor scrollThumb READ scrollThumb NOTIFY changed)
     Q_PROPERTY(QColor scrollThumbHovered READ scrollThumbHovered NOTIFY changed)
     Q_PROPERTY(QColor scrollThumbPressed READ scrollThumbPressed NOTIFY changed)
+    // Status colours beyond the tokens (order and delivery pills, action labels), each
+    // shaded to read on the card of the set in force.
+    Q_PROPERTY(QColor toneAccent READ toneAccent NOTIFY changed)
+    Q_PROPERTY(QColor tonePurple READ tonePurple NOTIFY changed)
+    Q_PROPERTY(QColor toneCyan READ toneCyan NOTIFY changed)
+    Q_PROPERTY(QColor toneLightBlue READ toneLightBlue NOTIFY changed)
     // The type scale: text sizes in logical pixels, multiplied by the language's text
     // scale (Bengali is drawn 1.12 times as large) and rounded, so a binding to one of
     // them follows a language switch. Text in views takes its size from here.
@@ -164,6 +170,11 @@ public:
     QColor scrollThumb() const;
     QColor scrollThumbHovered() const;
     QColor scrollThumbPressed() const;
+    // blue, purple, cyan and light blue, as readable(hue, card)
+    QColor toneAccent() const;
+    QColor tonePurple() const;
+    QColor toneCyan() const;
+    QColor toneLightBlue() const;
 
     double textScale() const;
     // A size of the type scale at the language's text scale.

@@ -7,6 +7,8 @@
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
 #include "core/database/device_rows_aside.h"
+#include "core/network/api_error.h"
+#include "core/network/pending_request_ids.h"
 #include "core/sync/sync_helpers.h"
 #include "core/sync/sync_provider.h"
 #include "support/sync_stand_in.h"
@@ -178,6 +180,23 @@ TEST_F(SessionDatabaseTest, SignInAgainKeepsUnsentRowsOfTheSameCompanyOnly)
     EXPECT_EQ(run(databaseProvider().readScopeKey()).value.value_or(std::nullopt), currentDbScope().fileName());
 }
 
+
+// A sign-out that empties the company's database takes the company's request ids in
+// doubt with it. By the time the database is emptied the tenant is forgotten: the
+// database's file names the company.
+TEST_F(SessionDatabaseTest, LogoutWithWipeDropsTheCompanysRequestIdsInDoubt)
+{
+    signInTo(u"shop-a"_s);
+    const QString key = u"order-delivery|so-1"_s;
+    const QString id = PendingRequestIds::begin(key);
+    PendingRequestIds::failed(key, id, std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"dropped"_s)));
+    const QString stored = u"pending_request_ids_"_s + currentDbScope().digest();
+    ASSERT_TRUE(platform.preferences->contains(stored));
+    ASSERT_TRUE(run(AuthService::logout(true)).ok());
+    EXPECT_FALSE(platform.preferences->contains(stored));
+    signInTo(u"shop-a"_s);
+    EXPECT_FALSE(PendingRequestIds::holds(key));
+}
 
 // A sign-out sends what it can first, as a server reset does; what the server refuses,
 // and attachments that never reached it, are set aside in a file, not emptied away.

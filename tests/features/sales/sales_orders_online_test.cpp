@@ -8,9 +8,15 @@
 #include "features/sales/providers/order_dialog_controllers.h"
 #include "features/sales/providers/sales_order_list_controller.h"
 #include "features/sales/providers/sales_order_providers.h"
+#include "support/qml_harness.h"
 
 #include <QJsonArray>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -174,6 +180,144 @@ TEST_F(SalesOrdersOnlineTest, ALostDeliveryAnswerRetriedLeavesOneDelivery)
     EXPECT_TRUE(form.lines().size() == 3);
 }
 
+// The request id goes with the order's delivery, not with what is sent: after a lost
+// answer the user may change the day and the quantities, close the dialog, open it
+// again and press once more; a refusal in between says nothing of the lost answer. Once
+// a delivery has succeeded, the same delivery again is a second one.
+TEST_F(SalesOrdersOnlineTest, ADeliveryInDoubtKeepsItsIdThroughEditsAndReopeningUntilItSucceeds)
+{
+    seedOrder("so-1", "confirmed");
+    const auto openDialog = [&] {
+        auto form = std::make_unique<CreateDeliveryNoteController>();
+        form->setOrder(QVariant::fromValue(wait(repo().fetchOrder(u"so-1"_s))));
+        return form;
+    };
+    const auto deliveries = [&] { return standIn.records("/sales/deliveries").size(); };
+    const auto postedIds = [&] {
+        QStringList ids;
+        for (const auto& r : server.requestsTo("POST", "/api/sales/orders/so-1/deliveries"))
+            ids << r.json().object().value(u"clientRequestId"_s).toString();
+        return ids;
+    };
+    {
+        auto form = openDialog();
+        form->setQuantityText(u"l1"_s, u"2"_s);
+        standIn.inject({"POST", "/sales/orders/so-1/deliveries", 0, {}, 0, true, 1});
+        EXPECT_FALSE(wait(form->runSubmit()));
+        ASSERT_EQ(deliveries(), 1u); // the server made it; the answer never came
+        form->setDeliveryDate(Platform::clock().now().addDays(-1));
+        form->setQuantityText(u"l1"_s, u"3"_s);
+        standIn.inject({"POST", "/sales/orders/so-1/deliveries", 503, obj(R"({"message":"busy"})"), 0, false, 1});
+        EXPECT_FALSE(wait(form->runSubmit()));
+        standIn.inject({"POST", "/sales/orders/so-1/deliveries", 401, obj(R"({"message":"expired"})"), 0, false, 1});
+        EXPECT_FALSE(wait(form->runSubmit()));
+    }
+    {
+        auto form = openDialog(); // reopened: the order as the server has it now
+        form->setQuantityText(u"l1"_s, u"1"_s);
+        QSignalSpy saved(form.get(), &FormController::saved);
+        EXPECT_TRUE(wait(form->runSubmit()));
+        ASSERT_EQ(saved.size(), 1);
+    }
+    EXPECT_EQ(deliveries(), 1u);
+    QStringList ids = postedIds();
+    ASSERT_EQ(ids.size(), 4);
+    EXPECT_EQ(ids.count(ids[0]), 4) << qPrintable(ids.join(u' '));
+
+    // A second delivery of one piece, the same day, on purpose: a document of its own.
+    for (int i = 0; i < 2; ++i) {
+        auto form = openDialog();
+        form->setQuantityText(u"l1"_s, u"1"_s);
+        form->setQuantityText(u"l2"_s, u"0"_s);
+        EXPECT_TRUE(wait(form->runSubmit()));
+    }
+    EXPECT_EQ(deliveries(), 3u);
+    ids = postedIds();
+    ASSERT_EQ(ids.size(), 6);
+    EXPECT_NE(ids[4], ids[0]);
+    EXPECT_NE(ids[5], ids[4]);
+}
+
+// A restart after a lost answer: the retry from the program started anew carries the id.
+TEST_F(SalesOrdersOnlineTest, ALostDeliveryAnswerIsRetriedWithItsIdAfterARestart)
+{
+    seedOrder("so-1", "confirmed");
+    {
+        CreateDeliveryNoteController form;
+        form.setOrder(QVariant::fromValue(wait(repo().fetchOrder(u"so-1"_s))));
+        form.setQuantityText(u"l1"_s, u"1"_s);
+        standIn.inject({"POST", "/sales/orders/so-1/deliveries", 0, {}, 0, true, 1});
+        EXPECT_FALSE(wait(form.runSubmit()));
+    }
+    PendingRequestIds::restartForTests();
+    CreateDeliveryNoteController form;
+    form.setOrder(QVariant::fromValue(wait(repo().fetchOrder(u"so-1"_s))));
+    EXPECT_TRUE(wait(form.runSubmit()));
+    EXPECT_EQ(standIn.records("/sales/deliveries").size(), 1u);
+    const auto posts = server.requestsTo("POST", "/api/sales/orders/so-1/deliveries");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].json().object().value(u"clientRequestId"_s), posts[1].json().object().value(u"clientRequestId"_s));
+}
+
+// A long order in the dialog: a row scrolled out of the list is made anew when it comes
+// back, and its field shows what was typed, which is what the dialog sends.
+TEST_F(SalesOrdersOnlineTest, ADeliveryFieldScrolledAwayAndBackShowsWhatIsSent)
+{
+    QJsonArray items;
+    for (int i = 1; i <= 30; ++i)
+        items.append(QJsonObject{{u"id"_s, u"l%1"_s.arg(i)}, {u"description"_s, u"Item %1"_s.arg(i)}, {u"quantity"_s, 5},
+            {u"deliveredQuantity"_s, 0}, {u"unitPrice"_s, 10}});
+    standIn.seedRecord("/sales/orders", "so-long",
+        QJsonObject{{u"orderNumber"_s, u"SO-L"_s}, {u"status"_s, u"confirmed"_s}, {u"contactId"_s, u"cus-1"_s}, {u"items"_s, items}});
+    const SalesOrderModel order = wait(repo().fetchOrder(u"so-long"_s));
+
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    window->resize(1000, 900);
+    QmlLoad load = loadQml(*engine, moduleQmlFile(u"CreateDeliveryNoteDialog"_s), {{u"order"_s, QVariant::fromValue(order)}});
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    QObject* dialog = load.object.get();
+    dialog->setProperty("parent", QVariant::fromValue(window->contentItem()));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(spinUntil([&] { return dialog->property("opened").toBool(); }));
+    auto* form = dialog->findChild<CreateDeliveryNoteController*>();
+    ASSERT_NE(form, nullptr);
+    auto* content = dialog->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    const auto find = [](QQuickItem* at, const QString& name) { return findItemNamed(at, name); };
+    QQuickItem* list = find(content, u"deliveryLines"_s);
+    ASSERT_NE(list, nullptr);
+    // The second row: the list keeps its current row (the first) made at all times.
+    QPointer<QQuickItem> field = find(content, u"qty_l2"_s);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("text").toString(), u"5"_s);
+
+    field->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_2); // the field selects all as it takes focus
+    ASSERT_EQ(form->quantityText(u"l2"_s), u"2"_s);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    // A released row is deleted later: qWait lets deferred deletions run.
+    for (int i = 0; i < 100 && field; ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(field.isNull()) << "the row was not scrolled out of the list";
+    ASSERT_TRUE(find(content, u"qty_l30"_s));
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    ASSERT_TRUE(spinUntil([&] { return find(content, u"qty_l2"_s) != nullptr; }));
+    EXPECT_EQ(find(content, u"qty_l2"_s)->property("text").toString(), u"2"_s);
+
+    // What is shown is what goes: the second line with 2, every other with what is left.
+    QSignalSpy saved(form, &FormController::saved);
+    QMetaObject::invokeMethod(find(content, u"createDeliveryButton"_s), "clicked");
+    ASSERT_TRUE(spinUntil([&] { return saved.size() == 1; }));
+    const QJsonArray sent = lastBody("POST", "/api/sales/orders/so-long/deliveries").value(u"items"_s).toArray();
+    ASSERT_EQ(sent.size(), 30);
+    EXPECT_EQ(sent[0].toObject(), obj(R"({"salesOrderItemId":"l1","quantity":5})"));
+    EXPECT_EQ(sent[1].toObject(), obj(R"({"salesOrderItemId":"l2","quantity":2})"));
+    EXPECT_EQ(sent[29].toObject(), obj(R"({"salesOrderItemId":"l30","quantity":5})"));
+}
+
 TEST_F(SalesOrdersOnlineTest, TheDeliveryDialogStartsAtWhatIsLeftAndSendsWhatIsEntered)
 {
     seedOrder("so-1", "confirmed");
@@ -181,8 +325,8 @@ TEST_F(SalesOrdersOnlineTest, TheDeliveryDialogStartsAtWhatIsLeftAndSendsWhatIsE
     form.setOrder(QVariant::fromValue(wait(repo().fetchOrder(u"so-1"_s))));
     const QVariantList lines = form.lines();
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0].toMap().value(u"startText"_s).toString(), u"6"_s);
-    EXPECT_EQ(lines[1].toMap().value(u"startText"_s).toString(), u"1.5000"_s);
+    EXPECT_EQ(form.quantityText(u"l1"_s), u"6"_s);
+    EXPECT_EQ(form.quantityText(u"l2"_s), u"1.5000"_s);
     EXPECT_EQ(lines[1].toMap().value(u"ordered"_s).toString(), u"2.5000"_s);
     EXPECT_FALSE(lines[2].toMap().value(u"editable"_s).toBool()); // delivered in full: "—"
     EXPECT_EQ(form.dateText(), Platform::clock().now().date().toString(u"d/M/yyyy"_s));

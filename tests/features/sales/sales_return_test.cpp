@@ -8,6 +8,7 @@
 #include "features/sales/providers/sales_return_controller.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -91,6 +92,11 @@ TEST_F(SalesReturnTest, LookUpFailuresAgainstTheServer)
     EXPECT_EQ(failure(repo().lookupSale(u"INV-1"_s)), tr(u"auto.request_failed_status"_s, {{u"status"_s, u"500"_s}}));
     standIn.inject({"GET", "/pos/sale/", 200, QJsonArray{1, 2}, 0, false, 1});
     EXPECT_EQ(failure(repo().lookupSale(u"INV-1"_s)), tr(u"auto.invoice_not_found"_s));
+    // "." and ".." would step through the path: no sale has them, nothing is asked.
+    const size_t asked = server.requests().size();
+    for (const QString& dots : {u"."_s, u" .. "_s})
+        EXPECT_EQ(failure(repo().lookupSale(dots)), tr(u"auto.invoice_not_found_for_number"_s));
+    EXPECT_EQ(server.requests().size(), asked);
     ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
     EXPECT_EQ(failure(repo().lookupSale(u"INV-1"_s)), tr(u"auto.no_internet_return_needs_connection"_s));
 }
@@ -217,6 +223,78 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     EXPECT_FALSE(wait(screen.runSubmit()));
     EXPECT_EQ(server.requestsTo("POST", "/api/pos/return").size(), 2u);
     EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+}
+
+// The request id goes with the return of the sale, not with what is sent: after a lost
+// answer the user may change the note, the method and the lines, or look the sale up
+// again, and the next press is still that return. After a success the same return
+// again is a second one.
+TEST_F(SalesReturnTest, AReturnInDoubtKeepsItsIdThroughEditsAndANewLookUpUntilItSucceeds)
+{
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"INV-1"_s);
+    wait(screen.runLookup());
+    screen.increase(1);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 1u); // booked; the answer was lost
+    screen.setNote(u"wet box"_s);
+    screen.setRefundMethod(u"bkash"_s);
+    screen.increase(0);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    wait(screen.runLookup()); // the same sale, looked up again
+    screen.increase(2);
+    QSignalSpy done(&screen, &SalesReturnController::completed);
+    EXPECT_TRUE(wait(screen.runSubmit()));
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    // The screen shows the return the server booked: the soap at 15 %.
+    EXPECT_DOUBLE_EQ(done[0][0].toMap().value(u"refund"_s).toDouble(), 57.5);
+
+    // The same return again, on purpose.
+    for (int i = 0; i < 2; ++i) {
+        wait(screen.runLookup());
+        screen.increase(1);
+        EXPECT_TRUE(wait(screen.runSubmit()));
+    }
+    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
+    QStringList ids;
+    for (const auto& r : server.requestsTo("POST", "/api/pos/return"))
+        ids << r.json().object().value(u"clientRequestId"_s).toString();
+    ASSERT_EQ(ids.size(), 5);
+    EXPECT_EQ(ids.count(ids[0]), 3) << qPrintable(ids.join(u' '));
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3);
+}
+
+// While a return is posted its sale stays on the screen: a look-up (which replaces the
+// sale) is refused until the server has answered.
+TEST_F(SalesReturnTest, NoLookUpWhileAReturnIsPosted)
+{
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"INV-1"_s);
+    wait(screen.runLookup());
+    EXPECT_TRUE(screen.canLookUp());
+    screen.increase(1);
+    standIn.inject({"POST", "/pos/return", 0, {}, 400, false, 1});
+    QCoro::Task<bool> posting = screen.runSubmit();
+    ASSERT_TRUE(screen.busy());
+    EXPECT_FALSE(screen.canLookUp());
+    const auto lookUps = [&] {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.method == "GET" && r.rawPath.find("/pos/sale/") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    const int asked = lookUps();
+    screen.setInvoiceNumber(u"A/1?x"_s);
+    wait(screen.runLookup());
+    EXPECT_EQ(lookUps(), asked);
+    EXPECT_EQ(screen.saleHeadline(), u"INV-1 · 2025-03-05"_s);
+    EXPECT_TRUE(wait(std::move(posting)));
+    EXPECT_TRUE(screen.canLookUp());
+    wait(screen.runLookup());
+    EXPECT_EQ(screen.saleHeadline(), u"A/1?x · 2025-03-06"_s);
 }
 
 TEST_F(SalesReturnTest, AWalkInSaleForcesCashAndShowsNoCreditLine)

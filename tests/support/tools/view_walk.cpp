@@ -390,6 +390,7 @@ int main(int argc, char** argv)
             const char* entry;
             const char* script; // run in the list screen's own context
             QObject* (*find)(QQuickWindow*) = walkPartyList;
+            const char* then = ""; // run in the same context after a pause
         };
         // The sale form and the invoice list's dialogs, from the invoice list
         // ("s" is the pushed sale page; "form" its controller).
@@ -433,6 +434,17 @@ int main(int argc, char** argv)
             {"orders-menu", "sales.orders", "byName(page, 'orderMenu_so-2').clicked()", walkOrderList},
             {"orders-menu-draft", "sales.orders", "byName(page, 'orderMenu_so-1').clicked()", walkOrderList},
             {"delivery-dialog", "sales.orders", "ctl.openDelivery('so-3')", walkOrderList},
+            // A long order: the first row typed into, scrolled out of the list and back
+            // (it shows what was typed); then the last row typed into and shown.
+            {"delivery-scrolled", "sales.orders", "ctl.openDelivery('so-8')", walkOrderList,
+                "const d = page.lastDialog.contentItem; const l = byName(d, 'deliveryLines');"
+                " const f = byName(d, 'qty_sol-so-8-2'); f.text = '3'; f.textEdited(); l.positionViewAtEnd();"
+                " l.positionViewAtBeginning()"},
+            {"delivery-scrolled-end", "sales.orders", "ctl.openDelivery('so-8')", walkOrderList,
+                "const d = page.lastDialog.contentItem; const l = byName(d, 'deliveryLines');"
+                " const f = byName(d, 'qty_sol-so-8-2'); f.text = '3'; f.textEdited(); l.positionViewAtEnd();"
+                " const g = byName(d, 'qty_sol-so-8-14'); g.text = '0.5'; g.textEdited(); l.positionViewAtBeginning();"
+                " l.positionViewAtEnd()"},
             {"invoice-error", "sales.orders",
                 "ctl.openInvoice('so-4'); byName(page.lastDialog.contentItem, 'createInvoiceButton').clicked()", walkOrderList},
             {"invoice-dialog", "sales.orders", "ctl.openInvoice('so-2')", walkOrderList},
@@ -578,7 +590,8 @@ int main(int argc, char** argv)
             };
             const auto invoiceList = [](QQuickWindow* w) -> QObject* { return findInWindow<InvoiceListController>(w); };
             for (const Scene& scene : partyScenes)
-                play(scene.entry, scene.find, QString::fromLatin1(scene.name), withFinder(scene.script), {}, 1200);
+                play(scene.entry, scene.find, QString::fromLatin1(scene.name), withFinder(scene.script),
+                    *scene.then ? withFinder(scene.then) : QString(), 1200);
             for (const auto& ps : printScenes)
                 play("customers.list", walkPartyList, ps[0], ps[1], {}, 1200);
             const auto quotationList = [](QQuickWindow* w) -> QObject* { return findInWindow<QuotationListController>(w); };

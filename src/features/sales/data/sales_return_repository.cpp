@@ -23,7 +23,12 @@ ReturnFailureTexts SalesReturnRepository::failureTexts()
 
 QCoro::Task<SaleLookup> SalesReturnRepository::lookupUnguarded(QString invoiceNumber)
 {
-    const ApiResponse r = co_await m_client->getData(u"/pos/sale/"_s + pathSegment(invoiceNumber.trimmed()));
+    const QString number = invoiceNumber.trimmed();
+    // Nothing, "." or ".." would step through the path instead of naming a sale: no sale
+    // has such a number.
+    if (number.isEmpty() || number == u"."_s || number == u".."_s)
+        throw ReturnException(Localization::instance().t(failureTexts().notFoundKey));
+    const ApiResponse r = co_await m_client->getData(u"/pos/sale/"_s + pathSegment(number));
     const QJsonValue answer = ApiClient::unwrap(r);
     if (!answer.isObject())
         throw ReturnException(Localization::instance().t(u"auto.invoice_not_found"_s));

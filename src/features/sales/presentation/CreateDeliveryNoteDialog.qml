@@ -84,6 +84,7 @@ AppDialog {
         }
         ListView {
             id: linesView
+            objectName: "deliveryLines"
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
@@ -136,7 +137,9 @@ AppDialog {
                             width: Math.min(parent.width, 120)
                             horizontalAlignment: TextInput.AlignRight
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
-                            text: modelData.startText
+                            // A row scrolled out is made anew when it comes back: it
+                            // shows what was typed, which is what a submit sends.
+                            text: form.quantityText(modelData.lineId)
                             onTextEdited: form.setQuantityText(modelData.lineId, text)
                             onActiveFocusChanged: if (activeFocus) selectAll()
                         }

@@ -142,13 +142,15 @@ Page {
                             Layout.fillWidth: true
                             placeholderText: qsTr("auto.invoice_number")
                             text: ctl.invoiceNumber
+                            // While a return is posted the sale it is for stays.
+                            readOnly: ctl.busy
                             onTextEdited: ctl.invoiceNumber = text
                             onAccepted: ctl.lookup()
                         }
                         Button {
                             objectName: "searchButton"
                             highlighted: true
-                            enabled: !ctl.lookingUp
+                            enabled: ctl.canLookUp
                             text: ctl.lookingUp ? "" : qsTr("auto.search")
                             onClicked: ctl.lookup()
                             BusyIndicator {

@@ -8,13 +8,13 @@ Rectangle {
     id: root
     property string label: ""
     property string toneName: "muted"
-    readonly property color tone: toneName === "accent" ? "#1976D2"
-        : toneName === "purple" ? "#8E24AA"
+    readonly property color tone: toneName === "accent" ? AppTheme.toneAccent
+        : toneName === "purple" ? AppTheme.tonePurple
         : toneName === "success" ? AppColors.success
         : toneName === "destructive" ? AppColors.destructive
         : toneName === "warning" ? AppColors.warning
-        : toneName === "cyan" ? "#0097A7"
-        : toneName === "lightBlue" ? Qt.rgba(2 / 255, 136 / 255, 209 / 255, 1)
+        : toneName === "cyan" ? AppTheme.toneCyan
+        : toneName === "lightBlue" ? AppTheme.toneLightBlue
         : AppColors.mutedForeground
     implicitWidth: text.implicitWidth + 16
     implicitHeight: text.implicitHeight + 6

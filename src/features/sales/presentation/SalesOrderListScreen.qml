@@ -304,7 +304,7 @@ Page {
                                                     text: modelData === "confirm" ? qsTr("auto.confirm")
                                                         : modelData === "delivery" ? qsTr("auto.delivery") : qsTr("auto.invoice")
                                                     Material.foreground: modelData === "delivery" ? AppColors.success
-                                                        : modelData === "invoice" ? "#8E24AA" : AppColors.foreground
+                                                        : modelData === "invoice" ? AppTheme.tonePurple : AppColors.foreground
                                                     onTriggered: modelData === "confirm" ? ctl.confirmOrder(cell.row.id)
                                                         : modelData === "delivery" ? ctl.openDelivery(cell.row.id) : ctl.openInvoice(cell.row.id)
                                                 }

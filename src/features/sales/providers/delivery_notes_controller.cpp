@@ -76,16 +76,17 @@ QCoro::Task<bool> DeliveryNotesController::runReverse(QString noteId, QDateTime 
     rebuild();
     // A note is reversed once: its request id is kept until the reversal succeeds.
     const QString key = u"delivery-reverse|"_s + noteId;
-    const QString requestId = PendingRequestIds::idFor(key);
+    const QString requestId = PendingRequestIds::begin(key);
     const QString trimmed = reason.trimmed();
     QString failure;
     bool ok = false;
     try {
         co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().reverseDelivery(noteId,
             trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), date, requestId);
-        PendingRequestIds::settle(key);
+        PendingRequestIds::succeeded(key, requestId);
         ok = true;
     } catch (...) {
+        PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (ok) {

@@ -7,7 +7,6 @@
 #include "features/sales/presentation/sales_order_rules.h"
 #include "features/sales/providers/sales_order_providers.h"
 
-#include <QJsonDocument>
 #include <QLocale>
 #include <QPointer>
 
@@ -42,13 +41,14 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     setErrorText(QString());
     // One order becomes one invoice: the id is kept until the conversion succeeds.
     const QString key = u"order-invoice|"_s + m_order.id;
-    const QString requestId = PendingRequestIds::idFor(key);
+    const QString requestId = PendingRequestIds::begin(key);
     std::optional<QJsonObject> answer;
     QString failure;
     try {
         answer = co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().invoiceFromOrder(m_order.id, requestId);
-        PendingRequestIds::settle(key);
+        PendingRequestIds::succeeded(key, requestId);
     } catch (...) {
+        PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (!guard)
@@ -93,7 +93,7 @@ QVariantList CreateDeliveryNoteController::lines() const
         out.append(QVariantMap{{u"lineId"_s, line.id}, {u"description"_s, line.description},
             {u"ordered"_s, SalesOrderRules::deliveryQtyText(line.quantity)},
             {u"remaining"_s, SalesOrderRules::deliveryQtyText(line.remaining())},
-            {u"editable"_s, m_texts.contains(line.id)}, {u"startText"_s, m_texts.value(line.id)}});
+            {u"editable"_s, m_texts.contains(line.id)}});
     return out;
 }
 
@@ -144,18 +144,20 @@ QCoro::Task<bool> CreateDeliveryNoteController::runSubmit()
         co_return false;
     QPointer guard{this};
     setBusy(true);
-    // The same delivery sent again keeps its request id until it succeeds; another day
-    // or other quantities are another delivery.
-    const QString key = u"order-delivery|"_s + m_order.id + u'|'
-        + QString::fromUtf8(QJsonDocument(SalesOrderOnlineRepository::deliveryBody(m_date, kept)).toJson(QJsonDocument::Compact));
-    const QString requestId = PendingRequestIds::idFor(key);
+    // A delivery of this order whose answer was lost is still in doubt when the user
+    // presses again, whatever was changed in between (another day, other quantities) and
+    // also from a dialog opened anew: it keeps its request id until it succeeds. After a
+    // success the next delivery of the order is a new one.
+    const QString key = u"order-delivery|"_s + m_order.id;
+    const QString requestId = PendingRequestIds::begin(key);
     std::optional<DeliveryNoteModel> note;
     QString failure;
     try {
         note = co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().createDelivery(
             m_date, kept, m_order.id, requestId);
-        PendingRequestIds::settle(key);
+        PendingRequestIds::succeeded(key, requestId);
     } catch (...) {
+        PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (!guard)

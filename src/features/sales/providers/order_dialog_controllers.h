@@ -60,6 +60,9 @@ public:
     void setDeliveryDate(const QDateTime& date);
     QString dateText() const;
 
+    // The text of a line's field as the controller holds it (what a submit sends). A
+    // field made anew (its row scrolled out of the list and back) shows this, not the
+    // quantity it started at.
     Q_INVOKABLE QString quantityText(const QString& lineId) const { return m_texts.value(lineId); }
     Q_INVOKABLE void setQuantityText(const QString& lineId, const QString& text);
     Q_INVOKABLE void submit() { runSubmit(); }

@@ -12,7 +12,8 @@ namespace brovan {
 
 namespace {
 
-// The keys that the order actions ask for (the Parts name none of their own).
+// The keys that the order actions ask for: the closest of the permission catalogue, as
+// no key of their own exists.
 const QString confirmKey = u"sales.order.create"_s;
 const QString deliveryKey = u"sales.delivery.manage"_s;
 const QString invoiceKey = u"sales.invoice.create"_s;
@@ -103,17 +104,19 @@ QCoro::Task<> SalesOrderListController::runConfirm(QString orderId)
     QPointer guard{this};
     m_busyOrders.insert(orderId);
     rebuild();
+    bool confirmed = false;
     QString failure;
     try {
         co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().confirmOrder(orderId);
+        confirmed = true;
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (failure.isEmpty())
+    if (confirmed)
         SalesOrderProviders::invalidateSalesOrdersOnline();
     if (!guard)
         co_return;
-    if (failure.isEmpty())
+    if (confirmed)
         showInfo(t(u"auto.order_confirmed_stock_reserved"_s));
     else
         showError(t(u"auto.failed_with_reason"_s, {{u"reason"_s, failure}}));

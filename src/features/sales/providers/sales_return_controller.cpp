@@ -1,10 +1,10 @@
 #include "features/sales/providers/sales_return_controller.h"
 
+#include "core/network/api_error.h"
 #include "core/network/pending_request_ids.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 
 #include <cmath>
@@ -200,7 +200,8 @@ QList<ReturnLine> SalesReturnController::returnLines() const
 QCoro::Task<> SalesReturnController::runLookup()
 {
     const QString number = m_invoiceNumber.trimmed();
-    if (number.isEmpty() || m_lookingUp)
+    // A look-up replaces the sale on the screen: not while a return of it is posted.
+    if (number.isEmpty() || !canLookUp())
         co_return;
     QPointer guard{this};
     m_lookingUp = true;
@@ -212,10 +213,8 @@ QCoro::Task<> SalesReturnController::runLookup()
     QString failure;
     try {
         found = co_await SalesOrderProviders::salesReturnRepositoryProvider().lookupSale(number);
-    } catch (const ReturnException& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = failureText(std::current_exception());
     }
     if (!guard)
         co_return;
@@ -245,22 +244,21 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     setBusy(true);
     const SaleLookup sale = *m_sale;
     const QString note = m_note.trimmed();
-    const QJsonObject body = SalesReturnRepository::returnBody(
-        sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode);
-    // The same return sent again (same sale, lines and settlement) keeps its request id
-    // until the server has taken it.
-    const QString key = u"sales-return|"_s + QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
-    const QString requestId = PendingRequestIds::idFor(key);
+    // A return of this sale whose answer was lost is still in doubt when the user presses
+    // again, also with another note, method or quantities in between, or after looking
+    // the sale up anew: it keeps its request id until the server has taken it. After a
+    // success the next return of the sale is a new one.
+    const QString key = u"sales-return|"_s + sale.invoiceNumber;
+    const QString requestId = PendingRequestIds::begin(key);
     std::optional<ReturnResult> result;
     QString failure;
     try {
         result = co_await SalesOrderProviders::salesReturnRepositoryProvider().postReturn(
             sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode, requestId);
-        PendingRequestIds::settle(key);
-    } catch (const ReturnException& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        PendingRequestIds::succeeded(key, requestId);
+    } catch (...) {
+        PendingRequestIds::failed(key, requestId, std::current_exception());
+        failure = failureText(std::current_exception());
     }
     if (result)
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance

@@ -24,6 +24,8 @@ class SalesReturnController : public FormController {
     Q_PROPERTY(QString invoiceNumber READ invoiceNumber WRITE setInvoiceNumber NOTIFY changed)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
     Q_PROPERTY(bool lookingUp READ lookingUp NOTIFY changed)
+    // No look-up while one runs or while a return is posted (it would replace the sale).
+    Q_PROPERTY(bool canLookUp READ canLookUp NOTIFY changed)
     Q_PROPERTY(bool hasSale READ hasSale NOTIFY changed)
     Q_PROPERTY(QString saleHeadline READ saleHeadline NOTIFY changed)
     Q_PROPERTY(QString customerLine READ customerLine NOTIFY changed)
@@ -44,6 +46,7 @@ public:
     QString note() const { return m_note; }
     void setNote(const QString& n);
     bool lookingUp() const { return m_lookingUp; }
+    bool canLookUp() const { return !m_lookingUp && !busy(); }
     bool hasSale() const { return m_sale.has_value(); }
     const std::optional<SaleLookup>& sale() const { return m_sale; }
     QString saleHeadline() const;
