@@ -134,3 +134,29 @@ TEST(AppThemeReadable, ShadesAPaleColourInItsOwnHueJustEnough)
     EXPECT_EQ(theme.readable(QColor(0x1C1C1E), white), QColor(0x1C1C1E));
     EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
 }
+
+// The status tones beyond the tokens read on the card of either set, in their own hue.
+TEST_F(AppColorsTest, StatusTonesReadOnTheCardOfEitherSet)
+{
+    auto& c = AppColors::instance();
+    const auto& t = AppTheme::instance();
+    struct Case {
+        const char* name;
+        QColor (AppTheme::*tone)() const;
+        QColor hue;
+    };
+    const std::vector<Case> cases{
+        {"accent", &AppTheme::toneAccent, QColor(0x1976D2)},
+        {"purple", &AppTheme::tonePurple, QColor(0x8E24AA)},
+        {"cyan", &AppTheme::toneCyan, QColor(0x0097A7)},
+        {"lightBlue", &AppTheme::toneLightBlue, QColor(0x0288D1)},
+    };
+    for (bool dark : {false, true}) {
+        c.use(dark);
+        for (const Case& k : cases) {
+            const QColor tone = (t.*k.tone)();
+            EXPECT_GE(contrastRatio(tone, c.card()), 4.5) << k.name << (dark ? " dark" : " light");
+            EXPECT_NEAR(tone.hsvHue(), k.hue.hsvHue(), 3) << k.name;
+        }
+    }
+}

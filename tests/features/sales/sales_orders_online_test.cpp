@@ -1,7 +1,9 @@
+#include "core/constants/app_colors.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
 #include "core/network/pending_request_ids.h"
 #include "core/sync/sync_test_env.h"
+#include "core/ui/app_theme.h"
 #include "features/sales/data/sales_order_online_repository.h"
 #include "features/sales/presentation/sales_order_rules.h"
 #include "features/sales/providers/delivery_notes_controller.h"
@@ -17,6 +19,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -316,6 +320,32 @@ TEST_F(SalesOrdersOnlineTest, ADeliveryFieldScrolledAwayAndBackShowsWhatIsSent)
     EXPECT_EQ(sent[0].toObject(), obj(R"({"salesOrderItemId":"l1","quantity":5})"));
     EXPECT_EQ(sent[1].toObject(), obj(R"({"salesOrderItemId":"l2","quantity":2})"));
     EXPECT_EQ(sent[29].toObject(), obj(R"({"salesOrderItemId":"l30","quantity":5})"));
+}
+
+// The pills of the orders and notes take every colour role from the theme in force.
+TEST_F(SalesOrdersOnlineTest, OrderPillColoursFollowTheTheme)
+{
+    auto engine = makeEngine();
+    QmlLoad load = loadQml(*engine, moduleQmlFile(u"OrderPill"_s), {{u"label"_s, u"Confirmed"_s}});
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    QObject* pill = load.object.get();
+    auto& colors = AppColors::instance();
+    const auto& theme = AppTheme::instance();
+    const std::vector<std::pair<QString, std::function<QColor()>>> roles = {
+        {u"accent"_s, [&] { return theme.toneAccent(); }}, {u"purple"_s, [&] { return theme.tonePurple(); }},
+        {u"cyan"_s, [&] { return theme.toneCyan(); }}, {u"lightBlue"_s, [&] { return theme.toneLightBlue(); }},
+        {u"success"_s, [&] { return colors.success(); }}, {u"destructive"_s, [&] { return colors.destructive(); }},
+        {u"warning"_s, [&] { return colors.warning(); }}, {u"muted"_s, [&] { return colors.mutedForeground(); }},
+        {u"no such role"_s, [&] { return colors.mutedForeground(); }},
+    };
+    for (bool dark : {false, true}) {
+        colors.use(dark);
+        for (const auto& [role, expected] : roles) {
+            pill->setProperty("toneName", role);
+            EXPECT_EQ(pill->property("tone").value<QColor>(), expected()) << qPrintable(role) << (dark ? " dark" : " light");
+        }
+    }
+    colors.use(false);
 }
 
 TEST_F(SalesOrdersOnlineTest, TheDeliveryDialogStartsAtWhatIsLeftAndSendsWhatIsEntered)
