@@ -115,8 +115,9 @@ void DemoCompany::seedOrders(SyncStandIn& sync, QDate today)
                 {u"status"_s, paidShare >= 1 ? u"paid"_s : u"partial"_s},
                 {u"invoiceDate"_s, QDateTime(today.addDays(-2), QTime(17, 40)).toString(Qt::ISODate)}});
     };
-    sale("rinv-1", "INV-R001", QJsonValue(), QJsonArray{saleLine(1, 3, 0), saleLine(16, 2.5, 15), saleLine(20, 1, 0)}, 1);
-    sale("rinv-2", "INV-R002", u"cus-4"_s, QJsonArray{saleLine(2, 4, 0), saleLine(13, 2, 15)}, 0.4);
+    // Ids of their own: "rinv-" is the receipt sale's (seedReceiptSale).
+    sale("rsale-1", "INV-R001", QJsonValue(), QJsonArray{saleLine(1, 3, 0), saleLine(16, 2.5, 15), saleLine(20, 1, 0)}, 1);
+    sale("rsale-2", "INV-R002", u"cus-4"_s, QJsonArray{saleLine(2, 4, 0), saleLine(13, 2, 15)}, 0.4);
 }
 
 } // namespace brovan::test
