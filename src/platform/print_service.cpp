@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
@@ -14,6 +15,21 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
+
+void PrintService::paintInPoints(QPainter& painter, int resolution, const QRectF& paintRectPoints, const PagePainter& paint)
+{
+    painter.scale(resolution / 72.0, resolution / 72.0);
+    paint(painter, QRectF(QPointF(0, 0), paintRectPoints.size()));
+}
+
+QFont PrintService::fontInPoints(QFont font, double points, const QPaintDevice* device)
+{
+    // The device turns points into its own dots, and the painter's scale turns them
+    // into dots once more: undo the device's part.
+    const int dpi = device ? device->logicalDpiY() : 72;
+    font.setPointSizeF(points * 72.0 / (dpi > 0 ? dpi : 72));
+    return font;
+}
 
 QPageLayout DialogPrintService::paperFor(QSizeF pagePoints)
 {
@@ -92,9 +108,7 @@ QCoro::Task<bool> DialogPrintService::printPage(QString jobName, PagePainter pai
     if (!painter.isActive())
         throw PrintFailure(u"auto.printer_not_started"_s);
     // The painter in points over the printable area of the paper chosen in the dialog.
-    const QRectF page = printer.pageLayout().paintRect(QPageLayout::Point);
-    painter.scale(printer.resolution() / 72.0, printer.resolution() / 72.0);
-    paint(painter, QRectF(QPointF(0, 0), page.size()));
+    paintInPoints(painter, printer.resolution(), printer.pageLayout().paintRect(QPageLayout::Point), paint);
     painter.end();
     co_return true;
 }
@@ -109,9 +123,9 @@ QCoro::Task<bool> FakePrintService::printPage(QString jobName, PagePainter paint
         out.open(QIODevice::WriteOnly);
         QPdfWriter writer(&out);
         writer.setPageLayout(pageLayout);
-        writer.setResolution(72);
+        writer.setResolution(resolution);
         QPainter painter(&writer);
-        paint(painter, QRectF(QPointF(0, 0), pageLayout.paintRect(QPageLayout::Point).size()));
+        paintInPoints(painter, resolution, pageLayout.paintRect(QPageLayout::Point), paint);
         painter.end();
     }
     jobs.append(Job{pdf, jobName});

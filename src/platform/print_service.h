@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QCoroTask>
 #include <QList>
 #include <QPageLayout>
@@ -13,6 +14,7 @@
 class QPdfDocument;
 class QPrinter;
 class QPainter;
+class QPaintDevice;
 
 namespace brovan {
 
@@ -33,8 +35,16 @@ public:
 
     // A page drawn for the paper the user picks: the print dialog first, then `paint`
     // once with a painter whose units are points and the page's rectangle in points.
+    // Qt sizes a font given in points by the device's resolution before the painter's
+    // scale, so text is sized with fontInPoints, never with setPointSize alone.
     using PagePainter = std::function<void(QPainter& painter, const QRectF& pagePoints)>;
     virtual QCoro::Task<bool> printPage(QString jobName, PagePainter paint) = 0;
+
+    // Runs `paint` on an active painter of a device of `resolution` dots per inch, in
+    // points over the given printable rectangle (points too).
+    static void paintInPoints(QPainter& painter, int resolution, const QRectF& paintRectPoints, const PagePainter& paint);
+    // `font` at `points` as the point-unit painter of `paintInPoints` on `device` draws it.
+    static QFont fontInPoints(QFont font, double points, const QPaintDevice* device);
 };
 
 // QPrintDialog and QPrinter; each page is rendered from the PDF by Qt PDF at the
@@ -62,10 +72,11 @@ public:
 class FakePrintService final : public PrintService {
 public:
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
-    // Paints on a PDF of `pageLayout` (what the dialog would have chosen) and keeps it
-    // as a job.
+    // Paints on a PDF of `pageLayout` (what the dialog would have chosen) at a printer's
+    // `resolution` and keeps it as a job.
     QCoro::Task<bool> printPage(QString jobName, PagePainter paint) override;
     QPageLayout pageLayout{QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Point};
+    int resolution = 600;
 
     struct Job {
         QByteArray pdf;

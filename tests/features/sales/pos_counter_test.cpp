@@ -7,6 +7,7 @@
 #include "core/database/db_scope.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
+#include "core/network/pending_request_ids.h"
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/data/pos_online_repository.h"
 #include "features/sales/process_database_env.h"
@@ -19,7 +20,14 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -230,9 +238,9 @@ TEST_F(PosTest, AChangedCartSendsANewIdAndNothingChangesTheCartDuringACheckout)
     EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
                      CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false}))),
         ApiError);
-    // A retry paid in other legs is still the same sale.
-    const QString first = cart.requestIdFor(CounterCheckout::saleFingerprint(
-        CounterCheckout::requestFor(cart.state(), none, {{{u"card"_s, 100}}, true})));
+    // The failed attempt's id is still the cart's.
+    const QString first = cart.pendingRequestId();
+    ASSERT_FALSE(first.isEmpty());
     cart.addProduct(product(2, u"Sugar"_s, 135));
 
     standIn.inject({"POST", "/sales/fast-billing", 0, {}, 300, false, 1});
@@ -254,7 +262,102 @@ TEST_F(PosTest, AChangedCartSendsANewIdAndNothingChangesTheCartDuringACheckout)
     EXPECT_EQ(posInvoices(), 1);
     // A new sale of the same lines is a new request.
     cart.addProduct(product(1, u"Tea"_s, 100));
-    EXPECT_NE(cart.requestIdFor("x"), first);
+    EXPECT_NE(cart.requestIdFor(), first);
+}
+
+// The id belongs to the cart's revision, not to what the request holds: a retry whose
+// request differs (other legs, a product's server id learnt since) is the same sale; a
+// new sale of the same lines after "clear all" is another sale.
+TEST_F(PosTest, ARetryOfTheSameCartKeepsItsIdAndTheNextCustomersSameSaleIsRecorded)
+{
+    CartNotifier& cart = cartProvider();
+    const auto none = [](qint64) { return std::optional<QString>(); };
+    const auto known = [](qint64) { return std::optional<QString>(u"prd-1"_s); };
+    cart.addProduct(product(1, u"Tea"_s, 100));
+    standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+    EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+                     CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false}))),
+        ApiError);
+    EXPECT_EQ(posInvoices(), 1); // committed, answer lost
+    wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+        CounterCheckout::requestFor(cart.state(), known, {{{u"card"_s, 60}, {u"cash"_s, 40}}, true})));
+    EXPECT_EQ(posInvoices(), 1);
+
+    // The next customer buys the same after a failure and "clear all".
+    cart.addProduct(product(1, u"Tea"_s, 100));
+    standIn.inject({"POST", "/sales/fast-billing", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
+    EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+                     CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false}))),
+        ApiError);
+    cart.clearCart();
+    cart.addProduct(product(1, u"Tea"_s, 100));
+    wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+        CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false})));
+    EXPECT_EQ(posInvoices(), 2);
+    const auto sent = sales();
+    ASSERT_EQ(sent.size(), 4u);
+    const auto idOf = [&](size_t i) { return sent[i].json().object().value(u"clientRequestId"_s).toString(); };
+    EXPECT_EQ(idOf(0), idOf(1));
+    EXPECT_NE(idOf(2), idOf(1));
+    EXPECT_NE(idOf(3), idOf(2));
+}
+
+TEST_F(PosTest, EveryChangeOfTheCartStartsANewRevisionAndNothingElseDoes)
+{
+    CartNotifier& cart = cartProvider();
+    Customer karim;
+    karim.id = 7;
+    karim.name = u"Karim"_s;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool newId;
+    };
+    const std::vector<Step> steps{
+        {"a line", [&] { cart.addProduct(product(1, u"Tea"_s, 100)); }, true},
+        {"a quantity", [&] { cart.updateQuantity(1, 3); }, true},
+        {"the same quantity", [&] { cart.updateQuantity(1, 3); }, false},
+        {"a price", [&] { cart.updateUnitPrice(1, 90); }, true},
+        {"a customer", [&] { cart.setCustomer(karim); }, true},
+        {"the same customer", [&] { cart.setCustomer(karim); }, false},
+        {"a discount", [&] { cart.setDiscount(5); }, true},
+        {"a line removed", [&] { cart.removeProduct(1); }, true},
+        {"cleared", [&] { cart.clearCart(); }, true},
+        {"cleared again", [&] { cart.clearCart(); }, true},
+        {"a checkout begun and ended", [&] { cart.beginCheckout(); cart.endCheckout(); }, false},
+        {"a change refused during a checkout", [&] { cart.beginCheckout(); cart.setDiscount(9); cart.endCheckout(); }, false},
+    };
+    for (const Step& s : steps) {
+        const QString before = cart.requestIdFor();
+        const quint64 revision = cart.revision();
+        s.act();
+        EXPECT_EQ(cart.revision() != revision, s.newId) << s.what;
+        EXPECT_EQ(cart.requestIdFor() != before, s.newId) << s.what;
+    }
+}
+
+// Closing the counter keeps the failed sale's id with the cart: the counter opened
+// again settles it, one sale on the server.
+TEST_F(PosTest, ACounterOpenedAgainRetriesTheFailedSaleUnderItsId)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    QList<QVariantMap> completed;
+    {
+        FastBillingController first;
+        ASSERT_TRUE(spinUntil([&] { return !first.loading() && first.grid()->rowCount() == 1; }));
+        first.addProduct(first.grid()->data(first.grid()->index(0), CounterProductGrid::LocalIdRole).toLongLong());
+        standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+        wait(first.payNow({{{u"cash"_s, 120}}, false}));
+    }
+    EXPECT_EQ(posInvoices(), 1);
+    FastBillingController second;
+    QObject::connect(&second, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    wait(second.payNow({{{u"cash"_s, 200}}, false}));
+    EXPECT_EQ(completed.size(), 1);
+    EXPECT_EQ(posInvoices(), 1);
+    const auto sent = sales();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].json().object().value(u"clientRequestId"_s), sent[1].json().object().value(u"clientRequestId"_s));
 }
 
 TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
@@ -290,6 +393,48 @@ TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
         {{u"total"_s, 1500}, {u"tendered"_s, 1500.5}, {u"change"_s, 0.5}});
     EXPECT_EQ(rows, (QList<QPair<QString, QString>>{{u"Total"_s, u"1500.00"_s}, {u"Tendered"_s, u"1500.50"_s},
                         {u"Change"_s, u"0.50"_s}}));
+}
+
+// The one-page summary at a printer's resolution: the invoice number at 18 points and
+// the rows at 11, whatever the dots per inch (at 600 a size taken twice is 8 times it).
+TEST_F(PosTest, TheReceiptSummaryHasTheSameSizeAtEveryPrinterResolution)
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
+    FastBillingController ctl;
+    const QVariantMap sale{{u"invoiceNumber"_s, u"POS-00042"_s}, {u"total"_s, 1500}, {u"tendered"_s, 2000}, {u"change"_s, 500}};
+    QTemporaryDir dir;
+    static const QRegularExpression word(
+        u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+    for (const int dpi : {72, 300, 600, 1200}) {
+        platform->printer->jobs.clear();
+        platform->printer->resolution = dpi;
+        wait(ctl.printReceiptNow(sale));
+        ASSERT_EQ(platform->printer->jobs.size(), 1) << dpi;
+        const QString path = dir.filePath(u"receipt_%1.pdf"_s.arg(dpi));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(platform->printer->jobs[0].pdf);
+        f.close();
+        QProcess tool;
+        tool.start(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
+        ASSERT_TRUE(tool.waitForFinished(20000));
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+        QHash<QString, QRectF> boxes;
+        for (auto it = word.globalMatch(out); it.hasNext();) {
+            const auto m = it.next();
+            boxes.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+        }
+        ASSERT_TRUE(boxes.contains(u"POS-00042"_s)) << dpi << qPrintable(out);
+        ASSERT_TRUE(boxes.contains(u"Total"_s) && boxes.contains(u"500.00"_s)) << dpi;
+        // A word's box is its font's full height: about 1.36 times the size in points.
+        EXPECT_NEAR(boxes[u"POS-00042"_s].height() / 1.36, 18, 2) << dpi;
+        EXPECT_NEAR(boxes[u"Total"_s].height() / 1.36, 11, 1.5) << dpi;
+        // Inside the A5 page's margins (10 points), amounts at the right margin.
+        EXPECT_NEAR(boxes[u"POS-00042"_s].left(), 10, 2) << dpi;
+        EXPECT_NEAR(boxes[u"500.00"_s].right(), 419.53 - 10, 3) << dpi;
+    }
 }
 
 // --- payment dialog -----------------------------------------------------------------
@@ -335,6 +480,45 @@ TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
     d.setTotal(100);
     d.setAmountText(0, u"99.995"_s);
     EXPECT_FALSE(d.showShort()); // 0.005 short is no shortfall
+
+    // A total of four decimals opens at two: paid exactly, neither change nor advance.
+    struct Case {
+        double total;
+        const char* typed; // nullptr: the start text
+        bool change, shortfall;
+    };
+    for (const Case c : {Case{107.4893, nullptr, false, false}, Case{107.4851, nullptr, false, false},
+             Case{100, "100.005", false, false}, Case{100, "100.01", true, false}, Case{100, "99.99", false, true}}) {
+        d.setTotal(c.total);
+        if (c.typed)
+            d.setAmountText(0, QString::fromLatin1(c.typed));
+        else
+            EXPECT_EQ(d.legs().at(0).toMap().value(u"amountText"_s).toString(),
+                QString::number(std::round(c.total * 100) / 100, 'f', 2));
+        EXPECT_EQ(d.showChange(), c.change) << c.total << " " << (c.typed ? c.typed : "");
+        EXPECT_EQ(d.showShort(), c.shortfall) << c.total << " " << (c.typed ? c.typed : "");
+    }
+}
+
+// The line editor reads a price that is no number as 0, as it reads the quantity; a
+// price that reads below 0, or as infinite, is refused.
+TEST_F(PosTest, TheLineEditorReadsAPriceThatIsNoNumberAsZero)
+{
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 1; }));
+    ctl.addProduct(tea);
+    struct Case {
+        QString price;
+        bool saved;
+        double unitPrice;
+    };
+    for (const Case& c : {Case{u"abc"_s, true, 0}, Case{u""_s, true, 0}, Case{u"12.5"_s, true, 12.5}, Case{u"-1"_s, false, 12.5},
+             Case{u"inf"_s, false, 12.5}, Case{u"1e999"_s, false, 12.5}}) {
+        EXPECT_EQ(ctl.saveLine(tea, u"2"_s, c.price), c.saved) << qPrintable(c.price);
+        ASSERT_EQ(cartProvider().itemCount(), 1);
+        EXPECT_EQ(cartProvider().state().items()[0].unitPrice, c.unitPrice) << qPrintable(c.price);
+    }
 }
 
 // --- held carts ---------------------------------------------------------------------
@@ -413,6 +597,38 @@ TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
     EXPECT_TRUE(HeldCartsStore::load().carts.empty());
 }
 
+// What cannot be read stays in the store as it was: a hold and a delete rewrite the
+// list around it.
+TEST_F(PosTest, HeldCartsKeepTheElementsTheyCannotRead)
+{
+    const qint64 tea = productRow(u"Tea"_s, 100);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 1; }));
+    const QJsonValue newer = QJsonObject{{u"key"_s, u"hold_1"_s}, {u"customerId"_s, u"c-9"_s}, {u"items"_s, QJsonArray{}}};
+    platform->preferences->setString(HeldCartsStore::storeKey(),
+        QString::fromUtf8(QJsonDocument(QJsonArray{7, newer}).toJson(QJsonDocument::Compact)));
+    const auto stored = [&] {
+        return QJsonDocument::fromJson(platform->preferences->getString(HeldCartsStore::storeKey())->toUtf8()).array();
+    };
+    ctl.addProduct(tea);
+    ctl.hold();
+    ASSERT_EQ(stored().size(), 3);
+    EXPECT_EQ(stored().at(0), QJsonValue(7));
+    EXPECT_EQ(stored().at(1), newer);
+    const QVariantList held = ctl.heldSales();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_FALSE(ctl.heldStoreFailed());
+    // Deleting by a key an unreadable element also carries leaves that element alone.
+    ctl.deleteHeld(u"hold_1"_s);
+    EXPECT_EQ(stored().size(), 3);
+    ctl.deleteHeld(held[0].toMap().value(u"key"_s).toString());
+    EXPECT_EQ(stored(), (QJsonArray{7, newer}));
+
+    platform->preferences->setString(HeldCartsStore::storeKey(), u"[oops"_s);
+    EXPECT_TRUE(ctl.heldSales().isEmpty());
+    EXPECT_TRUE(ctl.heldStoreFailed());
+}
+
 // --- counter returns ----------------------------------------------------------------
 
 TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
@@ -465,6 +681,37 @@ TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
     EXPECT_EQ(ctl.refundMode(), u"cash"_s);
     wait(ctl.lookupNow(u"NOPE"_s));
     EXPECT_FALSE(ctl.hasSale());
+}
+
+// The pending id of a return belongs to the sale returned against, for the process and
+// the company: neither an edit of note or method after a lost answer nor the screen
+// opened anew makes a second refund. After a success the next return is a new one.
+TEST_F(PosTest, AReturnRetriedFromAnotherScreenOrAfterAnEditRefundsOnce)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    const auto attempt = [&](const QString& note, const QString& method) {
+        PosReturnsController ctl;
+        wait(ctl.lookupNow(u"POS-7"_s));
+        EXPECT_TRUE(ctl.hasSale());
+        ctl.setReturnQuantity(0, u"1"_s);
+        ctl.setRefundMethod(method);
+        wait(ctl.submitNow(note));
+        return !ctl.hasSale(); // emptied after a success
+    };
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    EXPECT_FALSE(attempt(u"torn"_s, u"cash"_s));
+    EXPECT_TRUE(PendingRequestIds::holds(PosReturnsController::pendingKeyFor(u"POS-7"_s)));
+    EXPECT_TRUE(attempt(u"torn box"_s, u"bkash"_s));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    EXPECT_FALSE(PendingRequestIds::holds(PosReturnsController::pendingKeyFor(u"POS-7"_s)));
+    EXPECT_TRUE(attempt(u""_s, u"cash"_s));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    const auto posted = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(posted.size(), 3u);
+    const auto idOf = [&](size_t i) { return posted[i].json().object().value(u"clientRequestId"_s).toString(); };
+    EXPECT_EQ(idOf(0), idOf(1));
+    EXPECT_NE(idOf(2), idOf(1));
 }
 
 // --- Z reports ----------------------------------------------------------------------
@@ -620,6 +867,23 @@ TEST(PosSalesReport, PeriodsStartAtLocalMidnightsAndDraftsCountNowhere)
     const ReportDoc empty = SalesReportFigures::of({}, u"today"_s, now).document(u"today"_s);
     EXPECT_TRUE(empty.rows.isEmpty());
     EXPECT_EQ(empty.summary.size(), 4);
+}
+
+// Left open over midnight, the report moves to the new day at midnight itself.
+TEST_F(PosTest, TheSalesReportMovesToTheNewDayAtMidnight)
+{
+    const QDate day(2026, 12, 16);
+    platform->clock->set(QDateTime(day, QTime(23, 59, 59, 700)));
+    sql(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, paid_amount, status, created_at) "
+        "VALUES ('S-1', 100, 100, 100, 'paid', ?)"_s,
+        {QDateTime(day, QTime(10, 0)).toSecsSinceEpoch()});
+    SalesReportController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.invoiceCount() == 1; }));
+    EXPECT_LE(ctl.msecsToNextMidnight(), 400);
+    platform->clock->set(QDateTime(day.addDays(1), QTime(0, 0, 0, 100)));
+    // No invoice changes: only the midnight can empty "today".
+    EXPECT_TRUE(spinUntil([&] { return ctl.invoiceCount() == 0; }));
+    EXPECT_GT(ctl.msecsToNextMidnight(), 23 * 3600 * 1000);
 }
 
 } // namespace pos_counter_test

@@ -14,6 +14,7 @@
 #include "support/test_paths.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -242,6 +243,7 @@ TEST(ReceiptData, ThermalBytesOfAQuotationCarryNoPayment)
 QString pdfText(const QByteArray& pdf, const QString& name)
 {
     const QString dir = testOutputDir();
+    QDir().mkpath(dir); // a fresh build folder has none until some test makes it
     const QString path = dir + u'/' + name + u".pdf"_s;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))

@@ -69,6 +69,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 #include <QCoroTask>
 #include <tuple>
@@ -152,6 +153,28 @@ T* findInWindow(QQuickWindow* window)
 }
 
 // The controller of the screen a scene starts from.
+// Keystrokes into the visible field of that name, its text selected first (as a click
+// does): the counter's scenes type their amounts the way a cashier does.
+bool walkTypeInto(QQuickWindow* window, const QString& objectName, const QString& keys)
+{
+    const std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == objectName && at->isVisible())
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* hit = find(child))
+                return hit;
+        return nullptr;
+    };
+    QQuickItem* field = find(window->contentItem());
+    if (!field)
+        return false;
+    field->forceActiveFocus();
+    QMetaObject::invokeMethod(field, "selectAll");
+    for (const QChar c : keys)
+        QTest::keyClick(window, c.toLatin1());
+    return true;
+}
+
 QObject* walkPartyList(QQuickWindow* w) { return findInWindow<PartyListController>(w); }
 QObject* walkOrderList(QQuickWindow* w) { return findInWindow<SalesOrderListController>(w); }
 QObject* walkDeliveryNotes(QQuickWindow* w) { return findInWindow<DeliveryNotesController>(w); }
@@ -752,7 +775,8 @@ int main(int argc, char** argv)
             {{"pos-returns", "", [&] {
                   if (auto* r = findInWindow<PosReturnsController>(window)) {
                       QCoro::waitFor(r->lookupNow(u"POS-00002"_s));
-                      r->setReturnQuantity(0, u"1"_s);
+                      pump(300);
+                      walkTypeInto(window, u"returnQty0"_s, u"1"_s);
                   }
               }},
                 u"page.openPage('DesktopPosReturnsScreen.qml')"_s},
@@ -787,10 +811,11 @@ int main(int argc, char** argv)
                     // A second tender beside the cash leg, as the dialog's buttons make it.
                     pump(600);
                     if (auto* pay = findInWindow<PaymentDialogController>(window)) {
-                        pay->setAmountText(0, u"500"_s);
+                        walkTypeInto(window, u"legAmount0"_s, u"500"_s);
                         pay->addLeg();
                         pay->setMethod(1, u"bkash"_s);
-                        pay->setAmountText(1, QString::number(std::ceil(pay->total() - 500 + 100)));
+                        pump(200);
+                        walkTypeInto(window, u"legAmount1"_s, QString::number(std::ceil(pay->total() - 500 + 100)));
                         pay->setKeepExcess(true);
                     }
                 }

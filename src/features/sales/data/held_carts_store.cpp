@@ -94,52 +94,72 @@ QString HeldCartsStore::storeKey()
     return QString::fromLatin1(keyPrefix) + u"_"_s + currentDbScope().digest();
 }
 
-HeldCartsStore::Loaded HeldCartsStore::load()
+namespace {
+
+// The stored list as it stands, elements that cannot be read included.
+QJsonArray heldStoredArray()
 {
-    Loaded out;
-    const std::optional<QString> text = Platform::preferences().getString(storeKey());
+    const std::optional<QString> text = Platform::preferences().getString(HeldCartsStore::storeKey());
     if (!text || text->trimmed().isEmpty())
-        return out;
+        return {};
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray())
         throw HeldCartsError("the held carts are not a readable list");
-    for (const QJsonValue& v : doc.array()) {
-        if (!v.isObject()) {
+    return doc.array();
+}
+
+std::optional<HeldCart> heldReadable(const QJsonValue& v)
+{
+    if (!v.isObject())
+        return std::nullopt;
+    try {
+        return HeldCart::fromJson(v.toObject());
+    } catch (const HeldCartsError&) {
+        return std::nullopt;
+    }
+}
+
+void heldSaveArray(const QJsonArray& list)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    if (!Platform::preferences().setString(HeldCartsStore::storeKey(), text))
+        throw HeldCartsError("the held carts could not be stored");
+}
+
+} // namespace
+
+HeldCartsStore::Loaded HeldCartsStore::load()
+{
+    Loaded out;
+    for (const QJsonValue& v : heldStoredArray()) {
+        if (auto cart = heldReadable(v))
+            out.carts.push_back(std::move(*cart));
+        else
             ++out.skipped;
-            continue;
-        }
-        try {
-            out.carts.push_back(HeldCart::fromJson(v.toObject()));
-        } catch (const HeldCartsError&) {
-            ++out.skipped;
-        }
     }
     return out;
 }
 
-void HeldCartsStore::save(const std::vector<HeldCart>& carts)
-{
-    QJsonArray list;
-    for (const HeldCart& c : carts)
-        list.append(c.toJson());
-    const QString text = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
-    if (!Platform::preferences().setString(storeKey(), text))
-        throw HeldCartsError("the held carts could not be stored");
-}
-
+// Both rewrite the stored list element by element: one that cannot be read today (a
+// newer program's, a hand edit) is left exactly as it was, never dropped.
 void HeldCartsStore::hold(const HeldCart& cart)
 {
-    std::vector<HeldCart> carts = load().carts;
-    carts.push_back(cart);
-    save(carts);
+    QJsonArray list = heldStoredArray();
+    list.append(cart.toJson());
+    heldSaveArray(list);
 }
 
 void HeldCartsStore::remove(const QString& key)
 {
-    std::vector<HeldCart> carts = load().carts;
-    std::erase_if(carts, [&](const HeldCart& c) { return c.key == key; });
-    save(carts);
+    const QJsonArray stored = heldStoredArray();
+    QJsonArray kept;
+    for (const QJsonValue& v : stored) {
+        const auto cart = heldReadable(v);
+        if (!cart || cart->key != key)
+            kept.append(v);
+    }
+    heldSaveArray(kept);
 }
 
 void HeldCartsStore::wipeCurrentScope()

@@ -44,7 +44,8 @@ public:
 // The held carts in the preference store, one list per database scope: a cart names
 // local ids, which mean other rows in another company's file, so each scope sees only
 // its own, and a reset of the scope's database wipes them. Elements that cannot be read
-// are skipped (and counted), so one bad element never hides the others.
+// are skipped (and counted), so one bad element never hides the others, and kept in
+// the store as they are.
 class HeldCartsStore {
 public:
     static constexpr auto keyPrefix = "pos_held_carts";
@@ -68,9 +69,6 @@ public:
     // A fresh key: "hold_" and the current time in microseconds; never the same twice
     // in this process.
     static QString newKey();
-
-private:
-    static void save(const std::vector<HeldCart>& carts);
 };
 
 } // namespace brovan

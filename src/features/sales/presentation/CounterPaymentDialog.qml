@@ -11,6 +11,7 @@ AppDialog {
     id: root
     objectName: "paymentDialog"
     property real total: 0
+    readonly property alias controller: pay
 
     PaymentDialogController {
         id: pay
@@ -54,11 +55,14 @@ AppDialog {
                 }
             }
         }
+        // Rows change in place (a leg's amount is a data change, not a new list), so the
+        // field being typed in keeps its focus.
         Repeater {
-            model: pay.legs
+            model: pay.legRows
             RowLayout {
                 id: legRow
-                required property var modelData
+                required property string method
+                required property string amountText
                 required property int index
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
@@ -69,8 +73,8 @@ AppDialog {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 2
                     model: PaymentMethods.codes
-                    displayText: PaymentMethods.label(legRow.modelData.method)
-                    currentIndex: PaymentMethods.codes.indexOf(legRow.modelData.method)
+                    displayText: PaymentMethods.label(legRow.method)
+                    currentIndex: PaymentMethods.codes.indexOf(legRow.method)
                     delegate: ItemDelegate {
                         required property string modelData
                         width: ListView.view ? ListView.view.width : 200
@@ -83,7 +87,7 @@ AppDialog {
                     objectName: "legAmount" + legRow.index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: legRow.modelData.amountText
+                    text: legRow.amountText
                     leftPadding: 26
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     onTextEdited: pay.setAmountText(legRow.index, text)
@@ -98,7 +102,7 @@ AppDialog {
                     }
                 }
                 ToolButton {
-                    visible: pay.legs.length > 1
+                    visible: pay.legRows.count > 1
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("ui_sales.remove_payment")
                     contentItem: MaterialIcon { name: "close"; size: 18; color: AppColors.destructive }
@@ -114,7 +118,8 @@ AppDialog {
         }
         Text {
             Layout.leftMargin: 20
-            visible: pay.change > 0
+            objectName: "paymentChange"
+            visible: pay.showChange
             text: I18n.fill(qsTr("auto.change_amount"), { amount: pay.changeText })
             color: AppColors.gold
             font.bold: true
@@ -130,7 +135,8 @@ AppDialog {
         }
         CheckBox {
             Layout.leftMargin: 12
-            visible: pay.change > 0
+            objectName: "keepExcess"
+            visible: pay.showChange
             text: qsTr("auto.keep_excess_as_advance")
             checked: pay.keepExcess
             onToggled: pay.keepExcess = checked

@@ -32,6 +32,8 @@ Page {
         return d
     }
     function startCheckout() {
+        if (page.locked)
+            return
         if (SalesCart.itemCount === 0) {
             snack.show(qsTr("auto.cart_is_empty"), "default")
             return
@@ -41,6 +43,13 @@ Page {
             if (value)
                 ctl.pay(value.legs, value.keepExcess)
         })
+    }
+
+    // The list as read now; a store that cannot be read opens no list (its error shows).
+    function showHeldSales() {
+        const rows = ctl.heldSales()
+        if (!ctl.heldStoreFailed)
+            openDialog(heldDialog, { rows: rows })
     }
 
     Component { id: paymentDialog; CounterPaymentDialog { } }
@@ -100,7 +109,7 @@ Page {
                 objectName: "heldButton"
                 text: qsTr("auto.held_sales")
                 enabled: !page.locked
-                onClicked: page.openDialog(heldDialog, { rows: ctl.heldSales() })
+                onClicked: page.showHeldSales()
                 Rectangle {
                     visible: ctl.heldCount > 0
                     width: 18
@@ -459,7 +468,9 @@ Page {
                     objectName: "payButton"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 48
-                    enabled: SalesCart.itemCount > 0 && !ctl.busy
+                    // Also while a checkout started elsewhere (a counter closed and
+                    // opened again, the sale form) still runs on the shared cart.
+                    enabled: SalesCart.itemCount > 0 && !page.locked
                     Material.background: AppColors.success
                     Material.foreground: "white"
                     text: ctl.busy ? "" : I18n.fill(qsTr("ui_sales.pay_amount"), { amount: Fmt.money(SalesCart.grandTotal) })

@@ -94,11 +94,15 @@ Page {
                         font.bold: true
                         color: AppColors.foreground
                     }
+                    // Rows made anew only by a look-up: typing a quantity changes no row,
+                    // so the field keeps its focus and the text as typed.
                     Repeater {
-                        model: ctl.items
+                        model: ctl.itemRows
                         AppCard {
                             id: itemCard
-                            required property var modelData
+                            required property int index
+                            required property string description
+                            required property string soldText
                             Layout.fillWidth: true
                             implicitHeight: 72
                             RowLayout {
@@ -110,24 +114,25 @@ Page {
                                     Text {
                                         font.pixelSize: AppTheme.bodySize
                                         Layout.fillWidth: true
-                                        text: itemCard.modelData.description
+                                        text: itemCard.description
                                         elide: Text.ElideRight
                                         font.bold: true
                                         color: AppColors.foreground
                                     }
                                     Text {
-                                        text: itemCard.modelData.soldText
+                                        text: itemCard.soldText
                                         font.pixelSize: AppTheme.smallSize
                                         color: AppColors.mutedForeground
                                     }
                                 }
                                 TextField {
                                     font.pixelSize: AppTheme.fieldSize
+                                    objectName: "returnQty" + itemCard.index
                                     Layout.preferredWidth: 130
                                     placeholderText: qsTr("auto.return_qty")
-                                    text: itemCard.modelData.qtyText
                                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                    onTextEdited: ctl.setReturnQuantity(itemCard.modelData.index, text)
+                                    Component.onCompleted: text = ctl.returnQuantityText(itemCard.index)
+                                    onTextEdited: ctl.setReturnQuantity(itemCard.index, text)
                                 }
                             }
                         }

@@ -1,7 +1,5 @@
 #include "features/sales/providers/cart_notifier.h"
 
-#include <QUuid>
-
 #include "core/database/app_database.h"
 #include "core/database/db_epoch.h"
 #include "features/sales/data/held_carts_store.h"
@@ -19,6 +17,16 @@ namespace {
 bool isUsablePrice(double price)
 {
     return std::isfinite(price) && price >= 0;
+}
+
+// The same sale: lines, customer (by local id) and manual discount as they were.
+// Promotions follow from the lines.
+bool cartIsSameSale(const CartState& a, const CartState& b)
+{
+    const auto customerOf = [](const CartState& s) {
+        return s.selectedCustomer() ? std::optional<qint64>(s.selectedCustomer()->id) : std::nullopt;
+    };
+    return a.items() == b.items() && customerOf(a) == customerOf(b) && a.discount() == b.discount();
 }
 
 std::unique_ptr<CartNotifier>& cartSlot()
@@ -142,7 +150,8 @@ void CartNotifier::setDiscount(double amount)
 
 void CartNotifier::clearCart()
 {
-    publish(CartState());
+    // The next customer's sale, even when its lines turn out the same.
+    publish(CartState(), true);
 }
 
 void CartNotifier::commitLines(std::vector<InvoiceItemData> items)
@@ -181,32 +190,37 @@ void CartNotifier::endCheckout()
     emit checkoutRunningChanged();
 }
 
-QString CartNotifier::requestIdFor(const QByteArray& request)
+QString CartNotifier::requestIdFor()
 {
-    if (m_pendingRequestId.isEmpty() || m_pendingRequest != request) {
+    if (m_pendingRequestId.isEmpty())
         m_pendingRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_pendingRequest = request;
-    }
     return m_pendingRequestId;
 }
 
 void CartNotifier::forgetRequestId()
 {
     m_pendingRequestId.clear();
-    m_pendingRequest.clear();
+}
+
+void CartNotifier::startRevision()
+{
+    ++m_revision;
+    forgetRequestId();
 }
 
 void CartNotifier::dropForNewDatabase()
 {
-    forgetRequestId();
+    startRevision();
     m_state = std::make_shared<const CartState>();
     emit changed();
 }
 
-void CartNotifier::publish(CartState next)
+void CartNotifier::publish(CartState next, bool newRevision)
 {
     if (m_checkoutRunning)
         return;
+    if (newRevision || !cartIsSameSale(*m_state, next))
+        startRevision();
     m_state = std::make_shared<const CartState>(std::move(next));
     emit changed();
 }

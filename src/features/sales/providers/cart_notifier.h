@@ -60,14 +60,19 @@ public:
     bool checkoutRunning() const { return m_checkoutRunning; }
     void beginCheckout();
     void endCheckout();
-    // The client request id of the sale the cart holds, kept with the request it was
-    // made for (the request's JSON without the id): the same request again gets the
-    // same id, so a retry after a lost answer is recognised by the server; any other
-    // request (the cart changed, a new sale) gets a new one. It outlives the screens.
-    QString requestIdFor(const QByteArray& request);
+    // The client request id of the sale the cart holds. It belongs to the cart's
+    // revision: every change of lines, customer or discount, a clear (also the one of a
+    // hold or a recall) and another database start a new revision and forget the id.
+    // A retry of the same revision gets the same id, whatever else its request carries
+    // (other payment legs, a product's server id learnt meanwhile), so a sale whose
+    // answer was lost is recognised by the server; a sale of a new revision gets a new
+    // one even when its lines are the same. The id outlives the screens.
+    QString requestIdFor();
     void forgetRequestId();
     bool hasPendingRequestId() const { return !m_pendingRequestId.isEmpty(); }
     QString pendingRequestId() const { return m_pendingRequestId; }
+    // Counts the revisions of this cart.
+    quint64 revision() const { return m_revision; }
 
     int itemCount() const { return int(m_state->items().size()); }
     double subTotal() const { return m_state->subTotal(); }
@@ -84,7 +89,9 @@ private:
     double defaultPrice(const Product& product);
     // The lines with the promotions worked out for them, as the next state.
     void commitLines(std::vector<InvoiceItemData> items);
-    void publish(CartState next);
+    // A new state; anything but the same sale again starts a new revision.
+    void publish(CartState next, bool newRevision = false);
+    void startRevision();
     // Another company's file or a reset: the lines and the pending id go, checkout or not.
     void dropForNewDatabase();
 
@@ -92,7 +99,7 @@ private:
     std::shared_ptr<const CartState> m_state;
     bool m_checkoutRunning = false;
     QString m_pendingRequestId;
-    QByteArray m_pendingRequest;
+    quint64 m_revision = 0;
 };
 
 // The process-wide cart (made on first use, kept for the process).

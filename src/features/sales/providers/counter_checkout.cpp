@@ -1,6 +1,5 @@
 #include "features/sales/providers/counter_checkout.h"
 
-#include <QJsonDocument>
 #include <exception>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,18 +30,10 @@ FastBillingRequest requestFor(const CartState& cart, const std::function<std::op
     return r;
 }
 
-QByteArray saleFingerprint(const FastBillingRequest& request)
-{
-    FastBillingRequest sale = request;
-    sale.payments.clear();
-    sale.keepExcessAsAdvance = false;
-    return QJsonDocument(PosOnlineRepository::fastBillingBody(QString(), sale)).toJson(QJsonDocument::Compact);
-}
-
 QCoro::Task<FastBillingResult> run(PosOnlineRepository* repository, CartNotifier* cart, FastBillingRequest request)
 {
     cart->beginCheckout();
-    const QString requestId = cart->requestIdFor(saleFingerprint(request));
+    const QString requestId = cart->requestIdFor();
     FastBillingResult result;
     try {
         result = co_await repository->createFastBilling(requestId, request);

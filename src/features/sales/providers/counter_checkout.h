@@ -3,7 +3,6 @@
 #include "features/sales/data/pos_online_repository.h"
 #include "features/sales/providers/cart_notifier.h"
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <functional>
 
@@ -26,14 +25,10 @@ namespace CounterCheckout {
 // product's server id when the product has one, both discounts together when above 0.
 FastBillingRequest requestFor(const CartState& cart, const std::function<std::optional<QString>(qint64)>& serverIdOf,
     const CounterTender& tender);
-// What makes two attempts the same sale: the customer, the lines and the discount. The
-// tender is left out: a retry after a lost answer may be paid in other legs, and must
-// still not record a second sale.
-QByteArray saleFingerprint(const FastBillingRequest& request);
-
-// Freezes the cart, sends the sale under the cart's client request id for it, and on
-// success forgets the id and empties the cart; on failure the cart and the id stay
-// (the next Pay of the same sale retries under that id) and the failure is rethrown.
+// Freezes the cart, sends the sale under the client request id of the cart's revision,
+// and on success forgets the id and empties the cart; on failure the cart and the id
+// stay (the next Pay of the same cart retries under that id, whatever legs it is paid
+// in) and the failure is rethrown.
 QCoro::Task<FastBillingResult> run(PosOnlineRepository* repository, CartNotifier* cart, FastBillingRequest request);
 
 } // namespace CounterCheckout

@@ -5,8 +5,10 @@
 #include "features/sales/data/counter_products.h"
 #include "core/utils/fmt.h"
 #include "platform/platform.h"
+#include "platform/print_service.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTime>
 #include <cmath>
@@ -182,9 +184,13 @@ void FastBillingController::removeLine(qint64 productId)
 
 bool FastBillingController::saveLine(qint64 productId, const QString& quantityText, const QString& priceText)
 {
+    // A text that is no number reads as 0 (a free line); one that reads as below 0, as
+    // infinite (also by overflow) or as not-a-number is refused.
     bool ok = false;
-    const double price = QLocale::c().toDouble(priceText.trimmed(), &ok);
-    if (!ok || !std::isfinite(price) || price < 0) {
+    double price = QLocale::c().toDouble(priceText.trimmed(), &ok);
+    if (!ok && !std::isinf(price))
+        price = 0;
+    if (!std::isfinite(price) || price < 0) {
         showError(t(u"auto.price_cannot_be_negative"_s));
         return false;
     }
@@ -424,15 +430,13 @@ QList<QPair<QString, QString>> FastBillingController::receiptRows(const QVariant
 
 void FastBillingController::paintReceipt(QPainter& painter, const QRectF& page, const QVariantMap& sale)
 {
-    QFont heading(u"Noto Sans"_s);
-    heading.setPointSizeF(18);
+    QFont heading = PrintService::fontInPoints(QFont(u"Noto Sans"_s), 18, painter.device());
     heading.setBold(true);
     painter.setFont(heading);
     const double headingHeight = QFontMetricsF(heading, painter.device()).height();
     painter.drawText(QRectF(page.left(), page.top(), page.width(), headingHeight), Qt::AlignLeft | Qt::AlignVCenter,
         sale.value(u"invoiceNumber"_s).toString());
-    QFont body(u"Noto Sans"_s);
-    body.setPointSizeF(11);
+    const QFont body = PrintService::fontInPoints(QFont(u"Noto Sans"_s), 11, painter.device());
     painter.setFont(body);
     const double rowHeight = QFontMetricsF(body, painter.device()).height() + 4;
     double y = page.top() + headingHeight + 12;

@@ -34,6 +34,8 @@ class FastBillingController : public FormController {
     Q_PROPERTY(bool cartLocked READ cartLocked NOTIFY cartChanged)
     Q_PROPERTY(bool wholesale READ wholesale NOTIFY cartChanged)
     Q_PROPERTY(int heldCount READ heldCount NOTIFY heldChanged)
+    // The held carts' store could not be read at its last reading.
+    Q_PROPERTY(bool heldStoreFailed READ heldStoreFailed NOTIFY heldChanged)
 public:
     explicit FastBillingController(QObject* parent = nullptr);
 
@@ -93,7 +95,6 @@ public:
     // Tests: the checkout's task, to wait on.
     QCoro::Task<> payNow(CounterTender tender);
     QCoro::Task<> printReceiptNow(QVariantMap sale);
-    // The held carts, and whether the last read failed.
     bool heldStoreFailed() const { return m_heldFailed; }
 
 signals:

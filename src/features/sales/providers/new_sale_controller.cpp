@@ -657,11 +657,10 @@ QuickSaleRequest NewSaleController::buildRequest()
     r.paidAmount = received();
     r.notes = m_notes.trimmed();
     r.paymentMethod = m_paymentMethod;
-    // The id goes with the sale it was made for: a retry of the same sale after a lost
-    // answer is the same sale to the server; a sale changed since gets a new id.
+    // The id goes with the cart's revision: a retry of the same cart after a lost answer
+    // is the same sale to the server; a cart changed since gets a new id.
     if (!isEdit())
-        r.clientRequestId = cart().requestIdFor(
-            QJsonDocument(InvoiceOnlineRepository::quickSaleBody(r, true)).toJson(QJsonDocument::Compact));
+        r.clientRequestId = cart().requestIdFor();
     return r;
 }
 

@@ -14,6 +14,16 @@ namespace brovan {
 PaymentDialogController::PaymentDialogController(QObject* parent) : QObject(parent)
 {
     m_legs.push_back({u"cash"_s, startText(0)});
+    legsMoved();
+}
+
+void PaymentDialogController::legsMoved()
+{
+    QList<QVariantMap> rows;
+    for (const Leg& l : m_legs)
+        rows.append(QVariantMap{{u"method"_s, l.method}, {u"amountText"_s, l.amountText}});
+    m_legRows.setRows(std::move(rows));
+    emit changed();
 }
 
 QString PaymentDialogController::startText(double total)
@@ -26,7 +36,7 @@ void PaymentDialogController::setTotal(double total)
     m_total = std::isfinite(total) ? total : 0;
     m_legs = {{u"cash"_s, startText(m_total)}};
     m_keepExcess = false;
-    emit changed();
+    legsMoved();
 }
 
 double PaymentDialogController::amountOf(const QString& text)
@@ -39,8 +49,8 @@ double PaymentDialogController::amountOf(const QString& text)
 QVariantList PaymentDialogController::legs() const
 {
     QVariantList out;
-    for (const Leg& l : m_legs)
-        out.append(QVariantMap{{u"method"_s, l.method}, {u"amountText"_s, l.amountText}});
+    for (const QVariantMap& row : m_legRows.rows())
+        out.append(row);
     return out;
 }
 
@@ -85,7 +95,7 @@ void PaymentDialogController::setMethod(int index, const QString& method)
     if (index < 0 || index >= int(m_legs.size()) || m_legs[size_t(index)].method == method)
         return;
     m_legs[size_t(index)].method = method;
-    emit changed();
+    legsMoved();
 }
 
 void PaymentDialogController::setAmountText(int index, const QString& text)
@@ -93,13 +103,13 @@ void PaymentDialogController::setAmountText(int index, const QString& text)
     if (index < 0 || index >= int(m_legs.size()) || m_legs[size_t(index)].amountText == text)
         return;
     m_legs[size_t(index)].amountText = text;
-    emit changed();
+    legsMoved();
 }
 
 void PaymentDialogController::addLeg()
 {
     m_legs.push_back({u"cash"_s, QString()});
-    emit changed();
+    legsMoved();
 }
 
 void PaymentDialogController::removeLeg(int index)
@@ -107,7 +117,7 @@ void PaymentDialogController::removeLeg(int index)
     if (m_legs.size() < 2 || index < 0 || index >= int(m_legs.size()))
         return;
     m_legs.erase(m_legs.begin() + index);
-    emit changed();
+    legsMoved();
 }
 
 QVariantList PaymentDialogController::result() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/sales/providers/pricing_rows_model.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -11,17 +13,22 @@ namespace brovan {
 // The payment dialog's state: the tenders (method and amount text each), their sum
 // against the total, the shortfall or change, and the advance flag. It opens with one
 // cash leg of the exact total (two decimals), so confirming the default never records
-// a fractional sale short.
+// a fractional sale short. Change and shortfall below half a paisa are none: a total of
+// 107.4893 opened at 107.49 is paid exactly, with no change and no advance to offer.
 class PaymentDialogController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double total READ total WRITE setTotal NOTIFY changed)
     // Per leg: method, amountText.
     Q_PROPERTY(QVariantList legs READ legs NOTIFY changed)
+    // The same legs as rows that change in place, for the view: a field keeps its focus
+    // and cursor while its own amount is typed.
+    Q_PROPERTY(PricingRowsModel* legRows READ legRows CONSTANT)
     Q_PROPERTY(double tendered READ tendered NOTIFY changed)
     Q_PROPERTY(double shortAmount READ shortAmount NOTIFY changed)
     Q_PROPERTY(double change READ change NOTIFY changed)
     Q_PROPERTY(bool showShort READ showShort NOTIFY changed)
+    Q_PROPERTY(bool showChange READ showChange NOTIFY changed)
     Q_PROPERTY(QString changeText READ changeText NOTIFY changed)
     Q_PROPERTY(QString shortText READ shortText NOTIFY changed)
     Q_PROPERTY(bool keepExcess READ keepExcess WRITE setKeepExcess NOTIFY changed)
@@ -36,7 +43,11 @@ public:
     double tendered() const;
     double shortAmount() const;
     double change() const;
-    bool showShort() const { return shortAmount() > 0.005; }
+    PricingRowsModel* legRows() { return &m_legRows; }
+    static constexpr double tolerance = 0.005;
+    bool showShort() const { return shortAmount() > tolerance; }
+    // The change line and the advance choice.
+    bool showChange() const { return change() > tolerance; }
     // Both written without decimals, grouping or currency sign.
     QString changeText() const;
     QString shortText() const;
@@ -63,9 +74,11 @@ private:
         QString amountText;
     };
     static double amountOf(const QString& text);
+    void legsMoved();
     double m_total = 0;
     std::vector<Leg> m_legs;
     bool m_keepExcess = false;
+    PricingRowsModel m_legRows{{QStringLiteral("method"), QStringLiteral("amountText")}};
 };
 
 } // namespace brovan

@@ -1,14 +1,13 @@
 #include "features/sales/providers/pos_returns_controller.h"
 
 #include "core/network/api_error.h"
+#include "core/network/pending_request_ids.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/sales/providers/sale_events.h"
 
-#include <QJsonDocument>
 #include <QLocale>
 #include <QPointer>
-#include <QUuid>
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
@@ -17,7 +16,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-PosReturnsController::PosReturnsController(QObject* parent) : FormController(parent) { }
+PosReturnsController::PosReturnsController(QObject* parent) : FormController(parent)
+{
+    connect(this, &PosReturnsController::stateChanged, this, [this] {
+        QList<QVariantMap> rows;
+        for (const QVariant& v : items()) {
+            QVariantMap row = v.toMap();
+            row.remove(u"qtyText"_s);
+            rows.append(row);
+        }
+        m_itemRows.setRows(std::move(rows));
+    });
+}
+
+QString PosReturnsController::returnQuantityText(int index) const
+{
+    const double q = storedQuantity(index);
+    return q > 0 ? QString::number(q) : QString();
+}
 
 QString PosReturnsController::heading() const
 {
@@ -33,10 +49,9 @@ QVariantList PosReturnsController::items() const
         return out;
     for (int i = 0; i < int(m_sale->items.size()); ++i) {
         const LookedUpSaleItem& item = m_sale->items[size_t(i)];
-        const double q = storedQuantity(i);
         out.append(QVariantMap{{u"index"_s, i}, {u"description"_s, item.description},
             {u"soldText"_s, t(u"auto.sold_qty"_s, {{u"qty"_s, QString::number(Rounding::halfUp(item.quantitySold, 0), 'f', 0)}})},
-            {u"qtyText"_s, q > 0 ? QString::number(q) : QString()}});
+            {u"qtyText"_s, returnQuantityText(i)}});
     }
     return out;
 }
@@ -141,14 +156,9 @@ std::optional<PosReturnRequest> PosReturnsController::currentRequest(const QStri
     return r;
 }
 
-QString PosReturnsController::requestIdFor(const PosReturnRequest& request)
+QString PosReturnsController::pendingKeyFor(const QString& invoiceNumber)
 {
-    const QByteArray fingerprint = QJsonDocument(PosOnlineRepository::returnBody(QString(), request)).toJson(QJsonDocument::Compact);
-    if (m_pendingId.isEmpty() || fingerprint != m_pendingRequest) {
-        m_pendingId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_pendingRequest = fingerprint;
-    }
-    return m_pendingId;
+    return u"pos-return|"_s + invoiceNumber;
 }
 
 void PosReturnsController::submit(const QString& note)
@@ -167,12 +177,16 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     }
     m_submitting = true;
     emit stateChanged();
-    const QString requestId = requestIdFor(*request);
+    const QString pendingKey = pendingKeyFor(request->originalInvoiceNumber);
+    const QString requestId = PendingRequestIds::idFor(pendingKey);
     QPointer guard{this};
     std::exception_ptr failure;
     PosReturnResult result;
     try {
         result = co_await posOnlineRepositoryProvider().postReturn(requestId, *request);
+        // Taken by the server: the next return of this sale is a new one, also when the
+        // screen has closed meanwhile.
+        PendingRequestIds::settle(pendingKey);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -184,8 +198,6 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     if (failure) {
         showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
     } else {
-        m_pendingId.clear();
-        m_pendingRequest.clear();
         showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, QString::number(Rounding::halfUp(result.refund, 0), 'f', 0)}}));
         m_sale.reset();
         m_quantities.clear();

@@ -2,8 +2,8 @@
 
 #include "core/ui/form_controller.h"
 #include "features/sales/data/pos_online_repository.h"
+#include "features/sales/providers/pricing_rows_model.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -13,8 +13,11 @@ namespace brovan {
 
 // Goods back at the counter against a past sale: the sale looked up by number, a
 // quantity per line (kept between 0 and what was sold), the refund method and mode, and
-// the return posted online under a client request id that stays the same for a retry of
-// the same return. "credit" needs a sale with a contact: a sale without one turns the
+// the return posted online under a client request id. The id belongs to the looked-up
+// sale (its number) and is kept process-wide, per database scope, until a return of
+// that sale succeeds: a retry after a lost answer carries it whatever was edited since
+// (note, method, quantities) and from a screen opened anew, so the server refunds once.
+// "credit" needs a sale with a contact: a sale without one turns the
 // mode back to "cash", so a credit note is never sent for nobody.
 class PosReturnsController : public FormController {
     Q_OBJECT
@@ -24,8 +27,12 @@ class PosReturnsController : public FormController {
     Q_PROPERTY(bool hasSale READ hasSale NOTIFY stateChanged)
     Q_PROPERTY(bool saleHasContact READ saleHasContact NOTIFY stateChanged)
     Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)
-    // Per sale line: index, description, soldText, qty (the stored return quantity).
+    // Per sale line: index, description, soldText, qtyText (the stored return quantity).
     Q_PROPERTY(QVariantList items READ items NOTIFY stateChanged)
+    // The sale's lines for the view (index, description, soldText): rows made anew
+    // only by a look-up or a finished return, never by typing a quantity, so the field
+    // typed in keeps its focus and its text as typed.
+    Q_PROPERTY(PricingRowsModel* itemRows READ itemRows CONSTANT)
     Q_PROPERTY(QString refundMethod READ refundMethod WRITE setRefundMethod NOTIFY stateChanged)
     Q_PROPERTY(QString refundMode READ refundMode WRITE setRefundMode NOTIFY stateChanged)
     Q_PROPERTY(double refundTotal READ refundTotal NOTIFY stateChanged)
@@ -41,6 +48,9 @@ public:
     bool saleHasContact() const { return m_sale && m_sale->contactId; }
     QString heading() const;
     QVariantList items() const;
+    PricingRowsModel* itemRows() { return &m_itemRows; }
+    // A return quantity field's start text: the stored quantity when above 0, else none.
+    Q_INVOKABLE QString returnQuantityText(int index) const;
     QString refundMethod() const { return m_method; }
     void setRefundMethod(const QString& method);
     QString refundMode() const { return m_mode; }
@@ -60,14 +70,14 @@ public:
     // The request the return would send now (its id apart).
     std::optional<PosReturnRequest> currentRequest(const QString& note) const;
     double storedQuantity(int index) const { return m_quantities.value(index, 0); }
+    // The key the pending request id of a return against that sale is kept under.
+    static QString pendingKeyFor(const QString& invoiceNumber);
 
 signals:
     void stateChanged();
     void cleared();
 
 private:
-    QString requestIdFor(const PosReturnRequest& request);
-
     std::optional<LookedUpSale> m_sale;
     QHash<int, double> m_quantities;
     QString m_method = QStringLiteral("cash");
@@ -75,8 +85,7 @@ private:
     bool m_lookingUp = false;
     bool m_submitting = false;
     int m_cleared = 0;
-    QString m_pendingId;
-    QByteArray m_pendingRequest;
+    PricingRowsModel m_itemRows{{QStringLiteral("index"), QStringLiteral("description"), QStringLiteral("soldText")}};
 };
 
 } // namespace brovan

@@ -10,6 +10,8 @@
 #include "features/sales/providers/invoice_providers.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -67,6 +69,11 @@ ReportDoc SalesReportFigures::document(const QString& period) const
 
 SalesReportController::SalesReportController(QObject* parent) : FormController(parent)
 {
+    // Precise: a coarse timer may fire hours early on an interval of a day. One that
+    // fires early anyway (the clock moved) finds the same day and is set again.
+    m_midnight.setSingleShot(true);
+    m_midnight.setTimerType(Qt::PreciseTimer);
+    connect(&m_midnight, &QTimer::timeout, this, &SalesReportController::recompute);
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &SalesReportController::watch);
     watch();
 }
@@ -87,7 +94,16 @@ void SalesReportController::recompute()
     static const std::vector<Invoice> none;
     const std::vector<Invoice>& all = m_source && m_source->isReady() ? m_source->value() : none;
     m_figures = SalesReportFigures::of(all, m_period, Platform::clock().now());
+    m_midnight.start(msecsToNextMidnight());
     emit changed();
+}
+
+int SalesReportController::msecsToNextMidnight() const
+{
+    const QDateTime now = Platform::clock().now();
+    const QDateTime next(now.date().addDays(1), QTime(0, 0));
+    // A little past it, so the recompute sees the new day.
+    return int(std::clamp<qint64>(now.msecsTo(next) + 5, 5, qint64(24) * 3600 * 1000 + 5));
 }
 
 void SalesReportController::setPeriod(const QString& period)

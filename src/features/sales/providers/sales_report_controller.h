@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -33,7 +34,9 @@ struct SalesReportFigures {
 };
 
 // The sales report screen's state over the local invoices; it follows every change of
-// them, and takes the period boundaries from the clock at every recompute.
+// them, and takes the period boundaries from the clock at every recompute. A screen
+// left open past midnight moves to the new day (and on the first, the new month) at
+// midnight itself, not at the next change of an invoice.
 class SalesReportController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -70,6 +73,9 @@ public:
 
     Q_INVOKABLE QVariantMap document() const;
     Q_INVOKABLE void recompute();
+    // Milliseconds from now (by the clock) to the next local midnight, when the
+    // periods are taken again.
+    int msecsToNextMidnight() const;
 
 signals:
     void changed();
@@ -81,6 +87,7 @@ private:
     QPointer<LiveQuery<std::vector<Invoice>>> m_source;
     QMetaObject::Connection m_sourceConnection;
     SalesReportFigures m_figures;
+    QTimer m_midnight;
 };
 
 } // namespace brovan

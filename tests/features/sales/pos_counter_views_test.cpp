@@ -1,0 +1,198 @@
+// The counter's views as the cashier uses them, offscreen: an amount typed into a
+// payment leg or a return quantity keeps its field (the rows change in place), a
+// counter opened while a checkout of the shared cart runs offers neither Pay nor the
+// held sales, and a held-sales store that cannot be read opens no list.
+#include "features/sales/data/held_carts_store.h"
+#include "features/sales/process_database_env.h"
+#include "features/sales/providers/cart_notifier.h"
+#include "features/sales/providers/fast_billing_controller.h"
+#include "features/sales/providers/pos_returns_controller.h"
+
+#include "support/qml_harness.h"
+
+#include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace pos_counter_views_test {
+
+class PosViewsTest : public ProcessDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        ProcessDatabaseTest::SetUp();
+        resetCartForTests();
+        engine = makeEngine();
+        window = makeProgramWindow(*engine);
+    }
+    void TearDown() override
+    {
+        if (cartProvider().checkoutRunning())
+            cartProvider().endCheckout();
+        page.reset();
+        window.reset();
+        engine.reset();
+        ProcessDatabaseTest::TearDown();
+    }
+    QQuickItem* open(const QString& view)
+    {
+        QmlLoad load = loadQml(*engine, moduleQmlFile(view));
+        EXPECT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+        page = std::move(load.object);
+        auto* item = qobject_cast<QQuickItem*>(page.get());
+        if (!item)
+            return nullptr;
+        item->setParentItem(window->contentItem());
+        item->setSize(QSizeF(1366, 800));
+        window->resize(1366, 800);
+        window->show();
+        QCoreApplication::processEvents();
+        return item;
+    }
+    // Along the visual tree from the window (a dialog's content sits in its overlay).
+    QQuickItem* item(const QString& name) const
+    {
+        const std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
+            if (at->objectName() == name && at->isVisible())
+                return at;
+            for (QQuickItem* child : at->childItems())
+                if (QQuickItem* hit = find(child))
+                    return hit;
+            return nullptr;
+        };
+        return find(window->contentItem());
+    }
+    // Focus in the field, its text selected (as a click does), then keystrokes.
+    void type(QQuickItem* field, const char* keys)
+    {
+        field->forceActiveFocus();
+        QMetaObject::invokeMethod(field, "selectAll");
+        for (const char* k = keys; *k; ++k)
+            QTest::keyClick(window.get(), *k);
+        QCoreApplication::processEvents();
+    }
+    static Product product(qint64 id, const QString& name, double price)
+    {
+        Product p;
+        p.id = id;
+        p.name = name;
+        p.salePrice = price;
+        p.isActive = true;
+        return p;
+    }
+
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QObject> page;
+};
+
+TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
+{
+    cartProvider().addProduct(product(1, u"Tea"_s, 500));
+    QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+    ASSERT_NE(counter, nullptr);
+    QMetaObject::invokeMethod(counter, "startCheckout");
+    ASSERT_TRUE(spinUntil([&] { return item(u"legAmount0"_s) != nullptr; }));
+    QObject* dialog = counter->findChild<QObject*>(u"paymentDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    QObject* pay = dialog->property("controller").value<QObject*>();
+    ASSERT_NE(pay, nullptr);
+
+    QQuickItem* first = item(u"legAmount0"_s);
+    EXPECT_EQ(first->property("text").toString(), u"500.00"_s);
+    type(first, "250");
+    EXPECT_EQ(first->property("text").toString(), u"250"_s);
+    EXPECT_TRUE(first->hasActiveFocus());
+    EXPECT_DOUBLE_EQ(pay->property("tendered").toDouble(), 250);
+    EXPECT_TRUE(pay->property("showShort").toBool());
+
+    // A second leg: the first keeps what was typed, the new one takes the keys.
+    QMetaObject::invokeMethod(pay, "addLeg");
+    ASSERT_TRUE(spinUntil([&] { return item(u"legAmount1"_s) != nullptr; }));
+    EXPECT_EQ(item(u"legAmount0"_s), first);
+    type(item(u"legAmount1"_s), "300");
+    EXPECT_EQ(item(u"legAmount1"_s)->property("text").toString(), u"300"_s);
+    EXPECT_EQ(first->property("text").toString(), u"250"_s);
+    EXPECT_DOUBLE_EQ(pay->property("tendered").toDouble(), 550);
+    EXPECT_NE(item(u"paymentChange"_s), nullptr);
+    EXPECT_NE(item(u"keepExcess"_s), nullptr);
+}
+
+TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
+        QJsonObject{{u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    QQuickItem* screen = open(u"DesktopPosReturnsScreen"_s);
+    ASSERT_NE(screen, nullptr);
+    auto* ctl = screen->findChild<PosReturnsController*>();
+    ASSERT_NE(ctl, nullptr);
+    wait(ctl->lookupNow(u"POS-7"_s));
+    ASSERT_TRUE(spinUntil([&] { return item(u"returnQty1"_s) != nullptr; }));
+
+    QQuickItem* salt = item(u"returnQty1"_s);
+    type(salt, "1.5");
+    EXPECT_EQ(salt->property("text").toString(), u"1.5"_s);
+    EXPECT_TRUE(salt->hasActiveFocus());
+    EXPECT_DOUBLE_EQ(ctl->storedQuantity(1), 1.5);
+    // More than was sold: the field shows what was typed, the return counts what was sold.
+    QQuickItem* tea = item(u"returnQty0"_s);
+    type(tea, "25");
+    EXPECT_EQ(tea->property("text").toString(), u"25"_s);
+    EXPECT_DOUBLE_EQ(ctl->storedQuantity(0), 2);
+    EXPECT_EQ(item(u"returnQty1"_s), salt);
+    EXPECT_DOUBLE_EQ(ctl->refundTotal(), 275);
+
+    // A look-up again starts the lines afresh.
+    wait(ctl->lookupNow(u"POS-7"_s));
+    ASSERT_TRUE(spinUntil([&] { return item(u"returnQty0"_s) != nullptr; }));
+    EXPECT_EQ(item(u"returnQty0"_s)->property("text").toString(), QString());
+}
+
+TEST_F(PosViewsTest, ACheckoutRunningElsewhereLeavesNeitherPayNorTheHeldSales)
+{
+    CartNotifier& cart = cartProvider();
+    cart.addProduct(product(1, u"Tea"_s, 500));
+    cart.beginCheckout(); // the sale form, or a counter since closed, is sending the cart
+    QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+    ASSERT_NE(counter, nullptr);
+    for (const QString& name : {u"payButton"_s, u"heldButton"_s, u"holdButton"_s, u"clearAllButton"_s})
+        EXPECT_FALSE(item(name)->isEnabled()) << qPrintable(name);
+    QMetaObject::invokeMethod(counter, "startCheckout");
+    spinFor(50);
+    EXPECT_EQ(counter->findChild<QObject*>(u"paymentDialog"_s), nullptr);
+    cart.endCheckout();
+    QCoreApplication::processEvents();
+    for (const QString& name : {u"payButton"_s, u"heldButton"_s})
+        EXPECT_TRUE(item(name)->isEnabled()) << qPrintable(name);
+}
+
+TEST_F(PosViewsTest, AHeldSalesStoreThatCannotBeReadOpensNoList)
+{
+    QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
+    ASSERT_NE(counter, nullptr);
+    auto* ctl = counter->findChild<FastBillingController*>();
+    ASSERT_NE(ctl, nullptr);
+    QStringList errors;
+    QObject::connect(ctl, &FormController::notice, [&](const QString& text, const QString& kind) {
+        if (kind == u"error"_s)
+            errors << text;
+    });
+    platform->preferences->setString(HeldCartsStore::storeKey(), u"{\"not\": \"a list\"}"_s);
+    QMetaObject::invokeMethod(counter, "showHeldSales");
+    spinFor(50);
+    EXPECT_EQ(counter->findChild<QObject*>(u"heldSalesDialog"_s), nullptr);
+    EXPECT_EQ(errors.size(), 1);
+    platform->preferences->remove(HeldCartsStore::storeKey());
+    QMetaObject::invokeMethod(counter, "showHeldSales");
+    EXPECT_TRUE(spinUntil([&] { return counter->findChild<QObject*>(u"heldSalesDialog"_s) != nullptr; }));
+}
+
+} // namespace pos_counter_views_test
+} // namespace brovan::test
