@@ -224,4 +224,16 @@ bool renderToPng(const QString& typeName, const QString& pngPath, QSize size, QS
     return true;
 }
 
+QQuickItem* findVisibleItem(QQuickItem* root, const QString& objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName && root->isVisible())
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* hit = findVisibleItem(child, objectName))
+            return hit;
+    return nullptr;
+}
+
 } // namespace brovan::test

@@ -44,6 +44,10 @@ std::unique_ptr<QQmlEngine> makeEngine();
 // Material colours and the controls' font, which follows the language).
 std::unique_ptr<QQuickWindow> makeProgramWindow(QQmlEngine& engine);
 
+// The first visible item of that object name below `root`, along the visual tree (a
+// Repeater's rows and a dialog's content are no QObject children of the page).
+QQuickItem* findVisibleItem(QQuickItem* root, const QString& objectName);
+
 // Renders a view (a Window, or an Item placed in one) to a PNG: a type of the module,
 // or the path of a QML file ending in ".qml".
 bool renderToPng(const QString& typeName, const QString& pngPath, QSize size, QString* error = nullptr);

@@ -537,5 +537,33 @@ TEST_F(NewSaleFlowTest, ASaveThatFailsAfterTheFormClosedIsTold)
     SnackBus::resetForTests();
 }
 
+// The quick sale's id follows the shared cart's revision: a note edited after a lost
+// answer is still the same sale; the same lines again after the cart was emptied are
+// the next customer's sale, recorded as a second invoice.
+TEST_F(NewSaleFlowTest, TheQuickSalesIdFollowsTheCartNotTheForm)
+{
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    auto f = form();
+    cartProvider().addProduct(tea);
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+    send(*f);
+    f->setNotes(u"gift wrap"_s);
+    send(*f);
+    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
+
+    cartProvider().addProduct(tea);
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
+    send(*f);
+    cartProvider().clearCart();
+    cartProvider().addProduct(tea);
+    send(*f);
+    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 2u);
+    const auto bodies = bodiesTo("POST", "/api/accounting/invoices/quick-sale");
+    ASSERT_EQ(bodies.size(), 4u);
+    EXPECT_EQ(bodies[0].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
+    EXPECT_NE(bodies[2].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
+    EXPECT_NE(bodies[3].value(u"clientRequestId"_s), bodies[2].value(u"clientRequestId"_s));
+}
+
 } // namespace new_sale_flow_test
 } // namespace brovan::test

@@ -17,15 +17,16 @@
 #include "features/sales/providers/pos_returns_controller.h"
 #include "features/sales/providers/sales_report_controller.h"
 #include "features/sales/providers/z_report_controller.h"
+#include "support/test_paths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 
@@ -403,7 +404,9 @@ TEST_F(PosTest, TheReceiptSummaryHasTheSameSizeAtEveryPrinterResolution)
         GTEST_SKIP() << "pdftotext is not installed (scripts/bootstrap installs it)";
     FastBillingController ctl;
     const QVariantMap sale{{u"invoiceNumber"_s, u"POS-00042"_s}, {u"total"_s, 1500}, {u"tendered"_s, 2000}, {u"change"_s, 500}};
-    QTemporaryDir dir;
+    // Kept beside the other test output to be looked at.
+    const QString dir = testOutputDir();
+    QDir().mkpath(dir);
     static const QRegularExpression word(
         u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
     for (const int dpi : {72, 300, 600, 1200}) {
@@ -411,7 +414,7 @@ TEST_F(PosTest, TheReceiptSummaryHasTheSameSizeAtEveryPrinterResolution)
         platform->printer->resolution = dpi;
         wait(ctl.printReceiptNow(sale));
         ASSERT_EQ(platform->printer->jobs.size(), 1) << dpi;
-        const QString path = dir.filePath(u"receipt_%1.pdf"_s.arg(dpi));
+        const QString path = dir + u"/counter_receipt_%1dpi.pdf"_s.arg(dpi);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(platform->printer->jobs[0].pdf);

@@ -11,11 +11,11 @@
 #include "support/qml_harness.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -55,19 +55,8 @@ protected:
         QCoreApplication::processEvents();
         return item;
     }
-    // Along the visual tree from the window (a dialog's content sits in its overlay).
-    QQuickItem* item(const QString& name) const
-    {
-        const std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
-            if (at->objectName() == name && at->isVisible())
-                return at;
-            for (QQuickItem* child : at->childItems())
-                if (QQuickItem* hit = find(child))
-                    return hit;
-            return nullptr;
-        };
-        return find(window->contentItem());
-    }
+    // From the window (a dialog's content sits in its overlay).
+    QQuickItem* item(const QString& name) const { return findVisibleItem(window->contentItem(), name); }
     // Focus in the field, its text selected (as a click does), then keystrokes.
     void type(QQuickItem* field, const char* keys)
     {
@@ -104,9 +93,11 @@ TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
     QObject* pay = dialog->property("controller").value<QObject*>();
     ASSERT_NE(pay, nullptr);
 
-    QQuickItem* first = item(u"legAmount0"_s);
+    // Guarded: a row made anew by a keystroke would leave the pointer dangling.
+    QPointer<QQuickItem> first = item(u"legAmount0"_s);
     EXPECT_EQ(first->property("text").toString(), u"500.00"_s);
     type(first, "250");
+    ASSERT_TRUE(first) << "the field was made anew while typed in";
     EXPECT_EQ(first->property("text").toString(), u"250"_s);
     EXPECT_TRUE(first->hasActiveFocus());
     EXPECT_DOUBLE_EQ(pay->property("tendered").toDouble(), 250);
@@ -115,7 +106,7 @@ TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
     // A second leg: the first keeps what was typed, the new one takes the keys.
     QMetaObject::invokeMethod(pay, "addLeg");
     ASSERT_TRUE(spinUntil([&] { return item(u"legAmount1"_s) != nullptr; }));
-    EXPECT_EQ(item(u"legAmount0"_s), first);
+    EXPECT_EQ(item(u"legAmount0"_s), first.data());
     type(item(u"legAmount1"_s), "300");
     EXPECT_EQ(item(u"legAmount1"_s)->property("text").toString(), u"300"_s);
     EXPECT_EQ(first->property("text").toString(), u"250"_s);
@@ -136,17 +127,19 @@ TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)
     wait(ctl->lookupNow(u"POS-7"_s));
     ASSERT_TRUE(spinUntil([&] { return item(u"returnQty1"_s) != nullptr; }));
 
-    QQuickItem* salt = item(u"returnQty1"_s);
+    QPointer<QQuickItem> salt = item(u"returnQty1"_s);
     type(salt, "1.5");
+    ASSERT_TRUE(salt) << "the field was made anew while typed in";
     EXPECT_EQ(salt->property("text").toString(), u"1.5"_s);
     EXPECT_TRUE(salt->hasActiveFocus());
     EXPECT_DOUBLE_EQ(ctl->storedQuantity(1), 1.5);
     // More than was sold: the field shows what was typed, the return counts what was sold.
-    QQuickItem* tea = item(u"returnQty0"_s);
+    QPointer<QQuickItem> tea = item(u"returnQty0"_s);
     type(tea, "25");
+    ASSERT_TRUE(tea);
     EXPECT_EQ(tea->property("text").toString(), u"25"_s);
     EXPECT_DOUBLE_EQ(ctl->storedQuantity(0), 2);
-    EXPECT_EQ(item(u"returnQty1"_s), salt);
+    EXPECT_EQ(item(u"returnQty1"_s), salt.data());
     EXPECT_DOUBLE_EQ(ctl->refundTotal(), 275);
 
     // A look-up again starts the lines afresh.

@@ -157,15 +157,7 @@ T* findInWindow(QQuickWindow* window)
 // does): the counter's scenes type their amounts the way a cashier does.
 bool walkTypeInto(QQuickWindow* window, const QString& objectName, const QString& keys)
 {
-    const std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
-        if (at->objectName() == objectName && at->isVisible())
-            return at;
-        for (QQuickItem* child : at->childItems())
-            if (QQuickItem* hit = find(child))
-                return hit;
-        return nullptr;
-    };
-    QQuickItem* field = find(window->contentItem());
+    QQuickItem* field = findVisibleItem(window->contentItem(), objectName);
     if (!field)
         return false;
     field->forceActiveFocus();

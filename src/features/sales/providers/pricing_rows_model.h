@@ -8,9 +8,10 @@
 
 namespace brovan {
 
-// The rows of one pricing settings panel as the view shows them (names, ready texts,
-// flags), one role per key. A new list replaces only the middle range that changed,
-// so a switch turned or a row added keeps the view's position and its other rows.
+// Rows as a view shows them (names, ready texts, flags), one role per key: the pricing
+// settings' panels, the counter's payment legs and returned lines. A new list replaces
+// only the middle range that changed, so a switch turned or a row added keeps the
+// view's position and its other rows, and a field typed in keeps its focus.
 class PricingRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
