@@ -67,6 +67,10 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchases(const RecordedReque
         if (it == products.end())
             continue;
         QJsonObject row = it->second;
+        // The server keeps no stock of a product that does not track it.
+        const QJsonValue tracked = row.value(u"track_inventory"_s);
+        if ((tracked.isBool() && !tracked.toBool()) || (tracked.isDouble() && tracked.toDouble() == 0))
+            continue;
         const double before = row.contains(u"current_stock"_s) ? row.value(u"current_stock"_s).toDouble()
                                                                  : row.value(u"opening_stock"_s).toDouble();
         row.insert(u"current_stock"_s, before + item.value(u"quantityReceived"_s).toDouble());

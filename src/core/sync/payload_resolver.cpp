@@ -267,6 +267,13 @@ void PayloadResolver::resolveProductLocalIds(DbConnection& c, const QString& ent
         QJsonObject item = e.toObject();
         if (resolve(item))
             out.append(item);
+        else if (entityType == u"GRN"_s)
+            // Goods received without a product the server knows would be booked nowhere
+            // while the stock here has risen: the note is refused (and listed), not sent
+            // short of a line, or empty.
+            throw PushFailure(Localization::instance().t(u"ui_purchases.grn_product_gone"_s,
+                                  {{u"name"_s, SyncHelpers::text(item.value(u"description"_s))}}),
+                true);
     }
     payload.insert(u"items"_s, out);
 }

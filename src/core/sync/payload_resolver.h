@@ -45,7 +45,8 @@ public:
     static void rewriteBatchConsume(DbConnection& c, QJsonObject& payload);
     // "productId" from "productLocalId" (at the top and in each of "items"): a product
     // made offline is waited for; a line whose product is gone here and was never known
-    // to the server is left out. The local id itself is never sent.
+    // to the server is left out, except on a goods received note, which is refused for
+    // good (it would book goods the server cannot name). The local id is never sent.
     static void resolveProductLocalIds(DbConnection& c, const QString& entityType, QJsonObject& payload);
     // "productId" of document lines that lack one, matched to the local lines.
     static void refreshLineProducts(DbConnection& c, const SyncQueue& row, QJsonObject& payload);

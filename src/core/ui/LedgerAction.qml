@@ -2,11 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Brovan
 
-// A compact icon action with a tooltip after 300 ms and no label.
+// A compact icon action with a tooltip after 300 ms. Its optional `label` names the
+// action for assistive tools and is the tooltip when no other is given; a disabled
+// action is dimmed and takes no tap.
 Item {
     id: root
     property string icon: "more_horiz" // a Material icon name
+    property string label: ""
     property string tooltip: ""
+    readonly property string tipText: tooltip.length > 0 ? tooltip : label
+    opacity: enabled ? 1 : 0.4
+    Accessible.role: Accessible.Button
+    Accessible.name: label.length > 0 ? label : tooltip
     property color tone: AppColors.mutedForeground
     signal tapped()
     implicitWidth: 28
@@ -29,7 +36,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()
     }
-    ToolTip.visible: area.containsMouse && tooltip.length > 0
+    ToolTip.visible: area.containsMouse && tipText.length > 0
     ToolTip.delay: 300
-    ToolTip.text: tooltip
+    ToolTip.text: tipText
 }

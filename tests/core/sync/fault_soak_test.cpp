@@ -788,7 +788,8 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     EXPECT_EQ(wait(service->pendingCount()), int(stuck.size()));
     for (const auto& s : stuck)
         EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s)
-            || s.error.contains(Localization::instance().t(u"ui_purchases.grn_supplier_gone"_s)))
+            || s.error.contains(Localization::instance().t(u"ui_purchases.grn_supplier_gone"_s))
+            || s.error.contains(Localization::instance().t(u"ui_purchases.grn_product_gone"_s).section(u'"', 0, 0)))
             << s.text().toStdString();
     // A record without a server id is still queued.
     for (const QString& table : {u"products"_s, u"customers"_s, u"invoices"_s, u"price_lists"_s, u"promotions"_s, u"sales_targets"_s,
@@ -909,6 +910,38 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         for (const QString& id : local)
             EXPECT_TRUE(server.count(id)) << "order " << id.toStdString() << " is not on the server";
         EXPECT_LE(server.size(), local.size() + size_t(deletesQueued)) << "orders deleted here are still on the server";
+        // Each order here arrived with its lines: product, name, quantity and price (a
+        // product deleted here since cannot be compared).
+        std::set<QString> productIds;
+        for (const SqlRow& r : rows(u"SELECT remote_id FROM products WHERE remote_id <> ''"_s))
+            productIds.insert(r.value(u"remote_id"_s).toString());
+        const auto serverOrders = standIn.rows("purchase_orders");
+        for (const QString& id : local) {
+            const auto found = serverOrders.find(id.toStdString());
+            if (found == serverOrders.end())
+                continue; // reported above
+            QStringList there, here;
+            for (const QJsonValue& e : found->second.value(u"items"_s).toArray()) {
+                const QJsonObject item = e.toObject();
+                const QString product = SyncHelpers::text(item.value(u"productId"_s));
+                there << QStringList{productIds.count(product) ? product : u"?"_s, SyncHelpers::text(item.value(u"description"_s)),
+                    QString::number(item.value(u"quantity"_s).toDouble()), QString::number(item.value(u"unitPrice"_s).toDouble())}
+                             .join(u'|');
+            }
+            for (const SqlRow& l : rows(u"SELECT p.remote_id AS product, l.product_name, l.quantity, l.unit_price "
+                                        u"FROM purchase_order_items l JOIN purchase_orders o ON o.id = l.purchase_order_id "
+                                        u"LEFT JOIN products p ON p.id = l.product_id WHERE o.remote_id = ?"_s,
+                     {id})) {
+                const QString product = l.value(u"product"_s).toString();
+                here << QStringList{product.isEmpty() ? u"?"_s : product, l.value(u"product_name"_s).toString(),
+                    QString::number(l.value(u"quantity"_s).toDouble()), QString::number(l.value(u"unit_price"_s).toDouble())}
+                            .join(u'|');
+            }
+            there.sort();
+            here.sort();
+            EXPECT_FALSE(here.isEmpty()) << "order " << id.toStdString() << " has no lines here";
+            EXPECT_EQ(here, there) << "order " << id.toStdString();
+        }
         std::set<QString> grnIds;
         for (const auto& r : standIn.records("/purchasing/grn")) {
             EXPECT_TRUE(grnIds.insert(r.body.value(u"clientRequestId"_s).toString()).second) << "note twice";

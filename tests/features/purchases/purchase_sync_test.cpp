@@ -124,20 +124,50 @@ TEST_F(PurchaseSyncTest, OfflineOrderAndNoteWaitForTheirSupplierAndProductsThenS
     EXPECT_DOUBLE_EQ(levels.at(soapId.toStdString()).value(u"current_stock"_s).toDouble(), 8);
 }
 
-TEST_F(PurchaseSyncTest, AProductDeletedHereBeforeItReachedTheServerDropsOnlyItsLine)
+// Sent short of that line (or empty, when it was the only one), the note would book on
+// the server fewer goods than this device's stock took in: it is refused and listed.
+TEST_F(PurchaseSyncTest, ANoteWhoseProductWasDeletedHereBeforeItReachedTheServerIsRefusedAndListed)
 {
     const qint64 vendor = exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('K', 'supplier', 'srv-k')"_s);
     const qint64 rice = exec(u"INSERT INTO products (name, track_inventory, remote_id) VALUES ('Rice', 1, 'prd-rice')"_s);
     const qint64 ghost = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Ghost', 1)"_s);
+    const qint64 lone = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Lone', 1)"_s);
     wait(GrnService(GrnRepository(*db))
             .createGrn({GrnCartItem::make(rice, u"Rice"_s, 5), GrnCartItem::make(ghost, u"Ghost"_s, 5)}, vendor));
-    exec(u"DELETE FROM products WHERE id = ?"_s, {ghost});
+    wait(GrnService(GrnRepository(*db)).createGrn({GrnCartItem::make(lone, u"Lone"_s, 5)}, vendor));
+    exec(u"DELETE FROM products WHERE id IN (?, ?)"_s, {ghost, lone});
     settle();
-    const auto notes = standIn.records("/purchasing/grn");
-    ASSERT_EQ(notes.size(), 1u);
-    const QJsonArray items = notes[0].body.value(u"items"_s).toArray();
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0].toObject().value(u"productId"_s).toString(), u"prd-rice"_s);
+    EXPECT_TRUE(standIn.records("/purchasing/grn").empty()) << "no note goes short of a line";
+    const auto stuck = wait(service->stuckRows());
+    ASSERT_EQ(stuck.size(), 2u);
+    QStringList errors;
+    for (const auto& s : stuck)
+        errors << s.error;
+    errors.sort();
+    for (const QString& name : {u"Ghost"_s, u"Lone"_s})
+        EXPECT_TRUE(errors.join(u'\n').contains(Localization::instance().t(u"ui_purchases.grn_product_gone"_s, {{u"name"_s, name}})))
+            << errors.join(u'\n').toStdString();
+}
+
+// A line of a product whose stock is not tracked changes no stock here, and the server
+// books none for it: after the next stock pull the product's stock is still untouched.
+TEST_F(PurchaseSyncTest, UntrackedLinesLeaveTheStockUntouchedAfterTheStockPull)
+{
+    const qint64 vendor = exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('K', 'supplier', 'srv-k')"_s);
+    const qint64 rice = exec(u"INSERT INTO products (name, current_stock, track_inventory, remote_id) VALUES ('Rice', 10, 1, 'prd-rice')"_s);
+    const qint64 bag = exec(u"INSERT INTO products (name, current_stock, track_inventory, remote_id) VALUES ('Bag', 5, 0, 'prd-bag')"_s);
+    standIn.seedWrite("/inventory/products", "prd-rice", QJsonObject{{u"name"_s, u"Rice"_s}, {u"currentStock"_s, 10}});
+    standIn.seedWrite("/inventory/products", "prd-bag",
+        QJsonObject{{u"name"_s, u"Bag"_s}, {u"currentStock"_s, 5}, {u"trackInventory"_s, false}});
+    wait(GrnService(GrnRepository(*db))
+            .createGrn({GrnCartItem::make(rice, u"Rice"_s, 50).copyWith(2), GrnCartItem::make(bag, u"Bag"_s, 1).copyWith(4)},
+                vendor));
+    EXPECT_DOUBLE_EQ(stockOf(bag), 5);
+    settle();
+    ASSERT_EQ(standIn.records("/purchasing/grn").size(), 1u);
+    wait(service->pullStockLevels());
+    EXPECT_DOUBLE_EQ(stockOf(rice), 12);
+    EXPECT_DOUBLE_EQ(stockOf(bag), 5);
 }
 
 TEST_F(PurchaseSyncTest, ANoteWhoseSupplierWasDeletedBeforeItLeftIsRefusedAtOnce)

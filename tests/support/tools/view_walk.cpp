@@ -37,6 +37,7 @@
 #include "features/inventory/providers/opening_stock_controller.h"
 #include "features/inventory/providers/stock_provider.h"
 #include "features/inventory/providers/warehouse_provider.h"
+#include "features/purchases/providers/purchase_list_controllers.h"
 #include "features/sales/providers/invoice_list_controller.h"
 #include "features/sales/providers/quotation_list_controller.h"
 #include "features/sales/providers/fast_billing_controller.h"
@@ -61,6 +62,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <array>
+#include <tuple>
 #include <QKeyEvent>
 #include <QMutex>
 #include <QQmlComponent>
@@ -559,6 +563,36 @@ int main(int argc, char** argv)
             {u"purchase-supplier-picker"_s, openPurchase.arg(QString()),
                 u"const s = page.StackView.view.currentItem; s.supplierPicker.focusSearch()"_s},
         };
+        // From the purchase lists: the order form and the goods-received-note form, filled
+        // through their carts (the note's form is opened again so its fields show them).
+        const auto purchaseFormScenes = [] {
+            // A text as a JavaScript string literal.
+            const auto jsText = [](const QString& text) {
+                return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+            };
+            const auto [vendor, vendorName, products] = QCoro::waitFor(databaseProvider().run([jsText](DbConnection& c) {
+                const auto s = c.query(u"SELECT id, name FROM customers WHERE contact_type = 'supplier' ORDER BY id LIMIT 1"_s);
+                QStringList picks;
+                for (const SqlRow& r : c.query(u"SELECT id, name, cost_price FROM products WHERE cost_price > 0 ORDER BY id LIMIT 3"_s))
+                    picks << u"{ id: %1, name: %2, costPrice: %3 }"_s.arg(r.value(u"id"_s).toLongLong())
+                                 .arg(jsText(r.value(u"name"_s).toString()))
+                                 .arg(r.value(u"cost_price"_s).toDouble());
+                return std::tuple<qint64, QString, QStringList>{s.empty() ? 0 : s.front().value(u"id"_s).toLongLong(),
+                    s.empty() ? QString() : s.front().value(u"name"_s).toString(), picks};
+            }));
+            const QString supplier = u"{ id: %1, name: %2 }"_s.arg(vendor).arg(jsText(vendorName));
+            QString order = u"const f = page.StackView.view.push(Qt.resolvedUrl('CreatePurchaseOrderScreen.qml')); f.cart.clear();"
+                            "f.cart.setCustomerFrom(%1); f.ctl.setExpectedDate(new Date(new Date().getTime() + 5 * 86400000));"_s.arg(supplier);
+            QString note = u"const v = page.StackView.view; let f = v.push(Qt.resolvedUrl('CreateGrnScreen.qml'));"
+                           "f.ctl.setSupplierFrom(%1);"_s.arg(supplier);
+            for (qsizetype i = 0; i < products.size(); ++i) {
+                order += u"f.ctl.confirmItem(%1, {}, '%2', f.ctl.initialPriceText(%1, {}));"_s.arg(products[i]).arg(12 * (i + 1));
+                note += u"f.ctl.addProduct(%1); f.ctl.editReceived(%1.id, '%2');"_s.arg(products[i]).arg(6 * (i + 1));
+            }
+            note += u"v.pop(); v.push(Qt.resolvedUrl('CreateGrnScreen.qml'))"_s;
+            return std::array<std::array<QString, 3>, 2>{{{u"purchase-order-form"_s, u"purchase.orders"_s, order},
+                {u"grn-form"_s, u"purchase.grn"_s, note}}};
+        }();
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);
@@ -629,6 +663,10 @@ int main(int argc, char** argv)
                     QString::fromStdString(then), 1500);
             for (const auto& ps : purchaseScenes)
                 play("suppliers.list", walkPartyList, ps[0], ps[1], ps[2], 1500);
+            const auto orderList = [](QQuickWindow* w) -> QObject* { return findInWindow<PurchaseOrderListController>(w); };
+            const auto grnList = [](QQuickWindow* w) -> QObject* { return findInWindow<GrnListController>(w); };
+            for (const auto& [name, entry, script] : purchaseFormScenes)
+                play(entry.toLatin1().constData(), entry == u"purchase.grn"_s ? +grnList : +orderList, name, script, {}, 1200);
         }
     }
     // Scenes of stock control: the entry screens with lines and their dialogs. The first

@@ -5,11 +5,13 @@ import Brovan
 
 // The searchable product list of the picker: the active local products, found by
 // name, SKU or barcode as you type, or by a scanned code. A caller may give
-// `subtitleFor(product)` and `trailingFor(product)` texts for each row.
+// `subtitleFor(product)` and `trailingFor(product)` texts for each row (the product as
+// {id, name, costPrice, salePrice, currentStock}), or one `trailingIcon` for every row.
 Item {
     id: root
     property var subtitleFor: null
     property var trailingFor: null
+    property string trailingIcon: ""
     property bool scanning: false
     signal picked(var product)
     implicitWidth: 720
@@ -87,11 +89,14 @@ Item {
                     required property string name
                     required property string stockLine
                     required property double salePrice
+                    required property double costPrice
+                    required property double currentStock
                     required property var localId
                     width: list.width
                     height: 56
-                    readonly property string sub: typeof root.subtitleFor === "function" ? (root.subtitleFor({ id: localId, name: name }) || "") : ""
-                    readonly property string trail: typeof root.trailingFor === "function" ? (root.trailingFor({ id: localId, name: name }) || "") : ""
+                    readonly property var rowProduct: ({ id: localId, name: name, costPrice: costPrice, salePrice: salePrice, currentStock: currentStock })
+                    readonly property string sub: typeof root.subtitleFor === "function" ? (root.subtitleFor(rowProduct) || "") : ""
+                    readonly property string trail: typeof root.trailingFor === "function" ? (root.trailingFor(rowProduct) || "") : ""
                     contentItem: RowLayout {
                         spacing: 12
                         ColumnLayout {
@@ -101,9 +106,16 @@ Item {
                             Text { text: sub.length > 0 ? sub : stockLine; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         }
                         Text {
+                            visible: root.trailingIcon.length === 0
                             font.pixelSize: AppTheme.bodySize
                             text: trail.length > 0 ? trail : Fmt.money(salePrice)
                             font.bold: true
+                            color: AppColors.primary
+                        }
+                        MaterialIcon {
+                            visible: root.trailingIcon.length > 0
+                            name: root.trailingIcon
+                            size: 22
                             color: AppColors.primary
                         }
                     }

@@ -9,6 +9,7 @@ AppDialog {
     id: dialog
     property var subtitleFor: null
     property var trailingFor: null
+    property string trailingIcon: ""
     signal picked(var product)
     onAboutToShow: picker.reset()
     contentItem: ProductPicker {
@@ -16,6 +17,7 @@ AppDialog {
         implicitHeight: (dialog.parent ? dialog.parent.height : 800) * 0.7
         subtitleFor: dialog.subtitleFor
         trailingFor: dialog.trailingFor
+        trailingIcon: dialog.trailingIcon
         onPicked: (product) => { dialog.picked(product); dialog.closeWith(product) }
     }
 }

@@ -19,7 +19,7 @@ int ProductPickerModel::rowCount(const QModelIndex& parent) const
 QHash<int, QByteArray> ProductPickerModel::roleNames() const
 {
     return {{LocalIdRole, "localId"}, {NameRole, "name"}, {SkuRole, "sku"}, {BarcodeRole, "barcode"}, {UnitRole, "unit"},
-        {StockRole, "currentStock"}, {SalePriceRole, "salePrice"}, {StockLineRole, "stockLine"}};
+        {StockRole, "currentStock"}, {SalePriceRole, "salePrice"}, {StockLineRole, "stockLine"}, {CostPriceRole, "costPrice"}};
 }
 
 QVariant ProductPickerModel::data(const QModelIndex& index, int role) const
@@ -42,6 +42,8 @@ QVariant ProductPickerModel::data(const QModelIndex& index, int role) const
         return p->currentStock;
     case SalePriceRole:
         return p->salePrice;
+    case CostPriceRole:
+        return p->costPrice;
     case StockLineRole:
         // Halves away from zero: 2.5 shows 3, -2.5 shows -3.
         return Localization::instance().t(u"ui_inventory.stock_qty_unit"_s,

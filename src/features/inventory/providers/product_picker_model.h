@@ -20,7 +20,7 @@ class ProductPickerModel : public QAbstractListModel {
     QML_UNCREATABLE("made by the picker's controller")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Roles { LocalIdRole = Qt::UserRole + 1, NameRole, SkuRole, BarcodeRole, UnitRole, StockRole, SalePriceRole, StockLineRole };
+    enum Roles { LocalIdRole = Qt::UserRole + 1, NameRole, SkuRole, BarcodeRole, UnitRole, StockRole, SalePriceRole, StockLineRole, CostPriceRole };
 
     explicit ProductPickerModel(QObject* parent = nullptr) : QAbstractListModel(parent) { }
 

@@ -61,7 +61,8 @@ qint64 GrnRepository::writeGrn(DbConnection& c, const GoodsReceivedNotesCompanio
             const auto product = tx.query(u"SELECT name, track_inventory FROM products WHERE id = ?"_s, {line.productId});
             if (product.empty())
                 throw DatabaseError(DatabaseError::Kind::NoRow,
-                    u"the note's product #"_s + QString::number(line.productId) + u" does not exist"_s);
+                    Localization::instance().t(u"ui_purchases.grn_product_missing"_s,
+                        {{u"name"_s, line.productName}, {u"id"_s, QString::number(line.productId)}}));
             if (!product.front().value(u"track_inventory"_s).toBool())
                 continue;
             StockLedger::apply(tx, u"in"_s, line.productId, product.front().value(u"name"_s).toString(), stored.grnNo, u"grn"_s,

@@ -12,6 +12,7 @@ Page {
 
     GrnListController {
         id: ctl
+        objectName: "listController"
         onNotice: (text, kind) => snack.show(text, kind)
     }
 
@@ -49,16 +50,18 @@ Page {
                         font.bold: true
                         color: AppColors.foreground
                     }
-                    Button {
+                    IconTextButton {
                         objectName: "returnsList"
-                        flat: true
+                        outlined: true
+                        iconName: "assignment_return"
                         text: qsTr("auto.purchase_return_list")
                         onClicked: page.openScreen(ctl.returnsListScreen())
                     }
-                    Button {
+                    IconTextButton {
                         objectName: "newGrn"
                         visible: ctl.canCreate
                         highlighted: true
+                        iconName: "add"
                         text: qsTr("auto.new_grn")
                         onClicked: page.openScreen(ctl.newGrnScreen())
                     }
@@ -72,6 +75,7 @@ Page {
                     rowCount: 8
                 }
                 ErrorRetry {
+                    objectName: "listError"
                     Layout.fillWidth: true
                     visible: ctl.loadError.length > 0
                     detail: ctl.loadError
@@ -86,6 +90,7 @@ Page {
                 }
 
                 Flickable {
+                    objectName: "listTable"
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
@@ -132,11 +137,12 @@ Page {
                                     label: cell.rowData.statusLabel || ""
                                     tone: AppColors.success
                                 }
-                                Button {
+                                IconTextButton {
                                     objectName: "returnAction"
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: cell.column === 3
                                     flat: true
+                                    iconName: "assignment_return"
                                     text: qsTr("auto.purchase_return")
                                     onClicked: page.openScreen(ctl.returnScreen(cell.rowIndex))
                                 }

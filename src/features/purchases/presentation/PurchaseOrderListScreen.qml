@@ -12,6 +12,7 @@ Page {
 
     PurchaseOrderListController {
         id: ctl
+        objectName: "listController"
         onNotice: (text, kind) => snack.show(text, kind)
     }
 
@@ -51,10 +52,11 @@ Page {
                         font.bold: true
                         color: AppColors.foreground
                     }
-                    Button {
+                    IconTextButton {
                         objectName: "newOrder"
                         visible: ctl.canCreate
                         highlighted: true
+                        iconName: "add"
                         text: qsTr("auto.new_order")
                         onClicked: page.openScreen(ctl.newOrderScreen())
                     }
@@ -68,6 +70,7 @@ Page {
                     rowCount: 8
                 }
                 ErrorRetry {
+                    objectName: "listError"
                     Layout.fillWidth: true
                     visible: ctl.loadError.length > 0
                     detail: ctl.loadError
@@ -82,6 +85,7 @@ Page {
                 }
 
                 Flickable {
+                    objectName: "listTable"
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
@@ -151,10 +155,13 @@ Page {
                                     tone: page.toneColor(cell.rowData.statusTone || "")
                                 }
                                 LedgerAction {
+                                    objectName: "deleteAction"
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: cell.column === 5 && ctl.canDelete
+                                    // One delete at a time: the action rests while one runs.
+                                    enabled: !ctl.busy
                                     icon: "delete"
-                                    tooltip: qsTr("auto.delete")
+                                    label: qsTr("auto.delete")
                                     tone: AppColors.destructive
                                     onTapped: {
                                         confirm.orderId = cell.rowData.id

@@ -22,13 +22,12 @@ PoCartNotifier& PoCartNotifier::instance()
 
 PoCartNotifier::PoCartNotifier()
 {
-    // Local contact and product ids mean nothing in another company's file.
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &PoCartNotifier::clear);
+    // The document cart empties itself for another company's file.
+    connect(&m_cart, &DocumentCart::changed, this, &PoCartNotifier::changed);
 }
 
-PoCartState PoCartNotifier::state() const
+PoCartState PoCartNotifier::stateOf(const DocumentCart::Cart::State& s)
 {
-    const auto& s = m_cart.state();
     PoCartState out{s.party, {}, s.discount, s.tax};
     out.items.reserve(s.items.size());
     for (const CartLine& l : s.items)
@@ -36,23 +35,17 @@ PoCartState PoCartNotifier::state() const
     return out;
 }
 
-void PoCartNotifier::announce(bool changedNow)
-{
-    if (changedNow)
-        emit changed();
-}
-
-void PoCartNotifier::setSupplier(const Customer& supplier) { announce(m_cart.setParty(supplier)); }
+void PoCartNotifier::setSupplier(const Customer& supplier) { m_cart.setCustomer(supplier); }
 void PoCartNotifier::addItemWithDetails(const Product& product, double quantity, double unitPrice)
 {
-    announce(m_cart.add(product, quantity, unitPrice));
+    m_cart.addItemWithDetails(product, quantity, unitPrice);
 }
-void PoCartNotifier::updateQuantity(qint64 productId, double quantity) { announce(m_cart.updateQuantity(productId, quantity)); }
-void PoCartNotifier::updateUnitPrice(qint64 productId, double unitPrice) { announce(m_cart.updateUnitPrice(productId, unitPrice)); }
-void PoCartNotifier::removeProduct(qint64 productId) { announce(m_cart.removeProduct(productId)); }
-void PoCartNotifier::setDiscount(double discount) { announce(m_cart.setDiscount(discount)); }
-void PoCartNotifier::setTax(double tax) { announce(m_cart.setTax(tax)); }
-void PoCartNotifier::clear() { announce(m_cart.clear()); }
+void PoCartNotifier::updateQuantity(qint64 productId, double quantity) { m_cart.updateQuantity(productId, quantity); }
+void PoCartNotifier::updateUnitPrice(qint64 productId, double unitPrice) { m_cart.updateUnitPrice(productId, unitPrice); }
+void PoCartNotifier::removeProduct(qint64 productId) { m_cart.removeProduct(productId); }
+void PoCartNotifier::setDiscount(double discount) { m_cart.setDiscount(discount); }
+void PoCartNotifier::setTax(double tax) { m_cart.setTax(tax); }
+void PoCartNotifier::clear() { m_cart.clear(); }
 
 double GrnCartState::grandTotal() const
 {
@@ -101,6 +94,23 @@ void GrnCartNotifier::removeProduct(qint64 productId)
 {
     std::erase_if(m_state.items, [productId](const GrnCartItem& l) { return l.productId == productId; });
     emit changed();
+}
+
+bool GrnCartNotifier::beginSave()
+{
+    if (m_saving)
+        return false;
+    m_saving = true;
+    emit savingChanged();
+    return true;
+}
+
+void GrnCartNotifier::endSave()
+{
+    if (!m_saving)
+        return;
+    m_saving = false;
+    emit savingChanged();
 }
 
 void GrnCartNotifier::clear()

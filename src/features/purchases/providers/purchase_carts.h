@@ -3,6 +3,7 @@
 #include "core/database/generated/catalogue.g.h"
 #include "core/domain/line_cart.h"
 #include "features/purchases/data/purchase_lines.h"
+#include "features/sales/providers/document_cart.h"
 
 #include <QObject>
 #include <optional>
@@ -23,13 +24,16 @@ struct PoCartState {
 
 // The one purchase-order cart (poCartProvider): it outlives its form, and only a save
 // or clear() empties it, or a database of another company (its lines name local ids).
-// Adding a product again replaces its line at the same position.
+// Adding a product again replaces its line at the same position. It is a document cart
+// like the quotation's, which the form binds to (`documentCart`).
 class PoCartNotifier : public QObject {
     Q_OBJECT
 public:
     static PoCartNotifier& instance();
 
-    PoCartState state() const;
+    PoCartState state() const { return stateOf(m_cart.state()); }
+    // The order as a purchase-order cart state, from a document cart's state.
+    static PoCartState stateOf(const DocumentCart::Cart::State& s);
     void setSupplier(const Customer& supplier);
     void addItemWithDetails(const Product& product, double quantity, double unitPrice);
     // 0 or less removes the line.
@@ -40,14 +44,14 @@ public:
     void setDiscount(double discount);
     void setTax(double tax);
     void clear();
+    DocumentCart& documentCart() { return m_cart; }
 
 signals:
     void changed();
 
 private:
     PoCartNotifier();
-    void announce(bool changedNow);
-    LineCart<AddAgain::Replace> m_cart;
+    DocumentCart m_cart;
 };
 
 // The goods received note being written: supplier and lines in first-added order.
@@ -73,12 +77,20 @@ public:
     void removeProduct(qint64 productId);
     void clear();
 
+    // True while a save of this cart runs, whichever form started it: a form opened
+    // again meanwhile cannot store the same note (and its stock) a second time.
+    bool saving() const { return m_saving; }
+    bool beginSave();
+    void endSave();
+
 signals:
     void changed();
+    void savingChanged();
 
 private:
     GrnCartNotifier();
     GrnCartState m_state;
+    bool m_saving = false;
 };
 
 } // namespace brovan

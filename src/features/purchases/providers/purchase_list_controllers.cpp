@@ -71,8 +71,11 @@ void PurchaseOrderListController::deleteOrder(qint64 id)
 
 QCoro::Task<bool> PurchaseOrderListController::deleteOrderAsync(qint64 id)
 {
-    if (busy())
+    if (busy()) {
+        // The view rests its delete actions meanwhile; a call that gets through is told.
+        showInfo(t(u"ui_purchases.delete_order_running"_s));
         co_return false;
+    }
     // The delete queues a server DELETE: viewers of the list may not.
     if (!canDelete()) {
         showError(t(u"ui_purchases.delete_needs_permission"_s));

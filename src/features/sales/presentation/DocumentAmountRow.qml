@@ -4,11 +4,14 @@ import QtQuick.Layouts
 import Brovan
 
 // An amount input line of the document forms: the label (semi-bold) taking the free
-// width and a 130-wide right-aligned field starting at "0"; every edit reports the text,
-// and a tap selects it all so typing replaces the amount.
+// width and a right-aligned field (130 wide unless told) starting at "0", with an
+// optional hint; every edit reports the text, and a tap selects it all so typing
+// replaces the amount.
 RowLayout {
     id: root
     property string label: ""
+    property int fieldWidth: 130
+    property string hint: ""
     property alias text: field.text
     signal edited(string text)
     spacing: 8
@@ -22,8 +25,9 @@ RowLayout {
     TextField {
         id: field
         objectName: "amountField"
-        Layout.preferredWidth: 130
+        Layout.preferredWidth: root.fieldWidth
         text: "0"
+        placeholderText: root.hint
         font.pixelSize: AppTheme.fieldSize
         horizontalAlignment: Text.AlignRight
         inputMethodHints: Qt.ImhFormattedNumbersOnly

@@ -60,33 +60,12 @@ Page {
                 y: 16
                 spacing: 16
 
-                // Header line: back link | title.
-                RowLayout {
+                DocumentFormHeader {
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
-                    spacing: 10
-                    MouseArea {
-                        objectName: "documentBack"
-                        implicitWidth: backRow.implicitWidth
-                        implicitHeight: backRow.implicitHeight
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: page.close()
-                        RowLayout {
-                            id: backRow
-                            spacing: 4
-                            MaterialIcon { name: "arrow_back"; size: 18; color: AppColors.mutedForeground }
-                            Text { text: page.backText; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-                        }
-                    }
-                    Text { text: "|"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-                    Text {
-                        Layout.fillWidth: true
-                        text: page.titleText
-                        font.pixelSize: AppTheme.titleLargeSize
-                        font.bold: true
-                        color: AppColors.foreground
-                        elide: Text.ElideRight
-                    }
+                    backText: page.backText
+                    titleText: page.titleText
+                    onBack: page.close()
                 }
 
                 // Header card: customer (two parts) and the date fields (one part each).
@@ -229,35 +208,12 @@ Page {
                                 DocumentSummaryRow { label: qsTr("auto.grand_total"); amount: page.cart.grandTotal; bold: true; tone: AppColors.primary }
                             }
                         }
-                        Button {
+                        DocumentSaveButton {
                             objectName: "documentSave"
                             Layout.fillWidth: true
-                            implicitHeight: 50
-                            enabled: !page.ctl.saving
+                            saving: page.ctl.saving
+                            text: page.saveText
                             onClicked: page.ctl.save()
-                            background: Rectangle {
-                                radius: AppRadius.controlR
-                                color: AppColors.primary
-                                opacity: parent.enabled ? 1 : 0.7
-                            }
-                            contentItem: Item {
-                                implicitHeight: 24
-                                BusyIndicator {
-                                    anchors.centerIn: parent
-                                    visible: page.ctl.saving
-                                    running: visible
-                                    implicitWidth: 24
-                                    implicitHeight: 24
-                                    Material.accent: "white"
-                                }
-                                RowLayout {
-                                    anchors.centerIn: parent
-                                    visible: !page.ctl.saving
-                                    spacing: 6
-                                    MaterialIcon { name: "check"; size: 20; color: "white" }
-                                    Text { text: page.saveText; color: "white"; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize }
-                                }
-                            }
                         }
                     }
                 }

@@ -4,9 +4,9 @@ import QtQuick.Layouts
 import Brovan
 
 // The item dialog of the document forms, made afresh on every opening: a product from
-// the picker (a new line, quantity 1 and its sale price) or an existing line (its
-// quantity and price); the live line total; confirm does nothing while the quantity is
-// 0 or less.
+// the picker (a new line, quantity 1 and the price the form's controller gives) or an
+// existing line (its quantity and price); the live line total; confirm does nothing
+// while the quantity is 0 or less.
 AppDialog {
     id: root
     property var ctl: null
@@ -19,7 +19,7 @@ AppDialog {
 
     onAboutToShow: {
         qty.text = root.ctl ? root.ctl.quantityTextFor(root.existing) : "1"
-        price.text = root.ctl ? root.ctl.priceTextFor(root.product, root.existing) : "0.00"
+        price.text = root.ctl ? root.ctl.initialPriceText(root.product, root.existing) : "0.00"
     }
     onOpened: {
         qty.forceActiveFocus()

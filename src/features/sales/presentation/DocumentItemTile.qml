@@ -4,10 +4,14 @@ import QtQuick.Layouts
 import Brovan
 
 // One line of a document cart: name, quantity × unit price, line total; a tap or the
-// edit button edits it, the delete button removes it.
+// edit button edits it, the delete button removes it. The buttons' tooltips and the
+// total's colour are the form's.
 Rectangle {
     id: root
     property var line: ({})
+    property string editTip: qsTr("ui_sales.edit")
+    property string deleteTip: qsTr("ui_sales.delete")
+    property color totalColor: AppColors.foreground
     signal edit()
     signal remove()
     implicitHeight: 56
@@ -46,18 +50,18 @@ Rectangle {
             text: Fmt.money(root.line.total || 0)
             font.bold: true
             font.pixelSize: AppTheme.bodySize
-            color: AppColors.foreground
+            color: root.totalColor
         }
         ToolButton {
             contentItem: MaterialIcon { name: "edit"; size: 18; color: AppColors.mutedForeground }
             ToolTip.visible: hovered
-            ToolTip.text: qsTr("ui_sales.edit")
+            ToolTip.text: root.editTip
             onClicked: root.edit()
         }
         ToolButton {
             contentItem: MaterialIcon { name: "delete"; size: 18; color: AppColors.destructive }
             ToolTip.visible: hovered
-            ToolTip.text: qsTr("ui_sales.delete")
+            ToolTip.text: root.deleteTip
             onClicked: root.remove()
         }
     }

@@ -21,15 +21,14 @@ std::optional<qint64> partyIdOf(const DocumentCart::Cart::State& s)
     return s.party ? std::optional<qint64>(s.party->id) : std::nullopt;
 }
 
-// A picked date is a calendar day: it carries no time of day. None for no date.
-std::optional<QDateTime> pickedDay(const QDateTime& date)
+} // namespace
+
+std::optional<QDateTime> DocumentFormController::pickedDay(const QDateTime& date)
 {
     if (!date.isValid())
         return std::nullopt;
     return QDateTime(date.toLocalTime().date(), QTime(0, 0));
 }
-
-} // namespace
 
 DocumentFormController::DocumentFormController(DocumentCart& cart, Texts texts, QObject* parent)
     : FormController(parent), m_cart(&cart), m_texts(std::move(texts))
@@ -159,7 +158,7 @@ QCoro::Task<qint64> DocumentFormController::saveAsync()
         co_return failure.isEmpty() ? id : 0;
     setBusy(false);
     if (!failure.isEmpty()) {
-        showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failure}}));
+        showError(t(m_texts.errorKey, {{u"error"_s, failure}}));
         co_return 0;
     }
     showSuccess(savedText);

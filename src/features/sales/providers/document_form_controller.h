@@ -39,6 +39,12 @@ public:
     // 0, with 2 decimals; the live line total.
     Q_INVOKABLE static QString quantityTextFor(const QVariantMap& existing);
     Q_INVOKABLE static QString priceTextFor(const QVariantMap& product, const QVariantMap& existing);
+    // The price the item dialog opens with: priceTextFor, unless the form prices new
+    // lines otherwise (a purchase order takes the cost price).
+    Q_INVOKABLE virtual QString initialPriceText(const QVariantMap& product, const QVariantMap& existing) const
+    {
+        return priceTextFor(product, existing);
+    }
     Q_INVOKABLE static QString lineTotalText(const QString& quantity, const QString& price);
     // False (the dialog stays open) when the quantity is 0 or less; otherwise the
     // product's line is put (replacing one it has) or the existing line is changed.
@@ -64,8 +70,11 @@ protected:
         QString permission;
         QString emptyCartKey;
         QString savedKey;
+        QString errorKey = QStringLiteral("ui_sales.error_x");
     };
     DocumentFormController(DocumentCart& cart, Texts texts, QObject* parent);
+    // A picked date is a calendar day: midnight of its local day; none for no date.
+    static std::optional<QDateTime> pickedDay(const QDateTime& date);
     // Stores the snapshot through the form's service.
     virtual QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const = 0;
 

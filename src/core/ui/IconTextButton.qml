@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Brovan
+
+// A button with a Material icon before its label (the style draws no icon of its own
+// here: there is no icon theme). Filled (`highlighted`), outlined (`outlined`: a
+// bordered transparent button) or a text button (`flat`); `tone` colours an outlined or
+// text button's icon and label.
+Button {
+    id: root
+    property string iconName: ""
+    property bool outlined: false
+    property color tone: AppColors.primary
+    readonly property color inkColor: highlighted ? "white" : tone
+    flat: outlined
+    contentItem: Row {
+        spacing: 6
+        MaterialIcon {
+            visible: root.iconName.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            name: root.iconName
+            size: 18
+            color: root.enabled ? root.inkColor : AppColors.mutedForeground
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.text
+            font.pixelSize: AppTheme.bodySize
+            font.bold: true
+            color: root.enabled ? root.inkColor : AppColors.mutedForeground
+        }
+    }
+    Rectangle {
+        visible: root.outlined
+        anchors.fill: parent
+        anchors.topMargin: root.topInset
+        anchors.bottomMargin: root.bottomInset
+        radius: 4
+        color: "transparent"
+        border.color: root.tone
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+
+#include <QCoroTask>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The goods-received-note form over the process-wide note cart: the supplier, the
+// products (each at its cost price, added once) and their received quantities. A
+// typed quantity that does not read as a number leaves the line as it was; a negative
+// one is refused (it would take goods out of stock). The save ("purchasing.grn.create")
+// stores the note with its stock-in on this device and empties the cart once stored,
+// whether or not the form is still open (left full, the next visit would store the
+// same goods again).
+class GrnFormController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    // The chosen supplier's fields by name, or empty.
+    Q_PROPERTY(QVariantMap supplier READ supplier NOTIFY cartChanged)
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY cartChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY cartChanged)
+    Q_PROPERTY(double grandTotal READ grandTotal NOTIFY cartChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+public:
+    explicit GrnFormController(QObject* parent = nullptr);
+
+    QVariantMap supplier() const;
+    int itemCount() const;
+    int revision() const { return m_revision; }
+    double grandTotal() const;
+    bool saving() const;
+
+    // {productId, name, receivedQty, quantityText (no decimals), unitCost, total,
+    // costTotalText} of the line at that position, empty past the end.
+    Q_INVOKABLE QVariantMap line(int index) const;
+    // The picker row's subtitle: cost price and current stock.
+    Q_INVOKABLE static QString costStockText(const QVariantMap& product);
+
+    // From a party picker's row; an empty map keeps the supplier.
+    Q_INVOKABLE void setSupplierFrom(const QVariantMap& party);
+    // From the product picker's fields; a product already in the cart changes nothing.
+    Q_INVOKABLE void addProduct(const QVariantMap& product);
+    // Gives false when the text was refused (negative).
+    Q_INVOKABLE bool editReceived(qint64 productId, const QString& text);
+    Q_INVOKABLE void removeProduct(qint64 productId);
+
+    Q_INVOKABLE void save();
+    // The save as a task (tests await it); gives the new note's local id, or 0.
+    QCoro::Task<qint64> saveAsync();
+
+signals:
+    void cartChanged();
+    void savingChanged();
+
+private:
+    int m_revision = 0;
+};
+
+} // namespace brovan

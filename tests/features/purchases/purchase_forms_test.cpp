@@ -1,0 +1,356 @@
+// The purchase-order and goods-received-note forms over the process-wide database: what
+// each save refuses and stores, the order's dates and opening prices, the note's typed
+// quantities (a negative one refused), a failed store shown with the cart kept, and
+// both lists: their error view, and one delete at a time.
+#include "core/l10n/localization.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/purchases/providers/grn_form_controller.h"
+#include "features/purchases/providers/purchase_carts.h"
+#include "features/purchases/providers/purchase_list_controllers.h"
+#include "features/purchases/providers/purchase_order_form_controller.h"
+#include "features/purchases/providers/purchase_providers.h"
+#include "support/qml_harness.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QThread>
+#include <atomic>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace purchase_forms_test {
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+class PurchaseFormsTest : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        PoCartNotifier::instance().clear();
+        GrnCartNotifier::instance().clear();
+        grantOnly({u"purchasing.po.view"_s, u"purchasing.po.create"_s, u"purchasing.grn.view"_s, u"purchasing.grn.create"_s});
+    }
+    void TearDown() override
+    {
+        PoCartNotifier::instance().clear();
+        GrnCartNotifier::instance().clear();
+        CatalogueTest::TearDown();
+    }
+    int count(const QString& table) { return value(u"SELECT count(*) FROM "_s + table).toInt(); }
+    qint64 supplier(const QString& name)
+    {
+        return exec(u"INSERT INTO customers (name, contact_type) VALUES (?, 'supplier')"_s, {name});
+    }
+    qint64 stocked(const QString& name, double stock, double cost, bool tracked = true)
+    {
+        return exec(u"INSERT INTO products (name, current_stock, cost_price, track_inventory) VALUES (?, ?, ?, ?)"_s,
+            {name, stock, cost, tracked});
+    }
+    double stockOf(qint64 id) { return value(u"SELECT current_stock FROM products WHERE id = ?"_s, {id}).toDouble(); }
+    static QVariantMap party(qint64 id, const QString& name) { return {{u"id"_s, id}, {u"name"_s, name}}; }
+    static QVariantMap picked(qint64 id, const QString& name, double cost)
+    {
+        return {{u"id"_s, id}, {u"name"_s, name}, {u"costPrice"_s, cost}};
+    }
+};
+
+// --- purchase order form ---
+
+TEST_F(PurchaseFormsTest, TheOrderItemDialogOpensAtTheCostPriceElseTheSalePrice)
+{
+    PurchaseOrderFormController form;
+    const struct {
+        QVariantMap product;
+        QVariantMap existing;
+        QString price;
+    } cases[]{
+        {{{u"id"_s, 1}, {u"costPrice"_s, 42.5}, {u"salePrice"_s, 60}}, {}, u"42.50"_s},
+        {{{u"id"_s, 1}, {u"costPrice"_s, 0}, {u"salePrice"_s, 60}}, {}, u"60.00"_s},
+        {{{u"id"_s, 1}, {u"costPrice"_s, -3}, {u"salePrice"_s, 0}}, {}, u"0.00"_s},
+        {{}, {{u"productId"_s, 1}, {u"unitPrice"_s, 12}}, u"12.00"_s}, // an edited line keeps its own
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(form.initialPriceText(c.product, c.existing), c.price) << c.price.toStdString();
+    EXPECT_FALSE(form.selectQuantityOnOpen());
+    // The pickers run from 1 January 2020 to 1 January 2030; they open inside that range.
+    EXPECT_EQ(form.maximumDate(), QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(form.pickerStart(QDateTime(QDate(2031, 5, 1), QTime(9, 0))), form.maximumDate());
+    EXPECT_EQ(form.pickerStart(QDateTime(QDate(2019, 5, 1), QTime(9, 0))), form.minimumDate());
+}
+
+TEST_F(PurchaseFormsTest, AnOrderIsStoredWithItsDatesAndTotalsAndTheCartEmptied)
+{
+    const QDateTime opened = QDateTime::currentDateTime().addSecs(-1);
+    PurchaseOrderFormController form;
+    QSignalSpy notices(&form, &FormController::notice);
+    QSignalSpy saved(&form, &FormController::saved);
+    EXPECT_EQ(wait(form.saveAsync()), 0);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(), tr(u"auto.add_at_least_one_product"_s));
+    EXPECT_EQ(count(u"purchase_orders"_s), 0);
+
+    // No supplier chosen: the order is stored without one.
+    const qint64 rice = stocked(u"Rice"_s, 0, 50);
+    ASSERT_TRUE(form.confirmItem({{u"id"_s, rice}, {u"name"_s, u"Rice"_s}}, {}, u"4"_s, u"25.5"_s));
+    EXPECT_FALSE(form.confirmItem({{u"id"_s, rice}, {u"name"_s, u"Rice"_s}}, {}, u"0"_s, u"9"_s)); // stays open
+    EXPECT_TRUE(form.expectedDate().isNull());
+    const qint64 id = wait(form.saveAsync());
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(notices.last()[0].toString(), tr(u"auto.purchase_order_saved"_s));
+    const PurchaseOrder o = wait(database->selectOne(PurchaseOrdersTable(), u"WHERE id = ?"_s, {id}));
+    EXPECT_FALSE(o.supplierId.has_value());
+    EXPECT_GE(o.date, opened) << "an untouched order date keeps the opening time";
+    EXPECT_FALSE(o.expectedDate.has_value());
+    EXPECT_DOUBLE_EQ(o.grandTotal, 102);
+    EXPECT_EQ(PoCartNotifier::instance().state().items.size(), 0u);
+
+    // A supplier and both dates picked (each at midnight), discount and tax typed.
+    const qint64 vendor = supplier(u"Karim Traders"_s);
+    form.cart()->setCustomerFrom(party(vendor, u"Karim Traders"_s));
+    form.confirmItem({{u"id"_s, rice}, {u"name"_s, u"Rice"_s}}, {}, u"3"_s, u"10"_s);
+    form.setDiscountText(u"2.5"_s);
+    form.setTaxText(u"x"_s); // does not read: 0
+    form.setOrderDate(QDateTime(QDate(2025, 3, 5), QTime(16, 45)));
+    form.setExpectedDate(QDateTime(QDate(2025, 3, 9), QTime(11, 0)));
+    const qint64 second = wait(form.saveAsync());
+    ASSERT_GT(second, 0);
+    const PurchaseOrder o2 = wait(database->selectOne(PurchaseOrdersTable(), u"WHERE id = ?"_s, {second}));
+    EXPECT_EQ(o2.supplierId, vendor);
+    EXPECT_EQ(o2.date, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(o2.expectedDate, QDateTime(QDate(2025, 3, 9), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(o2.subTotal, 30);
+    EXPECT_DOUBLE_EQ(o2.discount, 2.5);
+    EXPECT_DOUBLE_EQ(o2.tax, 0);
+    EXPECT_DOUBLE_EQ(o2.grandTotal, 27.5);
+    const auto lines = wait(PurchaseProviders::purchaseOrderRepositoryProvider().getItems(second));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].quantity, 3);
+    EXPECT_DOUBLE_EQ(lines[0].unitPrice, 10);
+}
+
+TEST_F(PurchaseFormsTest, AFailedOrderStoreIsShownAndKeepsTheCart)
+{
+    PurchaseOrderFormController form;
+    QSignalSpy notices(&form, &FormController::notice);
+    form.confirmItem({{u"id"_s, 1}, {u"name"_s, u"Tea"_s}}, {}, u"1"_s, u"5"_s);
+    exec(u"CREATE TEMP TRIGGER refuse_order BEFORE INSERT ON purchase_orders BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    EXPECT_EQ(wait(form.saveAsync()), 0);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][1].toString(), u"error"_s);
+    EXPECT_TRUE(notices[0][0].toString().contains(u"disk full"_s));
+    EXPECT_TRUE(notices[0][0].toString().startsWith(tr(u"ui_purchases.error_x"_s, {{u"error"_s, QString()}})));
+    EXPECT_EQ(PoCartNotifier::instance().state().items.size(), 1u);
+    EXPECT_FALSE(form.saving());
+    EXPECT_EQ(count(u"purchase_orders"_s) + count(u"sync_queues"_s), 0);
+
+    grantOnly({u"purchasing.po.view"_s});
+    exec(u"DROP TRIGGER refuse_order"_s);
+    EXPECT_EQ(wait(form.saveAsync()), 0) << "viewers of the list may not store orders";
+    EXPECT_EQ(count(u"purchase_orders"_s), 0);
+}
+
+// --- goods received note form ---
+
+TEST_F(PurchaseFormsTest, TheNoteSaveAsksForTheSupplierFirstThenForLines)
+{
+    GrnFormController form;
+    QSignalSpy notices(&form, &FormController::notice);
+    EXPECT_EQ(wait(form.saveAsync()), 0);
+    form.setSupplierFrom(party(supplier(u"K"_s), u"K"_s));
+    form.setSupplierFrom({}); // none keeps the supplier
+    EXPECT_EQ(form.supplier().value(u"name"_s).toString(), u"K"_s);
+    EXPECT_EQ(wait(form.saveAsync()), 0);
+    ASSERT_EQ(notices.count(), 2);
+    EXPECT_EQ(notices[0][0].toString(), tr(u"auto.select_supplier"_s));
+    EXPECT_EQ(notices[1][0].toString(), tr(u"auto.add_at_least_one_product"_s));
+    EXPECT_EQ(count(u"goods_received_notes"_s), 0);
+}
+
+TEST_F(PurchaseFormsTest, TypedReceivedQuantities)
+{
+    GrnFormController form;
+    QSignalSpy notices(&form, &FormController::notice);
+    const qint64 rice = stocked(u"Rice"_s, 10, 40);
+    form.addProduct(picked(rice, u"Rice"_s, 40));
+    form.addProduct(picked(rice, u"Rice"_s, 99)); // already there: nothing changes
+    ASSERT_EQ(form.itemCount(), 1);
+    EXPECT_EQ(form.line(0).value(u"quantityText"_s).toString(), u"1"_s);
+    const struct {
+        QString typed;
+        double after;
+        bool refused;
+    } cases[]{
+        {u"2.5"_s, 2.5, false}, // kept as typed, though the field first showed a whole number
+        {u""_s, 2.5, false},    // does not read: unchanged
+        {u"abc"_s, 2.5, false},
+        {u"inf"_s, 2.5, false},
+        {u"-1"_s, 2.5, true},   // would take goods out of stock
+        {u"0"_s, 0, false},     // a line of 0 stays
+        {u" 3 "_s, 3, false},
+    };
+    for (const auto& c : cases) {
+        notices.clear();
+        EXPECT_EQ(form.editReceived(rice, c.typed), !c.refused) << c.typed.toStdString();
+        ASSERT_EQ(form.itemCount(), 1) << c.typed.toStdString();
+        EXPECT_DOUBLE_EQ(form.line(0).value(u"receivedQty"_s).toDouble(), c.after) << c.typed.toStdString();
+        EXPECT_DOUBLE_EQ(form.grandTotal(), c.after * 40) << c.typed.toStdString();
+        EXPECT_EQ(notices.count(), c.refused ? 1 : 0) << c.typed.toStdString();
+    }
+    EXPECT_EQ(notices.last()[0].toString(), tr(u"ui_purchases.received_qty_negative"_s, {{u"name"_s, u"Rice"_s}}));
+}
+
+TEST_F(PurchaseFormsTest, ASavedNoteRaisesTrackedStockAndEmptiesTheCart)
+{
+    const qint64 rice = stocked(u"Rice"_s, 10, 40);
+    const qint64 bag = stocked(u"Bag"_s, 5, 2, false);
+    const qint64 vendor = supplier(u"Karim Traders"_s);
+    GrnFormController form;
+    QSignalSpy notices(&form, &FormController::notice);
+    QSignalSpy saved(&form, &FormController::saved);
+    form.setSupplierFrom(party(vendor, u"Karim Traders"_s));
+    form.addProduct(picked(rice, u"Rice"_s, 40));
+    form.addProduct(picked(bag, u"Bag"_s, 2));
+    form.editReceived(rice, u"2.5"_s);
+    form.editReceived(bag, u"4"_s);
+    const qint64 id = wait(form.saveAsync());
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(notices.last()[0].toString(), tr(u"auto.grn_saved_and_stock_updated"_s));
+    EXPECT_EQ(notices.last()[1].toString(), u"success"_s);
+    EXPECT_DOUBLE_EQ(stockOf(rice), 12.5);
+    EXPECT_DOUBLE_EQ(stockOf(bag), 5) << "an untracked product's stock is left alone";
+    const GoodsReceivedNote n = wait(database->selectOne(GoodsReceivedNotesTable(), u"WHERE id = ?"_s, {id}));
+    EXPECT_EQ(n.supplierId, vendor);
+    EXPECT_EQ(n.status, u"received"_s);
+    EXPECT_DOUBLE_EQ(n.totalAmount, 108);
+    EXPECT_EQ(form.itemCount(), 0);
+    EXPECT_TRUE(form.supplier().isEmpty());
+    EXPECT_FALSE(form.saving());
+}
+
+TEST_F(PurchaseFormsTest, ANoteTheStoreRefusesIsShownAndNothingMoves)
+{
+    const qint64 rice = stocked(u"Rice"_s, 10, 40);
+    const qint64 ghost = stocked(u"Ghost"_s, 3, 1);
+    GrnFormController form;
+    QSignalSpy notices(&form, &FormController::notice);
+    form.setSupplierFrom(party(supplier(u"K"_s), u"K"_s));
+    form.addProduct(picked(rice, u"Rice"_s, 40));
+    form.addProduct(picked(ghost, u"Ghost"_s, 1));
+
+    // A negative quantity put into the cart by any other road is refused before the store.
+    GrnCartNotifier::instance().updateQty(ghost, -2);
+    EXPECT_EQ(wait(form.saveAsync()), 0);
+    EXPECT_EQ(notices.last()[0].toString(), tr(u"ui_purchases.received_qty_negative"_s, {{u"name"_s, u"Ghost"_s}}));
+    EXPECT_EQ(count(u"goods_received_notes"_s), 0);
+
+    // The product was deleted meanwhile: the store's own (translated) words are shown.
+    GrnCartNotifier::instance().updateQty(ghost, 1);
+    exec(u"DELETE FROM products WHERE id = ?"_s, {ghost});
+    EXPECT_EQ(wait(form.saveAsync()), 0);
+    EXPECT_EQ(notices.last()[1].toString(), u"error"_s);
+    const QString missing = tr(u"ui_purchases.grn_product_missing"_s, {{u"name"_s, u"Ghost"_s}, {u"id"_s, QString::number(ghost)}});
+    EXPECT_EQ(notices.last()[0].toString(), tr(u"ui_purchases.error_x"_s, {{u"error"_s, missing}}));
+    EXPECT_NE(missing, u"ui_purchases.grn_product_missing"_s) << "the key has a text";
+    EXPECT_EQ(form.itemCount(), 2) << "the cart is kept";
+    EXPECT_DOUBLE_EQ(stockOf(rice), 10);
+    EXPECT_EQ(count(u"goods_received_notes"_s) + count(u"grn_items"_s) + count(u"stock_movements"_s) + count(u"sync_queues"_s), 0);
+}
+
+// The form closes while the store has not answered: the note and its stock-in are
+// stored once, and a form opened meanwhile cannot store the same cart again.
+TEST_F(PurchaseFormsTest, ANoteIsStoredOnceWhenItsFormClosesDuringTheSave)
+{
+    const qint64 rice = stocked(u"Rice"_s, 10, 40);
+    auto engine = makeEngine();
+    QQmlComponent component(engine.get(), moduleQmlFile(u"CreateGrnScreen"_s));
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    auto* ctl = qobject_cast<GrnFormController*>(view->property("ctl").value<QObject*>());
+    ASSERT_TRUE(ctl);
+    ctl->setSupplierFrom(party(supplier(u"K"_s), u"K"_s));
+    ctl->addProduct(picked(rice, u"Rice"_s, 40));
+
+    std::atomic<bool> release{false};
+    auto hold = database->run([&release](DbConnection&) {
+        while (!release)
+            QThread::msleep(2);
+        return 0;
+    });
+    QMetaObject::invokeMethod(ctl, "save");
+    EXPECT_TRUE(GrnCartNotifier::instance().saving());
+    GrnFormController second;
+    EXPECT_TRUE(second.saving());
+    EXPECT_EQ(wait(second.saveAsync()), 0);
+    view.reset();
+    release = true;
+    wait(std::move(hold));
+    ASSERT_TRUE(spinUntil([] { return !GrnCartNotifier::instance().saving(); }));
+    EXPECT_EQ(count(u"goods_received_notes"_s), 1);
+    EXPECT_DOUBLE_EQ(stockOf(rice), 11);
+    EXPECT_EQ(second.itemCount(), 0);
+    EXPECT_EQ(wait(second.saveAsync()), 0);
+    EXPECT_EQ(count(u"goods_received_notes"_s), 1);
+}
+
+// --- the lists ---
+
+// A query that fails shows the error view in place of the table; retry runs it again.
+TEST_F(PurchaseFormsTest, AFailingStreamShowsTheListsErrorView)
+{
+    auto engine = makeEngine();
+    for (const auto& [screen, table] : {std::pair{u"PurchaseOrderListScreen"_s, u"purchase_orders"_s},
+             std::pair{u"GrnListScreen"_s, u"goods_received_notes"_s}}) {
+        exec(u"ALTER TABLE "_s + table + u" RENAME TO kept_aside"_s);
+        QQmlComponent component(engine.get(), moduleQmlFile(screen));
+        std::unique_ptr<QObject> view(component.create());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        if (screen == u"PurchaseOrderListScreen"_s)
+            PurchaseProviders::invalidatePurchaseOrdersStream();
+        else
+            PurchaseProviders::invalidateGrnsStream();
+        auto* errorView = view->findChild<QQuickItem*>(u"listError"_s);
+        ASSERT_TRUE(errorView) << screen.toStdString();
+        ASSERT_TRUE(spinUntil([&] { return errorView->isVisible(); })) << screen.toStdString();
+        EXPECT_FALSE(view->findChild<QQuickItem*>(u"listTable"_s)->isVisible());
+
+        exec(u"ALTER TABLE kept_aside RENAME TO "_s + table);
+        QMetaObject::invokeMethod(view->findChild<QObject*>(u"listController"_s), "retry");
+        ASSERT_TRUE(spinUntil([&] { return !errorView->isVisible(); })) << screen.toStdString();
+    }
+}
+
+TEST_F(PurchaseFormsTest, ASecondDeleteWhileOneRunsIsTold)
+{
+    const qint64 first = exec(u"INSERT INTO purchase_orders (order_no, grand_total) VALUES ('PO-1', 10)"_s);
+    const qint64 other = exec(u"INSERT INTO purchase_orders (order_no, grand_total) VALUES ('PO-2', 20)"_s);
+    PurchaseOrderListController list;
+    ASSERT_TRUE(spinUntil([&] { return list.count() == 2; }));
+    QSignalSpy notices(&list, &FormController::notice);
+    std::atomic<bool> release{false};
+    auto hold = database->run([&release](DbConnection&) {
+        while (!release)
+            QThread::msleep(2);
+        return 0;
+    });
+    auto running = list.deleteOrderAsync(first);
+    EXPECT_TRUE(list.busy());
+    EXPECT_FALSE(wait(list.deleteOrderAsync(other)));
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(), tr(u"ui_purchases.delete_order_running"_s));
+    release = true;
+    wait(std::move(hold));
+    EXPECT_TRUE(wait(std::move(running)));
+    EXPECT_EQ(value(u"SELECT group_concat(order_no) FROM purchase_orders"_s).toString(), u"PO-2"_s);
+}
+
+} // namespace purchase_forms_test
+} // namespace brovan::test
