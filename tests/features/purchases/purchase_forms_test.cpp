@@ -202,9 +202,10 @@ TEST_F(PurchaseFormsTest, TypedReceivedQuantities)
         ASSERT_EQ(form.itemCount(), 1) << c.typed.toStdString();
         EXPECT_DOUBLE_EQ(form.line(0).value(u"receivedQty"_s).toDouble(), c.after) << c.typed.toStdString();
         EXPECT_DOUBLE_EQ(form.grandTotal(), c.after * 40) << c.typed.toStdString();
-        EXPECT_EQ(notices.count(), c.refused ? 1 : 0) << c.typed.toStdString();
+        ASSERT_EQ(notices.count(), c.refused ? 1 : 0) << c.typed.toStdString();
+        if (c.refused)
+            EXPECT_EQ(notices[0][0].toString(), tr(u"ui_purchases.received_qty_negative"_s, {{u"name"_s, u"Rice"_s}}));
     }
-    EXPECT_EQ(notices.last()[0].toString(), tr(u"ui_purchases.received_qty_negative"_s, {{u"name"_s, u"Rice"_s}}));
 }
 
 TEST_F(PurchaseFormsTest, ASavedNoteRaisesTrackedStockAndEmptiesTheCart)

@@ -45,10 +45,10 @@ void PurchaseOrderFormController::setExpectedDate(const QDateTime& date)
 
 QCoro::Task<qint64> PurchaseOrderFormController::store(DocumentCart::Cart::State snapshot) const
 {
-    PoCartState s = PoCartNotifier::stateOf(snapshot);
+    const PoCartState s = PoCartNotifier::stateOf(snapshot);
     const std::optional<qint64> supplier = s.selectedSupplier ? std::optional<qint64>(s.selectedSupplier->id) : std::nullopt;
     return PurchaseProviders::purchaseOrderServiceProvider().createOrder(
-        m_orderDate, m_expectedDate, std::move(s.items), supplier, s.subTotal(), s.discount, s.tax, s.grandTotal());
+        m_orderDate, m_expectedDate, s.items, supplier, s.subTotal(), s.discount, s.tax, s.grandTotal());
 }
 
 } // namespace brovan
