@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 
 namespace brovan::test {
 
@@ -74,6 +76,16 @@ protected:
     std::vector<SyncQueue> queue() { return wait(database->select(database->syncQueues(), QStringLiteral("ORDER BY id"))); }
     QVariant value(const QString& sql, const QVariantList& args = {}) { return wait(database->scalar(sql, args)); }
     QJsonObject payloadOf(const SyncQueue& row) { return QJsonDocument::fromJson(row.payload.toUtf8()).object(); }
+    // Holds the database worker until `release` is set, so a write asked for meanwhile
+    // cannot answer yet (await the task after setting it).
+    auto holdWorker(std::atomic<bool>& release)
+    {
+        return database->run([&release](DbConnection&) {
+            while (!release)
+                QThread::msleep(2);
+            return 0;
+        });
+    }
 
     AppDatabase* database = nullptr;
 };

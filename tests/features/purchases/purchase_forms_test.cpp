@@ -281,11 +281,7 @@ TEST_F(PurchaseFormsTest, ANoteIsStoredOnceWhenItsFormClosesDuringTheSave)
     ctl->addProduct(picked(rice, u"Rice"_s, 40));
 
     std::atomic<bool> release{false};
-    auto hold = database->run([&release](DbConnection&) {
-        while (!release)
-            QThread::msleep(2);
-        return 0;
-    });
+    auto hold = holdWorker(release);
     QMetaObject::invokeMethod(ctl, "save");
     EXPECT_TRUE(GrnCartNotifier::instance().saving());
     GrnFormController second;
@@ -337,11 +333,7 @@ TEST_F(PurchaseFormsTest, ASecondDeleteWhileOneRunsIsTold)
     ASSERT_TRUE(spinUntil([&] { return list.count() == 2; }));
     QSignalSpy notices(&list, &FormController::notice);
     std::atomic<bool> release{false};
-    auto hold = database->run([&release](DbConnection&) {
-        while (!release)
-            QThread::msleep(2);
-        return 0;
-    });
+    auto hold = holdWorker(release);
     auto running = list.deleteOrderAsync(first);
     EXPECT_TRUE(list.busy());
     EXPECT_FALSE(wait(list.deleteOrderAsync(other)));

@@ -244,11 +244,7 @@ TEST_F(QuotationFormsTest, ClosingTheFormDuringTheSaveStillEmptiesTheCart)
 
     // Hold the database worker so the save cannot answer before the view is gone.
     std::atomic<bool> release{false};
-    auto hold = database->run([&release](DbConnection&) {
-        while (!release)
-            QThread::msleep(2);
-        return 0;
-    });
+    auto hold = holdWorker(release);
     QMetaObject::invokeMethod(ctl, "save");
     EXPECT_TRUE(quotationCartProvider().saving());
     QuotationFormController second;

@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 PurchaseOrderFormController::PurchaseOrderFormController(QObject* parent)
-    : DocumentFormController(PoCartNotifier::instance().documentCart(),
+    : OrderDatesFormController(PoCartNotifier::instance().documentCart(),
           {u"purchasing.po.create"_s, u"auto.add_at_least_one_product"_s, u"auto.purchase_order_saved"_s,
               u"ui_purchases.error_x"_s},
           parent)
@@ -27,28 +27,12 @@ QString PurchaseOrderFormController::initialPriceText(const QVariantMap& product
     return priceTextFor(product, existing);
 }
 
-void PurchaseOrderFormController::setOrderDate(const QDateTime& date)
-{
-    if (const auto day = pickedDay(date)) {
-        m_orderDate = *day;
-        emit datesChanged();
-    }
-}
-
-void PurchaseOrderFormController::setExpectedDate(const QDateTime& date)
-{
-    if (const auto day = pickedDay(date)) {
-        m_expectedDate = *day;
-        emit datesChanged();
-    }
-}
-
 QCoro::Task<qint64> PurchaseOrderFormController::store(DocumentCart::Cart::State snapshot) const
 {
     const PoCartState s = PoCartNotifier::stateOf(snapshot);
     const std::optional<qint64> supplier = s.selectedSupplier ? std::optional<qint64>(s.selectedSupplier->id) : std::nullopt;
     return PurchaseProviders::purchaseOrderServiceProvider().createOrder(
-        m_orderDate, m_expectedDate, s.items, supplier, s.subTotal(), s.discount, s.tax, s.grandTotal());
+        orderDate(), laterDate(), s.items, supplier, s.subTotal(), s.discount, s.tax, s.grandTotal());
 }
 
 } // namespace brovan

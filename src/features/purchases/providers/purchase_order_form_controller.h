@@ -2,9 +2,7 @@
 
 #include "features/sales/providers/document_form_controller.h"
 
-#include <QDateTime>
 #include <QVariant>
-#include <optional>
 
 namespace brovan {
 
@@ -13,31 +11,20 @@ namespace brovan {
 // once picked, can be changed but not cleared. A new line opens at the product's cost
 // price, or its sale price when it has no cost. The save stores the order on this
 // device only ("purchasing.po.create"); a supplier is not required.
-class PurchaseOrderFormController : public DocumentFormController {
+class PurchaseOrderFormController : public OrderDatesFormController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QDateTime orderDate READ orderDate WRITE setOrderDate NOTIFY datesChanged)
     // Null until a date is picked.
     Q_PROPERTY(QVariant expectedDate READ expectedDate NOTIFY datesChanged)
 public:
     explicit PurchaseOrderFormController(QObject* parent = nullptr);
     bool selectQuantityOnOpen() const override { return false; }
     QString initialPriceText(const QVariantMap& product, const QVariantMap& existing) const override;
-
-    QDateTime orderDate() const { return m_orderDate; }
-    void setOrderDate(const QDateTime& date);
-    QVariant expectedDate() const { return m_expectedDate ? QVariant(*m_expectedDate) : QVariant(); }
-    Q_INVOKABLE void setExpectedDate(const QDateTime& date);
-
-signals:
-    void datesChanged();
+    QVariant expectedDate() const { return laterDateValue(); }
+    Q_INVOKABLE void setExpectedDate(const QDateTime& date) { setLaterDate(date); }
 
 protected:
     QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const override;
-
-private:
-    QDateTime m_orderDate = QDateTime::currentDateTime();
-    std::optional<QDateTime> m_expectedDate;
 };
 
 } // namespace brovan

@@ -190,13 +190,7 @@ QCoro::Task<qint64> QuotationFormController::store(DocumentCart::Cart::State s) 
 
 // --- sales order ---
 
-SalesOrderFormController::SalesOrderFormController(QObject* parent)
-    : DocumentFormController(
-          salesOrderCartProvider(), {u"sales.order.create"_s, u"auto.add_a_product"_s, u"auto.sales_order_saved"_s}, parent)
-{
-}
-
-void SalesOrderFormController::setOrderDate(const QDateTime& date)
+void OrderDatesFormController::setOrderDate(const QDateTime& date)
 {
     if (const auto day = pickedDay(date)) {
         m_orderDate = *day;
@@ -204,18 +198,24 @@ void SalesOrderFormController::setOrderDate(const QDateTime& date)
     }
 }
 
-void SalesOrderFormController::setDeliveryDate(const QDateTime& date)
+void OrderDatesFormController::setLaterDate(const QDateTime& date)
 {
     if (const auto day = pickedDay(date)) {
-        m_deliveryDate = *day;
+        m_laterDate = *day;
         emit datesChanged();
     }
+}
+
+SalesOrderFormController::SalesOrderFormController(QObject* parent)
+    : OrderDatesFormController(
+          salesOrderCartProvider(), {u"sales.order.create"_s, u"auto.add_a_product"_s, u"auto.sales_order_saved"_s}, parent)
+{
 }
 
 QCoro::Task<qint64> SalesOrderFormController::store(DocumentCart::Cart::State s) const
 {
     return QuotationProviders::salesOrderServiceProvider().createOrder(
-        partyIdOf(s), m_orderDate, m_deliveryDate, s.items, s.discount, s.grandTotal(), s.subTotal(), s.tax);
+        partyIdOf(s), orderDate(), laterDate(), s.items, s.discount, s.grandTotal(), s.subTotal(), s.tax);
 }
 
 } // namespace brovan

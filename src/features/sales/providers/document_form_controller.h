@@ -103,29 +103,44 @@ private:
     QDateTime m_date = QDateTime::currentDateTime();
 };
 
-class SalesOrderFormController : public DocumentFormController {
+// The two dates of an order form (sales order, purchase order): the order date, now
+// when the form opens or a picked day, and a later date (delivery, expected) that is
+// none until picked and, once picked, can be changed but not cleared.
+class OrderDatesFormController : public DocumentFormController {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(QDateTime orderDate READ orderDate WRITE setOrderDate NOTIFY datesChanged)
-    // Null until a date is picked; once picked it can be changed, not cleared.
-    Q_PROPERTY(QVariant deliveryDate READ deliveryDate NOTIFY datesChanged)
 public:
-    explicit SalesOrderFormController(QObject* parent = nullptr);
-    bool selectQuantityOnOpen() const override { return false; }
     QDateTime orderDate() const { return m_orderDate; }
     void setOrderDate(const QDateTime& date);
-    QVariant deliveryDate() const { return m_deliveryDate ? QVariant(*m_deliveryDate) : QVariant(); }
-    Q_INVOKABLE void setDeliveryDate(const QDateTime& date);
 
 signals:
     void datesChanged();
 
 protected:
-    QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const override;
+    using DocumentFormController::DocumentFormController;
+    const std::optional<QDateTime>& laterDate() const { return m_laterDate; }
+    QVariant laterDateValue() const { return m_laterDate ? QVariant(*m_laterDate) : QVariant(); }
+    void setLaterDate(const QDateTime& date);
 
 private:
     QDateTime m_orderDate = QDateTime::currentDateTime();
-    std::optional<QDateTime> m_deliveryDate;
+    std::optional<QDateTime> m_laterDate;
+};
+
+class SalesOrderFormController : public OrderDatesFormController {
+    Q_OBJECT
+    QML_ELEMENT
+    // Null until a date is picked.
+    Q_PROPERTY(QVariant deliveryDate READ deliveryDate NOTIFY datesChanged)
+public:
+    explicit SalesOrderFormController(QObject* parent = nullptr);
+    bool selectQuantityOnOpen() const override { return false; }
+    QVariant deliveryDate() const { return laterDateValue(); }
+    Q_INVOKABLE void setDeliveryDate(const QDateTime& date) { setLaterDate(date); }
+
+protected:
+    QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const override;
 };
 
 } // namespace brovan
