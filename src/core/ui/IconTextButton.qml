@@ -14,21 +14,27 @@ Button {
     property color tone: AppColors.primary
     readonly property color inkColor: highlighted ? "white" : tone
     flat: outlined
-    contentItem: Row {
-        spacing: 6
-        MaterialIcon {
-            visible: root.iconName.length > 0
-            anchors.verticalCenter: parent.verticalCenter
-            name: root.iconName
-            size: 18
-            color: root.enabled ? root.inkColor : AppColors.mutedForeground
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.text
-            font.pixelSize: AppTheme.bodySize
-            font.bold: true
-            color: root.enabled ? root.inkColor : AppColors.mutedForeground
+    contentItem: Item {
+        implicitWidth: ink.implicitWidth
+        implicitHeight: ink.implicitHeight
+        Row {
+            id: ink
+            anchors.centerIn: parent
+            spacing: 6
+            MaterialIcon {
+                visible: root.iconName.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                name: root.iconName
+                size: 18
+                color: root.enabled ? root.inkColor : AppColors.mutedForeground
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.text
+                font.pixelSize: AppTheme.bodySize
+                font.bold: true
+                color: root.enabled ? root.inkColor : AppColors.mutedForeground
+            }
         }
     }
     Rectangle {

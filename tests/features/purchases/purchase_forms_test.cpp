@@ -28,6 +28,21 @@ QString tr(const QString& key, const QVariantMap& args = {})
     return Localization::instance().t(key, args);
 }
 
+// A shown item of a view by its object name, through the visual tree (table cells are
+// made by their table, outside the object tree; each cell holds every column's parts).
+QQuickItem* itemNamed(QObject* root, const QString& name)
+{
+    auto* item = qobject_cast<QQuickItem*>(root);
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* hit = itemNamed(child, name))
+            return hit;
+    return nullptr;
+}
+
 class PurchaseFormsTest : public CatalogueTest {
 protected:
     void SetUp() override
@@ -323,6 +338,55 @@ TEST_F(PurchaseFormsTest, AFailingStreamShowsTheListsErrorView)
         QMetaObject::invokeMethod(view->findChild<QObject*>(u"listController"_s), "retry");
         ASSERT_TRUE(spinUntil([&] { return !errorView->isVisible(); })) << screen.toStdString();
     }
+}
+
+// The lists' buttons as their users see them: each with its icon, the returns button
+// outlined, the delete action named by its label, and resting while a delete runs.
+TEST_F(PurchaseFormsTest, TheListsButtonsCarryTheirIconsAndLabels)
+{
+    const qint64 id = exec(u"INSERT INTO purchase_orders (order_no, grand_total) VALUES ('PO-1', 10)"_s);
+    exec(u"INSERT INTO goods_received_notes (grn_no, supplier_id) VALUES ('GRN-1', 1)"_s);
+    auto engine = makeEngine();
+    const struct {
+        QString screen;
+        QString button;
+        QString icon;
+        bool outlined;
+        QString text;
+    } cases[]{
+        {u"PurchaseOrderListScreen"_s, u"newOrder"_s, u"add"_s, false, u"auto.new_order"_s},
+        {u"GrnListScreen"_s, u"newGrn"_s, u"add"_s, false, u"auto.new_grn"_s},
+        {u"GrnListScreen"_s, u"returnsList"_s, u"assignment_return"_s, true, u"auto.purchase_return_list"_s},
+        {u"GrnListScreen"_s, u"returnAction"_s, u"assignment_return"_s, false, u"auto.purchase_return"_s},
+    };
+    for (const auto& c : cases) {
+        QQmlComponent component(engine.get(), moduleQmlFile(c.screen));
+        std::unique_ptr<QObject> view(component.create());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        QObject* button = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (button = itemNamed(view.get(), c.button)) != nullptr; })) << c.button.toStdString();
+        EXPECT_EQ(button->property("iconName").toString(), c.icon) << c.button.toStdString();
+        EXPECT_EQ(button->property("outlined").toBool(), c.outlined) << c.button.toStdString();
+        EXPECT_EQ(button->property("text").toString(), tr(c.text)) << c.button.toStdString();
+    }
+
+    QQmlComponent component(engine.get(), moduleQmlFile(u"PurchaseOrderListScreen"_s));
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view);
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (remove = itemNamed(view.get(), u"deleteAction"_s)) != nullptr; }));
+    EXPECT_EQ(remove->property("label").toString(), tr(u"auto.delete"_s));
+    EXPECT_EQ(remove->property("tipText").toString(), tr(u"auto.delete"_s));
+    EXPECT_TRUE(remove->isEnabled());
+    auto* list = qobject_cast<PurchaseOrderListController*>(view->findChild<QObject*>(u"listController"_s));
+    ASSERT_TRUE(list);
+    std::atomic<bool> release{false};
+    auto hold = holdWorker(release);
+    auto running = list->deleteOrderAsync(id);
+    EXPECT_FALSE(remove->isEnabled()) << "the action rests while a delete runs";
+    release = true;
+    wait(std::move(hold));
+    EXPECT_TRUE(wait(std::move(running)));
 }
 
 TEST_F(PurchaseFormsTest, ASecondDeleteWhileOneRunsIsTold)

@@ -123,6 +123,7 @@ Page {
                                         onClicked: page.ctl.removeProduct(block.line.productId)
                                     }
                                 }
+                                Text { text: qsTr("auto.received_qty"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 RowLayout {
                                     Layout.fillWidth: true
                                     spacing: 12
@@ -176,6 +177,7 @@ Page {
                     spacing: 12
                     IconTextButton {
                         objectName: "grnCancel"
+                        Layout.preferredWidth: 120
                         outlined: true
                         implicitHeight: 50
                         text: qsTr("auto.canceled")
