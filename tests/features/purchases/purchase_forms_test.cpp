@@ -282,7 +282,8 @@ TEST_F(PurchaseFormsTest, ANoteTheStoreRefusesIsShownAndNothingMoves)
 }
 
 // The form closes while the store has not answered: the note and its stock-in are
-// stored once, and a form opened meanwhile cannot store the same cart again.
+// stored once, a form opened meanwhile can neither store nor change the same cart, and
+// the cart is empty afterwards.
 TEST_F(PurchaseFormsTest, ANoteIsStoredOnceWhenItsFormClosesDuringTheSave)
 {
     const qint64 rice = stocked(u"Rice"_s, 10, 40);
@@ -302,6 +303,10 @@ TEST_F(PurchaseFormsTest, ANoteIsStoredOnceWhenItsFormClosesDuringTheSave)
     GrnFormController second;
     EXPECT_TRUE(second.saving());
     EXPECT_EQ(wait(second.saveAsync()), 0);
+    second.addProduct(picked(rice + 1, u"Late"_s, 5)); // the cart takes nothing while it is saved
+    second.editReceived(rice, u"7"_s);
+    EXPECT_EQ(second.itemCount(), 1);
+    EXPECT_DOUBLE_EQ(second.line(0).value(u"receivedQty"_s).toDouble(), 1);
     view.reset();
     release = true;
     wait(std::move(hold));

@@ -158,9 +158,7 @@ QCoro::Task<qint64> GrnFormController::saveAsync()
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    cart->endSave();
-    if (!failure)
-        cart->clear();
+    cart->endSave(!failure);
     if (!guard)
         co_return failure ? 0 : id;
     setBusy(false);

@@ -14,7 +14,7 @@ namespace brovan {
 // one is refused (it would take goods out of stock). The save ("purchasing.grn.create")
 // stores the note with its stock-in on this device and empties the cart once stored,
 // whether or not the form is still open (left full, the next visit would store the
-// same goods again).
+// same goods again); the cart takes no changes while the save runs.
 class GrnFormController : public FormController {
     Q_OBJECT
     QML_ELEMENT

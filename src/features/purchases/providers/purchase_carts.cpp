@@ -63,17 +63,21 @@ GrnCartNotifier& GrnCartNotifier::instance()
 
 GrnCartNotifier::GrnCartNotifier()
 {
-    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &GrnCartNotifier::clear);
+    connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &GrnCartNotifier::drop);
 }
 
 void GrnCartNotifier::setSupplier(const Customer& supplier)
 {
+    if (m_saving)
+        return;
     m_state.selectedSupplier = supplier;
     emit changed();
 }
 
 void GrnCartNotifier::addProduct(const Product& product)
 {
+    if (m_saving)
+        return;
     const bool there = std::any_of(
         m_state.items.begin(), m_state.items.end(), [&](const GrnCartItem& l) { return l.productId == product.id; });
     if (there)
@@ -84,6 +88,8 @@ void GrnCartNotifier::addProduct(const Product& product)
 
 void GrnCartNotifier::updateQty(qint64 productId, double received)
 {
+    if (m_saving)
+        return;
     for (GrnCartItem& l : m_state.items)
         if (l.productId == productId)
             l = l.copyWith(received);
@@ -92,6 +98,8 @@ void GrnCartNotifier::updateQty(qint64 productId, double received)
 
 void GrnCartNotifier::removeProduct(qint64 productId)
 {
+    if (m_saving)
+        return;
     std::erase_if(m_state.items, [productId](const GrnCartItem& l) { return l.productId == productId; });
     emit changed();
 }
@@ -105,15 +113,23 @@ bool GrnCartNotifier::beginSave()
     return true;
 }
 
-void GrnCartNotifier::endSave()
+void GrnCartNotifier::endSave(bool stored)
 {
     if (!m_saving)
         return;
+    if (stored)
+        drop();
     m_saving = false;
     emit savingChanged();
 }
 
 void GrnCartNotifier::clear()
+{
+    if (!m_saving)
+        drop();
+}
+
+void GrnCartNotifier::drop()
 {
     if (!m_state.selectedSupplier && m_state.items.empty())
         return;

@@ -78,10 +78,12 @@ public:
     void clear();
 
     // True while a save of this cart runs, whichever form started it: a form opened
-    // again meanwhile cannot store the same note (and its stock) a second time.
+    // again meanwhile cannot store the same note (and its stock) a second time. A save
+    // freezes the cart (every change is refused until it ends), so what a stored note
+    // empties out of it is what was stored.
     bool saving() const { return m_saving; }
     bool beginSave();
-    void endSave();
+    void endSave(bool stored);
 
 signals:
     void changed();
@@ -89,6 +91,8 @@ signals:
 
 private:
     GrnCartNotifier();
+    // Empties the cart, saving or not (another company's file).
+    void drop();
     GrnCartState m_state;
     bool m_saving = false;
 };
