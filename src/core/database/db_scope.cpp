@@ -8,7 +8,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QtDebug>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,6 +70,13 @@ DbScope currentDbScope()
 {
     auto in = dbScopeInputs();
     return DbScope(std::move(in.server), std::move(in.tenant));
+}
+
+QString scopeDigestOfDatabaseFile(const QString& databaseFile)
+{
+    static const QRegularExpression scoped(u"^brovan_erp_([0-9a-f]{16})\\.sqlite$"_s);
+    const QRegularExpressionMatch m = scoped.match(QFileInfo(databaseFile).fileName());
+    return m.hasMatch() ? m.captured(1) : currentDbScope().digest();
 }
 
 QString resolveDbFile(const QString& directory, const DbScope& scope)

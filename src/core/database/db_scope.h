@@ -46,6 +46,11 @@ DbScopeInputs dbScopeInputs();
 // The scope of the running session.
 DbScope currentDbScope();
 
+// The digest of the scope that owns a database file, read from its name; the current
+// scope's when the name is not a scoped one. A database is emptied after a sign-out has
+// forgotten the tenant, so what belongs to the emptied company is found through its file.
+QString scopeDigestOfDatabaseFile(const QString& databaseFile);
+
 // The file to open for the scope in the directory: the scoped file; or, when it does
 // not exist and the scope has a tenant, the legacy unscoped file adopted into it
 // (renamed, or copied when the rename fails, the legacy file then renamed with

@@ -6,11 +6,9 @@
 #include "core/utils/json_preference.h"
 #include "platform/platform.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
@@ -197,9 +195,7 @@ void wipeScope(const QString& scopeDigest)
 
 void wipeScopeOfDatabase(const QString& databaseFile)
 {
-    static const QRegularExpression scoped(u"^brovan_erp_([0-9a-f]{16})\\.sqlite$"_s);
-    const QRegularExpressionMatch m = scoped.match(QFileInfo(databaseFile).fileName());
-    wipeScope(m.hasMatch() ? m.captured(1) : currentDbScope().digest());
+    wipeScope(scopeDigestOfDatabaseFile(databaseFile));
 }
 
 void clearForTests()

@@ -598,6 +598,25 @@ TEST_F(PosTest, HeldCartsComeBackByLocalIdsPerScopeAndABadStoreIsReported)
     keepCartPricingLoaded(*database);
     wait(database->resetForLogin());
     EXPECT_TRUE(HeldCartsStore::load().carts.empty());
+
+    // A sign-out forgets the tenant before the company's file is emptied: the file still
+    // names whose held sales go, and another company's stay.
+    const auto parked = [](const char* key) {
+        HeldCart held;
+        held.key = QString::fromLatin1(key);
+        held.createdAt = QDateTime::currentDateTime();
+        held.items.push_back(HeldCart::Item{1, u"Tea"_s, 1, 100, 0});
+        return held;
+    };
+    HeldCartsStore::hold(parked("hold_1"));
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"other-shop"_s}; });
+    HeldCartsStore::hold(parked("hold_2"));
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, std::nullopt}; });
+    HeldCartsStore::wipeScopeOfDatabase(u"/data/"_s + DbScope(u"http://sync.test"_s, u"shop"_s).fileName());
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"other-shop"_s}; });
+    EXPECT_EQ(HeldCartsStore::load().carts.size(), 1u);
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"shop"_s}; });
+    EXPECT_TRUE(HeldCartsStore::load().carts.empty());
 }
 
 // What cannot be read stays in the store as it was: a hold and a delete rewrite the

@@ -865,7 +865,7 @@ int main(int argc, char** argv)
                 // Let a checkout end, then leave the counter with an empty cart.
                 pumpUntil([&] { return !cartProvider().checkoutRunning(); }, 5000);
                 cartProvider().clearCart();
-                HeldCartsStore::wipeCurrentScope();
+                HeldCartsStore::wipeScopeOfDatabase(databaseProvider().filePath());
                 shell->select(u"dashboard"_s);
                 pump(400);
                 takeProblems();

@@ -162,9 +162,9 @@ void HeldCartsStore::remove(const QString& key)
     heldSaveArray(kept);
 }
 
-void HeldCartsStore::wipeCurrentScope()
+void HeldCartsStore::wipeScopeOfDatabase(const QString& databaseFile)
 {
-    Platform::preferences().remove(storeKey());
+    Platform::preferences().remove(QString::fromLatin1(keyPrefix) + u"_"_s + scopeDigestOfDatabaseFile(databaseFile));
 }
 
 QString HeldCartsStore::newKey()

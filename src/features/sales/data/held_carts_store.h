@@ -63,8 +63,9 @@ public:
     // then left as it was.
     static void hold(const HeldCart& cart);
     static void remove(const QString& key);
-    // The current scope's carts go (its database was reset).
-    static void wipeCurrentScope();
+    // The carts of the company whose database file was emptied go (by then a sign-out
+    // may have forgotten the tenant, so the file names the company).
+    static void wipeScopeOfDatabase(const QString& databaseFile);
 
     // A fresh key: "hold_" and the current time in microseconds; never the same twice
     // in this process.

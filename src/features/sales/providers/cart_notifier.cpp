@@ -238,7 +238,7 @@ void keepCartPricingLoaded(AppDatabase& db)
 {
     // Held sales name this database's local ids: a reset of it leaves them pointing at
     // rows that are gone (or at other rows once the pull refills the tables).
-    QObject::connect(&db, &AppDatabase::wasReset, &db, [] { HeldCartsStore::wipeCurrentScope(); });
+    QObject::connect(&db, &AppDatabase::wasReset, &db, [&db] { HeldCartsStore::wipeScopeOfDatabase(db.filePath()); });
     if (db.state() == AppDatabase::State::Open) {
         cartProvider().keepPricingLoaded();
         return;
