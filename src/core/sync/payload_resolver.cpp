@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <optional>
 #include <QJsonDocument>
 #include <QSet>
 #include <algorithm>
@@ -246,8 +247,22 @@ void PayloadResolver::resolveProductLocalIds(DbConnection& c, const QString& ent
             return true;
         const qint64 productId = qint64(local.toDouble());
         const Row product = rowById(c, u"products"_s, u"name, remote_id"_s, productId);
-        if (!product.found())
-            return !SyncHelpers::isBlank(o.value(u"productId"_s));
+        if (!product.found()) {
+            if (!SyncHelpers::isBlank(o.value(u"productId"_s)))
+                return true;
+            // Deleted here after it reached the server: its queued DELETE still names it.
+            for (const SqlRow& r : c.query(u"SELECT payload FROM sync_queues WHERE entity_type = 'Product' AND local_id = ? "
+                                           u"AND operation = 'DELETE' ORDER BY id DESC LIMIT 1"_s,
+                     {productId})) {
+                const QJsonValue id =
+                    QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object().value(u"remoteId"_s);
+                if (!SyncHelpers::isBlank(id)) {
+                    o.insert(u"productId"_s, SyncHelpers::text(id));
+                    return true;
+                }
+            }
+            return false;
+        }
         if (missingRemote(product.value(u"remote_id"_s)))
             throw DeferredOpException(u"product \""_s + product.value(u"name"_s).toString()
                     + u"\" not yet synced — deferring "_s + entityType,
@@ -259,22 +274,27 @@ void PayloadResolver::resolveProductLocalIds(DbConnection& c, const QString& ent
     if (!payload.value(u"items"_s).isArray())
         return;
     QJsonArray out;
+    int kept = 0;
+    std::optional<QString> firstGone;
     for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
         if (!e.isObject()) {
             out.append(e);
             continue;
         }
         QJsonObject item = e.toObject();
-        if (resolve(item))
+        if (resolve(item)) {
             out.append(item);
-        else if (entityType == u"GRN"_s)
-            // Goods received without a product the server knows would be booked nowhere
-            // while the stock here has risen: the note is refused (and listed), not sent
-            // short of a line, or empty.
-            throw PushFailure(Localization::instance().t(u"ui_purchases.grn_product_gone"_s,
-                                  {{u"name"_s, SyncHelpers::text(item.value(u"description"_s))}}),
-                true);
+            ++kept;
+        } else if (!firstGone) {
+            firstGone = SyncHelpers::text(item.value(u"description"_s));
+        }
     }
+    // A line whose product was deleted here before the server ever knew it is left out:
+    // its stock here went with the product, so the server books what this device still
+    // holds and the other lines' goods are not held back. A goods received note left with
+    // no line is refused and listed rather than sent empty.
+    if (entityType == u"GRN"_s && firstGone && kept == 0)
+        throw PushFailure(Localization::instance().t(u"ui_purchases.grn_product_gone"_s, {{u"name"_s, *firstGone}}), true);
     payload.insert(u"items"_s, out);
 }
 

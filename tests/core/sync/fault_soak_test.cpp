@@ -33,6 +33,7 @@
 
 #include <QDirIterator>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -784,12 +785,16 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     }
 
     // Every row still queued is listed, as refused or as held back by a refused one.
+    const QStringList goneParts =
+        Localization::instance().t(u"ui_purchases.grn_product_gone"_s, {{u"name"_s, u"\u0001"_s}}).split(u'\u0001');
+    const QRegularExpression productGone(QRegularExpression::escape(goneParts.value(0)) + u".*"_s
+        + QRegularExpression::escape(goneParts.value(1)));
     const auto stuck = wait(service->stuckRows());
     EXPECT_EQ(wait(service->pendingCount()), int(stuck.size()));
     for (const auto& s : stuck)
         EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s)
             || s.error.contains(Localization::instance().t(u"ui_purchases.grn_supplier_gone"_s))
-            || s.error.contains(Localization::instance().t(u"ui_purchases.grn_product_gone"_s).section(u'"', 0, 0)))
+            || productGone.match(s.error).hasMatch())
             << s.text().toStdString();
     // A record without a server id is still queued.
     for (const QString& table : {u"products"_s, u"customers"_s, u"invoices"_s, u"price_lists"_s, u"promotions"_s, u"sales_targets"_s,

@@ -126,27 +126,42 @@ TEST_F(PurchaseSyncTest, OfflineOrderAndNoteWaitForTheirSupplierAndProductsThenS
 
 // Sent short of that line (or empty, when it was the only one), the note would book on
 // the server fewer goods than this device's stock took in: it is refused and listed.
-TEST_F(PurchaseSyncTest, ANoteWhoseProductWasDeletedHereBeforeItReachedTheServerIsRefusedAndListed)
+// A line whose product went before the server knew it is left out (its stock went with
+// it); a note with no line left is refused and listed; a product deleted after it reached
+// the server is still named by its queued DELETE.
+TEST_F(PurchaseSyncTest, ANoteLeavesOutALineWhoseProductNeverReachedTheServer)
 {
     const qint64 vendor = exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('K', 'supplier', 'srv-k')"_s);
     const qint64 rice = exec(u"INSERT INTO products (name, track_inventory, remote_id) VALUES ('Rice', 1, 'prd-rice')"_s);
     const qint64 ghost = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Ghost', 1)"_s);
     const qint64 lone = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Lone', 1)"_s);
+    const qint64 late = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Late', 1)"_s);
     wait(GrnService(GrnRepository(*db))
             .createGrn({GrnCartItem::make(rice, u"Rice"_s, 5), GrnCartItem::make(ghost, u"Ghost"_s, 5)}, vendor));
     wait(GrnService(GrnRepository(*db)).createGrn({GrnCartItem::make(lone, u"Lone"_s, 5)}, vendor));
+    wait(GrnService(GrnRepository(*db)).createGrn({GrnCartItem::make(late, u"Late"_s, 5)}, vendor));
     exec(u"DELETE FROM products WHERE id IN (?, ?)"_s, {ghost, lone});
+    // "Late" reached the server after the note was written, then was deleted here.
+    exec(u"UPDATE products SET remote_id = 'prd-late' WHERE id = ?"_s, {late});
+    wait(db->transaction([late](DbConnection& c) {
+        SyncHelpers::enqueueDelete(c, u"Product"_s, late, QJsonObject{{u"remoteId"_s, u"prd-late"_s}});
+        c.execute(u"DELETE FROM products WHERE id = ?"_s, {late});
+    }));
     settle();
-    EXPECT_TRUE(standIn.records("/purchasing/grn").empty()) << "no note goes short of a line";
+    const auto notes = standIn.records("/purchasing/grn");
+    QStringList sent;
+    for (const auto& note : notes)
+        for (const QJsonValue& item : note.body.value(u"items"_s).toArray())
+            sent << item.toObject().value(u"productId"_s).toString();
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{u"prd-late"_s, u"prd-rice"_s})) << "the Ghost line left out, the Lone note not sent";
     const auto stuck = wait(service->stuckRows());
-    ASSERT_EQ(stuck.size(), 2u);
     QStringList errors;
     for (const auto& s : stuck)
         errors << s.error;
-    errors.sort();
-    for (const QString& name : {u"Ghost"_s, u"Lone"_s})
-        EXPECT_TRUE(errors.join(u'\n').contains(Localization::instance().t(u"ui_purchases.grn_product_gone"_s, {{u"name"_s, name}})))
-            << errors.join(u'\n').toStdString();
+    EXPECT_EQ(errors.filter(Localization::instance().t(u"ui_purchases.grn_product_gone"_s, {{u"name"_s, u"Lone"_s}})).size(), 1)
+        << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.filter(u"Ghost"_s).isEmpty());
 }
 
 // A line of a product whose stock is not tracked changes no stock here, and the server
