@@ -145,7 +145,9 @@ void LineRowController::editPrice(const QString& text)
 bool LineRowController::commitPrice()
 {
     const auto v = readDecimal(m_priceText);
-    if (!v) {
+    // The field still showing the line's own price (2 decimals) is no new price: a price
+    // stored with more decimals is not rounded by a focus passing through.
+    if (!v || m_priceText == formatPrice(m_values.unitPrice)) {
         setPriceText(formatPrice(m_values.unitPrice)); // the line's price, committed as it stands
         if (m_actions.priceCommitted)
             m_actions.priceCommitted(m_values.productId);

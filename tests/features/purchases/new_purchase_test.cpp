@@ -8,6 +8,9 @@
 // previous supplier dropped, a failed fetch not asked again until the supplier
 // changes, a cost set by hand hiding the hint); F9 from every field.
 #include "core/database/db_epoch.h"
+#include "core/l10n/localization.h"
+#include "core/ui/app_theme.h"
+#include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_online_repository.h"
 #include "features/purchases/providers/new_purchase_controller.h"
@@ -187,6 +190,27 @@ protected:
         return out;
     }
     int lastCostRequests() { return server.count("GET", "/api/purchasing/purchases/last-cost"); }
+    // The form's screen, shown in a program window.
+    struct Screen {
+        std::unique_ptr<QQmlEngine> engine;
+        std::unique_ptr<QQuickWindow> window;
+        QmlLoad load;
+        QQuickItem* page = nullptr;
+    };
+    void openScreen(Screen& s)
+    {
+        s.engine = makeEngine();
+        s.window = makeProgramWindow(*s.engine);
+        s.load = loadQml(*s.engine, moduleQmlFile(u"CreatePurchaseScreen"_s));
+        ASSERT_TRUE(s.load.ok()) << qPrintable(s.load.problems.join(u'\n'));
+        s.page = qobject_cast<QQuickItem*>(s.load.object.get());
+        ASSERT_NE(s.page, nullptr);
+        s.page->setParentItem(s.window->contentItem());
+        s.page->setSize(QSizeF(1366, 800));
+        s.window->resize(1366, 800);
+        s.window->show();
+        QCoreApplication::processEvents();
+    }
     size_t purchasesOnServer()
     {
         size_t n = 0;
@@ -488,17 +512,10 @@ TEST_F(NewPurchaseTest, F9FromEveryFieldGoesToTheSearchAndCommitsTheCost)
 {
     const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
     purchaseCartProvider().addProduct(rice, 50);
-    auto engine = makeEngine();
-    auto window = makeProgramWindow(*engine);
-    QmlLoad load = loadQml(*engine, moduleQmlFile(u"CreatePurchaseScreen"_s));
-    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
-    auto* page = qobject_cast<QQuickItem*>(load.object.get());
-    ASSERT_NE(page, nullptr);
-    page->setParentItem(window->contentItem());
-    page->setSize(QSizeF(1366, 800));
-    window->resize(1366, 800);
-    window->show();
-    QCoreApplication::processEvents();
+    Screen screen;
+    ASSERT_NO_FATAL_FAILURE(openScreen(screen));
+    QQuickItem* page = screen.page;
+    QQuickWindow* window = screen.window.get();
     const std::function<QQuickItem*(QQuickItem*, const QString&)> find = [&](QQuickItem* at, const QString& name) -> QQuickItem* {
         if (at->objectName() == name)
             return at;
@@ -522,19 +539,382 @@ TEST_F(NewPurchaseTest, F9FromEveryFieldGoesToTheSearchAndCommitsTheCost)
         ASSERT_NE(field, nullptr) << name;
         field->forceActiveFocus();
         ASSERT_FALSE(inSearch()) << name;
-        QTest::keyClick(window.get(), Qt::Key_F9);
+        QTest::keyClick(window, Qt::Key_F9);
         EXPECT_TRUE(inSearch()) << name;
     }
     QQuickItem* price = item("priceField");
     price->forceActiveFocus();
     price->setProperty("text", u"48.5"_s);
     QMetaObject::invokeMethod(price, "textEdited");
-    QTest::keyClick(window.get(), Qt::Key_F9);
+    QTest::keyClick(window, Qt::Key_F9);
     ASSERT_EQ(purchaseCartProvider().itemCount(), 1);
     EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(0).unitPrice, 48.5);
     // Enter on the empty search adds nothing.
-    QTest::keyClick(window.get(), Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(0).quantity, 1);
+}
+
+// A save from a form closed meanwhile: the form opened again shows that it runs, takes
+// nothing and keeps the kept request as it is; the first call's success then empties
+// the cart, and nothing is sent twice.
+TEST_F(NewPurchaseTest, ASaveStillRunningLocksTheReopenedForm)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    const Product oil = buyable(u"Oil"_s, 180, u"p-oil"_s);
+    purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, u"sup-m"_s, 0));
+    auto first = form();
+    purchaseCartProvider().addProduct(rice, 50);
+    standIn.inject({"POST", "/purchasing/purchases", 0, {}, 400, false, 1});
+    first->submit();
+    const QString sentId = purchaseCartProvider().pendingRequestId();
+    ASSERT_FALSE(sentId.isEmpty());
+    first.reset();
+
+    auto again = form();
+    QSignalSpy notices(again.get(), &FormController::notice);
+    EXPECT_TRUE(again->cartSaving());
+    EXPECT_FALSE(again->canSave());
+    EXPECT_EQ(again->buildRequest().clientRequestId, sentId) << "reading the request changes nothing";
+    EXPECT_EQ(purchaseCartProvider().pendingRequestId(), sentId);
+    wait(again->submit());
+    EXPECT_EQ(purchaseCartProvider().pendingRequestId(), sentId);
+    // Every change is refused, and told: to the form's user by a notice, to other callers by false.
+    again->productMatches()->setQuery(u"Oil"_s);
+    again->pickProduct(0);
+    again->lines()->rowFor(rice.id)->remove();
+    EXPECT_FALSE(purchaseCartProvider().clearCart());
+    EXPECT_FALSE(purchaseCartProvider().setSupplierFrom(QVariantMap{{u"id"_s, 99}, {u"name"_s, u"Other"_s}}));
+    EXPECT_EQ(purchaseCartProvider().itemCount(), 1);
+    EXPECT_EQ(purchaseCartProvider().selectedSupplier()->name, u"Meghna"_s);
+    ASSERT_EQ(notices.count(), 2);
+    for (const auto& n : notices)
+        EXPECT_EQ(n.at(0).toString(), Localization::instance().t(u"auto.a_purchase_is_being_saved"_s));
+
+    EXPECT_TRUE(spinUntil([] { return purchaseCartProvider().itemCount() == 0; }));
+    EXPECT_FALSE(again->cartSaving());
+    EXPECT_EQ(purchaseBodies().size(), 1u);
+    EXPECT_EQ(purchasesOnServer(), 1u);
+    purchaseCartProvider().addProduct(oil, 180);
+    EXPECT_TRUE(again->canSave()) << "the next purchase";
+    EXPECT_TRUE(again->buildRequest().clientRequestId.isEmpty());
+}
+
+// The answer to a committed purchase is lost and the form closed: the kept request
+// brings the form's values back, so Save again is that purchase with its id. A change
+// made after that is another purchase with a new id, as any change of the cart is.
+TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseUnlessChanged)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    const Product oil = buyable(u"Oil"_s, 180, u"p-oil"_s);
+    const Customer meghna = supplier(u"Meghna"_s, u"sup-m"_s, 0);
+    struct Case {
+        const char* name;
+        std::function<void(NewPurchaseController&)> change;
+        bool sameId;
+        size_t purchases;
+    };
+    const Case cases[] = {
+        {"unchanged", [](NewPurchaseController&) {}, true, 1},
+        {"blanks around the notes", [](NewPurchaseController& f) { f.setNotes(u"by van "_s); }, true, 1},
+        {"paid changed", [](NewPurchaseController& f) { f.setPaidText(u"50"_s); }, false, 2},
+        {"method changed", [](NewPurchaseController& f) { f.setPaymentMethod(u"cheque"_s); }, false, 2},
+        {"date changed", [](NewPurchaseController& f) { f.setPurchaseDate(QDate(2026, 1, 2)); }, false, 2},
+        {"a line more", [&](NewPurchaseController&) { purchaseCartProvider().addProduct(oil, 180); }, false, 2},
+        {"discount changed", [](NewPurchaseController& f) { f.setDiscountText(u"5"_s); }, false, 2},
+        {"a line there and gone", [&](NewPurchaseController&) {
+             purchaseCartProvider().addProduct(oil, 180);
+             purchaseCartProvider().removeProduct(oil.id);
+         }, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetPurchaseCartForTests();
+        const size_t sentBefore = purchaseBodies().size();
+        const size_t onServerBefore = purchasesOnServer();
+        purchaseCartProvider().setSupplier(meghna);
+        purchaseCartProvider().addProduct(rice, 50);
+        {
+            auto first = form();
+            first->setPaidText(u"100"_s);
+            first->setNotes(u"by van"_s);
+            first->setPaymentMethod(u"bkash"_s);
+            first->setPurchaseDate(QDate(2026, 1, 1));
+            standIn.inject({"POST", "/purchasing/purchases", 0, {}, 0, true, 1});
+            wait(first->submit());
+        } // closed after the lost answer
+        const QString sentId = purchaseCartProvider().pendingRequestId();
+        ASSERT_FALSE(sentId.isEmpty());
+        auto again = form();
+        EXPECT_EQ(again->paidText(), u"100"_s);
+        EXPECT_EQ(again->notes(), u"by van"_s);
+        EXPECT_EQ(again->paymentMethod(), u"bkash"_s);
+        EXPECT_EQ(again->purchaseDate(), QDate(2026, 1, 1));
+        c.change(*again);
+        QSignalSpy saved(again.get(), &FormController::saved);
+        wait(again->submit());
+        EXPECT_EQ(saved.count(), 1);
+        const auto all = purchaseBodies();
+        ASSERT_EQ(all.size(), sentBefore + 2);
+        const QJsonObject& sent = all[sentBefore];
+        const QJsonObject& retry = all[sentBefore + 1];
+        EXPECT_EQ(sent.value(u"clientRequestId"_s).toString(), sentId);
+        EXPECT_EQ(retry.value(u"clientRequestId"_s).toString() == sentId, c.sameId);
+        if (c.sameId)
+            EXPECT_EQ(retry, sent) << "the very request again";
+        EXPECT_EQ(purchasesOnServer() - onServerBefore, c.purchases);
+        EXPECT_EQ(purchaseCartProvider().itemCount(), 0);
+    }
+    // Once taken, nothing is kept: a form opened now starts afresh.
+    auto fresh = form();
+    EXPECT_EQ(fresh->paidText(), u"0"_s);
+    EXPECT_EQ(fresh->notes(), QString());
+    EXPECT_EQ(fresh->paymentMethod(), u"cash"_s);
+}
+
+// A supplier made on this device and chosen before the sync gave it a server id: the
+// cart follows the contacts, so the purchase names it and its figures are fetched.
+TEST_F(NewPurchaseTest, ASupplierSyncedAfterItWasChosenIsNamedInThePurchase)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    const Customer local = supplier(u"New supplier"_s, QString(), 70);
+    lastCost("lc-1", u"sup-new"_s, u"p-rice"_s, 47);
+    standIn.seedRecord("/accounting/contacts", "sup-new",
+        QJsonObject{{u"name"_s, u"New supplier"_s}, {u"contactType"_s, u"supplier"_s}, {u"openingBalance"_s, 70}});
+    auto f = form();
+    purchaseCartProvider().setSupplier(local);
+    purchaseCartProvider().addProduct(rice, 50);
+    spinFor(100);
+    EXPECT_EQ(lastCostRequests(), 0);
+    wait(database->run([id = local.id](DbConnection& c) {
+        return c.execute(u"UPDATE customers SET remote_id = 'sup-new' WHERE id = ?"_s, {id});
+    }));
+    EXPECT_TRUE(spinUntil([] { return purchaseCartProvider().selectedSupplier()->remoteId == u"sup-new"_s; }));
+    EXPECT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/contacts/sup-new/summary") >= 1; }));
+    EXPECT_TRUE(spinUntil([&] { return f->lastCostFor(rice.id).value(u"unitCost"_s).toDouble() == 47; }));
+    wait(f->submit());
+    const auto bodies = purchaseBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].value(u"contactId"_s).toString(), u"sup-new"_s);
+}
+
+// Taking the last cost stores the cost itself; the field shows it with 2 decimals, and
+// leaving that text as it is does not round the line.
+TEST_F(NewPurchaseTest, TheLastCostTakenIsStoredUnrounded)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    lastCost("lc-1", u"sup-a"_s, u"p-rice"_s, 47.125);
+    purchaseCartProvider().addProduct(rice, 50);
+    purchaseCartProvider().setSupplier(supplier(u"A"_s, u"sup-a"_s, 0));
+    auto f = form();
+    ASSERT_TRUE(spinUntil([&] { return !f->lastCostFor(rice.id).isEmpty(); }));
+    LineRowController* row = f->lines()->rowFor(rice.id);
+    ASSERT_NE(row, nullptr);
+    row->setPriceFocused(true);
+    f->useLastCost(rice.id);
+    EXPECT_EQ(row->priceText(), u"47.13"_s);
+    EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(0).unitPrice, 47.125);
+    row->setPriceFocused(false);
+    EXPECT_DOUBLE_EQ(purchaseCartProvider().state().items.at(0).unitPrice, 47.125);
+    EXPECT_DOUBLE_EQ(f->buildRequest().items.at(0).unitCost, 47.125);
+}
+
+// A product whose cost price is no usable amount gives no line, and the user is told why.
+TEST_F(NewPurchaseTest, AProductWithAnUnusableCostIsRefusedWithAReason)
+{
+    buyable(u"Broken"_s, -5);
+    auto f = form();
+    QSignalSpy notices(f.get(), &FormController::notice);
+    f->productMatches()->setQuery(u"Broken"_s);
+    ASSERT_EQ(f->productMatches()->rowCount(), 1);
+    f->pickProduct(0);
+    EXPECT_EQ(purchaseCartProvider().itemCount(), 0);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.at(0).at(0).toString(), Localization::instance().t(u"auto.cost_price_not_usable"_s));
+    EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);
+}
+
+// Opened again, the form has the cart's lines, supplier and discount; its own texts
+// (discount, paid) start at "0" when nothing was sent. A summary that fails leaves the
+// opening balance as the due.
+TEST_F(NewPurchaseTest, AReopenedFormKeepsTheCartAndAFailedSummaryFallsBackOnTheOpeningBalance)
+{
+    const Product rice = buyable(u"Rice"_s, 500, u"p-rice"_s);
+    const Customer meghna = supplier(u"Meghna"_s, u"sup-m"_s, 120);
+    {
+        auto first = form();
+        purchaseCartProvider().setSupplier(meghna);
+        purchaseCartProvider().addProduct(rice, 500);
+        first->setDiscountText(u"25"_s);
+        first->setPaidText(u"300"_s);
+    }
+    EXPECT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/contacts/sup-m/summary") == 1; }));
+    spinFor(50);
+    standIn.inject({"GET", "/accounting/contacts/sup-m/summary", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1});
+    auto again = form();
+    EXPECT_EQ(again->lineCount(), 1);
+    EXPECT_EQ(again->supplierName(), u"Meghna"_s);
+    EXPECT_DOUBLE_EQ(again->discount(), 25);
+    EXPECT_EQ(again->discountText(), u"0"_s);
+    EXPECT_EQ(again->paidText(), u"0"_s);
+    EXPECT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/contacts/sup-m/summary") == 2; }));
+    spinFor(100);
+    EXPECT_DOUBLE_EQ(again->due(), 120);
+    EXPECT_DOUBLE_EQ(again->payable(), 500 - 25 + 120);
+}
+
+// The supplier picker of this form: suppliers and parties that are both, never customers;
+// 50 rows without a query and 20 with one (blanks are no query); a match on area,
+// address or phone, zero-width joiners ignored; the subtitle and the balance text.
+TEST(PurchaseSupplierPicker, OffersSuppliersByTheirFieldsWithinItsLimits)
+{
+    const auto party = [](qint64 id, const QString& type, const QString& name) {
+        Customer c;
+        c.id = id;
+        c.contactType = type;
+        c.name = name;
+        return c;
+    };
+    std::vector<Customer> rows;
+    rows.push_back(party(1, u"customer"_s, u"Customer Mirpur"_s));
+    rows.push_back(party(2, u"both"_s, u"Both ways"_s));
+    Customer placed = party(3, u"supplier"_s, u"Placed"_s);
+    placed.areaZone = u"Mirpur"_s;
+    placed.phone = u"01711000000"_s;
+    rows.push_back(placed);
+    Customer addressed = party(4, u"supplier"_s, u"Addressed"_s);
+    addressed.address = u"Road 5, Uttara"_s;
+    rows.push_back(addressed);
+    rows.push_back(party(5, u"supplier"_s, u"র\u200D্যাংস ট্রেডার্স"_s));
+    for (int i = 0; i < 60; ++i)
+        rows.push_back(party(100 + i, u"supplier"_s, u"Bulk %1"_s.arg(i)));
+    CustomerPickerModel m;
+    m.setPartyType(u"supplier"_s);
+    m.setContacts(rows);
+    const auto ids = [&] {
+        std::vector<qint64> out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out.push_back(m.customerAt(r)->id);
+        return out;
+    };
+    struct Case {
+        QString query;
+        int count;
+        std::vector<qint64> only; // empty: not checked
+    };
+    const Case cases[] = {
+        {QString(), 50, {}},
+        {u"   "_s, 50, {}},
+        {u"bulk"_s, 20, {}},
+        {u"mirpur"_s, 1, {3}},
+        {u"uttara"_s, 1, {4}},
+        {u"01711"_s, 1, {3}},
+        {u"both"_s, 1, {2}},
+        {u"customer"_s, 0, {}},
+        {u"র্যাংস"_s, 1, {5}},
+        {u"র\u200D্যাংস"_s, 1, {5}},
+    };
+    for (const Case& c : cases) {
+        m.setQuery(c.query);
+        EXPECT_EQ(m.rowCount(), c.count) << qPrintable(c.query);
+        if (!c.only.empty())
+            EXPECT_EQ(ids(), c.only) << qPrintable(c.query);
+        for (qint64 id : ids())
+            EXPECT_NE(id, 1) << "a customer is never offered";
+    }
+    EXPECT_EQ(CustomerPickerModel::subtitleOf(placed), u"Mirpur · 01711000000"_s);
+    EXPECT_EQ(CustomerPickerModel::subtitleOf(addressed), u"Road 5, Uttara"_s);
+    EXPECT_EQ(CustomerPickerModel::subtitleOf(party(9, u"supplier"_s, u"Bare"_s)), QString());
+}
+
+// The form's screen: the supplier's balance in its colour (owed red, credit green,
+// nothing within half a paisa), no subtitle for a bare supplier, Enter on the empty
+// supplier search choosing nothing, the inventory icon over the empty lines, and the
+// fields locked with a notice while a save of the cart runs.
+TEST_F(NewPurchaseTest, TheScreenShowsBalancesIconAndTheSaveLock)
+{
+    Screen screen;
+    ASSERT_NO_FATAL_FAILURE(openScreen(screen));
+    QQuickItem* page = screen.page;
+    QQuickWindow* window = screen.window.get();
+    const std::function<void(QQuickItem*, std::vector<QQuickItem*>&)> all = [&](QQuickItem* at, std::vector<QQuickItem*>& out) {
+        out.push_back(at);
+        for (QQuickItem* child : at->childItems())
+            all(child, out);
+    };
+    const auto items = [&] {
+        std::vector<QQuickItem*> out;
+        all(page, out);
+        return out;
+    };
+    const auto named = [&](const QString& name) -> QQuickItem* {
+        for (QQuickItem* i : items())
+            if (i->objectName() == name)
+                return i;
+        return nullptr;
+    };
+    const auto shownIcon = [&](const QString& icon) {
+        for (QQuickItem* i : items())
+            if (i->isVisible() && i->property("name").toString() == icon && i->property("size").toInt() == 32)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(shownIcon(u"inventory"_s));
+    EXPECT_FALSE(shownIcon(u"shopping_cart"_s));
+
+    struct Case {
+        double opening;
+        QString shown; // empty: no balance shown
+        QColor colour;
+    };
+    const Case cases[] = {{0.004, QString(), {}}, {0.006, Fmt::moneyAbs(0.006), AppTokens::light().destructive},
+        {-25, Fmt::moneyAbs(25), AppTokens::light().success}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opening);
+        purchaseCartProvider().setSupplier(supplier(u"Bare %1"_s.arg(++n), QString(), c.opening));
+        QCoreApplication::processEvents();
+        QQuickItem* summary = named(u"supplierSummary"_s);
+        ASSERT_NE(summary, nullptr);
+        ASSERT_TRUE(summary->isVisible());
+        QQuickItem* balance = named(u"supplierBalanceText"_s);
+        ASSERT_NE(balance, nullptr);
+        EXPECT_EQ(balance->isVisible(), !c.shown.isEmpty());
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(balance->property("text").toString(), c.shown);
+            EXPECT_EQ(balance->property("color").value<QColor>(), c.colour);
+        }
+        EXPECT_FALSE(named(u"supplierSubtitle"_s)->isVisible()) << "a supplier without area, address or phone";
+    }
+
+    // Enter on the empty supplier search keeps the supplier chosen.
+    QQuickItem* supplierSearch = named(u"supplierSearch"_s);
+    ASSERT_NE(supplierSearch, nullptr);
+    QMetaObject::invokeMethod(named(u"supplierSummary"_s)->parentItem(), "focusSearch");
+    ASSERT_TRUE(spinUntil([&] { return supplierSearch->isVisible() && window->activeFocusItem() != nullptr; }));
+    supplierSearch->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(purchaseCartProvider().selectedSupplier()->name, u"Bare 3"_s);
+
+    // A save of the cart runs (from a form closed since): the fields are locked and the
+    // notice says why.
+    QQuickItem* notice = named(u"cartSavingNotice"_s);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    ASSERT_TRUE(purchaseCartProvider().beginSave());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->property("text").toString(), Localization::instance().t(u"auto.a_purchase_is_being_saved"_s));
+    for (const char* field : {"supplierSearch", "productSearch", "paidField", "discountField", "notesField"}) {
+        QQuickItem* f = named(QString::fromLatin1(field));
+        ASSERT_NE(f, nullptr) << field;
+        EXPECT_FALSE(f->isEnabled()) << field;
+    }
+    EXPECT_FALSE(named(u"savePurchaseButton"_s)->isEnabled());
+    purchaseCartProvider().endSave();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(named(u"paidField"_s)->isEnabled());
 }
 
 } // namespace new_purchase_test

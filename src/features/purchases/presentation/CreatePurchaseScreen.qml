@@ -96,6 +96,7 @@ Page {
             }
 
             AppCard {
+                enabled: !ctl.cartSaving // a save runs: nothing of this purchase changes until its answer
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
@@ -142,6 +143,7 @@ Page {
                 Layout.bottomMargin: 24
                 spacing: 16
                 AppCard {
+                    enabled: !ctl.cartSaving
                     Layout.preferredWidth: 17
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
@@ -155,6 +157,7 @@ Page {
                             lines: ctl.lines
                             form: ctl
                             priceHeader: qsTr("auto.cost")
+                            emptyIcon: "inventory"
                             removeTip: qsTr("ui_purchases.remove_item")
                             onBackToSearch: search.focusField()
                             onRefused: (text) => snack.show(text, "error")
@@ -188,6 +191,7 @@ Page {
                     Layout.alignment: Qt.AlignTop
                     spacing: 10
                     AppCard {
+                        enabled: !ctl.cartSaving
                         Layout.fillWidth: true
                         padding: 18
                         Column {
@@ -336,6 +340,16 @@ Page {
                                 onTextEdited: ctl.notes = text
                             }
                         }
+                    }
+                    Text {
+                        objectName: "cartSavingNotice"
+                        visible: ctl.cartSaving
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        text: qsTr("auto.a_purchase_is_being_saved")
+                        color: AppColors.mutedForeground
+                        font.pixelSize: AppTheme.bodySize
                     }
                     Button {
                         objectName: "savePurchaseButton"

@@ -38,6 +38,7 @@ Item {
                 Layout.fillWidth: true
                 Text { width: parent.width; text: root.form ? root.form.supplierName : ""; font.weight: Font.DemiBold; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize }
                 Text {
+                    objectName: "supplierSubtitle"
                     visible: text.length > 0
                     width: parent.width
                     text: root.form ? root.form.supplierSubtitle : ""
@@ -47,6 +48,7 @@ Item {
                 }
             }
             Text {
+                objectName: "supplierBalanceText"
                 visible: text.length > 0
                 text: root.form ? root.form.supplierBalanceText : ""
                 color: root.form ? root.balanceColor(root.form.supplierBalance) : AppColors.foreground

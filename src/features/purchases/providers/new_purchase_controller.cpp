@@ -9,7 +9,8 @@
 #include "features/sales/providers/new_sale_controller.h"
 #include "platform/platform.h"
 
-#include <QJsonDocument>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,12 +21,12 @@ using namespace NewSaleRules;
 NewPurchaseController::NewPurchaseController(QObject* parent)
     : FormController(parent)
     , m_lines(new LineRowsModel(
-          LineActions{[](qint64 id, double q) { purchaseCartProvider().updateQuantity(id, q); },
+          LineActions{[this](qint64 id, double q) { tellIfRefused(purchaseCartProvider().updateQuantity(id, q)); },
               [this](qint64 id, double cost) {
                   markHandSet(id);
-                  purchaseCartProvider().updateUnitPrice(id, cost);
+                  tellIfRefused(purchaseCartProvider().updateUnitPrice(id, cost));
               },
-              [](qint64 id) { purchaseCartProvider().removeProduct(id); },
+              [this](qint64 id) { tellIfRefused(purchaseCartProvider().removeProduct(id)); },
               // A cost confirmed unchanged is set by hand all the same: the hint goes.
               [this](qint64 id) { markHandSet(id); }},
           this))
@@ -34,6 +35,15 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
     , m_date(Platform::clock().now().date())
 {
     m_supplierMatches->setPartyType(u"supplier"_s);
+    // A purchase sent and not yet taken: the form shows what it was sent with, so Save
+    // repeats that very request (same id) unless the user changes something.
+    if (const auto& p = cart().pending()) {
+        m_paidText = p->paidText;
+        m_notes = p->notes;
+        m_paymentMethod = p->paymentMethod;
+        if (p->purchaseDate.isValid())
+            m_date = p->purchaseDate;
+    }
     connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cart(), &PurchaseCartNotifier::changed, this, &NewPurchaseController::onCartChanged);
     connect(&cart(), &PurchaseCartNotifier::savingChanged, this, &NewPurchaseController::figuresChanged);
@@ -43,8 +53,7 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
     m_products = new ActiveProductsWatch(this);
     connect(m_products, &ActiveProductsWatch::changed, this, &NewPurchaseController::refreshProducts);
     m_contacts = new LiveContacts(
-        ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { m_supplierMatches->setContacts(rows); },
-        this);
+        ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { onContacts(rows); }, this);
     // What a supplier is paid: the cost price shown on each match.
     m_productMatches->setPriceFunction([](const Product& p) { return p.costPrice; });
     refreshProducts();
@@ -56,6 +65,37 @@ NewPurchaseController::~NewPurchaseController() = default;
 PurchaseCartNotifier& NewPurchaseController::cart() const
 {
     return purchaseCartProvider();
+}
+
+bool NewPurchaseController::cartSaving() const
+{
+    return cart().saving();
+}
+
+void NewPurchaseController::tellIfRefused(bool accepted)
+{
+    if (!accepted)
+        showError(t(u"auto.a_purchase_is_being_saved"_s));
+}
+
+void NewPurchaseController::onContacts(const std::vector<Customer>& rows)
+{
+    m_supplierMatches->setContacts(rows);
+    refreshCartSupplier();
+}
+
+void NewPurchaseController::refreshCartSupplier()
+{
+    // The cart holds the row as it was when chosen; a supplier made on this device gets
+    // its server id from the sync later, and the purchase must name it.
+    const auto& chosen = cart().selectedSupplier();
+    if (!chosen || !m_contacts)
+        return;
+    for (const Customer& c : m_contacts->rows())
+        if (c.id == chosen->id) {
+            cart().refreshSupplier(c);
+            return;
+        }
 }
 
 // --- the supplier ---
@@ -91,7 +131,7 @@ QString NewPurchaseController::supplierBalanceText() const
 void NewPurchaseController::chooseSupplier(int row)
 {
     if (const Customer* c = m_supplierMatches->customerAt(row))
-        cart().setSupplier(*c);
+        tellIfRefused(cart().setSupplier(*c));
     m_supplierMatches->setQuery(QString());
 }
 
@@ -129,7 +169,7 @@ void NewPurchaseController::setDiscountText(const QString& text)
 void NewPurchaseController::applyDiscount()
 {
     // Worked out now into an amount; later line changes do not apply it again.
-    cart().setDiscount(discountAmount(m_discountText, m_discountType, cart().subTotal()));
+    tellIfRefused(cart().setDiscount(discountAmount(m_discountText, m_discountType, cart().subTotal())));
 }
 
 void NewPurchaseController::setPaidText(const QString& text)
@@ -292,7 +332,9 @@ void NewPurchaseController::onCartChanged()
             fetchLastCosts(*key, ids);
         }
     }
-    const std::optional<qint64> supplier = s.party ? std::optional<qint64>(s.party->id) : std::nullopt;
+    // Another supplier, or the same one with a server id now: its summary is asked.
+    const std::optional<std::pair<qint64, QString>> supplier
+        = s.party ? std::optional(std::pair(s.party->id, s.party->remoteId.value_or(QString()))) : std::nullopt;
     if (supplier != m_lastSupplier) {
         m_lastSupplier = supplier;
         refreshSummary();
@@ -307,8 +349,19 @@ void NewPurchaseController::pickProduct(int row)
         return;
     const qint64 id = p->id;
     const std::optional<QString> remote = p->remoteId && !p->remoteId->isEmpty() ? p->remoteId : std::nullopt;
-    // A new line starts at the product's cost price; a line there gets one more unit at its cost.
-    cart().addProduct(*p, p->costPrice);
+    const auto& items = cart().state().items;
+    const auto line = std::find_if(items.begin(), items.end(), [id](const InvoiceItemData& l) { return l.productId == id; });
+    // A new line starts at the product's cost price, which must be an amount; a line
+    // there gets one more unit at its own cost.
+    const double cost = line != items.end() ? line->unitPrice : p->costPrice;
+    if (!(std::isfinite(cost) && cost >= 0)) {
+        showError(t(u"auto.cost_price_not_usable"_s));
+        return;
+    }
+    if (!cart().addProduct(*p, cost)) {
+        tellIfRefused(false);
+        return;
+    }
     m_productMatches->setQuery(QString());
     if (m_supplierKey && remote)
         fetchLastCosts(*m_supplierKey, {*remote});
@@ -353,10 +406,16 @@ void NewPurchaseController::useLastCost(qint64 productId)
     LineRowController* row = m_lines->rowFor(productId);
     if (hint.isEmpty() || !row)
         return;
-    // Through the row, so its field shows the cost (2 decimals) even while focused.
-    row->editPrice(LineRowController::formatPrice(hint.value(u"unitCost"_s).toDouble()));
-    row->commitPrice();
+    // The cost itself goes to the cart, unrounded as every amount of a purchase; a
+    // focused field is shown it (2 decimals), and that text left as it is commits nothing.
+    const double cost = hint.value(u"unitCost"_s).toDouble();
+    if (!cart().updateUnitPrice(productId, cost)) {
+        tellIfRefused(false);
+        return;
+    }
     markHandSet(productId);
+    if (row->priceFocused())
+        row->editPrice(LineRowController::formatPrice(cost));
 }
 
 void NewPurchaseController::fetchLastCosts(QString supplierKey, QStringList productIds)
@@ -439,8 +498,21 @@ QCoro::Task<void> NewPurchaseController::fetchSummary(quint64 round, QString con
 
 // --- saving ---
 
-PurchaseRequest NewPurchaseController::buildRequest()
+bool NewPurchaseController::pendingApplies() const
 {
+    // The cart drops its kept request on any change of its own; the form's values are
+    // compared as they would be sent.
+    const auto& p = cart().pending();
+    return p && p->request.paidAmount == paid() && p->request.notes == m_notes.trimmed()
+        && p->request.paymentMethod == m_paymentMethod && p->request.purchaseDate == isoDay(m_date);
+}
+
+PurchaseRequest NewPurchaseController::buildRequest() const
+{
+    // A retry is the request as it went, even when a server id came for the supplier or
+    // a product since: the server knows the purchase by its id.
+    if (pendingApplies())
+        return cart().pending()->request;
     const PurchaseCartState& s = cart().state();
     PurchaseRequest r;
     if (s.party && s.party->remoteId && !s.party->remoteId->isEmpty())
@@ -452,10 +524,6 @@ PurchaseRequest NewPurchaseController::buildRequest()
     r.notes = m_notes.trimmed();
     for (const InvoiceItemData& l : s.items)
         r.items.push_back(PurchaseLineItem{productRemoteId(l.productId), l.quantity, l.unitPrice, l.vatRate});
-    // The id goes with the purchase it was made for: the same purchase sent again after
-    // a lost answer keeps it; a purchase changed since gets a new one.
-    r.clientRequestId
-        = cart().requestIdFor(QJsonDocument(PurchaseOnlineRepository::purchaseBody(r)).toJson(QJsonDocument::Compact));
     return r;
 }
 
@@ -481,10 +549,16 @@ QCoro::Task<void> NewPurchaseController::submit()
     }
     if (refuseWithout(u"purchasing.purchase.create"_s))
         return newPurchaseNothingToSend();
-    PurchaseRequest request = buildRequest();
-    // A save of this cart already on its way (from a form since closed) is not repeated.
-    if (!cart().beginSave())
+    // canSave is false while a save of the cart runs; a call that comes all the same is
+    // refused here, before anything of the kept request is touched.
+    if (!cart().beginSave()) {
+        tellIfRefused(false);
         return newPurchaseNothingToSend();
+    }
+    refreshCartSupplier();
+    PurchaseRequest request = buildRequest();
+    // Kept with the cart until the server takes it; a new request gets a new id.
+    request.clientRequestId = cart().holdRequest(PendingPurchase{request, m_paidText, m_notes, m_paymentMethod, m_date});
     m_saving = true;
     emit stateChanged();
     emit figuresChanged();

@@ -70,6 +70,9 @@ class NewPurchaseController : public FormController {
     // true: "auto.bill_only" and "auto.full"; false: "auto.full_amount" alone
     Q_PROPERTY(bool offerBillOnly READ offerBillOnly NOTIFY figuresChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY figuresChanged)
+    // A save of the purchase cart runs (from this form or one closed since): the form
+    // takes no input and says so until its answer is in.
+    Q_PROPERTY(bool cartSaving READ cartSaving NOTIFY figuresChanged)
     // Read by the rows' last-cost links so they are drawn again when the hints change.
     Q_PROPERTY(int lastCostRevision READ lastCostRevision NOTIFY lastCostsChanged)
 public:
@@ -113,7 +116,8 @@ public:
     double balance() const { return figures().outstanding; }
     QString paymentStatus() const;
     bool offerBillOnly() const { return figures().showBillOnly; }
-    bool canSave() const { return lineCount() > 0 && !m_saving; }
+    bool canSave() const { return lineCount() > 0 && !m_saving && !cartSaving(); }
+    bool cartSaving() const;
     int lastCostRevision() const { return m_lastCostRevision; }
 
     // Actions of the view.
@@ -128,8 +132,9 @@ public:
     Q_INVOKABLE bool takePendingFocus(qint64 productId);
     Q_INVOKABLE void save();
 
-    // For tests and the save: what the form would send now (the id kept with the cart).
-    PurchaseRequest buildRequest();
+    // What Save would send now, changing nothing: the request kept with the cart when
+    // it still applies (its id with it), else a new one without id yet.
+    PurchaseRequest buildRequest() const;
     QCoro::Task<void> submit();
     bool handSet(qint64 productId) const { return m_handSet.contains(productId); }
     // Ids of the last costs asked for the current supplier (answered or not).
@@ -145,6 +150,12 @@ signals:
 private:
     NewSaleRules::Balance figures() const;
     void onCartChanged();
+    void onContacts(const std::vector<Customer>& rows);
+    // The chosen supplier as the live contacts have it now.
+    void refreshCartSupplier();
+    bool pendingApplies() const;
+    // A change the cart refused (a save runs) is told.
+    void tellIfRefused(bool accepted);
     void refreshProducts();
     void refreshSummary();
     void applyDiscount();
@@ -186,7 +197,8 @@ private:
     std::optional<CustomerSummary> m_summary;
     QString m_summaryFor;
     quint64 m_summaryRound = 0;
-    std::optional<qint64> m_lastSupplier;
+    // The supplier (local id, server id) the summary was last asked for.
+    std::optional<std::pair<qint64, QString>> m_lastSupplier;
 };
 
 } // namespace brovan

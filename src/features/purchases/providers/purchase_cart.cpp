@@ -26,58 +26,70 @@ PurchaseCartNotifier::PurchaseCartNotifier()
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &PurchaseCartNotifier::dropForNewDatabase);
 }
 
-void PurchaseCartNotifier::announce(bool changedState)
+bool PurchaseCartNotifier::announce(bool changedState)
 {
-    if (changedState)
+    if (changedState) {
+        // Another purchase now: a retry of the one sent would not be this one.
+        m_pending.reset();
         emit changed();
+    }
+    return true;
 }
 
-void PurchaseCartNotifier::addProduct(const Product& product, double unitCost)
+bool PurchaseCartNotifier::addProduct(const Product& product, double unitCost)
 {
-    if (!m_saving)
-        announce(m_cart.add(product, 1, unitCost));
+    return !m_saving && announce(m_cart.add(product, 1, unitCost));
 }
 
-void PurchaseCartNotifier::updateQuantity(qint64 productId, double quantity)
+bool PurchaseCartNotifier::updateQuantity(qint64 productId, double quantity)
 {
-    if (!m_saving)
-        announce(m_cart.updateQuantity(productId, quantity));
+    return !m_saving && announce(m_cart.updateQuantity(productId, quantity));
 }
 
-void PurchaseCartNotifier::updateUnitPrice(qint64 productId, double unitCost)
+bool PurchaseCartNotifier::updateUnitPrice(qint64 productId, double unitCost)
 {
-    if (!m_saving)
-        announce(m_cart.updateUnitPrice(productId, unitCost));
+    return !m_saving && announce(m_cart.updateUnitPrice(productId, unitCost));
 }
 
-void PurchaseCartNotifier::removeProduct(qint64 productId)
+bool PurchaseCartNotifier::removeProduct(qint64 productId)
 {
-    if (!m_saving)
-        announce(m_cart.removeProduct(productId));
+    return !m_saving && announce(m_cart.removeProduct(productId));
 }
 
-void PurchaseCartNotifier::setSupplier(const Customer& supplier)
+bool PurchaseCartNotifier::setSupplier(const Customer& supplier)
 {
-    if (!m_saving)
-        announce(m_cart.setParty(supplier));
+    return !m_saving && announce(m_cart.setParty(supplier));
 }
 
-void PurchaseCartNotifier::setSupplierFrom(const QVariantMap& party)
+bool PurchaseCartNotifier::setSupplierFrom(const QVariantMap& party)
 {
+    if (m_saving)
+        return false;
     if (auto c = DocumentCart::customerFromMap(party))
-        setSupplier(*c);
+        return setSupplier(*c);
+    return true;
 }
 
-void PurchaseCartNotifier::setDiscount(double amount)
+void PurchaseCartNotifier::refreshSupplier(const Customer& row)
 {
-    if (!m_saving)
-        announce(m_cart.setDiscount(amount));
+    const auto& now = state().party;
+    if (!now || now->id != row.id || *now == row)
+        return;
+    m_cart.setParty(row);
+    emit changed();
 }
 
-void PurchaseCartNotifier::clearCart()
+bool PurchaseCartNotifier::setDiscount(double amount)
 {
-    if (!m_saving)
-        announce(m_cart.clear());
+    return !m_saving && announce(m_cart.setDiscount(amount));
+}
+
+bool PurchaseCartNotifier::clearCart()
+{
+    if (m_saving)
+        return false;
+    m_pending.reset();
+    return announce(m_cart.clear());
 }
 
 bool PurchaseCartNotifier::beginSave()
@@ -97,19 +109,17 @@ void PurchaseCartNotifier::endSave()
     emit savingChanged();
 }
 
-QString PurchaseCartNotifier::requestIdFor(const QByteArray& request)
+QString PurchaseCartNotifier::holdRequest(PendingPurchase sent)
 {
-    if (m_pendingRequestId.isEmpty() || m_pendingRequest != request) {
-        m_pendingRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_pendingRequest = request;
-    }
-    return m_pendingRequestId;
+    if (sent.request.clientRequestId.isEmpty())
+        sent.request.clientRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_pending = std::move(sent);
+    return m_pending->request.clientRequestId;
 }
 
 void PurchaseCartNotifier::forgetRequestId()
 {
-    m_pendingRequestId.clear();
-    m_pendingRequest.clear();
+    m_pending.reset();
 }
 
 void PurchaseCartNotifier::dropForNewDatabase()

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/domain/line_cart.h"
+#include "features/purchases/data/purchase_online_repository.h"
 #include "features/sales/data/invoice_item_data.h"
+
+#include <QDate>
 
 #include <QObject>
 #include <QVariantMap>
@@ -15,6 +18,17 @@ namespace brovan {
 
 using PurchaseCartState = LineCartState<InvoiceItemData>;
 
+// A purchase sent and not yet taken by the server: the request as it went (with its
+// client request id) and the form's own values it was built from, so a form opened
+// again shows them and a retry is the same request.
+struct PendingPurchase {
+    PurchaseRequest request;
+    QString paidText;
+    QString notes;
+    QString paymentMethod;
+    QDate purchaseDate;
+};
+
 // The one purchase cart of the process (purchaseCartProvider): the supplier, the lines
 // (one per product, in first-added order, VAT rate always 0) and the bill discount as
 // an amount, kept unrounded. It outlives the new-purchase form, so an unsaved purchase
@@ -22,9 +36,12 @@ using PurchaseCartState = LineCartState<InvoiceItemData>;
 // another company (its lines name local ids) empties it. Adding a product again gives
 // one more unit at the line's own cost.
 //
-// The purchase it holds carries a client request id from its first send until the
-// server has taken it, so a send repeated after a lost answer is one purchase. While a
-// save runs the cart takes no changes, so what a success clears is what was sent.
+// The purchase it holds keeps the request it was sent as (client request id included)
+// from its first send until the server has taken it, so a send repeated after a lost
+// answer, from this form or one opened again, is one purchase. Any change of the lines,
+// the supplier or the discount makes it another purchase: the kept request goes. While
+// a save runs the cart takes no changes (the callers are told), so what a success
+// clears is what was sent.
 class PurchaseCartNotifier : public QObject {
     Q_OBJECT
     Q_PROPERTY(int itemCount READ itemCount NOTIFY changed)
@@ -48,31 +65,35 @@ public:
     bool saving() const { return m_saving; }
 
     // One unit at this cost, or one more unit at the line's cost when the product has a
-    // line already (the cost given is then ignored).
-    void addProduct(const Product& product, double unitCost);
+    // line already (the cost given is then ignored). Every change below is refused
+    // (false, nothing changes) while a save runs.
+    bool addProduct(const Product& product, double unitCost);
     // 0 or less removes the line.
-    Q_INVOKABLE void updateQuantity(qint64 productId, double quantity);
+    Q_INVOKABLE bool updateQuantity(qint64 productId, double quantity);
     // A negative or not finite cost changes nothing.
-    Q_INVOKABLE void updateUnitPrice(qint64 productId, double unitCost);
-    Q_INVOKABLE void removeProduct(qint64 productId);
-    void setSupplier(const Customer& supplier);
+    Q_INVOKABLE bool updateUnitPrice(qint64 productId, double unitCost);
+    Q_INVOKABLE bool removeProduct(qint64 productId);
+    bool setSupplier(const Customer& supplier);
     // From a party row's fields (camelCase, as the party views give them); an empty map
-    // keeps the supplier. For the supplier profile's "new purchase".
-    Q_INVOKABLE void setSupplierFrom(const QVariantMap& party);
+    // keeps the supplier. For the supplier profile's "new purchase". False when refused.
+    Q_INVOKABLE bool setSupplierFrom(const QVariantMap& party);
+    // The chosen supplier's row read again (same local id: a server id come back from
+    // the sync, a phone changed). The same supplier, so the kept request stays.
+    void refreshSupplier(const Customer& row);
     // Stored as given: the form clamps it.
-    Q_INVOKABLE void setDiscount(double amount);
-    Q_INVOKABLE void clearCart();
+    Q_INVOKABLE bool setDiscount(double amount);
+    Q_INVOKABLE bool clearCart();
 
     // False when a save of this cart runs already.
     bool beginSave();
     void endSave();
 
-    // The client request id of the purchase the cart holds, kept with the request it was
-    // made for (its JSON without the id): the same request again gets the same id, any
-    // other a new one.
-    QString requestIdFor(const QByteArray& request);
+    // The purchase sent and not yet taken, while the cart is unchanged since.
+    const std::optional<PendingPurchase>& pending() const { return m_pending; }
+    // Keeps this request as the one sent; its id is the one given, or a new one.
+    QString holdRequest(PendingPurchase sent);
     void forgetRequestId();
-    QString pendingRequestId() const { return m_pendingRequestId; }
+    QString pendingRequestId() const { return m_pending ? m_pending->request.clientRequestId : QString(); }
 
 signals:
     void changed();
@@ -82,13 +103,12 @@ private:
     friend PurchaseCartNotifier& purchaseCartProvider();
     friend void resetPurchaseCartForTests();
     PurchaseCartNotifier();
-    void announce(bool changedState);
+    bool announce(bool changedState);
     void dropForNewDatabase();
 
     Cart m_cart;
     bool m_saving = false;
-    QString m_pendingRequestId;
-    QByteArray m_pendingRequest;
+    std::optional<PendingPurchase> m_pending;
 };
 
 // The process-wide purchase cart (made on first use, kept for the process).

@@ -17,6 +17,8 @@ Rectangle {
     property string priceHeader: qsTr("auto.price")
     property string removeTip: qsTr("ui_sales.remove_item")
     property Component priceHint: null
+    // Shown over the empty table: what kind of list this is.
+    property string emptyIcon: "shopping_cart"
     signal backToSearch()
     signal refused(string text)
     implicitHeight: column.implicitHeight
@@ -55,7 +57,7 @@ Rectangle {
             topPadding: 40
             bottomPadding: 40
             spacing: 6
-            MaterialIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "shopping_cart"; size: 32; color: AppColors.mutedForeground }
+            MaterialIcon { anchors.horizontalCenter: parent.horizontalCenter; name: root.emptyIcon; size: 32; color: AppColors.mutedForeground }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTr("auto.search_or_scan_above_to_add")
