@@ -3,6 +3,7 @@
 // quantities (a negative one refused), a failed store shown with the cart kept, and
 // both lists: their error view, and one delete at a time.
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/providers/grn_form_controller.h"
 #include "features/purchases/providers/purchase_carts.h"
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -197,7 +199,7 @@ TEST_F(PurchaseFormsTest, TypedReceivedQuantities)
     form.addProduct(picked(rice, u"Rice"_s, 40));
     form.addProduct(picked(rice, u"Rice"_s, 99)); // already there: nothing changes
     ASSERT_EQ(form.itemCount(), 1);
-    EXPECT_EQ(form.line(0).value(u"quantityText"_s).toString(), u"1"_s);
+    EXPECT_EQ(form.line(0).value(u"quantityText"_s).toString(), Fmt::localiseDigits(u"1"_s));
     const struct {
         QString typed;
         double after;
@@ -316,6 +318,112 @@ TEST_F(PurchaseFormsTest, ANoteIsStoredOnceWhenItsFormClosesDuringTheSave)
     EXPECT_EQ(second.itemCount(), 0);
     EXPECT_EQ(wait(second.saveAsync()), 0);
     EXPECT_EQ(count(u"goods_received_notes"_s), 1);
+}
+
+// While a save runs the carts take no changes: every input of both forms rests, and an
+// edit that reaches the controller anyway is refused so its field shows the cart's value
+// again (a field left at 7 over a cart at 1 would make a retry store 1).
+TEST_F(PurchaseFormsTest, DuringASaveTheFormsInputsRestAndARefusedEditShowsTheCart)
+{
+    const qint64 rice = stocked(u"Rice"_s, 10, 40);
+    auto engine = makeEngine();
+    QQmlComponent grnComponent(engine.get(), moduleQmlFile(u"CreateGrnScreen"_s));
+    std::unique_ptr<QObject> grnView(grnComponent.create());
+    ASSERT_TRUE(grnView) << grnComponent.errorString().toStdString();
+    QQmlComponent poComponent(engine.get(), moduleQmlFile(u"CreatePurchaseOrderScreen"_s));
+    std::unique_ptr<QObject> poView(poComponent.create());
+    ASSERT_TRUE(poView) << poComponent.errorString().toStdString();
+    auto* grn = qobject_cast<GrnFormController*>(grnView->property("ctl").value<QObject*>());
+    auto* po = qobject_cast<PurchaseOrderFormController*>(poView->property("ctl").value<QObject*>());
+    ASSERT_TRUE(grn && po);
+    grn->setSupplierFrom(party(supplier(u"K"_s), u"K"_s));
+    grn->addProduct(picked(rice, u"Rice"_s, 40));
+    ASSERT_TRUE(po->confirmItem({{u"id"_s, rice}, {u"name"_s, u"Rice"_s}}, {}, u"2"_s, u"40"_s));
+    ASSERT_TRUE(po->setDiscountText(u"5"_s));
+    ASSERT_TRUE(po->setTaxText(u"3"_s));
+
+    const QStringList grnInputs{u"grnSupplier"_s, u"grnAddProducts"_s, u"grnRemoveLine"_s, u"grnReceivedQty"_s};
+    const QStringList poInputs{u"orderSupplier"_s, u"orderDate"_s, u"expectedDate"_s, u"orderAddProduct"_s,
+        u"orderDiscount"_s, u"orderTax"_s};
+    const auto enabledInputs = [&](QObject* view, const QStringList& names) {
+        QStringList out;
+        for (const QString& name : names) {
+            QQuickItem* item = itemNamed(view, name);
+            EXPECT_TRUE(item) << name.toStdString();
+            if (item && item->isEnabled())
+                out << name;
+        }
+        return out;
+    };
+    ASSERT_TRUE(spinUntil([&] { return itemNamed(grnView.get(), u"grnReceivedQty"_s) != nullptr; }));
+    EXPECT_EQ(enabledInputs(grnView.get(), grnInputs), grnInputs);
+    EXPECT_EQ(enabledInputs(poView.get(), poInputs), poInputs);
+
+    std::atomic<bool> release{false};
+    auto hold = holdWorker(release);
+    auto grnSave = grn->saveAsync();
+    auto poSave = po->saveAsync();
+    ASSERT_TRUE(grn->saving() && po->saving());
+    EXPECT_EQ(enabledInputs(grnView.get(), grnInputs), QStringList{});
+    EXPECT_EQ(enabledInputs(poView.get(), poInputs), QStringList{});
+    EXPECT_FALSE(itemNamed(poView.get(), u"orderSave"_s)->isEnabled());
+
+    EXPECT_FALSE(grn->editReceived(rice, u"7"_s));
+    EXPECT_EQ(grn->quantityText(rice), Fmt::localiseDigits(u"1"_s)) << "the field shows the cart's quantity again";
+    EXPECT_FALSE(po->setDiscountText(u"7"_s));
+    EXPECT_FALSE(po->setTaxText(u"9"_s));
+    EXPECT_EQ(po->amountText(po->cart()->discount()), u"5"_s);
+    EXPECT_EQ(po->amountText(po->cart()->tax()), u"3"_s);
+
+    release = true;
+    wait(std::move(hold));
+    EXPECT_GT(wait(std::move(grnSave)), 0);
+    EXPECT_GT(wait(std::move(poSave)), 0);
+    EXPECT_DOUBLE_EQ(stockOf(rice), 11) << "what the field showed is what was stored";
+    EXPECT_DOUBLE_EQ(value(u"SELECT discount FROM purchase_orders"_s).toDouble(), 5);
+}
+
+// The form keeps each line's typed text: the fields, rebuilt when a line goes, show
+// their own lines' texts (not a whole number), in the screen's digits.
+TEST_F(PurchaseFormsTest, AfterARemovalEachReceivedFieldShowsItsOwnLinesText)
+{
+    const QString before = Localization::instance().language();
+    const qint64 a = stocked(u"A"_s, 0, 1), b = stocked(u"B"_s, 0, 2), c = stocked(u"C"_s, 0, 3);
+    auto engine = makeEngine();
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        Localization::instance().setLanguage(lang);
+        GrnCartNotifier::instance().clear();
+        QQmlComponent component(engine.get(), moduleQmlFile(u"CreateGrnScreen"_s));
+        std::unique_ptr<QObject> view(component.create());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        auto* ctl = qobject_cast<GrnFormController*>(view->property("ctl").value<QObject*>());
+        ASSERT_TRUE(ctl);
+        for (const qint64 id : {a, b, c})
+            ctl->addProduct(picked(id, u"P"_s, 1));
+        EXPECT_TRUE(ctl->editReceived(a, u"2.5"_s));
+        EXPECT_TRUE(ctl->editReceived(c, u"\u09EA"_s)) << "Bengali digits read as numbers"; // ৪
+        EXPECT_DOUBLE_EQ(ctl->line(2).value(u"receivedQty"_s).toDouble(), 4);
+        ctl->removeProduct(b);
+        QStringList shown;
+        ASSERT_TRUE(spinUntil([&] {
+            shown.clear();
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (item->objectName() == u"grnReceivedQty"_s && item->isVisible())
+                    shown << item->property("text").toString();
+                for (QQuickItem* child : item->childItems())
+                    walk(child);
+            };
+            walk(qobject_cast<QQuickItem*>(view.get()));
+            return shown.size() == 2;
+        })) << lang.toStdString();
+        const QStringList expected = lang == u"bn"_s ? QStringList{u"\u09E8.\u09EB"_s, u"\u09EA"_s} : QStringList{u"2.5"_s, u"\u09EA"_s};
+        EXPECT_EQ(shown, expected) << lang.toStdString();
+        // A line the form never typed into shows the cart's quantity without trailing zeros.
+        GrnCartNotifier::instance().updateQty(a, 1.25);
+        GrnFormController other;
+        EXPECT_EQ(other.quantityText(a), Fmt::localiseDigits(u"1.25"_s)) << lang.toStdString();
+    }
+    Localization::instance().setLanguage(before);
 }
 
 // --- the lists ---

@@ -6,7 +6,8 @@ import Brovan
 
 // A new goods received note: the supplier, the products that arrived (each at its cost
 // price) and how many of each. Saving stores it on this device with its stock-in and
-// queues it for the server. The cart outlives the form: cancel keeps it.
+// queues it for the server. The cart outlives the form: cancel keeps it. While a save
+// runs the cart takes no changes, so every input rests.
 Page {
     id: page
     property var ctl: GrnFormController {}
@@ -68,6 +69,7 @@ Page {
                             label: qsTr("auto.select_supplier_placeholder")
                             value: page.ctl.revision >= 0 && page.ctl.supplier.id ? page.ctl.supplier : null
                             partyType: "supplier"
+                            enabled: !page.ctl.saving
                             onChanged: (party) => page.ctl.setSupplierFrom(party)
                         }
                     }
@@ -79,6 +81,7 @@ Page {
                     highlighted: true
                     iconName: "add"
                     text: qsTr("auto.add_products")
+                    enabled: !page.ctl.saving
                     onClicked: picker.open()
                 }
 
@@ -120,6 +123,7 @@ Page {
                                         contentItem: MaterialIcon { name: "close"; size: 18; color: AppColors.destructive }
                                         ToolTip.visible: hovered
                                         ToolTip.text: qsTr("ui_purchases.remove_item")
+                                        enabled: !page.ctl.saving
                                         onClicked: page.ctl.removeProduct(block.line.productId)
                                     }
                                 }
@@ -135,8 +139,14 @@ Page {
                                         font.pixelSize: AppTheme.fieldSize
                                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                                         selectByMouse: true
+                                        enabled: !page.ctl.saving
+                                        // Set once: the controller keeps what was typed, so a
+                                        // field rebuilt after a removal shows its own line's text.
                                         Component.onCompleted: text = block.line.quantityText || ""
-                                        onTextEdited: page.ctl.editReceived(block.line.productId, text)
+                                        onTextEdited: {
+                                            if (!page.ctl.editReceived(block.line.productId, text))
+                                                text = page.ctl.quantityText(block.line.productId)
+                                        }
                                     }
                                     Text {
                                         objectName: "grnLineTotal"

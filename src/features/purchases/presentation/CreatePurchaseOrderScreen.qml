@@ -6,7 +6,8 @@ import Brovan
 
 // A new purchase order, written on this device and queued for the server. Supplier,
 // lines, discount and tax live in the order cart, which outlives the form; the form
-// keeps the two dates and its amount fields (they start at "0" on every opening).
+// keeps the two dates and its amount fields (they start at "0" on every opening). While
+// a save runs the cart takes no changes, so every input rests.
 Page {
     id: page
     property var ctl: PurchaseOrderFormController {}
@@ -72,11 +73,13 @@ Page {
                             value: page.cart.itemCount >= 0 && page.cart.customer.id ? page.cart.customer : null
                             partyType: "supplier"
                             placeholder: qsTr("auto.general_no_name")
+                            enabled: !page.ctl.saving
                             onChanged: (party) => page.cart.setCustomerFrom(party)
                         }
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 14
+                            enabled: !page.ctl.saving
                             DocumentDateField {
                                 objectName: "orderDate"
                                 Layout.fillWidth: true
@@ -121,6 +124,7 @@ Page {
                         flat: true
                         iconName: "add"
                         text: qsTr("auto.add_product")
+                        enabled: !page.ctl.saving
                         onClicked: picker.open()
                     }
                 }
@@ -151,6 +155,7 @@ Page {
                         Layout.leftMargin: 16
                         Layout.rightMargin: 16
                         line: modelData
+                        enabled: !page.ctl.saving
                         editTip: qsTr("ui_purchases.edit")
                         deleteTip: qsTr("ui_purchases.delete")
                         totalColor: AppColors.primary
@@ -165,25 +170,34 @@ Page {
                     Layout.rightMargin: 16
                     padding: 14
                     implicitHeight: amounts.implicitHeight + 28
+                    enabled: !page.ctl.saving
                     ColumnLayout {
                         id: amounts
                         width: parent.width
                         spacing: 10
                         DocumentAmountRow {
+                            id: discountRow
                             objectName: "orderDiscount"
                             Layout.fillWidth: true
                             label: qsTr("auto.discount")
                             fieldWidth: 140
                             hint: "৳ 0"
-                            onEdited: (text) => page.ctl.setDiscountText(text)
+                            onEdited: (text) => {
+                                if (!page.ctl.setDiscountText(text))
+                                    discountRow.text = page.ctl.amountText(page.cart.discount)
+                            }
                         }
                         DocumentAmountRow {
+                            id: taxRow
                             objectName: "orderTax"
                             Layout.fillWidth: true
                             label: qsTr("auto.tax_vat")
                             fieldWidth: 140
                             hint: "৳ 0"
-                            onEdited: (text) => page.ctl.setTaxText(text)
+                            onEdited: (text) => {
+                                if (!page.ctl.setTaxText(text))
+                                    taxRow.text = page.ctl.amountText(page.cart.tax)
+                            }
                         }
                     }
                 }

@@ -25,12 +25,36 @@ const GrnCartItem* grnFormLine(qint64 productId)
     return nullptr;
 }
 
+// Typed text may carry the screen's Bengali digits; the C locale reads Latin ones.
+QString grnFormLatinDigits(QString text)
+{
+    for (auto& ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x09E6 && c <= 0x09EF)
+            ch = QChar(char16_t(u'0' + (c - 0x09E6)));
+    }
+    return text;
+}
+
+// A quantity as a field shows it: up to three decimals, trailing zeros dropped.
+QString grnFormQtyText(double q)
+{
+    QString text = QString::number(std::isfinite(q) ? q : 0.0, 'f', 3);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == u"-0"_s ? u"0"_s : text;
+}
+
 } // namespace
 
 GrnFormController::GrnFormController(QObject* parent) : FormController(parent)
 {
     GrnCartNotifier& cart = GrnCartNotifier::instance();
     connect(&cart, &GrnCartNotifier::changed, this, [this] {
+        for (auto it = m_texts.begin(); it != m_texts.end();) // lines gone (removed, stored)
+            it = grnFormLine(it.key()) ? std::next(it) : m_texts.erase(it);
         ++m_revision;
         emit cartChanged();
     });
@@ -66,7 +90,7 @@ QVariantMap GrnFormController::line(int index) const
         return {};
     const GrnCartItem& l = items[size_t(index)];
     return {{u"productId"_s, l.productId}, {u"name"_s, l.productName}, {u"receivedQty"_s, l.receivedQty},
-        {u"quantityText"_s, QString::number(l.receivedQty, 'f', 0)}, {u"unitCost"_s, l.unitCost}, {u"total"_s, l.total},
+        {u"quantityText"_s, quantityText(l.productId)}, {u"unitCost"_s, l.unitCost}, {u"total"_s, l.total},
         {u"costTotalText"_s,
             t(u"ui_purchases.cost_total_fmt"_s, {{u"cost"_s, Fmt::money(l.unitCost)}, {u"total"_s, Fmt::money(l.total)}})}};
 }
@@ -97,19 +121,35 @@ void GrnFormController::addProduct(const QVariantMap& product)
     GrnCartNotifier::instance().addProduct(row);
 }
 
+QString GrnFormController::quantityText(qint64 productId) const
+{
+    if (const auto typed = m_texts.constFind(productId); typed != m_texts.constEnd())
+        return Fmt::localiseDigits(*typed);
+    const GrnCartItem* l = grnFormLine(productId);
+    return l ? Fmt::localiseDigits(grnFormQtyText(l->receivedQty)) : QString();
+}
+
 bool GrnFormController::editReceived(qint64 productId, const QString& text)
 {
     const GrnCartItem* current = grnFormLine(productId);
     if (!current)
         return true;
+    if (GrnCartNotifier::instance().saving()) {
+        m_texts.remove(productId);
+        return false;
+    }
     bool ok = false;
-    const double typed = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(typed))
-        return true; // the line keeps its quantity; the field keeps the text
+    const double typed = QLocale::c().toDouble(grnFormLatinDigits(text.trimmed()), &ok);
+    if (!ok || !std::isfinite(typed)) {
+        m_texts.insert(productId, text); // the line keeps its quantity; the field keeps the text
+        return true;
+    }
     if (typed < 0) {
+        m_texts.remove(productId);
         showError(t(u"ui_purchases.received_qty_negative"_s, {{u"name"_s, current->productName}}));
         return false;
     }
+    m_texts.insert(productId, text);
     GrnCartNotifier::instance().updateQty(productId, typed);
     return true;
 }

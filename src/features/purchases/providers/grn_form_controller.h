@@ -3,6 +3,7 @@
 #include "core/ui/form_controller.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,7 +15,8 @@ namespace brovan {
 // one is refused (it would take goods out of stock). The save ("purchasing.grn.create")
 // stores the note with its stock-in on this device and empties the cart once stored,
 // whether or not the form is still open (left full, the next visit would store the
-// same goods again); the cart takes no changes while the save runs.
+// same goods again); the cart takes no changes while the save runs. The form keeps each
+// line's typed text (a field rebuilt after a line is removed shows what was typed).
 class GrnFormController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -33,8 +35,8 @@ public:
     double grandTotal() const;
     bool saving() const;
 
-    // {productId, name, receivedQty, quantityText (no decimals), unitCost, total,
-    // costTotalText} of the line at that position, empty past the end.
+    // {productId, name, receivedQty, quantityText, unitCost, total, costTotalText} of
+    // the line at that position, empty past the end.
     Q_INVOKABLE QVariantMap line(int index) const;
     // The picker row's subtitle: cost price and current stock.
     Q_INVOKABLE static QString costStockText(const QVariantMap& product);
@@ -43,7 +45,11 @@ public:
     Q_INVOKABLE void setSupplierFrom(const QVariantMap& party);
     // From the product picker's fields; a product already in the cart changes nothing.
     Q_INVOKABLE void addProduct(const QVariantMap& product);
-    // Gives false when the text was refused (negative).
+    // The line's field text in the screen's digits: as typed on this form, else the
+    // cart's quantity without trailing zeros.
+    Q_INVOKABLE QString quantityText(qint64 productId) const;
+    // Gives false when the text was refused (negative, or a save runs): the field then
+    // shows quantityText again, the cart's quantity.
     Q_INVOKABLE bool editReceived(qint64 productId, const QString& text);
     Q_INVOKABLE void removeProduct(qint64 productId);
 
@@ -57,6 +63,8 @@ signals:
 
 private:
     int m_revision = 0;
+    QHash<qint64, QString> m_texts; // typed text by product id
+
 };
 
 } // namespace brovan

@@ -180,16 +180,24 @@ Page {
                                 width: parent.width
                                 spacing: 10
                                 DocumentAmountRow {
+                                    id: discountRow
                                     objectName: "documentDiscount"
                                     Layout.fillWidth: true
                                     label: qsTr("auto.discount")
-                                    onEdited: (text) => page.ctl.setDiscountText(text)
+                                    onEdited: (text) => {
+                                        if (!page.ctl.setDiscountText(text))
+                                            discountRow.text = page.ctl.amountText(page.cart.discount)
+                                    }
                                 }
                                 DocumentAmountRow {
+                                    id: taxRow
                                     objectName: "documentTax"
                                     Layout.fillWidth: true
                                     label: qsTr("auto.tax_vat")
-                                    onEdited: (text) => page.ctl.setTaxText(text)
+                                    onEdited: (text) => {
+                                        if (!page.ctl.setTaxText(text))
+                                            taxRow.text = page.ctl.amountText(page.cart.tax)
+                                    }
                                 }
                             }
                         }

@@ -85,18 +85,20 @@ void DocumentCart::setCustomerFrom(const QVariantMap& party)
     announce(m_cart.setParty(std::move(c)));
 }
 
-void DocumentCart::setDiscount(double amount)
+bool DocumentCart::setDiscount(double amount)
 {
     if (m_saving)
-        return;
+        return false;
     announce(m_cart.setDiscount(amount));
+    return true;
 }
 
-void DocumentCart::setTax(double amount)
+bool DocumentCart::setTax(double amount)
 {
     if (m_saving)
-        return;
+        return false;
     announce(m_cart.setTax(amount));
+    return true;
 }
 
 void DocumentCart::clear()

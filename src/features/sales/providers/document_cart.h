@@ -57,8 +57,9 @@ public:
     void setCustomer(std::optional<Customer> customer);
     // From a party picker's row; an empty map keeps the customer.
     Q_INVOKABLE void setCustomerFrom(const QVariantMap& party);
-    Q_INVOKABLE void setDiscount(double amount);
-    Q_INVOKABLE void setTax(double amount);
+    // False, changing nothing, while a save of the cart runs.
+    Q_INVOKABLE bool setDiscount(double amount);
+    Q_INVOKABLE bool setTax(double amount);
     Q_INVOKABLE void clear();
 
     // False when a save of this cart is running already. From here on the cart takes no

@@ -54,14 +54,20 @@ double DocumentFormController::parseAmount(const QString& text)
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-void DocumentFormController::setDiscountText(const QString& text)
+bool DocumentFormController::setDiscountText(const QString& text)
 {
-    m_cart->setDiscount(parseAmount(text));
+    return m_cart->setDiscount(parseAmount(text));
 }
 
-void DocumentFormController::setTaxText(const QString& text)
+bool DocumentFormController::setTaxText(const QString& text)
 {
-    m_cart->setTax(parseAmount(text));
+    return m_cart->setTax(parseAmount(text));
+}
+
+QString DocumentFormController::amountText(double amount)
+{
+    // Read back by parseAmount: C-locale digits, no grouping.
+    return QString::number(std::isfinite(amount) ? amount : 0.0, 'g', 15);
 }
 
 QString DocumentFormController::quantityTextFor(const QVariantMap& existing)

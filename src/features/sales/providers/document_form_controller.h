@@ -31,8 +31,11 @@ public:
 
     // Typed text of an amount field: C-locale number, 0 when it is not a finite one.
     static double parseAmount(const QString& text);
-    Q_INVOKABLE void setDiscountText(const QString& text);
-    Q_INVOKABLE void setTaxText(const QString& text);
+    // False while the cart refuses changes (a save runs): the field then shows the
+    // cart's amount again (amountText), so a retry stores what the field shows.
+    Q_INVOKABLE bool setDiscountText(const QString& text);
+    Q_INVOKABLE bool setTaxText(const QString& text);
+    Q_INVOKABLE static QString amountText(double amount);
 
     // The item dialog: quantity "1" for a new line, an existing line's with 0 decimals
     // when whole and 2 otherwise; price the line's, else the product's sale price, else
