@@ -174,6 +174,37 @@ TEST_F(PurchaseFormsTest, AFailedOrderStoreIsShownAndKeepsTheCart)
     EXPECT_EQ(count(u"purchase_orders"_s), 0);
 }
 
+// The order form's tile writes a quantity with a fraction with two decimals; the
+// quotation form's, sharing the tile, keeps the plain quantity text.
+TEST_F(PurchaseFormsTest, TheOrderTileWritesAFractionWithTwoDecimals)
+{
+    auto engine = makeEngine();
+    const struct {
+        QString screen;
+        QString typed;
+        QString shown;
+    } cases[]{
+        {u"CreatePurchaseOrderScreen"_s, u"2.5"_s, u"2.50"_s},
+        {u"CreatePurchaseOrderScreen"_s, u"3"_s, u"3"_s},
+        {u"CreatePurchaseOrderScreen"_s, u"1500"_s, u"1500"_s},
+        {u"CreateQuotationScreen"_s, u"2.5"_s, u"2.5"_s},
+        {u"CreateQuotationScreen"_s, u"1500"_s, u"1,500"_s},
+    };
+    for (const auto& c : cases) {
+        QQmlComponent component(engine.get(), moduleQmlFile(c.screen));
+        std::unique_ptr<QObject> view(component.create());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        auto* ctl = qobject_cast<DocumentFormController*>(view->property("ctl").value<QObject*>());
+        ASSERT_TRUE(ctl);
+        ASSERT_TRUE(ctl->confirmItem({{u"id"_s, 1}, {u"name"_s, u"Rice"_s}}, {}, c.typed, u"10"_s));
+        QQuickItem* tile = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (tile = itemNamed(view.get(), u"itemTileQty"_s)) != nullptr; }));
+        EXPECT_EQ(tile->property("text").toString(), Fmt::localiseDigits(c.shown) + u" × "_s + Fmt::money(10))
+            << c.screen.toStdString() << " " << c.typed.toStdString();
+        ctl->cart()->removeProduct(1);
+    }
+}
+
 // --- goods received note form ---
 
 TEST_F(PurchaseFormsTest, TheNoteSaveAsksForTheSupplierFirstThenForLines)

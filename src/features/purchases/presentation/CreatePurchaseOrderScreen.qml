@@ -159,6 +159,7 @@ Page {
                         editTip: qsTr("ui_purchases.edit")
                         deleteTip: qsTr("ui_purchases.delete")
                         totalColor: AppColors.primary
+                        twoDecimalQty: true
                         onEdit: page.openItemDialog(null, modelData)
                         onRemove: page.cart.removeProduct(modelData.productId)
                     }

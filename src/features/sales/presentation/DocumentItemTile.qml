@@ -4,14 +4,22 @@ import QtQuick.Layouts
 import Brovan
 
 // One line of a document cart: name, quantity × unit price, line total; a tap or the
-// edit button edits it, the delete button removes it. The buttons' tooltips and the
-// total's colour are the form's.
+// edit button edits it, the delete button removes it. The buttons' tooltips, the
+// total's colour and how a quantity with a fraction is written are the form's: as
+// Fmt.qty (grouped, up to three decimals: "2.5"), or, when twoDecimalQty is set, plain
+// digits with none when whole and exactly two otherwise ("3", "2.50").
 Rectangle {
     id: root
     property var line: ({})
     property string editTip: qsTr("ui_sales.edit")
     property string deleteTip: qsTr("ui_sales.delete")
     property color totalColor: AppColors.foreground
+    property bool twoDecimalQty: false
+    function qtyText(q) {
+        if (!root.twoDecimalQty)
+            return Fmt.qty(q)
+        return Fmt.localiseDigits(q.toFixed(Number.isInteger(q) ? 0 : 2))
+    }
     signal edit()
     signal remove()
     implicitHeight: 56
@@ -41,7 +49,8 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Text {
-                text: Fmt.qty(root.line.quantity || 0) + " × " + Fmt.money(root.line.unitPrice || 0)
+                objectName: "itemTileQty"
+                text: root.qtyText(root.line.quantity || 0) + " × " + Fmt.money(root.line.unitPrice || 0)
                 font.pixelSize: AppTheme.smallSize
                 color: AppColors.mutedForeground
             }
