@@ -15,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QThread>
 #include <atomic>
@@ -203,6 +204,124 @@ TEST_F(PurchaseFormsTest, TheOrderTileWritesAFractionWithTwoDecimals)
             << c.screen.toStdString() << " " << c.typed.toStdString();
         ctl->cart()->removeProduct(1);
     }
+}
+
+// Picking a product the order already holds opens the dialog as for a new line (at "1"
+// and the product's cost price); confirming puts the typed line in place of the old one.
+TEST_F(PurchaseFormsTest, PickingAProductAlreadyOrderedReplacesItsLine)
+{
+    const qint64 rice = stocked(u"Rice"_s, 0, 40);
+    auto engine = makeEngine();
+    QQmlComponent component(engine.get(), moduleQmlFile(u"CreatePurchaseOrderScreen"_s));
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    auto* ctl = qobject_cast<PurchaseOrderFormController*>(view->property("ctl").value<QObject*>());
+    ASSERT_TRUE(ctl);
+    const QVariantMap product{{u"id"_s, rice}, {u"name"_s, u"Rice"_s}, {u"costPrice"_s, 40}, {u"salePrice"_s, 55}};
+    ASSERT_TRUE(ctl->confirmItem(product, {}, u"4"_s, u"38"_s));
+    auto window = makeProgramWindow(*engine); // a dialog opens only over a window
+    qobject_cast<QQuickItem*>(view.get())->setParentItem(window->contentItem());
+    window->resize(1000, 800);
+    window->show();
+
+    QMetaObject::invokeMethod(view.get(), "openItemDialog", Q_ARG(QVariant, product), Q_ARG(QVariant, QVariant()));
+    auto* qty = view->findChild<QObject*>(u"itemQuantity"_s);
+    auto* price = view->findChild<QObject*>(u"itemPrice"_s);
+    auto* confirm = view->findChild<QObject*>(u"itemConfirm"_s);
+    ASSERT_TRUE(qty && price && confirm);
+    ASSERT_TRUE(spinUntil([&] { return !qty->property("text").toString().isEmpty(); }));
+    EXPECT_EQ(qty->property("text").toString(), u"1"_s);
+    EXPECT_EQ(price->property("text").toString(), u"40.00"_s);
+    qty->setProperty("text", u"2"_s);
+    price->setProperty("text", u"41"_s);
+    QMetaObject::invokeMethod(confirm, "clicked");
+    const QVariantList lines = ctl->cart()->property("lines").toList();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_DOUBLE_EQ(lines[0].toMap().value(u"quantity"_s).toDouble(), 2) << "replaced, not added to";
+    EXPECT_DOUBLE_EQ(lines[0].toMap().value(u"unitPrice"_s).toDouble(), 41);
+    EXPECT_DOUBLE_EQ(ctl->cart()->property("subTotal").toDouble(), 82);
+}
+
+// The cart outlives the form: a form opened after one left unsaved shows the supplier
+// and the lines, while its own amount fields start again at "0" over the cart's
+// discount and tax.
+TEST_F(PurchaseFormsTest, AReopenedOrderFormKeepsTheCartAndStartsItsAmountFieldsAtZero)
+{
+    const qint64 rice = stocked(u"Rice"_s, 0, 40);
+    const qint64 vendor = supplier(u"Karim Traders"_s);
+    auto engine = makeEngine();
+    const auto open = [&] {
+        QQmlComponent component(engine.get(), moduleQmlFile(u"CreatePurchaseOrderScreen"_s));
+        std::unique_ptr<QObject> view(component.create());
+        EXPECT_TRUE(view) << component.errorString().toStdString();
+        return view;
+    };
+    const auto amountText = [](QObject* view, const QString& row) {
+        QQuickItem* item = itemNamed(view, row);
+        auto* field = item ? item->findChild<QObject*>(u"amountField"_s) : nullptr;
+        return field ? field->property("text").toString() : u"(none)"_s;
+    };
+    {
+        auto first = open();
+        ASSERT_TRUE(first);
+        auto* ctl = qobject_cast<PurchaseOrderFormController*>(first->property("ctl").value<QObject*>());
+        ctl->cart()->setCustomerFrom(party(vendor, u"Karim Traders"_s));
+        ASSERT_TRUE(ctl->confirmItem({{u"id"_s, rice}, {u"name"_s, u"Rice"_s}}, {}, u"3"_s, u"40"_s));
+        auto* discount = itemNamed(first.get(), u"orderDiscount"_s)->findChild<QObject*>(u"amountField"_s);
+        discount->setProperty("text", u"15"_s);
+        QMetaObject::invokeMethod(itemNamed(first.get(), u"orderDiscount"_s), "edited", Q_ARG(QString, u"15"_s));
+        ASSERT_TRUE(ctl->setTaxText(u"6"_s));
+        EXPECT_EQ(amountText(first.get(), u"orderDiscount"_s), u"15"_s);
+    } // left without saving
+
+    auto second = open();
+    ASSERT_TRUE(second);
+    auto* ctl = qobject_cast<PurchaseOrderFormController*>(second->property("ctl").value<QObject*>());
+    EXPECT_EQ(itemNamed(second.get(), u"orderSupplier"_s)->property("value").toMap().value(u"name"_s).toString(),
+        u"Karim Traders"_s);
+    EXPECT_TRUE(itemNamed(second.get(), u"itemTileQty"_s)) << "the line is shown";
+    EXPECT_EQ(amountText(second.get(), u"orderDiscount"_s), u"0"_s);
+    EXPECT_EQ(amountText(second.get(), u"orderTax"_s), u"0"_s);
+    EXPECT_DOUBLE_EQ(ctl->cart()->discount(), 15);
+    EXPECT_DOUBLE_EQ(ctl->cart()->tax(), 6);
+    EXPECT_DOUBLE_EQ(ctl->cart()->property("grandTotal").toDouble(), 120 - 15 + 6);
+}
+
+// The order form closes while the store has not answered: the order is stored once, a
+// form opened meanwhile can neither store nor change the same cart, and the cart is
+// empty afterwards.
+TEST_F(PurchaseFormsTest, AnOrderIsStoredOnceWhenItsFormClosesDuringTheSave)
+{
+    const qint64 rice = stocked(u"Rice"_s, 0, 40);
+    auto engine = makeEngine();
+    QQmlComponent component(engine.get(), moduleQmlFile(u"CreatePurchaseOrderScreen"_s));
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    auto* ctl = qobject_cast<PurchaseOrderFormController*>(view->property("ctl").value<QObject*>());
+    ASSERT_TRUE(ctl);
+    ASSERT_TRUE(ctl->confirmItem({{u"id"_s, rice}, {u"name"_s, u"Rice"_s}}, {}, u"2"_s, u"40"_s));
+    ASSERT_TRUE(ctl->setDiscountText(u"5"_s));
+
+    std::atomic<bool> release{false};
+    auto hold = holdWorker(release);
+    QMetaObject::invokeMethod(ctl, "save");
+    EXPECT_TRUE(ctl->cart()->saving());
+    PurchaseOrderFormController second;
+    EXPECT_TRUE(second.saving());
+    EXPECT_EQ(wait(second.saveAsync()), 0);
+    EXPECT_FALSE(second.confirmItem({{u"id"_s, rice + 1}, {u"name"_s, u"Late"_s}}, {}, u"1"_s, u"5"_s));
+    EXPECT_FALSE(second.setDiscountText(u"9"_s));
+    EXPECT_EQ(second.cart()->itemCount(), 1);
+    view.reset();
+    release = true;
+    wait(std::move(hold));
+    ASSERT_TRUE(spinUntil([&] { return !second.cart()->saving(); }));
+    EXPECT_EQ(count(u"purchase_orders"_s), 1);
+    EXPECT_DOUBLE_EQ(value(u"SELECT discount FROM purchase_orders"_s).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(value(u"SELECT grand_total FROM purchase_orders"_s).toDouble(), 75);
+    EXPECT_EQ(second.cart()->itemCount(), 0);
+    EXPECT_EQ(wait(second.saveAsync()), 0);
+    EXPECT_EQ(count(u"purchase_orders"_s), 1);
 }
 
 // --- goods received note form ---
