@@ -592,6 +592,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedTargetSales(sync, today);
     seedPurchases(sync, today);
     seedLastCosts(sync, today);
+    seedPurchaseReturns(sync, today);
     seedQuickSales(sync, today);
     seedDemoQuotations(sync, today);
     seedCounterSales(sync, today);
@@ -693,6 +694,48 @@ void DemoCompany::seedPurchases(SyncStandIn& sync, QDate today)
                 {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, demoId("prd", g + 6)}, {u"description"_s, u"Item"_s},
                                  {u"quantityReceived"_s, qty}, {u"unitCost"_s, cost}}}}});
     }
+}
+
+void DemoCompany::seedPurchaseReturns(SyncStandIn& sync, QDate today)
+{
+    const auto productName = [&](int n) {
+        return sync.record(demoId("prd", n).toStdString()).value_or(SyncStandIn::Record{}).body.value(u"name"_s).toString();
+    };
+    struct Line {
+        int product;
+        double qty;
+        double cost;
+        double vat; // 0: none sent
+        bool inWarehouse;
+    };
+    static const Line lines[] = {{2, 10, 100, 15, false}, {4, 24, 55.5, 0, true}, {7, 6, 420, 0, true}};
+    QJsonArray items;
+    double total = 0;
+    for (const Line& l : lines) {
+        QJsonObject item{{u"productId"_s, demoId("prd", l.product)}, {u"description"_s, productName(l.product)},
+            {u"quantityReceived"_s, l.qty}, {u"unitCost"_s, l.cost}};
+        if (l.vat > 0)
+            item.insert(u"vatRate"_s, l.vat);
+        if (l.inWarehouse)
+            item.insert(u"warehouseId"_s, u"wh-1"_s);
+        items.append(item);
+        total += l.qty * l.cost * (1 + l.vat / 100);
+    }
+    sync.seedWrite("/purchasing/grn", "grn-r1",
+        QJsonObject{{u"grnNumber"_s, u"GRN-NB-5301"_s}, {u"contactId"_s, demoId("sup", 2)},
+            {u"receivedDate"_s, isoDay(today.addDays(-2))}, {u"status"_s, u"received"_s}, {u"totalAmount"_s, total},
+            {u"paidAmount"_s, 0}, {u"items"_s, items}});
+    const auto supplierName = [&](int n) {
+        return sync.record(demoId("sup", n).toStdString()).value_or(SyncStandIn::Record{}).body.value(u"name"_s);
+    };
+    sync.seedRecord("/purchasing/returns", "pr-demo-1",
+        QJsonObject{{u"id"_s, u"pr-demo-1"_s}, {u"grnNumber"_s, u"PR-NB-0912"_s}, {u"originalGrnId"_s, u"grn-1"_s},
+            {u"contactId"_s, demoId("sup", 1)}, {u"supplierName"_s, supplierName(1)},
+            {u"receivedDate"_s, isoDay(today.addDays(-9))}, {u"totalAmount"_s, -1275}});
+    sync.seedRecord("/purchasing/returns", "pr-demo-2",
+        QJsonObject{{u"id"_s, u"pr-demo-2"_s}, {u"grnNumber"_s, u"PR-NB-0927"_s}, {u"originalGrnId"_s, u"grn-2"_s},
+            {u"contactId"_s, demoId("sup", 2)}, {u"supplierName"_s, supplierName(2)},
+            {u"receivedDate"_s, isoDay(today.addDays(-4))}, {u"totalAmount"_s, -2300}});
 }
 
 // Quick sales of today as the server holds them after the new-sale form sent them:

@@ -44,6 +44,9 @@ public:
     // What the first suppliers were paid last per product, for the new purchase's hints
     // (part of seed; after the catalogue and the parties).
     static void seedLastCosts(SyncStandIn& sync, QDate today);
+    // A goods received note of several lines (VAT on one, a warehouse on the later ones)
+    // to raise a return against, and two past purchase returns (part of seed).
+    static void seedPurchaseReturns(SyncStandIn& sync, QDate today);
     // The transaction warnings switched on and two quick sales of today (items, a bKash
     // payment, an invoice with two payments for the delete flow) (part of seed).
     static void seedQuickSales(SyncStandIn& sync, QDate today);

@@ -147,6 +147,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
     if (!fed)
         fed = handlePurchasesOnline(request, path);
     if (!fed)
+        fed = handlePurchaseReturns(request, path);
+    if (!fed)
         fed = handleOrders(request, path);
     if (!fed)
         fed = handlePos(request, path);

@@ -158,6 +158,9 @@ private:
     std::optional<ScriptedResponse> handlePurchases(const RecordedRequest& request, const std::string& path);
     // The new purchase and the suppliers' last costs (sync_stand_in_purchases_online.cpp).
     std::optional<ScriptedResponse> handlePurchasesOnline(const RecordedRequest& request, const std::string& path);
+    // Purchase returns (sync_stand_in_purchase_returns.cpp): the note looked up by its
+    // server id, returns posted against it and listed.
+    std::optional<ScriptedResponse> handlePurchaseReturns(const RecordedRequest& request, const std::string& path);
     // The sales-invoice calls (sync_stand_in_invoices.cpp): quick sale and its edit,
     // payments and their void, same-day invoices, a contact's summary.
     std::optional<ScriptedResponse> handleInvoices(const RecordedRequest& request, const std::string& path);

@@ -33,6 +33,18 @@ QString textForm(const QJsonValue& v)
     return QString();
 }
 
+QString looseText(const QJsonValue& v)
+{
+    return v.isNull() || v.isUndefined() ? QString() : textForm(v);
+}
+
+std::optional<QString> looseTextOrNone(const QJsonValue& v)
+{
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    return textForm(v);
+}
+
 std::optional<double> optionalNumber(const QJsonValue& v)
 {
     if (v.isNull() || v.isUndefined())

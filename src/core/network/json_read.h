@@ -28,6 +28,11 @@ namespace JsonRead {
 // The text form of any JSON value (42 reads "42", 2.5 reads "2.5", null reads "null").
 QString textForm(const QJsonValue& v);
 
+// Any member read as text whatever its kind (42 reads "42"): null or absent give an
+// empty text, or none.
+QString looseText(const QJsonValue& v);
+std::optional<QString> looseTextOrNone(const QJsonValue& v);
+
 // An amount: null or absent gives 0, a number is taken, any other value is read from its
 // text form and gives 0 when that is not a number; a value that is not finite gives 0.
 double number(const QJsonValue& v);

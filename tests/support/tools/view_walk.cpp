@@ -48,6 +48,7 @@
 #include "features/sales/providers/delivery_notes_controller.h"
 #include "features/sales/providers/sales_order_list_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
+#include "features/purchases/providers/purchase_list_controllers.h"
 #include "main.h"
 #include "support/demo_company.h"
 #include "support/qml_harness.h"
@@ -175,6 +176,7 @@ QObject* walkPartyList(QQuickWindow* w) { return findInWindow<PartyListControlle
 QObject* walkOrderList(QQuickWindow* w) { return findInWindow<SalesOrderListController>(w); }
 QObject* walkDeliveryNotes(QQuickWindow* w) { return findInWindow<DeliveryNotesController>(w); }
 QObject* walkSalesReturn(QQuickWindow* w) { return findInWindow<SalesReturnController>(w); }
+QObject* walkGrnList(QQuickWindow* w) { return findInWindow<GrnListController>(w); }
 
 struct WalkEntry {
     QString id;
@@ -482,6 +484,15 @@ int main(int argc, char** argv)
                 "ctl.changed.connect(() => { if (ctl.hasSale && ctl.refundTotal === 0) { ctl.refundMode = 'credit';"
                 " ctl.increase(1); ctl.note = 'box torn'; ctl.submit() } }); ctl.invoiceNumber = 'INV-R002'; ctl.lookup()",
                 walkSalesReturn},
+            // The purchase return form from the goods-received-note list: the demo's
+            // three-line note with two lines chosen, and a note id no server can know.
+            {"purchase-return-form", "purchase.grn",
+                "for (let i = 0; i < ctl.count; ++i) if (ctl.row(i).remoteId === 'grn-r1') { const spec = ctl.returnScreen(i);"
+                " const f = page.StackView.view.push(spec.url, spec.properties).controller;"
+                " f.changed.connect(() => { if (f.hasGrn && f.returnTotal === 0) { f.increase(0); f.increase(0); f.increase(2) } }) }",
+                walkGrnList},
+            {"purchase-return-failed", "purchase.grn",
+                "page.StackView.view.push(Qt.resolvedUrl('CreatePurchaseReturnScreen.qml'), { grnId: '..' })", walkGrnList},
         };
         // From the quotation list: the two document forms (filled as a user would), the
         // item dialog, a search that matches nothing, and the credit-limit banner alone.

@@ -8,23 +8,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace {
-
-// A member's value turned into text; empty when absent or null.
-QString returnTextForm(const QJsonValue& v)
-{
-    return v.isNull() || v.isUndefined() ? QString() : JsonRead::textForm(v);
-}
-
-std::optional<QString> returnTextOrNone(const QJsonValue& v)
-{
-    if (v.isNull() || v.isUndefined())
-        return std::nullopt;
-    return JsonRead::textForm(v);
-}
-
-} // namespace
-
 QJsonObject ReturnLine::toJson() const
 {
     QJsonObject o;
@@ -40,19 +23,19 @@ QJsonObject ReturnLine::toJson() const
 SaleLookup SaleLookup::fromJson(const QJsonObject& o)
 {
     SaleLookup s;
-    s.invoiceNumber = returnTextForm(o.value(u"invoiceNumber"_s));
-    const QString date = returnTextForm(o.value(u"invoiceDate"_s));
+    s.invoiceNumber = JsonRead::looseText(o.value(u"invoiceNumber"_s));
+    const QString date = JsonRead::looseText(o.value(u"invoiceDate"_s));
     const auto t = date.indexOf(u'T');
     s.invoiceDate = t < 0 ? date : date.left(t);
-    s.contactId = returnTextOrNone(o.value(u"contactId"_s));
-    s.contactName = returnTextOrNone(o.value(u"contactName"_s));
+    s.contactId = JsonRead::looseTextOrNone(o.value(u"contactId"_s));
+    s.contactName = JsonRead::looseTextOrNone(o.value(u"contactName"_s));
     s.total = JsonRead::number(o.value(u"total"_s));
     const QJsonValue items = o.value(u"items"_s);
     if (items.isArray()) {
         for (const QJsonObject& item : JsonRead::objects(items.toArray())) {
             SaleLookupItem line;
-            line.productId = returnTextOrNone(item.value(u"productId"_s));
-            line.description = returnTextForm(item.value(u"description"_s));
+            line.productId = JsonRead::looseTextOrNone(item.value(u"productId"_s));
+            line.description = JsonRead::looseText(item.value(u"description"_s));
             line.quantitySold = JsonRead::number(item.value(u"quantitySold"_s));
             line.unitPrice = JsonRead::number(item.value(u"unitPrice"_s));
             line.vatRate = JsonRead::number(item.value(u"vatRate"_s));

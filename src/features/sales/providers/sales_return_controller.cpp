@@ -32,16 +32,7 @@ SalesReturnController::SalesReturnController(QObject* parent) : FormController(p
 
 QString SalesReturnController::qtyText(double q)
 {
-    if (!std::isfinite(q))
-        q = 0;
-    QString s = QString::number(q, 'f', 2);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s;
+    return ReturnSteps::text(q);
 }
 
 void SalesReturnController::setInvoiceNumber(const QString& n)
@@ -79,10 +70,7 @@ QString SalesReturnController::totalLine() const
 
 double SalesReturnController::returnQuantity(int position) const
 {
-    for (const auto& [p, q] : m_quantities)
-        if (p == position)
-            return q;
-    return 0;
+    return m_quantities.quantity(position);
 }
 
 QVariantList SalesReturnController::items() const
@@ -133,7 +121,7 @@ double SalesReturnController::refundTotal() const
     if (!m_sale)
         return 0;
     double sum = 0;
-    for (const auto& [p, q] : m_quantities) {
+    for (const auto& [p, q] : m_quantities.entries()) {
         if (p < 0 || p >= m_sale->items.size())
             continue;
         const SaleLookupItem& item = m_sale->items[p];
@@ -148,39 +136,17 @@ QString SalesReturnController::submitLabel() const
     return t(key, {{u"amount"_s, returnAmountText(refundTotal())}});
 }
 
-void SalesReturnController::setQuantity(int position, double q)
-{
-    for (auto& entry : m_quantities)
-        if (entry.first == position) {
-            entry.second = q;
-            emit changed();
-            return;
-        }
-    m_quantities.append({position, q});
-    emit changed();
-}
-
 void SalesReturnController::increase(int position)
 {
-    if (!m_sale || position < 0 || position >= m_sale->items.size())
-        return;
-    const double sold = m_sale->items[position].quantitySold;
-    const double q = returnQuantity(position);
-    if (q >= sold)
-        return;
-    // Whole steps; the last one stops at the quantity sold (2.5 goes 0, 1, 2, 2.5).
-    setQuantity(position, std::min(q + 1, sold));
+    if (m_sale && position >= 0 && position < m_sale->items.size()
+        && m_quantities.increase(position, m_sale->items[position].quantitySold))
+        emit changed();
 }
 
 void SalesReturnController::decrease(int position)
 {
-    if (!m_sale || position < 0 || position >= m_sale->items.size())
-        return;
-    const double q = returnQuantity(position);
-    if (q <= 0)
-        return;
-    // Back onto the whole steps: 2.5 goes 2, 1, 0.
-    setQuantity(position, std::max(0.0, std::ceil(q) - 1));
+    if (m_sale && position >= 0 && position < m_sale->items.size() && m_quantities.decrease(position))
+        emit changed();
 }
 
 QList<ReturnLine> SalesReturnController::returnLines() const
@@ -188,7 +154,7 @@ QList<ReturnLine> SalesReturnController::returnLines() const
     QList<ReturnLine> out;
     if (!m_sale)
         return out;
-    for (const auto& [p, q] : m_quantities) {
+    for (const auto& [p, q] : m_quantities.entries()) {
         if (q <= 0 || p < 0 || p >= m_sale->items.size())
             continue;
         const SaleLookupItem& item = m_sale->items[p];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "core/ui/return_steps.h"
 #include "features/sales/data/sales_return_models.h"
 
 #include <QCoroTask>
@@ -82,13 +83,11 @@ signals:
     void completed(const QVariantMap& result);
 
 private:
-    void setQuantity(int position, double q);
-
     QString m_invoiceNumber;
     QString m_note;
     bool m_lookingUp = false;
     std::optional<SaleLookup> m_sale;
-    QList<QPair<int, double>> m_quantities; // position → quantity, in first-touched order
+    ReturnSteps m_quantities;
     QString m_refundMode = QStringLiteral("cash");
     QString m_refundMethod = QStringLiteral("cash");
 };

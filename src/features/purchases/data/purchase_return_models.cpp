@@ -1,0 +1,60 @@
+#include "features/purchases/data/purchase_return_models.h"
+
+#include "core/network/json_read.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+GrnLookup GrnLookup::fromJson(const QJsonObject& o)
+{
+    GrnLookup g;
+    g.id = JsonRead::looseText(o.value(u"id"_s));
+    g.grnNumber = JsonRead::looseText(o.value(u"grnNumber"_s));
+    g.contactId = JsonRead::looseTextOrNone(o.value(u"contactId"_s));
+    const QJsonValue items = o.value(u"items"_s);
+    if (!items.isArray())
+        return g;
+    for (const QJsonObject& item : JsonRead::objects(items.toArray())) {
+        if (!g.warehouseId)
+            g.warehouseId = JsonRead::looseTextOrNone(item.value(u"warehouseId"_s));
+        GrnLookupItem line;
+        line.productId = JsonRead::looseTextOrNone(item.value(u"productId"_s));
+        line.description = JsonRead::looseText(item.value(u"description"_s));
+        line.quantityReceived = JsonRead::number(item.value(u"quantityReceived"_s));
+        line.unitCost = JsonRead::number(item.value(u"unitCost"_s));
+        line.vatRate = JsonRead::optionalNumber(item.value(u"vatRate"_s));
+        g.items.append(line);
+    }
+    return g;
+}
+
+QJsonObject PurchaseReturnLine::toJson() const
+{
+    QJsonObject o;
+    if (productId)
+        o.insert(u"productId"_s, *productId);
+    o.insert(u"description"_s, description);
+    o.insert(u"quantity"_s, quantity);
+    o.insert(u"unitCost"_s, unitCost);
+    if (vatRate)
+        o.insert(u"vatRate"_s, *vatRate);
+    return o;
+}
+
+PurchaseReturnRow PurchaseReturnRow::fromJson(const QJsonObject& o)
+{
+    PurchaseReturnRow r;
+    r.id = JsonRead::looseText(o.value(u"id"_s));
+    r.number = JsonRead::looseText(o.value(u"grnNumber"_s));
+    const QString date = JsonRead::looseText(o.value(u"receivedDate"_s));
+    const auto t = date.indexOf(u'T');
+    r.date = t < 0 ? date : date.left(t);
+    r.total = JsonRead::number(o.value(u"totalAmount"_s));
+    r.supplierName = JsonRead::looseTextOrNone(o.value(u"supplierName"_s));
+    return r;
+}
+
+} // namespace brovan

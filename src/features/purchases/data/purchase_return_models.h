@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace brovan {
+
+// One received line of a goods received note as the server returns it.
+struct GrnLookupItem {
+    std::optional<QString> productId;
+    QString description;
+    double quantityReceived = 0;
+    double unitCost = 0;
+    std::optional<double> vatRate; // percent; none when the server gives none
+};
+
+// A goods received note as the server returns it, the ground of a purchase return.
+struct GrnLookup {
+    QString id;
+    QString grnNumber;
+    std::optional<QString> contactId;
+    // The first "warehouseId" among the items: the server keeps the warehouse per line,
+    // a return goes out of one.
+    std::optional<QString> warehouseId;
+    QList<GrnLookupItem> items;
+
+    static GrnLookup fromJson(const QJsonObject& o);
+};
+
+// One line of a purchase return: a received line with the quantity that goes back.
+struct PurchaseReturnLine {
+    std::optional<QString> productId;
+    QString description;
+    double quantity = 0;
+    double unitCost = 0;
+    std::optional<double> vatRate;
+
+    // "productId" and "vatRate" only when present.
+    QJsonObject toJson() const;
+};
+
+// One past purchase return as the returns list shows it.
+struct PurchaseReturnRow {
+    QString id;
+    QString number;
+    QString date; // the date part of the server's text
+    double total = 0;
+    std::optional<QString> supplierName;
+
+    static PurchaseReturnRow fromJson(const QJsonObject& o);
+};
+
+} // namespace brovan

@@ -1,0 +1,232 @@
+#include "features/purchases/providers/purchase_return_controller.h"
+
+#include "core/network/pending_request_ids.h"
+#include "core/utils/fmt.h"
+#include "features/purchases/providers/purchase_return_providers.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// A return sends goods back against a purchase: the purchase key, which the menu opens
+// the returns with as well.
+const QString purchaseReturnKey = u"purchasing.purchase.create"_s;
+
+QString purchaseReturnMoney(double v)
+{
+    return QString::number(std::isfinite(v) ? v : 0, 'f', 2);
+}
+
+} // namespace
+
+PurchaseReturnController::PurchaseReturnController(QObject* parent) : FormController(parent)
+{
+    connect(this, &FormController::busyChanged, this, &PurchaseReturnController::changed);
+}
+
+void PurchaseReturnController::setGrnId(const QString& id)
+{
+    if (id == m_grnId)
+        return;
+    m_grnId = id;
+    emit changed();
+}
+
+void PurchaseReturnController::setNote(const QString& n)
+{
+    if (n == m_note)
+        return;
+    m_note = n;
+    emit changed();
+}
+
+QString PurchaseReturnController::requestKey(const QString& grnId)
+{
+    return u"purchase-return|"_s + grnId;
+}
+
+QVariantList PurchaseReturnController::items() const
+{
+    QVariantList out;
+    if (!m_grn)
+        return out;
+    for (int i = 0; i < m_grn->items.size(); ++i) {
+        const GrnLookupItem& item = m_grn->items[i];
+        QString received = t(u"auto.received_rate_summary"_s,
+            {{u"qty"_s, ReturnSteps::text(item.quantityReceived)}, {u"rate"_s, purchaseReturnMoney(item.unitCost)}});
+        if (item.vatRate.value_or(0) > 0)
+            received += u" · VAT "_s + QString::number(*item.vatRate, 'f', 0) + u"%"_s;
+        const double q = m_steps.quantity(i);
+        out.append(QVariantMap{{u"description"_s, item.description}, {u"receivedLine"_s, received},
+            {u"quantity"_s, ReturnSteps::text(q)}, {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.quantityReceived}});
+    }
+    return out;
+}
+
+double PurchaseReturnController::returnTotal() const
+{
+    if (!m_grn)
+        return 0;
+    double sum = 0;
+    for (const auto& [p, q] : m_steps.entries()) {
+        if (p < 0 || p >= m_grn->items.size())
+            continue;
+        const GrnLookupItem& item = m_grn->items[p];
+        sum += q * item.unitCost * (1 + item.vatRate.value_or(0) / 100);
+    }
+    return sum;
+}
+
+QString PurchaseReturnController::submitLabel() const
+{
+    return t(u"auto.return_amount_action"_s, {{u"amount"_s, purchaseReturnMoney(returnTotal())}});
+}
+
+void PurchaseReturnController::increase(int position)
+{
+    if (m_grn && position >= 0 && position < m_grn->items.size()
+        && m_steps.increase(position, m_grn->items[position].quantityReceived))
+        emit changed();
+}
+
+void PurchaseReturnController::decrease(int position)
+{
+    if (m_grn && position >= 0 && position < m_grn->items.size() && m_steps.decrease(position))
+        emit changed();
+}
+
+QList<PurchaseReturnLine> PurchaseReturnController::returnLines() const
+{
+    QList<PurchaseReturnLine> out;
+    if (!m_grn)
+        return out;
+    for (const auto& [p, q] : m_steps.entries()) {
+        if (q <= 0 || p < 0 || p >= m_grn->items.size())
+            continue;
+        const GrnLookupItem& item = m_grn->items[p];
+        out.append(PurchaseReturnLine{item.productId, item.description, q, item.unitCost, item.vatRate});
+    }
+    return out;
+}
+
+QCoro::Task<> PurchaseReturnController::runLookup()
+{
+    QPointer guard{this};
+    m_loading = true;
+    setErrorText(QString());
+    m_grn.reset();
+    m_steps.clear();
+    emit changed();
+    std::optional<GrnLookup> found;
+    QString failure;
+    try {
+        found = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().lookupGrn(m_grnId);
+    } catch (const PurchaseReturnException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    if (found)
+        m_grn = found;
+    else
+        setErrorText(failure);
+    m_loading = false;
+    emit changed();
+}
+
+QCoro::Task<bool> PurchaseReturnController::runSubmit()
+{
+    if (!m_grn || busy())
+        co_return false;
+    if (!m_grn->contactId) {
+        showError(t(u"auto.grn_no_supplier_no_return"_s));
+        co_return false;
+    }
+    const QList<PurchaseReturnLine> lines = returnLines();
+    if (lines.isEmpty()) {
+        showInfo(t(u"auto.select_at_least_one_item_return"_s));
+        co_return false;
+    }
+    if (refuseWithout(purchaseReturnKey))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    const GrnLookup grn = *m_grn;
+    const QString key = requestKey(m_grnId);
+    const QString requestId = PendingRequestIds::idFor(key);
+    bool taken = false;
+    QString failure;
+    try {
+        co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().postReturn(
+            *grn.contactId, lines, m_note, grn.id, grn.warehouseId, requestId);
+        PendingRequestIds::settle(key);
+        taken = true;
+    } catch (const PurchaseReturnException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return taken;
+    setBusy(false);
+    if (!taken) {
+        showError(failure);
+        co_return false;
+    }
+    // Booked: the note and its quantities go, so a page that cannot close itself does
+    // not send the same goods back a second time.
+    m_grn.reset();
+    m_steps.clear();
+    m_note.clear();
+    emit changed();
+    showSuccess(t(u"auto.purchase_return_completed"_s));
+    emit completed();
+    co_return true;
+}
+
+PurchaseReturnsListController::PurchaseReturnsListController(QObject* parent) : FormController(parent)
+{
+    m_value = PurchaseReturnProviders::purchaseReturnsProvider(this);
+    connect(m_value, &RemoteValue::changed, this, &PurchaseReturnsListController::rebuild);
+    rebuild();
+}
+
+bool PurchaseReturnsListController::loading() const
+{
+    return !m_value->hasValue() && m_value->state() != RemoteValue::State::Failed;
+}
+
+QString PurchaseReturnsListController::loadError() const
+{
+    return m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+}
+
+void PurchaseReturnsListController::rebuild()
+{
+    m_rows = PurchaseReturnProviders::returnsOf(m_value);
+    emit changed();
+}
+
+QVariantMap PurchaseReturnsListController::row(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return {};
+    const PurchaseReturnRow& r = m_rows[index];
+    return QVariantMap{{u"id"_s, r.id}, {u"number"_s, r.number}, {u"supplier"_s, r.supplierName.value_or(t(u"auto.supplier"_s))},
+        {u"date"_s, r.date}, {u"amountText"_s, Fmt::moneyAbs(r.total)}};
+}
+
+void PurchaseReturnsListController::retry()
+{
+    PurchaseReturnProviders::invalidatePurchaseReturns();
+}
+
+} // namespace brovan

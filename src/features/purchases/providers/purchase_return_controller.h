@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "core/ui/remote_value.h"
+#include "core/ui/return_steps.h"
+#include "features/purchases/data/purchase_return_models.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace brovan {
+
+// The purchase return (debit note) form: looks the goods received note up on the server
+// by its server id, lets the user step how much of each received line goes back (whole
+// steps, the last one stopping at the quantity received) and posts the return. Online
+// only; nothing is stored locally. The return keeps its request id, keyed by the note,
+// until the server has taken it, so a retry after a lost answer returns the goods once.
+class PurchaseReturnController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString grnId READ grnId WRITE setGrnId NOTIFY changed)
+    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool hasGrn READ hasGrn NOTIFY changed)
+    Q_PROPERTY(QString grnNumber READ grnNumber NOTIFY changed)
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    Q_PROPERTY(double returnTotal READ returnTotal NOTIFY changed)
+    Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
+public:
+    explicit PurchaseReturnController(QObject* parent = nullptr);
+
+    QString grnId() const { return m_grnId; }
+    void setGrnId(const QString& id);
+    QString note() const { return m_note; }
+    void setNote(const QString& n);
+    bool loading() const { return m_loading; }
+    bool hasGrn() const { return m_grn.has_value(); }
+    const std::optional<GrnLookup>& grn() const { return m_grn; }
+    QString grnNumber() const { return m_grn ? m_grn->grnNumber : QString(); }
+    // Per item: description, receivedLine, quantity, canDecrease, canIncrease.
+    QVariantList items() const;
+    // The sum of quantity × unit cost × (1 + VAT / 100) over the chosen lines, unrounded.
+    double returnTotal() const;
+    QString submitLabel() const;
+    bool canSubmit() const { return !busy() && returnTotal() > 0; }
+    double returnQuantity(int position) const { return m_steps.quantity(position); }
+    // The lines to send: touched items above 0, in the order they were first touched.
+    QList<PurchaseReturnLine> returnLines() const;
+
+    Q_INVOKABLE void load() { runLookup(); }
+    Q_INVOKABLE void increase(int position);
+    Q_INVOKABLE void decrease(int position);
+    Q_INVOKABLE void submit() { runSubmit(); }
+    QCoro::Task<> runLookup();
+    QCoro::Task<bool> runSubmit();
+
+    // The request-id key of a return against this note: the note alone, so that lines or
+    // words changed after a lost answer still settle the return the server may have.
+    static QString requestKey(const QString& grnId);
+
+signals:
+    void changed();
+    // The server took the return: the page closes.
+    void completed();
+
+private:
+    QString m_grnId;
+    QString m_note;
+    bool m_loading = true;
+    std::optional<GrnLookup> m_grn;
+    ReturnSteps m_steps;
+};
+
+// The purchase returns recorded on the server, read-only, in the server's order; every
+// opening of the screen fetches the list anew.
+class PurchaseReturnsListController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+public:
+    explicit PurchaseReturnsListController(QObject* parent = nullptr);
+    int count() const { return int(m_rows.size()); }
+    bool loading() const;
+    QString loadError() const;
+    // number, supplier (the word for supplier when none), date, amountText (no sign).
+    Q_INVOKABLE QVariantMap row(int index) const;
+    Q_INVOKABLE void retry();
+
+signals:
+    void changed();
+
+private:
+    void rebuild();
+    RemoteValue* m_value = nullptr;
+    QList<PurchaseReturnRow> m_rows;
+};
+
+} // namespace brovan

@@ -1,0 +1,422 @@
+// Purchase returns against the loopback stand-in: the look-up of a goods received note by
+// its server id and how each failure reads, the return form's steps, total and body, a
+// return whose answer was lost after the server booked it, the returns list, and the
+// road from the goods-received-note list to the form.
+#include "core/l10n/localization.h"
+#include "core/navigation/menu_registry.h"
+#include "core/network/pending_request_ids.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/purchases/data/purchase_return_repository.h"
+#include "features/purchases/providers/purchase_list_controllers.h"
+#include "features/purchases/providers/purchase_return_controller.h"
+#include "features/purchases/providers/purchase_return_providers.h"
+#include "support/qml_harness.h"
+
+#include <QJsonArray>
+#include <QQmlEngine>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace purchase_return_test {
+
+using test::obj;
+using test::wait;
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+class PurchaseReturnTest : public test::CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        PendingRequestIds::clearForTests();
+        standIn.seedRecord("/accounting/contacts", "sup-1", obj(R"({"name":"Meghna Traders","contactType":"supplier"})"));
+        // Three received lines: VAT on the first, a warehouse only on the last, a free one.
+        standIn.seedRecord("/purchasing/grn", "grn-1", obj(R"({"grnNumber":"GRN-0042","contactId":"sup-1","items":[
+            {"productId":"p1","description":"Rice","quantityReceived":2,"unitCost":100,"vatRate":15},
+            {"productId":"p2","description":"Soap","quantityReceived":5,"unitCost":40},
+            {"description":"Free sample","quantityReceived":3,"unitCost":0,"warehouseId":"wh-2"}]})"));
+        standIn.seedRecord("/purchasing/grn", "grn-2", obj(R"({"grnNumber":"GRN-0043","items":[
+            {"productId":"p1","description":"Rice","quantityReceived":1,"unitCost":100}]})"));
+    }
+    PurchaseReturnRepository repo() { return PurchaseReturnRepository(ApiClient::instance()); }
+    template <class T>
+    QString failure(QCoro::Task<T> task)
+    {
+        const auto [value, error] = QCoro::waitFor(test::captureSync(std::move(task)));
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const PurchaseReturnException& e) {
+            return e.message();
+        } catch (...) {
+            return u"not a PurchaseReturnException"_s;
+        }
+        return u"no failure"_s;
+    }
+    std::unique_ptr<PurchaseReturnController> loadedForm(const QString& grnId)
+    {
+        auto form = std::make_unique<PurchaseReturnController>();
+        form->setGrnId(grnId);
+        wait(form->runLookup());
+        return form;
+    }
+};
+
+TEST_F(PurchaseReturnTest, EachLookUpFailureReadsAsItsMessage)
+{
+    using Fault = test::SyncStandIn::Fault;
+    struct Case {
+        const char* what;
+        std::optional<Fault> fault; // none: the stand-in answers as it is
+        QString grnId;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"the server's own words win", Fault{"GET", "/purchasing/grn/", 404, obj(R"({"message":"GRN-0042 is locked"})"), 0, false, 1},
+            u"grn-1"_s, u"GRN-0042 is locked"_s},
+        {"and win over any status", Fault{"GET", "/purchasing/grn/", 422, obj(R"({"message":"Closed period"})"), 0, false, 1},
+            u"grn-1"_s, u"Closed period"_s},
+        {"a 404 with an empty message", Fault{"GET", "/purchasing/grn/", 404, obj(R"({"message":""})"), 0, false, 1},
+            u"grn-1"_s, tr(u"auto.original_grn_not_found"_s)},
+        {"a note the server does not know", std::nullopt, u"grn-404"_s, tr(u"auto.original_grn_not_found"_s)},
+        {"a list where an object belongs", Fault{"GET", "/purchasing/grn/", 200, obj(R"({"data":[{"id":"grn-1"}]})"), 0, false, 1},
+            u"grn-1"_s, tr(u"auto.grn_not_found"_s)},
+        {"an empty envelope", Fault{"GET", "/purchasing/grn/", 200, obj(R"({"data":null})"), 0, false, 1},
+            u"grn-1"_s, tr(u"auto.grn_not_found"_s)},
+        {"any other status", Fault{"GET", "/purchasing/grn/", 503, QJsonObject{}, 0, false, 1},
+            u"grn-1"_s, tr(u"auto.request_failed_status"_s, {{u"status"_s, u"503"_s}})},
+        {"no id at all (no request made)", std::nullopt, QString(), tr(u"auto.grn_not_found"_s)},
+        {"an id that would step through the path", std::nullopt, u".."_s, tr(u"auto.grn_not_found"_s)},
+    };
+    for (const Case& c : cases) {
+        if (c.fault)
+            standIn.inject(*c.fault);
+        EXPECT_EQ(failure(repo().lookupGrn(c.grnId)), c.message) << c.what;
+    }
+    EXPECT_EQ(server.requestsTo("GET", "/api/purchasing/grn/").size(), 0u);
+    EXPECT_EQ(server.requestsTo("GET", "/api/purchasing/grn/..").size(), 0u);
+
+    ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
+    EXPECT_EQ(failure(repo().lookupGrn(u"grn-1"_s)), tr(u"auto.no_internet_purchase_return"_s));
+    EXPECT_EQ(failure(repo().list()), tr(u"auto.no_internet_purchase_return"_s));
+}
+
+TEST_F(PurchaseReturnTest, TheNoteIsFoundByItsServerIdAsOneSegment)
+{
+    standIn.seedRecord("/purchasing/grn", "G/7?x", obj(R"({"grnNumber":"GRN-7","contactId":"sup-1","items":[]})"));
+    const GrnLookup odd = wait(repo().lookupGrn(u"G/7?x"_s));
+    EXPECT_EQ(server.requests().back().rawPath, "/api/purchasing/grn/G%2F7%3Fx");
+    EXPECT_EQ(odd.id, u"G/7?x"_s);
+    EXPECT_TRUE(odd.items.isEmpty());
+
+    const GrnLookup grn = wait(repo().lookupGrn(u"grn-1"_s));
+    EXPECT_EQ(grn.grnNumber, u"GRN-0042"_s);
+    EXPECT_EQ(grn.contactId.value_or(QString()), u"sup-1"_s);
+    ASSERT_EQ(grn.items.size(), 3);
+    EXPECT_FALSE(grn.items[2].productId.has_value());
+    EXPECT_DOUBLE_EQ(grn.items[0].vatRate.value_or(-1), 15);
+    EXPECT_FALSE(grn.items[1].vatRate.has_value());
+    // Only the last line names a warehouse: that one is the note's.
+    EXPECT_EQ(grn.warehouseId.value_or(QString()), u"wh-2"_s);
+
+    // Read leniently: numbers from their text, a null VAT as none, other elements skipped,
+    // the first warehouse present wins (a null one is not present).
+    const GrnLookup lenient = GrnLookup::fromJson(obj(R"({"id":42,"contactId":null,"items":[7,
+        {"quantityReceived":"2.5","unitCost":"x","vatRate":null,"warehouseId":null},
+        {"warehouseId":9},{"warehouseId":"wh-3"}]})"));
+    EXPECT_EQ(lenient.id, u"42"_s);
+    EXPECT_TRUE(lenient.grnNumber.isEmpty());
+    EXPECT_FALSE(lenient.contactId.has_value());
+    ASSERT_EQ(lenient.items.size(), 3);
+    EXPECT_DOUBLE_EQ(lenient.items[0].quantityReceived, 2.5);
+    EXPECT_DOUBLE_EQ(lenient.items[0].unitCost, 0);
+    EXPECT_FALSE(lenient.items[0].vatRate.has_value());
+    EXPECT_EQ(lenient.warehouseId.value_or(QString()), u"9"_s);
+    EXPECT_TRUE(GrnLookup::fromJson(obj(R"({"items":{"a":1}})")).items.isEmpty());
+}
+
+TEST_F(PurchaseReturnTest, StepsStopAtTheQuantityReceivedAndTheTotalCountsVat)
+{
+    auto form = loadedForm(u"grn-1"_s);
+    ASSERT_TRUE(form->hasGrn());
+    EXPECT_FALSE(form->loading());
+    EXPECT_EQ(form->grnNumber(), u"GRN-0042"_s);
+    const auto item = [&](int i) { return form->items()[i].toMap(); };
+    EXPECT_EQ(item(0).value(u"receivedLine"_s).toString(),
+        tr(u"auto.received_rate_summary"_s, {{u"qty"_s, u"2"_s}, {u"rate"_s, u"100.00"_s}}) + u" · VAT 15%"_s);
+    EXPECT_FALSE(item(1).value(u"receivedLine"_s).toString().contains(u"VAT"_s));
+    EXPECT_FALSE(item(1).value(u"canDecrease"_s).toBool());
+    EXPECT_FALSE(form->canSubmit());
+
+    // 5 received: up to 5 and no further, then back to 0 and no further.
+    QStringList up, down;
+    for (int i = 0; i < 6; ++i) {
+        form->increase(1);
+        up << item(1).value(u"quantity"_s).toString();
+    }
+    EXPECT_EQ(up, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"5"_s}));
+    EXPECT_FALSE(item(1).value(u"canIncrease"_s).toBool());
+    EXPECT_TRUE(item(1).value(u"canDecrease"_s).toBool());
+    for (int i = 0; i < 6; ++i)
+        form->decrease(1);
+    EXPECT_EQ(item(1).value(u"quantity"_s).toString(), u"0"_s);
+    EXPECT_FALSE(item(1).value(u"canDecrease"_s).toBool());
+    EXPECT_TRUE(form->returnLines().isEmpty()); // up and back to 0 is not sent
+
+    // Lines that cost nothing add nothing: the button stays disabled.
+    form->increase(2);
+    EXPECT_DOUBLE_EQ(form->returnTotal(), 0);
+    EXPECT_FALSE(form->canSubmit());
+
+    // 15 % on 2 × 100.
+    form->increase(0);
+    form->increase(0);
+    EXPECT_DOUBLE_EQ(form->returnTotal(), 230);
+    EXPECT_EQ(form->submitLabel(), tr(u"auto.return_amount_action"_s, {{u"amount"_s, u"230.00"_s}}));
+    EXPECT_TRUE(form->canSubmit());
+
+    // Sent in the order first touched: soap (back at 0, not sent), the sample, then rice.
+    const auto lines = form->returnLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].description, u"Free sample"_s);
+    EXPECT_EQ(lines[1].description, u"Rice"_s);
+    EXPECT_DOUBLE_EQ(lines[1].quantity, 2);
+
+    // Out of range positions change nothing.
+    form->increase(7);
+    form->decrease(-1);
+    EXPECT_EQ(form->returnLines().size(), 2);
+}
+
+TEST_F(PurchaseReturnTest, TheBodyCarriesWhatTheNoteHasAndNothingElse)
+{
+    // A warehouse from the note, lines in touched order, "vatRate" only where given,
+    // the note trimmed.
+    auto form = loadedForm(u"grn-1"_s);
+    form->increase(1);
+    form->increase(0);
+    form->setNote(u"  torn sacks "_s);
+    QSignalSpy done(form.get(), &PurchaseReturnController::completed);
+    ASSERT_TRUE(wait(form->runSubmit()));
+    EXPECT_EQ(done.size(), 1);
+    const QJsonObject sent = server.requestsTo("POST", "/api/purchasing/returns").back().json().object();
+    QJsonObject withoutId = sent;
+    EXPECT_FALSE(withoutId.take(u"clientRequestId"_s).toString().isEmpty());
+    EXPECT_EQ(withoutId, obj(R"({"contactId":"sup-1","originalGrnId":"grn-1","warehouseId":"wh-2","notes":"torn sacks",
+        "items":[{"productId":"p2","description":"Soap","quantity":1,"unitCost":40},
+                 {"productId":"p1","description":"Rice","quantity":1,"unitCost":100,"vatRate":15}]})"));
+
+    // No item names a warehouse, and a note of blanks: neither key is sent.
+    EXPECT_EQ(PurchaseReturnRepository::returnBody(u"sup-1"_s, {PurchaseReturnLine{std::nullopt, u"Rice"_s, 1, 100, 0}},
+                  u"   "_s, u"grn-2"_s, std::nullopt),
+        obj(R"({"contactId":"sup-1","originalGrnId":"grn-2",
+            "items":[{"description":"Rice","quantity":1,"unitCost":100,"vatRate":0}]})"));
+}
+
+TEST_F(PurchaseReturnTest, ANoteWithoutSupplierOrWithoutLinesSendsNothing)
+{
+    auto form = loadedForm(u"grn-2"_s);
+    ASSERT_TRUE(form->hasGrn());
+    QSignalSpy notices(form.get(), &FormController::notice);
+    form->increase(0);
+    EXPECT_FALSE(wait(form->runSubmit()));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].toString(), tr(u"auto.grn_no_supplier_no_return"_s));
+
+    auto other = loadedForm(u"grn-1"_s);
+    QSignalSpy otherNotices(other.get(), &FormController::notice);
+    EXPECT_FALSE(wait(other->runSubmit()));
+    ASSERT_EQ(otherNotices.size(), 1);
+    EXPECT_EQ(otherNotices[0][0].toString(), tr(u"auto.select_at_least_one_item_return"_s));
+
+    // Without the purchase key the return is refused before it is sent.
+    grantOnly({u"purchasing.grn.view"_s});
+    other->increase(0);
+    EXPECT_FALSE(wait(other->runSubmit()));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/purchasing/returns").empty());
+}
+
+TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce)
+{
+    auto form = loadedForm(u"grn-1"_s);
+    form->increase(0);
+    QSignalSpy notices(form.get(), &FormController::notice);
+    QSignalSpy done(form.get(), &PurchaseReturnController::completed);
+    standIn.inject({"POST", "/purchasing/returns", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(form->runSubmit()));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
+    EXPECT_EQ(done.size(), 0);
+    EXPECT_TRUE(form->hasGrn()); // everything kept for the retry
+    EXPECT_FALSE(form->busy());
+    EXPECT_TRUE(PendingRequestIds::holds(PurchaseReturnController::requestKey(u"grn-1"_s)));
+
+    // The user adds a word and presses again: the same request, recognised.
+    form->setNote(u"retry"_s);
+    EXPECT_TRUE(wait(form->runSubmit()));
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 1u);
+    const auto posts = server.requestsTo("POST", "/api/purchasing/returns");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[1].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.purchase_return_completed"_s));
+    EXPECT_EQ(notices.back()[1].toString(), u"success"_s);
+    EXPECT_FALSE(PendingRequestIds::holds(PurchaseReturnController::requestKey(u"grn-1"_s)));
+
+    // Booked: the form holds no note any more, so pressing again sends nothing; a new
+    // return against the same note later is a new request.
+    EXPECT_FALSE(form->hasGrn());
+    EXPECT_FALSE(wait(form->runSubmit()));
+    auto again = loadedForm(u"grn-1"_s);
+    again->increase(1);
+    EXPECT_TRUE(wait(again->runSubmit()));
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
+    EXPECT_NE(server.requestsTo("POST", "/api/purchasing/returns").back().json().object().value(u"clientRequestId"_s),
+        posts[0].json().object().value(u"clientRequestId"_s));
+}
+
+TEST_F(PurchaseReturnTest, APostRefusedShowsTheMappedMessageAndKeepsTheForm)
+{
+    auto form = loadedForm(u"grn-1"_s);
+    form->increase(0);
+    form->setNote(u"kept"_s);
+    QSignalSpy notices(form.get(), &FormController::notice);
+    standIn.inject({"POST", "/purchasing/returns", 422, obj(R"({"message":"More than was received"})"), 0, false, 1});
+    EXPECT_FALSE(wait(form->runSubmit()));
+    EXPECT_EQ(notices.back()[0].toString(), u"More than was received"_s);
+    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
+    EXPECT_DOUBLE_EQ(form->returnQuantity(0), 1);
+    EXPECT_EQ(form->note(), u"kept"_s);
+    EXPECT_TRUE(standIn.records("/purchasing/returns").empty());
+}
+
+TEST_F(PurchaseReturnTest, ALookUpRetriedAfterAFailureLoadsTheNote)
+{
+    standIn.inject({"GET", "/purchasing/grn/", 500, QJsonObject{}, 0, false, 1});
+    auto form = loadedForm(u"grn-1"_s);
+    EXPECT_FALSE(form->hasGrn());
+    EXPECT_FALSE(form->loading());
+    EXPECT_EQ(form->errorText(), tr(u"auto.request_failed_status"_s, {{u"status"_s, u"500"_s}}));
+    wait(form->runLookup());
+    EXPECT_TRUE(form->hasGrn());
+    EXPECT_TRUE(form->errorText().isEmpty());
+}
+
+TEST(PurchaseReturnRowTest, RowsReadAsTheListShowsThem)
+{
+    struct Case {
+        const char* json;
+        QString number, date, supplier;
+        double total;
+    };
+    const std::vector<Case> cases = {
+        {R"({"id":"pr-1","grnNumber":"PR-1","receivedDate":"2026-03-05T10:00:00Z","totalAmount":-1250.5,"supplierName":"Meghna"})",
+            u"PR-1"_s, u"2026-03-05"_s, u"Meghna"_s, -1250.5},
+        {R"({"grnNumber":7,"receivedDate":"2026-03-06","totalAmount":"99.5"})", u"7"_s, u"2026-03-06"_s, QString(), 99.5},
+        {R"({"totalAmount":"n/a","supplierName":null})", QString(), QString(), QString(), 0},
+    };
+    for (const Case& c : cases) {
+        const PurchaseReturnRow r = PurchaseReturnRow::fromJson(obj(c.json));
+        EXPECT_EQ(r.number, c.number) << c.json;
+        EXPECT_EQ(r.date, c.date) << c.json;
+        EXPECT_EQ(r.supplierName.value_or(QString()), c.supplier) << c.json;
+        EXPECT_DOUBLE_EQ(r.total, c.total) << c.json;
+    }
+}
+
+TEST_F(PurchaseReturnTest, TheListIsFetchedOnEveryOpeningAndReadInServerOrder)
+{
+    standIn.seedRecord("/purchasing/returns", "pr-a", obj(R"({"grnNumber":"PR-A","receivedDate":"2026-03-05T10:00:00Z",
+        "totalAmount":-230,"supplierName":"Meghna Traders"})"));
+    standIn.seedRecord("/purchasing/returns", "pr-b", obj(R"({"grnNumber":"PR-B","receivedDate":"2026-03-07","totalAmount":-40})"));
+    const auto gets = [&] { return server.requestsTo("GET", "/api/purchasing/returns").size(); };
+    {
+        PurchaseReturnsListController list;
+        EXPECT_TRUE(list.loading());
+        ASSERT_TRUE(test::spinUntil([&] { return !list.loading(); }));
+        ASSERT_EQ(list.count(), 2);
+        const QVariantMap newest = list.row(0);
+        EXPECT_EQ(newest.value(u"number"_s).toString(), u"PR-B"_s);
+        EXPECT_EQ(newest.value(u"supplier"_s).toString(), tr(u"auto.supplier"_s));
+        EXPECT_EQ(newest.value(u"date"_s).toString(), u"2026-03-07"_s);
+        EXPECT_EQ(newest.value(u"amountText"_s).toString(), Fmt::moneyAbs(40));
+        EXPECT_FALSE(newest.value(u"amountText"_s).toString().contains(u'-'));
+        EXPECT_EQ(list.row(1).value(u"date"_s).toString(), u"2026-03-05"_s);
+        EXPECT_TRUE(list.row(5).isEmpty());
+        EXPECT_EQ(gets(), 1u);
+        // The header button fetches again without closing.
+        list.retry();
+        ASSERT_TRUE(test::spinUntil([&] { return gets() == 2u && !list.loading(); }));
+    }
+    spinFor(10);
+    // Closed and opened again: fetched anew.
+    PurchaseReturnsListController reopened;
+    ASSERT_TRUE(test::spinUntil([&] { return gets() == 3u && !reopened.loading(); }));
+    EXPECT_EQ(reopened.count(), 2);
+}
+
+TEST_F(PurchaseReturnTest, AListAnswerOfTheWrongShapeShowsTheErrorView)
+{
+    struct Case {
+        QJsonValue body;
+        int rows; // -1: the error view
+    };
+    const std::vector<Case> cases = {
+        {obj(R"({"data":{"id":"pr-1"}})"), -1},
+        {obj(R"({"data":"soon"})"), -1},
+        {obj(R"({"data":null})"), 0},
+        {obj(R"({"data":[3,{"grnNumber":"PR-9"},"x"]})"), 1},
+        {QJsonArray{QJsonObject{{u"grnNumber"_s, u"PR-8"_s}}}, 1},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        standIn.inject({"GET", "/purchasing/returns", 200, cases[i].body, 0, false, 1});
+        PurchaseReturnsListController list;
+        ASSERT_TRUE(test::spinUntil([&] { return !list.loading(); })) << "case " << i;
+        if (cases[i].rows < 0) {
+            EXPECT_FALSE(list.loadError().isEmpty()) << "case " << i;
+            EXPECT_EQ(list.count(), 0) << "case " << i;
+        } else {
+            EXPECT_TRUE(list.loadError().isEmpty()) << "case " << i;
+            EXPECT_EQ(list.count(), cases[i].rows) << "case " << i;
+        }
+        spinFor(5);
+    }
+    standIn.inject({"GET", "/purchasing/returns", 404, QJsonObject{}, 0, false, 1});
+    PurchaseReturnsListController failed;
+    ASSERT_TRUE(test::spinUntil([&] { return !failed.loading(); }));
+    EXPECT_EQ(failed.loadError(), tr(u"auto.original_grn_not_found"_s));
+}
+
+TEST_F(PurchaseReturnTest, TheGrnListOpensTheFormWithTheNotesServerId)
+{
+    const qint64 vendor = exec(u"INSERT INTO customers (name, contact_type) VALUES ('Meghna', 'supplier')"_s);
+    exec(u"INSERT INTO goods_received_notes (grn_no, supplier_id, remote_id, created_at) VALUES ('GRN-0042', ?, 'grn-1', 50)"_s,
+        {vendor});
+    GrnListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    const QVariantMap spec = list.returnScreen(0);
+    const QUrl url = spec.value(u"url"_s).toUrl();
+    EXPECT_TRUE(url.toString().endsWith(u"/CreatePurchaseReturnScreen.qml"_s)) << url.toString().toStdString();
+
+    auto engine = test::makeEngine();
+    test::QmlLoad load = test::loadQml(*engine, url, spec.value(u"properties"_s).toMap());
+    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+    auto* form = qvariant_cast<PurchaseReturnController*>(load.object->property("controller"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->grnId(), u"grn-1"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return form->hasGrn(); }));
+    EXPECT_EQ(form->grnNumber(), u"GRN-0042"_s);
+    EXPECT_EQ(server.requestsTo("GET", "/api/purchasing/grn/grn-1").size(), 1u);
+
+    // The menu's entry opens the returns list, no longer the placeholder page.
+    EXPECT_TRUE(MenuRegistry::instance().screenFor(u"purchase.returns"_s).value(u"url"_s).toUrl().toString().endsWith(
+        u"/PurchaseReturnsListScreen.qml"_s));
+    EXPECT_TRUE(list.returnsListScreen().value(u"url"_s).toUrl().toString().endsWith(u"/PurchaseReturnsListScreen.qml"_s));
+}
+
+} } // namespace brovan::purchase_return_test
