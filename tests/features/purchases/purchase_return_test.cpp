@@ -5,6 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
 #include "core/network/pending_request_ids.h"
+#include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_return_repository.h"
 #include "features/purchases/providers/purchase_list_controllers.h"
@@ -353,7 +354,7 @@ TEST_F(PurchaseReturnTest, TheListIsFetchedOnEveryOpeningAndReadInServerOrder)
         list.retry();
         ASSERT_TRUE(test::spinUntil([&] { return gets() == 2u && !list.loading(); }));
     }
-    spinFor(10);
+    test::spinFor(10);
     // Closed and opened again: fetched anew.
     PurchaseReturnsListController reopened;
     ASSERT_TRUE(test::spinUntil([&] { return gets() == 3u && !reopened.loading(); }));
@@ -384,7 +385,7 @@ TEST_F(PurchaseReturnTest, AListAnswerOfTheWrongShapeShowsTheErrorView)
             EXPECT_TRUE(list.loadError().isEmpty()) << "case " << i;
             EXPECT_EQ(list.count(), cases[i].rows) << "case " << i;
         }
-        spinFor(5);
+        test::spinFor(5);
     }
     standIn.inject({"GET", "/purchasing/returns", 404, QJsonObject{}, 0, false, 1});
     PurchaseReturnsListController failed;
