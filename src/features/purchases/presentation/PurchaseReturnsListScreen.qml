@@ -124,7 +124,8 @@ Page {
                             { label: qsTr("auto.goods_receipt_grn"), flex: 2 },
                             { label: qsTr("auto.supplier"), flex: 3 },
                             { label: qsTr("auto.date"), flex: 2 },
-                            { label: qsTr("auto.amount"), flex: 2, align: "right" }
+                            // Money, so not "auto.amount": that one reads "Qty" on the receipts.
+                            { label: qsTr("auto.amount_money"), flex: 2, align: "right" }
                         ]
                         cellDelegate: Component {
                             Text {
