@@ -354,7 +354,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         ++m_createAttempts;
         return remember(body, ScriptedResponse::json(201, QJsonObject{{u"data"_s, QJsonObject{
             {u"id"_s, QString::fromStdString(returnId)}, {u"refund"_s, refund},
-            {u"cashRefund"_s, orderMoney(refund - credit)}, {u"creditApplied"_s, credit}}}}));
+            {u"cashRefund"_s, orderMoney(refund - credit)}, {u"creditApplied"_s, credit},
+            {u"lineCount"_s, int(items.size())}}}}));
     }
     return std::nullopt;
 }

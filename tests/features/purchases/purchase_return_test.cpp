@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -279,6 +280,68 @@ TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce
     EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
     EXPECT_NE(server.requestsTo("POST", "/api/purchasing/returns").back().json().object().value(u"clientRequestId"_s),
         posts[0].json().object().value(u"clientRequestId"_s));
+}
+
+// The id is kept per note while in doubt, so a later, different return of the note is
+// answered with the one booked when the answer was lost: the user is told that one was
+// recorded and this one was not, the note is read anew, and the next press is new.
+TEST_F(PurchaseReturnTest, ADifferentReturnAfterALostAnswerIsToldAndSentAnewOnTheNextPress)
+{
+    auto form = loadedForm(u"grn-1"_s);
+    form->increase(0); // rice, 115.00 with VAT
+    standIn.inject({"POST", "/purchasing/returns", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(form->runSubmit()));
+    ASSERT_EQ(standIn.records("/purchasing/returns").size(), 1u); // booked; the answer was lost
+
+    form->decrease(0);
+    form->increase(1);
+    form->increase(1); // two soaps, 80.00: another return
+    QSignalSpy notices(form.get(), &FormController::notice);
+    QSignalSpy done(form.get(), &PurchaseReturnController::completed);
+    EXPECT_FALSE(wait(form->runSubmit()));
+    EXPECT_EQ(done.size(), 0);
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(),
+        tr(u"auto.earlier_purchase_return_recorded"_s, {{u"number"_s, u"PR-SRV-1"_s}, {u"amount"_s, u"115.00"_s}}));
+    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 1u);
+    EXPECT_FALSE(PendingRequestIds::holds(PurchaseReturnController::requestKey(u"grn-1"_s)));
+    // The note is read anew, with nothing chosen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->hasGrn() && !form->loading(); }, 5000));
+    EXPECT_TRUE(form->returnLines().isEmpty());
+
+    form->increase(1);
+    form->increase(1);
+    EXPECT_TRUE(wait(form->runSubmit()));
+    EXPECT_EQ(done.size(), 1);
+    const auto records = standIn.records("/purchasing/returns");
+    ASSERT_EQ(records.size(), 2u);
+    const auto posts = server.requestsTo("POST", "/api/purchasing/returns");
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(posts[1].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
+    EXPECT_NE(posts[2].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
+}
+
+// Whether an answer is that of another return: only for an id in doubt, by the total's
+// size beyond half a paisa, or by a count of lines where both sides know it.
+TEST(PurchaseReturnReplayTest, AnAnswerIsAnEarlierReturnOnlyWhenInDoubtAndItsFiguresDiffer)
+{
+    struct Case {
+        bool inDoubt;
+        ReturnFigures sent, answered;
+        bool earlier;
+    };
+    const std::vector<Case> cases = {
+        {true, {115, 1}, {-115, 1}, false}, // a debit note's total comes back negative
+        {true, {115.004, 1}, {-115, 1}, false},
+        {true, {115.006, 1}, {-115, 1}, true},
+        {true, {80, 1}, {-115, 1}, true},
+        {false, {80, 1}, {-115, 1}, false}, // a fresh id cannot meet an earlier return
+        {true, {100, 2}, {100, 1}, true},
+        {true, {100, 2}, {100, std::nullopt}, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(answersAnEarlierReturn(cases[i].inDoubt, cases[i].sent, cases[i].answered), cases[i].earlier) << "case " << i;
 }
 
 TEST_F(PurchaseReturnTest, APostRefusedShowsTheMappedMessageAndKeepsTheForm)

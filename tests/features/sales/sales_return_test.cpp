@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -227,8 +228,9 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
 
 // The request id goes with the return of the sale, not with what is sent: after a lost
 // answer the user may change the note, the method and the lines, or look the sale up
-// again, and the next press is still that return. After a success the same return
-// again is a second one.
+// again, and the next press is still that return. When the server answers it with the
+// return it booked and that is not the one just sent, the user is told so and the next
+// press is a new return. After a success the same return again is a second one.
 TEST_F(SalesReturnTest, AReturnInDoubtKeepsItsIdThroughEditsAndANewLookUpUntilItSucceeds)
 {
     SalesReturnController screen;
@@ -246,11 +248,22 @@ TEST_F(SalesReturnTest, AReturnInDoubtKeepsItsIdThroughEditsAndANewLookUpUntilIt
     wait(screen.runLookup()); // the same sale, looked up again
     screen.increase(2);
     QSignalSpy done(&screen, &SalesReturnController::completed);
+    QSignalSpy notices(&screen, &FormController::notice);
+    // Answered with the booked return (the soap at 15 %), not this one (the sugar): told,
+    // not recorded, and the sale read anew.
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_EQ(done.size(), 0);
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, u"57.50"_s}}));
+    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.hasSale() && screen.canLookUp(); }, 5000));
+    EXPECT_TRUE(screen.returnLines().isEmpty());
+    screen.increase(2);
     EXPECT_TRUE(wait(screen.runSubmit()));
     ASSERT_EQ(done.size(), 1);
-    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
-    // The screen shows the return the server booked: the soap at 15 %.
-    EXPECT_DOUBLE_EQ(done[0][0].toMap().value(u"refund"_s).toDouble(), 57.5);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    EXPECT_DOUBLE_EQ(done[0][0].toMap().value(u"refund"_s).toDouble(), 80);
 
     // The same return again, on purpose.
     for (int i = 0; i < 2; ++i) {
@@ -258,13 +271,30 @@ TEST_F(SalesReturnTest, AReturnInDoubtKeepsItsIdThroughEditsAndANewLookUpUntilIt
         screen.increase(1);
         EXPECT_TRUE(wait(screen.runSubmit()));
     }
-    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 4u);
     QStringList ids;
     for (const auto& r : server.requestsTo("POST", "/api/pos/return"))
         ids << r.json().object().value(u"clientRequestId"_s).toString();
-    ASSERT_EQ(ids.size(), 5);
+    ASSERT_EQ(ids.size(), 6);
     EXPECT_EQ(ids.count(ids[0]), 3) << qPrintable(ids.join(u' '));
-    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 4);
+}
+
+// A lost answer and the same return pressed again: one return, reported as done.
+TEST_F(SalesReturnTest, TheSameReturnRetriedAfterALostAnswerIsRecordedOnceAndDone)
+{
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"INV-1"_s);
+    wait(screen.runLookup());
+    screen.increase(1);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    QSignalSpy done(&screen, &SalesReturnController::completed);
+    EXPECT_TRUE(wait(screen.runSubmit()));
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_DOUBLE_EQ(done[0][0].toMap().value(u"refund"_s).toDouble(), 57.5);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    EXPECT_FALSE(PendingRequestIds::holds(u"sales-return|INV-1"_s));
 }
 
 // While a return is posted its sale stays on the screen: a look-up (which replaces the

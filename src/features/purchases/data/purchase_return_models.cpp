@@ -54,6 +54,8 @@ PurchaseReturnRow PurchaseReturnRow::fromJson(const QJsonObject& o)
     r.date = t < 0 ? date : date.left(t);
     r.total = JsonRead::number(o.value(u"totalAmount"_s));
     r.supplierName = JsonRead::looseTextOrNone(o.value(u"supplierName"_s));
+    if (o.value(u"items"_s).isArray())
+        r.lineCount = int(o.value(u"items"_s).toArray().size());
     return r;
 }
 

@@ -49,6 +49,7 @@ struct PurchaseReturnRow {
     QString date; // the date part of the server's text
     double total = 0;
     std::optional<QString> supplierName;
+    std::optional<int> lineCount; // when the answer carries its lines
 
     static PurchaseReturnRow fromJson(const QJsonObject& o);
 };

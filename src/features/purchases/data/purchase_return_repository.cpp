@@ -71,12 +71,14 @@ QJsonObject PurchaseReturnRepository::returnBody(const QString& contactId, const
     return body;
 }
 
-QCoro::Task<> PurchaseReturnRepository::postUnguarded(QJsonObject body)
+QCoro::Task<PurchaseReturnRow> PurchaseReturnRepository::postUnguarded(QJsonObject body)
 {
-    co_await m_client->postData(u"/purchasing/returns"_s, body);
+    const ApiResponse r = co_await m_client->postData(u"/purchasing/returns"_s, body);
+    const QJsonValue answer = purchaseReturnAnswer(r);
+    co_return PurchaseReturnRow::fromJson(answer.isObject() ? answer.toObject() : QJsonObject{});
 }
 
-QCoro::Task<> PurchaseReturnRepository::postReturn(QString contactId, QList<PurchaseReturnLine> lines, QString note,
+QCoro::Task<PurchaseReturnRow> PurchaseReturnRepository::postReturn(QString contactId, QList<PurchaseReturnLine> lines, QString note,
     QString grnId, std::optional<QString> warehouseId, QString requestId)
 {
     QJsonObject body = returnBody(contactId, lines, note, grnId, warehouseId);

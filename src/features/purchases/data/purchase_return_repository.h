@@ -28,7 +28,8 @@ public:
     static PurchaseReturnRepository& instance();
 
     QCoro::Task<GrnLookup> lookupGrn(QString grnId);
-    QCoro::Task<> postReturn(QString contactId, QList<PurchaseReturnLine> lines, QString note, QString grnId,
+    // The answer is the return as the server recorded it.
+    QCoro::Task<PurchaseReturnRow> postReturn(QString contactId, QList<PurchaseReturnLine> lines, QString note, QString grnId,
         std::optional<QString> warehouseId, QString requestId);
     QCoro::Task<QList<PurchaseReturnRow>> list();
 
@@ -39,7 +40,7 @@ public:
 
 private:
     QCoro::Task<GrnLookup> lookupUnguarded(QString grnId);
-    QCoro::Task<> postUnguarded(QJsonObject body);
+    QCoro::Task<PurchaseReturnRow> postUnguarded(QJsonObject body);
     QCoro::Task<QList<PurchaseReturnRow>> listUnguarded();
 
     ApiClient* m_client;

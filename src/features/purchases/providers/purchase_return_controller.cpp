@@ -1,6 +1,7 @@
 #include "features/purchases/providers/purchase_return_controller.h"
 
 #include "core/network/pending_request_ids.h"
+#include "core/network/return_exception.h"
 #include "core/utils/fmt.h"
 #include "features/purchases/providers/purchase_return_providers.h"
 
@@ -160,25 +161,39 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     QPointer guard{this};
     setBusy(true);
     const GrnLookup grn = *m_grn;
+    // A return of this note whose answer was lost is still in doubt when the user presses
+    // again, also with other quantities or another note in between: it keeps its request
+    // id until the server has answered it. After a success the next return is a new one.
     const QString key = requestKey(m_grnId);
-    const QString requestId = PendingRequestIds::idFor(key);
-    bool taken = false;
+    const bool idWasInDoubt = PendingRequestIds::holds(key);
+    const QString requestId = PendingRequestIds::begin(key);
+    const ReturnFigures sent{returnTotal(), int(lines.size())};
+    std::optional<PurchaseReturnRow> recorded;
     QString failure;
     try {
-        co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().postReturn(
+        recorded = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().postReturn(
             *grn.contactId, lines, m_note, grn.id, grn.warehouseId, requestId);
-        PendingRequestIds::settle(key);
-        taken = true;
-    } catch (const PurchaseReturnException& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        PendingRequestIds::succeeded(key, requestId);
+    } catch (...) {
+        PendingRequestIds::failed(key, requestId, std::current_exception());
+        failure = ReturnException::from(std::current_exception(), PurchaseReturnRepository::failureTexts()).message();
     }
+    if (recorded)
+        PurchaseReturnProviders::invalidatePurchaseReturns();
     if (!guard)
-        co_return taken;
+        co_return recorded.has_value();
     setBusy(false);
-    if (!taken) {
+    if (!recorded) {
         showError(failure);
+        co_return false;
+    }
+    if (answersAnEarlierReturn(idWasInDoubt, sent, ReturnFigures{recorded->total, recorded->lineCount})) {
+        // The server answered with the return it took when the answer was lost, not with
+        // this one: that one is recorded, this one is not. The id is settled, so the next
+        // press sends this return as a new one, against the note read anew.
+        showError(t(u"auto.earlier_purchase_return_recorded"_s,
+            {{u"number"_s, recorded->number}, {u"amount"_s, purchaseReturnMoney(std::abs(recorded->total))}}));
+        runLookup();
         co_return false;
     }
     // Booked: the note and its quantities go, so a page that cannot close itself does

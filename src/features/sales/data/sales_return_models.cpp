@@ -47,8 +47,11 @@ SaleLookup SaleLookup::fromJson(const QJsonObject& o)
 
 ReturnResult ReturnResult::fromJson(const QJsonObject& o)
 {
-    return ReturnResult{JsonRead::number(o.value(u"refund"_s)), JsonRead::number(o.value(u"cashRefund"_s)),
-        JsonRead::number(o.value(u"creditApplied"_s))};
+    ReturnResult r{JsonRead::number(o.value(u"refund"_s)), JsonRead::number(o.value(u"cashRefund"_s)),
+        JsonRead::number(o.value(u"creditApplied"_s)), std::nullopt};
+    if (o.value(u"lineCount"_s).isDouble())
+        r.lineCount = o.value(u"lineCount"_s).toInt();
+    return r;
 }
 
 } // namespace brovan

@@ -46,6 +46,7 @@ struct ReturnResult {
     double refund = 0;
     double cashRefund = 0;
     double creditApplied = 0;
+    std::optional<int> lineCount; // when the answer carries it
 
     static ReturnResult fromJson(const QJsonObject& o);
 };

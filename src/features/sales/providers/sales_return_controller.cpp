@@ -2,6 +2,7 @@
 
 #include "core/network/api_error.h"
 #include "core/network/pending_request_ids.h"
+#include "core/network/return_exception.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
 
@@ -215,7 +216,9 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     // the sale up anew: it keeps its request id until the server has taken it. After a
     // success the next return of the sale is a new one.
     const QString key = u"sales-return|"_s + sale.invoiceNumber;
+    const bool idWasInDoubt = PendingRequestIds::holds(key);
     const QString requestId = PendingRequestIds::begin(key);
+    const ReturnFigures sent{refundTotal(), int(lines.size())};
     std::optional<ReturnResult> result;
     QString failure;
     try {
@@ -233,6 +236,14 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     setBusy(false);
     if (!result) {
         showError(failure);
+        co_return false;
+    }
+    if (answersAnEarlierReturn(idWasInDoubt, sent, ReturnFigures{result->refund, result->lineCount})) {
+        // The server answered with the return it took when the answer was lost, not with
+        // this one: that one is recorded, this one is not. The id is settled, so the next
+        // press sends this return as a new one, against the sale looked up anew.
+        showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
+        runLookup();
         co_return false;
     }
     // The return is booked: the sale and its quantities go, so the same return cannot be
