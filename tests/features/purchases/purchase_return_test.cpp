@@ -4,6 +4,7 @@
 // road from the goods-received-note list to the form.
 #include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
+#include "core/ui/snack_bus.h"
 #include "core/network/pending_request_ids.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
@@ -92,6 +93,8 @@ TEST_F(PurchaseReturnTest, EachLookUpFailureReadsAsItsMessage)
             u"grn-1"_s, tr(u"auto.grn_not_found"_s)},
         {"any other status", Fault{"GET", "/purchasing/grn/", 503, QJsonObject{}, 0, false, 1},
             u"grn-1"_s, tr(u"auto.request_failed_status"_s, {{u"status"_s, u"503"_s}})},
+        {"a status with an empty message", Fault{"GET", "/purchasing/grn/", 503, obj(R"({"message":""})"), 0, false, 1},
+            u"grn-1"_s, tr(u"auto.request_failed_status"_s, {{u"status"_s, u"503"_s}})},
         {"no id at all (no request made)", std::nullopt, QString(), tr(u"auto.grn_not_found"_s)},
         {"an id that would step through the path", std::nullopt, u".."_s, tr(u"auto.grn_not_found"_s)},
     };
@@ -152,6 +155,11 @@ TEST_F(PurchaseReturnTest, StepsStopAtTheQuantityReceivedAndTheTotalCountsVat)
     EXPECT_EQ(item(0).value(u"receivedLine"_s).toString(),
         tr(u"auto.received_rate_summary"_s, {{u"qty"_s, u"2"_s}, {u"rate"_s, u"100.00"_s}}) + u" · VAT 15%"_s);
     EXPECT_FALSE(item(1).value(u"receivedLine"_s).toString().contains(u"VAT"_s));
+    // A rate of exactly 0 shows no VAT either.
+    standIn.seedRecord("/purchasing/grn", "grn-3", obj(R"({"grnNumber":"GRN-0044","contactId":"sup-1","items":[
+        {"description":"Salt","quantityReceived":1,"unitCost":20,"vatRate":0}]})"));
+    EXPECT_EQ(loadedForm(u"grn-3"_s)->items()[0].toMap().value(u"receivedLine"_s).toString(),
+        tr(u"auto.received_rate_summary"_s, {{u"qty"_s, u"1"_s}, {u"rate"_s, u"20.00"_s}}));
     EXPECT_FALSE(item(1).value(u"canDecrease"_s).toBool());
     EXPECT_FALSE(form->canSubmit());
 
@@ -476,6 +484,14 @@ TEST_F(PurchaseReturnTest, TheGrnListOpensTheFormWithTheNotesServerId)
     ASSERT_TRUE(test::spinUntil([&] { return form->hasGrn(); }));
     EXPECT_EQ(form->grnNumber(), u"GRN-0042"_s);
     EXPECT_EQ(server.requestsTo("GET", "/api/purchasing/grn/grn-1").size(), 1u);
+
+    // The page closes as soon as the return is taken: its notice goes to the window's
+    // snack bar, which outlives it.
+    SnackBus::resetForTests();
+    form->increase(0);
+    EXPECT_TRUE(wait(form->runSubmit()));
+    EXPECT_EQ(SnackBus::instance().lastText(), tr(u"auto.purchase_return_completed"_s));
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"success"_s);
 
     // The menu's entry opens the returns list, no longer the placeholder page.
     EXPECT_TRUE(MenuRegistry::instance().screenFor(u"purchase.returns"_s).value(u"url"_s).toUrl().toString().endsWith(

@@ -73,6 +73,10 @@ TEST(ReturnExceptionTest, EveryFailureBecomesItsMessage)
         {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(404, R"({"error":"gone"})"))), tr(texts.notFoundKey)},
         {std::make_exception_ptr(ApiError(K::ConnectionError, u"refused"_s)), tr(texts.noConnectionKey)},
         {std::make_exception_ptr(ApiError(K::ConnectionTimeout, u"slow"_s)), tr(texts.noConnectionKey)},
+        // An empty message of the server's falls through to the fixed texts.
+        {std::make_exception_ptr(ApiError(K::ConnectionError, u"x"_s, answer(0, R"({"message":""})"))), tr(texts.noConnectionKey)},
+        {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(503, R"({"message":""})"))),
+            tr(texts.statusKey, {{u"status"_s, u"503"_s}})},
         {std::make_exception_ptr(ApiError(K::ReceiveTimeout, u"stalled"_s)), tr(texts.statusKey, {{u"status"_s, u"—"_s}})},
         {std::make_exception_ptr(ApiError(K::BadResponse, u"x"_s, answer(500, "{}"))), tr(texts.statusKey, {{u"status"_s, u"500"_s}})},
         {std::make_exception_ptr(JsonFormatError(u"a list where an object belongs"_s)), u"a list where an object belongs"_s},

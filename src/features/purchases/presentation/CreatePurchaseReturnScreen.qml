@@ -16,7 +16,8 @@ Page {
     PurchaseReturnController {
         id: ctl
         grnId: page.grnId
-        onNotice: (text, kind) => snack.show(text, kind)
+        // Window-wide: the success notice outlives the page, which closes at once.
+        onNotice: (text, kind) => Snacks.show(text, kind)
         onCompleted: page.close()
     }
 
@@ -210,6 +211,4 @@ Page {
             }
         }
     }
-
-    SnackBarHost { id: snack }
 }
