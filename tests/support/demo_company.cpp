@@ -728,14 +728,15 @@ void DemoCompany::seedPurchaseReturns(SyncStandIn& sync, QDate today)
     const auto supplierName = [&](int n) {
         return sync.record(demoId("sup", n).toStdString()).value_or(SyncStandIn::Record{}).body.value(u"name"_s);
     };
+    // Returns of part of the notes "grn-1" (12 at 85) and "grn-2" (18 at 100), after them.
     sync.seedRecord("/purchasing/returns", "pr-demo-1",
         QJsonObject{{u"id"_s, u"pr-demo-1"_s}, {u"grnNumber"_s, u"PR-NB-0912"_s}, {u"originalGrnId"_s, u"grn-1"_s},
             {u"contactId"_s, demoId("sup", 1)}, {u"supplierName"_s, supplierName(1)},
-            {u"receivedDate"_s, isoDay(today.addDays(-9))}, {u"totalAmount"_s, -1275}});
+            {u"receivedDate"_s, isoDay(today.addDays(-9))}, {u"totalAmount"_s, -255}});
     sync.seedRecord("/purchasing/returns", "pr-demo-2",
         QJsonObject{{u"id"_s, u"pr-demo-2"_s}, {u"grnNumber"_s, u"PR-NB-0927"_s}, {u"originalGrnId"_s, u"grn-2"_s},
             {u"contactId"_s, demoId("sup", 2)}, {u"supplierName"_s, supplierName(2)},
-            {u"receivedDate"_s, isoDay(today.addDays(-4))}, {u"totalAmount"_s, -2300}});
+            {u"receivedDate"_s, isoDay(today.addDays(-4))}, {u"totalAmount"_s, -500}});
 }
 
 // Quick sales of today as the server holds them after the new-sale form sent them:
