@@ -598,6 +598,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedCounterSales(sync, today);
     seedOrders(sync, today);
     seedReceiptSale(sync, today);
+    seedPurchaseBills(sync, today);
     return counts;
 }
 

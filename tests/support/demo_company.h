@@ -58,6 +58,9 @@ public:
     // A customer's sale with lines, VAT, a discount and a part payment: what the receipt
     // view, its A4 invoice and the thermal receipt show.
     static void seedReceiptSale(SyncStandIn& sync, QDate today);
+    // Purchases recorded on the server, one bill in each status (part of seed; after the
+    // catalogue and the parties).
+    static void seedPurchaseBills(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

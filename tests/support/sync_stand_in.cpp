@@ -139,7 +139,9 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         r.delayMs = fault->delayMs;
         return r;
     }
-    std::optional<ScriptedResponse> fed = handleInvoices(request, path);
+    std::optional<ScriptedResponse> fed = handlePurchaseBills(request, path);
+    if (!fed)
+        fed = handleInvoices(request, path);
     if (!fed)
         fed = handleContacts(request, path);
     if (!fed)

@@ -164,6 +164,8 @@ private:
     // The sales-invoice calls (sync_stand_in_invoices.cpp): quick sale and its edit,
     // payments and their void, same-day invoices, a contact's summary.
     std::optional<ScriptedResponse> handleInvoices(const RecordedRequest& request, const std::string& path);
+    // Purchase bills (sync_stand_in_purchase_bills.cpp): the list by status and ".../send".
+    std::optional<ScriptedResponse> handlePurchaseBills(const RecordedRequest& request, const std::string& path);
     // The point-of-sale counter (sync_stand_in_pos.cpp): sales, look-up, returns, Z report.
     std::optional<ScriptedResponse> handlePos(const RecordedRequest& request, const std::string& path);
     // Server sales orders, their deliveries and reversals, the sale look-up and the

@@ -167,6 +167,8 @@ int upsertPurchaseFromInvoiceRow(MapperContext& cx, const QJsonObject& row)
     v.set(u"purchase_no"_s, textOr(row.value(u"invoiceNumber"_s), QString()));
     v.set(u"sub_total"_s, coerceNum(row.value(u"subtotal"_s)));
     v.set(u"discount"_s, coerceNum(row.value(u"discountAmount"_s)));
+    // The purchase view prints the stored tax as its VAT.
+    v.set(u"tax"_s, coerceNum(firstOf(row, {u"taxAmount", u"tax"})));
     v.set(u"grand_total"_s, coerceNum(row.value(u"totalAmount"_s)));
     v.set(u"paid_amount"_s, coerceNum(row.value(u"paidAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"completed"_s));
@@ -178,7 +180,11 @@ int upsertPurchaseFromInvoiceRow(MapperContext& cx, const QJsonObject& row)
     if (!t.id && !supplier)
         throw UnappliableChangeException(u"purchase "_s + *sid + u": supplier "_s
             + refText(row.value(u"contactId"_s)) + u" not in local DB yet"_s);
-    cx.write(u"purchases"_s, t.id, v);
+    const qint64 id = cx.write(u"purchases"_s, t.id, v);
+    // Lines carried in the header (as the sales invoice's are) land with it.
+    const QJsonValue items = row.value(u"items"_s);
+    if (items.isArray())
+        cx.replaceCarriedLines(u"purchase_items"_s, u"purchase_id"_s, id, carriedLines(cx, items.toArray(), false));
     return 1;
 }
 

@@ -171,7 +171,7 @@ TEST(ReceiptData, CardShowsForeignRateToFourDecimalsAndEveryTotal)
     inv.discount = 0;
     inv.paidAmount = 4;
     ReceiptController ctl;
-    ctl.showDocument({invoiceReceiptData(inv, itemsOf(1), std::nullopt, std::nullopt), {}, false, {}});
+    ctl.showDocument({invoiceReceiptData(inv, itemsOf(1), std::nullopt, std::nullopt), {}, {}});
     const QVariantMap card = ctl.card();
     const QVariantList totals = card.value(u"totals"_s).toList();
     QStringList texts;
@@ -513,13 +513,14 @@ TEST(ThermalPrinting, PickerSheetRefusesPortsOutsideTheRange)
 class FixedReceiptLoader final : public ReceiptLoader {
 public:
     explicit FixedReceiptLoader(ReceiptDocument doc) : m_doc(std::move(doc)) { }
-    QCoro::Task<ReceiptDocument> load(qint64) override
+    QCoro::Task<ReceiptSource> load(qint64) override
     {
         ++reads;
         if (fail)
             throw std::runtime_error("disk gone");
-        ReceiptDocument copy = m_doc; // QCoro moves from a returned member
-        co_return copy;
+        ReceiptSource source;
+        source.compose = [doc = m_doc](const ReceiptLive&) { return doc; };
+        co_return source;
     }
     int reads = 0;
     bool fail = false;
@@ -532,7 +533,7 @@ TEST(ReceiptView, ReadsOnceFailureShowsErrorRetryReadsAgain)
 {
     TestPlatform platform;
     auto loader = std::make_shared<FixedReceiptLoader>(
-        ReceiptDocument{invoiceReceiptData(sampleInvoice(), {}, std::nullopt, std::nullopt), {}, false, {}});
+        ReceiptDocument{invoiceReceiptData(sampleInvoice(), {}, std::nullopt, std::nullopt), {}, {}});
     loader->fail = true;
     ReceiptController ctl;
     ctl.setDocumentId(5);
@@ -558,7 +559,7 @@ TEST(ReceiptView, PrintHandsTheA4InvoiceToTheDialogWithoutStallingTheUi)
     Invoice inv = sampleInvoice();
     const auto items = itemsOf(30, u"মিনিকেট চাল"_s);
     ReceiptDocument doc{invoiceReceiptData(inv, items, sampleSettings(), std::nullopt),
-        [inv, items]() { return buildInvoicePdf({}, {}, {}, inv, items, sampleSettings()); }, true, {}};
+        [inv, items]() { return buildInvoicePdf({}, {}, {}, inv, items, sampleSettings()); }, {}};
     ReceiptController ctl;
     ctl.showDocument(doc);
     EXPECT_FALSE(ctl.needsCardImage());
@@ -592,7 +593,7 @@ TEST(ReceiptView, QuotationPrintsTheCardPictureAndShareSaves)
     q.quotationNo = u"QUO-77"_s;
     q.date = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
     ReceiptController ctl;
-    ctl.showDocument({quotationReceiptData(q, {}, std::nullopt, std::nullopt), {}, false, {}});
+    ctl.showDocument({quotationReceiptData(q, {}, std::nullopt, std::nullopt), {}, {}});
     EXPECT_TRUE(ctl.needsCardImage());
     QImage card(1080, 1500, QImage::Format_RGB32);
     card.fill(Qt::white);
@@ -616,7 +617,7 @@ TEST(ReceiptView, ThermalPrintReportsTheResultAndWhatsAppOpensTheLink)
     LanguageScope en(u"en"_s);
     platform.rawPrinter->queueNames = {u"POS-80"_s};
     ReceiptController ctl;
-    ctl.showDocument({invoiceReceiptData(sampleInvoice(), {}, sampleSettings(), std::nullopt), {}, false, {}});
+    ctl.showDocument({invoiceReceiptData(sampleInvoice(), {}, sampleSettings(), std::nullopt), {}, {}});
     QSignalSpy notices(&ctl, &ReceiptController::notice);
     QSignalSpy listed(&ctl, &ReceiptController::printersListed);
     ctl.listPrinters();
@@ -663,7 +664,17 @@ TEST_F(ReceiptLoadersTest, InvoiceAndQuotationReadFromTheDatabase)
         {customer});
     exec(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) VALUES (?, 1, 'Tea', 2, 250, 500)"_s, {inv});
     exec(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) VALUES (?, 2, 'Oil', 1, 500, 500)"_s, {inv});
-    const ReceiptDocument d = wait(InvoiceReceiptLoader(*db).load(inv));
+    // The settings row and the customer come from what the view follows.
+    ReceiptLive live;
+    live.settings = wait(db->run([](DbConnection& c) { return c.selectOneOrNull(AppSettingsTable(), u"ORDER BY id LIMIT 1"_s); }));
+    const std::vector<Customer> contacts = wait(db->select(CustomersTable(), u"ORDER BY id"_s));
+    live.contact = [contacts](std::optional<qint64> id) -> std::optional<Customer> {
+        for (const Customer& c : contacts)
+            if (id && c.id == *id)
+                return c;
+        return std::nullopt;
+    };
+    const ReceiptDocument d = wait(InvoiceReceiptLoader(*db).load(inv)).compose(live);
     EXPECT_EQ(d.data.partyName, u"Rahim"_s);
     EXPECT_EQ(d.data.partyPhone, u"01711000000"_s);
     EXPECT_EQ(d.data.businessName, u"Karim Traders"_s);
@@ -676,7 +687,7 @@ TEST_F(ReceiptLoadersTest, InvoiceAndQuotationReadFromTheDatabase)
 
     const qint64 q = exec(u"INSERT INTO quotations (quotation_no, customer_id, sub_total, tax, grand_total) VALUES ('QUO-5', ?, 100, 15, 115)"_s, {customer});
     exec(u"INSERT INTO quotation_items (quotation_id, product_id, product_name, quantity, unit_price, discount, total) VALUES (?, 1, 'Tea', 1, 100, 5, 100)"_s, {q});
-    const ReceiptDocument qd = wait(QuotationReceiptLoader(*db).load(q));
+    const ReceiptDocument qd = wait(QuotationReceiptLoader(*db).load(q)).compose(live);
     EXPECT_EQ(qd.data.docNo, u"QUO-5"_s);
     EXPECT_EQ(qd.data.partyName, u"Rahim"_s);
     EXPECT_FALSE(qd.data.partyPhone);

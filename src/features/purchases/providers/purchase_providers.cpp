@@ -10,6 +10,7 @@ namespace brovan::PurchaseProviders {
 namespace {
 const QString kPurchaseOrders = u"purchaseOrders"_s;
 const QString kGrns = u"grns"_s;
+const QString kPurchases = u"purchases"_s;
 } // namespace
 
 PurchaseOrderRepository purchaseOrderRepositoryProvider()
@@ -52,6 +53,22 @@ LiveQuery<std::vector<GoodsReceivedNote>>* grnsStreamProvider()
 void invalidateGrnsStream()
 {
     refreshSharedQuery(databaseProvider(), kGrns);
+}
+
+PurchaseRepository purchaseRepositoryProvider()
+{
+    return PurchaseRepository(databaseProvider());
+}
+
+LiveQuery<std::vector<Purchase>>* purchasesStreamProvider()
+{
+    return sharedQuery(databaseProvider(), kPurchases,
+        [](QObject* parent) { return purchaseRepositoryProvider().watchPurchases(parent); });
+}
+
+void invalidatePurchasesStream()
+{
+    refreshSharedQuery(databaseProvider(), kPurchases);
 }
 
 } // namespace brovan::PurchaseProviders

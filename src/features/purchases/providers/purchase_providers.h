@@ -2,6 +2,7 @@
 
 #include "features/purchases/data/grn_repository.h"
 #include "features/purchases/data/purchase_order_repository.h"
+#include "features/purchases/data/purchase_repository.h"
 
 namespace brovan {
 
@@ -19,6 +20,12 @@ GrnRepository grnRepositoryProvider();
 GrnService grnServiceProvider();
 LiveQuery<std::vector<GoodsReceivedNote>>* grnsStreamProvider();
 void invalidateGrnsStream();
+
+// The purchases recorded on the server, as the pull has brought them: the list and the
+// purchase view read this one stream.
+PurchaseRepository purchaseRepositoryProvider();
+LiveQuery<std::vector<Purchase>>* purchasesStreamProvider();
+void invalidatePurchasesStream();
 
 } // namespace PurchaseProviders
 

@@ -1,6 +1,7 @@
 #include "features/sales/data/receipt_loaders.h"
 
 #include "core/database/app_database.h"
+#include "features/purchases/data/purchase_receipt.h"
 #include "features/sales/data/receipt_builder.h"
 
 #include <stdexcept>
@@ -10,63 +11,72 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-// One document as the receipt view needs it: header, lines, settings row, customer.
-template <class Header, class Line> struct ReceiptRead {
+// One document's own rows, read in one call on the database worker.
+template <class Header, class Line> struct ReceiptRows {
     std::optional<Header> header;
     std::vector<Line> lines;
-    std::optional<AppSetting> settings;
-    std::optional<Customer> customer;
 };
 
-// All of it in one call on the database worker, so the parts agree with each other.
 template <class HeaderTable, class LineTable>
-QCoro::Task<ReceiptRead<typename HeaderTable::Row, typename LineTable::Row>> readReceiptDocument(
+QCoro::Task<ReceiptRows<typename HeaderTable::Row, typename LineTable::Row>> readReceiptRows(
     AppDatabase* db, qint64 localId, QString lineKey)
 {
-    using Read = ReceiptRead<typename HeaderTable::Row, typename LineTable::Row>;
-    co_return co_await db->run([localId, lineKey](DbConnection& c) {
-        Read out;
+    using Rows = ReceiptRows<typename HeaderTable::Row, typename LineTable::Row>;
+    Rows rows = co_await db->run([localId, lineKey](DbConnection& c) {
+        Rows out;
         out.header = c.selectOneOrNull(HeaderTable(), u"WHERE id = ?"_s, {localId});
-        if (!out.header)
-            return out;
-        out.lines = c.select(LineTable(), u"WHERE "_s + lineKey + u" = ? ORDER BY id"_s, {localId});
-        out.settings = c.selectOneOrNull(AppSettingsTable(), u"ORDER BY id LIMIT 1"_s);
-        if (out.header->customerId)
-            out.customer = c.selectOneOrNull(CustomersTable(), u"WHERE id = ?"_s, {*out.header->customerId});
+        if (out.header)
+            out.lines = c.select(LineTable(), u"WHERE "_s + lineKey + u" = ? ORDER BY id"_s, {localId});
         return out;
     });
+    if (!rows.header)
+        throw std::runtime_error(receiptGoneText().toStdString());
+    co_return rows;
 }
 } // namespace
 
-QCoro::Task<ReceiptDocument> InvoiceReceiptLoader::load(qint64 localId)
+QString receiptGoneText()
 {
-    const auto r = co_await readReceiptDocument<InvoicesTable, InvoiceItemsTable>(m_db, localId, u"invoice_id"_s);
-    if (!r.header)
-        throw std::runtime_error("the invoice is no longer on this device");
-    ReceiptDocument doc;
-    doc.data = invoiceReceiptData(*r.header, r.lines, r.settings, r.customer);
-    doc.showsAttachments = true;
-    doc.attachmentsEntityId = doc.data.mushakInvoiceId;
-    std::optional<QString> address, name, phone;
-    if (r.customer) {
-        address = r.customer->address;
-        name = r.customer->name;
-        phone = r.customer->phone;
-    }
-    doc.pdfBuilder = [address, name, phone, invoice = *r.header, items = r.lines, settings = r.settings]() {
-        return buildInvoicePdf(address, name, phone, invoice, items, settings);
-    };
-    co_return doc;
+    return ReceiptTexts::tr(u"ui_sales.receipt_document_gone"_s);
 }
 
-QCoro::Task<ReceiptDocument> QuotationReceiptLoader::load(qint64 localId)
+QCoro::Task<ReceiptSource> InvoiceReceiptLoader::load(qint64 localId)
 {
-    const auto r = co_await readReceiptDocument<QuotationsTable, QuotationItemsTable>(m_db, localId, u"quotation_id"_s);
-    if (!r.header)
-        throw std::runtime_error("the quotation is no longer on this device");
-    ReceiptDocument doc;
-    doc.data = quotationReceiptData(*r.header, r.lines, r.settings, r.customer);
-    co_return doc;
+    const auto r = co_await readReceiptRows<InvoicesTable, InvoiceItemsTable>(m_db, localId, u"invoice_id"_s);
+    ReceiptSource source;
+    source.headerTable = u"invoices"_s;
+    source.localId = localId;
+    source.compose = [invoice = *r.header, items = r.lines](const ReceiptLive& live) {
+        const std::optional<Customer> customer = live.contactOf(invoice.customerId);
+        ReceiptDocument doc;
+        // The VAT form and the payment link go by the row the view was opened with.
+        doc.data = invoiceReceiptData(invoice, items, live.settings, customer);
+        doc.attachmentsEntityId = live.remoteId ? live.remoteId : doc.data.mushakInvoiceId;
+        std::optional<QString> address, name, phone;
+        if (customer) {
+            address = customer->address;
+            name = customer->name;
+            phone = customer->phone;
+        }
+        doc.pdfBuilder = [address, name, phone, invoice, items, settings = live.settings]() {
+            return buildInvoicePdf(address, name, phone, invoice, items, settings);
+        };
+        return doc;
+    };
+    co_return source;
+}
+
+QCoro::Task<ReceiptSource> QuotationReceiptLoader::load(qint64 localId)
+{
+    const auto r = co_await readReceiptRows<QuotationsTable, QuotationItemsTable>(m_db, localId, u"quotation_id"_s);
+    ReceiptSource source;
+    source.localId = localId;
+    source.compose = [quotation = *r.header, items = r.lines](const ReceiptLive& live) {
+        ReceiptDocument doc;
+        doc.data = quotationReceiptData(quotation, items, live.settings, live.contactOf(quotation.customerId));
+        return doc;
+    };
+    co_return source;
 }
 
 std::unique_ptr<ReceiptLoader> makeReceiptLoader(const QString& kind, AppDatabase& db)
@@ -75,6 +85,8 @@ std::unique_ptr<ReceiptLoader> makeReceiptLoader(const QString& kind, AppDatabas
         return std::make_unique<QuotationReceiptLoader>(db);
     if (kind == u"invoice"_s)
         return std::make_unique<InvoiceReceiptLoader>(db);
+    if (kind == u"purchase"_s)
+        return std::make_unique<PurchaseReceiptLoader>(db);
     return {};
 }
 

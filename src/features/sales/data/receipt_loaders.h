@@ -11,43 +11,66 @@ namespace brovan {
 class AppDatabase;
 
 // What the receipt view shows of one document: its data, how to make its PDF (none:
-// a picture of the card on an A4 page) and the record its attachments belong to.
+// a picture of the card on an A4 page) and the server id its attachments belong to.
 struct ReceiptDocument {
     ReceiptData data;
     std::function<QCoro::Task<QByteArray>()> pdfBuilder;
-    bool showsAttachments = false;
     std::optional<QString> attachmentsEntityId;
 };
 
+// What the view follows while it is open: the settings row, the contacts and the
+// document's own row (its server id arrives with the pull after the view opened).
+struct ReceiptLive {
+    std::optional<AppSetting> settings;
+    std::function<std::optional<Customer>(std::optional<qint64> id)> contact;
+    // The header row's server id as it stands now; none while unknown or unsynced.
+    std::optional<QString> remoteId;
+
+    std::optional<Customer> contactOf(std::optional<qint64> id) const
+    {
+        return contact && id ? contact(id) : std::nullopt;
+    }
+};
+
+// One document as read once per opening: its rows, and how the document is made from
+// them and the live parts each time one of those changes.
+struct ReceiptSource {
+    QString headerTable; // its row's server id is followed; empty: nothing followed
+    qint64 localId = 0;
+    std::function<ReceiptDocument(const ReceiptLive& live)> compose;
+};
+
 // Reads one local document for the receipt view; a document that is gone fails with
-// std::runtime_error.
+// std::runtime_error carrying the user's text.
 class ReceiptLoader {
 public:
     virtual ~ReceiptLoader() = default;
-    virtual QCoro::Task<ReceiptDocument> load(qint64 localId) = 0;
+    virtual QCoro::Task<ReceiptSource> load(qint64 localId) = 0;
 };
 
-// A local sales invoice with its items, the settings row and its customer, in one read;
-// its PDF is the A4 invoice.
+// A local sales invoice with its items; its PDF is the A4 invoice.
 class InvoiceReceiptLoader final : public ReceiptLoader {
 public:
     explicit InvoiceReceiptLoader(AppDatabase& db) : m_db(&db) { }
-    QCoro::Task<ReceiptDocument> load(qint64 localId) override;
+    QCoro::Task<ReceiptSource> load(qint64 localId) override;
 
 private:
     AppDatabase* m_db;
 };
 
-// A local quotation with its lines, read straight from the quotation tables.
+// A local quotation with its lines.
 class QuotationReceiptLoader final : public ReceiptLoader {
 public:
     explicit QuotationReceiptLoader(AppDatabase& db) : m_db(&db) { }
-    QCoro::Task<ReceiptDocument> load(qint64 localId) override;
+    QCoro::Task<ReceiptSource> load(qint64 localId) override;
 
 private:
     AppDatabase* m_db;
 };
 
+// "invoice", "quotation" or "purchase"; none for another kind.
 std::unique_ptr<ReceiptLoader> makeReceiptLoader(const QString& kind, AppDatabase& db);
+// The user's text for a document that is not (or no longer) on this device.
+QString receiptGoneText();
 
 } // namespace brovan

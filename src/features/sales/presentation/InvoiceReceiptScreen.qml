@@ -8,4 +8,6 @@ ReceiptScreen {
     property int invoiceId: 0
     kind: "invoice"
     documentId: invoiceId
+    attachmentsEntityType: "invoice"
+    attachmentsPermissions: ["sales.invoice.create", "accounting.invoice.create"]
 }

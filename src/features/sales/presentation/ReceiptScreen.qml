@@ -8,10 +8,18 @@ import Brovan
 // actions (thermal print, WhatsApp, share, print; for a synced invoice also Mushak 6.3
 // and the mobile-banking collection). The document is read once per opening; a failed
 // read shows the error with retry. Every action but back is disabled while one runs.
+// Each document view says what goes with its card: an edit action, a view under the
+// card, and the record type its attachments are kept under (none: no attachments).
 Page {
     id: page
     property string kind: ""
     property int documentId: 0
+    // A function run by the edit button; none: no edit button.
+    property var editAction: null
+    // Shown under the card (and above the attachments) once the document is there.
+    property Component extra: null
+    property string attachmentsEntityType: ""
+    property var attachmentsPermissions: []
     readonly property alias controller: ctl
     background: Rectangle { color: AppColors.canvas }
 
@@ -82,6 +90,15 @@ Page {
             Label { text: qsTr("auto.print_preview"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Label { text: ctl.docNo; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
             Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: "editButton"
+                visible: typeof page.editAction === "function"
+                enabled: ctl.ready && !ctl.busy
+                contentItem: MaterialIcon { name: "edit"; size: 22; color: AppColors.foreground }
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("ui_sales.edit")
+                onClicked: page.editAction()
+            }
             ToolButton {
                 objectName: "mobileBankingButton"
                 visible: ctl.offersMobileBanking
@@ -180,14 +197,23 @@ Page {
                     card: ctl.card
                 }
             }
+            Loader {
+                objectName: "extraView"
+                active: page.extra !== null && ctl.ready
+                visible: active
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Math.min(800, page.width - 48)
+                sourceComponent: page.extra
+            }
             AttachmentsSection {
-                visible: ctl.showsAttachments
+                objectName: "receiptAttachments"
+                visible: page.attachmentsEntityType.length > 0
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: Math.min(800, page.width - 48)
                 Layout.bottomMargin: 24
-                entityType: "invoice"
+                entityType: page.attachmentsEntityType.length > 0 ? page.attachmentsEntityType : "invoice"
                 entityId: ctl.attachmentsEntityId
-                permissionKeys: ["sales.invoice.create", "accounting.invoice.create"]
+                permissionKeys: page.attachmentsPermissions
             }
         }
     }

@@ -1,8 +1,11 @@
 #include "features/sales/providers/receipt_controller.h"
 
+#include "core/database/app_database.h"
+#include "core/database/app_settings_stream.h"
 #include "core/database/database_provider.h"
 #include "core/utils/fx.h"
 #include "features/sales/data/receipt_builder.h"
+#include "features/contacts/providers/live_contacts.h"
 #include "features/sales/data/thermal_printer.h"
 #include "platform/platform.h"
 
@@ -101,6 +104,7 @@ void ReceiptController::showDocument(ReceiptDocument document)
     m_started = true;
     m_loading = false;
     m_error.clear();
+    m_source.reset();
     m_document = std::move(document);
     emit stateChanged();
 }
@@ -130,28 +134,93 @@ QCoro::Task<void> ReceiptController::loadNow()
     emit stateChanged();
     QPointer guard{this};
     std::shared_ptr<ReceiptLoader> loader = m_loader;
+    AppDatabase* db = m_db;
     QString failure;
-    std::optional<ReceiptDocument> doc;
+    std::optional<ReceiptSource> source;
     try {
         if (!loader && m_documentId <= 0)
-            throw std::runtime_error("no document to show");
+            throw std::runtime_error(receiptGoneText().toStdString());
+        if (!loader) {
+            db = &databaseProvider();
+            loader = std::shared_ptr<ReceiptLoader>(makeReceiptLoader(m_kind, *db));
+        }
         if (!loader)
-            loader = std::shared_ptr<ReceiptLoader>(makeReceiptLoader(m_kind, databaseProvider()));
-        if (!loader)
-            throw std::runtime_error("no such document kind");
-        doc = co_await loader->load(m_documentId);
+            throw std::runtime_error(receiptGoneText().toStdString());
+        source = co_await loader->load(m_documentId);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
     if (!guard)
         co_return;
     m_loading = false;
-    if (doc)
-        m_document = std::move(doc);
-    else {
+    if (source) {
+        m_source = std::move(source);
+        follow(db);
+        recompose();
+    } else {
         m_error = failure.isEmpty() ? rcTr(u"auto.failed_to_load"_s) : failure;
         m_started = false; // a retry reads again
     }
+    emit stateChanged();
+}
+
+void ReceiptController::follow(AppDatabase* db)
+{
+    if (!db || !m_source)
+        return;
+    if (!m_settings) {
+        m_settings = appSettingsStream(*db);
+        connect(m_settings, &LiveQueryBase::changed, this, &ReceiptController::recompose);
+        connect(m_settings, &LiveQueryBase::errorChanged, this, &ReceiptController::recompose);
+    }
+    if (!m_contacts) {
+        m_contacts = new LiveContacts(ContactRepository(*db), [](const std::vector<Customer>&) { }, this);
+        connect(m_contacts, &LiveContacts::changed, this, &ReceiptController::recompose);
+    }
+    if (!m_remoteId && !m_source->headerTable.isEmpty()) {
+        // The table name is the loader's own constant, never outside text.
+        const QString sql = u"SELECT remote_id FROM "_s + m_source->headerTable + u" WHERE id = ?"_s;
+        const qint64 id = m_source->localId;
+        m_remoteId = db->watchQuery<std::optional<QString>>(
+            [sql, id](DbConnection& c) -> std::optional<QString> {
+                const QVariant v = c.scalar(sql, {id});
+                if (v.isNull() || v.toString().isEmpty())
+                    return std::nullopt;
+                return v.toString();
+            },
+            this);
+        connect(m_remoteId, &LiveQueryBase::changed, this, &ReceiptController::recompose);
+    }
+}
+
+void ReceiptController::recompose()
+{
+    if (!m_source || !m_source->compose)
+        return;
+    // The card waits for the first settings row and contact list, so it never shows the
+    // stand-in business name and then the real one.
+    const bool settingsIn = !m_settings || m_settings->isReady() || !m_settings->error().isEmpty();
+    const bool contactsIn = !m_contacts || !m_contacts->loading();
+    const bool rowIn = !m_remoteId || m_remoteId->isReady() || !m_remoteId->error().isEmpty();
+    if (!settingsIn || !contactsIn || !rowIn)
+        return;
+    ReceiptLive live;
+    if (m_settings && m_settings->isReady())
+        live.settings = m_settings->value();
+    if (m_contacts) {
+        QPointer<LiveContacts> contacts = m_contacts;
+        live.contact = [contacts](std::optional<qint64> id) -> std::optional<Customer> {
+            if (!contacts || !id)
+                return std::nullopt;
+            for (const Customer& c : contacts->rows())
+                if (c.id == *id)
+                    return c;
+            return std::nullopt;
+        };
+    }
+    if (m_remoteId && m_remoteId->isReady())
+        live.remoteId = m_remoteId->value();
+    m_document = m_source->compose(live);
     emit stateChanged();
 }
 
@@ -258,7 +327,11 @@ QCoro::Task<bool> ReceiptController::thermalPrintNow(int transport, QString name
     setBusy(true);
     QPointer guard{this};
     const PrinterTarget target{transport == 1 ? PrinterTransport::tcp : PrinterTransport::spooler, name, port};
-    const bool ok = co_await ThermalPrinter::printTo(target, ReceiptTexts::escposBytes(m_document->data));
+    // Bengali lines are drawn into pictures for the printer: that work is the worker's.
+    const QByteArray bytes = co_await QtConcurrent::run([data = m_document->data]() { return ReceiptTexts::escposBytes(data); });
+    if (!guard)
+        co_return false;
+    const bool ok = co_await ThermalPrinter::printTo(target, bytes);
     if (!guard)
         co_return ok;
     setBusy(false);

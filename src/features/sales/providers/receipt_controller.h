@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/database/live_query.h"
 #include "features/sales/data/receipt_loaders.h"
 
 #include <QCoroTask>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QStringList>
 #include <QVariantList>
@@ -13,9 +15,13 @@
 
 namespace brovan {
 
+class LiveContacts;
+
 // The receipt view's state: reads its document once per opening (a failure shows the
-// error view with retry), gives the card its ready texts, and runs print, share, the
-// thermal print and the WhatsApp link, one at a time.
+// error view with retry), then follows the settings row, the contacts and the
+// document's own row (its server id, for the attachments) while the view is open; gives
+// the card its ready texts, and runs print, share, the thermal print and the WhatsApp
+// link, one at a time.
 class ReceiptController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,7 +37,6 @@ class ReceiptController : public QObject {
     Q_PROPERTY(bool offersMobileBanking READ offersMobileBanking NOTIFY stateChanged)
     Q_PROPERTY(QString serverInvoiceId READ serverInvoiceId NOTIFY stateChanged)
     Q_PROPERTY(bool needsCardImage READ needsCardImage NOTIFY stateChanged)
-    Q_PROPERTY(bool showsAttachments READ showsAttachments NOTIFY stateChanged)
     Q_PROPERTY(QString attachmentsEntityId READ attachmentsEntityId NOTIFY stateChanged)
 
 public:
@@ -42,7 +47,7 @@ public:
     void setKind(const QString& kind);
     qint64 documentId() const { return m_documentId; }
     void setDocumentId(qint64 id);
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_loading || (m_source && !m_document); }
     bool ready() const { return m_document.has_value(); }
     QString errorText() const { return m_error; }
     bool busy() const { return m_busy; }
@@ -52,11 +57,13 @@ public:
     bool offersMobileBanking() const { return m_document && m_document->data.offersMobileBanking(); }
     QString serverInvoiceId() const;
     bool needsCardImage() const { return m_document && !m_document->pdfBuilder; }
-    bool showsAttachments() const { return m_document && m_document->showsAttachments; }
     QString attachmentsEntityId() const;
 
     // Tests hand the loader in; otherwise the kind names one over the session's database.
     void useLoader(std::shared_ptr<ReceiptLoader> loader) { m_loader = std::move(loader); }
+    // The database whose settings, contacts and document row are followed (a test's
+    // own; none: the session's). A loader handed in without one follows nothing.
+    void useDatabase(AppDatabase* db) { m_db = db; }
     // A document already resolved (a sale the counter has just made on the server).
     void showDocument(ReceiptDocument document);
     const std::optional<ReceiptDocument>& document() const { return m_document; }
@@ -97,6 +104,10 @@ private:
     QCoro::Task<bool> runPdfAction(QImage cardImage, PdfDelivery deliver);
     void setBusy(bool on);
     static QImage imageOf(const QVariant& v);
+    // Starts following the live parts of the source just read.
+    void follow(AppDatabase* db);
+    // The document again from the source and the live parts, once they have all come.
+    void recompose();
 
     QString m_kind;
     qint64 m_documentId = 0;
@@ -105,6 +116,11 @@ private:
     bool m_started = false;
     QString m_error;
     std::shared_ptr<ReceiptLoader> m_loader;
+    AppDatabase* m_db = nullptr;
+    std::optional<ReceiptSource> m_source;
+    QPointer<LiveQuery<std::optional<AppSetting>>> m_settings;
+    LiveContacts* m_contacts = nullptr;
+    LiveQuery<std::optional<QString>>* m_remoteId = nullptr;
     std::optional<ReceiptDocument> m_document;
 };
 

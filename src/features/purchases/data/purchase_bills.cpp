@@ -1,0 +1,147 @@
+#include "features/purchases/data/purchase_bills.h"
+
+#include "core/network/api_client.h"
+#include "core/network/json_read.h"
+#include "core/network/path_segment.h"
+
+#include <QJsonArray>
+#include <QStringList>
+#include <QUrlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+const QString billsPath = u"/accounting/invoices"_s;
+
+bool billMemberPresent(const QJsonObject& o, const QString& key)
+{
+    return o.contains(key) && !o.value(key).isNull() && !o.value(key).isUndefined();
+}
+
+// A member read as its text: numbers as they print, absent or null as the fallback.
+QString billText(const QJsonObject& o, const QString& key, const QString& fallback = QString())
+{
+    return billMemberPresent(o, key) ? JsonRead::textForm(o.value(key)) : fallback;
+}
+
+struct BillStatus {
+    const char* code;
+    const char* labelKey;
+};
+constexpr BillStatus kBillStatuses[] = {{"draft", "auto.status_draft"}, {"sent", "auto.status_approved"},
+    {"partial", "auto.status_partial"}, {"paid", "auto.status_paid"}, {"overdue", "auto.status_overdue"},
+    {"voided", "auto.status_cancelled"}};
+
+} // namespace
+
+PurchaseBill PurchaseBill::fromJson(const QJsonObject& o)
+{
+    PurchaseBill b;
+    b.id = billText(o, u"id"_s);
+    b.number = billText(o, u"invoiceNumber"_s);
+    const QJsonValue contact = o.value(u"contact"_s);
+    if (contact.isObject()) {
+        if (billMemberPresent(contact.toObject(), u"name"_s))
+            b.partyName = billText(contact.toObject(), u"name"_s);
+    } else if (billMemberPresent(o, u"contactName"_s))
+        b.partyName = billText(o, u"contactName"_s);
+    b.date = billText(o, u"invoiceDate"_s);
+    b.status = billText(o, u"status"_s, u"draft"_s);
+    const QJsonValue total = o.value(billMemberPresent(o, u"totalAmount"_s) ? u"totalAmount"_s : u"grandTotal"_s);
+    b.total = JsonRead::number(total);
+    // Without "balanceDue" the bill is owed whole: its "totalAmount" (never "grandTotal").
+    b.due = JsonRead::number(o.value(billMemberPresent(o, u"balanceDue"_s) ? u"balanceDue"_s : u"totalAmount"_s));
+    return b;
+}
+
+QString PurchaseBill::dayText() const
+{
+    const qsizetype t = date.indexOf(u'T');
+    return t < 0 ? date : date.left(t);
+}
+
+PurchaseBillsRepository& PurchaseBillsRepository::instance()
+{
+    static PurchaseBillsRepository repo(ApiClient::instance());
+    return repo;
+}
+
+QList<PurchaseBill> PurchaseBillsRepository::billsOf(const QJsonValue& payload)
+{
+    QJsonArray list;
+    if (payload.isNull() || payload.isUndefined())
+        return {};
+    if (payload.isArray())
+        list = payload.toArray();
+    else if (payload.isObject() && payload.toObject().value(u"data"_s).isArray())
+        list = payload.toObject().value(u"data"_s).toArray();
+    else
+        throw JsonFormatError(u"the purchase bill list is not a list"_s);
+    QList<PurchaseBill> out;
+    for (const QJsonValue& e : list)
+        if (e.isObject())
+            out.append(PurchaseBill::fromJson(e.toObject()));
+    return out;
+}
+
+QCoro::Task<QList<PurchaseBill>> PurchaseBillsRepository::fetchBills(QString status)
+{
+    QUrlQuery q;
+    q.addQueryItem(u"invoiceType"_s, u"purchase"_s);
+    if (!status.isEmpty())
+        q.addQueryItem(u"status"_s, status);
+    const ApiResponse r = co_await m_client->getData(billsPath, q);
+    co_return billsOf(ApiClient::unwrap(r));
+}
+
+QCoro::Task<> PurchaseBillsRepository::approve(QString billId)
+{
+    co_await m_client->postData(billsPath + u'/' + pathSegment(billId) + u"/send"_s, QJsonObject{});
+}
+
+namespace PurchaseBillRules {
+
+double outstanding(const QList<PurchaseBill>& bills)
+{
+    double sum = 0;
+    for (const PurchaseBill& b : bills)
+        if (b.status != u"paid"_s && b.status != u"voided"_s)
+            sum += b.due;
+    return sum;
+}
+
+QString statusLabelKey(const QString& status)
+{
+    for (const BillStatus& s : kBillStatuses)
+        if (status == QLatin1String(s.code))
+            return QString::fromLatin1(s.labelKey);
+    return {};
+}
+
+QString statusTone(const QString& status)
+{
+    if (status == u"paid"_s)
+        return u"success"_s;
+    if (status == u"overdue"_s)
+        return u"destructive"_s;
+    if (status == u"voided"_s)
+        return u"muted"_s;
+    if (status == u"draft"_s)
+        return u"warning"_s;
+    return u"primary"_s;
+}
+
+QStringList statuses()
+{
+    QStringList out;
+    for (const BillStatus& s : kBillStatuses)
+        out << QString::fromLatin1(s.code);
+    return out;
+}
+
+} // namespace PurchaseBillRules
+
+} // namespace brovan

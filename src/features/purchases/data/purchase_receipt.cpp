@@ -1,0 +1,61 @@
+#include "features/purchases/data/purchase_receipt.h"
+
+#include "core/database/app_database.h"
+#include "features/purchases/data/purchase_repository.h"
+
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+ReceiptData purchaseReceiptData(const Purchase& purchase, const std::vector<PurchaseItem>& items,
+    const std::optional<AppSetting>& settings, const std::optional<Customer>& supplier)
+{
+    ReceiptData d;
+    d.title = ReceiptTexts::tr(u"auto.purchase_receipt"_s);
+    fillBusiness(d, settings);
+    if (settings && settings->companyName.trimmed().isEmpty())
+        d.businessName = ReceiptTexts::tr(u"auto.my_business"_s);
+    d.docNo = purchase.purchaseNo;
+    d.date = purchase.date;
+    d.partyLabel = ReceiptTexts::tr(u"auto.supplier"_s);
+    if (supplier)
+        d.partyName = supplier->name;
+    for (const PurchaseItem& it : items)
+        d.lines.append({it.productName, it.quantity, it.unitPrice, it.total});
+    d.subTotal = purchase.subTotal;
+    d.discount = purchase.discount;
+    d.vat = purchase.tax;
+    d.grandTotal = purchase.grandTotal;
+    d.paid = purchase.paidAmount;
+    d.due = purchase.grandTotal - purchase.paidAmount;
+    d.currency = purchase.currency;
+    d.exchangeRate = purchase.exchangeRate;
+    return d;
+}
+
+QCoro::Task<ReceiptSource> PurchaseReceiptLoader::load(qint64 localId)
+{
+    AppDatabase* db = m_db;
+    const std::optional<Purchase> purchase
+        = co_await db->run([localId](DbConnection& c) { return c.selectOneOrNull(PurchasesTable(), u"WHERE id = ?"_s, {localId}); });
+    if (!purchase)
+        throw std::runtime_error(receiptGoneText().toStdString());
+    const std::vector<PurchaseItem> items = co_await PurchaseRepository(*db).getPurchaseItems(localId);
+    ReceiptSource source;
+    source.headerTable = u"purchases"_s;
+    source.localId = localId;
+    source.compose = [purchase = *purchase, items](const ReceiptLive& live) {
+        ReceiptDocument doc;
+        doc.data = purchaseReceiptData(purchase, items, live.settings, live.contactOf(purchase.supplierId));
+        // A purchase synced after the view opened has its id in the live row.
+        doc.attachmentsEntityId = live.remoteId ? live.remoteId : purchase.remoteId;
+        if (doc.attachmentsEntityId && doc.attachmentsEntityId->isEmpty())
+            doc.attachmentsEntityId.reset();
+        return doc;
+    };
+    co_return source;
+}
+
+} // namespace brovan

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "features/sales/data/receipt_loaders.h"
+
+namespace brovan {
+
+// The purchase as printed: the stored tax as VAT (not a difference of the other
+// figures), the supplier as the party, due = grand total − paid (zero or below for a
+// purchase paid in full or over), its own currency and rate. No party phone and no
+// invoice ids: the view offers neither the VAT form nor the payment link.
+ReceiptData purchaseReceiptData(const Purchase& purchase, const std::vector<PurchaseItem>& items,
+    const std::optional<AppSetting>& settings, const std::optional<Customer>& supplier);
+
+// A local purchase with its lines; no PDF of its own (print and share take the card),
+// its attachments on the purchase's current server id.
+class PurchaseReceiptLoader final : public ReceiptLoader {
+public:
+    explicit PurchaseReceiptLoader(AppDatabase& db) : m_db(&db) { }
+    QCoro::Task<ReceiptSource> load(qint64 localId) override;
+
+private:
+    AppDatabase* m_db;
+};
+
+} // namespace brovan

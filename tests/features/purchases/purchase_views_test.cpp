@@ -1,0 +1,486 @@
+// The purchase list, the purchase view and the purchase bills: the list's search and
+// base-currency sums, the printed document of a purchase and what the view follows
+// while it is open, the pulled purchases in the local tables, and the bills against the
+// stand-in (readers, outstanding sum, approval behind its permission, kept per company).
+#include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
+#include "core/l10n/localization.h"
+#include "core/network/json_read.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/purchases/data/purchase_bills.h"
+#include "features/purchases/data/purchase_receipt.h"
+#include "features/purchases/providers/purchase_bills_controller.h"
+#include "features/purchases/providers/purchase_list_model.h"
+#include "features/sales/providers/receipt_controller.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace purchase_views_test {
+
+class LanguageScope {
+public:
+    explicit LanguageScope(const QString& lang) : m_old(Localization::instance().language())
+    {
+        Localization::instance().setLanguage(lang);
+    }
+    ~LanguageScope() { Localization::instance().setLanguage(m_old); }
+
+private:
+    QString m_old;
+};
+
+Purchase purchaseRow(qint64 id, const QString& no, qint64 supplier, double total, double paid,
+    std::optional<QString> currency = std::nullopt, std::optional<double> rate = std::nullopt)
+{
+    Purchase p;
+    p.id = id;
+    p.purchaseNo = no;
+    p.supplierId = supplier;
+    p.grandTotal = total;
+    p.paidAmount = paid;
+    p.currency = currency;
+    p.exchangeRate = rate;
+    p.date = QDateTime(QDate(2025, 4, 2), QTime(11, 0));
+    return p;
+}
+
+Customer contactRow(qint64 id, const QString& name)
+{
+    Customer c;
+    c.id = id;
+    c.name = name;
+    return c;
+}
+
+QStringList numbers(const PurchaseListModel& m)
+{
+    QStringList out;
+    for (const Purchase& p : m.shownRows())
+        out << p.purchaseNo;
+    return out;
+}
+
+// ---- the list ---------------------------------------------------------------------------
+
+class PurchaseListRows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model.setContacts({contactRow(1, u"Karim Traders"_s), contactRow(2, u"মেঘনা এজেন্সি"_s)});
+        model.setRows({purchaseRow(10, u"PUR-0042"_s, 1, 1000, 400), purchaseRow(11, u"pur-0107"_s, 2, 500, 500),
+            purchaseRow(12, u"PUR-2025"_s, 99, 250, 0),
+            purchaseRow(13, u"PUR-USD-1"_s, 1, 10, 2, u"USD"_s, 0.0), // no usable rate: counted at 1
+            purchaseRow(14, u"PUR-USD-2"_s, 2, 10, 0, u"USD"_s, 118.0), purchaseRow(15, u"PUR-OVER"_s, 1, 100, 150)});
+    }
+    PurchaseListModel model{false, nullptr};
+};
+
+TEST_F(PurchaseListRows, SearchMatchesNumberOrSupplierInAnyCase)
+{
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    struct Case {
+        QString query;
+        QStringList shown;
+    };
+    const std::vector<Case> cases{
+        {u"   "_s, {u"PUR-0042"_s, u"pur-0107"_s, u"PUR-2025"_s, u"PUR-USD-1"_s, u"PUR-USD-2"_s, u"PUR-OVER"_s}},
+        {u"pur-01"_s, {u"pur-0107"_s}}, // any letter case, inside the number
+        {u" KARIM "_s, {u"PUR-0042"_s, u"PUR-USD-1"_s, u"PUR-OVER"_s}}, // trimmed, the supplier's name
+        {u"মেঘনা"_s, {u"pur-0107"_s, u"PUR-USD-2"_s}},
+        {u"1000"_s, {}}, // amounts are not searched
+        {u"2025"_s, {u"PUR-2025"_s}}, // the number, not the date (every purchase is of 2025)
+        {u"supplier"_s, {}}, // the "supplier #99" label is no name
+    };
+    for (const Case& c : cases) {
+        model.setSearchText(c.query);
+        EXPECT_EQ(numbers(model), c.shown) << c.query.toStdString();
+        EXPECT_EQ(model.searching(), !c.query.trimmed().isEmpty());
+    }
+}
+
+TEST_F(PurchaseListRows, SumsInTakaOverTheListedRows)
+{
+    // 1000 + 500 + 250 + 10 (USD at no rate: 1) + 1180 + 100; due: 600 + 0 + 250 + 8 + 1180 - 50.
+    EXPECT_DOUBLE_EQ(model.totalSum(), 3040);
+    EXPECT_DOUBLE_EQ(model.dueSum(), 1988);
+    model.setSearchText(u"usd"_s);
+    EXPECT_DOUBLE_EQ(model.totalSum(), 1190);
+    EXPECT_DOUBLE_EQ(model.dueSum(), 1188);
+    model.setSearchText(u"over"_s);
+    EXPECT_DOUBLE_EQ(model.dueSum(), -50) << "an over-payment lowers the due; nothing is clamped";
+}
+
+TEST_F(PurchaseListRows, RowTexts)
+{
+    LanguageScope en(u"en"_s);
+    model.setContacts({contactRow(1, u"Karim Traders"_s), contactRow(2, u"মেঘনা এজেন্সি"_s)}); // texts again in English
+    const auto rowOf = [&](const QString& no) {
+        for (int i = 0; i < model.rowCount(); ++i)
+            if (model.row(i).value(u"purchaseNo"_s) == no)
+                return model.row(i);
+        return QVariantMap{};
+    };
+    const QVariantMap first = rowOf(u"PUR-0042"_s);
+    EXPECT_EQ(first.value(u"supplier"_s).toString(), u"Karim Traders"_s);
+    EXPECT_EQ(first.value(u"dateText"_s).toString(), u"02-04-2025"_s);
+    EXPECT_FALSE(first.value(u"paidOff"_s).toBool());
+    EXPECT_FALSE(first.value(u"dueText"_s).toString().isEmpty());
+    EXPECT_TRUE(first.value(u"approxBaseText"_s).toString().isEmpty());
+    EXPECT_EQ(rowOf(u"PUR-2025"_s).value(u"supplier"_s).toString(), u"Supplier #99"_s);
+    EXPECT_TRUE(rowOf(u"pur-0107"_s).value(u"paidOff"_s).toBool()) << "paid equal to the total";
+    EXPECT_TRUE(rowOf(u"PUR-OVER"_s).value(u"paidOff"_s).toBool());
+    EXPECT_TRUE(rowOf(u"PUR-OVER"_s).value(u"dueText"_s).toString().isEmpty());
+    const QVariantMap foreign = rowOf(u"PUR-USD-1"_s);
+    EXPECT_TRUE(foreign.value(u"totalText"_s).toString().contains(u"USD"_s) || foreign.value(u"totalText"_s).toString().contains(u"$"_s));
+    EXPECT_TRUE(foreign.value(u"approxBaseText"_s).toString().contains(u"10"_s)) << "its base amount is its own at rate 1";
+    EXPECT_EQ(model.purchaseAt(0).value(u"purchaseId"_s).toLongLong(), 10);
+}
+
+// ---- the printed purchase ------------------------------------------------------------------
+
+TEST(PurchaseReceiptData, TheStoredFiguresAsPrinted)
+{
+    LanguageScope en(u"en"_s);
+    Purchase p = purchaseRow(3, u"PUR-9"_s, 1, 1100, 1200, u"USD"_s, 117.5);
+    p.subTotal = 1000;
+    p.discount = 20;
+    p.tax = 75; // not grand − sub + discount (120): the stored figure is printed
+    PurchaseItem line;
+    line.productName = u"চাল"_s;
+    line.quantity = 4;
+    line.unitPrice = 250;
+    line.total = 1000;
+    AppSetting settings;
+    settings.companyName = u"Karim Traders"_s;
+    settings.phone = u"0171"_s;
+    const ReceiptData d = purchaseReceiptData(p, {line}, settings, contactRow(1, u"Meghna"_s));
+    EXPECT_EQ(d.title, u"Purchase receipt"_s);
+    EXPECT_EQ(d.partyLabel, Localization::instance().t(u"auto.supplier"_s));
+    EXPECT_EQ(d.partyName, u"Meghna"_s);
+    EXPECT_FALSE(d.partyPhone);
+    EXPECT_DOUBLE_EQ(d.vat, 75);
+    EXPECT_DOUBLE_EQ(d.paid.value(), 1200);
+    EXPECT_DOUBLE_EQ(d.due.value(), -100) << "an over-paid purchase shows a negative due";
+    EXPECT_EQ(d.currency, u"USD"_s);
+    EXPECT_EQ(d.exchangeRate, 117.5);
+    ASSERT_EQ(d.lines.size(), 1);
+    EXPECT_EQ(d.lines.at(0).name, u"চাল"_s);
+    EXPECT_FALSE(d.offersMushak());
+    EXPECT_FALSE(d.offersMobileBanking());
+
+    const ReceiptData bare = purchaseReceiptData(purchaseRow(4, u"PUR-10"_s, 5, 100, 100), {}, std::nullopt, std::nullopt);
+    EXPECT_EQ(bare.businessName, Localization::instance().t(u"auto.my_business"_s));
+    EXPECT_FALSE(bare.businessPhone);
+    EXPECT_FALSE(bare.partyName);
+    EXPECT_DOUBLE_EQ(bare.due.value(), 0);
+    EXPECT_TRUE(bare.lines.isEmpty());
+}
+
+// ---- the view over the process-wide database ------------------------------------------------
+
+class PurchaseViewsTest : public test::CatalogueTest {
+protected:
+    qint64 supplier(const QString& name, std::optional<QString> remoteId = std::nullopt)
+    {
+        return exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES (?, 'supplier', ?)"_s,
+            {name, remoteId ? QVariant(*remoteId) : QVariant()});
+    }
+    qint64 purchase(const QString& no, qint64 supplierId, std::optional<QString> remoteId = std::nullopt)
+    {
+        const qint64 id = exec(u"INSERT INTO purchases (purchase_no, supplier_id, sub_total, tax, grand_total, paid_amount, remote_id) "
+                               u"VALUES (?, ?, 900, 45, 945, 300, ?)"_s,
+            {no, supplierId, remoteId ? QVariant(*remoteId) : QVariant()});
+        exec(u"INSERT INTO purchase_items (purchase_id, product_id, product_name, quantity, unit_price, total) VALUES (?, 1, 'Rice', 9, 100, 900)"_s,
+            {id});
+        return id;
+    }
+};
+
+TEST_F(PurchaseViewsTest, ListFollowsTheTableAndTheContacts)
+{
+    const qint64 s = supplier(u"Karim"_s);
+    purchase(u"PUR-1"_s, s);
+    PurchaseListModel list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.ready() && list.rowCount() == 1; }));
+    EXPECT_EQ(list.row(0).value(u"supplier"_s).toString(), u"Karim"_s);
+    purchase(u"PUR-2"_s, s);
+    ASSERT_TRUE(test::spinUntil([&] { return list.rowCount() == 2; }));
+    exec(u"UPDATE customers SET name = 'Karim & Sons' WHERE id = ?"_s, {s});
+    ASSERT_TRUE(test::spinUntil([&] { return list.row(0).value(u"supplier"_s).toString() == u"Karim & Sons"_s; }));
+    list.setSearchText(u"sons"_s);
+    EXPECT_EQ(list.rowCount(), 2);
+    EXPECT_DOUBLE_EQ(list.totalSum(), 1890);
+
+    grantOnly({u"purchasing.po.view"_s});
+    EXPECT_FALSE(list.canCreate());
+    grantOnly({u"purchasing.purchase.create"_s});
+    EXPECT_TRUE(list.canCreate());
+}
+
+TEST_F(PurchaseViewsTest, ViewReadsLinesOnceAndFollowsSettingsContactsAndTheServerId)
+{
+    LanguageScope en(u"en"_s);
+    exec(u"DELETE FROM app_settings"_s);
+    exec(u"INSERT INTO app_settings (id, company_name) VALUES (1, 'Karim Traders')"_s);
+    const qint64 s = supplier(u"Meghna"_s);
+    const qint64 id = purchase(u"PUR-7"_s, s);
+
+    ReceiptController view;
+    view.setKind(u"purchase"_s);
+    view.setDocumentId(id);
+    view.load();
+    ASSERT_TRUE(test::spinUntil([&] { return view.ready(); }));
+    EXPECT_TRUE(view.needsCardImage()) << "no PDF of its own: print and share take the card";
+    EXPECT_FALSE(view.offersMushak());
+    EXPECT_FALSE(view.offersMobileBanking());
+    EXPECT_EQ(view.docNo(), u"PUR-7"_s);
+    EXPECT_EQ(view.card().value(u"businessName"_s).toString(), u"Karim Traders"_s);
+    EXPECT_TRUE(view.card().value(u"partyLine"_s).toString().endsWith(u"Meghna"_s));
+    EXPECT_TRUE(view.attachmentsEntityId().isEmpty()) << "not synced yet: the note instead of the list";
+    EXPECT_DOUBLE_EQ(view.document()->data.vat, 45);
+    EXPECT_DOUBLE_EQ(view.document()->data.due.value(), 645);
+
+    // Lines are read once per opening: a line added later is not shown, while the
+    // settings, the supplier and the server id follow their rows.
+    exec(u"INSERT INTO purchase_items (purchase_id, product_id, product_name, quantity, unit_price, total) VALUES (?, 2, 'Oil', 1, 5, 5)"_s, {id});
+    exec(u"UPDATE app_settings SET company_name = 'Karim & Sons'"_s);
+    exec(u"UPDATE customers SET name = 'Meghna Agency' WHERE id = ?"_s, {s});
+    exec(u"UPDATE purchases SET remote_id = 'srv-p-7' WHERE id = ?"_s, {id});
+    ASSERT_TRUE(test::spinUntil([&] {
+        return view.attachmentsEntityId() == u"srv-p-7"_s
+            && view.card().value(u"businessName"_s).toString() == u"Karim & Sons"_s
+            && view.card().value(u"partyLine"_s).toString().endsWith(u"Meghna Agency"_s);
+    }));
+    EXPECT_EQ(view.document()->data.lines.size(), 1);
+}
+
+TEST_F(PurchaseViewsTest, AFailedReadShowsTheErrorInTheUsersLanguageAndRetryReadsAgain)
+{
+    LanguageScope bn(u"bn"_s);
+    ReceiptController view;
+    view.setKind(u"purchase"_s);
+    view.setDocumentId(4242);
+    view.load();
+    ASSERT_TRUE(test::spinUntil([&] { return !view.loading(); }));
+    EXPECT_FALSE(view.ready());
+    EXPECT_EQ(view.errorText(), Localization::instance().t(u"ui_sales.receipt_document_gone"_s));
+    EXPECT_NE(view.errorText(), u"ui_sales.receipt_document_gone"_s);
+    // The purchase arrives (a pull), the retry finds it.
+    const qint64 s = supplier(u"Meghna"_s);
+    exec(u"INSERT INTO purchases (id, purchase_no, supplier_id, grand_total) VALUES (4242, 'PUR-42', ?, 10)"_s, {s});
+    view.retry();
+    ASSERT_TRUE(test::spinUntil([&] { return view.ready(); }));
+    EXPECT_TRUE(view.errorText().isEmpty());
+    EXPECT_TRUE(view.document()->data.lines.isEmpty()) << "no lines is data, not loading";
+}
+
+TEST_F(PurchaseViewsTest, AnInvoiceViewsAttachmentsFollowItsServerId)
+{
+    const qint64 inv = exec(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, paid_amount) VALUES ('INV-1', 10, 10, 0)"_s);
+    ReceiptController view;
+    view.setKind(u"invoice"_s);
+    view.setDocumentId(inv);
+    view.load();
+    ASSERT_TRUE(test::spinUntil([&] { return view.ready(); }));
+    EXPECT_TRUE(view.attachmentsEntityId().isEmpty());
+    EXPECT_FALSE(view.offersMushak());
+    exec(u"UPDATE invoices SET remote_id = 'srv-inv-1' WHERE id = ?"_s, {inv});
+    ASSERT_TRUE(test::spinUntil([&] { return view.attachmentsEntityId() == u"srv-inv-1"_s; }));
+    EXPECT_FALSE(view.offersMushak()) << "the VAT form goes by the row the view was opened with";
+}
+
+TEST_F(PurchaseViewsTest, PulledPurchasesLandWithTheirLinesAndTax)
+{
+    standIn.seedWrite("/accounting/contacts", "sup-1", QJsonObject{{u"name"_s, u"Meghna"_s}, {u"contactType"_s, u"vendor"_s}});
+    standIn.seedWrite("/inventory/products", "prd-1", QJsonObject{{u"name"_s, u"Rice"_s}, {u"salePrice"_s, 70}});
+    standIn.seedWrite("/accounting/invoices", "pbill-1",
+        QJsonObject{{u"invoiceType"_s, u"purchase"_s}, {u"invoiceNumber"_s, u"PUR-NB-1"_s}, {u"contactId"_s, u"sup-1"_s},
+            {u"invoiceDate"_s, u"2025-04-02T10:00:00Z"_s}, {u"subtotal"_s, 600}, {u"taxAmount"_s, 30},
+            {u"totalAmount"_s, 630}, {u"paidAmount"_s, 100}, {u"currency"_s, u"USD"_s}, {u"exchangeRate"_s, 118},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-1"_s}, {u"description"_s, u"Rice"_s},
+                             {u"quantity"_s, 10}, {u"unitPrice"_s, 60}, {u"total"_s, 600}}}}});
+    ASSERT_EQ(test::wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(value(u"SELECT count(*) FROM purchases"_s).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT count(*) FROM invoices"_s).toInt(), 0) << "a purchase is not a sale";
+    EXPECT_EQ(value(u"SELECT purchase_no FROM purchases"_s).toString(), u"PUR-NB-1"_s);
+    EXPECT_DOUBLE_EQ(value(u"SELECT tax FROM purchases"_s).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(value(u"SELECT grand_total FROM purchases"_s).toDouble(), 630);
+    EXPECT_EQ(value(u"SELECT currency FROM purchases"_s).toString(), u"USD"_s);
+    EXPECT_EQ(value(u"SELECT c.name FROM purchases p JOIN customers c ON c.id = p.supplier_id"_s).toString(), u"Meghna"_s);
+    EXPECT_EQ(value(u"SELECT count(*) FROM purchase_items"_s).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT product_name FROM purchase_items"_s).toString(), u"Rice"_s);
+    // Pulled again, nothing doubles.
+    ASSERT_EQ(test::wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(value(u"SELECT count(*) FROM purchase_items"_s).toInt(), 1);
+}
+
+// ---- purchase bills ---------------------------------------------------------------------------
+
+TEST(PurchaseBillRead, MembersAndTheirFallbacks)
+{
+    struct Case {
+        const char* json;
+        double total;
+        double due;
+        const char* status;
+    };
+    const std::vector<Case> cases{
+        {R"({"id": 7, "totalAmount": "1200.50", "grandTotal": 999, "balanceDue": 200})", 1200.5, 200, "draft"},
+        {R"({"id": "b", "grandTotal": 800, "status": "sent"})", 800, 0, "sent"}, // no totalAmount: the due is 0
+        {R"({"id": "c", "totalAmount": 500, "grandTotal": 800})", 500, 500, "draft"}, // due from totalAmount, not grandTotal
+        {R"({"id": "d", "totalAmount": "abc", "balanceDue": "12.25", "status": "paid"})", 0, 12.25, "paid"},
+        {R"({"id": "e", "status": "on_hold", "balanceDue": -30})", 0, -30, "on_hold"},
+    };
+    for (const Case& c : cases) {
+        const PurchaseBill b = PurchaseBill::fromJson(test::obj(c.json));
+        EXPECT_DOUBLE_EQ(b.total, c.total) << c.json;
+        EXPECT_DOUBLE_EQ(b.due, c.due) << c.json;
+        EXPECT_EQ(b.status, QString::fromLatin1(c.status)) << c.json;
+    }
+    EXPECT_EQ(PurchaseBill::fromJson(test::obj(R"({"id": 7})")).id, u"7"_s);
+    EXPECT_EQ(PurchaseBill::fromJson(test::obj(R"({"contact": {"name": "Meghna"}, "contactName": "x"})")).partyName, u"Meghna"_s);
+    EXPECT_EQ(PurchaseBill::fromJson(test::obj(R"({"contactName": "Karim"})")).partyName, u"Karim"_s);
+    EXPECT_FALSE(PurchaseBill::fromJson(test::obj(R"({"invoiceNumber": "B-1"})")).partyName);
+    EXPECT_EQ(PurchaseBill::fromJson(test::obj(R"({"invoiceDate": "2025-04-02T10:00:00Z"})")).dayText(), u"2025-04-02"_s);
+    EXPECT_EQ(PurchaseBill::fromJson(test::obj(R"({"invoiceDate": "02/04/2025"})")).dayText(), u"02/04/2025"_s);
+
+    // The outstanding sum leaves out paid and voided bills only.
+    QList<PurchaseBill> bills;
+    for (const auto& [status, due] : std::vector<std::pair<QString, double>>{{u"paid"_s, 100}, {u"voided"_s, 200},
+             {u"overdue"_s, 10}, {u"partial"_s, 20}, {u"sent"_s, 30}, {u"draft"_s, 40}, {u"later"_s, 5}, {u"draft"_s, -15}}) {
+        PurchaseBill b;
+        b.status = status;
+        b.due = due;
+        bills << b;
+    }
+    EXPECT_DOUBLE_EQ(PurchaseBillRules::outstanding(bills), 90);
+    EXPECT_EQ(PurchaseBillRules::statusTone(u"later"_s), u"primary"_s);
+    EXPECT_TRUE(PurchaseBillRules::statusLabelKey(u"later"_s).isEmpty());
+    EXPECT_EQ(PurchaseBillRules::statusLabelKey(u"sent"_s), u"auto.status_approved"_s);
+}
+
+TEST(PurchaseBillRead, PayloadShapes)
+{
+    const QJsonArray two{QJsonObject{{u"id"_s, u"a"_s}}, 5, QJsonObject{{u"id"_s, u"b"_s}}};
+    EXPECT_EQ(PurchaseBillsRepository::billsOf(two).size(), 2) << "members that are not objects are skipped";
+    EXPECT_EQ(PurchaseBillsRepository::billsOf(QJsonObject{{u"data"_s, two}}).size(), 2);
+    EXPECT_TRUE(PurchaseBillsRepository::billsOf(QJsonValue(QJsonValue::Null)).isEmpty());
+    EXPECT_THROW(PurchaseBillsRepository::billsOf(QJsonObject{{u"rows"_s, two}}), JsonFormatError);
+    EXPECT_THROW(PurchaseBillsRepository::billsOf(QJsonValue(u"no"_s)), JsonFormatError);
+}
+
+class PurchaseBillsTest : public PurchaseViewsTest {
+protected:
+    void SetUp() override
+    {
+        PurchaseViewsTest::SetUp();
+        PurchaseBillsController::resetForTests();
+        standIn.seedWrite("/accounting/contacts", "sup-1", QJsonObject{{u"name"_s, u"Meghna"_s}, {u"contactType"_s, u"vendor"_s}});
+        bill("pb/1", u"B-1"_s, u"draft"_s, 500, 0);
+        bill("pb-2", u"B-2"_s, u"paid"_s, 300, 300);
+        bill("pb-3", u"B-3"_s, u"overdue"_s, 200, 50);
+    }
+    void bill(const std::string& id, const QString& number, const QString& status, double total, double paid)
+    {
+        standIn.seedWrite("/accounting/invoices", id,
+            QJsonObject{{u"invoiceType"_s, u"purchase"_s}, {u"invoiceNumber"_s, number}, {u"contactId"_s, u"sup-1"_s},
+                {u"status"_s, status}, {u"totalAmount"_s, total}, {u"paidAmount"_s, paid}, {u"invoiceDate"_s, u"2025-04-02T00:00:00Z"_s}});
+    }
+    static int draftRow(const PurchaseBillsController& bills)
+    {
+        for (int i = 0; i < bills.rows().size(); ++i)
+            if (bills.rows().at(i).toMap().value(u"number"_s) == u"B-1"_s)
+                return i;
+        return -1;
+    }
+    std::vector<test::RecordedRequest> billRequests()
+    {
+        std::vector<test::RecordedRequest> out;
+        for (auto& r : server.requests())
+            if (r.path.rfind("/api/accounting/invoices", 0) == 0)
+                out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(PurchaseBillsTest, ListsByStatusAndApprovesADraftThenFetchesAgain)
+{
+    LanguageScope en(u"en"_s);
+    grantOnly({u"purchasing.purchase.create"_s});
+    PurchaseBillsController bills;
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList(); }));
+    EXPECT_EQ(bills.count(), 3);
+    EXPECT_DOUBLE_EQ(bills.outstanding(), 650) << "the draft's 500 and the overdue 150; the paid bill is left out";
+    ASSERT_EQ(billRequests().size(), 1u);
+    EXPECT_EQ(billRequests().at(0).param("invoiceType"), u"purchase"_s);
+
+    bills.setStatusFilter(u"overdue"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 1; }));
+    EXPECT_EQ(billRequests().back().param("status"), u"overdue"_s);
+    EXPECT_EQ(billRequests().back().path, "/api/accounting/invoices") << "the status is a query parameter";
+    bills.setStatusFilter(QString());
+    EXPECT_TRUE(bills.hasList()) << "a filter seen before shows its kept list at once";
+    const size_t fetched = billRequests().size();
+
+    const int draft = draftRow(bills);
+    ASSERT_GE(draft, 0);
+    EXPECT_FALSE(bills.canApprove());
+    EXPECT_FALSE(bills.asksApproval(draft)) << "without the keys the tap does nothing";
+    EXPECT_FALSE(test::wait(bills.approveNow(draft)));
+    EXPECT_EQ(billRequests().size(), fetched);
+
+    grantOnly({u"purchasing.purchase.update"_s});
+    EXPECT_TRUE(bills.asksApproval(draft));
+    EXPECT_EQ(bills.approveTitle(draft), u"Approve bill B-1?"_s);
+    EXPECT_TRUE(test::wait(bills.approveNow(draft)));
+    ASSERT_TRUE(test::spinUntil([&] { return billRequests().size() >= fetched + 2 && !bills.rows().isEmpty()
+        && bills.rows().at(draft).toMap().value(u"status"_s) == u"sent"_s; }));
+    const test::RecordedRequest send = billRequests().at(fetched);
+    EXPECT_EQ(send.method, "POST");
+    EXPECT_EQ(send.rawPath, "/api/accounting/invoices/pb%2F1/send") << "the id is one encoded segment";
+    EXPECT_EQ(bills.rows().at(draft).toMap().value(u"statusLabel"_s).toString(), u"Approved"_s);
+    EXPECT_FALSE(bills.asksApproval(draft));
+
+    grantOnly({u"accounting.invoice.create"_s});
+    EXPECT_TRUE(bills.canApprove());
+}
+
+TEST_F(PurchaseBillsTest, FailuresShowTheirTexts)
+{
+    LanguageScope en(u"en"_s);
+    grantOnly({u"accounting.invoice.create"_s});
+    standIn.inject({"GET", "/accounting/invoices", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1});
+    PurchaseBillsController bills;
+    ASSERT_TRUE(test::spinUntil([&] { return !bills.loadError().isEmpty(); }));
+    EXPECT_EQ(bills.loadError(), Localization::instance().t(u"auto.internet_required_purchase_bills"_s));
+    bills.refresh();
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 3; }));
+
+    QSignalSpy notice(&bills, &FormController::notice);
+    standIn.inject({"POST", "/accounting/invoices/", 500, QJsonObject{}, 0, false, 1});
+    const int draft = draftRow(bills);
+    EXPECT_FALSE(test::wait(bills.approveNow(draft)));
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"auto.approve_failed_retry"_s));
+    EXPECT_EQ(bills.rows().at(draft).toMap().value(u"status"_s).toString(), u"draft"_s);
+}
+
+TEST_F(PurchaseBillsTest, AnotherCompanyNeverSeesTheseBills)
+{
+    grantOnly({u"accounting.invoice.create"_s});
+    PurchaseBillsController bills;
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 3; }));
+    const QString firstScope = PurchaseBillsController::cacheKey(QString());
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"other-shop"_s}; });
+    ASSERT_NE(PurchaseBillsController::cacheKey(QString()), firstScope);
+    standIn.inject({"GET", "/accounting/invoices", 200, QJsonObject{{u"data"_s, QJsonArray{}}}, 0, false, 1});
+    DbEpoch::advance();
+    EXPECT_FALSE(bills.hasList()) << "the first company's bills are not shown for the second";
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList(); }));
+    EXPECT_EQ(bills.count(), 0);
+}
+
+}} // namespace brovan::purchase_views_test
