@@ -38,6 +38,8 @@
 #include "features/inventory/providers/stock_provider.h"
 #include "features/inventory/providers/warehouse_provider.h"
 #include "features/purchases/providers/purchase_list_controllers.h"
+#include "features/purchases/providers/purchase_bills_controller.h"
+#include "features/purchases/providers/purchase_list_model.h"
 #include "features/sales/providers/invoice_list_controller.h"
 #include "features/sales/providers/quotation_list_controller.h"
 #include "features/sales/providers/fast_billing_controller.h"
@@ -678,6 +680,15 @@ int main(int argc, char** argv)
             const auto grnList = [](QQuickWindow* w) -> QObject* { return findInWindow<GrnListController>(w); };
             for (const auto& [name, entry, script] : purchaseFormScenes)
                 play(entry.toLatin1().constData(), entry == u"purchase.grn"_s ? +grnList : +orderList, name, script, {}, 1200);
+            // The purchase list searched, a purchase's view, and the bills with a chip
+            // chosen and the approval dialog of a draft.
+            const auto purchaseList = [](QQuickWindow* w) -> QObject* { return findInWindow<PurchaseListModel>(w); };
+            const auto billsList = [](QQuickWindow* w) -> QObject* { return findInWindow<PurchaseBillsController>(w); };
+            play("purchase.list", purchaseList, u"purchase-search"_s, u"searchField.text = 'meghna'"_s, {}, 1200);
+            play("purchase.list", purchaseList, u"purchase-view"_s, u"page.view(1)"_s, {}, 1500);
+            play("purchase.bills", billsList, u"bills-overdue"_s, u"ctl.statusFilter = 'overdue'"_s, {}, 1500);
+            play("purchase.bills", billsList, u"bills-approve"_s, u""_s,
+                u"for (let i = 0; i < ctl.rows.length; ++i) if (ctl.rows[i].draft) { page.tapped(i); break }"_s, 1200);
         }
     }
     // Scenes of stock control: the entry screens with lines and their dialogs. The first

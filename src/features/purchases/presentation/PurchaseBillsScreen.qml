@@ -83,15 +83,31 @@ Page {
                     spacing: 8
                     Repeater {
                         model: ctl.chips
-                        delegate: Button {
+                        delegate: AbstractButton {
+                            id: chip
                             required property var modelData
                             objectName: "chip_" + (modelData.code.length > 0 ? modelData.code : "all")
-                            checkable: true
                             checked: modelData.selected
-                            flat: !modelData.selected
-                            highlighted: modelData.selected
-                            font.capitalization: Font.MixedCase
                             text: modelData.label
+                            implicitHeight: 32
+                            implicitWidth: chipText.implicitWidth + 28
+                            hoverEnabled: true
+                            background: Rectangle {
+                                radius: 16
+                                color: chip.checked ? AppColors.primary
+                                     : chip.hovered ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.08)
+                                     : AppColors.background
+                                border.color: chip.checked ? AppColors.primary : AppColors.border
+                            }
+                            contentItem: Text {
+                                id: chipText
+                                text: chip.text
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: AppTheme.bodySize
+                                font.bold: chip.checked
+                                color: chip.checked ? "white" : AppColors.foreground
+                            }
                             onClicked: ctl.statusFilter = modelData.code
                         }
                     }
