@@ -5,6 +5,7 @@
 #include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
+#include "support/language_scope.h"
 #include "core/network/json_read.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_bills.h"
@@ -20,17 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan { namespace purchase_views_test {
 
-class LanguageScope {
-public:
-    explicit LanguageScope(const QString& lang) : m_old(Localization::instance().language())
-    {
-        Localization::instance().setLanguage(lang);
-    }
-    ~LanguageScope() { Localization::instance().setLanguage(m_old); }
-
-private:
-    QString m_old;
-};
+using test::LanguageScope;
 
 Purchase purchaseRow(qint64 id, const QString& no, qint64 supplier, double total, double paid,
     std::optional<QString> currency = std::nullopt, std::optional<double> rate = std::nullopt)

@@ -3,6 +3,7 @@
 // loopback "printer", and the receipt view's actions against the platform doubles.
 #include "core/export/esc_pos_builder.h"
 #include "core/l10n/localization.h"
+#include "support/language_scope.h"
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/receipt_builder.h"
 #include "features/sales/data/receipt_data.h"
@@ -37,17 +38,7 @@ QByteArray goldenReceipt()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class LanguageScope {
-public:
-    explicit LanguageScope(const QString& lang) : m_old(Localization::instance().language())
-    {
-        Localization::instance().setLanguage(lang);
-    }
-    ~LanguageScope() { Localization::instance().setLanguage(m_old); }
-
-private:
-    QString m_old;
-};
+using test::LanguageScope;
 
 Invoice sampleInvoice()
 {
