@@ -115,6 +115,8 @@ Page {
                 }
             }
 
+            // Keeps the header at the top while no table fills the page.
+            Item { Layout.fillHeight: true; visible: !table.visible }
             LedgerTable {
                 id: table
                 objectName: "purchaseTable"
