@@ -1,7 +1,6 @@
 #include "core/ui/remote_value.h"
 
 #include "core/network/api_error.h"
-#include "core/network/api_error.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -80,6 +79,7 @@ QCoro::Task<> RemoteValue::run(int generation)
     }
     bool retryable = false;
     const QString text = remoteFailureText(failure, &retryable);
+    m_requestFailure = retryable;
     if (m_state != State::Failed || text != m_error) {
         m_error = text;
         m_state = State::Failed;
@@ -136,8 +136,12 @@ RemoteValue* RemoteValueCache::watch(const QString& key, QObject* watcher)
         value = new RemoteValue([fetch, key] { return fetch(key); }, this);
     }
     ++m_watchers[key];
+    // Tied to this value: a watcher outliving a dropped value leaves the key's next value alone.
     if (watcher)
-        connect(watcher, &QObject::destroyed, this, [this, key] { unwatch(key); });
+        connect(watcher, &QObject::destroyed, value, [this, key, v = value] {
+            if (m_values.value(key) == v)
+                unwatch(key);
+        });
     value->load();
     return value;
 }
@@ -164,6 +168,18 @@ void RemoteValueCache::invalidate(const QString& key)
     m_values.remove(key);
     m_watchers.remove(key);
     v->deleteLater();
+}
+
+void RemoteValueCache::dropWhere(const std::function<bool(const QString& key)>& drop)
+{
+    const QStringList keys = m_values.keys();
+    for (const QString& key : keys) {
+        if (!drop(key))
+            continue;
+        m_watchers.remove(key);
+        if (RemoteValue* v = m_values.take(key))
+            v->deleteLater();
+    }
 }
 
 void RemoteValueCache::invalidateAll()

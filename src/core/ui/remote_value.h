@@ -28,6 +28,10 @@ public:
     bool hasValue() const { return m_hasValue; }
     QVariant value() const { return m_value; }
     QString error() const { return m_error; }
+    // The failure held now was a request error (no connection, a time-out, an error
+    // status), the kind that is fetched again by itself; a screen may say it in its own
+    // words, translated when it is read.
+    bool failedOnRequest() const { return m_state == State::Failed && m_requestFailure; }
     int attempts() const { return m_attempts; }
 
     // Fetches when nothing is held and nothing runs.
@@ -52,6 +56,7 @@ private:
     bool m_hasValue = false;
     QVariant m_value;
     QString m_error;
+    bool m_requestFailure = false;
     int m_attempts = 0; // failed attempts of the current round
     int m_generation = 0;
 };
@@ -76,6 +81,9 @@ public:
     RemoteValue* watch(const QString& key, QObject* watcher);
     // Every value fetched again (or dropped, when nobody watches it).
     void invalidateAll();
+    // Drops the values of the keys the predicate names, watched or not (another
+    // company's values, say): their watchers hold nothing until they watch again.
+    void dropWhere(const std::function<bool(const QString& key)>& drop);
     void invalidate(const QString& key);
     bool holds(const QString& key) const { return m_values.contains(key); }
 

@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QString>
 #include <QCoroTimer>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace brovan;
+using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
 namespace remote_value_test {
@@ -70,6 +72,37 @@ TEST(RemoteValueSettled, EndsOnceWhateverTheValueDoesAfter)
     int now = 0;
     auto third = wait(v, &now);
     EXPECT_EQ(now, 1);
+}
+
+// Dropping keys takes their values whether watched or not; a watcher of a dropped value
+// that goes later does not count against the key's next value.
+TEST(RemoteValueCacheDrop, DropsTheNamedKeysAndAStaleWatcherLeavesTheNextValueAlone)
+{
+    int fetches = 0;
+    RemoteValueCache cache(RemoteValueCache::Keep::Kept, [&fetches](QString key) -> QCoro::Task<QVariant> {
+        ++fetches;
+        co_return QVariant(key);
+    });
+    auto stale = std::make_unique<QObject>();
+    QObject other, fresh;
+    cache.watch(u"a|x"_s, stale.get());
+    cache.watch(u"a|y"_s, nullptr);
+    cache.watch(u"b|x"_s, &other);
+    spinMs(20);
+    cache.dropWhere([](const QString& key) { return key.startsWith(u"a|"_s); });
+    EXPECT_FALSE(cache.holds(u"a|x"_s));
+    EXPECT_FALSE(cache.holds(u"a|y"_s));
+    EXPECT_TRUE(cache.holds(u"b|x"_s));
+
+    RemoteValue* next = cache.watch(u"a|x"_s, &fresh);
+    spinMs(20);
+    stale.reset();
+    const int before = fetches;
+    cache.invalidate(u"a|x"_s);
+    EXPECT_TRUE(cache.holds(u"a|x"_s)) << "still watched: fetched again, not dropped";
+    spinMs(20);
+    EXPECT_EQ(fetches, before + 1);
+    EXPECT_EQ(next->value().toString(), u"a|x"_s);
 }
 
 } // namespace remote_value_test

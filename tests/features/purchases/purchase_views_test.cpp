@@ -2,11 +2,13 @@
 // base-currency sums, the printed document of a purchase and what the view follows
 // while it is open, the pulled purchases in the local tables, and the bills against the
 // stand-in (readers, outstanding sum, approval behind its permission, kept per company).
+#include "core/database/database_provider.h"
 #include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
 #include "support/language_scope.h"
 #include "core/network/json_read.h"
+#include "core/ui/remote_value.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_bills.h"
 #include "features/purchases/data/purchase_receipt.h"
@@ -268,6 +270,30 @@ TEST_F(PurchaseViewsTest, AFailedReadShowsTheErrorInTheUsersLanguageAndRetryRead
     EXPECT_TRUE(view.document()->data.lines.isEmpty()) << "no lines is data, not loading";
 }
 
+TEST_F(PurchaseViewsTest, ListShowsAFailedReadAndRetryReadsAgain)
+{
+    const qint64 s = supplier(u"Karim"_s);
+    purchase(u"PUR-1"_s, s);
+    exec(u"ALTER TABLE purchases RENAME TO purchases_away"_s);
+    PurchaseListModel list;
+    list.retry(); // the process-wide stream may hold a read from before the table went
+    ASSERT_TRUE(test::spinUntil([&] { return !list.loadError().isEmpty(); }));
+    EXPECT_EQ(list.rowCount(), 0);
+    exec(u"ALTER TABLE purchases_away RENAME TO purchases"_s);
+    list.retry();
+    EXPECT_TRUE(list.loadError().isEmpty()) << "the retry clears the error view at once";
+    ASSERT_TRUE(test::spinUntil([&] { return list.ready() && list.loadError().isEmpty() && list.rowCount() == 1; }));
+    EXPECT_EQ(list.row(0).value(u"supplier"_s).toString(), u"Karim"_s);
+}
+
+TEST_F(PurchaseViewsTest, EachReceiptKindHasItsLoaderAndNoOtherDoes)
+{
+    for (const char* kind : {"invoice", "quotation", "purchase"})
+        EXPECT_TRUE(makeReceiptLoader(QString::fromLatin1(kind), databaseProvider())) << kind;
+    for (const char* kind : {"grn", "", "Purchase"})
+        EXPECT_FALSE(makeReceiptLoader(QString::fromLatin1(kind), databaseProvider())) << kind;
+}
+
 TEST_F(PurchaseViewsTest, AnInvoiceViewsAttachmentsFollowItsServerId)
 {
     const qint64 inv = exec(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, paid_amount) VALUES ('INV-1', 10, 10, 0)"_s);
@@ -420,13 +446,13 @@ TEST_F(PurchaseBillsTest, ListsByStatusAndApprovesADraftThenFetchesAgain)
     ASSERT_GE(draft, 0);
     EXPECT_FALSE(bills.canApprove());
     EXPECT_FALSE(bills.asksApproval(draft)) << "without the keys the tap does nothing";
-    EXPECT_FALSE(test::wait(bills.approveNow(draft)));
+    EXPECT_FALSE(test::wait(bills.approveNow(bills.billIdAt(draft))));
     EXPECT_EQ(billRequests().size(), fetched);
 
     grantOnly({u"purchasing.purchase.update"_s});
     EXPECT_TRUE(bills.asksApproval(draft));
     EXPECT_EQ(bills.approveTitle(draft), u"Approve bill B-1?"_s);
-    EXPECT_TRUE(test::wait(bills.approveNow(draft)));
+    EXPECT_TRUE(test::wait(bills.approveNow(bills.billIdAt(draft))));
     ASSERT_TRUE(test::spinUntil([&] { return billRequests().size() >= fetched + 2 && !bills.rows().isEmpty()
         && bills.rows().at(draft).toMap().value(u"status"_s) == u"sent"_s; }));
     const test::RecordedRequest send = billRequests().at(fetched);
@@ -443,17 +469,29 @@ TEST_F(PurchaseBillsTest, FailuresShowTheirTexts)
 {
     LanguageScope en(u"en"_s);
     grantOnly({u"accounting.invoice.create"_s});
-    standIn.inject({"GET", "/accounting/invoices", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1});
+    // The first answer and every automatic retry fail: the error stays, in the screen's
+    // words, and follows a language switch.
+    standIn.inject({"GET", "/accounting/invoices", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1 + RemoteValue::maxRetries});
     PurchaseBillsController bills;
     ASSERT_TRUE(test::spinUntil([&] { return !bills.loadError().isEmpty(); }));
     EXPECT_EQ(bills.loadError(), Localization::instance().t(u"auto.internet_required_purchase_bills"_s));
+    ASSERT_TRUE(test::spinUntil([&] { return billRequests().size() == size_t(1 + RemoteValue::maxRetries); }, 10000));
+    test::spinFor(50);
+    EXPECT_EQ(billRequests().size(), size_t(1 + RemoteValue::maxRetries)) << "the retries stop after the last";
+    const QString english = bills.loadError();
+    {
+        LanguageScope bn(u"bn"_s);
+        EXPECT_EQ(bills.loadError(), Localization::instance().t(u"auto.internet_required_purchase_bills"_s));
+        EXPECT_NE(bills.loadError(), english) << "said in the language of now, not of the fetch";
+    }
+    EXPECT_FALSE(bills.hasList());
     bills.refresh();
     ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 3; }));
 
     QSignalSpy notice(&bills, &FormController::notice);
     standIn.inject({"POST", "/accounting/invoices/", 500, QJsonObject{}, 0, false, 1});
     const int draft = draftRow(bills);
-    EXPECT_FALSE(test::wait(bills.approveNow(draft)));
+    EXPECT_FALSE(test::wait(bills.approveNow(bills.billIdAt(draft))));
     ASSERT_EQ(notice.size(), 1);
     EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"auto.approve_failed_retry"_s));
     EXPECT_EQ(bills.rows().at(draft).toMap().value(u"status"_s).toString(), u"draft"_s);
@@ -470,8 +508,129 @@ TEST_F(PurchaseBillsTest, AnotherCompanyNeverSeesTheseBills)
     standIn.inject({"GET", "/accounting/invoices", 200, QJsonObject{{u"data"_s, QJsonArray{}}}, 0, false, 1});
     DbEpoch::advance();
     EXPECT_FALSE(bills.hasList()) << "the first company's bills are not shown for the second";
+    EXPECT_FALSE(PurchaseBillsController::cacheHolds(firstScope)) << "only the open company's lists are kept";
     ASSERT_TRUE(test::spinUntil([&] { return bills.hasList(); }));
     EXPECT_EQ(bills.count(), 0);
+    EXPECT_TRUE(PurchaseBillsController::cacheHolds(PurchaseBillsController::cacheKey(QString())));
+}
+
+TEST_F(PurchaseBillsTest, ApprovalGoesToTheBillTheDialogNamed)
+{
+    LanguageScope en(u"en"_s);
+    grantOnly({u"accounting.invoice.create"_s});
+    PurchaseBillsController bills;
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 3; }));
+    const int draft = draftRow(bills);
+    // The dialog opens on B-1 and keeps its id and title.
+    const QString named = bills.billIdAt(draft);
+    EXPECT_EQ(named, u"pb/1"_s);
+    EXPECT_EQ(bills.approveTitle(draft), u"Approve bill B-1?"_s);
+
+    // While it is open another draft arrives and the rows move.
+    for (int i = 0; i < 3; ++i)
+        bill("pb-new-" + std::to_string(i), u"B-NEW-%1"_s.arg(i), u"draft"_s, 10, 0);
+    bills.refresh();
+    ASSERT_TRUE(test::spinUntil([&] { return bills.count() == 6; }));
+    ASSERT_NE(bills.billIdAt(draft), named) << "the fixture must move the named bill";
+
+    const size_t before = billRequests().size();
+    EXPECT_TRUE(test::wait(bills.approveNow(named)));
+    ASSERT_GT(billRequests().size(), before);
+    EXPECT_EQ(billRequests().at(before).rawPath, "/api/accounting/invoices/pb%2F1/send");
+
+    // An empty id, an id not listed and a bill no longer a draft send nothing.
+    ASSERT_TRUE(test::spinUntil([&] { return !bills.loading() && draftRow(bills) >= 0
+        && bills.rows().at(draftRow(bills)).toMap().value(u"status"_s) == u"sent"_s; }));
+    const size_t settled = billRequests().size();
+    for (const QString& id : {QString(), u"pb-missing"_s, named})
+        EXPECT_FALSE(test::wait(bills.approveNow(id))) << id.toStdString();
+    EXPECT_EQ(billRequests().size(), settled);
+}
+
+TEST_F(PurchaseBillsTest, AnApprovalLeavesOtherFiltersKeptListsAlone)
+{
+    grantOnly({u"accounting.invoice.create"_s});
+    PurchaseBillsController bills;
+    bills.setStatusFilter(u"overdue"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 1; }));
+    bills.setStatusFilter(u"draft"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 1; }));
+    const int gets = server.count("GET", "/api/accounting/invoices");
+    EXPECT_TRUE(test::wait(bills.approveNow(u"pb/1"_s)));
+    ASSERT_TRUE(test::spinUntil([&] { return server.count("GET", "/api/accounting/invoices") == gets + 1 && !bills.loading(); }));
+    test::spinFor(50);
+    EXPECT_EQ(server.count("GET", "/api/accounting/invoices"), gets + 1) << "only the draft filter is fetched again";
+    EXPECT_EQ(billRequests().back().param("status"), u"draft"_s);
+    EXPECT_TRUE(PurchaseBillsController::cacheHolds(PurchaseBillsController::cacheKey(u"overdue"_s)));
+    bills.setStatusFilter(u"overdue"_s);
+    EXPECT_TRUE(bills.hasList()) << "the overdue list is shown from what is kept";
+    EXPECT_EQ(server.count("GET", "/api/accounting/invoices"), gets + 1);
+}
+
+TEST_F(PurchaseBillsTest, AWrongShapedAnswerShowsItsOwnTextAndIsNotAskedAgain)
+{
+    standIn.inject({"GET", "/accounting/invoices", 200, QJsonObject{{u"rows"_s, QJsonArray{}}}, 0, false, 1});
+    PurchaseBillsController bills;
+    ASSERT_TRUE(test::spinUntil([&] { return !bills.loadError().isEmpty(); }));
+    EXPECT_EQ(bills.loadError(), u"the purchase bill list is not a list"_s);
+    test::spinFor(50);
+    EXPECT_EQ(billRequests().size(), 1u) << "the same answer again helps nobody";
+    bills.refresh();
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 3; }));
+    EXPECT_TRUE(bills.loadError().isEmpty());
+}
+
+TEST_F(PurchaseBillsTest, AnswersOfARequestErrorAreFetchedAgainByThemselves)
+{
+    standIn.inject({"GET", "/accounting/invoices", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 2});
+    PurchaseBillsController bills;
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 3; }));
+    EXPECT_EQ(billRequests().size(), 3u);
+}
+
+TEST_F(PurchaseBillsTest, RowsAndTheirLabelsInTheLanguageOfNow)
+{
+    standIn.seedWrite("/accounting/invoices", "pb-4",
+        QJsonObject{{u"invoiceType"_s, u"purchase"_s}, {u"invoiceNumber"_s, u"B-4"_s}, {u"status"_s, u"on_hold"_s},
+            {u"totalAmount"_s, 80}, {u"paidAmount"_s, 80}});
+    LanguageScope en(u"en"_s);
+    PurchaseBillsController bills;
+    ASSERT_TRUE(test::spinUntil([&] { return bills.hasList() && bills.count() == 4; }));
+    const auto rowOf = [&bills](const QString& number) {
+        for (const QVariant& r : bills.rows())
+            if (r.toMap().value(u"number"_s) == number)
+                return r.toMap();
+        return QVariantMap{};
+    };
+    struct Case {
+        QString number;
+        QString party;
+        QString statusLabel;
+        bool owing;
+    };
+    const std::vector<Case> cases{
+        {u"B-1"_s, u"Meghna"_s, u"Draft"_s, true},
+        {u"B-2"_s, u"Meghna"_s, Localization::instance().t(u"auto.status_paid"_s), false},
+        {u"B-3"_s, u"Meghna"_s, Localization::instance().t(u"auto.status_overdue"_s), true},
+        {u"B-4"_s, u"-"_s, u"on_hold"_s, false}, // no party; a status the table does not know as it came
+    };
+    for (const Case& c : cases) {
+        const QVariantMap r = rowOf(c.number);
+        ASSERT_FALSE(r.isEmpty()) << c.number.toStdString();
+        EXPECT_EQ(r.value(u"party"_s).toString(), c.party) << c.number.toStdString();
+        EXPECT_EQ(r.value(u"statusLabel"_s).toString(), c.statusLabel) << c.number.toStdString();
+        EXPECT_EQ(r.value(u"owing"_s).toBool(), c.owing) << c.number.toStdString();
+    }
+
+    QSignalSpy changed(&bills, &PurchaseBillsController::changed);
+    QSignalSpy chips(&bills, &PurchaseBillsController::filterChanged);
+    LanguageScope bn(u"bn"_s);
+    EXPECT_GE(changed.size(), 1);
+    EXPECT_GE(chips.size(), 1);
+    const QString draftBn = Localization::instance().t(u"auto.status_draft"_s);
+    ASSERT_NE(draftBn, u"Draft"_s);
+    EXPECT_EQ(rowOf(u"B-1"_s).value(u"statusLabel"_s).toString(), draftBn) << "translated when read, not at the fetch";
+    EXPECT_EQ(bills.chips().at(0).toMap().value(u"label"_s).toString(), Localization::instance().t(u"auto.all"_s));
 }
 
 }} // namespace brovan::purchase_views_test

@@ -1,13 +1,19 @@
 #include "features/purchases/data/purchase_receipt.h"
 
 #include "core/database/app_database.h"
-#include "features/purchases/data/purchase_repository.h"
+#include "features/sales/data/receipt_rows.h"
 
-#include <stdexcept>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
+
+namespace {
+// The receipt view opens a purchase through the shared loader list.
+[[maybe_unused]] const bool purchaseReceiptLoaderRegistered = registerReceiptLoader(
+    u"purchase"_s, [](AppDatabase& db) -> std::unique_ptr<ReceiptLoader> { return std::make_unique<PurchaseReceiptLoader>(db); });
+} // namespace
 
 ReceiptData purchaseReceiptData(const Purchase& purchase, const std::vector<PurchaseItem>& items,
     const std::optional<AppSetting>& settings, const std::optional<Customer>& supplier)
@@ -37,16 +43,13 @@ ReceiptData purchaseReceiptData(const Purchase& purchase, const std::vector<Purc
 
 QCoro::Task<ReceiptSource> PurchaseReceiptLoader::load(qint64 localId)
 {
-    AppDatabase* db = m_db;
-    const std::optional<Purchase> purchase
-        = co_await db->run([localId](DbConnection& c) { return c.selectOneOrNull(PurchasesTable(), u"WHERE id = ?"_s, {localId}); });
-    if (!purchase)
-        throw std::runtime_error(receiptGoneText().toStdString());
-    const std::vector<PurchaseItem> items = co_await PurchaseRepository(*db).getPurchaseItems(localId);
+    const auto r = co_await readReceiptRows<PurchasesTable, PurchaseItemsTable>(m_db, localId, u"purchase_id"_s);
+    const Purchase purchase = *r.header;
+    const std::vector<PurchaseItem> items = r.lines;
     ReceiptSource source;
     source.headerTable = u"purchases"_s;
     source.localId = localId;
-    source.compose = [purchase = *purchase, items](const ReceiptLive& live) {
+    source.compose = [purchase, items](const ReceiptLive& live) {
         ReceiptDocument doc;
         doc.data = purchaseReceiptData(purchase, items, live.settings, live.contactOf(purchase.supplierId));
         // A purchase synced after the view opened has its id in the live row.

@@ -25,7 +25,10 @@ Page {
     function tapped(row) {
         if (!ctl.asksApproval(row))
             return
-        approveDialog.row = row
+        // The dialog names one bill and approves that one, by its id, whatever the list
+        // does while it is open.
+        approveDialog.billId = ctl.billIdAt(row)
+        approveDialog.billTitle = ctl.approveTitle(row)
         approveDialog.open()
     }
     function openAttachments(row) {
@@ -241,7 +244,8 @@ Page {
     AppDialog {
         id: approveDialog
         objectName: "approveDialog"
-        property int row: -1
+        property string billId: ""
+        property string billTitle: ""
         contentItem: ColumnLayout {
             implicitWidth: 440
             spacing: 12
@@ -250,7 +254,7 @@ Page {
                 Layout.bottomMargin: 0
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: ctl.approveTitle(approveDialog.row)
+                text: approveDialog.billTitle
                 font.bold: true
                 font.pixelSize: AppTheme.subtitleSize
                 color: AppColors.foreground
@@ -274,7 +278,7 @@ Page {
                     highlighted: true
                     onClicked: {
                         approveDialog.close()
-                        ctl.approve(approveDialog.row)
+                        ctl.approve(approveDialog.billId)
                     }
                 }
             }

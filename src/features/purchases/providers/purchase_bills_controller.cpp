@@ -4,8 +4,9 @@
 #include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
-#include "core/network/api_error.h"
 #include "core/utils/fmt.h"
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,20 +17,23 @@ namespace {
 const QStringList kApproveKeys{u"accounting.invoice.create"_s, u"purchasing.purchase.update"_s};
 
 // The bills of each status are kept for the process, keyed by the company's database
-// scope, so a switch to another company never shows the first one's bills.
+// scope; when the scope changes the other companies' lists are dropped, so only the open
+// company's bills are held and a switch never shows the first one's bills. A request
+// error goes through as it is, so the value fetches again by itself as on other screens.
 RemoteValueCache& purchaseBillsCache()
 {
     static RemoteValueCache cache(RemoteValueCache::Keep::Kept, [](QString key) -> QCoro::Task<QVariant> {
-        const QString status = key.section(u'|', 1);
-        QList<PurchaseBill> bills;
-        try {
-            bills = co_await PurchaseBillsRepository::instance().fetchBills(status);
-        } catch (const ApiError&) {
-            // The server could not be asked (no connection, a time-out, an error status).
-            throw std::runtime_error(Localization::instance().t(u"auto.internet_required_purchase_bills"_s).toStdString());
-        }
+        const QList<PurchaseBill> bills = co_await PurchaseBillsRepository::instance().fetchBills(key.section(u'|', 1));
         co_return QVariant::fromValue(bills);
     });
+    static const bool dropsOtherScopes = [] {
+        QObject::connect(&DbEpoch::instance(), &DbEpoch::advanced, &cache, [] {
+            const QString scope = currentDbScope().digest() + u'|';
+            cache.dropWhere([&scope](const QString& key) { return !key.startsWith(scope); });
+        });
+        return true;
+    }();
+    Q_UNUSED(dropsOtherScopes);
     return cache;
 }
 
@@ -45,6 +49,11 @@ void PurchaseBillsController::resetForTests()
     purchaseBillsCache().invalidateAll();
 }
 
+bool PurchaseBillsController::cacheHolds(const QString& key)
+{
+    return purchaseBillsCache().holds(key);
+}
+
 PurchaseBillsController::PurchaseBillsController(QObject* parent) : FormController(parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, [this] {
@@ -53,6 +62,11 @@ PurchaseBillsController::PurchaseBillsController(QObject* parent) : FormControll
     });
     // Another company: its own kept lists.
     connect(&DbEpoch::instance(), &DbEpoch::advanced, this, &PurchaseBillsController::watchFilter);
+    // The labels, the chips and the error are translated when they are read.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        emit filterChanged();
+        emit changed();
+    });
     watchFilter();
 }
 
@@ -90,7 +104,11 @@ bool PurchaseBillsController::loading() const
 
 QString PurchaseBillsController::loadError() const
 {
-    return m_value && m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+    if (!m_value || m_value->state() != RemoteValue::State::Failed)
+        return {};
+    // The server could not be asked: this screen's own words. An answer of the wrong
+    // shape keeps its own text.
+    return m_value->failedOnRequest() ? t(u"auto.internet_required_purchase_bills"_s) : m_value->error();
 }
 
 bool PurchaseBillsController::hasList() const
@@ -116,16 +134,22 @@ void PurchaseBillsController::refresh()
 void PurchaseBillsController::rebuild()
 {
     m_bills = m_value && m_value->hasValue() ? m_value->value().value<QList<PurchaseBill>>() : QList<PurchaseBill>{};
-    m_rows.clear();
+    emit changed();
+}
+
+QVariantList PurchaseBillsController::rows() const
+{
+    QVariantList out;
+    out.reserve(m_bills.size());
     for (const PurchaseBill& b : m_bills) {
         const QString labelKey = PurchaseBillRules::statusLabelKey(b.status);
-        m_rows.append(QVariantMap{{u"id"_s, b.id}, {u"number"_s, b.number},
+        out.append(QVariantMap{{u"id"_s, b.id}, {u"number"_s, b.number},
             {u"party"_s, b.partyName.value_or(u"-"_s)}, {u"date"_s, b.dayText()},
             {u"status"_s, b.status}, {u"statusLabel"_s, labelKey.isEmpty() ? b.status : t(labelKey)},
             {u"statusTone"_s, PurchaseBillRules::statusTone(b.status)}, {u"totalText"_s, Fmt::money(b.total)},
             {u"dueText"_s, Fmt::money(b.due)}, {u"owing"_s, b.due > 0}, {u"draft"_s, b.isDraft()}});
     }
-    emit changed();
+    return out;
 }
 
 bool PurchaseBillsController::asksApproval(int index) const
@@ -147,14 +171,23 @@ QString PurchaseBillsController::attachmentsTitle(int index) const
     return t(u"attachments.title"_s) + u" · "_s + m_bills.at(index).number;
 }
 
-QCoro::Task<bool> PurchaseBillsController::approveNow(int index)
+QString PurchaseBillsController::billIdAt(int index) const
 {
-    if (busy() || index < 0 || index >= m_bills.size() || !m_bills.at(index).isDraft())
+    return index >= 0 && index < m_bills.size() ? m_bills.at(index).id : QString();
+}
+
+QCoro::Task<bool> PurchaseBillsController::approveNow(QString billId)
+{
+    // By the id the dialog named: the list may have changed while it was open. An empty
+    // id would post to the list's own path.
+    if (busy() || billId.isEmpty())
+        co_return false;
+    const auto it = std::find_if(m_bills.cbegin(), m_bills.cend(), [&billId](const PurchaseBill& b) { return b.id == billId; });
+    if (it == m_bills.cend() || !it->isDraft())
         co_return false;
     // Checked here too: the view's gate is not the only way in.
     if (!canApprove())
         co_return false;
-    const QString billId = m_bills.at(index).id;
     const QString key = cacheKey(m_filter);
     QPointer guard{this};
     setBusy(true);

@@ -39,7 +39,7 @@ public:
     QString loadError() const;
     bool hasList() const;
     int count() const { return int(m_bills.size()); }
-    QVariantList rows() const { return m_rows; }
+    QVariantList rows() const;
     double outstanding() const { return PurchaseBillRules::outstanding(m_bills); }
     QString outstandingText() const;
     bool canApprove() const;
@@ -51,8 +51,12 @@ public:
     Q_INVOKABLE bool asksApproval(int index) const;
     // The dialog's title for a row.
     Q_INVOKABLE QString approveTitle(int index) const;
-    Q_INVOKABLE void approve(int index) { approveNow(index); }
-    QCoro::Task<bool> approveNow(int index);
+    // The id of a row's bill, which the dialog carries (empty for no row).
+    Q_INVOKABLE QString billIdAt(int index) const;
+    // Approves the bill of that id when it is a draft of the list shown now; an empty or
+    // unknown id, or a bill no longer a draft, is refused without a request.
+    Q_INVOKABLE void approve(const QString& billId) { approveNow(billId); }
+    QCoro::Task<bool> approveNow(QString billId);
     // The attachments dialog's title for a row.
     Q_INVOKABLE QString attachmentsTitle(int index) const;
 
@@ -60,6 +64,8 @@ public:
     static QString cacheKey(const QString& status);
     // Drops every kept list nobody watches (tests start from an empty cache).
     static void resetForTests();
+    // Whether a list is kept for the key (tests).
+    static bool cacheHolds(const QString& key);
 
 signals:
     void filterChanged();
@@ -73,7 +79,6 @@ private:
     QString m_filter;
     QPointer<RemoteValue> m_value;
     QList<PurchaseBill> m_bills;
-    QVariantList m_rows;
 };
 
 } // namespace brovan

@@ -1,8 +1,10 @@
 #include "features/sales/data/receipt_loaders.h"
 
 #include "core/database/app_database.h"
-#include "features/purchases/data/purchase_receipt.h"
 #include "features/sales/data/receipt_builder.h"
+#include "features/sales/data/receipt_rows.h"
+
+#include <QHash>
 
 #include <stdexcept>
 
@@ -11,29 +13,19 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-// One document's own rows, read in one call on the database worker.
-template <class Header, class Line> struct ReceiptRows {
-    std::optional<Header> header;
-    std::vector<Line> lines;
-};
-
-template <class HeaderTable, class LineTable>
-QCoro::Task<ReceiptRows<typename HeaderTable::Row, typename LineTable::Row>> readReceiptRows(
-    AppDatabase* db, qint64 localId, QString lineKey)
+// The kinds other feature areas add (a purchase, say), so this file needs none of them.
+QHash<QString, ReceiptLoaderFactory>& receiptLoaderFactories()
 {
-    using Rows = ReceiptRows<typename HeaderTable::Row, typename LineTable::Row>;
-    Rows rows = co_await db->run([localId, lineKey](DbConnection& c) {
-        Rows out;
-        out.header = c.selectOneOrNull(HeaderTable(), u"WHERE id = ?"_s, {localId});
-        if (out.header)
-            out.lines = c.select(LineTable(), u"WHERE "_s + lineKey + u" = ? ORDER BY id"_s, {localId});
-        return out;
-    });
-    if (!rows.header)
-        throw std::runtime_error(receiptGoneText().toStdString());
-    co_return rows;
+    static QHash<QString, ReceiptLoaderFactory> factories;
+    return factories;
 }
 } // namespace
+
+bool registerReceiptLoader(const QString& kind, ReceiptLoaderFactory make)
+{
+    receiptLoaderFactories().insert(kind, std::move(make));
+    return true;
+}
 
 QString receiptGoneText()
 {
@@ -85,9 +77,8 @@ std::unique_ptr<ReceiptLoader> makeReceiptLoader(const QString& kind, AppDatabas
         return std::make_unique<QuotationReceiptLoader>(db);
     if (kind == u"invoice"_s)
         return std::make_unique<InvoiceReceiptLoader>(db);
-    if (kind == u"purchase"_s)
-        return std::make_unique<PurchaseReceiptLoader>(db);
-    return {};
+    const auto it = receiptLoaderFactories().constFind(kind);
+    return it != receiptLoaderFactories().cend() && *it ? (*it)(db) : nullptr;
 }
 
 } // namespace brovan

@@ -3,6 +3,7 @@
 #include "features/sales/data/receipt_data.h"
 
 #include <QCoroTask>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -68,8 +69,12 @@ private:
     AppDatabase* m_db;
 };
 
-// "invoice", "quotation" or "purchase"; none for another kind.
+// "invoice", "quotation" or a kind another area registered; none for another kind.
 std::unique_ptr<ReceiptLoader> makeReceiptLoader(const QString& kind, AppDatabase& db);
+// Adds a kind of document (another feature area's); returns true, so a file can
+// register its kind in the initialiser of a file-local constant.
+using ReceiptLoaderFactory = std::function<std::unique_ptr<ReceiptLoader>(AppDatabase& db)>;
+bool registerReceiptLoader(const QString& kind, ReceiptLoaderFactory make);
 // The user's text for a document that is not (or no longer) on this device.
 QString receiptGoneText();
 
