@@ -1,0 +1,64 @@
+#include "core/l10n/localization.h"
+#include "core/utils/typed_number.h"
+
+#include <gtest/gtest.h>
+
+using namespace brovan;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct ReadCase {
+    QString text;
+    std::optional<double> expected;
+};
+class TypedNumberRead : public ::testing::TestWithParam<ReadCase> { };
+
+TEST_P(TypedNumberRead, BengaliAndLatinDigitsAlikeAndNothingElse)
+{
+    const auto& c = GetParam();
+    const auto v = readTypedNumber(c.text);
+    ASSERT_EQ(v.has_value(), c.expected.has_value()) << qPrintable(c.text);
+    if (v)
+        EXPECT_DOUBLE_EQ(*v, *c.expected) << qPrintable(c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TypedNumberRead, ::testing::Values(
+    ReadCase{u"500"_s, 500}, ReadCase{u"৫০০"_s, 500}, ReadCase{u" ২.৫ "_s, 2.5},
+    ReadCase{u"১,০০,০০০"_s, 100000}, ReadCase{u"1,000,000.50"_s, 1000000.5},
+    ReadCase{u"-5"_s, -5}, ReadCase{u"−5"_s, -5}, ReadCase{u"+7"_s, 7}, ReadCase{u".5"_s, 0.5},
+    ReadCase{u"5."_s, 5}, ReadCase{u"৳২০০"_s, 200}, ReadCase{u"-0"_s, 0},
+    ReadCase{u""_s, std::nullopt}, ReadCase{u"abc"_s, std::nullopt}, ReadCase{u"1e5"_s, std::nullopt},
+    ReadCase{u"inf"_s, std::nullopt}, ReadCase{u"nan"_s, std::nullopt}, ReadCase{u"1.2.3"_s, std::nullopt},
+    ReadCase{u"--5"_s, std::nullopt}, ReadCase{u"-"_s, std::nullopt}, ReadCase{u"."_s, std::nullopt},
+    ReadCase{u",5"_s, std::nullopt}, ReadCase{u"5,"_s, std::nullopt}, ReadCase{u"1,,0"_s, std::nullopt},
+    ReadCase{u"1.5,0"_s, std::nullopt}, ReadCase{u"12abc"_s, std::nullopt}, ReadCase{u"0x10"_s, std::nullopt}));
+
+TEST(TypedNumberCheck, RulesRefuseWithAReasonNeverZero)
+{
+    EXPECT_EQ(checkTypedNumber(u"-5"_s, NumberRule::NonNegative).errorKey, u"app.number_negative"_s);
+    EXPECT_FALSE(checkTypedNumber(u"-5"_s, NumberRule::NonNegative).ok());
+    EXPECT_EQ(checkTypedNumber(u"0"_s, NumberRule::Positive).errorKey, u"app.number_not_positive"_s);
+    EXPECT_EQ(checkTypedNumber(u"abc"_s, NumberRule::Signed).errorKey, u"app.number_invalid"_s);
+    EXPECT_EQ(checkTypedNumber(u"  "_s, NumberRule::Signed).errorKey, u"app.number_empty"_s);
+    EXPECT_EQ(checkTypedNumber(u""_s, NumberRule::NonNegative, 0.0).value, 0.0);
+    EXPECT_EQ(checkTypedNumber(u"২"_s, NumberRule::Positive).value, 2.0);
+    EXPECT_EQ(checkTypedNumber(u"-৫"_s, NumberRule::Signed).value, -5.0);
+}
+
+TEST(TypedNumberCheck, TheReasonIsTranslatedAndNamesTheField)
+{
+    auto& l10n = Localization::instance();
+    ASSERT_TRUE(l10n.loadBundled());
+    const QString before = l10n.language();
+    l10n.setLanguage(u"en"_s);
+    const auto bad = checkTypedNumber(u"abc"_s, NumberRule::NonNegative);
+    EXPECT_EQ(bad.error(), u"This is not a number"_s);
+    EXPECT_EQ(bad.error(u"Price"_s), u"Price: This is not a number"_s);
+    l10n.setLanguage(u"bn"_s);
+    EXPECT_EQ(checkTypedNumber(u"-1"_s, NumberRule::NonNegative).error(), u"এটি ঋণাত্মক হতে পারে না"_s);
+    EXPECT_TRUE(checkTypedNumber(u"1"_s, NumberRule::NonNegative).error().isEmpty());
+    l10n.setLanguage(before);
+}
+
+} // namespace
