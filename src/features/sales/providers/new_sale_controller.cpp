@@ -8,6 +8,7 @@
 #include "core/database/database_provider.h"
 #include "core/network/api_client.h"
 #include "core/sync/sync_controller.h"
+#include "core/sync/sync_helpers.h"
 #include "core/sync/sync_provider.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
@@ -696,11 +697,15 @@ QCoro::Task<void> NewSaleController::submit()
     m_submitting = true;
     emit stateChanged();
     emit figuresChanged();
-    return send(QPointer(this), buildRequest(), m_invoiceId);
+    std::optional<qint64> waitingCustomer;
+    if (const auto& c = cart().state().selectedCustomer(); c && (!c->remoteId || c->remoteId->isEmpty()))
+        waitingCustomer = c->id;
+    return send(QPointer(this), buildRequest(), m_invoiceId, waitingCustomer);
 }
 
 // Static: the outcome reaches the cart even when the form has closed during the call.
-QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, QuickSaleRequest request, QString invoiceId)
+QCoro::Task<void> NewSaleController::send(
+    QPointer<NewSaleController> guard, QuickSaleRequest request, QString invoiceId, std::optional<qint64> waitingCustomer)
 {
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
     const bool edit = !invoiceId.isEmpty();
@@ -710,7 +715,22 @@ QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, Qui
         cartProvider().beginCheckout();
     QString error;
     try {
-        if (edit)
+        // A customer made on this device reaches the server first: a sale sent without
+        // its contact would be a walk-in sale, its credit booked to nobody.
+        if (waitingCustomer) {
+            co_await syncControllerProvider().pushNow();
+            const qint64 id = *waitingCustomer;
+            QCoro::Task<std::optional<QString>> read
+                = databaseProvider().run([id](DbConnection& c) { return SyncHelpers::customerRemoteId(c, id); });
+            const std::optional<QString> remote = co_await std::move(read);
+            if (remote && !remote->isEmpty())
+                request.contactId = *remote;
+            else
+                error = t(u"ui_sales.customer_not_on_server"_s);
+        }
+        if (!error.isEmpty())
+            ; // nothing is sent
+        else if (edit)
             co_await repo.updateQuickSale(invoiceId, request);
         else
             co_await repo.createQuickSale(request);
