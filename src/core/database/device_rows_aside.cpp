@@ -88,7 +88,13 @@ QString asideReferencedTable(const ColumnMeta& col)
 {
     static const QRegularExpression ref(u"REFERENCES\\s+\"?(\\w+)\"?"_s, QRegularExpression::CaseInsensitiveOption);
     const auto m = ref.match(col.constraint.toString());
-    return m.hasMatch() ? m.captured(1) : QString();
+    if (m.hasMatch())
+        return m.captured(1);
+    // Columns that name a record without declaring it (parties are rows of customers).
+    static const QHash<QString, QString> named{{u"customer_id"_s, u"customers"_s}, {u"supplier_id"_s, u"customers"_s},
+        {u"contact_id"_s, u"customers"_s}, {u"product_id"_s, u"products"_s}, {u"warehouse_id"_s, u"warehouses"_s},
+        {u"batch_id"_s, u"batches"_s}};
+    return col.type == ColumnType::Integer ? named.value(col.sqlName.toString()) : QString();
 }
 
 QString asideIdList(const QSet<qint64>& ids)

@@ -181,6 +181,17 @@ std::optional<qint64> SyncHelpers::enqueueDelete(
         id = payload.value(u"id"_s);
     if (isBlank(id) && cancelUnsentCreate(c, entityType, localId))
         return std::nullopt;
+    // A refused edit of the record would hold the DELETE behind it for ever, and the
+    // server holds nothing of it: it goes.
+    {
+        const QStringList family = EntityRoutes::family(EntityRoutes::creatingType(entityType));
+        QVariantList args{localId};
+        for (const QString& t : family)
+            args << t;
+        c.execute(u"DELETE FROM sync_queues WHERE local_id = ? AND is_synced = 0 AND operation <> 'CREATE' AND entity_type IN ("_s
+                + placeholders(family.size()) + u") AND "_s + PushRules::refusedCondition(),
+            args);
+    }
     QJsonObject queued = payload;
     // A type whose server id stays off its record (a stock adjustment) finds it on the
     // CREATE that brought it, or the DELETE would have nothing to name.

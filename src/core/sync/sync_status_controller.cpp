@@ -171,7 +171,8 @@ QString SyncStatusController::summary() const
     if (blockedCount() > 0)
         parts << l10n.t(u"sync_status.blocked"_s, {{u"count"_s, blockedCount()}});
     if (!m_files.isEmpty())
-        parts << l10n.t(u"sync_status.set_aside_files"_s, {{u"count"_s, m_files.size()}});
+        parts << l10n.t(m_files.size() == 1 ? u"sync_status.set_aside_files_one"_s : u"sync_status.set_aside_files"_s,
+            {{u"count"_s, m_files.size()}});
     if (!parts.isEmpty())
         return parts.join(u" · "_s);
     const QString last = message();

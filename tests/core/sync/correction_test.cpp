@@ -183,7 +183,9 @@ TEST_F(CorrectionTest, ADiscardTakesExactlyTheRowsThatCannotGoWithoutIt)
     EXPECT_EQ(wait(service->discardRows(ids)), 2);
     // The records stay here; the unrelated customer still goes.
     EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE id = ?"_s, {customer}), 1);
-    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0 AND local_id = ?"_s, {fine}), 0);
+    platform->clock->advanceSecs(400); // past its back-off
+    push();
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0 AND entity_type = 'Customer' AND local_id = ?"_s, {fine}), 0);
     EXPECT_TRUE(wait(service->stuckRows()).empty());
 
     standIn.seedRecord("/inventory/products", "p-2", QJsonObject{{u"name"_s, u"Salt"_s}});

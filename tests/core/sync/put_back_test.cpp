@@ -111,8 +111,10 @@ TEST_F(PutBackTest, PutBackRowsFindTheirRecordsLinesAndOrderAgain)
     // Only the products the put-back rows move are held back from the stock pull.
     const auto held = wait(db->run([](DbConnection& c) { return StockLevelPull::heldProducts(c); }));
     ASSERT_TRUE(held.has_value());
+    // (the invoice moves tea and sugar, the adjustment tea; salt's edits move nothing)
     const qint64 teaNow = scalar(u"SELECT id FROM products WHERE remote_id = 'p-1'"_s).toLongLong();
-    EXPECT_EQ(*held, (QSet<qint64>{teaNow}));
+    const qint64 sugarNow = scalar(u"SELECT id FROM products WHERE name = 'Sugar'"_s).toLongLong();
+    EXPECT_EQ(*held, (QSet<qint64>{teaNow, sugarNow}));
 
     push();
     push();
@@ -124,10 +126,13 @@ TEST_F(PutBackTest, PutBackRowsFindTheirRecordsLinesAndOrderAgain)
     EXPECT_EQ(invoices[0].body.value(u"contactId"_s).toString(), QString::fromStdString(contacts[0].id));
     const QJsonArray lines = invoices[0].body.value(u"items"_s).toArray();
     ASSERT_EQ(lines.size(), 2);
-    const auto sugarOnServer = standIn.records("/inventory/products");
+    std::vector<std::string> sugarOnServer;
+    for (const auto& r : standIn.records("/inventory/products"))
+        if (r.body.value(u"name"_s).toString() == u"Sugar"_s)
+            sugarOnServer.push_back(r.id);
     ASSERT_EQ(sugarOnServer.size(), 1u);
     EXPECT_EQ(lines[0].toObject().value(u"productId"_s).toString(), u"p-1"_s);
-    EXPECT_EQ(lines[1].toObject().value(u"productId"_s).toString(), QString::fromStdString(sugarOnServer[0].id));
+    EXPECT_EQ(lines[1].toObject().value(u"productId"_s).toString(), QString::fromStdString(sugarOnServer[0]));
     const auto adjustments = standIn.records("/inventory/stock-adjustments");
     ASSERT_EQ(adjustments.size(), 1u);
     EXPECT_EQ(adjustments[0].body.value(u"items"_s).toArray().at(0).toObject().value(u"productId"_s).toString(), u"p-1"_s);

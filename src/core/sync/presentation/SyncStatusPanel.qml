@@ -10,6 +10,7 @@ import Brovan
 // form that corrects its record.
 Popup {
     id: panel
+    objectName: "syncStatusPanel"
     property SyncStatusController status
     property string notice: ""
 
@@ -28,6 +29,14 @@ Popup {
         formStack.push(placeholder)
         formStack.push(spec.url, props)
         formHost.open()
+    }
+
+    function closeForm() {
+        formHost.close()
+    }
+    // The open discard question answered yes.
+    function confirmDiscardNow() {
+        confirmDiscard.accept()
     }
 
     Component { id: placeholder; Item {} }
@@ -61,8 +70,27 @@ Popup {
         anchors.centerIn: parent
         width: Math.min(520, (parent ? parent.width : 520) - 48)
         modal: true
+        padding: 20
         title: qsTr("sync_status.discard_title")
-        standardButtons: Dialog.Cancel | Dialog.Discard
+        background: Rectangle {
+            radius: 12
+            color: AppColors.card
+            border.color: AppColors.border
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: qsTr("sync_status.keep")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "confirmDiscardButton"
+                text: qsTr("sync_status.discard")
+                flat: true
+                Material.foreground: AppColors.destructive
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
         contentItem: ColumnLayout {
             spacing: 8
             Label {
@@ -83,10 +111,7 @@ Popup {
                 }
             }
         }
-        onDiscarded: {
-            panel.status.discard(ids)
-            close()
-        }
+        onAccepted: panel.status.discard(ids)
     }
 
     Connections {

@@ -728,12 +728,12 @@ QCoro::Task<void> NewSaleController::send(
             else
                 error = t(u"ui_sales.customer_not_on_server"_s);
         }
-        if (!error.isEmpty())
-            ; // nothing is sent
-        else if (edit)
-            co_await repo.updateQuickSale(invoiceId, request);
-        else
-            co_await repo.createQuickSale(request);
+        if (error.isEmpty()) {
+            if (edit)
+                co_await repo.updateQuickSale(invoiceId, request);
+            else
+                co_await repo.createQuickSale(request);
+        }
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
