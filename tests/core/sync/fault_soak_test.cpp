@@ -913,8 +913,16 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         + QRegularExpression::escape(goneParts.value(1)));
     const auto stuck = wait(service->stuckRows());
     EXPECT_EQ(wait(service->pendingCount()), int(stuck.size()));
+    // (an edit of a record whose CREATE the user discarded cannot go either)
+    const auto discardedRecord = [&](const SyncService::StuckRow& s) {
+        if (!s.localId || (s.entityType != u"Product"_s && s.entityType != u"Customer"_s))
+            return false;
+        const auto r = rows(u"SELECT name FROM "_s + (s.entityType == u"Product"_s ? u"products"_s : u"customers"_s) + u" WHERE id = ?"_s,
+            {*s.localId});
+        return !r.empty() && m_discarded.count(baseOf(r.front().value(u"name"_s).toString())) > 0;
+    };
     for (const auto& s : stuck)
-        EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s)
+        EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s) || discardedRecord(s)
             || s.error.contains(Localization::instance().t(u"ui_purchases.grn_supplier_gone"_s))
             || productGone.match(s.error).hasMatch())
             << s.text().toStdString();

@@ -61,7 +61,7 @@ Popup {
         }
     }
 
-    Dialog {
+    TitledDialog {
         id: confirmDiscard
         objectName: "confirmDiscard"
         property var ids: []
