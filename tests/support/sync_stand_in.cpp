@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -200,6 +202,8 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         m_lists.insert(path);
         recordWrite(path, id, stored, false);
         keepOneDefaultPriceList(path, id);
+        if (path == "/inventory/batches/consume")
+            drawFromBatches(body);
         QJsonObject data = stored;
         if (startsWith(path, "/restaurant/orders/") && endsWith(path, "/items"))
             data = QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"id"_s, QString::fromStdString(id)},
@@ -243,6 +247,26 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"deleted"_s, true}}}});
     }
     return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"not found"_s}});
+}
+
+// A draw takes its quantities off the batches it names, as the server does: a batch
+// drawn to nothing becomes "depleted" there by the draw alone (no status row follows).
+void SyncStandIn::drawFromBatches(const QJsonObject& body)
+{
+    for (const QJsonValue& v : body.value(u"items"_s).toArray()) {
+        const QJsonObject item = v.toObject();
+        const auto found = m_records.find(item.value(u"batchId"_s).toString().toStdString());
+        if (found == m_records.end() || found->second.collection != "/inventory/batches")
+            continue;
+        QJsonObject& batch = found->second.body;
+        const QJsonValue current = batch.value(u"currentQty"_s);
+        const double left = (current.isDouble() ? current.toDouble() : batch.value(u"receivedQty"_s).toDouble())
+            - item.value(u"take"_s).toDouble();
+        batch.insert(u"currentQty"_s, std::max(left, 0.0));
+        if (left <= 0)
+            batch.insert(u"status"_s, u"depleted"_s);
+        recordWrite(found->second.collection, found->first, batch, false);
+    }
 }
 
 // Price lists: the server keeps one default. The list just made default takes the flag

@@ -23,7 +23,8 @@ namespace brovan::test {
 // creates nothing. PATCH, PUT and DELETE find their record by the server id among the
 // path segments (404 when there is none); "/ecommerce/products/{id}/online" sets the
 // store flag inside the product's "customAttributes"; a price list made default takes
-// the flag from the other lists, as the server keeps one default. Faults can be injected per request: a
+// the flag from the other lists, as the server keeps one default; a draw on
+// "/inventory/batches/consume" takes its quantities off the batches it names. Faults can be injected per request: a
 // status, a delay, or a connection dropped after the server has committed.
 //
 // The inbound side is fed from the same state: every write on a collection that maps to
@@ -138,6 +139,7 @@ private:
     ScriptedResponse handle(const RecordedRequest& request);
     ScriptedResponse handleLocked(const std::string& method, const std::string& path, const QJsonObject& body);
     void keepOneDefaultPriceList(const std::string& collection, const std::string& keptId);
+    void drawFromBatches(const QJsonObject& body);
     std::optional<ScriptedResponse> handleFeed(const RecordedRequest& request, const std::string& path);
     // Plain reads: a collection's records, one record, brands, a product's movements.
     std::optional<ScriptedResponse> handleRead(const RecordedRequest& request, const std::string& path);
