@@ -75,6 +75,12 @@ DeviceRowsAside::RecordTableOf& asideRecordTableOf()
     return fn;
 }
 
+DeviceRowsAside::PutBackPayloadOf& asidePutBackPayloadOf()
+{
+    static DeviceRowsAside::PutBackPayloadOf fn;
+    return fn;
+}
+
 const TableMeta* asideMetaOf(const QString& table)
 {
     for (const TableMeta* t : allTableMetas())
@@ -137,6 +143,11 @@ QMap<QString, QSet<qint64>> asideKeptRecords(DbConnection& c)
 void DeviceRowsAside::setRecordTableOf(RecordTableOf fn)
 {
     asideRecordTableOf() = std::move(fn);
+}
+
+void DeviceRowsAside::setPutBackPayloadOf(PutBackPayloadOf fn)
+{
+    asidePutBackPayloadOf() = std::move(fn);
 }
 
 const std::vector<std::pair<QString, std::pair<QString, QString>>>& DeviceRowsAside::lineTables()
@@ -581,6 +592,8 @@ int DeviceRowsAside::requeue(DbConnection& c, const QString& path)
             }
             if (changed)
                 payload = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+            if (const auto& putBack = asidePutBackPayloadOf())
+                payload = putBack(r, payload);
             t.execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload, client_request_id, "
                       u"created_at, is_synced, status, retry_count) VALUES (?, ?, ?, ?, ?, ?, 0, 'pending', 0)"_s,
                 {r.value(u"operation"_s), r.value(u"entity_type"_s), localId, payload,

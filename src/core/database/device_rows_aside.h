@@ -70,6 +70,11 @@ public:
     // Where the record of an outbox row lives, by entity type: the sync engine's table.
     using RecordTableOf = std::function<std::optional<QString>(const QString& entityType)>;
     static void setRecordTableOf(RecordTableOf fn);
+    // The payload a put-back outbox row goes with, from the row as it was kept and its
+    // payload with its links tied again: the sync engine's say (a CREATE that may have
+    // reached the server stays marked so).
+    using PutBackPayloadOf = std::function<QString(const SqlRow& kept, const QString& payload)>;
+    static void setPutBackPayloadOf(PutBackPayloadOf fn);
     // The document tables whose lines go with them: line table, parent column.
     static const std::vector<std::pair<QString, std::pair<QString, QString>>>& lineTables();
     static inline const QString requeuedSuffix = QStringLiteral(".requeued");

@@ -29,6 +29,7 @@ QJsonObject withoutIds(QJsonObject body)
     body.remove(PayloadResolver::productLocalIdKey());
     body.remove(SyncHelpers::stockProductsKey());
     body.remove(SyncHelpers::sentServerIdKey());
+    body.remove(SyncHelpers::inDoubtKey());
     body.remove(SyncHelpers::mergeOverServerKey());
     return body;
 }

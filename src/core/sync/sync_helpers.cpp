@@ -1,6 +1,7 @@
 #include "core/sync/sync_helpers.h"
 
 #include "core/database/db_connection.h"
+#include "core/database/device_rows_aside.h"
 #include "core/database/generated/system.g.h"
 #include "core/sync/entity_routes.h"
 #include "core/sync/payload_resolver.h"
@@ -53,8 +54,34 @@ bool isUnacceptedCreate(const SqlRow& r)
 {
     const QString status = r.value(u"status"_s).toString();
     const qint64 tries = r.value(u"retry_count"_s).toLongLong();
-    return (status == u"pending"_s && tries == 0) || (status == u"failed"_s && tries >= PushRules::refusedCount);
+    if (status == u"failed"_s && tries >= PushRules::refusedCount)
+        return true;
+    // A count started again by a retry, or by a put-back, says nothing of the tries
+    // before it: the row carries that it was in doubt.
+    return status == u"pending"_s && tries == 0 && !outboxPayloadOf(r).contains(SyncHelpers::inDoubtKey());
 }
+
+// A put-back row starts its count again: a CREATE that was attempted and not refused
+// before it was set aside goes back marked in doubt; one refused left nothing there.
+[[maybe_unused]] const bool putBackKeepsDoubt = [] {
+    DeviceRowsAside::setPutBackPayloadOf([](const SqlRow& kept, const QString& payload) {
+        if (kept.value(u"operation"_s).toString() != u"CREATE"_s)
+            return payload;
+        const QString status = kept.value(u"status"_s).toString();
+        const qint64 tries = kept.value(u"retry_count"_s).toLongLong();
+        const bool refused = status == u"failed"_s && tries >= PushRules::refusedCount;
+        QJsonObject body = QJsonDocument::fromJson(payload.toUtf8()).object();
+        const bool inDoubt = !refused && (status == u"syncing"_s || tries > 0 || body.contains(SyncHelpers::inDoubtKey()));
+        if (inDoubt == body.contains(SyncHelpers::inDoubtKey()))
+            return payload;
+        if (inDoubt)
+            body.insert(SyncHelpers::inDoubtKey(), true);
+        else
+            body.remove(SyncHelpers::inDoubtKey());
+        return outboxCompact(body);
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -121,8 +148,10 @@ qint64 SyncHelpers::enqueueUpdate(DbConnection& c, const QString& entityType, qi
         {entityType, localId});
     if (!creates.empty() && isUnacceptedCreate(creates.front())) {
         const SqlRow& create = creates.front();
+        QJsonObject rewritten = laidOver(outboxPayloadOf(create), payload, true);
+        rewritten.remove(inDoubtKey()); // a refused one left nothing on the server
         c.execute(u"UPDATE sync_queues SET payload = ?, status = 'pending', retry_count = 0 WHERE id = ?"_s,
-            {outboxCompact(laidOver(outboxPayloadOf(create), payload, true)), create.value(u"id"_s)});
+            {outboxCompact(rewritten), create.value(u"id"_s)});
         return create.value(u"id"_s).toLongLong();
     }
     // A refused edit of the record is superseded: the new one carries the changes of
@@ -142,30 +171,66 @@ qint64 SyncHelpers::enqueueUpdate(DbConnection& c, const QString& entityType, qi
 int SyncHelpers::rebuildRefused(DbConnection& c, std::optional<qint64> outboxId)
 {
     requireTransaction(c);
-    // A refused CREATE retried by the user takes the edits queued behind it (queued
-    // while it was still in doubt): the server has nothing of it, so it goes as the
-    // record is now.
     int folded = 0;
     const QString only = outboxId ? u" AND id = ?"_s : QString();
     QVariantList args;
     if (outboxId)
         args << *outboxId;
+    // A CREATE that ran out of tries without a refusal may be on the server with its
+    // answer lost: its count starts again with the retry, so it says here that it is in
+    // doubt, and no edit is folded into it.
+    for (const SqlRow& create : c.query(u"SELECT id, payload FROM sync_queues WHERE is_synced = 0 AND operation = 'CREATE' "
+                                        u"AND status = 'failed' AND retry_count > 0 AND retry_count < "_s
+                 + QString::number(PushRules::refusedCount) + only,
+             args)) {
+        QJsonObject payload = outboxPayloadOf(create);
+        payload.insert(inDoubtKey(), true);
+        c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s, {outboxCompact(payload), create.value(u"id"_s)});
+    }
+    // A refused CREATE retried by the user takes the edits queued behind it (queued
+    // while it was still in doubt): the server has nothing of it, so it goes as the
+    // record is now.
     for (const SqlRow& create : c.query(u"SELECT id, entity_type, local_id, payload FROM sync_queues WHERE is_synced = 0 "
                                         u"AND operation = 'CREATE' AND local_id IS NOT NULL AND "_s
                  + PushRules::refusedCondition() + only + u" ORDER BY id"_s,
              args)) {
         QJsonObject payload = outboxPayloadOf(create);
+        // Refused, it left nothing on the server, whatever came before.
+        bool changed = payload.contains(inDoubtKey());
+        payload.remove(inDoubtKey());
         const auto edits = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
-                                   u"AND operation = 'UPDATE' AND is_synced = 0 AND id > ? ORDER BY id"_s,
+                                   u"AND operation = 'UPDATE' AND is_synced = 0 AND status <> 'syncing' AND id > ? ORDER BY id"_s,
             {create.value(u"entity_type"_s), create.value(u"local_id"_s), create.value(u"id"_s)});
-        if (edits.empty())
-            continue;
         for (const SqlRow& e : edits) {
             payload = laidOver(payload, outboxPayloadOf(e), true);
             c.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {e.value(u"id"_s)});
             ++folded;
+            changed = true;
         }
-        c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s, {outboxCompact(payload), create.value(u"id"_s)});
+        if (changed)
+            c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s, {outboxCompact(payload), create.value(u"id"_s)});
+    }
+    // A refused UPDATE retried by the user with a newer edit of the record queued behind
+    // it (queued before the refusal came): the newer one carries the changes of both and
+    // the refused one goes, or it would be refused again and hold the newer one for ever.
+    for (const SqlRow& refused : c.query(u"SELECT id, entity_type, local_id FROM sync_queues WHERE is_synced = 0 "
+                                         u"AND operation = 'UPDATE' AND local_id IS NOT NULL AND "_s
+                 + PushRules::refusedCondition() + only + u" ORDER BY id"_s,
+             args)) {
+        const auto newer = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+                                   u"AND operation = 'UPDATE' AND is_synced = 0 AND status <> 'syncing' AND id > ? ORDER BY id LIMIT 1"_s,
+            {refused.value(u"entity_type"_s), refused.value(u"local_id"_s), refused.value(u"id"_s)});
+        if (newer.empty())
+            continue;
+        // Read again: an older refusal of the record may have been laid into it just now.
+        const auto base = c.query(u"SELECT payload FROM sync_queues WHERE id = ?"_s, {refused.value(u"id"_s)});
+        if (base.empty())
+            continue;
+        c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s,
+            {outboxCompact(laidOver(outboxPayloadOf(base.front()), outboxPayloadOf(newer.front()), false)),
+                newer.front().value(u"id"_s)});
+        c.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {refused.value(u"id"_s)});
+        ++folded;
     }
     return folded;
 }
@@ -236,7 +301,7 @@ bool SyncHelpers::cancelUnsentCreate(DbConnection& c, const QString& entityType,
     requireTransaction(c);
     return c.transaction([&](DbConnection& t) {
         const QString creator = EntityRoutes::creatingType(entityType);
-        const auto rows = t.query(u"SELECT status, retry_count FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+        const auto rows = t.query(u"SELECT status, retry_count, payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
                                   u"AND operation = 'CREATE' AND is_synced = 0 ORDER BY id LIMIT 1"_s,
             {creator, localId});
         if (rows.empty())

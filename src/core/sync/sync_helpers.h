@@ -37,6 +37,10 @@ public:
     // Where a sent CREATE keeps the server id its answer named, for types that keep none
     // on their record (a stock adjustment).
     static QString sentServerIdKey() { return QStringLiteral("_serverId"); }
+    // Marks a CREATE whose retry count was started again (a retry by the user, a
+    // put-back) while it may have reached the server: no edit is folded into it then.
+    // Never sent.
+    static QString inDoubtKey() { return QStringLiteral("_inDoubt"); }
     // An UPDATE whose nested map the server replaces whole, queued with only the changed
     // keys of that map (a removed key as null): {"key": the member, "fallback": the map
     // as this device had it}. The push merges the changes over the server's current map,
@@ -47,8 +51,10 @@ public:
     // CREATE (a merged map becomes the whole map), or into an older edit (both change
     // sets of a merged map). Blank ids of the edit are left out.
     static QJsonObject laidOver(const QJsonObject& base, const QJsonObject& changes, bool intoCreate);
-    // Before the user retries refused rows (one, or all): a refused CREATE takes the
-    // edits of its record queued behind it. Gives how many edits were folded.
+    // Before the user retries failed rows (one, or all): a refused CREATE takes the
+    // edits of its record queued behind it, a refused UPDATE is laid into the next edit
+    // of its record and withdrawn, and a CREATE that ran out of tries is marked in
+    // doubt. Gives how many rows were folded.
     static int rebuildRefused(DbConnection& c, std::optional<qint64> outboxId = std::nullopt);
     static std::optional<QString> sentCreateServerId(DbConnection& c, const QString& entityType, qint64 localId);
     // Withdraws the record's CREATE while it is still "pending" and never attempted, or

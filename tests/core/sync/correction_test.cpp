@@ -144,6 +144,51 @@ TEST_F(CorrectionTest, ARefusedEditIsCarriedByTheNextEditOfTheRecord)
     EXPECT_EQ(unsent(), 0);
 }
 
+// A refused edit with a newer edit of the record queued before the refusal came: the
+// user's retry lays the refused one into the newer one, which goes with both. (Before:
+// the retry sent the refused edit again, it was refused again, and the newer one waited
+// behind it for ever.)
+TEST_F(CorrectionTest, ARetriedRefusedEditIsCarriedByTheNewerEditQueuedBeforeTheRefusal)
+{
+    standIn.seedRecord("/inventory/products", "p-4", QJsonObject{{u"name"_s, u"Oil"_s}, {u"salePrice"_s, 10}});
+    const qint64 id = exec(u"INSERT INTO products (name, sale_price, remote_id) VALUES ('Oil', 10, 'p-4')"_s);
+    queue(u"UPDATE"_s, u"Product"_s, id, {{u"remoteId"_s, u"p-4"_s}, {u"name"_s, u"Mustard oil"_s}, {u"salePrice"_s, -1}});
+    queue(u"UPDATE"_s, u"Product"_s, id, {{u"remoteId"_s, u"p-4"_s}, {u"salePrice"_s, 11}});
+    push();
+    ASSERT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE status = 'failed'"_s), 1);
+    ASSERT_EQ(unsent(), 2);
+
+    push(true); // "Retry refused rows"
+    const auto p = standIn.record("p-4");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->body.value(u"name"_s).toString(), u"Mustard oil"_s);
+    EXPECT_EQ(p->body.value(u"salePrice"_s).toDouble(), 11);
+    EXPECT_EQ(unsent(), 0);
+}
+
+// A CREATE that ran out of tries for want of an answer may be on the server: after the
+// user's retry its count starts again, yet an edit made then still queues behind it and
+// reaches the server. (Before: the retried row looked never sent, the edit was folded
+// into it, and the server answered its request id from the first payload: the edit was
+// lost.)
+TEST_F(CorrectionTest, AnEditAfterARetryOfACreateInDoubtIsNotFoldedIntoIt)
+{
+    standIn.inject({"POST", "/accounting/contacts", 0, {}, 0, true}); // committed, answer lost
+    const qint64 customer = addCustomer(u"Jamal"_s, u"0155"_s);
+    push();
+    ASSERT_EQ(standIn.records("/accounting/contacts").size(), 1u);
+    exec(u"UPDATE sync_queues SET status = 'failed', retry_count = ? WHERE local_id = ?"_s, {PushRules::retryLimit, customer});
+    wait(service->retryFailed());
+    setPhone(customer, u"01999000000"_s);
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE entity_type = 'Customer' AND is_synced = 0"_s), 2);
+    platform->clock->advanceSecs(400); // past its back-off
+    push();
+    ASSERT_EQ(standIn.records("/accounting/contacts").size(), 1u);
+    EXPECT_EQ(serverContact(u"Jamal"_s).value(u"phone"_s).toString(), u"01999000000"_s);
+    EXPECT_FALSE(serverContact(u"Jamal"_s).contains(SyncHelpers::inDoubtKey()));
+    EXPECT_EQ(unsent(), 0);
+}
+
 // A refused record deleted here: nothing of it is on the server, so nothing is queued.
 TEST_F(CorrectionTest, ARefusedRecordDeletedHereLeavesNothingQueued)
 {
