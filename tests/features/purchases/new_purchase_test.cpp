@@ -7,6 +7,7 @@
 // fetched again after a save; last costs tagged by supplier (a late answer for the
 // previous supplier dropped, a failed fetch not asked again until the supplier
 // changes, a cost set by hand hiding the hint); F9 from every field.
+#include "core/network/money_write.h"
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/ui/app_theme.h"
@@ -357,7 +358,7 @@ TEST_F(NewPurchaseTest, ALostAnswerSavedAgainIsOnePurchase)
     EXPECT_EQ(bodies[0].value(u"contactId"_s).toString(), u"sup-m"_s);
     EXPECT_EQ(bodies[0].value(u"notes"_s).toString(), u"by van"_s);
     EXPECT_EQ(purchasesOnServer(), 1u);
-    EXPECT_TRUE(purchaseCartProvider().pendingRequestId().isEmpty()) << "the next purchase gets a new id";
+    EXPECT_FALSE(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey())) << "the next purchase gets a new id";
 }
 
 TEST_F(NewPurchaseTest, ClosingTheFormDuringTheSaveStillEmptiesTheCart)
@@ -566,18 +567,16 @@ TEST_F(NewPurchaseTest, ASaveStillRunningLocksTheReopenedForm)
     purchaseCartProvider().addProduct(rice, 50);
     standIn.inject({"POST", "/purchasing/purchases", 0, {}, 400, false, 1});
     first->submit();
-    const QString sentId = purchaseCartProvider().pendingRequestId();
-    ASSERT_FALSE(sentId.isEmpty());
+    ASSERT_TRUE(MoneyWrites::held(PurchaseCartNotifier::saleKey()));
+    const QString sentId = MoneyWrites::held(PurchaseCartNotifier::saleKey())->id;
     first.reset();
 
     auto again = form();
     QSignalSpy notices(again.get(), &FormController::notice);
     EXPECT_TRUE(again->cartSaving());
     EXPECT_FALSE(again->canSave());
-    EXPECT_EQ(again->buildRequest().clientRequestId, sentId) << "reading the request changes nothing";
-    EXPECT_EQ(purchaseCartProvider().pendingRequestId(), sentId);
     wait(again->submit());
-    EXPECT_EQ(purchaseCartProvider().pendingRequestId(), sentId);
+    EXPECT_EQ(MoneyWrites::held(PurchaseCartNotifier::saleKey())->id, sentId);
     // Every change is refused, and told: to the form's user by a notice, to other callers by false.
     again->productMatches()->setQuery(u"Oil"_s);
     again->pickProduct(0);
@@ -596,7 +595,7 @@ TEST_F(NewPurchaseTest, ASaveStillRunningLocksTheReopenedForm)
     EXPECT_EQ(purchasesOnServer(), 1u);
     purchaseCartProvider().addProduct(oil, 180);
     EXPECT_TRUE(again->canSave()) << "the next purchase";
-    EXPECT_TRUE(again->buildRequest().clientRequestId.isEmpty());
+    EXPECT_FALSE(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey()));
 }
 
 // The answer to a committed purchase is lost and the form closed: the kept request
@@ -616,15 +615,15 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseUnlessChanged)
     const Case cases[] = {
         {"unchanged", [](NewPurchaseController&) {}, true, 1},
         {"blanks around the notes", [](NewPurchaseController& f) { f.setNotes(u"by van "_s); }, true, 1},
-        {"paid changed", [](NewPurchaseController& f) { f.setPaidText(u"50"_s); }, false, 2},
-        {"method changed", [](NewPurchaseController& f) { f.setPaymentMethod(u"cheque"_s); }, false, 2},
-        {"date changed", [](NewPurchaseController& f) { f.setPurchaseDate(QDate(2026, 1, 2)); }, false, 2},
-        {"a line more", [&](NewPurchaseController&) { purchaseCartProvider().addProduct(oil, 180); }, false, 2},
-        {"discount changed", [](NewPurchaseController& f) { f.setDiscountText(u"5"_s); }, false, 2},
+        {"paid changed", [](NewPurchaseController& f) { f.setPaidText(u"50"_s); }, true, 1},
+        {"method changed", [](NewPurchaseController& f) { f.setPaymentMethod(u"cheque"_s); }, true, 1},
+        {"date changed", [](NewPurchaseController& f) { f.setPurchaseDate(QDate(2026, 1, 2)); }, true, 1},
+        {"a line more (refused: the cart is locked)", [&](NewPurchaseController&) { purchaseCartProvider().addProduct(oil, 180); }, true, 1},
+        {"discount changed (refused)", [](NewPurchaseController& f) { f.setDiscountText(u"5"_s); }, true, 1},
         {"a line there and gone", [&](NewPurchaseController&) {
              purchaseCartProvider().addProduct(oil, 180);
              purchaseCartProvider().removeProduct(oil.id);
-         }, false, 2},
+         }, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -642,8 +641,8 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseUnlessChanged)
             standIn.inject({"POST", "/purchasing/purchases", 0, {}, 0, true, 1});
             wait(first->submit());
         } // closed after the lost answer
-        const QString sentId = purchaseCartProvider().pendingRequestId();
-        ASSERT_FALSE(sentId.isEmpty());
+        ASSERT_TRUE(MoneyWrites::held(PurchaseCartNotifier::saleKey()));
+        const QString sentId = MoneyWrites::held(PurchaseCartNotifier::saleKey())->id;
         auto again = form();
         EXPECT_EQ(again->paidText(), u"100"_s);
         EXPECT_EQ(again->notes(), u"by van"_s);

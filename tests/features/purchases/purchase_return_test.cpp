@@ -5,7 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
 #include "core/ui/snack_bus.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_return_repository.h"
@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         CatalogueTest::SetUp();
-        PendingRequestIds::clearForTests();
+        MoneyWrites::clearForTests();
         standIn.seedRecord("/accounting/contacts", "sup-1", obj(R"({"name":"Meghna Traders","contactType":"supplier"})"));
         // Three received lines: VAT on the first, a warehouse only on the last, a free one.
         standIn.seedRecord("/purchasing/grn", "grn-1", obj(R"({"grnNumber":"GRN-0042","contactId":"sup-1","items":[
@@ -255,6 +255,7 @@ TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce
 {
     auto form = loadedForm(u"grn-1"_s);
     form->increase(0);
+    const QString key = PurchaseReturnController::requestKey(u"grn-1"_s, form->returnLines());
     QSignalSpy notices(form.get(), &FormController::notice);
     QSignalSpy done(form.get(), &PurchaseReturnController::completed);
     standIn.inject({"POST", "/purchasing/returns", 0, {}, 0, true, 1});
@@ -264,7 +265,7 @@ TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce
     EXPECT_EQ(done.size(), 0);
     EXPECT_TRUE(form->hasGrn()); // everything kept for the retry
     EXPECT_FALSE(form->busy());
-    EXPECT_TRUE(PendingRequestIds::holds(PurchaseReturnController::requestKey(u"grn-1"_s)));
+    EXPECT_TRUE(MoneyWrites::inDoubt(key));
 
     // The user adds a word and presses again: the same request, recognised.
     form->setNote(u"retry"_s);
@@ -274,9 +275,10 @@ TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[1].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
     EXPECT_EQ(done.size(), 1);
-    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.purchase_return_completed"_s));
-    EXPECT_EQ(notices.back()[1].toString(), u"success"_s);
-    EXPECT_FALSE(PendingRequestIds::holds(PurchaseReturnController::requestKey(u"grn-1"_s)));
+    // Sent as it went first: the word added meanwhile was not, and the form says so.
+    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.purchase_return_recorded_as_first_sent"_s));
+    EXPECT_EQ(posts[1].json().object(), posts[0].json().object());
+    EXPECT_FALSE(MoneyWrites::inDoubt(key));
 
     // Booked: the form holds no note any more, so pressing again sends nothing; a new
     // return against the same note later is a new request.
@@ -290,66 +292,38 @@ TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce
         posts[0].json().object().value(u"clientRequestId"_s));
 }
 
-// The id is kept per note while in doubt, so a later, different return of the note is
-// answered with the one booked when the answer was lost: the user is told that one was
-// recorded and this one was not, the note is read anew, and the next press is new.
-TEST_F(PurchaseReturnTest, ADifferentReturnAfterALostAnswerIsToldAndSentAnewOnTheNextPress)
+// A return is held in doubt by its note and its lines: a different return of the note
+// after a lost answer is a return of its own, booked at once, while the first stays in
+// doubt until it is pressed again (and then settled by the server's first answer).
+TEST_F(PurchaseReturnTest, ADifferentReturnAfterALostAnswerIsItsOwnReturn)
 {
     auto form = loadedForm(u"grn-1"_s);
     form->increase(0); // rice, 115.00 with VAT
+    const QString riceKey = PurchaseReturnController::requestKey(u"grn-1"_s, form->returnLines());
     standIn.inject({"POST", "/purchasing/returns", 0, {}, 0, true, 1});
     EXPECT_FALSE(wait(form->runSubmit()));
     ASSERT_EQ(standIn.records("/purchasing/returns").size(), 1u); // booked; the answer was lost
+    EXPECT_TRUE(MoneyWrites::inDoubt(riceKey));
 
     form->decrease(0);
     form->increase(1);
     form->increase(1); // two soaps, 80.00: another return
-    QSignalSpy notices(form.get(), &FormController::notice);
     QSignalSpy done(form.get(), &PurchaseReturnController::completed);
-    EXPECT_FALSE(wait(form->runSubmit()));
-    EXPECT_EQ(done.size(), 0);
-    ASSERT_FALSE(notices.isEmpty());
-    EXPECT_EQ(notices.back()[0].toString(),
-        tr(u"auto.earlier_purchase_return_recorded"_s, {{u"number"_s, u"PR-SRV-1"_s}, {u"amount"_s, u"115.00"_s}}));
-    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
-    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 1u);
-    EXPECT_FALSE(PendingRequestIds::holds(PurchaseReturnController::requestKey(u"grn-1"_s)));
-    // The note is read anew, with nothing chosen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->hasGrn() && !form->loading(); }, 5000));
-    EXPECT_TRUE(form->returnLines().isEmpty());
-
-    form->increase(1);
-    form->increase(1);
     EXPECT_TRUE(wait(form->runSubmit()));
     EXPECT_EQ(done.size(), 1);
-    const auto records = standIn.records("/purchasing/returns");
-    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
+    EXPECT_TRUE(MoneyWrites::inDoubt(riceKey));
+
+    // The rice pressed again: the request sent then, answered by the server's first answer.
+    auto again = loadedForm(u"grn-1"_s);
+    again->increase(0);
+    EXPECT_TRUE(wait(again->runSubmit()));
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
+    EXPECT_FALSE(MoneyWrites::inDoubt(riceKey));
     const auto posts = server.requestsTo("POST", "/api/purchasing/returns");
     ASSERT_EQ(posts.size(), 3u);
-    EXPECT_EQ(posts[1].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
-    EXPECT_NE(posts[2].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
-}
-
-// Whether an answer is that of another return: only for an id in doubt, by the total's
-// size beyond half a paisa, or by a count of lines where both sides know it.
-TEST(PurchaseReturnReplayTest, AnAnswerIsAnEarlierReturnOnlyWhenInDoubtAndItsFiguresDiffer)
-{
-    struct Case {
-        bool inDoubt;
-        ReturnFigures sent, answered;
-        bool earlier;
-    };
-    const std::vector<Case> cases = {
-        {true, {115, 1}, {-115, 1}, false}, // a debit note's total comes back negative
-        {true, {115.004, 1}, {-115, 1}, false},
-        {true, {115.006, 1}, {-115, 1}, true},
-        {true, {80, 1}, {-115, 1}, true},
-        {false, {80, 1}, {-115, 1}, false}, // a fresh id cannot meet an earlier return
-        {true, {100, 2}, {100, 1}, true},
-        {true, {100, 2}, {100, std::nullopt}, false},
-    };
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(answersAnEarlierReturn(cases[i].inDoubt, cases[i].sent, cases[i].answered), cases[i].earlier) << "case " << i;
+    EXPECT_NE(posts[1].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
+    EXPECT_EQ(posts[2].json().object(), posts[0].json().object());
 }
 
 TEST_F(PurchaseReturnTest, APostRefusedShowsTheMappedMessageAndKeepsTheForm)

@@ -5,6 +5,7 @@
 // only what the user changed; skipped lines are counted; the discount goes out as a
 // percent to 6 decimals; the previous due is fetched again after a sale; the
 // keep-excess flag is the choice the form still shows.
+#include "core/network/money_write.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/inventory/catalogue_test_env.h"
@@ -161,7 +162,7 @@ TEST_F(NewSaleFlowTest, ALostAnswerSentAgainIsOneInvoice)
     EXPECT_FALSE(bodies[0].value(u"clientRequestId"_s).toString().isEmpty());
     EXPECT_EQ(bodies[0].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
     EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
-    EXPECT_TRUE(cartProvider().pendingRequestId().isEmpty()); // the next sale gets a new id
+    EXPECT_FALSE(MoneyWrites::inDoubt(NewSaleController::saleKey())); // the next sale gets a new id
 }
 
 TEST_F(NewSaleFlowTest, ClosingTheFormDuringTheCallStillEmptiesTheCart)
@@ -540,29 +541,31 @@ TEST_F(NewSaleFlowTest, ASaveThatFailsAfterTheFormClosedIsTold)
 // The quick sale's id follows the shared cart's revision: a note edited after a lost
 // answer is still the same sale; the same lines again after the cart was emptied are
 // the next customer's sale, recorded as a second invoice.
-TEST_F(NewSaleFlowTest, TheQuickSalesIdFollowsTheCartNotTheForm)
+// A new sale whose answer was lost: its cart is locked, the retry is the request sent
+// then, and what the user changed on the form meanwhile (the note) goes as an edit of
+// the one stored invoice.
+TEST_F(NewSaleFlowTest, ASaleInDoubtIsSentAgainAsItWentAndLaterChangesEditIt)
 {
     const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    const Product sugar = saleProduct(u"Sugar"_s, 80, u"p-sugar"_s);
     auto f = form();
     cartProvider().addProduct(tea);
     standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
     send(*f);
+    EXPECT_TRUE(f->saleInDoubt());
+    cartProvider().addProduct(sugar);
+    EXPECT_EQ(cartProvider().itemCount(), 1); // the cart is locked
     f->setNotes(u"gift wrap"_s);
+    QSignalSpy saved(f.get(), &FormController::saved);
     send(*f);
-    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
-
-    cartProvider().addProduct(tea);
-    standIn.inject({"POST", "/accounting/invoices/quick-sale", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
-    send(*f);
-    cartProvider().clearCart();
-    cartProvider().addProduct(tea);
-    send(*f);
-    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 2u);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_FALSE(f->saleInDoubt());
+    const auto invoices = standIn.records("/accounting/invoices");
+    ASSERT_EQ(invoices.size(), 1u);
+    EXPECT_EQ(invoices[0].body.value(u"notes"_s).toString(), u"gift wrap"_s);
     const auto bodies = bodiesTo("POST", "/api/accounting/invoices/quick-sale");
-    ASSERT_EQ(bodies.size(), 4u);
-    EXPECT_EQ(bodies[0].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
-    EXPECT_NE(bodies[2].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
-    EXPECT_NE(bodies[3].value(u"clientRequestId"_s), bodies[2].value(u"clientRequestId"_s));
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]);
 }
 
 } // namespace new_sale_flow_test

@@ -7,7 +7,7 @@
 #include "core/database/db_scope.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/data/pos_online_repository.h"
 #include "features/sales/process_database_env.h"
@@ -15,6 +15,8 @@
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/payment_dialog_controller.h"
 #include "features/sales/providers/pos_returns_controller.h"
+#include "features/sales/providers/sales_return_controller.h"
+#include "features/sales/data/sales_return_models.h"
 #include "features/sales/providers/sales_report_controller.h"
 #include "features/sales/providers/z_report_controller.h"
 #include "support/test_paths.h"
@@ -213,15 +215,16 @@ TEST_F(PosTest, AnAnswerLostAfterTheCommitIsSettledByPayingAgain)
     EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request)), ApiError);
     EXPECT_EQ(cart.itemCount(), 2);
     EXPECT_FALSE(cart.checkoutRunning());
+    EXPECT_TRUE(cart.saleInDoubt());
     EXPECT_EQ(posInvoices(), 1); // the server committed it
 
-    const FastBillingResult done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request));
+    const FastBillingResult done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request)).result;
     EXPECT_EQ(posInvoices(), 1);
     EXPECT_EQ(done.invoiceNumber, u"POS-00001"_s);
     EXPECT_DOUBLE_EQ(done.totalAmount, 155.5);
     EXPECT_DOUBLE_EQ(done.change, 44.5);
     EXPECT_EQ(cart.itemCount(), 0);
-    EXPECT_FALSE(cart.hasPendingRequestId());
+    EXPECT_FALSE(cart.saleInDoubt());
     const auto sent = sales();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].json().object().value(u"clientRequestId"_s), sent[1].json().object().value(u"clientRequestId"_s));
@@ -230,77 +233,71 @@ TEST_F(PosTest, AnAnswerLostAfterTheCommitIsSettledByPayingAgain)
     EXPECT_FALSE(items.at(1).toObject().contains(u"productId"_s));
 }
 
-TEST_F(PosTest, AChangedCartSendsANewIdAndNothingChangesTheCartDuringACheckout)
+// A sale whose answer was lost locks the cart: a changed cart or other tenders cannot
+// leave it, the retry is the request sent then (id, lines and tenders), the server ends
+// with one sale of what was sent, and what the screen shows is what the server stored.
+// The next sale of the same lines is a new one.
+TEST_F(PosTest, ASaleInDoubtLocksTheCartAndIsRetriedAsItWasSent)
 {
     CartNotifier& cart = cartProvider();
     const auto none = [](qint64) { return std::optional<QString>(); };
-    cart.addProduct(product(1, u"Tea"_s, 100));
-    standIn.inject({"POST", "/sales/fast-billing", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
-    EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
-                     CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false}))),
-        ApiError);
-    // The failed attempt's id is still the cart's.
-    const QString first = cart.pendingRequestId();
-    ASSERT_FALSE(first.isEmpty());
-    cart.addProduct(product(2, u"Sugar"_s, 135));
+    struct Fault {
+        const char* what;
+        SyncStandIn::Fault fault;
+        int committed;
+    };
+    const std::vector<Fault> faults{
+        {"answer dropped after the commit", {"POST", "/sales/fast-billing", 0, {}, 0, true, 1}, 1},
+        {"503 before anything was done", {"POST", "/sales/fast-billing", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1}, 0},
+    };
+    int before = 0;
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        cart.addProduct(product(1, u"Tea"_s, 100));
+        cart.addProduct(product(3, u"Salt"_s, 300));
+        standIn.inject(f.fault);
+        EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+                         CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 500}}, false}))),
+            ApiError);
+        EXPECT_EQ(posInvoices(), before + f.committed);
+        ASSERT_TRUE(cart.saleInDoubt());
+        const int lines = cart.itemCount();
+        cart.addProduct(product(2, u"Sugar"_s, 135));
+        cart.updateQuantity(1, 5);
+        cart.clearCart();
+        cart.setDiscount(10);
+        EXPECT_EQ(cart.itemCount(), lines);
+        EXPECT_EQ(cart.discount(), 0);
 
-    standIn.inject({"POST", "/sales/fast-billing", 0, {}, 300, false, 1});
-    auto task = CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
-        CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 235}}, false}));
-    ASSERT_TRUE(cart.checkoutRunning());
-    cart.addProduct(product(3, u"Salt"_s, 40));
-    cart.updateQuantity(1, 5);
-    cart.clearCart();
-    cart.setDiscount(10);
-    EXPECT_EQ(cart.itemCount(), 2);
-    EXPECT_EQ(cart.discount(), 0);
-    wait(std::move(task));
-    EXPECT_EQ(cart.itemCount(), 0);
-    const auto sent = sales();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].json().object().value(u"clientRequestId"_s).toString(), first);
-    EXPECT_NE(sent[1].json().object().value(u"clientRequestId"_s).toString(), first);
-    EXPECT_EQ(posInvoices(), 1);
-    // A new sale of the same lines is a new request.
-    cart.addProduct(product(1, u"Tea"_s, 100));
-    EXPECT_NE(cart.requestIdFor(), first);
-}
-
-// The id belongs to the cart's revision, not to what the request holds: a retry whose
-// request differs (other legs, a product's server id learnt since) is the same sale; a
-// new sale of the same lines after "clear all" is another sale.
-TEST_F(PosTest, ARetryOfTheSameCartKeepsItsIdAndTheNextCustomersSameSaleIsRecorded)
-{
-    CartNotifier& cart = cartProvider();
-    const auto none = [](qint64) { return std::optional<QString>(); };
-    const auto known = [](qint64) { return std::optional<QString>(u"prd-1"_s); };
-    cart.addProduct(product(1, u"Tea"_s, 100));
-    standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
-    EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
-                     CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false}))),
-        ApiError);
-    EXPECT_EQ(posInvoices(), 1); // committed, answer lost
-    wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
-        CounterCheckout::requestFor(cart.state(), known, {{{u"card"_s, 60}, {u"cash"_s, 40}}, true})));
-    EXPECT_EQ(posInvoices(), 1);
-
-    // The next customer buys the same after a failure and "clear all".
-    cart.addProduct(product(1, u"Tea"_s, 100));
-    standIn.inject({"POST", "/sales/fast-billing", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
-    EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
-                     CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false}))),
-        ApiError);
-    cart.clearCart();
+        // Paid again by card: the cash first sent is what goes, and what is shown.
+        const CounterSale done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+            CounterCheckout::requestFor(cart.state(), none, {{{u"card"_s, 400}}, false})));
+        EXPECT_TRUE(done.resent);
+        EXPECT_FALSE(done.answersAnother);
+        EXPECT_EQ(posInvoices(), ++before);
+        EXPECT_FALSE(cart.saleInDoubt());
+        EXPECT_EQ(cart.itemCount(), 0);
+        const QVariantMap shown = FastBillingController::saleMap(done.result);
+        EXPECT_DOUBLE_EQ(shown.value(u"tendered"_s).toDouble(), 500);
+        EXPECT_DOUBLE_EQ(shown.value(u"change"_s).toDouble(), 500 - done.result.totalAmount);
+        const auto sent = sales();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[sent.size() - 1].json().object(), sent[sent.size() - 2].json().object());
+    }
+    // The one document of each attempt holds what was sent: the cash leg, Tea and Salt.
+    for (const auto& r : standIn.records("/accounting/invoices")) {
+        if (r.body.value(u"source"_s).toString() != u"pos"_s)
+            continue;
+        EXPECT_EQ(r.body.value(u"payments"_s).toObject(), (QJsonObject{{u"cash"_s, 500}}));
+        EXPECT_EQ(r.body.value(u"items"_s).toArray().size(), 2);
+    }
+    // The next customer's sale of the same lines is another sale.
     cart.addProduct(product(1, u"Tea"_s, 100));
     wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
         CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false})));
-    EXPECT_EQ(posInvoices(), 2);
+    EXPECT_EQ(posInvoices(), 3);
     const auto sent = sales();
-    ASSERT_EQ(sent.size(), 4u);
-    const auto idOf = [&](size_t i) { return sent[i].json().object().value(u"clientRequestId"_s).toString(); };
-    EXPECT_EQ(idOf(0), idOf(1));
-    EXPECT_NE(idOf(2), idOf(1));
-    EXPECT_NE(idOf(3), idOf(2));
+    EXPECT_NE(sent.back().json().object().value(u"clientRequestId"_s), sent[0].json().object().value(u"clientRequestId"_s));
 }
 
 TEST_F(PosTest, EveryChangeOfTheCartStartsANewRevisionAndNothingElseDoes)
@@ -329,11 +326,9 @@ TEST_F(PosTest, EveryChangeOfTheCartStartsANewRevisionAndNothingElseDoes)
         {"a change refused during a checkout", [&] { cart.beginCheckout(); cart.setDiscount(9); cart.endCheckout(); }, false},
     };
     for (const Step& s : steps) {
-        const QString before = cart.requestIdFor();
         const quint64 revision = cart.revision();
         s.act();
         EXPECT_EQ(cart.revision() != revision, s.newId) << s.what;
-        EXPECT_EQ(cart.requestIdFor() != before, s.newId) << s.what;
     }
 }
 
@@ -705,35 +700,58 @@ TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
     EXPECT_FALSE(ctl.hasSale());
 }
 
-// The pending id of a return belongs to the sale returned against, for the process and
-// the company: neither an edit of note or method after a lost answer nor the screen
-// opened anew makes a second refund. After a success the next return is a new one.
-TEST_F(PosTest, AReturnRetriedFromAnotherScreenOrAfterAnEditRefundsOnce)
+// A return is held in doubt by its sale and its lines, whichever screen sent it: an edit
+// of note or method after a lost answer, the screen opened anew, or the sales-return
+// screen all send the request sent then, and the server refunds once. A different
+// return of the sale later is its own return, booked and reported with its own refund.
+TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
 {
-    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}}};
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
+        QJsonObject{{u"description"_s, u"Salt"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 50}}};
     standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
-    const auto attempt = [&](const QString& note, const QString& method) {
+    QString key;
+    QStringList notices;
+    const auto counter = [&](int line, const QString& qty, const QString& note, const QString& method) {
         PosReturnsController ctl;
+        QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
         wait(ctl.lookupNow(u"POS-7"_s));
         EXPECT_TRUE(ctl.hasSale());
-        ctl.setReturnQuantity(0, u"1"_s);
+        ctl.setReturnQuantity(line, qty);
         ctl.setRefundMethod(method);
+        key = PosReturnsController::writeKeyFor(*ctl.currentRequest(note));
         wait(ctl.submitNow(note));
         return !ctl.hasSale(); // emptied after a success
     };
     standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
-    EXPECT_FALSE(attempt(u"torn"_s, u"cash"_s));
-    EXPECT_TRUE(PendingRequestIds::holds(PosReturnsController::pendingKeyFor(u"POS-7"_s)));
-    EXPECT_TRUE(attempt(u"torn box"_s, u"bkash"_s));
-    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
-    EXPECT_FALSE(PendingRequestIds::holds(PosReturnsController::pendingKeyFor(u"POS-7"_s)));
-    EXPECT_TRUE(attempt(u""_s, u"cash"_s));
+    EXPECT_FALSE(counter(0, u"1"_s, u"torn"_s, u"cash"_s));
+    const QString teaKey = key;
+    EXPECT_TRUE(MoneyWrites::inDoubt(teaKey));
+
+    // Days later, 3 Salt: another return, refunded 150, while the Tea stays in doubt.
+    EXPECT_TRUE(counter(1, u"3"_s, QString(), u"cash"_s));
+    EXPECT_EQ(notices.back(), tr(u"auto.return_processed"_s, {{u"amount"_s, u"150"_s}}));
     EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    EXPECT_TRUE(MoneyWrites::inDoubt(teaKey));
+
+    // The lost Tea retried from the sales-return screen, with another method: the same
+    // request, refunded once.
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"POS-7"_s);
+    wait(screen.runLookup());
+    screen.increase(0);
+    screen.setRefundMethod(u"bkash"_s);
+    EXPECT_EQ(saleReturnWriteKey(u"POS-7"_s, screen.returnLines()), teaKey);
+    EXPECT_TRUE(wait(screen.runSubmit()));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    EXPECT_FALSE(MoneyWrites::inDoubt(teaKey));
     const auto posted = server.requestsTo("POST", "/api/pos/return");
     ASSERT_EQ(posted.size(), 3u);
-    const auto idOf = [&](size_t i) { return posted[i].json().object().value(u"clientRequestId"_s).toString(); };
-    EXPECT_EQ(idOf(0), idOf(1));
-    EXPECT_NE(idOf(2), idOf(1));
+    EXPECT_EQ(posted[2].json().object(), posted[0].json().object());
+    EXPECT_NE(posted[1].json().object().value(u"clientRequestId"_s), posted[0].json().object().value(u"clientRequestId"_s));
+
+    // After the success the same lines again are a new return.
+    EXPECT_TRUE(counter(0, u"1"_s, QString(), u"cash"_s));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
 }
 
 // --- Z reports ----------------------------------------------------------------------

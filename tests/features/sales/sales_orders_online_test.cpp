@@ -1,7 +1,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/sync/sync_test_env.h"
 #include "core/ui/app_theme.h"
 #include "features/sales/data/sales_order_online_repository.h"
@@ -33,7 +33,7 @@ protected:
     {
         SyncTest::SetUp();
         RemoteValue::setRetryBaseForTests(1);
-        PendingRequestIds::clearForTests();
+        MoneyWrites::clearForTests();
         standIn.seedRecord("/accounting/contacts", "cus-1", obj(R"({"name":"Karim Traders","phone":"01711000001"})"));
     }
     void TearDown() override
@@ -253,7 +253,7 @@ TEST_F(SalesOrdersOnlineTest, ALostDeliveryAnswerIsRetriedWithItsIdAfterARestart
         standIn.inject({"POST", "/sales/orders/so-1/deliveries", 0, {}, 0, true, 1});
         EXPECT_FALSE(wait(form.runSubmit()));
     }
-    PendingRequestIds::restartForTests();
+    MoneyWrites::restartForTests();
     CreateDeliveryNoteController form;
     form.setOrder(QVariant::fromValue(wait(repo().fetchOrder(u"so-1"_s))));
     EXPECT_TRUE(wait(form.runSubmit()));

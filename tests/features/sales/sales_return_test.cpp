@@ -1,7 +1,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/network/return_exception.h"
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/sales_return_repository.h"
@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         SyncTest::SetUp();
-        PendingRequestIds::clearForTests();
+        MoneyWrites::clearForTests();
         standIn.seedRecord("/accounting/contacts", "cus-1", obj(R"({"name":"Karim Traders"})"));
         // A customer's sale, half paid, and a walk-in sale.
         standIn.seedRecord("/accounting/invoices", "inv-1", obj(R"({"invoiceNumber":"INV-1","contactId":"cus-1",
@@ -291,14 +291,16 @@ TEST_F(SalesReturnTest, TheSameReturnRetriedAfterALostAnswerIsRecordedOnceAndDon
     screen.setInvoiceNumber(u"INV-1"_s);
     wait(screen.runLookup());
     screen.increase(1);
+    const QString key = saleReturnWriteKey(u"INV-1"_s, screen.returnLines());
     standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
     EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_TRUE(MoneyWrites::inDoubt(key));
     QSignalSpy done(&screen, &SalesReturnController::completed);
     EXPECT_TRUE(wait(screen.runSubmit()));
     ASSERT_EQ(done.size(), 1);
     EXPECT_DOUBLE_EQ(done[0][0].toMap().value(u"refund"_s).toDouble(), 57.5);
     EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
-    EXPECT_FALSE(PendingRequestIds::holds(u"sales-return|INV-1"_s));
+    EXPECT_FALSE(MoneyWrites::inDoubt(key));
 }
 
 // While a return is posted its sale stays on the screen: a look-up (which replaces the

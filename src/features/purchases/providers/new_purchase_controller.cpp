@@ -1,5 +1,7 @@
 #include "features/purchases/providers/new_purchase_controller.h"
 
+#include "core/network/money_write.h"
+
 #include "core/database/database_provider.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
@@ -35,14 +37,16 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
     , m_date(Platform::clock().now().date())
 {
     m_supplierMatches->setPartyType(u"supplier"_s);
-    // A purchase sent and not yet taken: the form shows what it was sent with, so Save
-    // repeats that very request (same id) unless the user changes something.
-    if (const auto& p = cart().pending()) {
-        m_paidText = p->paidText;
-        m_notes = p->notes;
-        m_paymentMethod = p->paymentMethod;
-        if (p->purchaseDate.isValid())
-            m_date = p->purchaseDate;
+    // A purchase whose answer was lost: the form shows what it was sent with, and Save
+    // sends that very request again (same id and body) until the server settles it.
+    if (const std::optional<MoneyAttempt> held = MoneyWrites::held(PurchaseCartNotifier::saleKey())) {
+        const QJsonObject& b = held->body;
+        const double paid = b.value(u"paidAmount"_s).toDouble();
+        m_paidText = QString::number(paid, 'g', 15);
+        m_notes = b.value(u"notes"_s).toString();
+        m_paymentMethod = b.value(u"paymentMethod"_s).toString(u"cash"_s);
+        if (const QDate day = QDate::fromString(b.value(u"purchaseDate"_s).toString(), Qt::ISODate); day.isValid())
+            m_date = day;
     }
     connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cart(), &PurchaseCartNotifier::changed, this, &NewPurchaseController::onCartChanged);
@@ -498,21 +502,8 @@ QCoro::Task<void> NewPurchaseController::fetchSummary(quint64 round, QString con
 
 // --- saving ---
 
-bool NewPurchaseController::pendingApplies() const
-{
-    // The cart drops its kept request on any change of its own; the form's values are
-    // compared as they would be sent.
-    const auto& p = cart().pending();
-    return p && p->request.paidAmount == paid() && p->request.notes == m_notes.trimmed()
-        && p->request.paymentMethod == m_paymentMethod && p->request.purchaseDate == isoDay(m_date);
-}
-
 PurchaseRequest NewPurchaseController::buildRequest() const
 {
-    // A retry is the request as it went, even when a server id came for the supplier or
-    // a product since: the server knows the purchase by its id.
-    if (pendingApplies())
-        return cart().pending()->request;
     const PurchaseCartState& s = cart().state();
     PurchaseRequest r;
     if (s.party && s.party->remoteId && !s.party->remoteId->isEmpty())
@@ -557,8 +548,6 @@ QCoro::Task<void> NewPurchaseController::submit()
     }
     refreshCartSupplier();
     PurchaseRequest request = buildRequest();
-    // Kept with the cart until the server takes it; a new request gets a new id.
-    request.clientRequestId = cart().holdRequest(PendingPurchase{request, m_paidText, m_notes, m_paymentMethod, m_date});
     m_saving = true;
     emit stateChanged();
     emit figuresChanged();
@@ -569,23 +558,30 @@ QCoro::Task<void> NewPurchaseController::submit()
 QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> guard, PurchaseRequest request)
 {
     QString error;
+    bool changedAfterDoubt = false;
     try {
-        co_await purchaseOnlineRepositoryProvider().createPurchase(request);
+        // While a purchase of this cart is in doubt, the request sent then goes again
+        // (a server id learnt since for the supplier or a product changes nothing).
+        const MoneyOutcome<PurchaseModel> outcome = co_await MoneyWrites::send<PurchaseModel>(
+            PurchaseCartNotifier::saleKey(), PurchaseOnlineRepository::purchaseBody(request),
+            [](QJsonObject body) { return purchaseOnlineRepositoryProvider().sendPurchase(std::move(body)); });
+        changedAfterDoubt = outcome.attempt.changed;
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
     PurchaseCartNotifier& cart = purchaseCartProvider();
     cart.endSave();
+    emit cart.changed(); // the lock may have moved
     if (error.isEmpty()) {
-        // The cart that was sent (its id still the one the server took); a cart emptied
-        // for another company meanwhile is left alone.
-        if (cart.pendingRequestId() == request.clientRequestId) {
-            cart.forgetRequestId();
-            cart.clearCart();
-        }
+        cart.clearCart();
         SaleEvents::instance().notifyBalancesChanged();
-        // Through the window's bar: the form closes with this success, or has closed.
-        SnackBus::instance().show(t(u"auto.the_purchase_has_been_saved"_s), u"success"_s);
+        // Through the window's bar: the form closes with this success, or has closed. A
+        // purchase cannot be edited here: values changed while it was in doubt are told
+        // not saved, never sent as a second purchase.
+        if (changedAfterDoubt)
+            SnackBus::instance().show(t(u"auto.purchase_saved_as_first_sent"_s), u"warning"_s);
+        else
+            SnackBus::instance().show(t(u"auto.the_purchase_has_been_saved"_s), u"success"_s);
     }
     if (!guard)
         co_return;
@@ -593,7 +589,9 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
     emit guard->stateChanged();
     emit guard->figuresChanged();
     if (!error.isEmpty()) {
-        guard->showError(error);
+        guard->showError(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey())
+                ? error + u"\n"_s + t(u"auto.purchase_kept_in_doubt"_s)
+                : error);
         co_return;
     }
     emit guard->saved(QVariant());

@@ -153,7 +153,6 @@ private:
     void onContacts(const std::vector<Customer>& rows);
     // The chosen supplier as the live contacts have it now.
     void refreshCartSupplier();
-    bool pendingApplies() const;
     // A change the cart refused (a save runs) is told.
     void tellIfRefused(bool accepted);
     void refreshProducts();

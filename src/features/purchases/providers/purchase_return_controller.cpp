@@ -1,6 +1,6 @@
 #include "features/purchases/providers/purchase_return_controller.h"
 
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/network/return_exception.h"
 #include "core/utils/fmt.h"
 #include "features/purchases/providers/purchase_return_providers.h"
@@ -47,9 +47,12 @@ void PurchaseReturnController::setNote(const QString& n)
     emit changed();
 }
 
-QString PurchaseReturnController::requestKey(const QString& grnId)
+QString PurchaseReturnController::requestKey(const QString& grnId, const QList<PurchaseReturnLine>& lines)
 {
-    return u"purchase-return|"_s + grnId;
+    QStringList named;
+    for (const PurchaseReturnLine& l : lines)
+        named << (l.productId ? u"p:"_s + *l.productId : u"d:"_s + l.description) + u'x' + QString::number(l.quantity, 'g', 12);
+    return u"purchase-return|"_s + grnId + u'|' + MoneyWrites::linesKey(named);
 }
 
 QVariantList PurchaseReturnController::items() const
@@ -161,48 +164,52 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     QPointer guard{this};
     setBusy(true);
     const GrnLookup grn = *m_grn;
-    // A return of this note whose answer was lost is still in doubt when the user presses
-    // again, also with other quantities or another note in between: it keeps its request
-    // id until the server has answered it. After a success the next return is a new one.
-    const QString key = requestKey(m_grnId);
-    const bool idWasInDoubt = PendingRequestIds::holds(key);
-    const QString requestId = PendingRequestIds::begin(key);
-    const ReturnFigures sent{returnTotal(), int(lines.size())};
-    std::optional<PurchaseReturnRow> recorded;
+    // This return of these lines: while its answer is in doubt the request sent then goes
+    // again (its note as it was), also from a form opened anew. Another return of the
+    // note (other lines) is another write.
+    const MoneyFigures sent{returnTotal(), int(lines.size()), std::nullopt};
+    std::optional<MoneyOutcome<PurchaseReturnRow>> outcome;
     QString failure;
     try {
-        recorded = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().postReturn(
-            *grn.contactId, lines, m_note, grn.id, grn.warehouseId, requestId);
-        PendingRequestIds::succeeded(key, requestId);
+        outcome = co_await MoneyWrites::send<PurchaseReturnRow>(requestKey(m_grnId, lines),
+            PurchaseReturnRepository::returnBody(*grn.contactId, lines, m_note, grn.id, grn.warehouseId),
+            [](QJsonObject body) {
+                return PurchaseReturnProviders::purchaseReturnRepositoryProvider().sendReturn(std::move(body));
+            });
     } catch (...) {
-        PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = ReturnException::from(std::current_exception(), PurchaseReturnRepository::failureTexts()).message();
     }
-    if (recorded)
+    if (outcome)
         PurchaseReturnProviders::invalidatePurchaseReturns();
     if (!guard)
-        co_return recorded.has_value();
+        co_return outcome.has_value();
     setBusy(false);
-    if (!recorded) {
+    if (!outcome) {
         showError(failure);
         co_return false;
     }
-    if (answersAnEarlierReturn(idWasInDoubt, sent, ReturnFigures{recorded->total, recorded->lineCount})) {
-        // The server answered with the return it took when the answer was lost, not with
-        // this one: that one is recorded, this one is not. The id is settled, so the next
-        // press sends this return as a new one, against the note read anew.
+    const PurchaseReturnRow* recorded = &outcome->answer;
+    if (MoneyWrites::answersAnotherRequest(
+            outcome->attempt.resend, sent, MoneyFigures{recorded->total, recorded->lineCount, std::nullopt})) {
+        // The server answered with another return than this one: that one is recorded,
+        // this one is not. The write is settled, so the next press sends this return as
+        // a new one, against the note read anew.
         showError(t(u"auto.earlier_purchase_return_recorded"_s,
             {{u"number"_s, recorded->number}, {u"amount"_s, purchaseReturnMoney(std::abs(recorded->total))}}));
         runLookup();
         co_return false;
     }
+    const bool changed = outcome->attempt.changed;
     // Booked: the note and its quantities go, so a page that cannot close itself does
     // not send the same goods back a second time.
     m_grn.reset();
     m_steps.clear();
     m_note.clear();
     emit changed();
-    showSuccess(t(u"auto.purchase_return_completed"_s));
+    if (changed)
+        showInfo(t(u"auto.purchase_return_recorded_as_first_sent"_s));
+    else
+        showSuccess(t(u"auto.purchase_return_completed"_s));
     emit completed();
     co_return true;
 }

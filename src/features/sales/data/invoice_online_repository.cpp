@@ -70,8 +70,6 @@ QJsonObject InvoiceOnlineRepository::quickSaleBody(const QuickSaleRequest& r, bo
         o.insert(u"contactId"_s, QJsonValue::Null);
     if (r.keepExcessAsAdvance)
         o.insert(u"keepExcessAsAdvance"_s, true);
-    if (create && !r.clientRequestId.isEmpty())
-        o.insert(u"clientRequestId"_s, r.clientRequestId);
     return o;
 }
 
@@ -158,7 +156,12 @@ TransactionSettings InvoiceOnlineRepository::settingsFrom(const QJsonValue& unwr
 
 QCoro::Task<QString> InvoiceOnlineRepository::createQuickSale(QuickSaleRequest request) const
 {
-    const ApiResponse r = co_await m_api->postData(u"/accounting/invoices/quick-sale"_s, quickSaleBody(request, true));
+    return sendQuickSale(quickSaleBody(request, true));
+}
+
+QCoro::Task<QString> InvoiceOnlineRepository::sendQuickSale(QJsonObject body) const
+{
+    const ApiResponse r = co_await m_api->postData(u"/accounting/invoices/quick-sale"_s, body);
     co_return invoiceIdFrom(ApiClient::unwrap(r));
 }
 

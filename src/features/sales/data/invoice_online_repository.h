@@ -39,9 +39,6 @@ struct QuickSaleRequest {
     QString notes;
     double paidAmount = 0;
     QString paymentMethod = QStringLiteral("cash");
-    // Kept with the cart until the create succeeds, so that a repeat after a lost
-    // answer is the same sale to the server. Creates only: an edit is a PATCH.
-    QString clientRequestId;
 };
 
 struct InvoicePayment {
@@ -81,6 +78,8 @@ public:
 
     // Gives the new invoice's server id.
     QCoro::Task<QString> createQuickSale(QuickSaleRequest request) const;
+    // The create with the exact body to send (its client request id in it).
+    QCoro::Task<QString> sendQuickSale(QJsonObject body) const;
     QCoro::Task<void> updateQuickSale(QString invoiceId, QuickSaleRequest request) const;
     QCoro::Task<QJsonObject> fetchInvoiceDetail(QString invoiceId) const;
     QCoro::Task<std::vector<InvoicePayment>> fetchInvoicePayments(QString invoiceId) const;

@@ -178,15 +178,25 @@ QString PosOnlineRepository::lookupPath(const QString& invoiceNumber)
 
 QCoro::Task<FastBillingResult> PosOnlineRepository::createFastBilling(QString clientRequestId, FastBillingRequest request)
 {
-    ApiClient* api = m_api;
-    const ApiResponse response = co_await api->postData(u"/sales/fast-billing"_s, fastBillingBody(clientRequestId, request));
-    co_return FastBillingResult::fromJson(posAnswer(response, u"sale"_s));
+    return sendFastBilling(fastBillingBody(clientRequestId, request));
 }
 
 QCoro::Task<PosReturnResult> PosOnlineRepository::postReturn(QString clientRequestId, PosReturnRequest request)
 {
+    return sendReturn(returnBody(clientRequestId, request));
+}
+
+QCoro::Task<FastBillingResult> PosOnlineRepository::sendFastBilling(QJsonObject body)
+{
     ApiClient* api = m_api;
-    const ApiResponse response = co_await api->postData(u"/pos/return"_s, returnBody(clientRequestId, request));
+    const ApiResponse response = co_await api->postData(u"/sales/fast-billing"_s, body);
+    co_return FastBillingResult::fromJson(posAnswer(response, u"sale"_s));
+}
+
+QCoro::Task<PosReturnResult> PosOnlineRepository::sendReturn(QJsonObject body)
+{
+    ApiClient* api = m_api;
+    const ApiResponse response = co_await api->postData(u"/pos/return"_s, body);
     co_return PosReturnResult::fromJson(posAnswer(response, u"return"_s));
 }
 

@@ -119,6 +119,10 @@ public:
 
     QCoro::Task<FastBillingResult> createFastBilling(QString clientRequestId, FastBillingRequest request);
     QCoro::Task<PosReturnResult> postReturn(QString clientRequestId, PosReturnRequest request);
+    // The same writes with the exact body to send (its id in it): a retry of a write in
+    // doubt sends what was sent the first time.
+    QCoro::Task<FastBillingResult> sendFastBilling(QJsonObject body);
+    QCoro::Task<PosReturnResult> sendReturn(QJsonObject body);
     QCoro::Task<LookedUpSale> lookupSale(QString invoiceNumber);
     // The day as "yyyy-MM-dd".
     QCoro::Task<ZReport> fetchZReport(QString date);

@@ -1,5 +1,7 @@
 #include "features/sales/data/sales_return_models.h"
 
+#include "core/network/money_write.h"
+
 #include "core/network/json_read.h"
 
 #include <QJsonArray>
@@ -52,6 +54,14 @@ ReturnResult ReturnResult::fromJson(const QJsonObject& o)
     if (o.value(u"lineCount"_s).isDouble())
         r.lineCount = o.value(u"lineCount"_s).toInt();
     return r;
+}
+
+QString saleReturnWriteKey(const QString& invoiceNumber, const QList<ReturnLine>& lines)
+{
+    QStringList named;
+    for (const ReturnLine& l : lines)
+        named << (l.productId ? u"p:"_s + *l.productId : u"d:"_s + l.description) + u'x' + QString::number(l.quantity, 'g', 12);
+    return u"sale-return|"_s + invoiceNumber.trimmed() + u'|' + MoneyWrites::linesKey(named);
 }
 
 } // namespace brovan

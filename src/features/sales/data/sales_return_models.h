@@ -42,6 +42,12 @@ struct SaleLookup {
 };
 
 // The server's answer to a return.
+// The key a return of a sale is held under while its answer is in doubt: the sale's
+// number and the lines returned (each by its product's server id, else its description,
+// with its quantity). Both return screens name a return so: a lost return retried from
+// the other screen is that same return, and another return of the same sale is another.
+QString saleReturnWriteKey(const QString& invoiceNumber, const QList<ReturnLine>& lines);
+
 struct ReturnResult {
     double refund = 0;
     double cashRefund = 0;

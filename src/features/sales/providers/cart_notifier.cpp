@@ -2,9 +2,9 @@
 
 #include "core/database/app_database.h"
 #include "core/database/db_epoch.h"
+#include "core/network/money_write.h"
 #include "features/sales/data/held_carts_store.h"
 
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -190,22 +190,34 @@ void CartNotifier::endCheckout()
     emit checkoutRunningChanged();
 }
 
-QString CartNotifier::requestIdFor()
+QString CartNotifier::saleKey()
 {
-    if (m_pendingRequestId.isEmpty())
-        m_pendingRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return m_pendingRequestId;
+    return u"counter-sale|cart"_s;
 }
 
-void CartNotifier::forgetRequestId()
+bool CartNotifier::saleInDoubt() const
 {
-    m_pendingRequestId.clear();
+    return MoneyWrites::inDoubt(saleKey());
+}
+
+QString CartNotifier::formSaleKey()
+{
+    return u"new-sale|cart"_s;
+}
+
+bool CartNotifier::frozen() const
+{
+    return m_checkoutRunning || saleInDoubt() || MoneyWrites::inDoubt(formSaleKey());
+}
+
+void CartNotifier::noteDoubtMoved()
+{
+    emit doubtChanged();
 }
 
 void CartNotifier::startRevision()
 {
     ++m_revision;
-    forgetRequestId();
 }
 
 void CartNotifier::dropForNewDatabase()
@@ -217,7 +229,7 @@ void CartNotifier::dropForNewDatabase()
 
 void CartNotifier::publish(CartState next, bool newRevision)
 {
-    if (m_checkoutRunning)
+    if (frozen())
         return;
     if (newRevision || !cartIsSameSale(*m_state, next))
         startRevision();

@@ -2,12 +2,15 @@
 
 #include "core/database/database_provider.h"
 #include "core/network/api_error.h"
+#include "core/network/money_write.h"
+#include "core/utils/rounding.h"
 #include "features/sales/data/counter_products.h"
 #include "core/utils/fmt.h"
 #include "platform/platform.h"
 #include "platform/print_service.h"
 
 #include <QFont>
+#include <QJsonArray>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTime>
@@ -35,6 +38,7 @@ FastBillingController::FastBillingController(QObject* parent) : FormController(p
     retryProducts();
     connect(&cart, &CartNotifier::changed, this, &FastBillingController::cartMoved);
     connect(&cart, &CartNotifier::checkoutRunningChanged, this, &FastBillingController::cartChanged);
+    connect(&cart, &CartNotifier::doubtChanged, this, &FastBillingController::cartChanged);
     m_contacts = new LiveContacts(ContactRepository::forCurrentDatabase(), [](const std::vector<Customer>&) { }, this);
     m_settings = settingsStreamProvider();
     if (m_settings)
@@ -114,7 +118,27 @@ QVariant FastBillingController::customer() const
 
 bool FastBillingController::cartLocked() const
 {
-    return cartProvider().checkoutRunning();
+    return cartProvider().checkoutRunning() || saleInDoubt();
+}
+
+bool FastBillingController::saleInDoubt() const
+{
+    return cartProvider().saleInDoubt();
+}
+
+QString FastBillingController::doubtText() const
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(CartNotifier::saleKey());
+    if (!held)
+        return QString();
+    QStringList legs;
+    for (const QJsonValue& v : held->body.value(u"payments"_s).toArray()) {
+        const QJsonObject leg = v.toObject();
+        legs << t(u"ui_sales.doubt_leg"_s, {{u"method"_s, t(u"ui_sales.pm_"_s + leg.value(u"method"_s).toString())},
+                                               {u"amount"_s, Fmt::money(leg.value(u"amount"_s).toDouble())}});
+    }
+    return t(u"ui_sales.sale_in_doubt"_s, {{u"count"_s, qint64(held->body.value(u"items"_s).toArray().size())},
+                                              {u"tenders"_s, legs.join(u", "_s)}});
 }
 
 bool FastBillingController::wholesale() const
@@ -128,7 +152,7 @@ bool FastBillingController::wholesale() const
 
 bool FastBillingController::refuseWhileLocked()
 {
-    return cartProvider().checkoutRunning();
+    return cartLocked();
 }
 
 bool FastBillingController::submitSearch()
@@ -244,6 +268,12 @@ void FastBillingController::clearCustomer()
 
 void FastBillingController::clearAll()
 {
+    // A sale in doubt is never dropped: it is parked to be settled.
+    if (saleInDoubt()) {
+        if (park())
+            showInfo(t(u"ui_sales.doubt_parked"_s));
+        return;
+    }
     cartProvider().clearCart();
 }
 
@@ -262,12 +292,10 @@ void FastBillingController::refreshHeldCount()
     emit heldChanged();
 }
 
-void FastBillingController::hold()
+bool FastBillingController::park()
 {
     CartNotifier& cart = cartProvider();
     const auto state = cart.snapshot();
-    if (state->items().empty() || cart.checkoutRunning())
-        return;
     HeldCart held;
     held.key = HeldCartsStore::newKey();
     held.createdAt = Platform::clock().now();
@@ -284,11 +312,23 @@ void FastBillingController::hold()
         // The cart stays as it is: nothing was parked.
         showError(t(u"ui_sales.held_store_failed"_s));
         refreshHeldCount();
-        return;
+        return false;
     }
+    // The sale in doubt goes with its lines; the cart is free for the next customer.
+    MoneyWrites::move(CartNotifier::saleKey(), CounterCheckout::parkedSaleKey(held.key));
+    cart.noteDoubtMoved();
     cart.clearCart();
     refreshHeldCount();
-    showInfo(t(u"auto.sale_held"_s));
+    return true;
+}
+
+void FastBillingController::hold()
+{
+    CartNotifier& cart = cartProvider();
+    if (cart.state().items().empty() || cart.checkoutRunning())
+        return;
+    if (park())
+        showInfo(t(u"auto.sale_held"_s));
 }
 
 QVariantList FastBillingController::heldSales()
@@ -309,7 +349,8 @@ QVariantList FastBillingController::heldSales()
             {u"title"_s, c.customerName ? *c.customerName : t(u"auto.walk_in"_s)},
             {u"subtitle"_s, t(u"ui_sales.held_cart_summary"_s,
                                 {{u"count"_s, qint64(c.items.size())}, {u"amount"_s, Fmt::money(c.itemsTotal())},
-                                    {u"time"_s, c.createdAt.time().toString(u"HH:mm"_s)}})}});
+                                    {u"time"_s, c.createdAt.time().toString(u"HH:mm"_s)}})},
+            {u"inDoubt"_s, MoneyWrites::inDoubt(CounterCheckout::parkedSaleKey(c.key))}});
     refreshHeldCount();
     return out;
 }
@@ -330,6 +371,11 @@ void FastBillingController::recall(const QString& key)
     }
     if (!held)
         return;
+    // The cart in hand, with its sale in doubt if any, is parked first (the screen asked).
+    if (!cart.state().items().empty() || cart.saleInDoubt()) {
+        if (!park())
+            return;
+    }
     cart.clearCart();
     if (held->customerId)
         if (const Customer* c = contactById(*held->customerId))
@@ -339,6 +385,9 @@ void FastBillingController::recall(const QString& key)
             cart.addItemWithDetails(p->toProduct(), item.qty, item.price);
     if (held->discount > 0)
         cart.setDiscount(held->discount);
+    // Its sale in doubt comes back with it, and locks it again until settled.
+    MoneyWrites::move(CounterCheckout::parkedSaleKey(key), CartNotifier::saleKey());
+    cart.noteDoubtMoved();
     try {
         HeldCartsStore::remove(key);
     } catch (const HeldCartsError&) {
@@ -349,6 +398,10 @@ void FastBillingController::recall(const QString& key)
 
 void FastBillingController::deleteHeld(const QString& key)
 {
+    if (MoneyWrites::inDoubt(CounterCheckout::parkedSaleKey(key))) {
+        showError(t(u"ui_sales.held_in_doubt_kept"_s));
+        return;
+    }
     try {
         HeldCartsStore::remove(key);
     } catch (const HeldCartsError&) {
@@ -368,16 +421,24 @@ void FastBillingController::pay(const QVariantList& legs, bool keepExcessAsAdvan
     payNow(std::move(tender));
 }
 
+void FastBillingController::retryNow()
+{
+    if (saleInDoubt())
+        payNow({});
+}
+
 QCoro::Task<> FastBillingController::payNow(CounterTender tender)
 {
     CartNotifier* cart = &cartProvider();
-    if (cart->state().items().empty()) {
+    const bool inDoubt = cart->saleInDoubt();
+    if (cart->state().items().empty() && !inDoubt) {
         showInfo(t(u"auto.cart_is_empty"_s));
         co_return;
     }
     if (busy() || cart->checkoutRunning())
         co_return;
     setBusy(true);
+    // In doubt, the request held is sent again whatever these tenders are.
     const FastBillingRequest request = CounterCheckout::requestFor(
         cart->state(),
         [this](qint64 id) {
@@ -387,21 +448,24 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
         tender);
     QPointer guard{this};
     std::exception_ptr failure;
-    FastBillingResult result;
+    CounterSale sale;
     try {
-        result = co_await CounterCheckout::run(&posOnlineRepositoryProvider(), cart, request);
+        sale = co_await CounterCheckout::run(&posOnlineRepositoryProvider(), cart, request);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!guard)
         co_return;
     if (failure) {
-        showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
+        const QString text = t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}});
+        showError(cart->saleInDoubt() ? text + u"\n"_s + t(u"ui_sales.sale_kept_in_doubt"_s) : text);
         setBusy(false);
         co_return;
     }
+    if (sale.answersAnother)
+        showError(t(u"ui_sales.server_stored_other_sale"_s));
     // Busy until the sale-complete dialog closes.
-    emit saleCompleted(saleMap(result));
+    emit saleCompleted(saleMap(sale.result));
 }
 
 void FastBillingController::saleDialogClosed()
@@ -411,10 +475,12 @@ void FastBillingController::saleDialogClosed()
 
 QVariantMap FastBillingController::saleMap(const FastBillingResult& r)
 {
+    // The change is worked out from what the server stored, never taken from the screen.
+    const double change = std::max(0.0, Rounding::halfUp(r.tendered - r.totalAmount - r.advance));
     return {{u"invoiceNumber"_s, r.invoiceNumber}, {u"total"_s, r.totalAmount}, {u"tendered"_s, r.tendered},
-        {u"change"_s, r.change}, {u"advance"_s, r.advance}, {u"loyalty"_s, r.loyaltyEarned},
+        {u"change"_s, change}, {u"advance"_s, r.advance}, {u"loyalty"_s, r.loyaltyEarned},
         {u"totalText"_s, Fmt::money(r.totalAmount)}, {u"tenderedText"_s, Fmt::money(r.tendered)},
-        {u"changeText"_s, Fmt::money(r.change)}, {u"advanceText"_s, Fmt::money(r.advance)},
+        {u"changeText"_s, Fmt::money(change)}, {u"advanceText"_s, Fmt::money(r.advance)},
         {u"loyaltyText"_s, QString::number(r.loyaltyEarned)}};
 }
 

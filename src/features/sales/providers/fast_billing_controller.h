@@ -32,6 +32,10 @@ class FastBillingController : public FormController {
     Q_PROPERTY(QVariantList promotions READ promotions NOTIFY cartChanged)
     Q_PROPERTY(QVariant customer READ customer NOTIFY cartChanged)
     Q_PROPERTY(bool cartLocked READ cartLocked NOTIFY cartChanged)
+    // The cart's sale whose answer was lost: until it is settled the cart and the tenders
+    // are locked and Pay can only send it again; the text says why and what was sent.
+    Q_PROPERTY(bool saleInDoubt READ saleInDoubt NOTIFY cartChanged)
+    Q_PROPERTY(QString doubtText READ doubtText NOTIFY cartChanged)
     Q_PROPERTY(bool wholesale READ wholesale NOTIFY cartChanged)
     Q_PROPERTY(int heldCount READ heldCount NOTIFY heldChanged)
     // The held carts' store could not be read at its last reading.
@@ -48,6 +52,8 @@ public:
     QVariantList promotions() const;
     QVariant customer() const;
     bool cartLocked() const;
+    bool saleInDoubt() const;
+    QString doubtText() const;
     bool wholesale() const;
     int heldCount() const { return m_heldCount; }
 
@@ -71,21 +77,27 @@ public:
     Q_INVOKABLE void clearCustomer();
     Q_INVOKABLE void clearAll();
 
+    // Hold, recall and clear of a cart whose sale is in doubt (the screen asks first)
+    // park it with its sale: the request stays to be settled from the recalled cart.
     Q_INVOKABLE void hold();
     // The held sales read afresh, per cart: key, title, subtitle. Empty (and a message)
     // when the store cannot be read.
     Q_INVOKABLE QVariantList heldSales();
     Q_INVOKABLE void recall(const QString& key);
+    // Refused (with a reason) for a parked cart whose sale is in doubt.
     Q_INVOKABLE void deleteHeld(const QString& key);
 
     // Pay with the payment dialog's result; `saleCompleted` follows a recorded sale.
     Q_INVOKABLE void pay(const QVariantList& legs, bool keepExcessAsAdvance);
+    // Sends the sale in doubt again, as it was sent.
+    Q_INVOKABLE void retryNow();
     // The sale-complete dialog closed: the checkout is over.
     Q_INVOKABLE void saleDialogClosed();
     // The one-page summary of a finished sale through the print dialog.
     Q_INVOKABLE void printReceipt(const QVariantMap& sale);
 
-    // The sale as the dialogs show it: invoiceNumber, total, tendered, change,
+    // The sale as the dialogs show it, from what the server stored: invoiceNumber,
+    // total, tendered, change (what was tendered beyond the total and the advance),
     // advance, loyalty (numbers) and their texts.
     static QVariantMap saleMap(const FastBillingResult& r);
     // The printed summary's rows: label and amount with exactly two decimals.
@@ -112,6 +124,9 @@ private:
     void refreshHeldCount();
     const Customer* contactById(qint64 localId) const;
     bool refuseWhileLocked();
+    // Parks the cart (with its sale in doubt, if any) among the held carts; false when
+    // the store refused it.
+    bool park();
 
     LiveQuery<std::vector<CounterProduct>>* m_live = nullptr;
     bool m_loading = true;

@@ -1,5 +1,7 @@
 #include "features/sales/providers/new_sale_controller.h"
 
+#include "core/network/money_write.h"
+
 #include <algorithm>
 #include <QJsonDocument>
 
@@ -71,12 +73,35 @@ NewSaleController::NewSaleController(QObject* parent)
             trade = settings->value()->tradeType;
         return priceFor(p, customer ? customer->tier : std::nullopt, trade);
     });
+    // A new sale whose answer was lost: the form shows the values it was sent with, so
+    // Save sends that same sale again, and what the user changes since goes as an edit
+    // of the stored invoice once the server has settled it.
+    if (const std::optional<MoneyAttempt> held = MoneyWrites::held(saleKey())) {
+        const QJsonObject& b = held->body;
+        m_receivedText = DocumentFormController::amountText(b.value(u"paidAmount"_s).toDouble());
+        m_notes = b.value(u"notes"_s).toString();
+        m_paymentMethod = b.value(u"paymentMethod"_s).toString(u"cash"_s);
+        if (const QDate day = QDate::fromString(b.value(u"invoiceDate"_s).toString(), Qt::ISODate); day.isValid())
+            m_invoiceDate = QDateTime(day, m_invoiceDate.time());
+        if (const QDate due = QDate::fromString(b.value(u"dueDate"_s).toString(), Qt::ISODate); due.isValid())
+            m_dueDate = due;
+    }
     refreshProducts();
     onCartChanged();
     refreshServerValues();
 }
 
 NewSaleController::~NewSaleController() = default;
+
+QString NewSaleController::saleKey()
+{
+    return CartNotifier::formSaleKey();
+}
+
+bool NewSaleController::saleInDoubt() const
+{
+    return !isEdit() && MoneyWrites::inDoubt(saleKey());
+}
 
 CartNotifier& NewSaleController::cart() const
 {
@@ -657,10 +682,6 @@ QuickSaleRequest NewSaleController::buildRequest()
     r.paidAmount = received();
     r.notes = m_notes.trimmed();
     r.paymentMethod = m_paymentMethod;
-    // The id goes with the cart's revision: a retry of the same cart after a lost answer
-    // is the same sale to the server; a cart changed since gets a new id.
-    if (!isEdit())
-        r.clientRequestId = cart().requestIdFor();
     return r;
 }
 
@@ -709,42 +730,66 @@ QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, Qui
     if (!edit)
         cartProvider().beginCheckout();
     QString error;
+    // A new sale settled after it was in doubt, sent again as it went the first time,
+    // while the form holds other values now: they go as an edit of the stored invoice.
+    bool editedAfterDoubt = false;
+    bool editFailed = false;
+    QString storedId;
     try {
-        if (edit)
+        if (edit) {
             co_await repo.updateQuickSale(invoiceId, request);
-        else
-            co_await repo.createQuickSale(request);
+        } else {
+            const MoneyOutcome<QString> outcome = co_await MoneyWrites::send<QString>(saleKey(),
+                InvoiceOnlineRepository::quickSaleBody(request, true),
+                [repo](QJsonObject body) { return repo.sendQuickSale(std::move(body)); });
+            storedId = outcome.answer;
+            if (outcome.attempt.changed) {
+                editedAfterDoubt = true;
+                try {
+                    co_await repo.updateQuickSale(storedId, request);
+                } catch (...) {
+                    editFailed = true;
+                    error = errorTextOf(std::current_exception());
+                }
+            }
+        }
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
     CartNotifier& cart = cartProvider();
-    if (!edit)
+    if (!edit) {
         cart.endCheckout();
-    if (error.isEmpty()) {
-        // The cart that was sent (its request id still the one the server took); a cart
-        // emptied or replaced meanwhile is left alone.
-        const bool sentCart = edit ? bool(guard) : cart.pendingRequestId() == request.clientRequestId;
-        if (!edit && sentCart)
-            cart.forgetRequestId();
-        if (sentCart)
+        cart.noteDoubtMoved();
+    }
+    const bool recorded = error.isEmpty() || editFailed;
+    if (recorded) {
+        // The cart held for the sale in doubt is the one sent (it took no changes since);
+        // an edit leaves it to the form.
+        if (!edit || guard)
             cart.clearCart();
         SaleEvents::instance().notifyBalancesChanged();
-        if (edit)
+        if (edit || editedAfterDoubt)
             syncControllerProvider().syncNow(true);
         // Through the window's bar: the form closes with this success, or has closed.
-        SnackBus::instance().show(t(edit ? u"ui_sales.invoice_updated"_s : u"auto.sale_completed"_s), u"success"_s);
+        if (editFailed)
+            SnackBus::instance().show(t(u"ui_sales.sale_recorded_edit_failed_x"_s, {{u"error"_s, error}}), u"error"_s);
+        else
+            SnackBus::instance().show(t(edit ? u"ui_sales.invoice_updated"_s
+                    : editedAfterDoubt       ? u"ui_sales.sale_recorded_then_edited"_s
+                                             : u"auto.sale_completed"_s),
+                u"success"_s);
     }
     if (!guard) {
         // The form has gone: the window's bar tells that the sale was not saved.
-        if (!error.isEmpty())
+        if (!recorded)
             SnackBus::instance().show(t(u"ui_sales.sale_not_saved_x"_s, {{u"error"_s, error}}), u"error"_s);
         co_return;
     }
     guard->m_submitting = false;
     emit guard->stateChanged();
     emit guard->figuresChanged();
-    if (!error.isEmpty()) {
-        guard->showError(error);
+    if (!recorded) {
+        guard->showError(MoneyWrites::inDoubt(saleKey()) ? error + u"\n"_s + t(u"ui_sales.new_sale_kept_in_doubt"_s) : error);
         co_return;
     }
     emit guard->saved(QVariant());

@@ -96,6 +96,9 @@ public:
     QString invoiceId() const { return m_invoiceId; }
     void setInvoiceId(const QString& id);
     bool isEdit() const { return !m_invoiceId.isEmpty(); }
+    // The key a new sale is held under while its answer is in doubt (its cart locked).
+    static QString saleKey();
+    bool saleInDoubt() const;
     bool loading() const { return m_loading; }
     bool submitting() const { return m_submitting; }
     LineRowsModel* lines() const { return m_lines; }

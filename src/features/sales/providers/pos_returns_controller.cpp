@@ -1,7 +1,8 @@
 #include "features/sales/providers/pos_returns_controller.h"
 
 #include "core/network/api_error.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
+#include "features/sales/data/sales_return_models.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
 #include "features/sales/providers/sale_events.h"
@@ -156,9 +157,12 @@ std::optional<PosReturnRequest> PosReturnsController::currentRequest(const QStri
     return r;
 }
 
-QString PosReturnsController::pendingKeyFor(const QString& invoiceNumber)
+QString PosReturnsController::writeKeyFor(const PosReturnRequest& request)
 {
-    return u"pos-return|"_s + invoiceNumber;
+    QList<ReturnLine> lines;
+    for (const PosReturnItem& item : request.items)
+        lines.append(ReturnLine{item.productId, item.description, item.quantity, item.unitPrice, item.vatRate});
+    return saleReturnWriteKey(request.originalInvoiceNumber, lines);
 }
 
 void PosReturnsController::submit(const QString& note)
@@ -177,16 +181,16 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     }
     m_submitting = true;
     emit stateChanged();
-    const QString pendingKey = pendingKeyFor(request->originalInvoiceNumber);
-    const QString requestId = PendingRequestIds::idFor(pendingKey);
+    // This return of these lines, whichever screen sent it first: while its answer is in
+    // doubt the request sent then goes again, note and method as they were.
+    const MoneyFigures sent{refundTotal(), int(request->items.size()), std::nullopt};
     QPointer guard{this};
     std::exception_ptr failure;
-    PosReturnResult result;
+    std::optional<MoneyOutcome<PosReturnResult>> outcome;
     try {
-        result = co_await posOnlineRepositoryProvider().postReturn(requestId, *request);
-        // Taken by the server: the next return of this sale is a new one, also when the
-        // screen has closed meanwhile.
-        PendingRequestIds::settle(pendingKey);
+        outcome = co_await MoneyWrites::send<PosReturnResult>(writeKeyFor(*request),
+            PosOnlineRepository::returnBody(QString(), *request),
+            [](QJsonObject body) { return posOnlineRepositoryProvider().sendReturn(std::move(body)); });
     } catch (...) {
         failure = std::current_exception();
     }
@@ -197,13 +201,27 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     m_submitting = false;
     if (failure) {
         showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
-    } else {
-        showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, QString::number(Rounding::halfUp(result.refund, 0), 'f', 0)}}));
-        m_sale.reset();
-        m_quantities.clear();
-        ++m_cleared;
-        emit cleared();
+        emit stateChanged();
+        co_return;
     }
+    const QString amount = QString::number(Rounding::halfUp(outcome->answer.refund, 0), 'f', 0);
+    if (MoneyWrites::answersAnotherRequest(
+            outcome->attempt.resend, sent, MoneyFigures{outcome->answer.refund, std::nullopt, std::nullopt})) {
+        // The server holds another return under this request: that one is recorded, this
+        // one is not; the sale is looked up anew.
+        showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, amount}}));
+        emit stateChanged();
+        lookupNow(request->originalInvoiceNumber);
+        co_return;
+    }
+    if (outcome->attempt.changed)
+        showInfo(t(u"auto.return_recorded_as_first_sent"_s, {{u"amount"_s, amount}}));
+    else
+        showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, amount}}));
+    m_sale.reset();
+    m_quantities.clear();
+    ++m_cleared;
+    emit cleared();
     emit stateChanged();
 }
 

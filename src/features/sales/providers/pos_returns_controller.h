@@ -70,8 +70,9 @@ public:
     // The request the return would send now (its id apart).
     std::optional<PosReturnRequest> currentRequest(const QString& note) const;
     double storedQuantity(int index) const { return m_quantities.value(index, 0); }
-    // The key the pending request id of a return against that sale is kept under.
-    static QString pendingKeyFor(const QString& invoiceNumber);
+    // The key a return is held under while in doubt: its sale and its lines, as the
+    // sales-return screen names it too.
+    static QString writeKeyFor(const PosReturnRequest& request);
 
 signals:
     void stateChanged();

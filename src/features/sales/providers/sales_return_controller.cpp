@@ -1,7 +1,7 @@
 #include "features/sales/providers/sales_return_controller.h"
 
 #include "core/network/api_error.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/network/return_exception.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
@@ -211,41 +211,41 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     setBusy(true);
     const SaleLookup sale = *m_sale;
     const QString note = m_note.trimmed();
-    // A return of this sale whose answer was lost is still in doubt when the user presses
-    // again, also with another note, method or quantities in between, or after looking
-    // the sale up anew: it keeps its request id until the server has taken it. After a
-    // success the next return of the sale is a new one.
-    const QString key = u"sales-return|"_s + sale.invoiceNumber;
-    const bool idWasInDoubt = PendingRequestIds::holds(key);
-    const QString requestId = PendingRequestIds::begin(key);
-    const ReturnFigures sent{refundTotal(), int(lines.size())};
-    std::optional<ReturnResult> result;
+    // This return of these lines, whichever screen sent it first: while its answer is in
+    // doubt the request sent then goes again (its note and method as they were), also
+    // from a screen opened anew or after a restart. Another return of the sale (other
+    // lines) is another write.
+    const MoneyFigures sent{refundTotal(), int(lines.size()), std::nullopt};
+    std::optional<MoneyOutcome<ReturnResult>> outcome;
     QString failure;
     try {
-        result = co_await SalesOrderProviders::salesReturnRepositoryProvider().postReturn(
-            sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode, requestId);
-        PendingRequestIds::succeeded(key, requestId);
+        outcome = co_await MoneyWrites::send<ReturnResult>(saleReturnWriteKey(sale.invoiceNumber, lines),
+            SalesReturnRepository::returnBody(sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode),
+            [](QJsonObject body) { return SalesOrderProviders::salesReturnRepositoryProvider().sendReturn(std::move(body)); });
     } catch (...) {
-        PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = failureText(std::current_exception());
     }
-    if (result)
+    if (outcome)
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
     if (!guard)
-        co_return result.has_value();
+        co_return outcome.has_value();
     setBusy(false);
-    if (!result) {
+    if (!outcome) {
         showError(failure);
         co_return false;
     }
-    if (answersAnEarlierReturn(idWasInDoubt, sent, ReturnFigures{result->refund, result->lineCount})) {
-        // The server answered with the return it took when the answer was lost, not with
-        // this one: that one is recorded, this one is not. The id is settled, so the next
-        // press sends this return as a new one, against the sale looked up anew.
+    const ReturnResult* result = &outcome->answer;
+    if (MoneyWrites::answersAnotherRequest(
+            outcome->attempt.resend, sent, MoneyFigures{result->refund, result->lineCount, std::nullopt})) {
+        // The server answered with another return than this one: that one is recorded,
+        // this one is not. The write is settled, so the next press sends this return as
+        // a new one, against the sale looked up anew.
         showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
         runLookup();
         co_return false;
     }
+    if (outcome->attempt.changed)
+        showInfo(t(u"auto.return_recorded_as_first_sent"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
     // The return is booked: the sale and its quantities go, so the same return cannot be
     // sent a second time from a screen that stays open (at the root of the page stack it
     // cannot close itself).
