@@ -24,6 +24,12 @@ struct MoneyAttempt {
     bool changed = false;
 };
 
+// A money write's answer with the attempt it answers.
+template <class T> struct MoneyOutcome {
+    T answer;
+    MoneyAttempt attempt;
+};
+
 // What a money write's answer recorded (or what the form sent), to tell an answer of
 // another request from the answer of this one.
 struct MoneyFigures {
@@ -60,10 +66,6 @@ bool failed(const MoneyAttempt& attempt, std::exception_ptr failure);
 
 // Sends the write through `post` (which sends exactly the body it is given) and settles
 // it by the answer; a failure is rethrown after it is booked.
-template <class T> struct MoneyOutcome {
-    T answer;
-    MoneyAttempt attempt;
-};
 template <class T>
 QCoro::Task<MoneyOutcome<T>> send(QString key, QJsonObject body, std::function<QCoro::Task<T>(QJsonObject)> post)
 {

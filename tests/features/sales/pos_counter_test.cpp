@@ -7,6 +7,7 @@
 #include "core/database/db_scope.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
+#include "core/l10n/localization.h"
 #include "core/network/money_write.h"
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/data/pos_online_repository.h"
@@ -19,6 +20,7 @@
 #include "features/sales/data/sales_return_models.h"
 #include "features/sales/providers/sales_report_controller.h"
 #include "features/sales/providers/z_report_controller.h"
+#include "support/stand_in_faults.h"
 #include "support/test_paths.h"
 
 #include <QJsonArray>
@@ -30,7 +32,9 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <random>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -270,7 +274,7 @@ TEST_F(PosTest, ASaleInDoubtLocksTheCartAndIsRetriedAsItWasSent)
         EXPECT_EQ(cart.discount(), 0);
 
         // Paid again by card: the cash first sent is what goes, and what is shown.
-        const CounterSale done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+        const CounterCheckout::CounterSale done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
             CounterCheckout::requestFor(cart.state(), none, {{{u"card"_s, 400}}, false})));
         EXPECT_TRUE(done.resent);
         EXPECT_FALSE(done.answersAnother);
@@ -729,7 +733,7 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
 
     // Days later, 3 Salt: another return, refunded 150, while the Tea stays in doubt.
     EXPECT_TRUE(counter(1, u"3"_s, QString(), u"cash"_s));
-    EXPECT_EQ(notices.back(), tr(u"auto.return_processed"_s, {{u"amount"_s, u"150"_s}}));
+    EXPECT_EQ(notices.back(), Localization::instance().t(u"auto.return_processed"_s, {{u"amount"_s, u"150"_s}}));
     EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
     EXPECT_TRUE(MoneyWrites::inDoubt(teaKey));
 
@@ -924,6 +928,155 @@ TEST_F(PosTest, TheSalesReportMovesToTheNewDayAtMidnight)
     // No invoice changes: only the midnight can empty "today".
     EXPECT_TRUE(spinUntil([&] { return ctl.invoiceCount() == 0; }));
     EXPECT_GT(ctl.msecsToNextMidnight(), 23 * 3600 * 1000);
+}
+
+// --- soak ---------------------------------------------------------------------------
+
+// The counter against a server that cuts answers after committing and answers 503 without
+// handling, with sales, returns, holds, recalls and clears in random order. Once every
+// write left in doubt is settled (faults off, each sent again as it went), whatever the
+// screen reported done exists once on the server with the tenders it showed, and nothing
+// else exists. CI runs the seeds here; BROVAN_SOAK_SEEDS (count) and BROVAN_SOAK_STEPS run
+// longer sequences by hand, their figures printed.
+TEST_F(PosTest, ASoakWithDropsAnd503sLeavesOnTheServerExactlyWhatTheScreenReported)
+{
+    const int seedCount = qEnvironmentVariableIsSet("BROVAN_SOAK_SEEDS") ? qEnvironmentVariableIntValue("BROVAN_SOAK_SEEDS") : 3;
+    const int steps = qEnvironmentVariableIsSet("BROVAN_SOAK_STEPS") ? qEnvironmentVariableIntValue("BROVAN_SOAK_STEPS") : 60;
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    productRow(u"Salt"_s, 45.5, u"prd-2"_s);
+    productRow(u"Sugar"_s, 135, u"prd-3"_s);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 3; }));
+    std::vector<qint64> tiles;
+    for (int i = 0; i < 3; ++i)
+        tiles.push_back(ctl.grid()->data(ctl.grid()->index(i), CounterProductGrid::LocalIdRole).toLongLong());
+
+    QHash<QString, double> reportedSales; // invoice number -> tendered shown
+    QSet<QString> reportedReturns; // invoice numbers returned against
+    QSet<QString> returnsInDoubt;
+    int lostOrRefused = 0, holds = 0, recalls = 0, clears = 0;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& sale) {
+        const QString number = sale.value(u"invoiceNumber"_s).toString();
+        EXPECT_FALSE(reportedSales.contains(number)) << qPrintable(number) << " reported twice";
+        reportedSales.insert(number, sale.value(u"tendered"_s).toDouble());
+        ctl.saleDialogClosed();
+    });
+    const auto pay = [&](const CounterTender& tender) {
+        const int before = int(reportedSales.size());
+        wait(ctl.payNow(tender));
+        if (int(reportedSales.size()) == before)
+            ++lostOrRefused;
+    };
+    const auto returnOne = [&](const QString& number) {
+        PosReturnsController r;
+        wait(r.lookupNow(number));
+        if (!r.hasSale())
+            return;
+        r.setReturnQuantity(0, u"1"_s);
+        wait(r.submitNow(QString()));
+        if (!r.hasSale()) {
+            EXPECT_FALSE(reportedReturns.contains(number)) << qPrintable(number) << " returned twice";
+            reportedReturns.insert(number);
+            returnsInDoubt.remove(number);
+        } else {
+            returnsInDoubt.insert(number);
+        }
+    };
+
+    for (int seed = 1; seed <= seedCount; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng{unsigned(seed)};
+        const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        server.setMiddleware(withPeriodicFaults(PeriodicFaults{5 + pick(3), 3 + pick(3), 0}));
+        for (int step = 0; step < steps; ++step) {
+            const int op = pick(12);
+            if (op < 4) {
+                ctl.addProduct(tiles[size_t(pick(3))]);
+            } else if (op == 4) {
+                if (!cartProvider().state().items().empty())
+                    ctl.decrease(cartProvider().state().items().front().productId);
+            } else if (op < 8) {
+                if (ctl.saleInDoubt()) {
+                    pay({});
+                } else if (cartProvider().itemCount() > 0) {
+                    const double total = cartProvider().grandTotal();
+                    CounterTender tender;
+                    if (pick(2) == 0)
+                        tender.legs = {{u"cash"_s, std::ceil(total / 100) * 100}};
+                    else
+                        tender.legs = {{u"card"_s, std::floor(total / 2)}, {u"cash"_s, total - std::floor(total / 2)}};
+                    pay(tender);
+                }
+            } else if (op == 8) {
+                ++holds;
+                ctl.hold();
+            } else if (op == 9) {
+                const QVariantList held = ctl.heldSales();
+                if (!held.isEmpty()) {
+                    ++recalls;
+                    ctl.recall(held.at(pick(int(held.size()))).toMap().value(u"key"_s).toString());
+                }
+            } else if (op == 10) {
+                ++clears;
+                ctl.clearAll();
+            } else if (!reportedSales.isEmpty()) {
+                const QStringList numbers = reportedSales.keys();
+                const QString number = numbers.at(pick(int(numbers.size())));
+                if (!reportedReturns.contains(number))
+                    returnOne(number);
+            }
+        }
+        // Settled without faults: each write in doubt sent again as it went.
+        server.setMiddleware({});
+        for (int round = 0; round < 50; ++round) {
+            if (ctl.saleInDoubt()) {
+                pay({});
+                continue;
+            }
+            bool recalled = false;
+            for (const QVariant& v : ctl.heldSales())
+                if (v.toMap().value(u"inDoubt"_s).toBool()) {
+                    ctl.recall(v.toMap().value(u"key"_s).toString());
+                    recalled = true;
+                    break;
+                }
+            if (!recalled)
+                break;
+        }
+        EXPECT_FALSE(ctl.saleInDoubt());
+        for (const QString& number : QStringList(returnsInDoubt.begin(), returnsInDoubt.end()))
+            returnOne(number);
+        EXPECT_TRUE(returnsInDoubt.isEmpty());
+    }
+
+    // The server holds exactly what the screen reported, each once, with its tenders.
+    QHash<QString, int> stored;
+    for (const auto& r : standIn.records("/accounting/invoices")) {
+        if (r.body.value(u"source"_s).toString() != u"pos"_s)
+            continue;
+        const QString number = r.body.value(u"invoiceNumber"_s).toString();
+        ++stored[number];
+        double tendered = 0;
+        const QJsonObject methods = r.body.value(u"payments"_s).toObject();
+        for (auto it = methods.begin(); it != methods.end(); ++it)
+            tendered += it.value().toDouble();
+        ASSERT_TRUE(reportedSales.contains(number)) << qPrintable(number) << " on the server, never reported";
+        EXPECT_NEAR(tendered, reportedSales.value(number), 0.005) << qPrintable(number);
+    }
+    EXPECT_EQ(stored.size(), reportedSales.size());
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        EXPECT_EQ(it.value(), 1) << qPrintable(it.key());
+    QHash<QString, int> returned;
+    for (const auto& r : standIn.records("/pos/return"))
+        ++returned[r.body.value(u"originalInvoiceNumber"_s).toString()];
+    EXPECT_EQ(returned.size(), reportedReturns.size());
+    for (auto it = returned.begin(); it != returned.end(); ++it) {
+        EXPECT_EQ(it.value(), 1) << qPrintable(it.key());
+        EXPECT_TRUE(reportedReturns.contains(it.key())) << qPrintable(it.key());
+    }
+    std::printf("soak: %d seeds x %d steps: %d sales, %d returns reported and stored once; %d presses lost or refused "
+                "on the way, %d holds, %d recalls, %d clears\n",
+        seedCount, steps, int(reportedSales.size()), int(reportedReturns.size()), lostOrRefused, holds, recalls, clears);
 }
 
 } // namespace pos_counter_test

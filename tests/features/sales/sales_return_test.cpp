@@ -230,58 +230,58 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
 }
 
-// The request id goes with the return of the sale, not with what is sent: after a lost
-// answer the user may change the note, the method and the lines, or look the sale up
-// again, and the next press is still that return. When the server answers it with the
-// return it booked and that is not the one just sent, the user is told so and the next
-// press is a new return. After a success the same return again is a second one.
-TEST_F(SalesReturnTest, AReturnInDoubtKeepsItsIdThroughEditsAndANewLookUpUntilItSucceeds)
+// A return is held in doubt by its sale and its lines, not by what else it sends: after
+// a lost answer a change of note or method, or a new look-up, still sends the request
+// sent then, as it went (and the screen says the changes were not sent); other lines are
+// another return, booked as its own. After a success the same return again is new.
+TEST_F(SalesReturnTest, AReturnInDoubtIsSentAsItWentAndOtherLinesAreAnotherReturn)
 {
     SalesReturnController screen;
     screen.setInvoiceNumber(u"INV-1"_s);
     wait(screen.runLookup());
-    screen.increase(1);
+    screen.increase(1); // a soap at 15 %: 57.50
     standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
     EXPECT_FALSE(wait(screen.runSubmit()));
     ASSERT_EQ(standIn.records("/pos/return").size(), 1u); // booked; the answer was lost
     screen.setNote(u"wet box"_s);
     screen.setRefundMethod(u"bkash"_s);
-    screen.increase(0);
+    screen.increase(0); // rice too: another return, also lost
     standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
     EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+
     wait(screen.runLookup()); // the same sale, looked up again
-    screen.increase(2);
+    screen.increase(2); // the sugar: a return of its own
     QSignalSpy done(&screen, &SalesReturnController::completed);
     QSignalSpy notices(&screen, &FormController::notice);
-    // Answered with the booked return (the soap at 15 %), not this one (the sugar): told,
-    // not recorded, and the sale read anew.
-    EXPECT_FALSE(wait(screen.runSubmit()));
-    EXPECT_EQ(done.size(), 0);
-    ASSERT_FALSE(notices.isEmpty());
-    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, u"57.50"_s}}));
-    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
-    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.hasSale() && screen.canLookUp(); }, 5000));
-    EXPECT_TRUE(screen.returnLines().isEmpty());
-    screen.increase(2);
     EXPECT_TRUE(wait(screen.runSubmit()));
     ASSERT_EQ(done.size(), 1);
-    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
     EXPECT_DOUBLE_EQ(done[0][0].toMap().value(u"refund"_s).toDouble(), 80);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
 
-    // The same return again, on purpose.
-    for (int i = 0; i < 2; ++i) {
-        wait(screen.runLookup());
-        screen.increase(1);
-        EXPECT_TRUE(wait(screen.runSubmit()));
-    }
+    // The soap pressed again, with another method: the request sent then settles it.
+    wait(screen.runLookup());
+    screen.increase(1);
+    screen.setRefundMethod(u"bkash"_s);
+    EXPECT_TRUE(wait(screen.runSubmit()));
+    ASSERT_EQ(done.size(), 2);
+    EXPECT_DOUBLE_EQ(done[1][0].toMap().value(u"refund"_s).toDouble(), 57.5);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.return_recorded_as_first_sent"_s, {{u"amount"_s, u"57.50"_s}}));
+
+    // The same return again, on purpose: a new one.
+    wait(screen.runLookup());
+    screen.increase(1);
+    EXPECT_TRUE(wait(screen.runSubmit()));
     EXPECT_EQ(standIn.records("/pos/return").size(), 4u);
+    const auto posts = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(posts.size(), 5u);
+    EXPECT_EQ(posts[3].json().object(), posts[0].json().object());
     QStringList ids;
-    for (const auto& r : server.requestsTo("POST", "/api/pos/return"))
+    for (const auto& r : posts)
         ids << r.json().object().value(u"clientRequestId"_s).toString();
-    ASSERT_EQ(ids.size(), 6);
-    EXPECT_EQ(ids.count(ids[0]), 3) << qPrintable(ids.join(u' '));
-    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 4);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 4) << qPrintable(ids.join(u' '));
 }
 
 // A lost answer and the same return pressed again: one return, reported as done.

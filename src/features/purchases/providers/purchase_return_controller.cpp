@@ -199,14 +199,14 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
         runLookup();
         co_return false;
     }
-    const bool changed = outcome->attempt.changed;
+    const bool changedSince = outcome->attempt.changed;
     // Booked: the note and its quantities go, so a page that cannot close itself does
     // not send the same goods back a second time.
     m_grn.reset();
     m_steps.clear();
     m_note.clear();
     emit changed();
-    if (changed)
+    if (changedSince)
         showInfo(t(u"auto.purchase_return_recorded_as_first_sent"_s));
     else
         showSuccess(t(u"auto.purchase_return_completed"_s));

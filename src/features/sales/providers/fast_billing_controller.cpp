@@ -371,11 +371,10 @@ void FastBillingController::recall(const QString& key)
     }
     if (!held)
         return;
-    // The cart in hand, with its sale in doubt if any, is parked first (the screen asked).
-    if (!cart.state().items().empty() || cart.saleInDoubt()) {
-        if (!park())
-            return;
-    }
+    // A cart in hand whose sale is in doubt is parked with it first (the screen asked);
+    // any other is replaced.
+    if (cart.saleInDoubt() && !park())
+        return;
     cart.clearCart();
     if (held->customerId)
         if (const Customer* c = contactById(*held->customerId))
@@ -448,7 +447,7 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
         tender);
     QPointer guard{this};
     std::exception_ptr failure;
-    CounterSale sale;
+    CounterCheckout::CounterSale sale;
     try {
         sale = co_await CounterCheckout::run(&posOnlineRepositoryProvider(), cart, request);
     } catch (...) {

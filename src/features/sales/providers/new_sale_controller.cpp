@@ -1,6 +1,7 @@
 #include "features/sales/providers/new_sale_controller.h"
 
 #include "core/network/money_write.h"
+#include "features/sales/providers/document_form_controller.h"
 
 #include <algorithm>
 #include <QJsonDocument>
