@@ -819,6 +819,9 @@ int main(int argc, char** argv)
                 join(lines, "ctl.pay([{ method: 'cash', amount: 2000 }], false)")},
             {{"pos-sale-complete", "", {}, 2500},
                 join(lines, "ctl.pay([{ method: 'cash', amount: 1000 }, { method: 'bkash', amount: 1000 }], false)")},
+            // The sale's answer cut after the server stored it: in doubt, then retried.
+            {{"pos-sale-in-doubt", "", {}, 6000}, join(lines, "ctl.pay([{ method: 'cash', amount: 2000 }], false)")},
+            {{"pos-sale-settled-retry", "", {}, 2500}, u"ctl.retryNow()"_s},
             {{"pos-receipt-preview", "", {}},
                 u"page.openDialog(receiptPreview, { sale: { invoiceNumber: 'POS-00004', total: 1187.5, tendered: 1500, change: 312.5 } })"_s},
             {{"pos-held-sales", "", {}},
@@ -841,6 +844,8 @@ int main(int argc, char** argv)
             for (const auto& [scene, script] : posList) {
                 if (QString::fromLatin1(scene.name) == u"pos-checkout-running"_s)
                     sync.inject({"POST", "/sales/fast-billing", 0, {}, 2500, false, 1});
+                if (QString::fromLatin1(scene.name) == u"pos-sale-in-doubt"_s)
+                    sync.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
                 shell->select(u"pos"_s);
                 pump(900);
                 pumpUntil([&] {

@@ -137,7 +137,7 @@ QString FastBillingController::doubtText() const
         legs << t(u"ui_sales.doubt_leg"_s, {{u"method"_s, t(u"ui_sales.pm_"_s + leg.value(u"method"_s).toString())},
                                                {u"amount"_s, Fmt::money(leg.value(u"amount"_s).toDouble())}});
     }
-    return t(u"ui_sales.sale_in_doubt"_s, {{u"count"_s, qint64(held->body.value(u"items"_s).toArray().size())},
+    return t(u"ui_sales.sale_in_doubt"_s, {{u"count"_s, Fmt::localiseDigits(QString::number(held->body.value(u"items"_s).toArray().size()))},
                                               {u"tenders"_s, legs.join(u", "_s)}});
 }
 
