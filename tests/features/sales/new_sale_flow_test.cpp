@@ -568,5 +568,42 @@ TEST_F(NewSaleFlowTest, ASaleInDoubtIsSentAgainAsItWentAndLaterChangesEditIt)
     EXPECT_EQ(bodies[0], bodies[1]);
 }
 
+// After a restart the cart of a sale in doubt is gone: the next sale of another cart
+// first settles the held one, is never written over it, and goes as its own sale.
+TEST_F(NewSaleFlowTest, AfterARestartAnotherCartSettlesTheHeldSaleAndIsThenItsOwn)
+{
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    const Product sugar = saleProduct(u"Sugar"_s, 80, u"p-sugar"_s);
+    {
+        auto f = form();
+        cartProvider().addProduct(tea);
+        standIn.inject({"POST", "/accounting/invoices/quick-sale", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
+        send(*f);
+        EXPECT_TRUE(f->saleInDoubt());
+    }
+    MoneyWrites::restartForTests();
+    resetCartForTests();
+    auto f = form();
+    cartProvider().addProduct(sugar);
+    EXPECT_EQ(cartProvider().itemCount(), 1); // an empty cart is not the held one's
+    QSignalSpy saved(f.get(), &FormController::saved);
+    QSignalSpy notices(f.get(), &FormController::notice);
+    send(*f);
+    EXPECT_EQ(saved.count(), 0);
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(), Localization::instance().t(u"ui_sales.earlier_sale_settled_send_again"_s));
+    EXPECT_EQ(cartProvider().itemCount(), 1);
+    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
+    send(*f);
+    EXPECT_EQ(saved.count(), 1);
+    const auto invoices = standIn.records("/accounting/invoices");
+    ASSERT_EQ(invoices.size(), 2u);
+    QStringList lines;
+    for (const auto& r : invoices)
+        lines << r.body.value(u"items"_s).toArray().at(0).toObject().value(u"description"_s).toString();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{u"Sugar"_s, u"Tea"_s}));
+}
+
 } // namespace new_sale_flow_test
 } // namespace brovan::test

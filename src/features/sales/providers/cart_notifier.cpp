@@ -207,7 +207,9 @@ QString CartNotifier::formSaleKey()
 
 bool CartNotifier::frozen() const
 {
-    return m_checkoutRunning || saleInDoubt() || MoneyWrites::inDoubt(formSaleKey());
+    // A new sale in doubt locks the lines it was sent with; a cart emptied since (a
+    // restart) is free, and its next sale is told apart from the held one when sent.
+    return m_checkoutRunning || saleInDoubt() || (!m_state->items().empty() && MoneyWrites::inDoubt(formSaleKey()));
 }
 
 void CartNotifier::noteDoubtMoved()

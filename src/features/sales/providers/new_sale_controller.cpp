@@ -735,16 +735,22 @@ QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, Qui
     // while the form holds other values now: they go as an edit of the stored invoice.
     bool editedAfterDoubt = false;
     bool editFailed = false;
+    // The held sale had other lines or another customer (its cart went with a restart):
+    // it is settled, and this one is still to be sent, never written over it.
+    bool otherSaleSettled = false;
     QString storedId;
     try {
         if (edit) {
             co_await repo.updateQuickSale(invoiceId, request);
         } else {
-            const MoneyOutcome<QString> outcome = co_await MoneyWrites::send<QString>(saleKey(),
-                InvoiceOnlineRepository::quickSaleBody(request, true),
-                [repo](QJsonObject body) { return repo.sendQuickSale(std::move(body)); });
+            const QJsonObject body = InvoiceOnlineRepository::quickSaleBody(request, true);
+            const MoneyOutcome<QString> outcome = co_await MoneyWrites::send<QString>(
+                saleKey(), body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
             storedId = outcome.answer;
-            if (outcome.attempt.changed) {
+            otherSaleSettled = outcome.attempt.changed
+                && (outcome.attempt.body.value(u"items"_s) != body.value(u"items"_s)
+                    || outcome.attempt.body.value(u"contactId"_s) != body.value(u"contactId"_s));
+            if (outcome.attempt.changed && !otherSaleSettled) {
                 editedAfterDoubt = true;
                 try {
                     co_await repo.updateQuickSale(storedId, request);
@@ -761,6 +767,19 @@ QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, Qui
     if (!edit) {
         cart.endCheckout();
         cart.noteDoubtMoved();
+    }
+    if (otherSaleSettled) {
+        // The cart and the form stay: Complete now sends this sale as a new one.
+        SaleEvents::instance().notifyBalancesChanged();
+        if (guard) {
+            guard->m_submitting = false;
+            emit guard->stateChanged();
+            emit guard->figuresChanged();
+            guard->showInfo(t(u"ui_sales.earlier_sale_settled_send_again"_s));
+        } else {
+            SnackBus::instance().show(t(u"ui_sales.earlier_sale_settled_send_again"_s), u"default"_s);
+        }
+        co_return;
     }
     const bool recorded = error.isEmpty() || editFailed;
     if (recorded) {
