@@ -741,11 +741,11 @@ TEST_F(PosTest, AReturnRetriedFromAnotherScreenOrAfterAnEditRefundsOnce)
 class PosZReportTest : public PosTest {
 protected:
     void invoice(const QString& number, double total, double paid, const QDateTime& at, const QString& currency = u"BDT"_s,
-        double rate = 1)
+        double rate = 1, const QString& status = u"paid"_s)
     {
         sql(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, paid_amount, status, currency, exchange_rate, "
-            "created_at) VALUES (?, ?, ?, ?, 'paid', ?, ?, ?)"_s,
-            {number, total, total, paid, currency, rate, at.toSecsSinceEpoch()});
+            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {number, total, total, paid, status, currency, rate, at.toSecsSinceEpoch()});
     }
     void offlineDay()
     {
@@ -753,10 +753,14 @@ protected:
         invoice(u"L-1"_s, 100, 100, QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
         invoice(u"L-2"_s, 10, 5, QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59)), u"USD"_s, 110);
         invoice(u"L-0"_s, 999, 999, QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
+        // A voided and a draft invoice of the day are no sales, as the online report and
+        // the sales report hold: the day's total does not change with the network.
+        invoice(u"L-V"_s, 900, 900, QDateTime(QDate(2026, 12, 16), QTime(9, 0)), u"BDT"_s, 1, u"voided"_s);
+        invoice(u"L-D"_s, 70, 0, QDateTime(QDate(2026, 12, 16), QTime(9, 30)), u"BDT"_s, 1, u"DRAFT"_s);
         standIn.inject({"GET", "/sales/pos/z-report", 503, QJsonObject{}, 0, false, 5});
         ZReportController ctl;
-        ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.invoiceCount() == 2; }));
-        EXPECT_TRUE(ctl.offline());
+        ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.offline(); }));
+        EXPECT_EQ(ctl.invoiceCount(), 2);
         EXPECT_DOUBLE_EQ(ctl.figures().totalSales, 1200);
         EXPECT_DOUBLE_EQ(ctl.figures().totalPaid, 650);
         ASSERT_EQ(ctl.figures().lines.size(), 2u);
