@@ -32,7 +32,7 @@ Page {
         return d
     }
     function startCheckout() {
-        if (page.locked)
+        if (page.locked || !ctl.productsReady)
             return
         if (SalesCart.itemCount === 0) {
             snack.show(qsTr("auto.cart_is_empty"), "default")
@@ -469,8 +469,9 @@ Page {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 48
                     // Also while a checkout started elsewhere (a counter closed and
-                    // opened again, the sale form) still runs on the shared cart.
-                    enabled: SalesCart.itemCount > 0 && !page.locked
+                    // opened again, the sale form) still runs on the shared cart; and
+                    // until the products are loaded, which name the lines' server ids.
+                    enabled: SalesCart.itemCount > 0 && !page.locked && ctl.productsReady
                     Material.background: AppColors.success
                     Material.foreground: "white"
                     text: ctl.busy ? "" : I18n.fill(qsTr("ui_sales.pay_amount"), { amount: Fmt.money(SalesCart.grandTotal) })

@@ -4,9 +4,9 @@
 #include "core/network/pending_request_ids.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "core/utils/typed_number.h"
 #include "features/sales/providers/sale_events.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QVariantMap>
 #include <algorithm>
@@ -91,13 +91,25 @@ void PosReturnsController::setReturnQuantity(int index, const QString& text)
 {
     if (!m_sale || index < 0 || index >= int(m_sale->items.size()))
         return;
-    bool ok = false;
-    double q = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(q))
-        q = 0;
-    q = std::clamp(q, 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
+    // A blank field returns none of the line; a text that is no quantity (or a negative
+    // one) is refused with its reason and returns nothing until it is mended.
+    const TypedNumber typed = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
+    if (typed.ok())
+        m_errors.remove(index);
+    else
+        m_errors.insert(index, typed.error(m_sale->items[size_t(index)].description));
+    const double q = std::clamp(typed.value.value_or(0), 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
     m_quantities.insert(index, q);
     emit stateChanged();
+}
+
+QString PosReturnsController::quantityError() const
+{
+    if (m_errors.isEmpty())
+        return {};
+    QList<int> keys = m_errors.keys();
+    std::sort(keys.begin(), keys.end());
+    return m_errors.value(keys.front());
 }
 
 void PosReturnsController::lookup(const QString& invoiceNumber)
@@ -114,6 +126,7 @@ QCoro::Task<> PosReturnsController::lookupNow(QString invoiceNumber)
     m_lookingUp = true;
     m_sale.reset();
     m_quantities.clear();
+    m_errors.clear();
     emit stateChanged();
     QPointer guard{this};
     std::optional<LookedUpSale> sale;
@@ -201,6 +214,7 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
         showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, QString::number(Rounding::halfUp(result.refund, 0), 'f', 0)}}));
         m_sale.reset();
         m_quantities.clear();
+        m_errors.clear();
         ++m_cleared;
         emit cleared();
     }
