@@ -262,7 +262,8 @@ TEST_F(PosTest, ASaleWithDiscountAndVatPaidInFullIsStoredPaidAtTheCartsTotal)
         CartNotifier& cart = cartProvider();
         qint64 id = 0;
         for (const Line& l : c.lines) {
-            Product p = product(++id, u"P%1"_s.arg(id), l.price, u"prd-%1"_s.arg(id));
+            ++id;
+            Product p = product(id, u"P%1"_s.arg(id), l.price, u"prd-%1"_s.arg(id));
             p.vatRate = l.vat;
             cart.addProduct(p);
             cart.updateQuantity(id, l.qty);
@@ -424,6 +425,7 @@ TEST_F(PosTest, ACounterOpenedAgainRetriesTheFailedSaleUnderItsId)
     EXPECT_EQ(posInvoices(), 1);
     FastBillingController second;
     QObject::connect(&second, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    ASSERT_TRUE(spinUntil([&] { return second.productsReady(); })); // Pay waits for the products
     wait(second.payNow({{{u"cash"_s, 200}}, false}));
     EXPECT_EQ(completed.size(), 1);
     EXPECT_EQ(posInvoices(), 1);
@@ -702,7 +704,9 @@ TEST_F(PosTest, TheWholesaleTilePriceIsThePriceTheLineGets)
                 return cartProvider().state().selectedCustomer().has_value();
             }));
         }
-        const double tile = ctl.grid()->data(ctl.grid()->index(0), CounterProductGrid::PriceRole).toDouble();
+        ASSERT_NE(ctl.grid()->productById(rice), nullptr);
+        const double tile = ctl.grid()->shownPrice(*ctl.grid()->productById(rice));
+        EXPECT_EQ(ctl.grid()->data(ctl.grid()->index(0), CounterProductGrid::PriceRole).toString(), Fmt::money(c.price));
         ctl.addProduct(rice);
         ASSERT_EQ(cartProvider().state().items().size(), 1u);
         EXPECT_EQ(tile, c.price);
