@@ -610,6 +610,9 @@ TEST_F(PosTest, TheLineEditorRefusesWhatIsNoNumberAndReadsBengaliDigits)
         EXPECT_EQ(cartProvider().state().items()[0].unitPrice, c.priceAfter);
     }
     EXPECT_EQ(ctl.lineError(u"abc"_s, u"10"_s), u"Quantity: This is not a number"_s);
+    // A part of a unit is kept and shown as it is, not rounded to a whole one.
+    EXPECT_TRUE(ctl.saveLine(tea, u"০.৫"_s, u"10"_s));
+    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"qtyText"_s).toString(), u"0.5"_s);
     EXPECT_EQ(ctl.lineTotalText(u"২"_s, u"৫০"_s), Fmt::money(100));
 }
 

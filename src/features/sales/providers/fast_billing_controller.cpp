@@ -98,7 +98,7 @@ QVariantList FastBillingController::lines() const
     QVariantList out;
     for (const InvoiceItemData& l : cartProvider().state().items())
         out.append(QVariantMap{{u"productId"_s, l.productId}, {u"name"_s, l.name}, {u"quantity"_s, l.quantity},
-            {u"unitPrice"_s, l.unitPrice}, {u"qtyText"_s, Fmt::localiseDigits(QString::number(std::round(l.quantity), 'f', 0))},
+            {u"unitPrice"_s, l.unitPrice}, {u"qtyText"_s, Fmt::qty(l.quantity)},
             {u"priceText"_s, Fmt::money(l.unitPrice)}, {u"totalText"_s, Fmt::money(l.total)}});
     return out;
 }
