@@ -459,14 +459,19 @@ TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
     EXPECT_FALSE(ctl.busy());
     EXPECT_EQ(cartProvider().itemCount(), 0);
 
-    // The one-page summary: two decimals, no sign, on the paper the dialog gave.
+    // The one-page summary: the thermal receipt's figures (two decimals, grouped, no
+    // sign), rounded as every other output, on the paper the dialog gave.
     wait(ctl.printReceiptNow(completed[0]));
     ASSERT_EQ(platform->printer->jobs.size(), 1);
     EXPECT_TRUE(platform->printer->jobs[0].pdf.startsWith("%PDF"));
     const auto rows = FastBillingController::receiptRows(
         {{u"total"_s, 1500}, {u"tendered"_s, 1500.5}, {u"change"_s, 0.5}});
-    EXPECT_EQ(rows, (QList<QPair<QString, QString>>{{u"Total"_s, u"1500.00"_s}, {u"Tendered"_s, u"1500.50"_s},
+    EXPECT_EQ(rows, (QList<QPair<QString, QString>>{{u"Total"_s, u"1,500.00"_s}, {u"Tendered"_s, u"1,500.50"_s},
                         {u"Change"_s, u"0.50"_s}}));
+    const auto halves = FastBillingController::receiptRows(
+        {{u"total"_s, 49.995}, {u"tendered"_s, 51}, {u"change"_s, 1.005}});
+    EXPECT_EQ(halves, (QList<QPair<QString, QString>>{{u"Total"_s, u"50.00"_s}, {u"Tendered"_s, u"51.00"_s},
+                          {u"Change"_s, u"1.01"_s}}));
 }
 
 // The one-page summary at a printer's resolution: the invoice number at 18 points and
@@ -949,6 +954,40 @@ TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
     EXPECT_EQ(ctl.refundMode(), u"cash"_s);
     wait(ctl.lookupNow(u"NOPE"_s));
     EXPECT_FALSE(ctl.hasSale());
+}
+
+// A return of part of a unit: the sold quantity reads as stored (2.5, not 3) and the
+// refund the screen reports is the one the server booked, to the paisa, in the
+// interface's digits (18.75, not 19).
+TEST_F(PosTest, AReturnOfPartOfAUnitReportsTheRefundToThePaisa)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Rice"_s}, {u"quantity"_s, 2.5}, {u"unitPrice"_s, 12.5}}};
+    for (const char* n : {"9", "10"})
+        standIn.seedRecord("/accounting/invoices", std::string("inv-") + n,
+            QJsonObject{{u"invoiceNumber"_s, u"POS-"_s + QLatin1String(n)}, {u"items"_s, items}});
+    struct Case {
+        const char* lang;
+        QString sale, typed, sold, said;
+    };
+    const Case cases[] = {
+        {"en", u"POS-9"_s, u"1.5"_s, u"Sold: 2.5"_s, u"Return processed: ৳18.75 refunded"_s},
+        {"bn", u"POS-10"_s, u"১.৫"_s, u"বিক্রি: ২.৫"_s, u"ফেরত সম্পন্ন: ৳১৮.৭৫ ফেরত দেওয়া হয়েছে"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        LanguageScope lang(QString::fromLatin1(c.lang));
+        PosReturnsController ctl;
+        QStringList said;
+        QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+        wait(ctl.lookupNow(c.sale));
+        ASSERT_TRUE(ctl.hasSale());
+        EXPECT_EQ(ctl.items().at(0).toMap().value(u"soldText"_s).toString(), c.sold);
+        ctl.setReturnQuantity(0, c.typed);
+        EXPECT_DOUBLE_EQ(ctl.refundTotal(), 18.75);
+        wait(ctl.submitNow(u""_s));
+        EXPECT_FALSE(ctl.hasSale());
+        EXPECT_EQ(said, QStringList{c.said});
+    }
 }
 
 // The pending id of a return belongs to the sale returned against, for the process and

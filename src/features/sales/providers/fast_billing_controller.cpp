@@ -1,6 +1,7 @@
 #include "features/sales/providers/fast_billing_controller.h"
 
 #include "core/database/database_provider.h"
+#include "core/export/pos_receipt.h"
 #include "core/network/api_error.h"
 #include "features/sales/data/counter_products.h"
 #include "features/sales/data/pricing_rules.h"
@@ -427,7 +428,9 @@ QVariantMap FastBillingController::saleMap(const FastBillingResult& r)
 
 QList<QPair<QString, QString>> FastBillingController::receiptRows(const QVariantMap& sale)
 {
-    const auto two = [](double v) { return QString::number(v, 'f', 2); };
+    // The paper's figures as the thermal receipt and every screen round and group them
+    // (49.995 is 50.00, not the 49.99 of the double's own digits).
+    const auto two = [](double v) { return receiptAmount(v); };
     QList<QPair<QString, QString>> rows{{u"Total"_s, two(sale.value(u"total"_s).toDouble())},
         {u"Tendered"_s, two(sale.value(u"tendered"_s).toDouble())}};
     if (sale.value(u"change"_s).toDouble() > 0)

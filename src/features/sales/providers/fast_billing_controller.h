@@ -96,7 +96,8 @@ public:
     // The sale as the dialogs show it: invoiceNumber, total, tendered, change,
     // advance, loyalty (numbers) and their texts.
     static QVariantMap saleMap(const FastBillingResult& r);
-    // The printed summary's rows: label and amount with exactly two decimals.
+    // The printed summary's rows: label and amount as the thermal receipt writes it
+    // (`receiptAmount`: two decimals, grouped, Latin digits, no currency sign).
     static QList<QPair<QString, QString>> receiptRows(const QVariantMap& sale);
     static void paintReceipt(QPainter& painter, const QRectF& page, const QVariantMap& sale);
 
