@@ -50,7 +50,7 @@ QVariantList PosReturnsController::items() const
     for (int i = 0; i < int(m_sale->items.size()); ++i) {
         const LookedUpSaleItem& item = m_sale->items[size_t(i)];
         out.append(QVariantMap{{u"index"_s, i}, {u"description"_s, item.description},
-            {u"soldText"_s, t(u"auto.sold_qty"_s, {{u"qty"_s, QString::number(Rounding::halfUp(item.quantitySold, 0), 'f', 0)}})},
+            {u"soldText"_s, t(u"auto.sold_qty"_s, {{u"qty"_s, Fmt::qty(item.quantitySold)}})},
             {u"qtyText"_s, returnQuantityText(i)}});
     }
     return out;
@@ -211,7 +211,8 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     if (failure) {
         showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
     } else {
-        showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, QString::number(Rounding::halfUp(result.refund, 0), 'f', 0)}}));
+        // The refund the server booked, to the paisa and in the interface's digits.
+        showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, Fmt::amount(result.refund)}}));
         m_sale.reset();
         m_quantities.clear();
         m_errors.clear();
