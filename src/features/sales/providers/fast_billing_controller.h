@@ -97,7 +97,7 @@ public:
     // advance, loyalty (numbers) and their texts.
     static QVariantMap saleMap(const FastBillingResult& r);
     // The printed summary's rows: label and amount as the thermal receipt writes it
-    // (`receiptAmount`: two decimals, grouped, Latin digits, no currency sign).
+    // (`receiptAmount`: the company's money decimals, grouped, Latin digits, no sign).
     static QList<QPair<QString, QString>> receiptRows(const QVariantMap& sale);
     static void paintReceipt(QPainter& painter, const QRectF& page, const QVariantMap& sale);
 
