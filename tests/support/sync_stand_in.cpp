@@ -196,6 +196,8 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         // An area is made in use: the server's column default.
         if (path == "/accounting/contacts/areas" && !stored.contains(u"isActive"_s))
             stored.insert(u"isActive"_s, true);
+        if (path == "/accounting/invoices")
+            priceInvoiceFromLines(stored);
         m_records[id] = Record{id, path, stored};
         m_lists.insert(path);
         recordWrite(path, id, stored, false);

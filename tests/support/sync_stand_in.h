@@ -138,6 +138,9 @@ private:
     ScriptedResponse handle(const RecordedRequest& request);
     ScriptedResponse handleLocked(const std::string& method, const std::string& path, const QJsonObject& body);
     void keepOneDefaultPriceList(const std::string& collection, const std::string& keptId);
+    // A new sales invoice's figures as the server works them out from its lines (the
+    // subtotal, discount, tax and total it stores), whatever the body said of them.
+    static void priceInvoiceFromLines(QJsonObject& invoice);
     std::optional<ScriptedResponse> handleFeed(const RecordedRequest& request, const std::string& path);
     // Plain reads: a collection's records, one record, brands, a product's movements.
     std::optional<ScriptedResponse> handleRead(const RecordedRequest& request, const std::string& path);

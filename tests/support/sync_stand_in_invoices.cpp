@@ -57,6 +57,13 @@ QString paymentStatusOf(double paid, double total)
 
 } // namespace
 
+void SyncStandIn::priceInvoiceFromLines(QJsonObject& invoice)
+{
+    if (invoice.value(u"invoiceType"_s).toString() == u"purchase"_s || !invoice.value(u"items"_s).isArray())
+        return;
+    priceQuickSale(invoice);
+}
+
 std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedRequest& request, const std::string& path)
 {
     const std::vector<std::string> seg = invoiceRouteSegments(path);

@@ -21,7 +21,10 @@
 #include "features/sales/providers/sales_report_controller.h"
 #include "features/sales/providers/z_report_controller.h"
 #include "support/stand_in_faults.h"
+#include "support/language_scope.h"
 #include "support/test_paths.h"
+#include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -237,6 +240,75 @@ TEST_F(PosTest, AnAnswerLostAfterTheCommitIsSettledByPayingAgain)
     EXPECT_FALSE(items.at(1).toObject().contains(u"productId"_s));
 }
 
+// A bill discount is spread over the lines before VAT, by the cart and by the server
+// alike: a sale paid at the cart's total is stored paid with nothing due, and the
+// change the payment dialog shows for a tender is the change the server stored, to the
+// paisa.
+TEST_F(PosTest, ASaleWithDiscountAndVatPaidInFullIsStoredPaidAtTheCartsTotal)
+{
+    LanguageScope en(u"en"_s);
+    struct Line {
+        double price, vat, qty;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        double discount;
+        double tendered; // 0: the dialog's start text, the total itself
+        double total;    // the cart's and the stored total, to the paisa
+    };
+    const Case cases[] = {
+        {"discount meets VAT", {{100, 15, 1}, {300, 0, 1}}, 40, 0, 373.5},
+        {"change to the paisa", {{100, 15, 1}, {300, 0, 1}}, 40, 500, 373.5},
+        {"a total of four decimals", {{49.99, 7.5, 2}, {185.5, 15, 1}, {12.25, 0, 3}}, 17.3, 500, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetCartForTests();
+        CartNotifier& cart = cartProvider();
+        qint64 id = 0;
+        for (const Line& l : c.lines) {
+            ++id;
+            Product p = product(id, u"P%1"_s.arg(id), l.price, u"prd-%1"_s.arg(id));
+            p.vatRate = l.vat;
+            cart.addProduct(p);
+            cart.updateQuantity(id, l.qty);
+        }
+        cart.setDiscount(c.discount);
+        const double cartTotal = Rounding::halfUp(cart.state().grandTotal(), 2);
+        if (c.total > 0)
+            EXPECT_DOUBLE_EQ(cartTotal, c.total);
+        PaymentDialogController dialog;
+        dialog.setTotal(cart.state().grandTotal());
+        if (c.tendered > 0)
+            dialog.setAmountText(0, QString::number(c.tendered, 'f', 2));
+        CounterTender tender;
+        for (const QVariant& v : dialog.result())
+            tender.legs.push_back({v.toMap().value(u"method"_s).toString(), v.toMap().value(u"amount"_s).toDouble()});
+        const auto byId = [](qint64 id) { return std::optional<QString>(u"prd-%1"_s.arg(id)); };
+        const FastBillingResult done = wait(
+            CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, CounterCheckout::requestFor(cart.state(), byId, tender)));
+        ++n;
+        const QJsonObject stored = [&] {
+            for (const auto& r : standIn.records("/accounting/invoices"))
+                if (r.body.value(u"invoiceNumber"_s).toString() == done.invoiceNumber)
+                    return r.body;
+            return QJsonObject{};
+        }();
+        EXPECT_DOUBLE_EQ(stored.value(u"totalAmount"_s).toDouble(), cartTotal);
+        EXPECT_EQ(stored.value(u"status"_s).toString(), u"paid"_s);
+        EXPECT_NEAR(stored.value(u"totalAmount"_s).toDouble() - stored.value(u"paidAmount"_s).toDouble(), 0, 1e-9);
+        EXPECT_DOUBLE_EQ(done.totalAmount, cartTotal);
+        EXPECT_EQ(dialog.showChange(), c.tendered > 0);
+        if (c.tendered > 0)
+            EXPECT_EQ(dialog.changeText(), Fmt::amount(done.change));
+        else
+            EXPECT_EQ(done.change, 0);
+    }
+    EXPECT_EQ(posInvoices(), n);
+}
+
 // A sale whose answer was lost locks the cart: a changed cart or other tenders cannot
 // leave it, the retry is the request sent then (id, lines and tenders), the server ends
 // with one sale of what was sent, and what the screen shows is what the server stored.
@@ -352,6 +424,7 @@ TEST_F(PosTest, ACounterOpenedAgainRetriesTheFailedSaleUnderItsId)
     EXPECT_EQ(posInvoices(), 1);
     FastBillingController second;
     QObject::connect(&second, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    ASSERT_TRUE(spinUntil([&] { return second.productsReady(); })); // Pay waits for the products
     wait(second.payNow({{{u"cash"_s, 200}}, false}));
     EXPECT_EQ(completed.size(), 1);
     EXPECT_EQ(posInvoices(), 1);
@@ -385,14 +458,19 @@ TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
     EXPECT_FALSE(ctl.busy());
     EXPECT_EQ(cartProvider().itemCount(), 0);
 
-    // The one-page summary: two decimals, no sign, on the paper the dialog gave.
+    // The one-page summary: the thermal receipt's figures (two decimals, grouped, no
+    // sign), rounded as every other output, on the paper the dialog gave.
     wait(ctl.printReceiptNow(completed[0]));
     ASSERT_EQ(platform->printer->jobs.size(), 1);
     EXPECT_TRUE(platform->printer->jobs[0].pdf.startsWith("%PDF"));
     const auto rows = FastBillingController::receiptRows(
         {{u"total"_s, 1500}, {u"tendered"_s, 1500.5}, {u"change"_s, 0.5}});
-    EXPECT_EQ(rows, (QList<QPair<QString, QString>>{{u"Total"_s, u"1500.00"_s}, {u"Tendered"_s, u"1500.50"_s},
+    EXPECT_EQ(rows, (QList<QPair<QString, QString>>{{u"Total"_s, u"1,500.00"_s}, {u"Tendered"_s, u"1,500.50"_s},
                         {u"Change"_s, u"0.50"_s}}));
+    const auto halves = FastBillingController::receiptRows(
+        {{u"total"_s, 49.995}, {u"tendered"_s, 51}, {u"change"_s, 1.005}});
+    EXPECT_EQ(halves, (QList<QPair<QString, QString>>{{u"Total"_s, u"50.00"_s}, {u"Tendered"_s, u"51.00"_s},
+                          {u"Change"_s, u"1.01"_s}}));
 }
 
 // The one-page summary at a printer's resolution: the invoice number at 18 points and
@@ -443,6 +521,7 @@ TEST_F(PosTest, TheReceiptSummaryHasTheSameSizeAtEveryPrinterResolution)
 
 TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
 {
+    LanguageScope en(u"en"_s);
     PaymentDialogController d;
     d.setTotal(500);
     EXPECT_EQ(d.legs().at(0).toMap().value(u"amountText"_s).toString(), u"500.00"_s);
@@ -463,7 +542,7 @@ TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
     d.setMethod(1, u"bkash"_s);
     d.setAmountText(1, u"250"_s);
     EXPECT_EQ(d.change(), 50);
-    EXPECT_EQ(d.changeText(), u"50"_s);
+    EXPECT_EQ(d.changeText(), u"50.00"_s); // to the paisa, as the sale is stored
     d.setKeepExcess(true);
     EXPECT_EQ(d.result().size(), 2);
     EXPECT_TRUE(d.keepExcess());
@@ -474,11 +553,12 @@ TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
     d.removeLeg(0); // the only leg stays
     EXPECT_EQ(d.legs().size(), 1);
     EXPECT_TRUE(d.showShort());
-    EXPECT_EQ(d.shortText(), u"200"_s);
+    EXPECT_EQ(d.shortText(), u"200.00"_s);
     for (const QString& text : {u""_s, u"abc"_s, u"-5"_s}) {
         d.setAmountText(0, text);
         EXPECT_FALSE(d.canConfirm()) << qPrintable(text);
     }
+    EXPECT_FALSE(d.amountError().isEmpty()); // "-5" is refused with a reason
     d.setTotal(100);
     d.setAmountText(0, u"99.995"_s);
     EXPECT_FALSE(d.showShort()); // 0.005 short is no shortfall
@@ -502,25 +582,185 @@ TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
     }
 }
 
-// The line editor reads a price that is no number as 0, as it reads the quantity; a
-// price that reads below 0, or as infinite, is refused.
-TEST_F(PosTest, TheLineEditorReadsAPriceThatIsNoNumberAsZero)
+// The line editor reads Bengali and Latin digits alike; a field that is no acceptable
+// number is refused with its reason and changes nothing: neither a free line nor a
+// removed one.
+TEST_F(PosTest, TheLineEditorRefusesWhatIsNoNumberAndReadsBengaliDigits)
 {
+    LanguageScope en(u"en"_s);
     const qint64 tea = productRow(u"Tea"_s, 100);
     FastBillingController ctl;
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 1; }));
     ctl.addProduct(tea);
+    QStringList errors;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { errors << text; });
     struct Case {
-        QString price;
+        QString quantity, price;
         bool saved;
-        double unitPrice;
+        double quantityAfter, priceAfter; // the line after the attempt
     };
-    for (const Case& c : {Case{u"abc"_s, true, 0}, Case{u""_s, true, 0}, Case{u"12.5"_s, true, 12.5}, Case{u"-1"_s, false, 12.5},
-             Case{u"inf"_s, false, 12.5}, Case{u"1e999"_s, false, 12.5}}) {
-        EXPECT_EQ(ctl.saveLine(tea, u"2"_s, c.price), c.saved) << qPrintable(c.price);
+    for (const Case& c : {Case{u"২"_s, u"১২.৫"_s, true, 2, 12.5}, Case{u"3"_s, u"abc"_s, false, 2, 12.5},
+             Case{u"3"_s, u""_s, false, 2, 12.5}, Case{u"3"_s, u"-1"_s, false, 2, 12.5},
+             Case{u"3"_s, u"inf"_s, false, 2, 12.5}, Case{u"3"_s, u"1e999"_s, false, 2, 12.5},
+             Case{u"abc"_s, u"10"_s, false, 2, 12.5}, Case{u"0"_s, u"10"_s, false, 2, 12.5},
+             Case{u"-2"_s, u"10"_s, false, 2, 12.5}, Case{u"1,000"_s, u"0"_s, true, 1000, 0}}) {
+        SCOPED_TRACE(qPrintable(c.quantity + u" / "_s + c.price));
+        errors.clear();
+        EXPECT_EQ(ctl.lineError(c.quantity, c.price).isEmpty(), c.saved);
+        EXPECT_EQ(ctl.saveLine(tea, c.quantity, c.price), c.saved);
+        EXPECT_EQ(errors.isEmpty(), c.saved); // a refusal says why
         ASSERT_EQ(cartProvider().itemCount(), 1);
-        EXPECT_EQ(cartProvider().state().items()[0].unitPrice, c.unitPrice) << qPrintable(c.price);
+        EXPECT_EQ(cartProvider().state().items()[0].quantity, c.quantityAfter);
+        EXPECT_EQ(cartProvider().state().items()[0].unitPrice, c.priceAfter);
     }
+    EXPECT_EQ(ctl.lineError(u"abc"_s, u"10"_s), u"Quantity: This is not a number"_s);
+    // A part of a unit is kept and shown as it is, not rounded to a whole one.
+    EXPECT_TRUE(ctl.saveLine(tea, u"০.৫"_s, u"10"_s));
+    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"qtyText"_s).toString(), u"0.5"_s);
+    EXPECT_EQ(ctl.lineTotalText(u"২"_s, u"৫০"_s), Fmt::money(100));
+}
+
+// Enter in the search box adds the one product a code or a name names; a name shared by
+// several adds nothing; a scanned code adds its product or says none was found.
+TEST_F(PosTest, TheCounterSearchAndTheScannerAddTheProductTheyName)
+{
+    LanguageScope en(u"en"_s);
+    const qint64 rice = sql(u"INSERT INTO products (name, sale_price, sku, barcode, is_active) VALUES ('Rice', 100, 'R-1', '8901', 1)"_s);
+    sql(u"INSERT INTO products (name, sale_price, is_active) VALUES ('Rice flour', 60, 1)"_s);
+    sql(u"INSERT INTO products (name, sale_price, barcode, is_active) VALUES ('Tea', 40, '8902', 0)"_s); // inactive
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.productsReady(); }));
+    QStringList said;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+    QObject::connect(&ctl, &FastBillingController::nothingFound, [&](const QString& text) { said << text; });
+    const auto riceQty = [&] {
+        for (const InvoiceItemData& l : cartProvider().state().items())
+            if (l.productId == rice)
+                return l.quantity;
+        return 0.0;
+    };
+    struct Step {
+        const char* what;
+        bool scan;
+        QString text;
+        double riceAfter;
+        int lines;
+        bool told;
+    };
+    const Step steps[] = {
+        {"a name two products share", false, u"rice"_s, 0, 0, false},
+        {"a barcode", false, u"8901"_s, 1, 1, false},
+        {"a SKU", false, u"R-1"_s, 2, 1, false},
+        {"a name only one product has", false, u"FLOUR"_s, 2, 2, false},
+        {"nothing", false, u"xyz"_s, 2, 2, true},
+        {"a scanned barcode", true, u"8901"_s, 3, 2, false},
+        {"a scanned unknown code", true, u"0000"_s, 3, 2, true},
+        {"an inactive product's code", true, u"8902"_s, 3, 2, true},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        said.clear();
+        if (st.scan) {
+            ctl.scanned(st.text);
+        } else {
+            ctl.setSearchText(st.text);
+            ctl.submitSearch();
+        }
+        EXPECT_EQ(riceQty(), st.riceAfter);
+        EXPECT_EQ(int(cartProvider().state().items().size()), st.lines);
+        EXPECT_EQ(!said.isEmpty(), st.told);
+    }
+}
+
+// The tile and the line price a product alike for every customer: a blank tier is no
+// tier, so it follows the shop's trade type on both.
+TEST_F(PosTest, TheWholesaleTilePriceIsThePriceTheLineGets)
+{
+    const qint64 rice = sql(u"INSERT INTO products (name, sale_price, wholesale_price, is_active) VALUES ('Rice', 100, 80, 1)"_s);
+    struct Case {
+        const char* what;
+        const char* trade;
+        std::optional<QString> tier; // none: walk-in
+        bool blankColumn;            // the customer's tier column is NULL
+        double price;
+    };
+    const Case cases[] = {
+        {"walk-in, retail shop", "retail", std::nullopt, false, 100},
+        {"walk-in, wholesale shop", "wholesale", std::nullopt, false, 80},
+        {"blank tier, wholesale shop", "wholesale", u""_s, false, 80},
+        {"no tier, wholesale shop", "wholesale", u""_s, true, 80},
+        {"retail customer, wholesale shop", "wholesale", u"retail"_s, false, 100},
+        {"wholesale customer, retail shop", "retail", u"wholesale"_s, false, 80},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetCartForTests();
+        sql(u"UPDATE app_settings SET trade_type = ? WHERE id = 1"_s, {QString::fromLatin1(c.trade)});
+        ASSERT_TRUE(spinUntil([&] {
+            auto* st = settingsStreamProvider();
+            return st->isReady() && st->value() && st->value()->tradeType == QString::fromLatin1(c.trade);
+        }));
+        FastBillingController ctl;
+        ASSERT_TRUE(spinUntil([&] { return ctl.productsReady() && ctl.grid()->rowCount() == 1; }));
+        if (c.tier) {
+            const qint64 id = sql(u"INSERT INTO customers (name, contact_type, tier) VALUES (?, 'customer', ?)"_s,
+                {u"C%1"_s.arg(++n), c.blankColumn ? QVariant() : QVariant(*c.tier)});
+            ASSERT_TRUE(spinUntil([&] {
+                ctl.chooseCustomer(QVariantMap{{u"localId"_s, id}});
+                return cartProvider().state().selectedCustomer().has_value();
+            }));
+        }
+        ASSERT_NE(ctl.grid()->productById(rice), nullptr);
+        const double tile = ctl.grid()->shownPrice(*ctl.grid()->productById(rice));
+        EXPECT_EQ(ctl.grid()->data(ctl.grid()->index(0), CounterProductGrid::PriceRole).toString(), Fmt::money(c.price));
+        ctl.addProduct(rice);
+        ASSERT_EQ(cartProvider().state().items().size(), 1u);
+        EXPECT_EQ(tile, c.price);
+        EXPECT_EQ(cartProvider().state().items()[0].unitPrice, c.price);
+    }
+}
+
+// A cart kept from before the counter opened is not paid for until the products are
+// loaded: the lines go out named by their products' server ids, or not at all.
+TEST_F(PosTest, PayWaitsForTheProductsSoEveryLineCarriesItsProductId)
+{
+    const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
+    cartProvider().addProduct(product(tea, u"Tea"_s, 120, u"prd-1"_s));
+    FastBillingController ctl;
+    EXPECT_FALSE(ctl.productsReady());
+    wait(ctl.payNow({{{u"cash"_s, 120}}, false}));
+    EXPECT_TRUE(sales().empty());
+    EXPECT_EQ(cartProvider().itemCount(), 1);
+    ASSERT_TRUE(spinUntil([&] { return ctl.productsReady(); }));
+    wait(ctl.payNow({{{u"cash"_s, 120}}, false}));
+    ASSERT_EQ(sales().size(), 1u);
+    EXPECT_EQ(sales()[0].json().object().value(u"items"_s).toArray().at(0).toObject().value(u"productId"_s).toString(),
+        u"prd-1"_s);
+}
+
+// The payment dialog reads Bengali digits and refuses what is no amount with a reason;
+// its change is to the paisa, in the interface's digits.
+TEST(PosPayment, BengaliDigitsTenderAndTheChangeIsToThePaisa)
+{
+    LanguageScope en(u"en"_s);
+    PaymentDialogController d;
+    d.setTotal(422.1275);
+    d.setAmountText(0, u"৫০০"_s);
+    EXPECT_TRUE(d.canConfirm());
+    EXPECT_TRUE(d.amountError().isEmpty());
+    EXPECT_DOUBLE_EQ(d.tendered(), 500);
+    EXPECT_EQ(d.changeText(), u"77.87"_s); // not 78: the receipt says 77.87
+    EXPECT_EQ(d.result(), (QVariantList{QVariantMap{{u"method"_s, u"cash"_s}, {u"amount"_s, 500.0}}}));
+    d.addLeg();
+    d.setAmountText(1, u"৫০x"_s);
+    EXPECT_FALSE(d.canConfirm());
+    EXPECT_EQ(d.amountError(), u"This is not a number"_s);
+    d.setAmountText(1, u"১,০০০"_s);
+    EXPECT_TRUE(d.canConfirm());
+    EXPECT_EQ(d.changeText(), u"1,077.87"_s);
+    LanguageScope bn(u"bn"_s);
+    EXPECT_EQ(d.changeText(), u"১,০৭৭.৮৭"_s);
 }
 
 // --- held carts ---------------------------------------------------------------------
@@ -669,11 +909,22 @@ TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
     EXPECT_FALSE(ctl.saleHasContact());
     ctl.setRefundMode(u"credit"_s);
     EXPECT_EQ(ctl.refundMode(), u"cash"_s);
-    for (const auto& [text, stored] : std::vector<std::pair<QString, double>>{{u"5"_s, 3}, {u"-1"_s, 0}, {u"abc"_s, 0}, {u"1"_s, 1}}) {
-        ctl.setReturnQuantity(1, text);
-        EXPECT_EQ(ctl.storedQuantity(1), stored) << qPrintable(text);
+    // Kept to what was sold; a text that is no quantity (or a negative one) is refused
+    // with its reason and returns nothing, and the return cannot be sent until mended.
+    struct Typed {
+        QString text;
+        double stored;
+        bool refused;
+    };
+    for (const Typed& t : {Typed{u"5"_s, 3, false}, Typed{u"-1"_s, 0, true}, Typed{u"abc"_s, 0, true},
+             Typed{u""_s, 0, false}, Typed{u"২"_s, 2, false}, Typed{u"1"_s, 1, false}}) {
+        ctl.setReturnQuantity(0, u"1"_s);
+        ctl.setReturnQuantity(1, t.text);
+        EXPECT_EQ(ctl.storedQuantity(1), t.stored) << qPrintable(t.text);
+        EXPECT_EQ(!ctl.quantityError().isEmpty(), t.refused) << qPrintable(t.text);
+        EXPECT_EQ(ctl.canSubmit(), !t.refused) << qPrintable(t.text);
     }
-    ctl.setReturnQuantity(0, u"2"_s);
+    ctl.setReturnQuantity(0, u"২"_s);
     EXPECT_DOUBLE_EQ(ctl.refundTotal(), 280);
 
     // Credit for a sale with a contact; a later sale without one goes back to cash.
@@ -702,6 +953,40 @@ TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
     EXPECT_EQ(ctl.refundMode(), u"cash"_s);
     wait(ctl.lookupNow(u"NOPE"_s));
     EXPECT_FALSE(ctl.hasSale());
+}
+
+// A return of part of a unit: the sold quantity reads as stored (2.5, not 3) and the
+// refund the screen reports is the one the server booked, to the paisa, in the
+// interface's digits (18.75, not 19).
+TEST_F(PosTest, AReturnOfPartOfAUnitReportsTheRefundToThePaisa)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Rice"_s}, {u"quantity"_s, 2.5}, {u"unitPrice"_s, 12.5}}};
+    for (const char* n : {"9", "10"})
+        standIn.seedRecord("/accounting/invoices", std::string("inv-") + n,
+            QJsonObject{{u"invoiceNumber"_s, u"POS-"_s + QLatin1String(n)}, {u"items"_s, items}});
+    struct Case {
+        const char* lang;
+        QString sale, typed, sold, said;
+    };
+    const Case cases[] = {
+        {"en", u"POS-9"_s, u"1.5"_s, u"Sold: 2.5"_s, u"Return processed: ৳18.75 refunded"_s},
+        {"bn", u"POS-10"_s, u"১.৫"_s, u"বিক্রি: ২.৫"_s, u"ফেরত সম্পন্ন: ৳১৮.৭৫ ফেরত দেওয়া হয়েছে"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        LanguageScope lang(QString::fromLatin1(c.lang));
+        PosReturnsController ctl;
+        QStringList said;
+        QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+        wait(ctl.lookupNow(c.sale));
+        ASSERT_TRUE(ctl.hasSale());
+        EXPECT_EQ(ctl.items().at(0).toMap().value(u"soldText"_s).toString(), c.sold);
+        ctl.setReturnQuantity(0, c.typed);
+        EXPECT_DOUBLE_EQ(ctl.refundTotal(), 18.75);
+        wait(ctl.submitNow(u""_s));
+        EXPECT_FALSE(ctl.hasSale());
+        EXPECT_EQ(said, QStringList{c.said});
+    }
 }
 
 // A return is held in doubt by its sale and its lines, whichever screen sent it: an edit
@@ -763,11 +1048,11 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
 class PosZReportTest : public PosTest {
 protected:
     void invoice(const QString& number, double total, double paid, const QDateTime& at, const QString& currency = u"BDT"_s,
-        double rate = 1)
+        double rate = 1, const QString& status = u"paid"_s)
     {
         sql(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, paid_amount, status, currency, exchange_rate, "
-            "created_at) VALUES (?, ?, ?, ?, 'paid', ?, ?, ?)"_s,
-            {number, total, total, paid, currency, rate, at.toSecsSinceEpoch()});
+            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {number, total, total, paid, status, currency, rate, at.toSecsSinceEpoch()});
     }
     void offlineDay()
     {
@@ -775,10 +1060,14 @@ protected:
         invoice(u"L-1"_s, 100, 100, QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
         invoice(u"L-2"_s, 10, 5, QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59)), u"USD"_s, 110);
         invoice(u"L-0"_s, 999, 999, QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
+        // A voided and a draft invoice of the day are no sales, as the online report and
+        // the sales report hold: the day's total does not change with the network.
+        invoice(u"L-V"_s, 900, 900, QDateTime(QDate(2026, 12, 16), QTime(9, 0)), u"BDT"_s, 1, u"voided"_s);
+        invoice(u"L-D"_s, 70, 0, QDateTime(QDate(2026, 12, 16), QTime(9, 30)), u"BDT"_s, 1, u"DRAFT"_s);
         standIn.inject({"GET", "/sales/pos/z-report", 503, QJsonObject{}, 0, false, 5});
         ZReportController ctl;
-        ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.invoiceCount() == 2; }));
-        EXPECT_TRUE(ctl.offline());
+        ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.offline(); }));
+        EXPECT_EQ(ctl.invoiceCount(), 2);
         EXPECT_DOUBLE_EQ(ctl.figures().totalSales, 1200);
         EXPECT_DOUBLE_EQ(ctl.figures().totalPaid, 650);
         ASSERT_EQ(ctl.figures().lines.size(), 2u);

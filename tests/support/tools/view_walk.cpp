@@ -836,6 +836,8 @@ int main(int argc, char** argv)
               }},
                 u"page.openPage('DesktopPosReturnsScreen.qml')"_s},
             {{"pos-z-report", "", {}}, u"page.openPage('DesktopZReportScreen.qml')"_s},
+            // The day's report when the server cannot be reached: the live local invoices.
+            {{"z-report-offline", "", {}}, u"page.openPage('ZReportScreen.qml')"_s},
         };
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
@@ -846,6 +848,8 @@ int main(int argc, char** argv)
                     sync.inject({"POST", "/sales/fast-billing", 0, {}, 2500, false, 1});
                 if (QString::fromLatin1(scene.name) == u"pos-sale-in-doubt"_s)
                     sync.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+                if (QString::fromLatin1(scene.name) == u"z-report-offline"_s)
+                    sync.inject({"GET", "/sales/pos/z-report", 503, QJsonObject{}, 0, false, 10});
                 shell->select(u"pos"_s);
                 pump(900);
                 pumpUntil([&] {

@@ -1,6 +1,7 @@
 #include "features/sales/domain/new_sale_rules.h"
 
 #include "core/domain/unit_library.h"
+#include "features/sales/data/pricing_rules.h"
 
 #include <QVariantMap>
 
@@ -106,9 +107,7 @@ double billDiscountPercent(double discount, double promoDiscount, double subTota
 
 double priceFor(const Product& product, const std::optional<QString>& customerTier, const QString& tradeType)
 {
-    const QString tier = customerTier.value_or(QString());
-    const bool wholesale = tier == u"wholesale"_s || (tier.isEmpty() && tradeType == u"wholesale"_s);
-    if (wholesale && product.wholesalePrice > 0)
+    if (pricesWholesale(customerTier, tradeType) && product.wholesalePrice > 0)
         return product.wholesalePrice;
     return product.salePrice;
 }

@@ -35,7 +35,7 @@ Page {
         return d
     }
     function startCheckout() {
-        if (page.locked)
+        if (page.locked || !ctl.productsReady)
             return
         if (SalesCart.itemCount === 0) {
             snack.show(qsTr("auto.cart_is_empty"), "default")
@@ -533,9 +533,10 @@ Page {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 48
                     // Also while a checkout started elsewhere (a counter closed and
-                    // opened again, the sale form) still runs on the shared cart.
+                    // opened again, the sale form) still runs on the shared cart, and
+                    // until the products are loaded, which name the lines server ids.
                     // In doubt it sends the same sale again, tenders and all.
-                    enabled: ctl.saleInDoubt ? !ctl.busy : SalesCart.itemCount > 0 && !page.locked
+                    enabled: ctl.saleInDoubt ? !ctl.busy : SalesCart.itemCount > 0 && !page.locked && ctl.productsReady
                     Material.background: ctl.saleInDoubt ? AppColors.warning : AppColors.success
                     Material.foreground: "white"
                     text: ctl.busy ? "" : ctl.saleInDoubt ? qsTr("ui_sales.retry_now")

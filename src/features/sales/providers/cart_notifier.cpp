@@ -59,8 +59,7 @@ double CartNotifier::defaultPrice(const Product& product)
         return *slab;
     const auto& customer = m_state->selectedCustomer();
     const std::optional<QString> tier = customer ? customer->tier : std::nullopt;
-    const bool wholesale = tier ? *tier == u"wholesale" : m_pricing->tradeType() == u"wholesale";
-    if (wholesale && product.wholesalePrice > 0)
+    if (pricesWholesale(tier, m_pricing->tradeType()) && product.wholesalePrice > 0)
         return product.wholesalePrice;
     return product.salePrice;
 }

@@ -1,11 +1,14 @@
 #include "features/sales/providers/fast_billing_controller.h"
 
 #include "core/database/database_provider.h"
+#include "core/export/pos_receipt.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/utils/rounding.h"
 #include "features/sales/data/counter_products.h"
+#include "features/sales/data/pricing_rules.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "platform/print_service.h"
 
@@ -22,11 +25,16 @@ namespace brovan {
 
 namespace {
 
-double counterNumber(const QString& text)
+// The line editor's two fields: a quantity above 0 (removing a line is its own button,
+// never a quantity that failed to read) and a price of 0 or more.
+TypedNumber lineQuantity(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(v) ? v : 0;
+    return checkTypedNumber(text, NumberRule::Positive);
+}
+
+TypedNumber linePrice(const QString& text)
+{
+    return checkTypedNumber(text, NumberRule::NonNegative);
 }
 
 
@@ -95,7 +103,7 @@ QVariantList FastBillingController::lines() const
     QVariantList out;
     for (const InvoiceItemData& l : cartProvider().state().items())
         out.append(QVariantMap{{u"productId"_s, l.productId}, {u"name"_s, l.name}, {u"quantity"_s, l.quantity},
-            {u"unitPrice"_s, l.unitPrice}, {u"qtyText"_s, Fmt::localiseDigits(QString::number(std::round(l.quantity), 'f', 0))},
+            {u"unitPrice"_s, l.unitPrice}, {u"qtyText"_s, Fmt::qty(l.quantity)},
             {u"priceText"_s, Fmt::money(l.unitPrice)}, {u"totalText"_s, Fmt::money(l.total)}});
     return out;
 }
@@ -144,10 +152,8 @@ QString FastBillingController::doubtText() const
 bool FastBillingController::wholesale() const
 {
     const auto& c = cartProvider().state().selectedCustomer();
-    if (c && c->tier && !c->tier->isEmpty())
-        return *c->tier == u"wholesale"_s;
     const auto settings = m_settings ? m_settings->value() : std::nullopt;
-    return settings && settings->tradeType == u"wholesale"_s;
+    return pricesWholesale(c ? c->tier : std::nullopt, settings ? settings->tradeType : QString());
 }
 
 bool FastBillingController::refuseWhileLocked()
@@ -206,34 +212,36 @@ void FastBillingController::removeLine(qint64 productId)
     cartProvider().removeProduct(productId);
 }
 
+QString FastBillingController::lineError(const QString& quantityText, const QString& priceText) const
+{
+    if (const TypedNumber q = lineQuantity(quantityText); !q.ok())
+        return q.error(t(u"auto.quantity"_s));
+    if (const TypedNumber p = linePrice(priceText); !p.ok())
+        return p.error(t(u"auto.unit_price_currency"_s));
+    return {};
+}
+
 bool FastBillingController::saveLine(qint64 productId, const QString& quantityText, const QString& priceText)
 {
-    // A text that is no number reads as 0 (a free line); one that reads as below 0, as
-    // infinite (also by overflow) or as not-a-number is refused.
-    bool ok = false;
-    double price = QLocale::c().toDouble(priceText.trimmed(), &ok);
-    if (!ok && !std::isinf(price))
-        price = 0;
-    if (!std::isfinite(price) || price < 0) {
-        showError(t(u"auto.price_cannot_be_negative"_s));
+    // A field that is no acceptable number is refused with its reason and the dialog
+    // stays open: "abc" is neither a free line nor a removal, "২" is 2.
+    if (const QString error = lineError(quantityText, priceText); !error.isEmpty()) {
+        showError(error);
         return false;
     }
     if (refuseWhileLocked())
         return false;
-    const double quantity = counterNumber(quantityText);
     CartNotifier& cart = cartProvider();
-    if (quantity <= 0) {
-        cart.removeProduct(productId);
-        return true;
-    }
-    cart.updateQuantity(productId, quantity);
-    cart.updateUnitPrice(productId, price);
+    cart.updateQuantity(productId, *lineQuantity(quantityText).value);
+    cart.updateUnitPrice(productId, *linePrice(priceText).value);
     return true;
 }
 
 QString FastBillingController::lineTotalText(const QString& quantityText, const QString& priceText) const
 {
-    return Fmt::money(counterNumber(quantityText) * counterNumber(priceText));
+    const auto q = readTypedNumber(quantityText);
+    const auto p = readTypedNumber(priceText);
+    return q && p ? Fmt::money(*q * *p) : QString::fromUtf16(Fmt::emptyMark);
 }
 
 QString FastBillingController::quantityEditText(double quantity) const
@@ -434,7 +442,7 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
         showInfo(t(u"auto.cart_is_empty"_s));
         co_return;
     }
-    if (busy() || cart->checkoutRunning())
+    if (busy() || cart->checkoutRunning() || !productsReady())
         co_return;
     setBusy(true);
     // In doubt, the request held is sent again whatever these tenders are.
@@ -485,7 +493,9 @@ QVariantMap FastBillingController::saleMap(const FastBillingResult& r)
 
 QList<QPair<QString, QString>> FastBillingController::receiptRows(const QVariantMap& sale)
 {
-    const auto two = [](double v) { return QString::number(v, 'f', 2); };
+    // The paper's figures as the thermal receipt and every screen round and group them
+    // (49.995 is 50.00, not the 49.99 of the double's own digits).
+    const auto two = [](double v) { return receiptAmount(v); };
     QList<QPair<QString, QString>> rows{{u"Total"_s, two(sale.value(u"total"_s).toDouble())},
         {u"Tendered"_s, two(sale.value(u"tendered"_s).toDouble())}};
     if (sale.value(u"change"_s).toDouble() > 0)

@@ -25,6 +25,10 @@ class FastBillingController : public FormController {
     Q_PROPERTY(CounterProductGrid* grid READ grid CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY productsStateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY productsStateChanged)
+    // The product list is loaded, so every cart line can be named by its product's server
+    // id: Pay waits for it (a cart kept from before would otherwise go out with no
+    // product ids, and the server could not book its stock).
+    Q_PROPERTY(bool productsReady READ productsReady NOTIFY productsStateChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // Per line: productId, name, quantity, unitPrice, qtyText, priceText, totalText.
     Q_PROPERTY(QVariantList lines READ lines NOTIFY cartChanged)
@@ -46,6 +50,7 @@ public:
     CounterProductGrid* grid() { return &m_grid; }
     bool loading() const { return m_loading; }
     QString loadError() const { return m_error; }
+    bool productsReady() const { return !m_loading && m_error.isEmpty() && m_live; }
     QString searchText() const { return m_search; }
     void setSearchText(const QString& text);
     QVariantList lines() const;
@@ -66,7 +71,10 @@ public:
     Q_INVOKABLE void increase(qint64 productId);
     Q_INVOKABLE void decrease(qint64 productId);
     Q_INVOKABLE void removeLine(qint64 productId);
-    // The line editor's OK: false (and a message) when the price is refused.
+    // Why the line editor's texts are refused (a quantity above 0, a price of 0 or more,
+    // Bengali or Latin digits), or empty.
+    Q_INVOKABLE QString lineError(const QString& quantityText, const QString& priceText) const;
+    // The line editor's OK: false (and the reason) when a field is refused.
     Q_INVOKABLE bool saveLine(qint64 productId, const QString& quantityText, const QString& priceText);
     Q_INVOKABLE QString lineTotalText(const QString& quantityText, const QString& priceText) const;
     // The editor's start texts: quantity without decimals when whole, else two; the
@@ -100,7 +108,8 @@ public:
     // total, tendered, change (what was tendered beyond the total and the advance),
     // advance, loyalty (numbers) and their texts.
     static QVariantMap saleMap(const FastBillingResult& r);
-    // The printed summary's rows: label and amount with exactly two decimals.
+    // The printed summary's rows: label and amount as the thermal receipt writes it
+    // (`receiptAmount`: the company's money decimals, grouped, Latin digits, no sign).
     static QList<QPair<QString, QString>> receiptRows(const QVariantMap& sale);
     static void paintReceipt(QPainter& painter, const QRectF& page, const QVariantMap& sale);
 

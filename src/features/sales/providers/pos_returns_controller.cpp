@@ -5,9 +5,9 @@
 #include "features/sales/data/sales_return_models.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "core/utils/typed_number.h"
 #include "features/sales/providers/sale_events.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QVariantMap>
 #include <algorithm>
@@ -51,7 +51,7 @@ QVariantList PosReturnsController::items() const
     for (int i = 0; i < int(m_sale->items.size()); ++i) {
         const LookedUpSaleItem& item = m_sale->items[size_t(i)];
         out.append(QVariantMap{{u"index"_s, i}, {u"description"_s, item.description},
-            {u"soldText"_s, t(u"auto.sold_qty"_s, {{u"qty"_s, QString::number(Rounding::halfUp(item.quantitySold, 0), 'f', 0)}})},
+            {u"soldText"_s, t(u"auto.sold_qty"_s, {{u"qty"_s, Fmt::qty(item.quantitySold)}})},
             {u"qtyText"_s, returnQuantityText(i)}});
     }
     return out;
@@ -92,13 +92,25 @@ void PosReturnsController::setReturnQuantity(int index, const QString& text)
 {
     if (!m_sale || index < 0 || index >= int(m_sale->items.size()))
         return;
-    bool ok = false;
-    double q = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(q))
-        q = 0;
-    q = std::clamp(q, 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
+    // A blank field returns none of the line; a text that is no quantity (or a negative
+    // one) is refused with its reason and returns nothing until it is mended.
+    const TypedNumber typed = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
+    if (typed.ok())
+        m_errors.remove(index);
+    else
+        m_errors.insert(index, typed.error(m_sale->items[size_t(index)].description));
+    const double q = std::clamp(typed.value.value_or(0), 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
     m_quantities.insert(index, q);
     emit stateChanged();
+}
+
+QString PosReturnsController::quantityError() const
+{
+    if (m_errors.isEmpty())
+        return {};
+    QList<int> keys = m_errors.keys();
+    std::sort(keys.begin(), keys.end());
+    return m_errors.value(keys.front());
 }
 
 void PosReturnsController::lookup(const QString& invoiceNumber)
@@ -115,6 +127,7 @@ QCoro::Task<> PosReturnsController::lookupNow(QString invoiceNumber)
     m_lookingUp = true;
     m_sale.reset();
     m_quantities.clear();
+    m_errors.clear();
     emit stateChanged();
     QPointer guard{this};
     std::optional<LookedUpSale> sale;
@@ -204,7 +217,8 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
         emit stateChanged();
         co_return;
     }
-    const QString amount = QString::number(Rounding::halfUp(outcome->answer.refund, 0), 'f', 0);
+    // The refund the server booked, to the paisa and in the interface's digits.
+    const QString amount = Fmt::amount(outcome->answer.refund);
     if (MoneyWrites::answersAnotherRequest(
             outcome->attempt.resend, sent, MoneyFigures{outcome->answer.refund, std::nullopt, std::nullopt})) {
         // The server holds another return under this request: that one is recorded, this
@@ -220,6 +234,7 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
         showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, amount}}));
     m_sale.reset();
     m_quantities.clear();
+    m_errors.clear();
     ++m_cleared;
     emit cleared();
     emit stateChanged();

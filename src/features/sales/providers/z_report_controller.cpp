@@ -8,10 +8,14 @@
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
 #include "core/utils/rounding.h"
+#include "features/accounting/domain/party_dues.h"
 #include "features/sales/providers/invoice_providers.h"
 #include "platform/platform.h"
 
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,6 +41,9 @@ QString ZReportFigures::methodLabel(const QString& key)
 ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, const std::vector<Invoice>& local)
 {
     ZReportFigures f;
+    std::vector<Invoice> live;
+    std::copy_if(local.begin(), local.end(), std::back_inserter(live),
+        [](const Invoice& i) { return isLiveDocStatus(i.status); });
     if (server) {
         f.totalSales = JsonRead::number(server->value(u"totalSales"_s));
         f.totalPaid = JsonRead::number(server->value(u"totalPaid"_s));
@@ -49,11 +56,13 @@ ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, cons
                 f.breakdown.append({it.key(), JsonRead::number(it.value())});
         }
     } else {
-        for (const Invoice& i : local) {
+        // Only live documents count, as the server's report and the sales report leave
+        // out drafts and voided invoices: the day's figures do not change with the network.
+        for (const Invoice& i : live) {
             f.totalSales += InvoiceFx::grandTotalBase(i);
             f.totalPaid += InvoiceFx::paidAmountBase(i);
         }
-        f.invoiceCount = qint64(local.size());
+        f.invoiceCount = qint64(live.size());
     }
     const QJsonValue rows = server ? server->value(u"rows"_s) : QJsonValue();
     if (rows.isArray()) {
@@ -68,7 +77,7 @@ ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, cons
                 JsonRead::number(r.value(u"totalAmount"_s)), JsonRead::number(r.value(u"paidAmount"_s))});
         }
     } else {
-        for (const Invoice& i : local)
+        for (const Invoice& i : live)
             f.lines.push_back({i.invoiceNumber, u"—"_s, InvoiceFx::grandTotalBase(i), InvoiceFx::paidAmountBase(i)});
     }
     return f;
