@@ -471,7 +471,7 @@ TEST_F(PurchaseReturnTest, TheGrnListOpensTheFormWithTheNotesServerId)
         {vendor});
     GrnListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
-    const QVariantMap spec = list.returnScreen(0);
+    const QVariantMap spec = list.returnScreen(list.row(0));
     const QUrl url = spec.value(u"url"_s).toUrl();
     EXPECT_TRUE(url.toString().endsWith(u"/CreatePurchaseReturnScreen.qml"_s)) << url.toString().toStdString();
 
