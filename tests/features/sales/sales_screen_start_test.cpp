@@ -4,6 +4,7 @@
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/document_cart.h"
 
+#include "platform/platform.h"
 #include "support/qml_harness.h"
 
 #include <QQuickItem>
@@ -129,7 +130,12 @@ TEST_P(SalesScreenStart, OpensAtItsStartValues)
             EXPECT_EQ(got.toString(), v.expected.toString()) << v.object << " " << v.property;
     }
     if (s.today)
-        EXPECT_EQ(read(page, QString::fromLatin1(s.today)).toDateTime().date(), QDate::currentDate()) << s.today;
+    {
+        const QVariant d = read(page, QString::fromLatin1(s.today));
+        const QDate day = d.metaType() == QMetaType::fromType<QDate>() ? d.toDate() : d.toDateTime().toLocalTime().date();
+        // Today, by the program's clock (tests may set it) or the system's.
+        EXPECT_TRUE(day == Platform::clock().now().date() || day == QDate::currentDate()) << s.today << " " << qPrintable(day.toString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SalesScreens, SalesScreenStart, ::testing::ValuesIn(screenStarts()),
