@@ -95,7 +95,7 @@ void PosReturnsController::setReturnQuantity(int index, const QString& text)
     double q = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(q))
         q = 0;
-    q = std::clamp(q, 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
+    q = std::clamp(q, 0.0, m_sale->items[size_t(index)].returnable());
     m_quantities.insert(index, q);
     emit stateChanged();
 }
