@@ -19,6 +19,9 @@
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "support/demo_company.h"
+#include "support/session_stand_in.h"
+#include "support/sync_stand_in.h"
+#include "support/test_server.h"
 #include "support/test_paths.h"
 
 #include <QJsonArray>
@@ -225,6 +228,27 @@ TEST(DemoCompanyOwner, HoldsEveryPermissionTheMenuNames)
     };
     walk(buildMenu());
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
+}
+
+// The demo suppliers open with what the shop owed them: a supplier's balance above 0 is
+// money the shop owes, so none starts below 0 (the supplier owing the shop) and most owe.
+TEST(DemoCompanySuppliers, OpenWithWhatTheShopOwesThem)
+{
+    TestServer server;
+    SyncStandIn sync(server);
+    SessionStandIn session(server);
+    DemoCompany::seed(sync, session);
+    int suppliers = 0, owed = 0;
+    for (const SyncStandIn::Record& r : sync.records("/accounting/contacts")) {
+        if (r.body.value(u"contactType"_s).toString() != u"supplier"_s)
+            continue;
+        ++suppliers;
+        const double opening = r.body.value(u"openingBalance"_s).toDouble();
+        EXPECT_GE(opening, 0) << r.id;
+        owed += opening > 0 ? 1 : 0;
+    }
+    ASSERT_GT(suppliers, 0);
+    EXPECT_GT(owed, suppliers / 2);
 }
 
 // An http:// address off this machine is refused by the program itself, before it

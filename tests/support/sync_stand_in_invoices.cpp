@@ -181,12 +181,14 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
     if (request.method == "DELETE" && !livePayments(seg[2]).empty())
         return ScriptedResponse::json(409, QJsonObject{{u"message"_s, u"void the invoice's payments first"_s}});
     if (request.method == "PATCH" && inv->second.body.contains(u"items"_s)) {
-        // A quick sale's edit: the sent members replace the stored ones, the totals
-        // follow the lines, and what was received follows "paidAmount".
+        // A quick sale's edit: the sent members replace the stored ones (lines not sent
+        // stay as they are), the totals follow the lines when they come, and what was
+        // received follows "paidAmount".
         const QJsonObject body = request.json().object();
         for (auto it = body.begin(); it != body.end(); ++it)
             inv->second.body.insert(it.key(), it.value());
-        priceQuickSale(inv->second.body);
+        if (body.contains(u"items"_s))
+            priceQuickSale(inv->second.body);
         const double paid = inv->second.body.value(u"paidAmount"_s).toDouble();
         inv->second.body.insert(u"status"_s, paymentStatusOf(paid, inv->second.body.value(u"totalAmount"_s).toDouble()));
         recordWrite("/accounting/invoices", seg[2], inv->second.body, false);

@@ -314,7 +314,16 @@ TEST_F(NewPurchaseTest, TheBodyIsSentMemberByMemberAndWithoutSupplierNothingGoes
     purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, QString(), 0)); // no server id yet
     purchaseCartProvider().addProduct(local, 12.5);
     purchaseCartProvider().updateQuantity(known.id, 2.5);
-    f->setPaidText(u"abc"_s);
+    // A paid text that is no number, or below 0, is refused with its reason: nothing goes.
+    for (const QString& refused : {u"abc"_s, u"-37797"_s}) {
+        f->setPaidText(refused);
+        EXPECT_FALSE(f->canSave()) << qPrintable(refused);
+        EXPECT_FALSE(f->paidError().isEmpty()) << qPrintable(refused);
+        wait(f->submit());
+        EXPECT_TRUE(purchaseBodies().empty()) << qPrintable(refused);
+    }
+    f->setPaidText(QString()); // an empty field is nothing paid
+    EXPECT_TRUE(f->paidError().isEmpty());
     wait(f->submit());
     const auto bodies = purchaseBodies();
     ASSERT_EQ(bodies.size(), 1u);
@@ -324,7 +333,7 @@ TEST_F(NewPurchaseTest, TheBodyIsSentMemberByMemberAndWithoutSupplierNothingGoes
     EXPECT_EQ(keys, (QStringList{u"clientRequestId"_s, u"discount"_s, u"items"_s, u"paidAmount"_s, u"paymentMethod"_s,
                         u"purchaseDate"_s}));
     EXPECT_EQ(b.value(u"purchaseDate"_s).toString(), Platform::clock().now().date().toString(u"yyyy-MM-dd"_s));
-    EXPECT_DOUBLE_EQ(b.value(u"paidAmount"_s).toDouble(), 0) << "unreadable paid text goes as 0";
+    EXPECT_DOUBLE_EQ(b.value(u"paidAmount"_s).toDouble(), 0);
     EXPECT_EQ(b.value(u"paymentMethod"_s).toString(), u"cash"_s);
     const QJsonArray items = b.value(u"items"_s).toArray();
     ASSERT_EQ(items.size(), 2);

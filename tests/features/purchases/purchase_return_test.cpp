@@ -3,6 +3,8 @@
 // return whose answer was lost after the server booked it, the returns list, and the
 // road from the goods-received-note list to the form.
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
 #include "core/navigation/menu_registry.h"
 #include "core/ui/snack_bus.h"
 #include "core/network/money_write.h"
@@ -109,6 +111,35 @@ TEST_F(PurchaseReturnTest, EachLookUpFailureReadsAsItsMessage)
     ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
     EXPECT_EQ(failure(repo().lookupGrn(u"grn-1"_s)), tr(u"auto.no_internet_purchase_return"_s));
     EXPECT_EQ(failure(repo().list()), tr(u"auto.no_internet_purchase_return"_s));
+}
+
+// A second return of the same note is capped at what the first left: the steps stop at
+// received less returned, and the server refuses more than that.
+TEST_F(PurchaseReturnTest, ASecondReturnIsCappedAtWhatIsLeftToReturn)
+{
+    grantOnly({u"purchasing.purchase.create"_s, u"purchasing.grn.view"_s});
+    const auto returnSoap = [&](int steps) {
+        auto form = loadedForm(u"grn-1"_s);
+        for (int i = 0; i < steps; ++i)
+            form->increase(1);
+        const QVariantMap line = form->items()[1].toMap();
+        return std::make_pair(line, wait(form->runSubmit()));
+    };
+    const auto [first, firstDone] = returnSoap(4);
+    EXPECT_TRUE(firstDone);
+    EXPECT_EQ(first.value(u"quantity"_s).toString(), u"4"_s);
+    // 5 received, 4 back: one more at most.
+    const auto [second, secondDone] = returnSoap(4);
+    EXPECT_EQ(second.value(u"quantity"_s).toString(), u"1"_s);
+    EXPECT_FALSE(second.value(u"canIncrease"_s).toBool());
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
+    // Everything is back: the server refuses another unit.
+    EXPECT_THROW(wait(ApiClient::instance().postData(u"/purchasing/returns"_s,
+                     obj(R"({"originalGrnId":"grn-1","contactId":"sup-1","items":[
+                         {"productId":"p2","description":"Soap","quantity":1,"unitCost":40}]})"))),
+        ApiError);
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
 }
 
 TEST_F(PurchaseReturnTest, TheNoteIsFoundByItsServerIdAsOneSegment)
@@ -445,7 +476,7 @@ TEST_F(PurchaseReturnTest, TheGrnListOpensTheFormWithTheNotesServerId)
         {vendor});
     GrnListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
-    const QVariantMap spec = list.returnScreen(0);
+    const QVariantMap spec = list.returnScreen(list.row(0));
     const QUrl url = spec.value(u"url"_s).toUrl();
     EXPECT_TRUE(url.toString().endsWith(u"/CreatePurchaseReturnScreen.qml"_s)) << url.toString().toStdString();
 

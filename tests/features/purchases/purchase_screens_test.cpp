@@ -98,10 +98,10 @@ TEST_F(PurchaseScreensTest, AReturnOpensOnlyForANoteTheServerKnows)
     EXPECT_EQ(list.row(0).value(u"statusLabel"_s).toString(), u"COMPLETE"_s);
     EXPECT_EQ(list.row(1).value(u"statusLabel"_s).toString(), purchaseStatusLabel(u"received"_s));
     QSignalSpy notice(&list, &FormController::notice);
-    EXPECT_TRUE(list.returnScreen(0).isEmpty());
+    EXPECT_TRUE(list.returnScreen(list.row(0)).isEmpty());
     ASSERT_EQ(notice.size(), 1);
     EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"auto.sync_required_before_return"_s));
-    const QVariantMap open = list.returnScreen(1);
+    const QVariantMap open = list.returnScreen(list.row(1));
     EXPECT_FALSE(open.value(u"url"_s).toUrl().isEmpty());
     EXPECT_EQ(notice.size(), 1);
 

@@ -365,10 +365,19 @@ TEST_F(SalesOrdersOnlineTest, TheDeliveryDialogStartsAtWhatIsLeftAndSendsWhatIsE
     form.setQuantityText(u"l1"_s, u" "_s);
     form.setQuantityText(u"l2"_s, u"abc"_s);
     form.setQuantityText(u"l3"_s, u"5"_s); // no field: ignored
-    EXPECT_FALSE(wait(form.runSubmit()));
+    EXPECT_FALSE(wait(form.runSubmit())); // a text that is no number is refused, not taken as none
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices[0][0].toString(), Localization::instance().t(u"auto.enter_at_least_one_delivery_qty"_s));
+    EXPECT_EQ(notices[0][1].toString(), u"error"_s);
+    EXPECT_FALSE(form.refusedQuantity().isEmpty());
+    form.setQuantityText(u"l2"_s, u""_s);
+    EXPECT_FALSE(wait(form.runSubmit()));
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[1][0].toString(), Localization::instance().t(u"auto.enter_at_least_one_delivery_qty"_s));
     EXPECT_EQ(standIn.records("/sales/deliveries").size(), 0u);
+    // Bengali digits read as the number they are.
+    form.setQuantityText(u"l2"_s, u"১.৫"_s);
+    ASSERT_EQ(form.keptLines().size(), 1);
+    EXPECT_DOUBLE_EQ(form.keptLines().at(0).quantity, 1.5);
 
     // One field cleared, one above what is left: sent as entered; the server refuses.
     form.setQuantityText(u"l2"_s, u"9"_s);

@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
@@ -301,6 +302,37 @@ TEST_F(SalesReturnTest, TheSameReturnRetriedAfterALostAnswerIsRecordedOnceAndDon
     EXPECT_DOUBLE_EQ(done[0][0].toMap().value(u"refund"_s).toDouble(), 57.5);
     EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
     EXPECT_FALSE(MoneyWrites::inDoubt(key));
+}
+
+// A second return of the same sale is capped at what the first left: the steps stop at
+// sold less returned, and the server refuses more than that.
+TEST_F(SalesReturnTest, ASecondReturnIsCappedAtWhatIsLeftToReturn)
+{
+    const auto returnSoap = [&](int steps) {
+        SalesReturnController screen;
+        screen.setInvoiceNumber(u"INV-1"_s);
+        wait(screen.runLookup());
+        for (int i = 0; i < steps; ++i)
+            screen.increase(1);
+        return std::make_pair(screen.items()[1].toMap(), wait(screen.runSubmit()));
+    };
+    const auto [first, firstDone] = returnSoap(3);
+    EXPECT_TRUE(firstDone);
+    EXPECT_EQ(first.value(u"quantity"_s).toString(), u"3"_s);
+    // 4 sold, 3 back: one more at most.
+    const auto [second, secondDone] = returnSoap(3);
+    EXPECT_EQ(second.value(u"quantity"_s).toString(), u"1"_s);
+    EXPECT_FALSE(second.value(u"canIncrease"_s).toBool());
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    // Everything is back: the server refuses another unit.
+    const QJsonObject soap = standIn.records("/pos/return").front().body.value(u"items"_s).toArray().at(0).toObject();
+    QJsonObject one = soap;
+    one.insert(u"quantity"_s, 1);
+    EXPECT_THROW(wait(ApiClient::instance().postData(u"/pos/return"_s,
+                     QJsonObject{{u"originalInvoiceNumber"_s, u"INV-1"_s}, {u"items"_s, QJsonArray{one}}})),
+        ApiError);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
 }
 
 // While a return is posted its sale stays on the screen: a look-up (which replaces the

@@ -433,7 +433,7 @@ int main(int argc, char** argv)
                                  "s.form.receivedText = String(Math.round(s.form.totalReceivable) + 50); "
                                  "s.form.chooseExcess('advance'); s.form.complete()"},
             {"invoice-payments",
-                "for (let i = 0; i < page.model.count; ++i) if (page.model.invoiceAt(i).remoteId === 'qs-2') { ctl.deleteInvoice(i); break }",
+                "for (let i = 0; i < page.model.count; ++i) if (page.model.invoiceAt(i).remoteId === 'qs-2') { ctl.deleteInvoice(page.model.invoiceAt(i)); break }",
                 ""},
         };
         // Finds an item by its object name below another (menus, dialog buttons).
@@ -489,7 +489,7 @@ int main(int argc, char** argv)
             // The purchase return form from the goods-received-note list: the demo's
             // three-line note with two lines chosen, and a note id no server can know.
             {"purchase-return-form", "purchase.grn",
-                "for (let i = 0; i < ctl.count; ++i) if (ctl.row(i).remoteId === 'grn-r1') { const spec = ctl.returnScreen(i);"
+                "for (let i = 0; i < ctl.count; ++i) if (ctl.row(i).remoteId === 'grn-r1') { const spec = ctl.returnScreen(ctl.row(i));"
                 " const f = page.StackView.view.push(spec.url, spec.properties).controller;"
                 " f.changed.connect(() => { if (f.hasGrn && f.returnTotal === 0) { f.increase(0); f.increase(0); f.increase(2) } }) }",
                 walkGrnList},

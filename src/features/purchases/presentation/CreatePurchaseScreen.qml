@@ -284,6 +284,15 @@ Page {
                                 onTextEdited: ctl.paidText = text
                                 onActiveFocusChanged: if (activeFocus) selectAll()
                             }
+                            Text {
+                                objectName: "paidError"
+                                visible: text.length > 0
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: ctl.paidError
+                                color: AppColors.destructive
+                                font.pixelSize: AppTheme.captionSize
+                            }
                             Row {
                                 anchors.right: parent.right
                                 spacing: 12

@@ -1,6 +1,7 @@
 #include "features/purchases/providers/new_purchase_controller.h"
 
 #include "core/network/money_write.h"
+#include "core/utils/typed_number.h"
 
 #include "core/database/database_provider.h"
 #include "core/ui/snack_bus.h"
@@ -247,7 +248,13 @@ double NewPurchaseController::due() const
 
 double NewPurchaseController::paid() const
 {
-    return readDecimal(m_paidText).value_or(0);
+    return checkTypedNumber(m_paidText, NumberRule::NonNegative, 0.0).value.value_or(0);
+}
+
+QString NewPurchaseController::paidError() const
+{
+    const TypedNumber n = checkTypedNumber(m_paidText, NumberRule::NonNegative, 0.0);
+    return n.ok() ? QString() : n.error(t(u"auto.paid"_s));
 }
 
 Balance NewPurchaseController::figures() const

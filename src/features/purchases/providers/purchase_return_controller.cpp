@@ -68,7 +68,7 @@ QVariantList PurchaseReturnController::items() const
             received += u" · VAT "_s + QString::number(*item.vatRate, 'f', 0) + u"%"_s;
         const double q = m_steps.quantity(i);
         out.append(QVariantMap{{u"description"_s, item.description}, {u"receivedLine"_s, received},
-            {u"quantity"_s, ReturnSteps::text(q)}, {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.quantityReceived}});
+            {u"quantity"_s, ReturnSteps::text(q)}, {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.returnable()}});
     }
     return out;
 }
@@ -95,7 +95,7 @@ QString PurchaseReturnController::submitLabel() const
 void PurchaseReturnController::increase(int position)
 {
     if (m_grn && position >= 0 && position < m_grn->items.size()
-        && m_steps.increase(position, m_grn->items[position].quantityReceived))
+        && m_steps.increase(position, m_grn->items[position].returnable()))
         emit changed();
 }
 

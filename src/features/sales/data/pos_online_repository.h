@@ -59,8 +59,12 @@ struct LookedUpSaleItem {
     std::optional<QString> productId;
     QString description;
     double quantitySold = 0;
+    // What earlier returns took back ("returnedQuantity"; 0 when the server gives none).
+    double quantityReturned = 0;
     double unitPrice = 0;
     double vatRate = 0;
+    // What can still be returned: sold less already returned, never below 0.
+    double returnable() const { return quantitySold > quantityReturned ? quantitySold - quantityReturned : 0; }
     static LookedUpSaleItem fromJson(const QJsonObject& o);
 };
 

@@ -25,8 +25,12 @@ struct SaleLookupItem {
     std::optional<QString> productId;
     QString description;
     double quantitySold = 0;
+    // What earlier returns took back ("returnedQuantity"; 0 when the server gives none).
+    double quantityReturned = 0;
     double unitPrice = 0;
     double vatRate = 0; // percent
+    // What can still be returned: sold less already returned, never below 0.
+    double returnable() const { return quantitySold > quantityReturned ? quantitySold - quantityReturned : 0; }
 };
 
 // A past sale found by its invoice number.

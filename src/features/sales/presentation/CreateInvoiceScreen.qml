@@ -112,7 +112,7 @@ Page {
                     objectName: "creditLimitBannerSlot"
                     width: parent.width
                     customer: ctl.showCreditLimitBanner ? ctl.creditCustomer : null
-                    amount: ctl.grandTotal
+                    amount: ctl.creditAmount
                 }
                 SaleBanner { objectName: "sameDayBanner"; tone: AppColors.warning; text: ctl.sameDayText }
                 SaleBanner { objectName: "belowCostBanner"; tone: AppColors.destructive; text: ctl.belowCostText }
@@ -249,6 +249,17 @@ Page {
                                 }
                             }
                             SummaryRow { visible: ctl.discount > 0.005; label: qsTr("auto.discount_label"); value: "\u2212 " + Fmt.money(ctl.discount) }
+                            // Each promotion in force, so that the rows add up to the total.
+                            Repeater {
+                                model: ctl.promotions
+                                SummaryRow {
+                                    objectName: "promotionRow"
+                                    width: parent.width
+                                    label: modelData.name
+                                    value: "\u2212 " + Fmt.money(modelData.amount)
+                                    tone: AppColors.success
+                                }
+                            }
                             Rectangle {
                                 width: parent.width
                                 height: 40
@@ -304,6 +315,15 @@ Page {
                                 text: ctl.receivedText
                                 onTextEdited: ctl.receivedText = text
                                 onActiveFocusChanged: if (activeFocus) selectAll()
+                            }
+                            Text {
+                                objectName: "receivedError"
+                                visible: text.length > 0
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: ctl.receivedError
+                                color: AppColors.destructive
+                                font.pixelSize: AppTheme.captionSize
                             }
                             Row {
                                 anchors.right: parent.right

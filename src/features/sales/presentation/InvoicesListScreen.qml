@@ -40,7 +40,7 @@ Page {
         if (inv.canReturn)
             items.push({ label: qsTr("auto.sales_return"), action: () => page.salesReturn(inv) })
         if (inv.remoteId.length > 0 && ctl.canDelete)
-            items.push({ label: qsTr("auto.delete"), destructive: true, action: () => ctl.deleteInvoice(row) })
+            items.push({ label: qsTr("auto.delete"), destructive: true, action: () => ctl.deleteInvoice(inv) })
         return items
     }
     function toneColor(tone) {

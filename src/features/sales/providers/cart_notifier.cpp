@@ -99,6 +99,11 @@ void CartNotifier::addItemWithDetails(const Product& product, double quantity, d
     commitLines(std::move(items));
 }
 
+void CartNotifier::loadStoredLines(std::vector<InvoiceItemData> items)
+{
+    commitLines(std::move(items));
+}
+
 void CartNotifier::updateQuantity(qint64 productId, double quantity)
 {
     // A quantity that is no number at all changes nothing (it would price the line at NaN).
@@ -164,8 +169,11 @@ void CartNotifier::commitLines(std::vector<InvoiceItemData> items)
     } else {
         std::vector<PromotionLine> lines;
         lines.reserve(items.size());
+        // A stored document's line that the user has not changed keeps the price it was
+        // sold at: promotions price only the lines added or changed.
         for (const auto& l : items)
-            lines.push_back({l.productId, l.quantity, l.unitPrice});
+            if (!l.asStored())
+                lines.push_back({l.productId, l.quantity, l.unitPrice});
         PromotionOutcome outcome = promotions.apply(lines, m_pricing->now());
         promo = outcome.total;
         applied = std::move(outcome.applied);

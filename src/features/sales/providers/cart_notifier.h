@@ -41,6 +41,8 @@ public:
     void addProduct(const Product& product);
     // Puts a line with exactly this quantity and price (in place of the product's line).
     void addItemWithDetails(const Product& product, double quantity, double unitPrice);
+    // A stored document's lines as they are, in place of the cart's (an edit opening).
+    void loadStoredLines(std::vector<InvoiceItemData> items);
     // 0 or below removes the line.
     void updateQuantity(qint64 productId, double quantity);
     void updateUnitPrice(qint64 productId, double unitPrice);

@@ -14,6 +14,7 @@
 #include "core/sync/sync_provider.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/inventory/providers/active_products_watch.h"
@@ -21,6 +22,7 @@
 #include "platform/platform.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QTimer>
 #include <cmath>
 
@@ -340,8 +342,10 @@ double NewSaleController::previousDue() const
         return 0;
     // While a summary is on its way (the same customer's again included) the opening
     // balance stands, as for a customer without one.
+    // An edited invoice is in its customer's server balance: the due before it is the
+    // balance less what the stored invoice adds to it.
     if (m_summary && m_summaryDone && m_summaryFor == c->remoteId.value_or(QString()))
-        return m_summary->outstandingBalance;
+        return m_summary->outstandingBalance - editedDueOf(c->remoteId.value_or(QString()));
     return c->openingBalance;
 }
 
@@ -352,7 +356,33 @@ bool NewSaleController::summaryReady() const
 
 double NewSaleController::received() const
 {
-    return readDecimal(m_receivedText).value_or(0);
+    return checkTypedNumber(m_receivedText, NumberRule::NonNegative, 0.0).value.value_or(0);
+}
+
+QString NewSaleController::receivedError() const
+{
+    const TypedNumber n = checkTypedNumber(m_receivedText, NumberRule::NonNegative, 0.0);
+    return n.ok() ? QString() : n.error(t(u"auto.received"_s));
+}
+
+double NewSaleController::editedDueOf(const QString& contactId) const
+{
+    return isEdit() && !contactId.isEmpty() && contactId == m_editedContactId ? m_editedDue : 0;
+}
+
+double NewSaleController::creditAmount() const
+{
+    const auto& c = cart().state().selectedCustomer();
+    return grandTotal() - (c ? editedDueOf(c->remoteId.value_or(QString())) : 0);
+}
+
+QVariantList NewSaleController::promotions() const
+{
+    QVariantList out;
+    for (const AppliedPromotion& p : cart().state().appliedPromotions())
+        if (p.amount > 0.005)
+            out.append(QVariantMap{{u"name"_s, p.name}, {u"amount"_s, p.amount}});
+    return out;
 }
 
 ExcessMode NewSaleController::effectiveExcessMode() const
@@ -566,7 +596,6 @@ QCoro::Task<void> NewSaleController::loadForEdit()
     emit stateChanged();
     emit figuresChanged();
     const QString id = m_invoiceId;
-    int skipped = 0;
     try {
         const QJsonObject detail = co_await m_repo.fetchInvoiceDetail(id);
         AppDatabase& db = databaseProvider();
@@ -596,15 +625,33 @@ QCoro::Task<void> NewSaleController::loadForEdit()
                     m_loadedCustomerShown = true;
                     break;
                 }
+        // Every stored line comes in as the server has it (its description, price, tax
+        // rate and discount): a line whose product is not on this device, or that has
+        // none (a delivery charge), gets a local id below 0 and stays a line of the sale.
+        std::vector<InvoiceItemData> lines;
+        QSet<qint64> taken;
+        qint64 offDevice = 0;
+        double storedDiscount = 0;
         for (const QJsonValue& v : items.toArray()) {
             const QJsonObject line = v.toObject();
             const Product* p = byRemote.value(newSaleText(line.value(u"productId"_s)), nullptr);
-            if (!p) {
-                ++skipped;
-                continue;
-            }
-            c.addItemWithDetails(*p, JsonRead::number(line.value(u"quantity"_s)), JsonRead::number(line.value(u"unitPrice"_s)));
+            InvoiceItemData item;
+            item.productId = p && !taken.contains(p->id) ? p->id : --offDevice;
+            taken.insert(item.productId);
+            item.name = newSaleText(line.value(u"description"_s));
+            if (item.name.isEmpty())
+                item.name = newSaleText(line.value(u"productName"_s));
+            if (item.name.isEmpty() && p)
+                item.name = p->name;
+            item.quantity = JsonRead::number(line.value(u"quantity"_s));
+            item.unitPrice = JsonRead::number(line.value(u"unitPrice"_s));
+            item.total = item.quantity * item.unitPrice;
+            item.vatRate = JsonRead::number(line.value(u"vatRate"_s));
+            item.stored = line;
+            storedDiscount += item.total * item.storedDiscountPct() / 100;
+            lines.push_back(std::move(item));
         }
+        c.loadStoredLines(std::move(lines));
 
         std::optional<double> tendered;
         QString firstMethod;
@@ -627,7 +674,9 @@ QCoro::Task<void> NewSaleController::loadForEdit()
         const auto due = JsonRead::isoDate(detail.value(u"dueDate"_s));
         m_dueDate = due ? due->date() : QDate();
         m_discountType = DiscountType::Amount;
-        m_discountText = amountText(JsonRead::number(detail.value(u"discountAmount"_s)));
+        // The stored discount (promotions included) as the lines hold it.
+        const auto shownDiscount = JsonRead::optionalNumber(detail.value(u"discountAmount"_s));
+        m_discountText = amountText(shownDiscount.value_or(storedDiscount));
         m_receivedText = amountText(tendered.value_or(JsonRead::number(detail.value(u"paidAmount"_s))));
         m_notes = newSaleText(detail.value(u"notes"_s));
         // The invoice keeps the method it was paid by: the invoice's own, else its first
@@ -636,10 +685,13 @@ QCoro::Task<void> NewSaleController::loadForEdit()
         if (method.isEmpty())
             method = firstMethod.trimmed();
         m_paymentMethod = method.isEmpty() ? u"cash"_s : method;
+        // The customer's server balance holds this invoice: while it is edited, the due
+        // before it leaves its stored amount out.
+        m_editedContactId = contactId;
+        m_editedDue = JsonRead::number(detail.value(u"totalAmount"_s)) - JsonRead::number(detail.value(u"paidAmount"_s));
         emit formChanged();
         applyDiscount();
-        if (skipped > 0)
-            emit notice(t(u"ui_sales.lines_skipped_x"_s, {{u"count"_s, QString::number(skipped)}}), u"warning"_s);
+        m_editBase = InvoiceOnlineRepository::quickSaleBody(buildRequest(), false);
     } catch (...) {
         const QString error = errorTextOf(std::current_exception());
         if (!guard)
@@ -665,19 +717,29 @@ QuickSaleRequest NewSaleController::buildRequest()
     if (m_dueDate.isValid())
         r.dueDate = isoDay(m_dueDate);
     r.invoiceDate = isoDay(m_invoiceDate.date());
+    const bool anyStored = std::any_of(s.items().cbegin(), s.items().cend(), [](const auto& l) { return l.asStored(); });
     const double pct = billDiscountPercent(s.discount(), s.promoDiscount(), s.subTotal());
+    // A stored line left as it was keeps its own discount; without one, every line
+    // takes the bill's percent.
+    const std::vector<double> pcts = anyStored ? CartState::lineDiscountPercents(s.items(), s.discount() + s.promoDiscount())
+                                               : std::vector<double>(s.items().size(), pct);
     const auto& all = m_products->products();
-    for (const InvoiceItemData& l : s.items()) {
+    for (size_t i = 0; i < s.items().size(); ++i) {
+        const InvoiceItemData& l = s.items()[i];
         QuickSaleItem item;
         if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
             item.productId = all[size_t(*it)].remoteId;
+        if (const QString stored = newSaleText(l.stored.value(u"productId"_s)); !stored.isEmpty())
+            item.productId = stored;
         item.description = l.name;
         item.quantity = l.quantity;
         item.unitPrice = l.unitPrice;
-        item.discountPct = pct;
+        item.discountPct = std::round(pcts[i] * 1000000) / 1000000;
         item.vatRate = l.vatRate;
+        item.stored = l.stored;
         r.items.push_back(std::move(item));
     }
+    r.editBase = m_editBase;
     // What the screen shows and the user confirmed: a choice that lapsed is not sent.
     r.keepExcessAsAdvance = effectiveExcessMode() == ExcessMode::Advance;
     r.paidAmount = received();

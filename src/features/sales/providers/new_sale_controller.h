@@ -68,6 +68,13 @@ class NewSaleController : public FormController {
     Q_PROPERTY(double vatAmount READ vatAmount NOTIFY figuresChanged)
     Q_PROPERTY(double discount READ discount NOTIFY figuresChanged)
     Q_PROPERTY(double grandTotal READ grandTotal NOTIFY figuresChanged)
+    // The promotions in force, each {name, amount}, so the totals block adds up.
+    Q_PROPERTY(QVariantList promotions READ promotions NOTIFY figuresChanged)
+    // Why the received amount cannot be taken (no number, or below 0); empty when it can.
+    Q_PROPERTY(QString receivedError READ receivedError NOTIFY figuresChanged)
+    // What the sale adds to the customer's due for the credit-limit banner: the total,
+    // less (while editing) what the stored invoice already adds to it.
+    Q_PROPERTY(double creditAmount READ creditAmount NOTIFY figuresChanged)
     Q_PROPERTY(double previousDue READ previousDue NOTIFY figuresChanged)
     Q_PROPERTY(bool summaryReady READ summaryReady NOTIFY figuresChanged)
     Q_PROPERTY(QString summaryError READ summaryError NOTIFY figuresChanged)
@@ -140,6 +147,9 @@ public:
     bool summaryReady() const;
     QString summaryError() const { return m_summaryError; }
     double received() const;
+    QString receivedError() const;
+    QVariantList promotions() const;
+    double creditAmount() const;
     double totalReceivable() const { return figures().totalReceivable; }
     double outstanding() const { return figures().outstanding; }
     double excess() const { return figures().excess; }
@@ -150,7 +160,7 @@ public:
     bool showBillOnly() const { return figures().showBillOnly; }
     bool showExcessNotice() const { return figures().showExcessNotice; }
     bool allDuesCleared() const { return figures().cleared; }
-    bool canComplete() const { return lineCount() > 0 && !m_submitting && !m_loading; }
+    bool canComplete() const { return lineCount() > 0 && !m_submitting && !m_loading && receivedError().isEmpty(); }
     bool showCreditLimitBanner() const { return m_settings.warnCreditLimit && hasCustomer(); }
     QVariantMap creditCustomer() const;
     QString sameDayText() const;
@@ -224,6 +234,13 @@ private:
     QString m_paymentMethod = QStringLiteral("cash");
     // The loaded invoice's customer was found here and shown: a walk-in edit then clears it.
     bool m_loadedCustomerShown = false;
+    // An edit: the body of the form as it opened (the edit sends what differs from it),
+    // and what the stored invoice adds to its customer's due (its total less its paid),
+    // which the customer's server balance already holds.
+    QJsonObject m_editBase;
+    double editedDueOf(const QString& contactId) const;
+    double m_editedDue = 0;
+    QString m_editedContactId;
     NewSaleRules::ExcessChoice m_excess;
     std::optional<qint64> m_pendingFocus;
 

@@ -3,6 +3,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
+#include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "features/sales/presentation/sales_order_rules.h"
 #include "features/sales/providers/sales_order_providers.h"
@@ -121,22 +122,33 @@ void CreateDeliveryNoteController::setQuantityText(const QString& lineId, const 
 QList<DeliveryRequestLine> CreateDeliveryNoteController::keptLines() const
 {
     QList<DeliveryRequestLine> out;
-    const QLocale c = QLocale::c();
     for (const QString& id : m_fieldOrder) {
-        bool ok = false;
-        double q = c.toDouble(m_texts.value(id).trimmed(), &ok);
-        if (!ok || !std::isfinite(q))
-            q = 0;
+        const double q = checkTypedNumber(m_texts.value(id), NumberRule::NonNegative, 0.0).value.value_or(0);
         if (q > 0)
             out.append(DeliveryRequestLine{id, q});
     }
     return out;
 }
 
+QString CreateDeliveryNoteController::refusedQuantity() const
+{
+    for (const QString& id : m_fieldOrder) {
+        const TypedNumber n = checkTypedNumber(m_texts.value(id), NumberRule::NonNegative, 0.0);
+        if (!n.ok())
+            return n.error(t(u"auto.quantity"_s));
+    }
+    return {};
+}
+
 QCoro::Task<bool> CreateDeliveryNoteController::runSubmit()
 {
     if (busy() || m_order.id.isEmpty())
         co_return false;
+    // A quantity that is no number is refused with its reason, never taken as none.
+    if (const QString refused = refusedQuantity(); !refused.isEmpty()) {
+        showError(refused);
+        co_return false;
+    }
     const QList<DeliveryRequestLine> kept = keptLines();
     if (kept.isEmpty()) {
         showInfo(t(u"auto.enter_at_least_one_delivery_qty"_s));

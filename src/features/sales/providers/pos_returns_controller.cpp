@@ -99,7 +99,7 @@ void PosReturnsController::setReturnQuantity(int index, const QString& text)
         m_errors.remove(index);
     else
         m_errors.insert(index, typed.error(m_sale->items[size_t(index)].description));
-    const double q = std::clamp(typed.value.value_or(0), 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
+    const double q = std::clamp(typed.value.value_or(0), 0.0, m_sale->items[size_t(index)].returnable());
     m_quantities.insert(index, q);
     emit stateChanged();
 }

@@ -86,7 +86,7 @@ QVariantList SalesReturnController::items() const
             sold += u" · VAT "_s + QString::number(item.vatRate, 'f', 0) + u"%"_s;
         const double q = returnQuantity(i);
         out.append(QVariantMap{{u"description"_s, item.description}, {u"soldLine"_s, sold}, {u"quantity"_s, qtyText(q)},
-            {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.quantitySold}});
+            {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.returnable()}});
     }
     return out;
 }
@@ -140,7 +140,7 @@ QString SalesReturnController::submitLabel() const
 void SalesReturnController::increase(int position)
 {
     if (m_sale && position >= 0 && position < m_sale->items.size()
-        && m_quantities.increase(position, m_sale->items[position].quantitySold))
+        && m_quantities.increase(position, m_sale->items[position].returnable()))
         emit changed();
 }
 
