@@ -402,6 +402,9 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
             static const char* const days[] = {"saturday", "sunday", "monday", "tuesday", "wednesday", "thursday", "friday"};
             if (i % 3 != 2)
                 body.insert(u"collectionDay"_s, QString::fromLatin1(days[i % 7]));
+            // One day as a server may spell it, which reads as its code all the same.
+            if (i == 1)
+                body.insert(u"collectionDay"_s, u"Sunday"_s);
             if (i == 4 || i == 9 || i == 14) {
                 body.insert(u"area"_s, i == 14 ? u"যাত্রাবাড়ি"_s : u"মীরপুর"_s);
                 body.remove(u"areaId"_s);

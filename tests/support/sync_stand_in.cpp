@@ -201,6 +201,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         m_records[id] = Record{id, path, stored};
         m_lists.insert(path);
         recordWrite(path, id, stored, false);
+        setCountedStock(path, stored);
         keepOneDefaultPriceList(path, id);
         QJsonObject data = stored;
         if (startsWith(path, "/restaurant/orders/") && endsWith(path, "/items"))

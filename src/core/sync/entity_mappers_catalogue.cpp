@@ -214,7 +214,15 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
     if (name.isEmpty())
         name = cx.columnOf(u"products"_s, u"name"_s, *product).toString();
     const QString refType = textOr(row.value(u"referenceType"_s), QString());
-    const QString refNo = textOr(firstOf(row, {u"referenceNo", u"referenceId"}), QString());
+    QString refNo = textOr(firstOf(row, {u"referenceNo", u"referenceId"}), QString());
+    // A server movement of an adjustment may name it by its server id: the local rows
+    // name it by its number.
+    if (refType == u"adjustment"_s && !refNo.isEmpty()) {
+        const QVariant number = cx.connection().scalar(
+            u"SELECT adjustment_no FROM stock_adjustments WHERE remote_id = ? LIMIT 1"_s, {refNo});
+        if (!number.isNull() && !number.toString().isEmpty())
+            refNo = number.toString();
+    }
 
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
@@ -258,7 +266,19 @@ int upsertStockAdjustment(MapperContext& cx, const QJsonObject& row)
         return 0;
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
-    v.set(u"adjustment_no"_s, textOr(firstOf(row, {u"adjustmentNumber", u"adjustmentNo"}), QString()));
+    const QString number = textOr(firstOf(row, {u"adjustmentNumber", u"adjustmentNo"}), QString());
+    v.set(u"adjustment_no"_s, number);
+    // The echo gives a header made here the server's number: its movement rows follow,
+    // so that the server's movements for it are matched to them, not listed beside them.
+    if (t.id && number.isEmpty())
+        v.remove(u"adjustment_no"_s); // a row without a number keeps the one here
+    if (t.id && !number.isEmpty()) {
+        const QString before = cx.columnOf(u"stock_adjustments"_s, u"adjustment_no"_s, *t.id).toString();
+        if (!before.isEmpty() && before != number)
+            cx.connection().execute(u"UPDATE stock_movements SET reference_no = ? WHERE reference_type = 'adjustment' "
+                                    u"AND reference_no = ? AND remote_id IS NULL"_s,
+                {number, before});
+    }
     v.set(u"date"_s, firstDateOrNow(row, {u"adjustmentDate", u"date"}));
     v.set(u"reason"_s, textOr(row.value(u"reason"_s), QString()));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
@@ -426,6 +446,10 @@ int upsertCustomer(MapperContext& cx, const QJsonObject& row)
     const auto t = cx.locate(u"customers"_s, *sid, {u"Customer"_s});
     if (t.skip)
         return 0;
+    // A row that leaves its area out (a list that gives only the link, or neither)
+    // keeps the area this device holds, so a pull never blanks a merge.
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row, {{u"area_zone", u"area"}, {u"area_remote_id", u"areaId"}});
     cx.write(u"customers"_s, t.id, v);
     return 1;
 }

@@ -370,8 +370,10 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
 
 QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
 {
-    QCoro::Task<PushPlan> build = m_db.run(
-        [row, resolvers = m_fkResolvers](DbConnection& c) { return PushRequestBuilder::build(c, row, resolvers); });
+    QCoro::Task<PushPlan> build = m_db.run([row, resolvers = m_fkResolvers](DbConnection& c) {
+        PushRules::waitForOlderStockMovement(c, row);
+        return PushRequestBuilder::build(c, row, resolvers);
+    });
     const PushPlan plan = co_await std::move(build);
     if (!plan.send)
         co_return std::nullopt;

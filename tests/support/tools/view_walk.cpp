@@ -18,6 +18,8 @@
 // <out-dir>/<lang>/<nn>-<entry>.png per entry, <out-dir>/walk.txt the summary (the
 // entries that still open the placeholder page are listed there).
 #include "app/feature_registration.h"
+#include "core/access/session_profile.h"
+#include "core/access/session_profile_store.h"
 #include "app/session_wiring.h"
 #include "core/auth/token_store.h"
 #include "core/database/app_database.h"
@@ -656,6 +658,35 @@ int main(int argc, char** argv)
                     *scene.then ? withFinder(scene.then) : QString(), 1200);
             for (const auto& ps : printScenes)
                 play("customers.list", walkPartyList, ps[0], ps[1], {}, 1200);
+            // The collection-day filter on a day the server spelled its own way ("Sunday").
+            play("customers.list", walkPartyList, u"sunday-filter"_s, u"ctl.setDayFilter('sunday')"_s, {}, 1200);
+            // A contact seen by a profile that may only view the lists: read-only.
+            {
+                const SessionProfile owner = SessionProfileStore::current();
+                const auto viewer = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 99}}},
+                    {u"permissions"_s, QJsonArray{u"sales.order.view"_s, u"purchasing.po.view"_s}}});
+                if (viewer)
+                    QCoro::waitFor(SessionProfileStore::save(*viewer));
+                play("customers.list", walkPartyList, u"contact-read-only"_s,
+                    u"page.StackView.view.push(Qt.resolvedUrl('AddContactScreen.qml'), { contactId: ctl.rows[0].localId })"_s, {},
+                    1500);
+                QCoro::waitFor(SessionProfileStore::save(owner));
+            }
+            // The dues while the server cannot be asked: a sale made here shows in the
+            // local figure, not under an older server figure.
+            sync.inject({"GET", "/accounting/contacts", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 6});
+            const QString offlineBuyer = QCoro::waitFor(databaseProvider().run([lang](DbConnection& c) {
+                const auto r = c.query(u"SELECT id, name FROM customers WHERE contact_type = 'customer' AND remote_id IS NOT NULL "
+                                       u"ORDER BY id LIMIT 1"_s);
+                if (r.empty())
+                    return QString();
+                c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total, paid_amount, status) "
+                          u"VALUES (?, ?, 500, 500, 0, 'Pending')"_s,
+                    {u"OFF-500-"_s + lang, r.front().value(u"id"_s)});
+                return r.front().value(u"name"_s).toString();
+            }));
+            play("customers.list", walkPartyList, u"dues-offline"_s,
+                u"ctl.setSearch('%1')"_s.arg(offlineBuyer), {}, 2500);
             const auto quotationList = [](QQuickWindow* w) -> QObject* { return findInWindow<QuotationListController>(w); };
             for (const Scene& scene : quotationScenes)
                 play(scene.entry, quotationList, QString::fromLatin1(scene.name), QString::fromUtf8(scene.script), {}, 1200);

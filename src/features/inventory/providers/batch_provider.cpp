@@ -1,5 +1,7 @@
 #include "features/inventory/providers/batch_provider.h"
 
+#include "core/utils/typed_number.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "platform/platform.h"
@@ -28,9 +30,7 @@ const QStringList& batchManagePermissions()
 
 std::optional<double> parseBatchNumber(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    return readTypedNumber(text);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "features/inventory/providers/opening_stock_controller.h"
 
+#include "core/utils/typed_number.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -21,9 +23,8 @@ namespace {
 
 std::optional<double> openingQuantity(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) && v > 0 ? std::optional<double>(v) : std::nullopt;
+    const std::optional<double> v = readTypedNumber(text);
+    return v && *v > 0 ? v : std::nullopt;
 }
 
 } // namespace

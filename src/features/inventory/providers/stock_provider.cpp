@@ -1,5 +1,7 @@
 #include "features/inventory/providers/stock_provider.h"
 
+#include "core/utils/typed_number.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
@@ -160,11 +162,14 @@ void CreateStockAdjustmentController::removeProduct(qint64 productId)
 
 void CreateStockAdjustmentController::setQuantity(qint64 productId, const QString& text)
 {
-    bool ok = false;
-    double qty = text.trimmed().toDouble(&ok); // the C locale, as typed
-    if (!ok || !std::isfinite(qty))
-        qty = 0;
-    StockAdjustmentNotifier::instance().updateItem(productId, qty, std::nullopt);
+    // The shared reader (Bengali digits too); a text that is no quantity is refused with
+    // a reason and the line keeps its figure, never taken as 0. An empty field is 0.
+    const TypedNumber qty = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
+    if (!qty.ok()) {
+        showError(qty.error());
+        return;
+    }
+    StockAdjustmentNotifier::instance().updateItem(productId, *qty.value, std::nullopt);
 }
 
 void CreateStockAdjustmentController::setType(qint64 productId, const QString& type)

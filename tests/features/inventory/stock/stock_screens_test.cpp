@@ -198,6 +198,22 @@ TEST_F(StockScreensTest, OpeningStockRefusesBeforeSendingAnything)
     EXPECT_TRUE(movementsPosted().empty());
 }
 
+// Quantities typed in Bengali digits (and with thousands separators) are read as typed.
+TEST_F(StockScreensTest, AdjustmentQuantitiesReadBengaliDigits)
+{
+    const qint64 soap = product(u"Soap"_s, u"srv-s"_s, 2);
+    CreateStockAdjustmentController form;
+    form.addProduct({{u"id"_s, soap}, {u"name"_s, u"Soap"_s}, {u"currentStock"_s, 2}});
+    for (const auto& [typed, qty] : {std::pair{u"৫"_s, 5.0}, std::pair{u"১,২০০.৫"_s, 1200.5}, std::pair{u"7"_s, 7.0}}) {
+        form.setQuantity(soap, typed);
+        ASSERT_EQ(StockAdjustmentNotifier::instance().items().size(), 1u);
+        EXPECT_DOUBLE_EQ(StockAdjustmentNotifier::instance().items()[0].qty, qty) << typed.toStdString();
+    }
+    form.setQuantity(soap, u"৫x"_s);
+    EXPECT_DOUBLE_EQ(StockAdjustmentNotifier::instance().items()[0].qty, 7) << "a refused text keeps the figure";
+    StockAdjustmentNotifier::instance().clear();
+}
+
 TEST_F(StockScreensTest, AdjustmentFormChecksThenSavesAndEmptiesItsLines)
 {
     const qint64 soap = product(u"Soap"_s, u"srv-s"_s, 2), oil = product(u"Oil"_s, u"srv-o"_s, 9);
@@ -211,7 +227,11 @@ TEST_F(StockScreensTest, AdjustmentFormChecksThenSavesAndEmptiesItsLines)
     EXPECT_EQ(form.check().value(u"state"_s), u"noQuantity"_s);
     form.setQuantity(soap, u"5"_s);
     form.setType(soap, u"decrease"_s);
+    // A quantity that is no number is refused with a reason (it was taken as 0).
+    const qsizetype before = notice.size();
     form.setQuantity(oil, u"abc"_s);
+    ASSERT_EQ(notice.size(), before + 1);
+    EXPECT_EQ(notice.last()[1].toString(), u"error"_s);
     const QVariantMap verdict = form.check();
     EXPECT_EQ(verdict.value(u"state"_s), u"confirm"_s);
     EXPECT_TRUE(verdict.value(u"text"_s).toString().startsWith(u"Soap: decreasing by 5 while the stock is 2"_s));
