@@ -571,6 +571,11 @@ def source(group, tables):
         for c in dts:
             w(f"    if ({c.field}.present() && !{c.field}.value().isValid())")
             w(f"        result.addInvalidDateTime(u\"{c.field}\"_s);")
+        # A null text would be bound as '' and pass for an empty value never given.
+        texts = [c for c in t.columns if c.type == "text" and not c.nullable]
+        for c in texts:
+            w(f"    if ({c.field}.present() && {c.field}.value().isNull())")
+            w(f"        result.addNullText(u\"{c.field}\"_s);")
         if req:
             w("    if (!isInserting)")
             w("        return;")

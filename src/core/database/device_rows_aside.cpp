@@ -7,6 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -57,7 +64,95 @@ private:
     DbConnection& m_c;
 };
 
+
+const QString kKeptPrefix = u"kept_"_s;
+const QString kIdsTable = u"aside_ids"_s;
+const QString kCompanyTable = u"aside_company"_s;
+
+DeviceRowsAside::RecordTableOf& asideRecordTableOf()
+{
+    static DeviceRowsAside::RecordTableOf fn;
+    return fn;
+}
+
+const TableMeta* asideMetaOf(const QString& table)
+{
+    for (const TableMeta* t : allTableMetas())
+        if (t->sqlName == table)
+            return t;
+    return nullptr;
+}
+
+// The table a column refers to ("REFERENCES products (id)"), or "".
+QString asideReferencedTable(const ColumnMeta& col)
+{
+    static const QRegularExpression ref(u"REFERENCES\\s+\"?(\\w+)\"?"_s, QRegularExpression::CaseInsensitiveOption);
+    const auto m = ref.match(col.constraint.toString());
+    if (m.hasMatch())
+        return m.captured(1);
+    // Columns that name a record without declaring it (parties are rows of customers).
+    static const QHash<QString, QString> named{{u"customer_id"_s, u"customers"_s}, {u"supplier_id"_s, u"customers"_s},
+        {u"contact_id"_s, u"customers"_s}, {u"product_id"_s, u"products"_s}, {u"warehouse_id"_s, u"warehouses"_s},
+        {u"batch_id"_s, u"batches"_s}};
+    return col.type == ColumnType::Integer ? named.value(col.sqlName.toString()) : QString();
+}
+
+QString asideIdList(const QSet<qint64>& ids)
+{
+    QStringList parts;
+    for (const qint64 id : ids)
+        parts << QString::number(id);
+    return parts.join(u',');
+}
+
+// The rows a set-aside copy keeps besides the outbox: the records its rows are about
+// and their lines, by table and local id.
+QMap<QString, QSet<qint64>> asideKeptRecords(DbConnection& c)
+{
+    QMap<QString, QSet<qint64>> out;
+    const auto& tableOf = asideRecordTableOf();
+    if (!tableOf || !c.tableExists(u"sync_queues"_s))
+        return out;
+    for (const SqlRow& r : c.query(u"SELECT DISTINCT entity_type, local_id FROM sync_queues WHERE is_synced = 0 "
+                                   u"AND local_id IS NOT NULL"_s)) {
+        const auto table = tableOf(r.value(u"entity_type"_s).toString());
+        if (!table || !c.tableExists(*table) || !c.columnNames(*table).contains(u"id"_s))
+            continue;
+        const qint64 id = r.value(u"local_id"_s).toLongLong();
+        if (c.scalar(u"SELECT count(*) FROM \""_s + *table + u"\" WHERE id = ?"_s, {id}).toInt() > 0)
+            out[*table].insert(id);
+    }
+    for (const auto& [record, line] : DeviceRowsAside::lineTables()) {
+        if (!out.contains(record) || !c.tableExists(line.first))
+            continue;
+        for (const SqlRow& r : c.query(u"SELECT id FROM \""_s + line.first + u"\" WHERE \""_s + line.second + u"\" IN ("_s
+                 + asideIdList(out.value(record)) + u')'))
+            out[line.first].insert(r.value(u"id"_s).toLongLong());
+    }
+    return out;
+}
+
 } // namespace
+
+void DeviceRowsAside::setRecordTableOf(RecordTableOf fn)
+{
+    asideRecordTableOf() = std::move(fn);
+}
+
+const std::vector<std::pair<QString, std::pair<QString, QString>>>& DeviceRowsAside::lineTables()
+{
+    static const std::vector<std::pair<QString, std::pair<QString, QString>>> lines{
+        {u"invoices"_s, {u"invoice_items"_s, u"invoice_id"_s}},
+        {u"purchases"_s, {u"purchase_items"_s, u"purchase_id"_s}},
+        {u"quotations"_s, {u"quotation_items"_s, u"quotation_id"_s}},
+        {u"sales_orders"_s, {u"sales_order_items"_s, u"sales_order_id"_s}},
+        {u"purchase_orders"_s, {u"purchase_order_items"_s, u"purchase_order_id"_s}},
+        {u"goods_received_notes"_s, {u"grn_items"_s, u"grn_id"_s}},
+        {u"stock_adjustments"_s, {u"stock_adjustment_items"_s, u"adjustment_id"_s}},
+        {u"bills"_s, {u"bill_items"_s, u"bill_id"_s}},
+    };
+    return lines;
+}
 
 int SetAsideRows::total() const
 {
@@ -127,6 +222,12 @@ std::optional<SetAsideRows> DeviceRowsAside::copy(DbConnection& c, const QDateTi
         return std::nullopt;
     if (c.inTransaction())
         throw DatabaseError(DatabaseError::Kind::Engine, u"rows cannot be set aside inside a transaction"_s);
+    const QMap<QString, QSet<qint64>> records = outbox ? asideKeptRecords(c) : QMap<QString, QSet<qint64>>{};
+    if (c.tableExists(u"app_settings"_s) && c.columnNames(u"app_settings"_s).contains(u"db_scope_key"_s)) {
+        const QVariant key = c.scalar(u"SELECT db_scope_key FROM app_settings WHERE id = 1"_s);
+        if (!key.isNull())
+            out.company = key.toString();
+    }
     out.path = asidePathFor(c, now);
     try {
         AttachedAside aside(c, out.path);
@@ -139,6 +240,41 @@ std::optional<SetAsideRows> DeviceRowsAside::copy(DbConnection& c, const QDateTi
         for (const auto& [t, where] : partly)
             c.executeScript(u"CREATE TABLE "_s + kAsideSchema + u".\""_s + t + u"\" AS SELECT * FROM main.\""_s + t
                 + u"\" WHERE "_s + where);
+        // The records the outbox rows are about, with their lines, and the server ids of
+        // every record they link to: what the put-back needs to tie them again.
+        c.executeScript(u"CREATE TABLE "_s + kAsideSchema + u'.' + kCompanyTable + u" (scope_key TEXT)"_s);
+        if (out.company)
+            c.execute(u"INSERT INTO "_s + kAsideSchema + u'.' + kCompanyTable + u" (scope_key) VALUES (?)"_s, {*out.company});
+        c.executeScript(u"CREATE TABLE "_s + kAsideSchema + u'.' + kIdsTable + u" (tbl TEXT, old_id INTEGER, remote_id TEXT)"_s);
+        QMap<QString, QSet<qint64>> linked = records;
+        auto noteLinks = [&](const QString& table, const QString& where) {
+            const TableMeta* meta = asideMetaOf(table);
+            if (!meta)
+                return;
+            for (const ColumnMeta& col : meta->columns) {
+                const QString target = asideReferencedTable(col);
+                if (target.isEmpty() || !c.tableExists(target))
+                    continue;
+                for (const SqlRow& r : c.query(u"SELECT DISTINCT \""_s + col.sqlName.toString() + u"\" AS v FROM main.\""_s
+                         + table + u"\" WHERE "_s + where))
+                    if (!r.value(u"v"_s).isNull())
+                        linked[target].insert(r.value(u"v"_s).toLongLong());
+            }
+        };
+        for (auto it = records.cbegin(); it != records.cend(); ++it) {
+            c.executeScript(u"CREATE TABLE "_s + kAsideSchema + u".\""_s + kKeptPrefix + it.key() + u"\" AS SELECT * FROM main.\""_s
+                + it.key() + u"\" WHERE id IN ("_s + asideIdList(it.value()) + u')');
+            noteLinks(it.key(), u"id IN ("_s + asideIdList(it.value()) + u')');
+        }
+        for (const QString& t : tables)
+            noteLinks(t, u"1"_s);
+        for (const auto& [t, where] : partly)
+            noteLinks(t, where);
+        for (auto it = linked.cbegin(); it != linked.cend(); ++it)
+            if (c.columnNames(it.key()).contains(u"remote_id"_s))
+                c.executeScript(u"INSERT INTO "_s + kAsideSchema + u'.' + kIdsTable + u" (tbl, old_id, remote_id) SELECT '"_s
+                    + it.key() + u"', id, remote_id FROM main.\""_s + it.key() + u"\" WHERE id IN ("_s + asideIdList(it.value())
+                    + u')');
     } catch (...) {
         QFile::remove(out.path);
         throw;
@@ -153,9 +289,11 @@ std::map<QString, std::vector<SqlRow>> DeviceRowsAside::read(DbConnection& c, co
         return out;
     AttachedAside aside(c, path);
     QStringList known = localOnlyTables();
-    known << u"sync_queues"_s;
+    known << u"sync_queues"_s << kIdsTable << kCompanyTable;
     for (const auto& entry : partlyLocalTables())
         known << entry.first;
+    for (const TableMeta* t : allTableMetas())
+        known << kKeptPrefix + t->sqlName.toString();
     // Only tables of ours are read back, under names from this file, not from the file read.
     for (const QString& t : known) {
         const bool present = c.scalar(u"SELECT count(*) FROM "_s + kAsideSchema
@@ -164,7 +302,7 @@ std::map<QString, std::vector<SqlRow>> DeviceRowsAside::read(DbConnection& c, co
                                  .toInt()
             > 0;
         if (present)
-            out[t] = c.query(u"SELECT * FROM "_s + kAsideSchema + u".\""_s + t + u'"');
+            out[t] = c.query(u"SELECT * FROM "_s + kAsideSchema + u".\""_s + t + u"\" ORDER BY rowid"_s);
     }
     return out;
 }
@@ -180,37 +318,290 @@ QString DeviceRowsAside::latestFile(const QString& databasePath)
     return files.isEmpty() ? QString() : QDir(db.absolutePath()).filePath(files.last());
 }
 
+std::vector<SetAsideRows> DeviceRowsAside::files(DbConnection& c, const QString& databasePath)
+{
+    std::vector<SetAsideRows> out;
+    const QFileInfo db(databasePath);
+    if (databasePath.isEmpty())
+        return out;
+    std::optional<QString> company;
+    if (c.tableExists(u"app_settings"_s) && c.columnNames(u"app_settings"_s).contains(u"db_scope_key"_s)) {
+        const QVariant key = c.scalar(u"SELECT db_scope_key FROM app_settings WHERE id = 1"_s);
+        if (!key.isNull())
+            company = key.toString();
+    }
+    const QDir dir(db.absolutePath());
+    for (const QString& name : dir.entryList({db.fileName() + fileInfix + u"*.sqlite"_s}, QDir::Files, QDir::Name)) {
+        SetAsideRows f;
+        f.path = dir.filePath(name);
+        std::map<QString, std::vector<SqlRow>> kept;
+        try {
+            kept = read(c, f.path);
+        } catch (...) {
+            continue; // unreadable (another key): not this company's
+        }
+        // A file naming its company is offered to that company alone; one from before
+        // files named it, to the database whose name it carries.
+        if (const auto named = kept.find(kCompanyTable); named != kept.end()) {
+            if (!named->second.empty())
+                f.company = named->second.front().value(u"scope_key"_s).toString();
+            if (f.company != company)
+                continue;
+        }
+        for (const auto& [table, rows] : kept) {
+            if (table == kIdsTable || table == kCompanyTable || table.startsWith(kKeptPrefix) || rows.empty())
+                continue;
+            if (table == u"sync_queues"_s)
+                for (const SqlRow& r : rows)
+                    f.counts[r.value(u"entity_type"_s).toString()] += 1;
+            else
+                f.counts[table] += int(rows.size());
+        }
+        if (!f.counts.isEmpty())
+            out.push_back(std::move(f));
+    }
+    return out;
+}
+
 int DeviceRowsAside::requeue(DbConnection& c, const QString& path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return 0;
     const auto kept = read(c, path);
-    const auto outbox = kept.find(u"sync_queues"_s);
-    int queued = 0;
-    if (outbox != kept.end()) {
-        queued = c.transaction([&](DbConnection& t) {
-            int n = 0;
-            for (const SqlRow& r : outbox->second) {
-                const QString requestId = r.value(u"client_request_id"_s).toString();
-                const bool present = requestId.isEmpty()
-                    ? t.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE operation = ? AND entity_type = ? "
-                               u"AND payload = ?)"_s,
-                           {r.value(u"operation"_s), r.value(u"entity_type"_s), r.value(u"payload"_s)})
-                          .toBool()
-                    : t.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE client_request_id = ?)"_s, {requestId}).toBool();
-                if (present)
+    const auto rowsOf = [&](const QString& table) -> const std::vector<SqlRow>& {
+        static const std::vector<SqlRow> none;
+        const auto it = kept.find(table);
+        return it == kept.end() ? none : it->second;
+    };
+    const int queued = c.transaction([&](DbConnection& t) {
+        // table → the kept local id → the id of the same record in this database.
+        QHash<QString, QHash<qint64, qint64>> now;
+        QHash<QString, QHash<qint64, QString>> serverIds;
+        for (const SqlRow& r : rowsOf(kIdsTable))
+            serverIds[r.value(u"tbl"_s).toString()].insert(r.value(u"old_id"_s).toLongLong(), r.value(u"remote_id"_s).toString());
+        const auto relink = [&](const QString& table, const QVariant& old) -> QVariant {
+            if (old.isNull())
+                return {};
+            const qint64 id = old.toLongLong();
+            if (const auto it = now.value(table).constFind(id); it != now.value(table).constEnd())
+                return *it;
+            const QString remote = serverIds.value(table).value(id);
+            if (!remote.isEmpty() && t.tableExists(table))
+                for (const SqlRow& r : t.query(u"SELECT id FROM \""_s + table + u"\" WHERE remote_id = ? LIMIT 1"_s, {remote}))
+                    return r.value(u"id"_s);
+            return {};
+        };
+        // Inserts a kept row anew (its links tied again); gives its new id.
+        const auto insertRow = [&](const QString& table, const SqlRow& r, const QSet<QString>& later) -> qint64 {
+            const TableMeta* meta = asideMetaOf(table);
+            const QStringList present = t.columnNames(table);
+            QStringList names;
+            QVariantList values;
+            for (const QString& col : r.names()) {
+                if (col == u"id"_s || !present.contains(col))
                     continue;
-                // Without its local id: the reset emptied the record away, and the id may
-                // name another record now. The server's copy comes home through the pull.
-                t.execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload, client_request_id, "
-                          u"created_at, is_synced, status, retry_count) VALUES (?, ?, NULL, ?, ?, ?, 0, 'pending', 0)"_s,
-                    {r.value(u"operation"_s), r.value(u"entity_type"_s), r.value(u"payload"_s),
-                        requestId.isEmpty() ? QVariant() : QVariant(requestId), r.value(u"created_at"_s)});
+                QVariant v = r.value(col);
+                const ColumnMeta* cm = meta ? meta->column(col) : nullptr;
+                if (cm && !asideReferencedTable(*cm).isEmpty() && !v.isNull()) {
+                    const QString target = asideReferencedTable(*cm);
+                    v = later.contains(target) && cm->nullable ? QVariant() : relink(target, v);
+                    // A link that finds nothing here: empty where it may be, else 0, and
+                    // the row keeps the name it carries.
+                    if (v.isNull() && cm && !cm->nullable)
+                        v = 0;
+                }
+                names << u'"' + col + u'"';
+                values << v;
+            }
+            QStringList marks;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                marks << u"?"_s;
+            t.execute(u"INSERT INTO \""_s + table + u"\" ("_s + names.join(u',') + u") VALUES ("_s + marks.join(u',') + u')',
+                values);
+            return t.lastInsertRowId();
+        };
+
+        // Which outbox rows go back (one the outbox holds already stays out), and so
+        // which kept records: theirs, and the kept records those link to.
+        const auto& tableOf = asideRecordTableOf();
+        std::vector<bool> goesBack;
+        QHash<QString, QSet<qint64>> wanted;
+        for (const SqlRow& r : rowsOf(u"sync_queues"_s)) {
+            const QString requestId = r.value(u"client_request_id"_s).toString();
+            const bool present = requestId.isEmpty()
+                ? t.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE operation = ? AND entity_type = ? "
+                           u"AND payload = ?)"_s,
+                       {r.value(u"operation"_s), r.value(u"entity_type"_s), r.value(u"payload"_s)})
+                      .toBool()
+                : t.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE client_request_id = ?)"_s, {requestId}).toBool();
+            goesBack.push_back(!present);
+            if (!present && tableOf && !r.value(u"local_id"_s).isNull())
+                if (const auto table = tableOf(r.value(u"entity_type"_s).toString()))
+                    wanted[*table].insert(r.value(u"local_id"_s).toLongLong());
+        }
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& [name, rows] : kept) {
+                if (!name.startsWith(kKeptPrefix))
+                    continue;
+                const QString table = name.mid(kKeptPrefix.size());
+                const TableMeta* meta = asideMetaOf(table);
+                if (!meta)
+                    continue;
+                for (const SqlRow& r : rows) {
+                    if (!wanted.value(table).contains(r.value(u"id"_s).toLongLong()))
+                        continue;
+                    for (const ColumnMeta& col : meta->columns) {
+                        const QString target = asideReferencedTable(col);
+                        const QVariant v = r.value(col.sqlName.toString());
+                        if (target.isEmpty() || v.isNull() || !kept.count(kKeptPrefix + target)
+                            || wanted.value(target).contains(v.toLongLong()))
+                            continue;
+                        wanted[target].insert(v.toLongLong());
+                        grew = true;
+                    }
+                }
+            }
+        }
+
+        // The records first (a record the pull brought back is taken as it is), their
+        // links to one another tied once all are in, then their lines.
+        QSet<QString> lineTableNames;
+        for (const auto& entry : lineTables())
+            lineTableNames.insert(entry.second.first);
+        QSet<QString> recordTables;
+        for (const auto& [name, rows] : kept)
+            if (name.startsWith(kKeptPrefix) && !lineTableNames.contains(name.mid(kKeptPrefix.size())))
+                recordTables.insert(name.mid(kKeptPrefix.size()));
+        std::vector<std::tuple<QString, qint64, SqlRow>> inserted;
+        QHash<QString, QSet<qint64>> fresh; // the kept ids of the records inserted anew
+        for (const QString& table : recordTables) {
+            if (!t.tableExists(table))
+                continue;
+            for (const SqlRow& r : rowsOf(kKeptPrefix + table)) {
+                const qint64 old = r.value(u"id"_s).toLongLong();
+                if (!wanted.value(table).contains(old))
+                    continue;
+                const QString remote = r.value(u"remote_id"_s).toString();
+                if (!remote.isEmpty()) {
+                    const auto found = t.query(u"SELECT id FROM \""_s + table + u"\" WHERE remote_id = ? LIMIT 1"_s, {remote});
+                    if (!found.empty()) {
+                        now[table].insert(old, found.front().value(u"id"_s).toLongLong());
+                        continue;
+                    }
+                }
+                const qint64 id = insertRow(table, r, recordTables);
+                now[table].insert(old, id);
+                fresh[table].insert(old);
+                inserted.emplace_back(table, id, r);
+            }
+        }
+        for (const auto& [table, id, r] : inserted) {
+            const TableMeta* meta = asideMetaOf(table);
+            if (!meta)
+                continue;
+            for (const ColumnMeta& col : meta->columns) {
+                const QString target = asideReferencedTable(col);
+                if (target.isEmpty() || !recordTables.contains(target) || !col.nullable)
+                    continue;
+                const QVariant v = relink(target, r.value(col.sqlName.toString()));
+                if (!v.isNull())
+                    t.execute(u"UPDATE \""_s + table + u"\" SET \""_s + col.sqlName.toString() + u"\" = ? WHERE id = ?"_s, {v, id});
+            }
+        }
+        for (const auto& [record, line] : lineTables()) {
+            if (!t.tableExists(line.first))
+                continue;
+            for (const SqlRow& r : rowsOf(kKeptPrefix + line.first)) {
+                if (!fresh.value(record).contains(r.value(line.second).toLongLong()))
+                    continue; // its document is here already, lines and all
+                if (!r.value(u"remote_id"_s).toString().isEmpty()
+                    && t.scalar(u"SELECT count(*) FROM \""_s + line.first + u"\" WHERE remote_id = ?"_s, {r.value(u"remote_id"_s)}).toInt() > 0)
+                    continue;
+                now[line.first].insert(r.value(u"id"_s).toLongLong(), insertRow(line.first, r, {}));
+            }
+        }
+
+        int n = 0;
+        size_t at = 0;
+        for (const SqlRow& r : rowsOf(u"sync_queues"_s)) {
+            if (!goesBack[at++])
+                continue;
+            const QString requestId = r.value(u"client_request_id"_s).toString();
+            // The record it is about, as it is in this database now; none when it was
+            // not kept (the server's copy comes home through the pull).
+            QVariant localId;
+            if (tableOf && !r.value(u"local_id"_s).isNull())
+                if (const auto table = tableOf(r.value(u"entity_type"_s).toString()))
+                    localId = relink(*table, r.value(u"local_id"_s));
+            QString payload = r.value(u"payload"_s).toString();
+            // Products named by local id inside the payload.
+            QJsonObject body = QJsonDocument::fromJson(payload.toUtf8()).object();
+            bool changed = false;
+            if (const QJsonValue p = body.value(u"_productLocalId"_s); p.isDouble()) {
+                const QVariant id = relink(u"products"_s, qint64(p.toDouble()));
+                body.insert(u"_productLocalId"_s, id.isNull() ? QJsonValue() : QJsonValue(id.toLongLong()));
+                changed = true;
+            }
+            if (const QJsonValue list = body.value(u"_stockProductIds"_s); list.isArray()) {
+                QJsonArray ids;
+                for (const QJsonValue& p : list.toArray())
+                    if (const QVariant id = relink(u"products"_s, qint64(p.toDouble())); !id.isNull())
+                        ids.append(id.toLongLong());
+                body.insert(u"_stockProductIds"_s, ids);
+                changed = true;
+            }
+            // And the products of its lines, named by local id until they have server ids.
+            const auto relinkProduct = [&](QJsonObject& o) {
+                const QJsonValue p = o.value(u"productLocalId"_s);
+                if (!p.isDouble())
+                    return false;
+                const QVariant id = relink(u"products"_s, qint64(p.toDouble()));
+                if (id.isNull())
+                    o.remove(u"productLocalId"_s); // gone: the line goes by its name
+                else
+                    o.insert(u"productLocalId"_s, id.toLongLong());
+                return true;
+            };
+            changed = relinkProduct(body) || changed;
+            if (body.value(u"items"_s).isArray()) {
+                QJsonArray items = body.value(u"items"_s).toArray();
+                bool any = false;
+                for (qsizetype i = 0; i < items.size(); ++i) {
+                    QJsonObject item = items.at(i).toObject();
+                    if (items.at(i).isObject() && relinkProduct(item)) {
+                        items.replace(i, item);
+                        any = true;
+                    }
+                }
+                if (any) {
+                    body.insert(u"items"_s, items);
+                    changed = true;
+                }
+            }
+            if (changed)
+                payload = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+            t.execute(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload, client_request_id, "
+                      u"created_at, is_synced, status, retry_count) VALUES (?, ?, ?, ?, ?, ?, 0, 'pending', 0)"_s,
+                {r.value(u"operation"_s), r.value(u"entity_type"_s), localId, payload,
+                    requestId.isEmpty() ? QVariant() : QVariant(requestId), r.value(u"created_at"_s)});
+            ++n;
+        }
+
+        // The rows that were this device's alone.
+        QStringList own = localOnlyTables();
+        for (const auto& entry : partlyLocalTables())
+            own << entry.first;
+        for (const QString& table : own) {
+            if (!t.tableExists(table))
+                continue;
+            for (const SqlRow& r : rowsOf(table)) {
+                insertRow(table, r, {});
                 ++n;
             }
-            return n;
-        });
-    }
+        }
+        return n;
+    });
     QFile::rename(path, path + requeuedSuffix);
     return queued;
 }

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <utility>
 #include <optional>
@@ -20,6 +21,9 @@ class DbConnection;
 struct SetAsideRows {
     QString path;
     QMap<QString, int> counts;
+    // The company whose rows these are (the database's scope key then), or none for a
+    // file from before files named their company.
+    std::optional<QString> company;
 
     int total() const;
     // "Invoice ×2, todos ×3", the kinds in name order.
@@ -49,11 +53,25 @@ public:
     static std::map<QString, std::vector<SqlRow>> read(DbConnection& c, const QString& path);
     // The newest set-aside file beside the database file that was not put back yet, or "".
     static QString latestFile(const QString& databasePath);
-    // Puts the outbox rows of a set-aside file back into the outbox as unsent rows (with
-    // their client request ids, so a CREATE the server has is not doubled, and without
-    // local ids: their records were emptied away), skipping the rows the outbox holds already; the file is then renamed to "<file>.requeued" so it
-    // is not put back twice. Gives the number of rows queued. Outside a transaction only.
+    // Every set-aside file beside the database file not put back yet that belongs to the
+    // company of the open database (a file naming another company is never offered),
+    // oldest first, with its counts. Outside a transaction only.
+    static std::vector<SetAsideRows> files(DbConnection& c, const QString& databasePath);
+    // Puts a set-aside file back: its records and their lines into their tables (a
+    // record the server has sent back since is taken as it is now), the links between
+    // them and to the records of this database restored (a link to a record that is not
+    // here any more is left empty: the row keeps its name), then its outbox rows as
+    // unsent rows naming those records, in their order, with their client request ids
+    // (a CREATE the server has is not doubled), skipping rows the outbox holds already;
+    // then the rows that were this device's alone (to-dos, schedules, drafts,
+    // attachments). The file is renamed "<file>.requeued" so it goes back once. Gives
+    // the number of rows put back. Outside a transaction only.
     static int requeue(DbConnection& c, const QString& path);
+    // Where the record of an outbox row lives, by entity type: the sync engine's table.
+    using RecordTableOf = std::function<std::optional<QString>(const QString& entityType)>;
+    static void setRecordTableOf(RecordTableOf fn);
+    // The document tables whose lines go with them: line table, parent column.
+    static const std::vector<std::pair<QString, std::pair<QString, QString>>>& lineTables();
     static inline const QString requeuedSuffix = QStringLiteral(".requeued");
 };
 

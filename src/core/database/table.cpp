@@ -60,6 +60,10 @@ ValidationResult Table::validateColumns(
             // bound as NULL: the engine would refuse it with its own bare error.
             else if (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid())
                 r.addInvalidDateTime(c.fieldName.toString());
+            // Nor a null text, which would be bound as '' and pass for an empty value the
+            // caller never gave.
+            else if (v.typeId() == QMetaType::QString && v.toString().isNull())
+                r.addNullText(c.fieldName.toString());
         } else if (c.required && isInserting) {
             r.addMissing(c.fieldName.toString());
         }

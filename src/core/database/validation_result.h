@@ -19,6 +19,10 @@ public:
     static constexpr auto invalidDateTimeText
         = "This column is not nullable and needs a valid date and time; an invalid one would be stored as null.";
 
+    static constexpr auto nullTextText
+        = "This column is not nullable and was given a null text; it would be stored as an empty one.";
+
+    void addNullText(const QString& field) { m_failures.append({field, QString::fromLatin1(nullTextText)}); }
     void addMissing(const QString& field) { m_failures.append({field, QString::fromLatin1(missingText)}); }
     void addNull(const QString& field) { m_failures.append({field, QString::fromLatin1(nullText)}); }
     void addInvalidDateTime(const QString& field)

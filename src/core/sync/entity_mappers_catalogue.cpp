@@ -4,6 +4,7 @@
 #include "core/database/db_connection.h"
 #include "core/sync/entity_mappers.h"
 #include "core/sync/mapper_reads.h"
+#include "core/sync/stock_level_pull.h"
 #include "core/sync/sync_exceptions.h"
 #include "core/sync/sync_helpers.h"
 #include "core/utils/payment_terms.h"
@@ -127,9 +128,13 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
                 {u"vat_rate", u"vatRate"}, {u"track_inventory", u"trackInventory"},
                 {u"current_stock", u"currentStock", u"stock"}, {u"reorder_level", u"reorderLevel"},
                 {u"description", u"description"}, {u"is_active", u"isActive"}});
-    // The local figure already counts the movements that are still unsent.
-    if (t.id && SyncHelpers::hasUnsyncedStockMovement(cx.connection()))
-        v.remove(u"current_stock"_s);
+    // The local figure already counts the movements that are still unsent: only the
+    // products those rows name keep it (every product, when a row's cannot be told).
+    if (t.id && SyncHelpers::hasUnsyncedStockMovement(cx.connection())) {
+        const auto held = StockLevelPull::heldProducts(cx.connection());
+        if (!held || held->contains(*t.id))
+            v.remove(u"current_stock"_s);
+    }
     cx.write(u"products"_s, t.id, v);
     return 1;
 }
@@ -246,7 +251,25 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
         if (st.step())
             id = st.readInt64(0, u"id");
     }
-    if (!id) {
+    // The server's running balance is the stock after the movement; the stock before is
+    // its own figure when it gives one, else the balance less what the movement did.
+    const QJsonValue after = firstOf(row, {u"stockAfter", u"runningBalance", u"balanceAfter"});
+    if (!after.isUndefined() && !after.isNull()) {
+        const double a = coerceNum(after);
+        const QJsonValue before = firstOf(row, {u"stockBefore", u"balanceBefore"});
+        double b = 0;
+        if (!before.isUndefined() && !before.isNull()) {
+            b = coerceNum(before);
+        } else {
+            static const QStringList inbound{u"in"_s, u"purchase"_s, u"opening"_s, u"transfer_in"_s, u"production"_s,
+                u"adjustment"_s, u"return"_s, u"sales_return"_s};
+            const double q = coerceNum(row.value(u"quantity"_s));
+            const double signedQty = q < 0 ? q : (inbound.contains(textOr(row.value(u"movementType"_s), u"in"_s)) ? q : -q);
+            b = a - signedQty;
+        }
+        v.set(u"stock_before"_s, b);
+        v.set(u"stock_after"_s, a);
+    } else if (!id) {
         v.set(u"stock_before"_s, 0.0);
         v.set(u"stock_after"_s, 0.0);
     }

@@ -1,5 +1,7 @@
 #include "core/sync/entity_routes.h"
 
+#include "core/database/device_rows_aside.h"
+
 #include <QHash>
 #include <vector>
 
@@ -188,5 +190,17 @@ std::optional<EntityRoutes::LineRows> EntityRoutes::lineRowsOf(const QString& en
         return LineRows{u"RestaurantOrderItem"_s, u"restaurant_order_items"_s, u"order_id"_s};
     return std::nullopt;
 }
+
+namespace {
+
+// A reset sets aside the records of the unsent rows with them, so a put-back row finds
+// its record again: the database layer learns here where each type's record lives.
+[[maybe_unused]] const bool asideKnowsRecordTables = [] {
+    DeviceRowsAside::setRecordTableOf(
+        [](const QString& entityType) { return EntityRoutes::recordTable(EntityRoutes::creatingType(entityType)); });
+    return true;
+}();
+
+} // namespace
 
 } // namespace brovan

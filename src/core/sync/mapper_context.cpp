@@ -14,8 +14,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-void MappedValues::set(const QString& column, const QVariant& value)
+void MappedValues::set(const QString& column, const QVariant& given)
 {
+    // A text the server left out is the empty text (the mappers' rule), said so here:
+    // the typed write refuses a null text.
+    const QVariant value = given.typeId() == QMetaType::QString && given.toString().isNull() ? QVariant(QStringLiteral("")) : given;
     for (auto& p : m_columns)
         if (p.first == column) {
             p.second = value;

@@ -2,6 +2,7 @@
 
 #include "core/database/db_connection.h"
 #include "core/l10n/localization.h"
+#include "core/network/path_segment.h"
 #include "core/sync/entity_routes.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/sync_exceptions.h"
@@ -69,9 +70,8 @@ std::optional<DeferredOpException::Awaited> awaitedPushParent(DbConnection& c, c
 
 QString PushRequestBuilder::segment(const QString& id)
 {
-    if (id.isEmpty())
-        throw std::logic_error("an empty server id cannot form a path segment");
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+    // The one reader of ids into paths: "." and ".." are refused there too.
+    return pathSegment(id);
 }
 
 PushPlan PushRequestBuilder::build(

@@ -17,6 +17,15 @@ class DbConnection;
 class PushRules {
 public:
     static constexpr int retryLimit = 5;
+    // The retry count of a row the server refused (a final 4xx), one past the limit, so
+    // it reads apart from a row that ran out of tries: a refused CREATE never reached the
+    // server, while one that failed five times for want of an answer may have.
+    static constexpr int refusedCount = retryLimit + 1;
+    // The condition (on sync_queues) of a row the server refused for good.
+    static QString refusedCondition()
+    {
+        return QStringLiteral("status = 'failed' AND retry_count >= %1").arg(refusedCount);
+    }
     static inline const QString orderNotOpenMessage = QStringLiteral("শুধু চলমান অর্ডারে পরিবর্তন করা যায়");
 
     // 2 s × 2^(n−1), doubling from 2 s and capped at 300 s; none for n ≤ 0.

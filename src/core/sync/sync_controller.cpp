@@ -229,8 +229,9 @@ QCoro::Task<void> SyncController::refreshStuck()
         if (!r.blocked)
             ++failed;
     }
-    if (texts == m_stuck && failed == m_failedRows)
+    if (texts == m_stuck && failed == m_failedRows && rows == m_stuckRows)
         co_return;
+    m_stuckRows = rows;
     m_stuck = texts;
     m_failedRows = failed;
     m_blockedRows = int(rows.size()) - failed;

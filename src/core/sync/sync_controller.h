@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sync/sync_result.h"
+#include "core/sync/sync_service.h"
 #include "core/sync/sync_state.h"
 
 #include <QCoroTask>
@@ -48,6 +49,8 @@ public:
     static constexpr int droppedKept = 100;
     // "Invoice #5 (CREATE): reason", refused rows first, then the rows they hold back.
     QStringList stuckRows() const { return m_stuck; }
+    // The same rows as the service lists them (ids, types, records), in that order.
+    const std::vector<SyncService::StuckRow>& stuckRowList() const { return m_stuckRows; }
     int failedRowCount() const { return m_failedRows; }
     int blockedRowCount() const { return m_blockedRows; }
     // What a server reset set aside of this device's own rows, and where (empty: none).
@@ -70,6 +73,8 @@ public:
     QCoro::Task<void> retryFailed();
     QCoro::Task<bool> discardOp(qint64 outboxId);
     QCoro::Task<void> clearSynced();
+    // Reads the stuck rows again (after a discard, say).
+    QCoro::Task<void> refreshStuck();
 
     Q_INVOKABLE void syncNowFromView(bool force = false);
 
@@ -86,7 +91,6 @@ private:
     // Notes a pull's parked and dropped changes; gives the status line's suffix.
     QString notePull(const SyncResult& pull);
     QCoro::Task<void> afterRun();
-    QCoro::Task<void> refreshStuck();
 
     std::function<SyncService&()> m_service;
     SyncState m_state;
@@ -95,6 +99,7 @@ private:
     bool m_syncAsked = false;
     bool m_syncForceAsked = false;
     QStringList m_stuck;
+    std::vector<SyncService::StuckRow> m_stuckRows;
     int m_failedRows = 0;
     int m_blockedRows = 0;
     QString m_setAside;

@@ -4,6 +4,7 @@
 #include "core/database/generated/system.g.h"
 #include "core/sync/entity_routes.h"
 #include "core/sync/payload_resolver.h"
+#include "core/sync/push_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,7 +35,63 @@ QString placeholders(qsizetype n)
     return marks.join(u',');
 }
 
+QJsonObject outboxPayloadOf(const SqlRow& r)
+{
+    return QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object();
+}
+
+QString outboxCompact(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// A CREATE the server holds nothing of: never attempted, or refused for good. An
+// attempted one may have reached the server with its answer lost, and a retry with
+// its request id would be answered from what it sent then, so an edit folded into it
+// would be lost.
+bool isUnacceptedCreate(const SqlRow& r)
+{
+    const QString status = r.value(u"status"_s).toString();
+    const qint64 tries = r.value(u"retry_count"_s).toLongLong();
+    return (status == u"pending"_s && tries == 0) || (status == u"failed"_s && tries >= PushRules::refusedCount);
+}
+
 } // namespace
+
+QJsonObject SyncHelpers::laidOver(const QJsonObject& base, const QJsonObject& changes, bool intoCreate)
+{
+    QJsonObject out = base;
+    const QString mergeKey = mergeOverServerKey();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        const QString& key = it.key();
+        // The ids an edit names its record by: a CREATE has none to give, and an
+        // older edit keeps the one it had unless the newer one knows it.
+        if ((key == u"remoteId"_s || key == u"id"_s) && isBlank(it.value()))
+            continue;
+        if (key == mergeKey) {
+            const QJsonObject merge = it.value().toObject();
+            const QString member = merge.value(u"key"_s).toString();
+            const QJsonObject memberChanges = changes.value(member).toObject();
+            if (intoCreate) {
+                // The whole map as this device has it now: the create sends it whole.
+                out.insert(member, merge.value(u"fallback"_s));
+                continue;
+            }
+            // Two change sets of the map: the older changes, then the newer ones; the
+            // newer fallback describes the map as it is now.
+            QJsonObject both = base.value(member).toObject();
+            for (auto m = memberChanges.begin(); m != memberChanges.end(); ++m)
+                both.insert(m.key(), m.value());
+            out.insert(member, both);
+            out.insert(mergeKey, merge);
+            continue;
+        }
+        if (changes.contains(mergeKey) && key == changes.value(mergeKey).toObject().value(u"key"_s).toString())
+            continue; // handled with the merge key
+        out.insert(key, it.value());
+    }
+    return out;
+}
 
 qint64 SyncHelpers::enqueue(DbConnection& c, const QString& operation, const QString& entityType, qint64 localId,
     const QJsonObject& payload)
@@ -55,7 +112,62 @@ qint64 SyncHelpers::enqueueCreate(DbConnection& c, const QString& entityType, qi
 
 qint64 SyncHelpers::enqueueUpdate(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload)
 {
-    return enqueue(c, u"UPDATE"_s, entityType, localId, payload);
+    requireTransaction(c);
+    // While the record's CREATE holds nothing on the server, the edit becomes part of
+    // it: an UPDATE would only wait behind a CREATE that sends the old values (and is
+    // refused again, when they were the reason). A correction sends it anew.
+    const auto creates = c.query(u"SELECT id, payload, status, retry_count FROM sync_queues WHERE entity_type = ? "
+                                 u"AND local_id = ? AND operation = 'CREATE' AND is_synced = 0 ORDER BY id LIMIT 1"_s,
+        {entityType, localId});
+    if (!creates.empty() && isUnacceptedCreate(creates.front())) {
+        const SqlRow& create = creates.front();
+        c.execute(u"UPDATE sync_queues SET payload = ?, status = 'pending', retry_count = 0 WHERE id = ?"_s,
+            {outboxCompact(laidOver(outboxPayloadOf(create), payload, true)), create.value(u"id"_s)});
+        return create.value(u"id"_s).toLongLong();
+    }
+    // A refused edit of the record is superseded: the new one carries the changes of
+    // both, and the refused one goes.
+    QJsonObject merged = payload;
+    const auto refused = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+                                 u"AND operation = 'UPDATE' AND is_synced = 0 AND "_s
+            + PushRules::refusedCondition() + u" ORDER BY id"_s,
+        {entityType, localId});
+    for (auto it = refused.rbegin(); it != refused.rend(); ++it) {
+        merged = laidOver(outboxPayloadOf(*it), merged, false);
+        c.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {it->value(u"id"_s)});
+    }
+    return enqueue(c, u"UPDATE"_s, entityType, localId, merged);
+}
+
+int SyncHelpers::rebuildRefused(DbConnection& c, std::optional<qint64> outboxId)
+{
+    requireTransaction(c);
+    // A refused CREATE retried by the user takes the edits queued behind it (queued
+    // while it was still in doubt): the server has nothing of it, so it goes as the
+    // record is now.
+    int folded = 0;
+    const QString only = outboxId ? u" AND id = ?"_s : QString();
+    QVariantList args;
+    if (outboxId)
+        args << *outboxId;
+    for (const SqlRow& create : c.query(u"SELECT id, entity_type, local_id, payload FROM sync_queues WHERE is_synced = 0 "
+                                        u"AND operation = 'CREATE' AND local_id IS NOT NULL AND "_s
+                 + PushRules::refusedCondition() + only + u" ORDER BY id"_s,
+             args)) {
+        QJsonObject payload = outboxPayloadOf(create);
+        const auto edits = c.query(u"SELECT id, payload FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+                                   u"AND operation = 'UPDATE' AND is_synced = 0 AND id > ? ORDER BY id"_s,
+            {create.value(u"entity_type"_s), create.value(u"local_id"_s), create.value(u"id"_s)});
+        if (edits.empty())
+            continue;
+        for (const SqlRow& e : edits) {
+            payload = laidOver(payload, outboxPayloadOf(e), true);
+            c.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {e.value(u"id"_s)});
+            ++folded;
+        }
+        c.execute(u"UPDATE sync_queues SET payload = ? WHERE id = ?"_s, {outboxCompact(payload), create.value(u"id"_s)});
+    }
+    return folded;
 }
 
 std::optional<qint64> SyncHelpers::enqueueDelete(
@@ -69,6 +181,17 @@ std::optional<qint64> SyncHelpers::enqueueDelete(
         id = payload.value(u"id"_s);
     if (isBlank(id) && cancelUnsentCreate(c, entityType, localId))
         return std::nullopt;
+    // A refused edit of the record would hold the DELETE behind it for ever, and the
+    // server holds nothing of it: it goes.
+    {
+        const QStringList family = EntityRoutes::family(EntityRoutes::creatingType(entityType));
+        QVariantList args{localId};
+        for (const QString& t : family)
+            args << t;
+        c.execute(u"DELETE FROM sync_queues WHERE local_id = ? AND is_synced = 0 AND operation <> 'CREATE' AND entity_type IN ("_s
+                + placeholders(family.size()) + u") AND "_s + PushRules::refusedCondition(),
+            args);
+    }
     QJsonObject queued = payload;
     // A type whose server id stays off its record (a stock adjustment) finds it on the
     // CREATE that brought it, or the DELETE would have nothing to name.
@@ -119,8 +242,8 @@ bool SyncHelpers::cancelUnsentCreate(DbConnection& c, const QString& entityType,
         if (rows.empty())
             return false;
         // A CREATE that was attempted may have reached the server (its answer lost):
-        // then only a DELETE can undo it.
-        if (rows.front().value(u"status"_s).toString() != u"pending"_s || rows.front().value(u"retry_count"_s).toLongLong() >= 1)
+        // then only a DELETE can undo it. One the server refused left nothing there.
+        if (!isUnacceptedCreate(rows.front()))
             return false;
         // Everything queued about the record goes with its CREATE: its own updates, its
         // status, stage and void rows, and the rows of its lines, which would otherwise

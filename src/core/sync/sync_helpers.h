@@ -20,7 +20,10 @@ public:
     // Appends a "CREATE" row with a new client request id (UUID v4, 36 characters),
     // stored before the first send and sent again on every retry. Gives the row id.
     static qint64 enqueueCreate(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload);
-    // Appends an "UPDATE" row.
+    // Appends an "UPDATE" row. While the record's CREATE holds nothing on the server
+    // (never attempted, or refused for good) the edit is laid over that CREATE instead,
+    // which goes again; a refused UPDATE of the record is withdrawn and its changes go
+    // with the new one. Gives the row that carries the edit.
     static qint64 enqueueUpdate(DbConnection& c, const QString& entityType, qint64 localId, const QJsonObject& payload);
     // Appends a "DELETE" row, unless the record never reached the server: then its
     // unsent CREATE (and the updates queued behind it) are withdrawn instead. With
@@ -40,8 +43,16 @@ public:
     // read just before it sends (the fallback when the answer has none), so a key
     // changed elsewhere since the last pull stays as it is there.
     static QString mergeOverServerKey() { return QStringLiteral("_mergeOverServer"); }
+    // The changes of an edit laid over an older payload of the same record: into a
+    // CREATE (a merged map becomes the whole map), or into an older edit (both change
+    // sets of a merged map). Blank ids of the edit are left out.
+    static QJsonObject laidOver(const QJsonObject& base, const QJsonObject& changes, bool intoCreate);
+    // Before the user retries refused rows (one, or all): a refused CREATE takes the
+    // edits of its record queued behind it. Gives how many edits were folded.
+    static int rebuildRefused(DbConnection& c, std::optional<qint64> outboxId = std::nullopt);
     static std::optional<QString> sentCreateServerId(DbConnection& c, const QString& entityType, qint64 localId);
-    // Withdraws the record's CREATE while it is still "pending" and never attempted,
+    // Withdraws the record's CREATE while it is still "pending" and never attempted, or
+    // refused for good,
     // together with every other row queued about the record (its updates, its status,
     // stage and void rows, the rows of its lines); true when it did.
     static bool cancelUnsentCreate(DbConnection& c, const QString& entityType, qint64 localId);

@@ -7,6 +7,7 @@
 #include "core/sync/outbox_recorder.h"
 #include "core/sync/push_request_builder.h"
 #include "core/sync/push_rules.h"
+#include "core/sync/sync_helpers.h"
 #include "core/sync/sync_exceptions.h"
 #include "platform/platform.h"
 
@@ -86,7 +87,7 @@ QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::stuckRows()
         blockedIds << it.key();
     auto read = m_db.run([blockedIds](DbConnection& c) {
         std::vector<SyncQueue> failed
-            = c.select(SyncQueuesTable(), u"WHERE is_synced = 0 AND status = 'failed' ORDER BY created_at, id"_s);
+            = c.select(SyncQueuesTable(), u"WHERE is_synced = 0 AND status = 'failed' ORDER BY id"_s);
         QSet<qint64> stillQueued;
         for (const QVariant& id : blockedIds)
             if (c.scalar(u"SELECT count(*) FROM sync_queues WHERE id = ? AND is_synced = 0"_s, {id}).toInt() > 0)
@@ -160,8 +161,11 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
         // record across runs, until a forced sync retries it (in order) or it is discarded.
         QCoro::Task<std::vector<SyncQueue>> read = m_db.run([retryFailed](DbConnection& c) {
             if (retryFailed)
-                c.execute(u"UPDATE sync_queues SET retry_count = 0, status = 'pending' WHERE status = 'failed'"_s);
-            return c.select(SyncQueuesTable(), u"WHERE is_synced = 0 ORDER BY created_at ASC, id ASC"_s);
+                c.transaction([](DbConnection& t) {
+                    SyncHelpers::rebuildRefused(t);
+                    t.execute(u"UPDATE sync_queues SET retry_count = 0, status = 'pending' WHERE status = 'failed'"_s);
+                });
+            return c.select(SyncQueuesTable(), u"WHERE is_synced = 0 ORDER BY id ASC"_s);
         });
         std::vector<SyncQueue> rows = co_await std::move(read);
         if (guard) {
@@ -192,7 +196,7 @@ QCoro::Task<SyncResult> SyncService::processPendingQueue(bool retryFailed)
         const auto key = pushRecordKeyOf(row);
         if (key && held.contains(*key)) {
             if (const std::optional<QString>& reason = held.value(*key))
-                m_blocked.insert(row.id, StuckRow{row.id, row.entityType, row.operation, row.localId, *reason, true});
+                m_blocked.insert(row.id, StuckRow{row.id, row.entityType, row.operation, row.localId, *reason, true, *key});
             else
                 m_blocked.remove(row.id);
             if (const auto k = pushHeldRecordKey(row); k && *k != *key)
@@ -270,7 +274,7 @@ FailurePlan planFailure(const SyncQueue& row, const std::exception_ptr& error)
         final = final || e.isFinal();
     } catch (...) {
     }
-    plan.retryCount = final ? PushRules::retryLimit : int(row.retryCount) + 1;
+    plan.retryCount = final ? PushRules::refusedCount : int(row.retryCount) + 1;
     plan.failed = plan.retryCount >= PushRules::retryLimit;
     plan.text = PushRules::readablePushError(error);
     return plan;
@@ -357,7 +361,9 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
             : plan.kind == Kind::Deferred                                        ? Outcome::Waiting
                                                                                  : Outcome::Failed;
         if (guard && blockedBy)
-            m_blocked.insert(row.id, StuckRow{row.id, row.entityType, row.operation, row.localId, *blockedBy, true});
+            m_blocked.insert(row.id, StuckRow{row.id, row.entityType, row.operation, row.localId, *blockedBy, true,
+                                         EntityRoutes::creatingType(plan.awaited->entityType) + u'#'
+                                             + QString::number(plan.awaited->localId)});
         if (guard && plan.kind == Kind::Failure) {
             if (plan.failed)
                 m_backoffUntilMs.remove(row.id);
@@ -424,14 +430,20 @@ QCoro::Task<int> SyncService::pendingCount()
 QCoro::Task<void> SyncService::retryOp(qint64 outboxId)
 {
     return m_db.run([outboxId](DbConnection& c) {
-        c.execute(u"UPDATE sync_queues SET retry_count = 0, status = 'pending' WHERE id = ? AND status = 'failed'"_s, {outboxId});
+        c.transaction([outboxId](DbConnection& t) {
+            SyncHelpers::rebuildRefused(t, outboxId);
+            t.execute(u"UPDATE sync_queues SET retry_count = 0, status = 'pending' WHERE id = ? AND status = 'failed'"_s, {outboxId});
+        });
     });
 }
 
 QCoro::Task<void> SyncService::retryFailed()
 {
     return m_db.run([](DbConnection& c) {
-        c.execute(u"UPDATE sync_queues SET retry_count = 0, last_error = NULL, status = 'pending' WHERE status = 'failed'"_s);
+        c.transaction([](DbConnection& t) {
+            SyncHelpers::rebuildRefused(t);
+            t.execute(u"UPDATE sync_queues SET retry_count = 0, last_error = NULL, status = 'pending' WHERE status = 'failed'"_s);
+        });
     });
 }
 
@@ -440,6 +452,78 @@ QCoro::Task<bool> SyncService::discardOp(qint64 outboxId)
     return m_db.run([outboxId](DbConnection& c) {
         return c.execute(u"DELETE FROM sync_queues WHERE id = ? AND is_synced = 0 AND status <> 'syncing'"_s, {outboxId}) > 0;
     });
+}
+
+QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::discardPlan(qint64 outboxId)
+{
+    QPointer guard{this};
+    QCoro::Task<std::vector<SyncQueue>> read = m_db.run([outboxId](DbConnection& c) {
+        std::vector<SyncQueue> out;
+        const auto row = c.selectOneOrNull(SyncQueuesTable(), u"WHERE id = ? AND is_synced = 0"_s, {outboxId});
+        if (!row)
+            return out;
+        out.push_back(*row);
+        // The other rows of a record whose CREATE goes: they would wait for its server
+        // id for ever.
+        if (row->operation == u"CREATE"_s && row->localId) {
+            const QStringList family = EntityRoutes::family(row->entityType);
+            for (const SyncQueue& r : c.select(SyncQueuesTable(), u"WHERE is_synced = 0 AND local_id = ? AND id <> ? ORDER BY id"_s,
+                     {*row->localId, outboxId}))
+                if (family.contains(r.entityType))
+                    out.push_back(r);
+        }
+        return out;
+    });
+    const std::vector<SyncQueue> rows = co_await std::move(read);
+    std::vector<StuckRow> plan;
+    if (rows.empty() || !guard)
+        co_return plan;
+    QSet<qint64> taken;
+    QStringList gone; // records whose CREATE goes
+    auto take = [&](const SyncQueue& r) {
+        if (taken.contains(r.id))
+            return;
+        taken.insert(r.id);
+        const auto blocked = m_blocked.constFind(r.id);
+        plan.push_back(blocked != m_blocked.constEnd()
+                ? *blocked
+                : StuckRow{r.id, r.entityType, r.operation, r.localId, r.lastError.value_or(QString()), r.status != u"failed"_s, {}});
+        if (r.operation == u"CREATE"_s && r.localId)
+            gone << EntityRoutes::creatingType(r.entityType) + u'#' + QString::number(*r.localId);
+    };
+    for (const SyncQueue& r : rows)
+        take(r);
+    // The rows blocked waiting for a record that goes, and those waiting for theirs.
+    for (qsizetype i = 0; i < gone.size(); ++i) {
+        std::vector<StuckRow> waiting;
+        for (auto it = m_blocked.cbegin(); it != m_blocked.cend(); ++it)
+            if (it->waitsFor == gone.at(i) && !taken.contains(it.key()))
+                waiting.push_back(*it);
+        std::sort(waiting.begin(), waiting.end(), [](const StuckRow& a, const StuckRow& b) { return a.outboxId < b.outboxId; });
+        for (const StuckRow& w : waiting) {
+            taken.insert(w.outboxId);
+            plan.push_back(w);
+            if (w.operation == u"CREATE"_s && w.localId)
+                gone << EntityRoutes::creatingType(w.entityType) + u'#' + QString::number(*w.localId);
+        }
+    }
+    co_return plan;
+}
+
+QCoro::Task<int> SyncService::discardRows(QList<qint64> outboxIds)
+{
+    QPointer guard{this};
+    QCoro::Task<int> write = m_db.transaction([outboxIds](DbConnection& c) {
+        int n = 0;
+        for (const qint64 id : outboxIds)
+            n += c.execute(u"DELETE FROM sync_queues WHERE id = ? AND is_synced = 0 AND status <> 'syncing'"_s, {id});
+        return n;
+    });
+    const int n = co_await std::move(write);
+    if (guard)
+        for (const qint64 id : outboxIds)
+            m_blocked.remove(id);
+    co_return n;
 }
 
 QCoro::Task<void> SyncService::clearSynced()

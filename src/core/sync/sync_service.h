@@ -20,7 +20,7 @@ class ApiClient;
 
 // The one object through which the program synchronises with the company's server.
 // The push side lives here: one request per outbox row, strictly in queue order
-// (created_at, then id), parents first by postponing rows whose references have no
+// (the outbox's own id: the order they were queued, whatever the clock said), parents first by postponing rows whose references have no
 // server id yet, with a counted retry and an in-memory back-off per row. The pull side
 // (change log, seed, parked changes, settings and stock pulls) is pullFromServer and
 // runs on the same object, with the hooks taken from the feature wiring at
@@ -76,6 +76,9 @@ public:
         std::optional<qint64> localId;
         QString error;
         bool blocked = false;
+        // The record a blocked row waits for ("Customer#3"): its CREATE, or an older row
+        // of its own record.
+        QString waitsFor;
         bool operator==(const StuckRow&) const = default;
         // "Invoice #5: the reason", as the status shows it.
         QString text() const;
@@ -92,6 +95,13 @@ public:
     QCoro::Task<void> retryOp(qint64 outboxId);
     QCoro::Task<void> retryFailed();
     QCoro::Task<bool> discardOp(qint64 outboxId);
+    // What discarding a stuck row takes with it, the row first: a CREATE takes every row
+    // that cannot go without the server id it would bring (its record's other rows, the
+    // rows blocked waiting for it, and theirs); any other row goes alone, and the rows
+    // of its record behind it then go in order.
+    QCoro::Task<std::vector<StuckRow>> discardPlan(qint64 outboxId);
+    // Deletes those unsent rows (none being sent); gives how many went.
+    QCoro::Task<int> discardRows(QList<qint64> outboxIds);
     QCoro::Task<void> clearSynced();
 
     // The result of a run that could not start: no connection.

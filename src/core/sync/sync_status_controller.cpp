@@ -41,6 +41,8 @@ void SyncStatusController::connectController()
     connect(&c, &SyncController::stuckRowsChanged, this, &SyncStatusController::changed);
     connect(&c, &SyncController::pullStatusChanged, this, &SyncStatusController::refresh);
     connect(&c, &SyncController::runFinished, this, &SyncStatusController::refresh);
+    // A reset that set rows aside stays in view until they are put back.
+    connect(&m_service().database(), &AppDatabase::deviceRowsSetAside, this, &SyncStatusController::refresh);
 }
 
 bool SyncStatusController::syncing() const { return m_connected && m_controller().isSyncing(); }
@@ -48,6 +50,82 @@ QString SyncStatusController::message() const { return m_connected ? m_controlle
 int SyncStatusController::failedCount() const { return m_connected ? m_controller().failedRowCount() : 0; }
 int SyncStatusController::blockedCount() const { return m_connected ? m_controller().blockedRowCount() : 0; }
 QStringList SyncStatusController::stuckRows() const { return m_connected ? m_controller().stuckRows() : QStringList(); }
+
+namespace {
+
+// The form that corrects a record of the type, with the properties that open it on the
+// record; none for a type the user does not edit from here.
+std::pair<QString, QVariantMap> stuckFormFor(const QString& entityType, qint64 localId)
+{
+    if (entityType == u"Customer"_s)
+        return {u"AddContactScreen"_s, QVariantMap{{u"contactId"_s, localId}, {u"initialType"_s, u"customer"_s}}};
+    return {};
+}
+
+} // namespace
+
+QVariantList SyncStatusController::stuckItems() const
+{
+    QVariantList out;
+    if (!m_connected)
+        return out;
+    for (const SyncService::StuckRow& r : m_controller().stuckRowList()) {
+        QVariantMap item{{u"outboxId"_s, r.outboxId}, {u"text"_s, r.text()}, {u"refused"_s, !r.blocked},
+            {u"entityType"_s, r.entityType}, {u"localId"_s, r.localId ? QVariant(*r.localId) : QVariant()}};
+        const auto [type, props] = r.localId ? stuckFormFor(r.entityType, *r.localId) : std::pair<QString, QVariantMap>{};
+        item.insert(u"formType"_s, type);
+        item.insert(u"formProps"_s, props);
+        out << item;
+    }
+    return out;
+}
+
+void SyncStatusController::askDiscard(qint64 outboxId)
+{
+    if (!m_connected)
+        return;
+    QPointer guard{this};
+    [](QPointer<SyncStatusController> self, qint64 id, QCoro::Task<std::vector<SyncService::StuckRow>> plan) -> QCoro::Task<> {
+        std::vector<SyncService::StuckRow> rows;
+        try {
+            rows = co_await std::move(plan);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        QStringList names;
+        QVariantList ids;
+        for (const auto& r : rows) {
+            names << r.text();
+            ids << r.outboxId;
+        }
+        emit self->discardAsked(id, names, ids);
+    }(guard, outboxId, m_service().discardPlan(outboxId));
+}
+
+void SyncStatusController::discard(const QVariantList& outboxIds)
+{
+    if (!m_connected || outboxIds.isEmpty())
+        return;
+    QList<qint64> ids;
+    for (const QVariant& v : outboxIds)
+        ids << v.toLongLong();
+    QPointer guard{this};
+    [](QPointer<SyncStatusController> self, QCoro::Task<int> gone) -> QCoro::Task<> {
+        int n = 0;
+        try {
+            n = co_await std::move(gone);
+        } catch (...) {
+            n = -1;
+        }
+        if (!self)
+            co_return;
+        emit self->discarded(n);
+        co_await self->m_controller().refreshStuck();
+        if (self)
+            self->refresh();
+    }(guard, m_service().discardRows(ids));
+}
 
 QString SyncStatusController::setAsideNotice() const
 {
@@ -63,6 +141,25 @@ QString SyncStatusController::setAsideFile() const
     return m_setAsidePath.isEmpty() ? QString() : QFileInfo(m_setAsidePath).fileName();
 }
 
+QString SyncStatusController::setAsideWords(const QMap<QString, int>& counts)
+{
+    auto& l10n = Localization::instance();
+    static const QStringList kinds{u"todos"_s, u"installment_schedules"_s, u"quick_entry_drafts"_s, u"attachments"_s};
+    int changes = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (!kinds.contains(it.key()))
+            changes += it.value();
+    QStringList parts;
+    const auto say = [&](const QString& kind, int n) {
+        if (n > 0)
+            parts << l10n.t(u"sync_status.kind_"_s + kind + (n == 1 ? u"_one"_s : QString()), {{u"count"_s, n}});
+    };
+    say(u"changes"_s, changes);
+    for (const QString& k : kinds)
+        say(k, counts.value(k));
+    return parts.join(u", "_s);
+}
+
 QString SyncStatusController::summary() const
 {
     auto& l10n = Localization::instance();
@@ -73,6 +170,9 @@ QString SyncStatusController::summary() const
         parts << l10n.t(u"sync_status.refused"_s, {{u"count"_s, failedCount()}});
     if (blockedCount() > 0)
         parts << l10n.t(u"sync_status.blocked"_s, {{u"count"_s, blockedCount()}});
+    if (!m_files.isEmpty())
+        parts << l10n.t(m_files.size() == 1 ? u"sync_status.set_aside_files_one"_s : u"sync_status.set_aside_files"_s,
+            {{u"count"_s, m_files.size()}});
     if (!parts.isEmpty())
         return parts.join(u" · "_s);
     const QString last = message();
@@ -88,7 +188,29 @@ void SyncStatusController::refresh()
     }
     QPointer guard{this};
     SyncService& service = m_service();
-    m_setAsidePath = DeviceRowsAside::latestFile(service.database().filePath());
+    [](QPointer<SyncStatusController> self, QCoro::Task<std::vector<SetAsideRows>> read) -> QCoro::Task<> {
+        std::vector<SetAsideRows> files;
+        try {
+            files = co_await std::move(read);
+        } catch (...) {
+            co_return; // the list stays; the next refresh reads it again
+        }
+        if (!self)
+            co_return;
+        QVariantList items;
+        QStringList paths;
+        for (const SetAsideRows& f : files) {
+            items << QVariantMap{{u"file"_s, QFileInfo(f.path).fileName()}, {u"path"_s, f.path},
+                {u"words"_s, setAsideWords(f.counts)}, {u"total"_s, f.total()}};
+            paths << f.path;
+        }
+        self->m_files = items;
+        self->m_filePaths = paths;
+        self->m_setAsidePath = paths.isEmpty() ? QString() : paths.last();
+        emit self->changed();
+    }(guard, service.database().run([path = service.database().filePath()](DbConnection& c) {
+        return DeviceRowsAside::files(c, path);
+    }));
     [](QPointer<SyncStatusController> self, QCoro::Task<int> count) -> QCoro::Task<> {
         int n = 0;
         try {
@@ -118,7 +240,7 @@ void SyncStatusController::retryStuck()
 
 void SyncStatusController::requeueSetAside()
 {
-    if (!m_connected || m_setAsidePath.isEmpty())
+    if (!m_connected || m_filePaths.isEmpty())
         return;
     QPointer guard{this};
     AppDatabase& db = m_service().database();
@@ -135,7 +257,12 @@ void SyncStatusController::requeueSetAside()
         self->refresh();
         if (n > 0)
             co_await self->m_controller().pushNow();
-    }(guard, db.run([path = m_setAsidePath](DbConnection& c) { return DeviceRowsAside::requeue(c, path); }));
+    }(guard, db.run([paths = m_filePaths](DbConnection& c) {
+        int n = 0;
+        for (const QString& path : paths)
+            n += DeviceRowsAside::requeue(c, path);
+        return n;
+    }));
 }
 
 } // namespace brovan

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QMap>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -25,8 +27,14 @@ class SyncStatusController : public QObject {
     Q_PROPERTY(int failedCount READ failedCount NOTIFY changed)
     Q_PROPERTY(int blockedCount READ blockedCount NOTIFY changed)
     Q_PROPERTY(QStringList stuckRows READ stuckRows NOTIFY changed)
+    // The same rows as maps: outboxId, text, refused, entityType, localId, formType (the
+    // screen type that corrects the record, or "" when none is known) and formProps.
+    Q_PROPERTY(QVariantList stuckItems READ stuckItems NOTIFY changed)
     Q_PROPERTY(QString setAsideNotice READ setAsideNotice NOTIFY changed)
     Q_PROPERTY(QString setAsideFile READ setAsideFile NOTIFY changed)
+    // Every set-aside file of this company not put back yet, oldest first: file (its
+    // name) and what it holds in the user's words ("2 to-dos, 1 instalment schedule").
+    Q_PROPERTY(QVariantList setAsideFiles READ setAsideFiles NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY changed)
 public:
@@ -41,9 +49,13 @@ public:
     int failedCount() const;
     int blockedCount() const;
     QStringList stuckRows() const;
+    QVariantList stuckItems() const;
     QString setAsideNotice() const;
     // The newest set-aside file's name (without its folder), or "".
     QString setAsideFile() const;
+    QVariantList setAsideFiles() const { return m_files; }
+    // What a set-aside file holds, by kind, in the interface's language.
+    static QString setAsideWords(const QMap<QString, int>& counts);
     // "3 unsent · 1 refused · 2 blocked", or the last run's summary when nothing waits.
     QString summary() const;
     bool needsAttention() const { return failedCount() + blockedCount() > 0 || !m_setAsidePath.isEmpty(); }
@@ -51,8 +63,13 @@ public:
     Q_INVOKABLE void syncNow();
     // A forced sync: the refused rows start again, their dependants follow.
     Q_INVOKABLE void retryStuck();
-    // Reads the newest set-aside file back into the outbox, then pushes.
+    // Puts every set-aside file of this company back (records, outbox rows and the rows
+    // that were this device's alone), then pushes.
     Q_INVOKABLE void requeueSetAside();
+    // Asks what a discard of the row takes with it: discardAsked names each row, the
+    // view confirms, then discard(ids) removes exactly those.
+    Q_INVOKABLE void askDiscard(qint64 outboxId);
+    Q_INVOKABLE void discard(const QVariantList& outboxIds);
     // Reads the counts and the set-aside file again.
     Q_INVOKABLE void refresh();
 
@@ -60,6 +77,10 @@ signals:
     void changed();
     // The outcome of a put-back, for the view's notice.
     void requeued(int count);
+    // What a discard of the row would remove, by name (the row first), and their ids.
+    void discardAsked(qint64 outboxId, const QStringList& names, const QVariantList& outboxIds);
+    // The outcome of a discard: how many rows went (-1: it failed).
+    void discarded(int count);
 
 private:
     void connectController();
@@ -69,6 +90,8 @@ private:
     std::function<bool()> m_signedIn;
     int m_pending = 0;
     QString m_setAsidePath;
+    QVariantList m_files;
+    QStringList m_filePaths;
     bool m_connected = false;
 };
 

@@ -161,7 +161,10 @@ TEST_F(ScopeResetTest, RowsThatExistOnlyHereAreSetAsideInAFileTheProgramReadsBac
     // The file is under the database's key: the program reads it back; the rows the
     // server has already, the parked changes and the cursor are not in it.
     const auto kept = await(db->run([path = aside->path](DbConnection& c) { return DeviceRowsAside::read(c, path); }));
-    ASSERT_EQ(kept.size(), 3u);
+    // (besides the rows, the company they belong to and the server ids of what they link to)
+    ASSERT_EQ(kept.size(), 5u);
+    EXPECT_EQ(kept.count(u"aside_company"_s), 1u);
+    EXPECT_EQ(kept.count(u"aside_ids"_s), 1u);
     ASSERT_EQ(kept.at(u"sync_queues"_s).size(), 1u);
     EXPECT_EQ(kept.at(u"sync_queues"_s)[0].value(u"entity_type"_s).toString(), u"Customer"_s);
     EXPECT_EQ(kept.at(u"quick_entry_drafts"_s)[0].value(u"entry_text"_s).toString(), u"x"_s);

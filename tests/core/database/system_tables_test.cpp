@@ -64,6 +64,8 @@ TEST_F(SystemRowsTest, NullAndInvalidDateTimeGiveTheValidationMessage)
     const qint64 kept = db().insert(SyncQueuesCompanion::insert(u"create"_s, u"Product"_s, u"{}"_s));
     const QString nullText = QString::fromLatin1(ValidationResult::nullText);
     const QString dateText = QString::fromLatin1(ValidationResult::invalidDateTimeText);
+    // A null text was stored as '' without a word (it is bound as an empty text).
+    const QString nullTextText = QString::fromLatin1(ValidationResult::nullTextText);
     const TableMeta& outbox = SyncQueuesTable::staticMeta();
     struct Case {
         const char* name;
@@ -93,6 +95,13 @@ TEST_F(SystemRowsTest, NullAndInvalidDateTimeGiveTheValidationMessage)
         {"column update, null",
             [&] { db().updateColumns(outbox, {{u"payload"_s, QVariant()}}, u"id = ?"_s, {kept}); },
             u"payload: "_s + nullText},
+        {"companion insert, null text",
+            [&] { db().insert(SyncQueuesCompanion::insert(u"create"_s, QString(), u"{}"_s)); }, u"entityType: "_s + nullTextText},
+        {"companion update, null text",
+            [&] { db().update(SyncQueuesCompanion{.payload = QString()}, u"id = ?"_s, {kept}); }, u"payload: "_s + nullTextText},
+        {"column update, null text",
+            [&] { db().updateColumns(outbox, {{u"operation"_s, QVariant(QString())}}, u"id = ?"_s, {kept}); },
+            u"operation: "_s + nullTextText},
         {"column update, invalid date-time",
             [&] { db().updateColumns(outbox, {{u"created_at"_s, QVariant(QDateTime())}}, u"id = ?"_s, {kept}); },
             u"createdAt: "_s + dateText},
@@ -109,6 +118,9 @@ TEST_F(SystemRowsTest, NullAndInvalidDateTimeGiveTheValidationMessage)
     const QDateTime at = QDateTime::fromSecsSinceEpoch(1700000000);
     db().update(SyncQueuesCompanion{.createdAt = at, .syncedAt = std::optional<QDateTime>()}, u"id = ?"_s, {kept});
     EXPECT_EQ(db().selectOne(SyncQueuesTable(), u"WHERE id = ?"_s, {kept}).createdAt, at);
+    // An empty text is a value like any other.
+    db().update(SyncQueuesCompanion{.payload = u""_s}, u"id = ?"_s, {kept});
+    EXPECT_EQ(db().selectOne(SyncQueuesTable(), u"WHERE id = ?"_s, {kept}).payload, QString());
 }
 
 } // namespace system_tables_test

@@ -148,6 +148,48 @@ TEST_F(ApplierTest, ProductStockStaysWhileStockMovesAreUnsent)
     EXPECT_EQ(scalar(u"SELECT current_stock FROM products WHERE remote_id = 'P8'"_s).toDouble(), 4);
 }
 
+// Only the products an unsent stock-moving row names keep their figure: a sale of oil
+// waiting to go does not freeze the stock of ghee (it froze every product's before).
+TEST_F(ApplierTest, OnlyTheProductsOfUnsentStockMovesKeepTheirStock)
+{
+    apply(u"products"_s, obj(R"({"id":"P7","name":"Oil","current_stock":10})"));
+    apply(u"products"_s, obj(R"({"id":"P8","name":"Ghee","current_stock":4})"));
+    const qint64 oil = idOf(u"products"_s, u"P7"_s);
+    const qint64 sale = exec(u"INSERT INTO invoices (invoice_number, sub_total, grand_total) VALUES ('I', 1, 1)"_s);
+    exec(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) VALUES (?, ?, 'Oil', 1, 1, 1)"_s,
+        {sale, oil});
+    queue(u"CREATE"_s, u"Invoice"_s, sale, {});
+    exec(u"UPDATE products SET current_stock = current_stock - 1"_s);
+    apply(u"products"_s, obj(R"({"id":"P7","name":"Oil","current_stock":10})"));
+    apply(u"products"_s, obj(R"({"id":"P8","name":"Ghee","current_stock":6})"));
+    EXPECT_EQ(scalar(u"SELECT current_stock FROM products WHERE remote_id = 'P7'"_s).toDouble(), 9);
+    EXPECT_EQ(scalar(u"SELECT current_stock FROM products WHERE remote_id = 'P8'"_s).toDouble(), 6);
+}
+
+// The server's running balance gives a pulled movement its stock before and after
+// (they showed "—" before); a movement without one keeps 0 and 0.
+TEST_F(ApplierTest, APulledMovementTakesTheServersRunningBalance)
+{
+    struct Case {
+        const char* row;
+        double before, after;
+    };
+    const Case cases[] = {
+        {R"({"id":"M1","product_id":"p1","movement_type":"out","quantity":2,"runningBalance":8})", 10, 8},
+        {R"({"id":"M2","product_id":"p1","movement_type":"sale","quantity":-3,"runningBalance":5})", 8, 5},
+        {R"({"id":"M3","product_id":"p1","movement_type":"purchase","quantity":12,"runningBalance":17})", 5, 17},
+        {R"({"id":"M4","product_id":"p1","movement_type":"in","quantity":1,"stockBefore":3,"stockAfter":4})", 3, 4},
+        {R"({"id":"M5","product_id":"p1","movement_type":"in","quantity":1})", 0, 0},
+    };
+    for (const Case& k : cases) {
+        const QJsonObject row = obj(k.row);
+        apply(u"stock_movements"_s, row);
+        const QString id = row.value(u"id"_s).toString();
+        EXPECT_EQ(scalar(u"SELECT stock_before FROM stock_movements WHERE remote_id = ?"_s, {id}).toDouble(), k.before) << k.row;
+        EXPECT_EQ(scalar(u"SELECT stock_after FROM stock_movements WHERE remote_id = ?"_s, {id}).toDouble(), k.after) << k.row;
+    }
+}
+
 // A change that names only some of a product's fields changes those alone; a field
 // sent as null is cleared.
 TEST_F(ApplierTest, APartialProductRowLeavesTheFieldsItLeavesOut)

@@ -239,8 +239,10 @@ TEST_F(FaultMendsTest, LaterEditsOfRecordsCreatedOfflineGoToTheirServerId)
         const QString type = QString::fromLatin1(k.type);
         const qint64 local = exec(QString::fromLatin1(k.insert));
         const qint64 create = queue(u"CREATE"_s, type, local, {{u"note"_s, u"new"_s}});
-        // The first attempt fails: the companion queued behind it must wait, not fail.
+        // The first attempt fails, so the CREATE is in doubt: the edit and the companion
+        // queued behind it must wait, not fail.
         standIn.inject({"POST", k.collection, 503, QJsonObject{}});
+        push();
         const qint64 update = queue(u"UPDATE"_s, type, local, {{u"note"_s, u"edited"_s}});
         std::optional<qint64> companion;
         if (k.companion)

@@ -5,7 +5,10 @@
 // made on the server by another device and one server reset at a step the seed chooses,
 // against the stand-in, which
 // injects faults decided by the same seed (5xx answers, connections cut before and after
-// the commit, change-log pages delivered twice, a record refused for good). After the
+// the commit, change-log pages delivered twice, a record refused for good, a customer
+// without a phone and a negative price refused with 422 until the user corrects them).
+// The user also discards refused rows, deletes refused records, puts back what a reset
+// set aside (documents with their customers and lines) and sets the clock back. After the
 // sequence the faults stop and the device settles; then the server's records equal the
 // device's field by field (invoices with every line's product, name, quantity, price and
 // total), nothing is doubled on either side, every change queued here
@@ -36,6 +39,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -108,7 +112,11 @@ protected:
             return;
         const SqlRow& p = *found;
         const QString name = p.value(u"name"_s).toString() + u"'"_s;
-        const double price = p.value(u"sale_price"_s).toDouble() + 1;
+        // One edit in ten a negative price, which the server refuses; the next edit
+        // mends it.
+        const double price = std::uniform_int_distribution<int>(0, 9)(rng) == 0
+            ? -1
+            : std::max(0.0, p.value(u"sale_price"_s).toDouble()) + 1;
         write([id = p.value(u"id"_s).toLongLong(), name, price](DbConnection& c) {
             c.execute(u"UPDATE products SET name = ?, sale_price = ? WHERE id = ?"_s, {name, price, id});
             SyncHelpers::enqueueUpdate(c, u"Product"_s, id, {{u"name"_s, name}, {u"salePrice"_s, price}});
@@ -129,12 +137,14 @@ protected:
     }
     // Contacts go through the contacts store, as the screens write them: the whole row
     // replaced and queued in one transaction, a delete withdrawing an unsent CREATE.
-    void createCustomer()
+    void createCustomer(std::mt19937& rng)
     {
         const QString name = u"C"_s + QString::number(++m_next);
         NewContact n;
         n.name = name;
-        n.phone = u"0171"_s + QString::number(m_next);
+        // One in eight without a phone, which the server refuses until it is given one.
+        if (std::uniform_int_distribution<int>(0, 7)(rng) != 0)
+            n.phone = u"0171"_s + QString::number(m_next);
         wait(ContactService(ContactRepository(*db)).addContact(n));
         m_made.insert(name);
     }
@@ -171,6 +181,86 @@ protected:
         m_deletedRows[base] = {u"Customer"_s, found->value(u"id"_s).toLongLong()};
         wait(ContactRepository(*db).deleteContact(found->value(u"id"_s).toLongLong()));
     }
+    // What the user does about refused rows: corrects the record, discards a stuck row
+    // (with every row that cannot go without it), or deletes a refused record.
+    void correctRefused(std::mt19937& rng)
+    {
+        if (const auto c = pickRow(rng, u"SELECT id FROM customers t WHERE (phone IS NULL OR phone = '') AND "_s + kept(u"Customer"_s))) {
+            Customer row = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {c->value(u"id"_s)}));
+            row.phone = u"0181"_s + QString::number(row.id);
+            wait(ContactRepository(*db).updateContact(row));
+        }
+        if (const auto p = pickRow(rng, u"SELECT id, sale_price FROM products t WHERE sale_price < 0 AND "_s + kept(u"Product"_s)))
+            write([id = p->value(u"id"_s).toLongLong()](DbConnection& c) {
+                c.execute(u"UPDATE products SET sale_price = 1 WHERE id = ?"_s, {id});
+                SyncHelpers::enqueueUpdate(c, u"Product"_s, id, {{u"salePrice"_s, 1}});
+            });
+    }
+    // A record the server has, or whose CREATE is still queued (not discarded).
+    static QString kept(const QString& type)
+    {
+        return u"((t.remote_id IS NOT NULL AND t.remote_id <> '') OR EXISTS (SELECT 1 FROM sync_queues q WHERE q.local_id = t.id "
+               u"AND q.is_synced = 0 AND q.operation = 'CREATE' AND q.entity_type = '"_s + type + u"'))"_s;
+    }
+    void discardStuck(std::mt19937& rng)
+    {
+        const auto stuck = wait(service->stuckRows());
+        std::vector<SyncService::StuckRow> refused;
+        for (const auto& r : stuck)
+            if (!r.blocked)
+                refused.push_back(r);
+        if (refused.empty())
+            return;
+        const auto plan = wait(service->discardPlan(pick(rng, refused).outboxId));
+        QList<qint64> ids;
+        for (const auto& r : plan)
+            ids << r.outboxId;
+        wait(service->discardRows(ids));
+        ++m_discards;
+        // The records whose CREATE went stay here, unsent, by the user's choice.
+        for (const SqlRow& r : rows(u"SELECT name AS n FROM products t WHERE (remote_id IS NULL OR remote_id = '') AND NOT EXISTS "
+                                    u"(SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND q.is_synced = 0 AND q.operation = 'CREATE' "
+                                    u"AND q.entity_type = 'Product') UNION ALL SELECT name FROM customers t WHERE (remote_id IS NULL "
+                                    u"OR remote_id = '') AND NOT EXISTS (SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND "
+                                    u"q.is_synced = 0 AND q.operation = 'CREATE' AND q.entity_type = 'Customer') UNION ALL "
+                                    u"SELECT invoice_number FROM invoices t WHERE (remote_id IS NULL OR remote_id = '') AND NOT EXISTS "
+                                    u"(SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND q.is_synced = 0 AND q.operation = 'CREATE' "
+                                    u"AND q.entity_type = 'Invoice')"_s))
+            m_discarded.insert(baseOf(r.value(u"n"_s).toString()));
+    }
+    void deleteRefused(std::mt19937& rng)
+    {
+        const auto found = pickRow(rng, u"SELECT c.id, c.name FROM customers c JOIN sync_queues q ON q.local_id = c.id "
+                                        u"AND q.entity_type = 'Customer' AND q.operation = 'CREATE' AND q.status = 'failed' "
+                                        u"WHERE c.id NOT IN (SELECT customer_id FROM invoices WHERE customer_id IS NOT NULL)"_s);
+        if (!found)
+            return;
+        const QString base = baseOf(found->value(u"name"_s).toString());
+        m_deleted.insert(base);
+        m_deletedRows[base] = {u"Customer"_s, found->value(u"id"_s).toLongLong()};
+        wait(ContactRepository(*db).deleteContact(found->value(u"id"_s).toLongLong()));
+        // Nothing of it is on the server: nothing of it stays queued.
+        EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0 AND entity_type = 'Customer' AND local_id = ?"_s,
+                      {found->value(u"id"_s)}),
+            0);
+    }
+    // Everything a reset set aside goes back: records with their lines and links.
+    void putBack()
+    {
+        const auto files = wait(db->run([path = db->filePath()](DbConnection& c) { return DeviceRowsAside::files(c, path); }));
+        for (const SetAsideRows& f : files) {
+            wait(db->run([p = f.path](DbConnection& c) { return DeviceRowsAside::requeue(c, p); }));
+            ++m_putBacks;
+        }
+    }
+    // The clock set back an hour between two writes.
+    void clockBack()
+    {
+        platform->clock->advanceSecs(-3600);
+        exec(u"UPDATE sync_queues SET created_at = created_at - 3600 WHERE id = (SELECT max(id) FROM sync_queues)"_s);
+        ++m_clockBacks;
+    }
+
     // Areas through the contacts store ("A9"): made, given to new customers, merged
     // into another (every customer of one moved over), promoted from a typed name,
     // retired by another device and taken back into use here.
@@ -628,6 +718,9 @@ protected:
     std::atomic<bool> m_faults{true};
     std::set<QString> m_madeBatches, m_deletedBatches, m_madeWarehouses, m_madeAdjustments;
     int m_madeGrns = 0;
+    // What the user did about refusals, and the records whose rows a discard took.
+    int m_discards = 0, m_putBacks = 0, m_clockBacks = 0;
+    std::set<QString> m_discarded;
     int m_madeDocuments = 0;
 };
 
@@ -646,6 +739,11 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         // A record the server refuses for good, faults or not.
         if (r.method == "POST" && r.json().object().value(u"name"_s).toString().startsWith(u"REFUSE"_s))
             return Decision{Decision::Kind::Status, 422, QJsonObject{{u"message"_s, u"refused for good"_s}}, 0};
+        // Refusals the user can mend: a contact without a phone, a negative price.
+        if (r.method == "POST" && path == "/accounting/contacts" && SyncHelpers::isBlank(r.json().object().value(u"phone"_s)))
+            return Decision{Decision::Kind::Status, 422, QJsonObject{{u"message"_s, u"phone is required"_s}}, 0};
+        if (r.method != "GET" && r.json().object().value(u"salePrice"_s).toDouble() < 0)
+            return Decision{Decision::Kind::Status, 422, QJsonObject{{u"message"_s, u"price < 0"_s}}, 0};
         // Pairing and the head stay answered: a seed whose head is unknown starts the log
         // at its fallback cursor, and a reset marker there would be met again.
         if (!m_faults || path == "/sync/devices" || path == "/sync/head")
@@ -682,6 +780,23 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             purchaseStep(rng, std::uniform_int_distribution<int>(0, 2)(rng));
             continue;
         }
+        // One step in ten is the user's answer to refusals and resets.
+        if (std::uniform_int_distribution<int>(0, 9)(rng) == 0) {
+            const int which = std::uniform_int_distribution<int>(0, 4)(rng);
+            if (which == 0)
+                correctRefused(rng);
+            else if (which == 1)
+                discardStuck(rng);
+            else if (which == 2)
+                deleteRefused(rng);
+            else if (which == 3)
+                putBack();
+            else
+                clockBack();
+            if (HasFatalFailure())
+                return;
+            continue;
+        }
         // One step in twelve writes a quotation or a sales order.
         if (std::uniform_int_distribution<int>(0, 11)(rng) == 0) {
             createSalesDocument(rng);
@@ -713,7 +828,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         else if (op < 30)
             deleteProduct(rng);
         else if (op < 37)
-            createCustomer();
+            createCustomer(rng);
         else if (op < 40)
             editCustomer(rng);
         else if (op < 41)
@@ -739,9 +854,16 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         if (HasFatalFailure())
             return;
     }
+    // The user mends every refusal that can be mended, and puts back what is set aside.
+    putBack();
+    for (int i = 0; i < 200 && count(u"SELECT count(*) FROM customers t WHERE (phone IS NULL OR phone = '') AND "_s + kept(u"Customer"_s))
+             + count(u"SELECT count(*) FROM products t WHERE sale_price < 0 AND "_s + kept(u"Product"_s)) > 0; ++i)
+        correctRefused(rng);
     settle();
     if (HasFatalFailure())
         return;
+    std::cout << "[ soak ] seed " << seed << ": " << m_discards << " discards, " << m_putBacks << " put-backs, "
+              << m_clockBacks << " clock set back, refusals " << standIn.faultCounts()["status 422"] << "\n";
 
     // The server's records equal the device's, field by field, once each.
     checkEqual(u"SELECT remote_id, name, sale_price FROM products WHERE remote_id IS NOT NULL AND remote_id <> ''"_s,
@@ -804,19 +926,29 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         + QRegularExpression::escape(goneParts.value(1)));
     const auto stuck = wait(service->stuckRows());
     EXPECT_EQ(wait(service->pendingCount()), int(stuck.size()));
+    // (an edit of a record whose CREATE the user discarded cannot go either)
+    const auto discardedRecord = [&](const SyncService::StuckRow& s) {
+        if (!s.localId || (s.entityType != u"Product"_s && s.entityType != u"Customer"_s))
+            return false;
+        const auto r = rows(u"SELECT name FROM "_s + (s.entityType == u"Product"_s ? u"products"_s : u"customers"_s) + u" WHERE id = ?"_s,
+            {*s.localId});
+        return !r.empty() && m_discarded.count(baseOf(r.front().value(u"name"_s).toString())) > 0;
+    };
     for (const auto& s : stuck)
-        EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s)
+        EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s) || discardedRecord(s)
             || s.error.contains(Localization::instance().t(u"ui_purchases.grn_supplier_gone"_s))
             || productGone.match(s.error).hasMatch())
             << s.text().toStdString();
-    // A record without a server id is still queued.
+    // A record without a server id is still queued, unless the user discarded its rows.
     for (const QString& table : {u"products"_s, u"customers"_s, u"invoices"_s, u"price_lists"_s, u"promotions"_s, u"sales_targets"_s,
-             u"customer_areas"_s})
-        EXPECT_EQ(count(u"SELECT count(*) FROM "_s + table + u" t WHERE (t.remote_id IS NULL OR t.remote_id = '') AND "
-                        u"NOT EXISTS (SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND q.is_synced = 0 "
-                        u"AND q.operation = 'CREATE')"_s),
-            0)
-            << table.toStdString();
+             u"customer_areas"_s}) {
+        const QString key = table == u"invoices"_s ? u"invoice_number"_s : table == u"sales_targets"_s ? u"period_month"_s : u"name"_s;
+        for (const SqlRow& r : rows(u"SELECT "_s + key + u" AS n FROM "_s + table + u" t WHERE (t.remote_id IS NULL OR t.remote_id = '') AND "
+                                    u"NOT EXISTS (SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND q.is_synced = 0 "
+                                    u"AND q.operation = 'CREATE')"_s))
+            EXPECT_TRUE(m_discarded.count(baseOf(r.value(u"n"_s).toString())))
+                << table.toStdString() << ": " << r.value(u"n"_s).toString().toStdString() << " is neither sent nor queued";
+    }
 
     // Nothing made here is lost: on the server, deleted here, still queued, or set aside.
     std::set<QString> accounted = m_deleted;
@@ -833,6 +965,9 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
                                 u"UNION ALL SELECT name FROM customer_areas"_s))
         accounted.insert(baseOf(r.value(u"n"_s).toString()));
     const QStringList aside = setAsidePayloads();
+    // A record whose rows the user discarded is this device's alone, and a reset may
+    // have emptied it away since.
+    accounted.insert(m_discarded.begin(), m_discarded.end());
     for (const QString& made : m_made) {
         if (accounted.count(made))
             continue;

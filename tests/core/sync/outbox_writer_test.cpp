@@ -37,8 +37,9 @@ TEST_F(OutboxWriterTest, NewRowsReadPendingAndOnlyCreatesCarryAFreshRequestId)
     platform->clock->set(QDateTime::currentDateTime());
     const qint64 a = queue(u"CREATE"_s, u"Invoice"_s, 7, {{u"total"_s, 10}});
     const qint64 b = queue(u"CREATE"_s, u"Invoice"_s, 7, {{u"total"_s, 10}});
-    const qint64 u = queue(u"UPDATE"_s, u"Invoice"_s, 7, {{u"remoteId"_s, u"r1"_s}});
-    const qint64 d = queue(u"DELETE"_s, u"Invoice"_s, 7, {{u"remoteId"_s, u"r1"_s}});
+    // (another record's: an edit of 7 would become part of its unsent CREATE)
+    const qint64 u = queue(u"UPDATE"_s, u"Invoice"_s, 8, {{u"remoteId"_s, u"r1"_s}});
+    const qint64 d = queue(u"DELETE"_s, u"Invoice"_s, 8, {{u"remoteId"_s, u"r1"_s}});
     const QRegularExpression uuid(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
     const SyncQueue ra = outboxRow(a), rb = outboxRow(b);
     ASSERT_TRUE(ra.clientRequestId && rb.clientRequestId);
@@ -76,7 +77,10 @@ TEST_P(EnqueueDeleteTest, QueuesADeleteOrWithdrawsTheUnsentCreate)
         const qint64 create = queue(u"CREATE"_s, u"Customer"_s, 5, {{u"name"_s, u"Karim"_s}});
         exec(u"UPDATE sync_queues SET status = ?, retry_count = ? WHERE id = ?"_s, {QString::fromLatin1(k.createStatus), k.createRetries, create});
     }
-    const qint64 update = queue(u"UPDATE"_s, u"Customer"_s, 5, {{u"name"_s, u"Karim S"_s}});
+    // An edit queued while the CREATE was in doubt (written as such: one queued now would
+    // become part of a CREATE that never went).
+    const qint64 update = exec(u"INSERT INTO sync_queues (operation, entity_type, local_id, payload) "
+                               u"VALUES ('UPDATE', 'Customer', 5, '{\"name\":\"Karim S\"}')"_s);
     exec(u"UPDATE sync_queues SET retry_count = 2 WHERE id = ?"_s, {update}); // only the CREATE's count matters
     queue(u"UPDATE"_s, u"Customer"_s, 6, {{u"name"_s, u"another record"_s}});
 

@@ -3,6 +3,8 @@
 #include "core/sync/push_request_builder.h"
 #include "core/sync/push_rules.h"
 #include "core/sync/sync_test_env.h"
+#include "features/inventory/data/product_online_repository.h"
+#include "features/sales/data/invoice_online_repository.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -145,6 +147,32 @@ INSTANTIATE_TEST_SUITE_P(Answers, AnswerIdTest,
         AnswerCase{"Collection", R"({"data":{"transaction":null,"collection":{"id":7}}})", "7"},
         AnswerCase{"Nothing", R"({"data":{"ok":true}})", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every helper that puts an id into a path reads it the same way: ".." and "." never
+// step to a parent path ("PushRequestBuilder::segment("..")" gave DELETE /api/inventory).
+TEST(PathSegmentTest, EveryIdHelperRefusesDotSegmentsAndEncodesTheRest)
+{
+    const std::vector<std::pair<const char*, std::function<QString(const QString&)>>> helpers{
+        {"push", [](const QString& id) { return PushRequestBuilder::segment(id); }},
+        {"catalogue", [](const QString& id) { return ProductOnlineRepository::segment(id); }},
+        {"invoices", [](const QString& id) { return InvoiceOnlineRepository::segment(id); }},
+    };
+    for (const auto& [name, segment] : helpers) {
+        for (const QString& bad : {u".."_s, u"."_s, QString()})
+            EXPECT_THROW(segment(bad), std::invalid_argument) << name << " " << bad.toStdString();
+        EXPECT_EQ(segment(u"a/b c?d"_s), u"a%2Fb%20c%3Fd"_s) << name;
+        EXPECT_EQ(segment(u"..a"_s), u"..a"_s) << name;
+    }
+}
+
+TEST_F(PushRequestsTest, ADotSegmentIdNeverReachesAParentPath)
+{
+    const qint64 row = queue(u"DELETE"_s, u"Product"_s, 4, {{u"remoteId"_s, u".."_s}});
+    push();
+    for (const RecordedRequest& r : pushes())
+        ADD_FAILURE() << r.method << " " << r.path;
+    EXPECT_EQ(outboxRow(row).isSynced, false);
+}
 
 TEST(PushRulesTest, KitchenStatusOnlyUpdatesAreRecognisedByTheirKeys)
 {

@@ -21,7 +21,9 @@ protected:
     }
 };
 
-TEST_F(PushRunTest, RowsGoInQueueOrderCreatedAtThenId)
+// The order they were queued, whatever their dates say: a clock set back gives a newer
+// row an older date (this test expected the dates' order before).
+TEST_F(PushRunTest, RowsGoInTheOrderTheyWereQueuedWhateverTheirDates)
 {
     const qint64 a = queue(u"CREATE"_s, u"Product"_s, 1, {{u"name"_s, u"a"_s}});
     const qint64 b = queue(u"CREATE"_s, u"Product"_s, 2, {{u"name"_s, u"b"_s}});
@@ -33,9 +35,9 @@ TEST_F(PushRunTest, RowsGoInQueueOrderCreatedAtThenId)
     EXPECT_EQ(r, (SyncResult{3, 0, std::nullopt}));
     const auto sent = pushes();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].json()[u"name"_s].toString(), u"b"_s);
-    EXPECT_EQ(sent[1].json()[u"name"_s].toString(), u"c"_s);
-    EXPECT_EQ(sent[2].json()[u"name"_s].toString(), u"a"_s);
+    EXPECT_EQ(sent[0].json()[u"name"_s].toString(), u"a"_s);
+    EXPECT_EQ(sent[1].json()[u"name"_s].toString(), u"b"_s);
+    EXPECT_EQ(sent[2].json()[u"name"_s].toString(), u"c"_s);
     for (const SyncQueue& row : outbox()) {
         EXPECT_EQ(row.status, u"synced"_s);
         EXPECT_TRUE(row.isSynced);
@@ -109,7 +111,8 @@ TEST_P(PushStatusTest, AClientErrorFailsAtOnceExceptTheRetryableOnes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, PushStatusTest,
-    ::testing::Values(StatusCase{400, 5, "failed"}, StatusCase{422, 5, "failed"}, StatusCase{404, 5, "failed"},
+    ::testing::Values(StatusCase{400, PushRules::refusedCount, "failed"}, StatusCase{422, PushRules::refusedCount, "failed"},
+        StatusCase{404, PushRules::refusedCount, "failed"},
         StatusCase{401, 1, "pending"}, StatusCase{408, 1, "pending"}, StatusCase{429, 1, "pending"},
         StatusCase{503, 1, "pending"}),
     [](const auto& info) { return "Http" + std::to_string(info.param.status); });
@@ -280,8 +283,9 @@ TEST_F(PushRunTest, UpdatesAndDeletesWaitForTheirUnsentCreateAndNeverHitTheBareP
 {
     const qint64 c = customer(u"Karim"_s);
     const qint64 create = queue(u"CREATE"_s, u"Customer"_s, c, {});
-    const qint64 update = queue(u"UPDATE"_s, u"Customer"_s, c, {{u"name"_s, u"Karim S"_s}});
+    // Attempted once: the CREATE is in doubt, so the edit is queued behind it.
     exec(u"UPDATE sync_queues SET retry_count = 1 WHERE id = ?"_s, {create});
+    const qint64 update = queue(u"UPDATE"_s, u"Customer"_s, c, {{u"name"_s, u"Karim S"_s}});
     const qint64 del = queue(u"DELETE"_s, u"Customer"_s, c, {});
     standIn.inject({"POST", "", 503, QJsonObject{}});
     EXPECT_EQ(push(), (SyncResult{0, 3, std::nullopt}));

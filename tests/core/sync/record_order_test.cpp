@@ -2,6 +2,7 @@
 // that waits for a record that cannot be sent, holds the later rows of its record
 // (shown as blocked) until a forced sync sends them in order.
 
+#include "core/sync/push_rules.h"
 #include "core/sync/sync_controller.h"
 #include "pull_test_env.h"
 
@@ -32,6 +33,9 @@ TEST_F(RecordOrderTest, ARefusedEditHoldsItsRecordsLaterRowsAcrossRuns)
         standIn.inject({"PATCH", "/inventory/products", 422, QJsonObject{{u"message"_s, u"name taken"_s}}});
         wait(controller->pushNow());
         ASSERT_EQ(outboxRow(older).status, u"failed"_s);
+        // Out of tries rather than refused (a refused edit is carried by the next edit
+        // and withdrawn by a delete): the server may hold it, so it keeps its place.
+        exec(u"UPDATE sync_queues SET retry_count = ? WHERE id = ?"_s, {PushRules::retryLimit, older});
 
         // A later run meets the newer row: it must not overtake the refused one.
         const qint64 later = QString::fromLatin1(k.laterOp) == u"UPDATE"_s

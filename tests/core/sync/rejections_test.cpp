@@ -45,7 +45,7 @@ TEST_P(KitchenRefusalTest, ClosesTheRowOrCountsTheFailure)
         EXPECT_TRUE(closed.syncedAt);
         EXPECT_EQ(r.count, 0); // counted neither way
     } else {
-        EXPECT_EQ(closed.retryCount, PushRules::retryLimit);
+        EXPECT_EQ(closed.retryCount, PushRules::refusedCount); // refused: one past the limit
     }
 }
 

@@ -74,7 +74,8 @@ TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
     makeStatus();
     const QString file = DeviceRowsAside::latestFile(db->filePath());
     ASSERT_FALSE(file.isEmpty());
-    EXPECT_EQ(status->setAsideFile(), QFileInfo(file).fileName());
+    // (the files are read on the worker)
+    ASSERT_TRUE(spinUntil([&] { return status->setAsideFile() == QFileInfo(file).fileName(); }));
     EXPECT_TRUE(status->needsAttention());
 
     // A copy of the file, to show that rows already queued are not queued twice.
@@ -83,11 +84,10 @@ TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
     status->requeueSetAside();
     ASSERT_TRUE(requeued.wait(5000));
     EXPECT_EQ(requeued.at(0).at(0).toInt(), 1);
-    // The row is back without its local id (its record was emptied away), and it goes:
-    // the server makes the record once, and the pull brings it home.
+    // The row is back with its record, and it goes: the server makes the record once.
     ASSERT_TRUE(spinUntil([&] { return !controller->isSyncing() && standIn.records("/inventory/products").size() == 1; }, 10000));
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_TRUE(status->setAsideFile().isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return status->setAsideFile().isEmpty(); }));
     EXPECT_EQ(wait(db->run([f = file + u".copy"_s](DbConnection& c) { return DeviceRowsAside::requeue(c, f); })), 0);
     EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE client_request_id = ?"_s, {requestId}), 1);
     EXPECT_EQ(pull().message, std::nullopt);

@@ -8,6 +8,7 @@
 #include "core/network/money_write.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "features/contacts/data/contact_repository.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
@@ -201,6 +202,41 @@ TEST_F(NewSaleFlowTest, TheBodyCarriesTheDiscountPercentAndOnlyWhatIsSet)
     EXPECT_EQ(items.at(0).toObject().value(u"productId"_s).toString(), u"p-pin"_s);
     EXPECT_FALSE(items.at(1).toObject().contains(u"productId"_s)); // no server id yet: the description alone
     EXPECT_EQ(items.at(1).toObject().value(u"description"_s).toString(), u"Loose"_s);
+}
+
+// A customer made on this device goes to the server before the sale that names it: the
+// sale went as a walk-in sale before, its credit booked to nobody. A customer the server
+// refuses holds the sale back, cart and all.
+TEST_F(NewSaleFlowTest, ASaleForACustomerMadeHereWaitsForThatCustomer)
+{
+    const Product tea = saleProduct(u"Tea"_s, 900, u"p-tea"_s);
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        NewContact n;
+        n.name = refused ? u"Refused Store"_s : u"Rahim Store"_s;
+        n.phone = u"0171"_s;
+        const qint64 id = wait(ContactService(ContactRepository(*database)).addContact(n));
+        if (refused)
+            standIn.inject({"POST", "/accounting/contacts", 422, QJsonObject{{u"message"_s, u"phone is taken"_s}}});
+        cartProvider().setCustomer(wait(database->selectOne(database->customers(), u"WHERE id = ?"_s, {id})));
+        auto f = form();
+        cartProvider().addProduct(tea);
+        QSignalSpy saved(f.get(), &FormController::saved);
+        send(*f);
+        const auto bodies = bodiesTo("POST", "/api/accounting/invoices/quick-sale");
+        if (refused) {
+            EXPECT_EQ(saved.count(), 0);
+            EXPECT_TRUE(bodies.empty());
+            EXPECT_EQ(cartProvider().itemCount(), 1);
+            cartProvider().clearCart();
+            continue;
+        }
+        EXPECT_EQ(saved.count(), 1);
+        ASSERT_EQ(bodies.size(), 1u);
+        const QString remote = wait(database->scalar(u"SELECT remote_id FROM customers WHERE id = ?"_s, {id})).toString();
+        ASSERT_FALSE(remote.isEmpty());
+        EXPECT_EQ(bodies[0].value(u"contactId"_s).toString(), remote);
+    }
 }
 
 TEST_F(NewSaleFlowTest, ThePreviousDueIsFetchedAgainAfterASale)

@@ -43,7 +43,10 @@ TEST_F(PricingRepositoryTest, OneDefaultListAndTheCreatePayload)
     EXPECT_EQ(payloadOf(rows[2]), obj(R"({"name":"Retail","isDefault":false})"));
 }
 
-TEST_F(PricingRepositoryTest, UpdatesOfUnsentRecordsAreQueuedToWaitForTheirCreate)
+// An edit of a record whose CREATE has not gone yet becomes part of that CREATE (they
+// were queued as updates waiting for it before; a refused CREATE then could never be
+// put right).
+TEST_F(PricingRepositoryTest, EditsOfUnsentRecordsBecomePartOfTheirCreate)
 {
     const qint64 a = wait(repo().createPriceList(true, u"A"_s, std::nullopt));
     const qint64 b = wait(repo().createPriceList(false, u"B"_s, std::nullopt));
@@ -54,12 +57,12 @@ TEST_F(PricingRepositoryTest, UpdatesOfUnsentRecordsAreQueuedToWaitForTheirCreat
     wait(repo().setPromotionActive(promotion(p), false));
     EXPECT_FALSE(promotion(p).isActive);
     const auto rows = outbox();
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[2].operation, u"UPDATE"_s);
-    EXPECT_EQ(rows[2].localId, b);
-    EXPECT_EQ(payloadOf(rows[2]), obj(R"({"isDefault":true})"));
-    EXPECT_EQ(payloadOf(rows[3]), obj(R"({"name":"Ten","type":"percent","value":10})"));
-    EXPECT_EQ(payloadOf(rows[4]), obj(R"({"isActive":false})"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].operation, u"CREATE"_s);
+    EXPECT_EQ(rows[1].localId, b);
+    EXPECT_EQ(payloadOf(rows[1]).value(u"isDefault"_s), QJsonValue(true));
+    EXPECT_EQ(payloadOf(rows[2]).value(u"name"_s), QJsonValue(u"Ten"_s));
+    EXPECT_EQ(payloadOf(rows[2]).value(u"isActive"_s), QJsonValue(false));
     // Once known to the server, the update names it.
     giveServerId(u"promotions"_s, u"Promotion"_s, p, u"srv-77"_s);
     wait(repo().setPromotionActive(promotion(p), true));
@@ -131,12 +134,11 @@ TEST_F(PricingRepositoryTest, OneTargetPerMonthAndOnlyRealMonths)
     EXPECT_EQ(count(u"sales_targets"_s), 1);
     EXPECT_DOUBLE_EQ(target(t).targetAmount, 60000);
     EXPECT_EQ(target(t).salespersonName, u"Karim"_s);
+    // The CREATE has not gone: it carries the new amount (it was a second, UPDATE row).
     const auto rows = outbox();
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].operation, u"CREATE"_s);
-    EXPECT_EQ(payloadOf(rows[0]), obj(R"({"periodMonth":"2025-01","targetAmount":50000})"));
-    EXPECT_EQ(rows[1].operation, u"UPDATE"_s);
-    EXPECT_EQ(payloadOf(rows[1]), obj(R"({"periodMonth":"2025-01","targetAmount":60000})"));
+    EXPECT_EQ(payloadOf(rows[0]), obj(R"({"periodMonth":"2025-01","targetAmount":60000})"));
     EXPECT_THROW(wait(repo().setTarget(u"2025-13"_s, u""_s, 1)), std::invalid_argument);
     EXPECT_EQ(count(u"sales_targets"_s), 1);
 }

@@ -24,13 +24,14 @@ namespace {
 void usage(FILE* to)
 {
     std::fprintf(to,
-        "usage: stand_in_server [--port N] [--demo] [--fail-every N] [--drop-every N] [--delay-ms N] [--log-requests]\n"
+        "usage: stand_in_server [--port N] [--demo] [--fail-every N] [--drop-every N] [--delay-ms N] [--log-requests] [--require-phone]\n"
         "  --port N        listen on 127.0.0.1:N (0, the default, picks a free port)\n"
         "  --demo          start with the demo company (its sign-in is printed)\n"
         "  --fail-every N  answer every Nth write with 503, without handling it\n"
         "  --drop-every N  handle every Nth write, then cut the connection mid-answer\n"
         "  --delay-ms N    delay every answer by N ms\n"
-        "  --log-requests  log every request, not only the unknown ones\n");
+        "  --log-requests  log every request, not only the unknown ones\n"
+        "  --require-phone refuse (422) a new contact without a phone, as a server that wants one\n");
 }
 
 // The collections the sync engine pushes new records to (besides the mapped ones the
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     int port = 0;
     bool demo = false;
     bool logAll = false;
+    bool requirePhone = false;
     PeriodicFaults faults;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -86,6 +88,8 @@ int main(int argc, char** argv)
             ok = numberArg(argc, argv, i, faults.delayMs);
         else if (a == "--log-requests")
             logAll = true;
+        else if (a == "--require-phone")
+            requirePhone = true;
         else if (a == "--help" || a == "-h") {
             usage(stdout);
             return 0;
@@ -125,6 +129,15 @@ int main(int argc, char** argv)
     DemoCompany::serveIdleChangeStream(server);
     if (demo)
         counts = DemoCompany::seed(sync, session);
+    // A refusal the user can mend from the device: the sync panel's correction.
+    if (requirePhone)
+        sync.setFaultPlan([](const RecordedRequest& r, const std::string& path) {
+            using D = SyncStandIn::FaultDecision;
+            const QJsonValue phone = r.json().object().value(QStringLiteral("phone"));
+            if (r.method == "POST" && path == "/accounting/contacts" && (!phone.isString() || phone.toString().trimmed().isEmpty()))
+                return D{D::Kind::Status, 422, QJsonObject{{QStringLiteral("message"), QStringLiteral("phone is required")}}, 0};
+            return D{};
+        });
 
     static std::mutex logMutex;
     const auto logLine = [](const char* what, const RecordedRequest& r, int status) {

@@ -11,9 +11,13 @@
 // contact form for a new customer, a new supplier and an edit, the import dialog and
 // the party picker), from the party lists, as <out-dir>/<lang>/scene-<name>.png.
 //
-// --sync-status: before the walk, a product the server refuses and an invoice behind it
-// are queued and pushed, their rows set aside in a file, and the sidebar's sync panel
-// is opened and written as <out-dir>/sync-status-<lang>.png.
+// --sync-status: before the walk, a customer the server refuses for a missing phone with
+// a credit sale behind it, and a product refused for good with an invoice behind it,
+// are queued and pushed, their rows and two to-dos set aside in a file, and the
+// sidebar's sync panel is written as <out-dir>/sync-status-<lang>.png; then the
+// customer's correction form (sync-correct-<lang>.png), the panel once the corrected
+// customer and its sale went (sync-corrected-<lang>.png), the question of the product's
+// discard (sync-discard-<lang>.png) and the panel after it (sync-discarded-<lang>.png).
 //
 // <out-dir>/<lang>/<nn>-<entry>.png per entry, <out-dir>/walk.txt the summary (the
 // entries that still open the placeholder page are listed there).
@@ -34,7 +38,9 @@
 #include "core/sync/sync_provider.h"
 #include "core/utils/doc_number.h"
 #include "features/auth/providers/login_controller.h"
+#include "features/contacts/data/contact_repository.h"
 #include "features/contacts/providers/party_list_controller.h"
+#include "core/sync/sync_status_controller.h"
 #include "features/inventory/providers/batch_provider.h"
 #include "features/inventory/providers/opening_stock_controller.h"
 #include "features/inventory/providers/stock_provider.h"
@@ -329,11 +335,28 @@ int main(int argc, char** argv)
         ++failures;
         line(u"FAIL sign-in: "_s + (startProblems + startUnknown).join(u" | "_s));
     }
+    qint64 refusedCustomer = 0;
     if (syncStatus) {
-        // A refused product and an invoice waiting for it, pushed; their rows also set
-        // aside in a file, as a reset would: the panel shows every part at once.
-        sync.inject({"POST", "/inventory/products", 422, QJsonObject{{u"message"_s, u"the unit is missing"_s}}, 0, false, 5});
-        auto queued = databaseProvider().transaction([](DbConnection& c) {
+        // The server wants a phone for every contact; a product it refuses for good.
+        sync.setFaultPlan([](const RecordedRequest& r, const std::string& path) {
+            using D = SyncStandIn::FaultDecision;
+            if (r.method == "POST" && path == "/accounting/contacts" && SyncHelpers::isBlank(r.json().object().value(u"phone"_s)))
+                return D{D::Kind::Status, 422, QJsonObject{{u"message"_s, u"phone is required"_s}}, 0};
+            if (r.method == "POST" && path == "/inventory/products"
+                && r.json().object().value(u"name"_s).toString() == u"Mustard oil 5L"_s)
+                return D{D::Kind::Status, 422, QJsonObject{{u"message"_s, u"the SKU is taken"_s}}, 0};
+            return D{};
+        });
+        NewContact rahim;
+        rahim.name = u"Rahim Store"_s;
+        refusedCustomer = QCoro::waitFor(ContactService(ContactRepository(databaseProvider())).addContact(rahim));
+        auto queued = databaseProvider().transaction([refusedCustomer](DbConnection& c) {
+            c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total) VALUES ('INV-OFF-2', ?, 900, 900)"_s,
+                {refusedCustomer});
+            QJsonObject credit = SyncHelpers::documentPayloadHead(c, std::nullopt, refusedCustomer);
+            credit.insert(u"invoiceNumber"_s, u"INV-OFF-2"_s);
+            credit.insert(u"totalAmount"_s, 900);
+            SyncHelpers::enqueueCreate(c, u"Invoice"_s, c.lastInsertRowId(), credit);
             c.execute(u"INSERT INTO products (name, sale_price) VALUES ('Mustard oil 5L', 950)"_s);
             const qint64 oil = c.lastInsertRowId();
             SyncHelpers::enqueueCreate(c, u"Product"_s, oil, {{u"name"_s, u"Mustard oil 5L"_s}});
@@ -345,10 +368,12 @@ int main(int argc, char** argv)
             SyncHelpers::enqueueCreate(c, u"Invoice"_s, inv,
                 {{u"invoiceNumber"_s, u"INV-OFF-1"_s},
                     {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Mustard oil 5L"_s}, {u"quantity"_s, 1}}}}});
+            c.execute(u"INSERT INTO todos (title) VALUES ('Call the supplier'), ('Count the tea')"_s);
         });
         QCoro::waitFor(std::move(queued));
         QCoro::waitFor(syncControllerProvider().pushNow());
         QCoro::waitFor(databaseProvider().run([](DbConnection& c) { DeviceRowsAside::copy(c, Platform::clock().now()); }));
+        QCoro::waitFor(databaseProvider().run([](DbConnection& c) { c.execute(u"DELETE FROM todos"_s); }));
         pump(500);
     }
     QStringList placeholders;
@@ -367,14 +392,54 @@ int main(int argc, char** argv)
             };
             seek(window->contentItem());
             if (indicator) {
+                auto* status = qvariant_cast<SyncStatusController*>(indicator->property("status"));
+                QObject* panel = indicator->findChild<QObject*>(u"syncStatusPanel"_s);
+                const auto shot = [&](const QString& name) {
+                    pump(1200);
+                    const QString png = u"%1/%2-%3.png"_s.arg(outDir, name, lang);
+                    const bool saved = window->grabWindow().save(png);
+                    const QStringList problems = takeProblems() + takeUnknown();
+                    if (!problems.isEmpty() || !saved)
+                        ++failures;
+                    line(u"%1 %2 %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, name, problems.join(u" | "_s)));
+                };
                 QMetaObject::invokeMethod(indicator, "clicked");
-                pump(1200);
-                const QString png = u"%1/sync-status-%2.png"_s.arg(outDir, lang);
-                const bool saved = window->grabWindow().save(png);
-                const QStringList problems = takeProblems() + takeUnknown();
-                if (!problems.isEmpty() || !saved)
-                    ++failures;
-                line(u"%1 %2 sync-status %3"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, problems.join(u" | "_s)));
+                shot(u"sync-status"_s);
+                if (status && panel && refusedCustomer > 0) {
+                    // The refused customer's form, as "Correct" opens it.
+                    QVariantMap form;
+                    for (const QVariant& v : status->stuckItems())
+                        if (v.toMap().value(u"entityType"_s) == u"Customer"_s)
+                            form = v.toMap();
+                    QMetaObject::invokeMethod(panel, "openForm", Q_ARG(QVariant, form.value(u"formType"_s)),
+                        Q_ARG(QVariant, form.value(u"formProps"_s)));
+                    shot(u"sync-correct"_s);
+                    // The user gives the phone and saves; the form closes and the panel's
+                    // next sync sends the customer, and its sale follows.
+                    Customer c = QCoro::waitFor(databaseProvider().selectOne(
+                        databaseProvider().customers(), u"WHERE id = ?"_s, {refusedCustomer}));
+                    c.phone = u"01711000000"_s;
+                    QCoro::waitFor(ContactRepository(databaseProvider()).updateContact(c));
+                    QMetaObject::invokeMethod(panel, "closeForm");
+                    pumpUntil([&] { return !syncControllerProvider().isSyncing(); }, 10000);
+                    pump(500);
+                    pumpUntil([&] { return status->stuckItems().size() == 2; }, 10000);
+                    shot(u"sync-corrected"_s);
+                    // The product the server will never take: its discard, asked first.
+                    qint64 productRow = 0;
+                    for (const QVariant& v : status->stuckItems())
+                        if (v.toMap().value(u"entityType"_s) == u"Product"_s)
+                            productRow = v.toMap().value(u"outboxId"_s).toLongLong();
+                    QVariantList ids;
+                    QObject::connect(status, &SyncStatusController::discardAsked, status,
+                        [&](qint64, const QStringList&, const QVariantList& asked) { ids = asked; }, Qt::SingleShotConnection);
+                    status->askDiscard(productRow);
+                    pumpUntil([&] { return !ids.isEmpty(); }, 5000);
+                    shot(u"sync-discard"_s);
+                    QMetaObject::invokeMethod(panel, "confirmDiscardNow");
+                    pumpUntil([&] { return status->stuckItems().isEmpty(); }, 10000);
+                    shot(u"sync-discarded"_s);
+                }
                 QQuickItem* esc = window->activeFocusItem();
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 if (esc)

@@ -5,9 +5,12 @@ import QtQuick.Layouts
 import Brovan
 
 // What sync holds back, by name and reason: the refused rows, the rows blocked behind
-// them, the file of rows a reset set aside; with "sync now", "retry" and "queue again".
+// them, the file of rows a reset set aside; with "sync now", "retry" and "queue again",
+// and per stuck row its discard (confirmed, naming every row that goes with it) and the
+// form that corrects its record.
 Popup {
     id: panel
+    objectName: "syncStatusPanel"
     property SyncStatusController status
     property string notice: ""
 
@@ -18,8 +21,112 @@ Popup {
     focus: true
     padding: 20
 
+    // The form that corrects a refused record, over the panel; saved, it closes and the
+    // next sync sends the record as it is now.
+    function openForm(type, props) {
+        const spec = AppMenu.resolveType(type, "", "", props)
+        formStack.clear()
+        formStack.push(placeholder)
+        formStack.push(spec.url, props)
+        formHost.open()
+    }
+
+    function closeForm() {
+        formHost.close()
+    }
+    // The open discard question answered yes.
+    function confirmDiscardNow() {
+        confirmDiscard.accept()
+    }
+
+    Component { id: placeholder; Item {} }
+
+    Popup {
+        id: formHost
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(900, (parent ? parent.width : 900) - 48)
+        height: Math.min(760, (parent ? parent.height : 760) - 48)
+        modal: true
+        padding: 0
+        onClosed: {
+            formStack.clear()
+            if (panel.status)
+                panel.status.syncNow()
+        }
+        StackView {
+            id: formStack
+            anchors.fill: parent
+            onDepthChanged: if (depth === 1 && formHost.opened) formHost.close()
+        }
+    }
+
+    TitledDialog {
+        id: confirmDiscard
+        objectName: "confirmDiscard"
+        property var ids: []
+        property var names: []
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(520, (parent ? parent.width : 520) - 48)
+        modal: true
+        padding: 20
+        title: qsTr("sync_status.discard_title")
+        background: Rectangle {
+            radius: 12
+            color: AppColors.card
+            border.color: AppColors.border
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: qsTr("sync_status.keep")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "confirmDiscardButton"
+                text: qsTr("sync_status.discard")
+                flat: true
+                Material.foreground: AppColors.destructive
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        contentItem: ColumnLayout {
+            spacing: 8
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("sync_status.discard_body")
+                wrapMode: Text.Wrap
+                color: AppColors.foreground
+            }
+            Repeater {
+                model: confirmDiscard.names
+                delegate: Label {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    text: "• " + modelData
+                    wrapMode: Text.Wrap
+                    color: AppColors.foreground
+                    font.pixelSize: AppTheme.smallSize
+                }
+            }
+        }
+        onAccepted: panel.status.discard(ids)
+    }
+
     Connections {
         target: panel.status
+        function onDiscardAsked(outboxId, names, ids) {
+            if (ids.length === 0)
+                return
+            confirmDiscard.names = names
+            confirmDiscard.ids = ids
+            confirmDiscard.open()
+        }
+        function onDiscarded(count) {
+            panel.notice = count < 0 ? qsTr("sync_status.discard_failed")
+                                     : I18n.t("sync_status.discarded", { count: count })
+        }
         function onRequeued(count) {
             panel.notice = count < 0 ? qsTr("sync_status.requeue_failed")
                                      : I18n.t("sync_status.requeued", { count: count })
@@ -84,26 +191,43 @@ Popup {
         }
         ListView {
             id: stuckList
-            visible: panel.status ? panel.status.stuckRows.length > 0 : false
+            objectName: "stuckList"
+            visible: panel.status ? panel.status.stuckItems.length > 0 : false
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(contentHeight, 220)
+            Layout.preferredHeight: Math.min(contentHeight, 260)
             clip: true
             spacing: 4
-            model: panel.status ? panel.status.stuckRows : []
+            model: panel.status ? panel.status.stuckItems : []
             ScrollBar.vertical: ScrollBar {}
-            delegate: Label {
-                required property string modelData
-                required property int index
+            delegate: RowLayout {
+                required property var modelData
                 width: stuckList.width - 12
-                text: modelData
-                wrapMode: Text.Wrap
-                color: index < (panel.status ? panel.status.failedCount : 0) ? AppColors.destructive : AppColors.foreground
-                font.pixelSize: AppTheme.bodySize
+                spacing: 6
+                Label {
+                    Layout.fillWidth: true
+                    text: modelData.text
+                    wrapMode: Text.Wrap
+                    color: modelData.refused ? AppColors.destructive : AppColors.foreground
+                    font.pixelSize: AppTheme.bodySize
+                }
+                Button {
+                    visible: modelData.formType !== ""
+                    text: qsTr("sync_status.correct")
+                    flat: true
+                    onClicked: panel.openForm(modelData.formType, modelData.formProps)
+                }
+                Button {
+                    text: qsTr("sync_status.discard")
+                    flat: true
+                    Material.foreground: AppColors.destructive
+                    onClicked: panel.status.askDiscard(modelData.outboxId)
+                }
             }
         }
 
         ColumnLayout {
-            visible: panel.status ? panel.status.setAsideFile !== "" : false
+            objectName: "setAsideSection"
+            visible: panel.status ? panel.status.setAsideFiles.length > 0 : false
             Layout.fillWidth: true
             spacing: 6
             Label {
@@ -113,13 +237,36 @@ Popup {
             }
             Label {
                 Layout.fillWidth: true
+                visible: text !== ""
                 text: panel.status ? panel.status.setAsideNotice : ""
                 wrapMode: Text.Wrap
-                color: AppColors.foreground
-                font.pixelSize: AppTheme.bodySize
+                color: AppColors.mutedForeground
+                font.pixelSize: AppTheme.smallSize
+            }
+            Repeater {
+                model: panel.status ? panel.status.setAsideFiles : []
+                delegate: ColumnLayout {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        Layout.fillWidth: true
+                        text: modelData.words
+                        wrapMode: Text.Wrap
+                        color: AppColors.foreground
+                        font.pixelSize: AppTheme.bodySize
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: modelData.file
+                        elide: Text.ElideMiddle
+                        color: AppColors.mutedForeground
+                        font.pixelSize: AppTheme.captionSize
+                    }
+                }
             }
             Button {
-                text: qsTr("sync_status.requeue")
+                text: qsTr("sync_status.requeue_all")
                 flat: true
                 onClicked: panel.status.requeueSetAside()
             }

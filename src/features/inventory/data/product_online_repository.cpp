@@ -1,6 +1,7 @@
 #include "features/inventory/data/product_online_repository.h"
 
 #include "core/network/api_client.h"
+#include "core/network/path_segment.h"
 #include "features/inventory/data/catalogue_json.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ QString ProductOnlineRepository::segment(const QString& id)
 {
     if (id.trimmed().isEmpty())
         throw std::invalid_argument("an empty id cannot name a catalogue record");
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return pathSegment(id);
 }
 
 QJsonArray ProductOnlineRepository::listOf(const QJsonValue& unwrapped, const QString& what)

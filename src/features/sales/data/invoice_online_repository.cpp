@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
+#include "core/network/path_segment.h"
 #include "features/inventory/data/product_form_settings.h"
 
 #include <QJsonArray>
@@ -110,7 +111,7 @@ QString InvoiceOnlineRepository::segment(const QString& id)
 {
     if (id.trimmed().isEmpty())
         throw std::invalid_argument("an empty id cannot name a server invoice, payment or contact");
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return pathSegment(id);
 }
 
 QString InvoiceOnlineRepository::invoiceIdFrom(const QJsonValue& v)

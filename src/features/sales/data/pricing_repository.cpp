@@ -185,7 +185,8 @@ QCoro::Task<qint64> PricingRepository::setTarget(QString periodMonth, QString sa
         if (!found) {
             SalesTargetsCompanion rest;
             rest.employeeId = std::optional<qint64>();
-            rest.salespersonName = salespersonName;
+            // No name is the empty name (a null text is refused by the typed write).
+            rest.salespersonName = salespersonName.isNull() ? QStringLiteral("") : salespersonName;
             rest.targetAmount = amount;
             const qint64 id = c.insert(SalesTargetsCompanion::insert(periodMonth, rest));
             SyncHelpers::enqueueCreate(c, kTargetType, id, figures);

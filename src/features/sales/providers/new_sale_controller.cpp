@@ -11,6 +11,7 @@
 #include "core/database/database_provider.h"
 #include "core/network/api_client.h"
 #include "core/sync/sync_controller.h"
+#include "core/sync/sync_helpers.h"
 #include "core/sync/sync_provider.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
@@ -780,11 +781,15 @@ QCoro::Task<void> NewSaleController::submit()
     m_submitting = true;
     emit stateChanged();
     emit figuresChanged();
-    return send(QPointer(this), buildRequest(), m_invoiceId);
+    std::optional<qint64> waitingCustomer;
+    if (const auto& c = cart().state().selectedCustomer(); c && (!c->remoteId || c->remoteId->isEmpty()))
+        waitingCustomer = c->id;
+    return send(QPointer(this), buildRequest(), m_invoiceId, waitingCustomer);
 }
 
 // Static: the outcome reaches the cart even when the form has closed during the call.
-QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, QuickSaleRequest request, QString invoiceId)
+QCoro::Task<void> NewSaleController::send(
+    QPointer<NewSaleController> guard, QuickSaleRequest request, QString invoiceId, std::optional<qint64> waitingCustomer)
 {
     const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
     const bool edit = !invoiceId.isEmpty();
@@ -802,23 +807,38 @@ QCoro::Task<void> NewSaleController::send(QPointer<NewSaleController> guard, Qui
     bool otherSaleSettled = false;
     QString storedId;
     try {
-        if (edit) {
-            co_await repo.updateQuickSale(invoiceId, request);
-        } else {
-            const QJsonObject body = InvoiceOnlineRepository::quickSaleBody(request, true);
-            const MoneyOutcome<QString> outcome = co_await MoneyWrites::send<QString>(
-                saleKey(), body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
-            storedId = outcome.answer;
-            otherSaleSettled = outcome.attempt.changed
-                && (outcome.attempt.body.value(u"items"_s) != body.value(u"items"_s)
-                    || outcome.attempt.body.value(u"contactId"_s) != body.value(u"contactId"_s));
-            if (outcome.attempt.changed && !otherSaleSettled) {
-                editedAfterDoubt = true;
-                try {
-                    co_await repo.updateQuickSale(storedId, request);
-                } catch (...) {
-                    editFailed = true;
-                    error = errorTextOf(std::current_exception());
+        // A customer made on this device reaches the server first: a sale sent without
+        // its contact would be a walk-in sale, its credit booked to nobody.
+        if (waitingCustomer) {
+            co_await syncControllerProvider().pushNow();
+            const qint64 id = *waitingCustomer;
+            QCoro::Task<std::optional<QString>> read
+                = databaseProvider().run([id](DbConnection& c) { return SyncHelpers::customerRemoteId(c, id); });
+            const std::optional<QString> remote = co_await std::move(read);
+            if (remote && !remote->isEmpty())
+                request.contactId = *remote;
+            else
+                error = t(u"ui_sales.customer_not_on_server"_s);
+        }
+        if (error.isEmpty()) {
+            if (edit) {
+                co_await repo.updateQuickSale(invoiceId, request);
+            } else {
+                const QJsonObject body = InvoiceOnlineRepository::quickSaleBody(request, true);
+                const MoneyOutcome<QString> outcome = co_await MoneyWrites::send<QString>(
+                    saleKey(), body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
+                storedId = outcome.answer;
+                otherSaleSettled = outcome.attempt.changed
+                    && (outcome.attempt.body.value(u"items"_s) != body.value(u"items"_s)
+                        || outcome.attempt.body.value(u"contactId"_s) != body.value(u"contactId"_s));
+                if (outcome.attempt.changed && !otherSaleSettled) {
+                    editedAfterDoubt = true;
+                    try {
+                        co_await repo.updateQuickSale(storedId, request);
+                    } catch (...) {
+                        editFailed = true;
+                        error = errorTextOf(std::current_exception());
+                    }
                 }
             }
         }

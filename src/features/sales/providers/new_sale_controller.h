@@ -210,7 +210,10 @@ private:
     QCoro::Task<void> fetchSummary(quint64 round, QString contactId);
     QCoro::Task<void> fetchSameDay(quint64 round, QString contactId, QString date);
     QCoro::Task<void> fetchSettings();
-    static QCoro::Task<void> send(QPointer<NewSaleController> guard, QuickSaleRequest request, QString invoiceId);
+    // waitingCustomer: the local id of a customer made here whose CREATE has not brought
+    // its server id yet; the outbox is pushed first, and the sale goes only with it.
+    static QCoro::Task<void> send(QPointer<NewSaleController> guard, QuickSaleRequest request, QString invoiceId,
+        std::optional<qint64> waitingCustomer = std::nullopt);
 
     CartNotifier& cart() const;
     InvoiceOnlineRepository m_repo;

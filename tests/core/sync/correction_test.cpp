@@ -1,0 +1,215 @@
+// Rows the server refused and what the user does about them: a record refused on create
+// and then corrected here goes as it is now (and what depends on it follows), a refused
+// edit is carried by the next one, a refused record deleted here leaves nothing queued,
+// a discard takes exactly the rows that cannot go without the discarded one, and the
+// queue goes in the order it was written whatever the clock said.
+
+#include "core/sync/push_rules.h"
+#include "core/sync/sync_controller.h"
+#include "features/contacts/data/contact_repository.h"
+#include "pull_test_env.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace correction_test {
+
+class CorrectionTest : public PullTest {
+protected:
+    void SetUp() override
+    {
+        PullTest::SetUp();
+        // The server wants a phone for every contact and a price of at least 0.
+        standIn.setFaultPlan([](const RecordedRequest& r, const std::string& path) {
+            using D = SyncStandIn::FaultDecision;
+            const QJsonObject body = r.json().object();
+            if (r.method == "POST" && path == "/accounting/contacts" && SyncHelpers::isBlank(body.value(u"phone"_s)))
+                return D{D::Kind::Status, 422, QJsonObject{{u"message"_s, u"phone is required"_s}}, 0};
+            if ((r.method == "PATCH" || r.method == "PUT") && body.value(u"salePrice"_s).toDouble() < 0)
+                return D{D::Kind::Status, 422, QJsonObject{{u"message"_s, u"price < 0"_s}}, 0};
+            return D{};
+        });
+    }
+    qint64 addCustomer(const QString& name, const QString& phone)
+    {
+        NewContact n;
+        n.name = name;
+        n.phone = phone;
+        return wait(ContactService(ContactRepository(*db)).addContact(n));
+    }
+    void setPhone(qint64 id, const QString& phone)
+    {
+        Customer row = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {id}));
+        row.phone = phone;
+        ASSERT_TRUE(wait(ContactRepository(*db).updateContact(row)));
+    }
+    // A credit sale of 900 to the customer, queued as the sales screen queues it.
+    qint64 creditSale(qint64 customer)
+    {
+        return wait(db->transaction([customer](DbConnection& c) {
+            c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total) VALUES ('INV-9', ?, 900, 900)"_s,
+                {customer});
+            const qint64 id = c.lastInsertRowId();
+            QJsonObject payload = SyncHelpers::documentPayloadHead(c, std::nullopt, customer);
+            payload.insert(u"invoiceNumber"_s, u"INV-9"_s);
+            payload.insert(u"totalAmount"_s, 900);
+            payload.insert(u"items"_s, QJsonArray{});
+            SyncHelpers::enqueueCreate(c, u"Invoice"_s, id, payload);
+            return id;
+        }));
+    }
+    qint64 unsent() { return count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s); }
+    QJsonObject serverContact(const QString& name)
+    {
+        for (const auto& r : standIn.records("/accounting/contacts"))
+            if (r.body.value(u"name"_s).toString() == name)
+                return r.body;
+        return {};
+    }
+};
+
+// The customer refused for a missing phone, corrected here: the correction rewrites the
+// refused CREATE, which goes again with the next sync, and the credit sale waiting for
+// the customer follows it, booked to that customer. (Before: the edit queued an UPDATE
+// behind the refused CREATE, which went again as it was, and nothing ever arrived.)
+TEST_F(CorrectionTest, ACustomerRefusedOnCreateAndCorrectedHereReachesTheServerWithItsSale)
+{
+    const qint64 customer = addCustomer(u"Rahim Store"_s, {});
+    const qint64 sale = creditSale(customer);
+    push();
+    ASSERT_TRUE(serverContact(u"Rahim Store"_s).isEmpty());
+    const auto stuck = wait(service->stuckRows());
+    ASSERT_EQ(stuck.size(), 2u);
+    EXPECT_EQ(stuck[0].error, u"phone is required (422)"_s);
+    EXPECT_TRUE(stuck[1].blocked);
+
+    setPhone(customer, u"01711000000"_s);
+    // One row carries the customer as it is now; nothing waits behind a stale CREATE.
+    const auto rows = wait(db->query(u"SELECT operation, status, payload FROM sync_queues WHERE entity_type = 'Customer'"_s));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(u"operation"_s).toString(), u"CREATE"_s);
+    EXPECT_EQ(rows[0].value(u"status"_s).toString(), u"pending"_s);
+    EXPECT_TRUE(rows[0].value(u"payload"_s).toString().contains(u"01711000000"_s));
+
+    push();
+    const QJsonObject onServer = serverContact(u"Rahim Store"_s);
+    EXPECT_EQ(onServer.value(u"phone"_s).toString(), u"01711000000"_s);
+    const QString customerId = scalar(u"SELECT remote_id FROM customers WHERE id = ?"_s, {customer}).toString();
+    ASSERT_FALSE(customerId.isEmpty());
+    const auto invoices = standIn.records("/accounting/invoices");
+    ASSERT_EQ(invoices.size(), 1u);
+    EXPECT_EQ(invoices[0].body.value(u"contactId"_s).toString(), customerId);
+    EXPECT_FALSE(scalar(u"SELECT remote_id FROM invoices WHERE id = ?"_s, {sale}).toString().isEmpty());
+    EXPECT_EQ(unsent(), 0);
+}
+
+// A CREATE refused before its edits were folded (they were queued while it was in
+// doubt) is rebuilt with them when the user retries it; a CREATE in doubt is never
+// rewritten, for the server may hold it and would answer its request id from the old
+// payload.
+TEST_F(CorrectionTest, ARetriedRefusalTakesTheEditsQueuedBehindItAndACreateInDoubtIsNotRewritten)
+{
+    const qint64 customer = addCustomer(u"Karim"_s, {});
+    const qint64 create = scalar(u"SELECT id FROM sync_queues WHERE entity_type = 'Customer'"_s).toLongLong();
+    exec(u"UPDATE sync_queues SET retry_count = 1 WHERE id = ?"_s, {create}); // attempted: in doubt
+    setPhone(customer, u"01822000000"_s);
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE entity_type = 'Customer'"_s), 2);
+    EXPECT_FALSE(outboxRow(create).payload.contains(u"01822000000"_s));
+
+    // Now the server refuses it: nothing of it is there.
+    exec(u"UPDATE sync_queues SET status = 'failed', retry_count = ? WHERE id = ?"_s, {PushRules::refusedCount, create});
+    push(true); // "Retry refused rows"
+    EXPECT_EQ(serverContact(u"Karim"_s).value(u"phone"_s).toString(), u"01822000000"_s);
+    EXPECT_EQ(unsent(), 0);
+    EXPECT_EQ(standIn.records("/accounting/contacts").size(), 1u);
+}
+
+// A refused edit is superseded by the next edit of the record, which carries both.
+TEST_F(CorrectionTest, ARefusedEditIsCarriedByTheNextEditOfTheRecord)
+{
+    standIn.seedRecord("/inventory/products", "p-1", QJsonObject{{u"name"_s, u"Tea"_s}, {u"salePrice"_s, 10}});
+    const qint64 id = exec(u"INSERT INTO products (name, sale_price, remote_id) VALUES ('Tea', 10, 'p-1')"_s);
+    queue(u"UPDATE"_s, u"Product"_s, id, {{u"remoteId"_s, u"p-1"_s}, {u"name"_s, u"Green tea"_s}, {u"salePrice"_s, -5}});
+    push();
+    ASSERT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE status = 'failed'"_s), 1);
+    queue(u"UPDATE"_s, u"Product"_s, id, {{u"remoteId"_s, u"p-1"_s}, {u"salePrice"_s, 12}});
+    ASSERT_EQ(unsent(), 1);
+    push();
+    const auto p = standIn.record("p-1");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->body.value(u"name"_s).toString(), u"Green tea"_s);
+    EXPECT_EQ(p->body.value(u"salePrice"_s).toDouble(), 12);
+    EXPECT_EQ(unsent(), 0);
+}
+
+// A refused record deleted here: nothing of it is on the server, so nothing is queued.
+TEST_F(CorrectionTest, ARefusedRecordDeletedHereLeavesNothingQueued)
+{
+    const qint64 customer = addCustomer(u"Gone"_s, {});
+    push();
+    ASSERT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE status = 'failed'"_s), 1);
+    wait(ContactRepository(*db).deleteContact(customer));
+    EXPECT_EQ(unsent(), 0);
+    // One that failed five times for want of an answer may be there: a DELETE is queued.
+    const qint64 other = addCustomer(u"Maybe"_s, u"0199"_s);
+    exec(u"UPDATE sync_queues SET status = 'failed', retry_count = ? WHERE local_id = ?"_s, {PushRules::retryLimit, other});
+    wait(ContactRepository(*db).deleteContact(other));
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE operation = 'DELETE' AND is_synced = 0"_s), 1);
+}
+
+// Discarding the refused customer takes the sale that waits for it (named in the
+// question), and nothing else; discarding a refused edit takes that row alone.
+TEST_F(CorrectionTest, ADiscardTakesExactlyTheRowsThatCannotGoWithoutIt)
+{
+    const qint64 customer = addCustomer(u"Dup"_s, {});
+    creditSale(customer);
+    const qint64 fine = addCustomer(u"Fine"_s, u"017"_s);
+    standIn.inject({"POST", "/accounting/contacts", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+    push(); // "Fine" meets a busy server and stays queued
+    push();
+    const auto stuck = wait(service->stuckRows());
+    ASSERT_GE(stuck.size(), 2u);
+    const qint64 create = stuck[0].outboxId;
+    const auto plan = wait(service->discardPlan(create));
+    ASSERT_EQ(plan.size(), 2u);
+    EXPECT_EQ(plan[0].outboxId, create);
+    EXPECT_EQ(plan[1].entityType, u"Invoice"_s);
+    EXPECT_TRUE(plan[1].text().contains(u"Customer #"_s + QString::number(customer))) << plan[1].text().toStdString();
+    QList<qint64> ids;
+    for (const auto& r : plan)
+        ids << r.outboxId;
+    EXPECT_EQ(wait(service->discardRows(ids)), 2);
+    // The records stay here; the unrelated customer still goes.
+    EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE id = ?"_s, {customer}), 1);
+    platform->clock->advanceSecs(400); // past its back-off
+    push();
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0 AND entity_type = 'Customer' AND local_id = ?"_s, {fine}), 0);
+    EXPECT_TRUE(wait(service->stuckRows()).empty());
+
+    standIn.seedRecord("/inventory/products", "p-2", QJsonObject{{u"name"_s, u"Salt"_s}});
+    const qint64 salt = exec(u"INSERT INTO products (name, remote_id) VALUES ('Salt', 'p-2')"_s);
+    const qint64 bad = queue(u"UPDATE"_s, u"Product"_s, salt, {{u"remoteId"_s, u"p-2"_s}, {u"salePrice"_s, -1}});
+    push();
+    const auto alone = wait(service->discardPlan(bad));
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0].outboxId, bad);
+}
+
+// The queue goes in the order it was written: a clock set back between two edits does
+// not let the older one land last.
+TEST_F(CorrectionTest, AClockSetBackBetweenTwoEditsDoesNotReorderThem)
+{
+    standIn.seedRecord("/inventory/products", "p-3", QJsonObject{{u"name"_s, u"Rice"_s}});
+    const qint64 id = exec(u"INSERT INTO products (name, remote_id) VALUES ('Rice', 'p-3')"_s);
+    queue(u"UPDATE"_s, u"Product"_s, id, {{u"remoteId"_s, u"p-3"_s}, {u"name"_s, u"Rice (old)"_s}});
+    const qint64 newer = queue(u"UPDATE"_s, u"Product"_s, id, {{u"remoteId"_s, u"p-3"_s}, {u"name"_s, u"Rice (new)"_s}});
+    // The newer edit was written after the clock went back an hour.
+    exec(u"UPDATE sync_queues SET created_at = created_at - 3600 WHERE id = ?"_s, {newer});
+    push();
+    EXPECT_EQ(standIn.record("p-3")->body.value(u"name"_s).toString(), u"Rice (new)"_s);
+}
+
+} // namespace correction_test
+} // namespace brovan::test

@@ -1,0 +1,180 @@
+// Rows a reset set aside and the user puts back: they find their records again (a
+// customer made here with its credit invoice and lines, a stock adjustment, two edits of
+// one record), every file of the company is shown with what it holds in words and goes
+// back whole (to-dos included), and a file of another company is never offered.
+
+#include "core/database/db_seeds.h"
+#include "core/database/device_rows_aside.h"
+#include "core/l10n/localization.h"
+#include "core/sync/stock_level_pull.h"
+#include "core/sync/sync_status_controller.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/inventory/data/stock_repository.h"
+#include "pull_test_env.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace put_back_test {
+
+class PutBackTest : public PullTest {
+protected:
+    void SetUp() override
+    {
+        PullTest::SetUp();
+        // While the server refuses every write, nothing can go, so the reset sets it aside.
+        standIn.setFaultPlan([this](const RecordedRequest& r, const std::string&) {
+            using D = SyncStandIn::FaultDecision;
+            if (m_refusing && r.method != "GET" && r.path.find("/sync/") == std::string::npos)
+                return D{D::Kind::Status, 422, QJsonObject{{u"message"_s, u"closed for the night"_s}}, 0};
+            return D{};
+        });
+    }
+    // Pushes while refused, then the server resets: the unsent rows are set aside.
+    void resetSettingAside()
+    {
+        push();
+        standIn.logReset();
+        ASSERT_EQ(pull().message, std::nullopt);
+        ASSERT_EQ(rowsOf(u"sync_queues"_s), 0);
+    }
+    QString fileOf()
+    {
+        const auto files = wait(db->run([path = db->filePath()](DbConnection& c) { return DeviceRowsAside::files(c, path); }));
+        return files.empty() ? QString() : files.back().path;
+    }
+    int putBack(const QString& file)
+    {
+        return wait(db->run([file](DbConnection& c) { return DeviceRowsAside::requeue(c, file); }));
+    }
+    std::atomic<bool> m_refusing{true};
+};
+
+// Before: the put-back rows had no local ids, so the invoice reached the server with no
+// contact and no line products, the adjustment held back every product's stock, and the
+// two edits of one record lost their order.
+TEST_F(PutBackTest, PutBackRowsFindTheirRecordsLinesAndOrderAgain)
+{
+    seeded(standIn.headSeq());
+    standIn.seedWrite("/inventory/products", "p-1", QJsonObject{{u"name"_s, u"Tea"_s}, {u"salePrice"_s, 10}});
+    standIn.seedWrite("/inventory/products", "p-2", QJsonObject{{u"name"_s, u"Salt"_s}, {u"salePrice"_s, 5}});
+    m_refusing = false;
+    ASSERT_EQ(pull().message, std::nullopt);
+    m_refusing = true;
+    const qint64 tea = scalar(u"SELECT id FROM products WHERE remote_id = 'p-1'"_s).toLongLong();
+    const qint64 salt = scalar(u"SELECT id FROM products WHERE remote_id = 'p-2'"_s).toLongLong();
+    ASSERT_GT(tea, 0);
+
+    NewContact n;
+    n.name = u"Rahim Store"_s;
+    n.phone = u"0171"_s;
+    const qint64 customer = wait(ContactService(ContactRepository(*db)).addContact(n));
+    const qint64 sugar = wait(db->transaction([](DbConnection& c) {
+        c.execute(u"INSERT INTO products (name, sale_price) VALUES ('Sugar', 80)"_s);
+        const qint64 id = c.lastInsertRowId();
+        SyncHelpers::enqueueCreate(c, u"Product"_s, id, {{u"name"_s, u"Sugar"_s}, {u"salePrice"_s, 80}});
+        return id;
+    }));
+    wait(db->transaction([customer, tea, sugar](DbConnection& c) {
+        c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total) VALUES ('INV-1', ?, 900, 900)"_s,
+            {customer});
+        const qint64 invoice = c.lastInsertRowId();
+        QJsonArray items;
+        for (const auto& [product, name, price] : {std::tuple{tea, u"Tea"_s, 100.0}, std::tuple{sugar, u"Sugar"_s, 800.0}}) {
+            c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
+                      u"VALUES (?, ?, ?, 1, ?, ?)"_s,
+                {invoice, product, name, price, price});
+            items.append(QJsonObject{{u"description"_s, name}, {u"quantity"_s, 1}, {u"unitPrice"_s, price},
+                {u"productId"_s, QJsonValue::Null}});
+        }
+        QJsonObject payload = SyncHelpers::documentPayloadHead(c, std::nullopt, customer);
+        payload.insert(u"invoiceNumber"_s, u"INV-1"_s);
+        payload.insert(u"totalAmount"_s, 900);
+        payload.insert(u"items"_s, items);
+        SyncHelpers::enqueueCreate(c, u"Invoice"_s, invoice, payload);
+    }));
+    wait(db->transaction([tea](DbConnection& c) {
+        StockRepository::createAdjustmentWithItems(c, StockAdjustmentsCompanion::insert(u"AD-1"_s, u"correction"_s),
+            {StockAdjustmentItemsCompanion::insert(0, tea, u"Tea"_s, 0, 4, u"increase"_s)});
+    }));
+    queue(u"UPDATE"_s, u"Product"_s, salt, {{u"remoteId"_s, u"p-2"_s}, {u"name"_s, u"Salt (old)"_s}});
+    queue(u"UPDATE"_s, u"Product"_s, salt, {{u"remoteId"_s, u"p-2"_s}, {u"name"_s, u"Salt (new)"_s}});
+
+    resetSettingAside();
+    const QString file = fileOf();
+    ASSERT_FALSE(file.isEmpty());
+    m_refusing = false;
+    ASSERT_GT(putBack(file), 0);
+
+    // Only the products the put-back rows move are held back from the stock pull.
+    const auto held = wait(db->run([](DbConnection& c) { return StockLevelPull::heldProducts(c); }));
+    ASSERT_TRUE(held.has_value());
+    // (the invoice moves tea and sugar, the adjustment tea; salt's edits move nothing)
+    const qint64 teaNow = scalar(u"SELECT id FROM products WHERE remote_id = 'p-1'"_s).toLongLong();
+    const qint64 sugarNow = scalar(u"SELECT id FROM products WHERE name = 'Sugar'"_s).toLongLong();
+    EXPECT_EQ(*held, (QSet<qint64>{teaNow, sugarNow}));
+
+    push();
+    push();
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s), 0);
+    const auto contacts = standIn.records("/accounting/contacts");
+    ASSERT_EQ(contacts.size(), 1u);
+    const auto invoices = standIn.records("/accounting/invoices");
+    ASSERT_EQ(invoices.size(), 1u);
+    EXPECT_EQ(invoices[0].body.value(u"contactId"_s).toString(), QString::fromStdString(contacts[0].id));
+    const QJsonArray lines = invoices[0].body.value(u"items"_s).toArray();
+    ASSERT_EQ(lines.size(), 2);
+    std::vector<std::string> sugarOnServer;
+    for (const auto& r : standIn.records("/inventory/products"))
+        if (r.body.value(u"name"_s).toString() == u"Sugar"_s)
+            sugarOnServer.push_back(r.id);
+    ASSERT_EQ(sugarOnServer.size(), 1u);
+    EXPECT_EQ(lines[0].toObject().value(u"productId"_s).toString(), u"p-1"_s);
+    EXPECT_EQ(lines[1].toObject().value(u"productId"_s).toString(), QString::fromStdString(sugarOnServer[0]));
+    const auto adjustments = standIn.records("/inventory/stock-adjustments");
+    ASSERT_EQ(adjustments.size(), 1u);
+    EXPECT_EQ(adjustments[0].body.value(u"items"_s).toArray().at(0).toObject().value(u"productId"_s).toString(), u"p-1"_s);
+    EXPECT_EQ(standIn.rows("products").at("p-2").value(u"name"_s).toString(), u"Salt (new)"_s);
+    // The records are here once each, tied to their server ids.
+    EXPECT_EQ(count(u"SELECT count(*) FROM customers WHERE name = 'Rahim Store' AND remote_id <> ''"_s), 1);
+    EXPECT_EQ(count(u"SELECT count(*) FROM invoice_items i JOIN invoices v ON v.id = i.invoice_id WHERE v.invoice_number = 'INV-1'"_s), 2);
+}
+
+// Every file of the company is listed with its counts in words and goes back whole; a
+// file a reset wrote for another company's rows is not offered.
+TEST_F(PutBackTest, EveryFileOfTheCompanyIsShownInWordsAndGoesBackWhole)
+{
+    seeded(standIn.headSeq());
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+    exec(u"INSERT INTO todos (title) VALUES ('Call the supplier')"_s);
+    exec(u"INSERT INTO todos (title) VALUES ('Count the tea')"_s);
+    const qint64 p = exec(u"INSERT INTO products (name) VALUES ('Refused')"_s);
+    queue(u"CREATE"_s, u"Product"_s, p, {{u"name"_s, u"Refused"_s}});
+    resetSettingAside();
+    const QString file = fileOf();
+    ASSERT_FALSE(file.isEmpty());
+
+    const auto files = wait(db->run([path = db->filePath()](DbConnection& c) { return DeviceRowsAside::files(c, path); }));
+    ASSERT_EQ(files.size(), 1u);
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_EQ(SyncStatusController::setAsideWords(files[0].counts), u"1 unsent change, 2 to-dos"_s);
+    Localization::instance().setLanguage(u"bn"_s);
+    EXPECT_EQ(SyncStatusController::setAsideWords(files[0].counts), u"1টি না-পাঠানো পরিবর্তন, 2টি করণীয়"_s);
+    Localization::instance().setLanguage(u"en"_s);
+
+    // The same database taken over by another company offers it nothing.
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-b"_s); }));
+    EXPECT_TRUE(wait(db->run([path = db->filePath()](DbConnection& c) { return DeviceRowsAside::files(c, path); })).empty());
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
+
+    m_refusing = false;
+    EXPECT_EQ(putBack(file), 3);
+    EXPECT_EQ(rowsOf(u"todos"_s), 2);
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s), 1);
+    EXPECT_TRUE(fileOf().isEmpty());
+}
+
+} // namespace put_back_test
+} // namespace brovan::test
