@@ -51,8 +51,12 @@ ApplicationWindow {
     }
 
     AppLockCover { id: lockCover }
-    // After the cover: it waits until the lock is lifted.
-    UnreadableFileNoticeDialog { covered: lockCover.visible }
+    // After the cover: it waits until the lock is lifted. Made only when there is
+    // something to say, so a start does not build a dialog it does not show.
+    Loader {
+        active: UnreadableFileNotice.pending
+        sourceComponent: UnreadableFileNoticeDialog { covered: lockCover.visible }
+    }
 
     // Messages of exports, attachments and dialogs, above every page and above an open
     // modal dialog (the overlay is the layer the dialogs live in).
