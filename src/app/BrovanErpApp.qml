@@ -51,11 +51,19 @@ ApplicationWindow {
     }
 
     AppLockCover { id: lockCover }
-    // After the cover: it waits until the lock is lifted. Made only when there is
-    // something to say, so a start does not build a dialog it does not show.
+    // After the cover: it waits until the lock is lifted. Made once there is something
+    // to say, so a start does not build a dialog it does not show, and kept from then
+    // on: the dialog closes itself (unloading it from its own answer would destroy it
+    // while it still runs).
     Loader {
-        active: UnreadableFileNotice.pending
+        id: unreadableNotice
+        active: false
         sourceComponent: UnreadableFileNoticeDialog { covered: lockCover.visible }
+        Component.onCompleted: if (UnreadableFileNotice.pending) active = true
+        Connections {
+            target: UnreadableFileNotice
+            function onChanged() { if (UnreadableFileNotice.pending) unreadableNotice.active = true }
+        }
     }
 
     // Messages of exports, attachments and dialogs, above every page and above an open
