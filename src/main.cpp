@@ -123,9 +123,12 @@ int appMain(QApplication& app)
 
     // The stored session, profile and device code before the first view exists.
     QCoro::waitFor(TokenStore::load());
+    startUpStep("tokens");
     QCoro::waitFor(SessionProfileStore::load());
+    startUpStep("profile");
     DocNumber::init();
     Localization::instance().restoreChosen();
+    startUpStep("language");
     registerFeatures();
     SessionWiring::install();
     startUpStep("stored session");

@@ -36,18 +36,14 @@ ApplicationWindow {
         }
     }
 
+    // By address, not by type: a type named in this file is loaded with it, and the
+    // shell names every feature's views, which a start to the login screen would load
+    // (and compile the types of) before its first frame for nothing.
     Loader {
         anchors.fill: parent
         active: TokenStore.loggedIn
-        sourceComponent: OnboardingGate.owedForCurrentTenant ? onboardingComponent : homeComponent
-    }
-    Component {
-        id: onboardingComponent
-        OnboardingScreen { }
-    }
-    Component {
-        id: homeComponent
-        DesktopShell { }
+        source: OnboardingGate.owedForCurrentTenant ? Qt.resolvedUrl("../features/auth/presentation/OnboardingScreen.qml")
+                                                     : Qt.resolvedUrl("../core/navigation/presentation/DesktopShell.qml")
     }
 
     AppLockCover { id: lockCover }
