@@ -7,7 +7,8 @@
 // Slack for a shared, loaded machine: each figure is the best of a few runs and may
 // exceed its limit by half (kLoadSlack) before the test fails; a figure that far over
 // is a fault of the code. Before these limits a category's list took 116-183 ms, most
-// of it its brand list read along the brand index.
+// of it its brand list read along the brand index. The cold search's goal is 60 ms;
+// reading and decrypting the whole table keeps it above that on this path.
 #include "features/inventory/catalogue_test_env.h"
 #include "features/inventory/data/product_list_index.h"
 #include "features/inventory/providers/product_list_controller.h"
@@ -107,7 +108,7 @@ TEST_F(CatalogueLimitsTest, ASearchBeforeTheIndexIsMadeAnswersWithin120Ms)
 {
     fill(100000);
     double best = 1e18;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         wait(database->run([](DbConnection&) { ProductListIndex::dropForTests(); }));
         QElapsedTimer t;
         t.start();

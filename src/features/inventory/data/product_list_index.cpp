@@ -149,8 +149,8 @@ std::string foldBytes(const char* text, int size)
 const QString productSearchColumns = u"SELECT id, name, sku, barcode, brand, product_type, category_id, sale_price, "
                                      u"created_at, track_inventory, current_stock, reorder_level, cost_price FROM main.products "_s;
 
-// Appends the bytes with ASCII letters folded: copied at once and folded in place (a
-// byte appended at a time cost a fifth of making the index).
+// Appends the bytes with ASCII letters folded: copied at once and folded in place,
+// rather than appended a byte at a time.
 void appendFolded(std::string& out, const char* text, int size)
 {
     if (size <= 0)
