@@ -344,11 +344,15 @@ QCoro::Task<QStringList> ProductRepository::localBrands(std::optional<QString> c
 {
     return m_db->run([categoryId](DbConnection& c) {
         // Grouped along the brand index (a few ms over 100,000 products, where a
-        // DISTINCT sorted without case took 200); the few names are sorted here.
+        // DISTINCT sorted without case took 200); the few names are sorted here. A
+        // category's brands are read along the category's index, one product type
+        // after another (the types the list's summary holds): along the brand index
+        // every product was looked up for its category, 100 ms over 100,000 products.
         QString sql = u"SELECT brand FROM products WHERE brand > ''"_s;
         QVariantList args;
         if (categoryId) {
-            sql += u" AND category_id = ?"_s;
+            ProductListIndex::ensure(c);
+            sql += u" AND product_type IN (SELECT product_type FROM temp.product_list_summary) AND category_id = ?"_s;
             args << *categoryId;
         }
         QStringList out;
