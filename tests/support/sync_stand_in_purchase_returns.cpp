@@ -104,6 +104,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchaseReturns(const Recorde
     if (contact != m_records.end())
         stored.insert(u"supplierName"_s, contact->second.body.value(u"name"_s));
     m_records[id] = Record{id, standInPurchaseReturns, stored};
+    bookLines(items, -1, u"quantity"_s);
     ScriptedResponse answer = ScriptedResponse::json(201, QJsonObject{{u"data"_s, stored}});
     if (!requestId.empty())
         m_byRequestId[requestId] = answer;
