@@ -34,7 +34,7 @@ RawAnswer rawRequest(int port, const char* method, const std::string& path, cons
     req.body = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
     req.set_header("Content-Type", "application/json");
     if (!bearer.isEmpty())
-        req.set_header("Authorization", ("Bearer " + bearer).toStdString());
+        req.set_header("Authorization", (u"Bearer "_s + bearer).toStdString());
     const auto r = client.send(req);
     if (!r)
         return {};

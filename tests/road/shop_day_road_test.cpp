@@ -9,6 +9,7 @@
 #include "core/database/db_connection.h"
 #include "core/network/api_client.h"
 #include "core/sync/sync_controller.h"
+#include "core/sync/sync_status_controller.h"
 #include "features/auth/providers/sign_in_flow.h"
 #include "features/purchases/data/grn_repository.h"
 #include "features/purchases/data/purchase_online_repository.h"
@@ -128,6 +129,7 @@ TEST_F(ShopDay, EveryDocumentIsListedAfterOneSyncAndEveryProductsStockMovedOnce)
     ASSERT_FALSE(bought.id.isEmpty());
 
     // A goods received note made here: 5 of the fourth product, queued for the server.
+    const int notesBefore = scalar(u"SELECT COUNT(*) FROM goods_received_notes"_s).toInt();
     const qint64 grn = wait(GrnService(GrnRepository(databaseProvider()))
             .createGrn({GrnCartItem::make(p[3].localId, p[3].name, p[3].cost).copyWith(5)}, supplierLocal));
     ASSERT_GT(grn, 0);
@@ -142,7 +144,13 @@ TEST_F(ShopDay, EveryDocumentIsListedAfterOneSyncAndEveryProductsStockMovedOnce)
 
     InvoiceListModel invoices;
     PurchaseListModel purchases;
-    wait(syncControllerProvider().syncNow(true));
+    // "Sync now", as the person presses it in the sync panel, minutes after the
+    // sign-in's own pull.
+    SyncStatusController panel;
+    ASSERT_TRUE(spinUntil([&] { return !syncControllerProvider().isSyncing(); }, 10000));
+    panel.syncNow();
+    EXPECT_TRUE(syncControllerProvider().isSyncing()) << "the panel's button started no sync";
+    ASSERT_TRUE(spinUntil([&] { return !syncControllerProvider().isSyncing(); }, 20000));
 
     // Each document in its list, with the figures the server stored.
     const auto listedInvoice = [&](const QString& number) -> std::optional<Invoice> {
@@ -175,7 +183,7 @@ TEST_F(ShopDay, EveryDocumentIsListedAfterOneSyncAndEveryProductsStockMovedOnce)
     EXPECT_DOUBLE_EQ(listedPurchase()->paidAmount, 10 * p[2].cost);
     EXPECT_FALSE(scalar(u"SELECT remote_id FROM goods_received_notes WHERE id = ?"_s, {grn}).isNull())
         << "the note reached the server";
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM goods_received_notes"_s).toInt(), 1) << "the note came home once";
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM goods_received_notes"_s).toInt(), notesBefore + 1) << "the note came home once";
 
     // Every product moved once, by what its documents say, here and on the server.
     const double moved[] = {-3 + 1, -2, +20, +5};
