@@ -9,7 +9,9 @@
 #include "core/access/session_profile_store.h"
 #include "core/auth/session_hooks.h"
 #include "core/database/database_provider.h"
+#include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "core/sync/sync_scheduler.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "support/test_paths.h"
 
@@ -86,6 +88,8 @@ private:
 
 class DemoRoad : public ::testing::Test {
 protected:
+    // The server program's own switches, for a fixture that needs others.
+    explicit DemoRoad(const QStringList& serverArgs = {}) : server(serverArgs) { }
     void SetUp() override
     {
         ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
@@ -103,6 +107,11 @@ protected:
     {
         if (auto& hooks = SessionHooks::instance(); hooks.stopRealtime)
             hooks.stopRealtime();
+        // A sync still on its way (the scheduler's own, one asked for during the last
+        // one) ends before its service goes: its steps would run on into the next test.
+        syncSchedulerProvider().dispose();
+        spinUntil([] { return !syncControllerProvider().isSyncing(); }, 20000);
+        spinFor(50);
         resetSyncForTests();
         spinFor(20);
         SessionHooks::instance() = SessionHooks();

@@ -75,33 +75,33 @@ TEST(BareServerProgram, TakesACreateOnEveryListThePushSendsTo)
     EXPECT_FALSE(server.errors().contains(u"unknown:"_s)) << server.errors().toStdString();
 }
 
-TEST_F(DemoRoad, DataRoutesAskForALiveTokenAndTheProgramRefreshesAnExpiredOne)
-{
-    // The fixture's server lives as long as tokens are not checked for expiry; this one
-    // gives every access token two seconds.
-    DemoServerProcess shortLived({u"--token-lifetime-s"_s, u"2"_s});
-    ASSERT_FALSE(shortLived.url().isEmpty());
-    ApiConfig::setServerUrl(shortLived.url());
-    ApiClient::resetForTests();
+// A server whose access tokens live one second.
+class ShortLivedTokens : public DemoRoad {
+protected:
+    ShortLivedTokens() : DemoRoad({u"--token-lifetime-s"_s, u"1"_s}) { }
+};
 
-    EXPECT_EQ(rawRequest(shortLived.port(), "GET", "/inventory/products").status, 401) << "no token";
-    EXPECT_EQ(rawRequest(shortLived.port(), "GET", "/inventory/products", {}, u"made-up"_s).status, 401);
-    EXPECT_EQ(rawRequest(shortLived.port(), "POST", "/accounting/contacts", QJsonObject{{u"name"_s, u"x"_s}}).status, 401)
+TEST_F(ShortLivedTokens, DataRoutesAskForALiveTokenAndTheProgramRefreshesAnExpiredOne)
+{
+    const int port = server.port();
+    EXPECT_EQ(rawRequest(port, "GET", "/inventory/products").status, 401) << "no token";
+    EXPECT_EQ(rawRequest(port, "GET", "/inventory/products", {}, u"made-up"_s).status, 401);
+    EXPECT_EQ(rawRequest(port, "POST", "/accounting/contacts", QJsonObject{{u"name"_s, u"x"_s}}).status, 401)
         << "a write without a token is refused before it is handled";
-    EXPECT_EQ(rawRequest(shortLived.port(), "GET", "/sync/head").status, 401);
+    EXPECT_EQ(rawRequest(port, "GET", "/sync/head").status, 401);
 
     wait(AuthService::login(QString::fromLatin1(DemoCompany::ownerEmail), QString::fromLatin1(DemoCompany::ownerPassword)));
     ASSERT_TRUE(TokenStore::instance().loggedIn());
     const QString first = TokenStore::instance().accessToken().value_or(QString());
     ASSERT_FALSE(first.isEmpty());
-    EXPECT_EQ(rawRequest(shortLived.port(), "GET", "/inventory/products", {}, first).status, 200);
+    EXPECT_EQ(rawRequest(port, "GET", "/inventory/products", {}, first).status, 200);
     wait(SignInFlow::enterApp(std::nullopt));
     ASSERT_TRUE(spinUntil([&] { return scalar(u"SELECT COUNT(*) FROM products"_s).toInt() > 0; }, 15000));
 
     // The token runs out mid-session: the server says so, and the program's next call
     // refreshes it and goes through.
-    QThread::msleep(2200);
-    const RawAnswer expired = rawRequest(shortLived.port(), "GET", "/inventory/products", {}, first);
+    QThread::msleep(1200);
+    const RawAnswer expired = rawRequest(port, "GET", "/inventory/products", {}, first);
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(expired.body.value(u"message"_s).toString(), u"Token expired"_s);
     const ApiResponse r = wait(ApiClient::instance().getData(u"/inventory/products/stock-levels"_s));
@@ -111,7 +111,7 @@ TEST_F(DemoRoad, DataRoutesAskForALiveTokenAndTheProgramRefreshesAnExpiredOne)
     EXPECT_NE(second, first);
     EXPECT_TRUE(TokenStore::instance().loggedIn()) << "an expired access token does not sign the user out";
     // A sync after the next expiry runs through as well.
-    QThread::msleep(2200);
+    QThread::msleep(1200);
     wait(syncControllerProvider().syncNow(true));
     EXPECT_TRUE(TokenStore::instance().loggedIn());
     EXPECT_NE(TokenStore::instance().accessToken().value_or(QString()), second);
