@@ -17,6 +17,7 @@
 #include "features/sales/providers/pos_returns_controller.h"
 #include "features/sales/providers/sales_report_controller.h"
 #include "features/sales/providers/z_report_controller.h"
+#include "support/language_scope.h"
 #include "support/test_paths.h"
 
 #include <QJsonArray>
@@ -799,6 +800,7 @@ TEST_F(PosZReportTest, TheDueIsToThePaisaAsTheSalesReportGivesIt)
     const QJsonObject report = parsed(R"({"invoiceCount":2,"totalSales":1023.5,"totalPaid":500,
         "rows":[{"invoiceNumber":"A","totalAmount":523.5,"paidAmount":0},{"invoiceNumber":"B","totalAmount":500,"paidAmount":500}]})");
     server.on("GET", "/api/sales/pos/z-report", ScriptedResponse::json(QJsonObject{{u"data"_s, report}}));
+    const LanguageScope english(u"en"_s);
     ZReportController ctl;
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
     EXPECT_EQ(ctl.receivedDueText(), u"Received \u09F3500.00 \u00B7 Due \u09F3523.50"_s);
