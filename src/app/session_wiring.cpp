@@ -71,7 +71,9 @@ void SessionWiring::install()
     // After sign-in (the scope is claimed by then): one sync, then the scheduler and
     // the real-time stream take over. syncNow records its own failures.
     hooks.syncNow = [](bool force) -> QCoro::Task<> {
-        co_await syncControllerProvider().syncNow(force);
+        // A session's first sync pulls, whenever the last pull was: what the server
+        // took while the program was closed shows on opening it.
+        co_await syncControllerProvider().syncNow(force, true);
         syncSchedulerProvider().start();
         realtimeSyncServiceProvider().start();
     };

@@ -181,7 +181,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         const bool subCollection = endsWith(path, "/items") || endsWith(path, "/variants");
         if (!target.empty() && !subCollection)
             return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
-        if (m_strictCreates && target.empty() && !m_lists.count(path))
+        if (m_strictCreates && target.empty() && !m_lists.count(path) && !m_mappings.count(path))
             return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"no such list"_s}});
         ++m_createAttempts;
         const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
@@ -202,6 +202,8 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         m_lists.insert(path);
         recordWrite(path, id, stored, false);
         setCountedStock(path, stored);
+        if (path == "/accounting/invoices")
+            bookInvoiceStock(stored);
         keepOneDefaultPriceList(path, id);
         QJsonObject data = stored;
         if (startsWith(path, "/restaurant/orders/") && endsWith(path, "/items"))

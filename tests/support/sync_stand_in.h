@@ -2,6 +2,7 @@
 
 #include "support/test_server.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -68,6 +69,9 @@ public:
     // list or a record's own sub-collection takes one; any other POST answers 404, so
     // that a mistyped write route shows at once instead of "succeeding".
     void setStrictCreates(bool on);
+    // As the server program runs: strict creates, with every list the program pushes to
+    // declared (sync_stand_in_lists.cpp).
+    void takeServerLists();
     // The records created on a collection path and still there.
     std::vector<Record> records(const std::string& collection) const;
     std::optional<Record> record(const std::string& id) const;
@@ -179,6 +183,12 @@ private:
     void setCountedStock(const std::string& collection, const QJsonObject& body);
     // A contact's row names its area by id and by name, as the server's contacts do.
     void nameContactArea(QJsonObject& row) const;
+    // Stock booking (sync_stand_in_stock_booking.cpp): a tracked product's stock moved by
+    // delta in its record and row, the row logged; lines naming "productId" moved by
+    // sign times their quantityKey; an invoice's lines out (a sale) or in (a purchase).
+    void bookStock(const std::string& productId, double delta);
+    void bookLines(const QJsonArray& lines, double sign, const QString& quantityKey);
+    void bookInvoiceStock(const QJsonObject& invoice);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {
         std::string table;

@@ -110,6 +110,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
         m_records[id] = Record{id, "/accounting/invoices", inv};
         m_lists.insert("/accounting/invoices");
         recordWrite("/accounting/invoices", id, inv, false);
+        bookInvoiceStock(inv);
         if (paid > 0.005)
             addPayment(id, paid, body.value(u"paymentMethod"_s).toString(u"cash"_s), body.value(u"invoiceDate"_s).toString());
         ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, inv}});

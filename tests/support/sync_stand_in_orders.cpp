@@ -388,6 +388,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         stored.insert(u"id"_s, QString::fromStdString(returnId));
         stored.insert(u"refund"_s, refund);
         m_records[returnId] = Record{returnId, standInReturns, stored};
+        bookLines(items, +1, u"quantity"_s);
         ++m_createAttempts;
         return remember(body, ScriptedResponse::json(201, QJsonObject{{u"data"_s, QJsonObject{
             {u"id"_s, QString::fromStdString(returnId)}, {u"refund"_s, refund},

@@ -113,6 +113,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
         m_records[id] = Record{id, "/accounting/invoices", stored};
         m_lists.insert("/accounting/invoices");
         recordWrite("/accounting/invoices", id, stored, false);
+        bookInvoiceStock(stored);
         const QJsonObject answer{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, invoiceNumber},
             {u"totalAmount"_s, total},
             {u"payment"_s, QJsonObject{{u"tendered"_s, tendered}, {u"applied"_s, paid},

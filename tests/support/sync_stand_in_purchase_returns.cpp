@@ -137,6 +137,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchaseReturns(const Recorde
         grnItems.replace(i, g);
     }
     grn->second.body.insert(u"items"_s, grnItems);
+    bookLines(items, -1, u"quantity"_s);
     ScriptedResponse answer = ScriptedResponse::json(201, QJsonObject{{u"data"_s, stored}});
     if (!requestId.empty())
         m_byRequestId[requestId] = answer;

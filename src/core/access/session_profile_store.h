@@ -10,7 +10,8 @@
 namespace brovan {
 
 // The current session profile for the whole process, kept in memory and in the
-// preference "session_profile", refreshed from "/auth/me". Listeners hear every change.
+// credential store under "session_profile" (never in the preference file, which the
+// user can edit unseen), refreshed from "/auth/me". Listeners hear every change.
 class SessionProfileStore final : public QObject {
     Q_OBJECT
 public:

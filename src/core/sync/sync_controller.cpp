@@ -70,11 +70,12 @@ QString SyncController::notePull(const SyncResult& pull)
     return suffix;
 }
 
-QCoro::Task<void> SyncController::syncNow(bool force)
+QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
 {
     if (m_state.isSyncing) {
         m_syncAsked = true;
         m_syncForceAsked = m_syncForceAsked || force;
+        m_syncPullAsked = m_syncPullAsked || pullNow;
         co_return;
     }
     QPointer guard{this};
@@ -87,7 +88,7 @@ QCoro::Task<void> SyncController::syncNow(bool force)
         push = co_await service.processPendingQueue(force);
         const auto last = Platform::preferences().getInt(lastPullKey);
         const qint64 nowMs = Platform::clock().nowMs();
-        if (force || pullDue(last, nowMs)) {
+        if (force || pullNow || pullDue(last, nowMs)) {
             pull = co_await service.pullFromServer();
             pulled = true;
             if (!pull.message && guard)
@@ -246,12 +247,14 @@ QCoro::Task<void> SyncController::afterRun()
         co_return;
     if (m_syncAsked) {
         const bool force = m_syncForceAsked;
+        const bool pullNow = m_syncPullAsked;
         m_syncAsked = false;
         m_syncForceAsked = false;
+        m_syncPullAsked = false;
         m_pushAsked = false; // the sync pushes first
-        if (force)
-            m_realtimeAsked = false; // and a forced one pulls too
-        co_await syncNow(force);
+        if (force || pullNow)
+            m_realtimeAsked = false; // and a forced or asked one pulls too
+        co_await syncNow(force, pullNow);
         co_return;
     }
     if (m_realtimeAsked) {

@@ -77,6 +77,42 @@ TEST_F(ProfileStoreTest, SavedProfileSurvivesRestartAndEmptyGrantDenies)
     EXPECT_TRUE(access().canAny({}));
 }
 
+// The role and permissions gate writes while offline. They live in the credential
+// store: a preference file edited to grant more (or to drop the profile) changes
+// nothing, and a well-formed grant found only in that file is not trusted.
+TEST_F(ProfileStoreTest, AnEditedPreferenceFileGrantsNothing)
+{
+    auto cashier = SessionProfile::fromAuthBody(meAnswer({u"sales.invoice.create"_s}).value(u"data"_s).toObject());
+    ASSERT_TRUE(cashier);
+    run(SessionProfileStore::save(*cashier));
+    EXPECT_FALSE(platform.preferences->contains(u"session_profile"_s)) << "nothing of the grant is in the file";
+    ASSERT_TRUE(platform.secrets->peek(u"session_profile"_s));
+
+    SessionProfile owner = *cashier;
+    owner.roleName = u"Owner"_s;
+    owner.permissions = {u"settings.manage"_s, u"sales.invoice.delete"_s};
+    const QString forged = QString::fromUtf8(QJsonDocument(owner.toJson()).toJson(QJsonDocument::Compact));
+    platform.preferences->setString(u"session_profile"_s, forged);
+    SessionProfileStore::resetForTests();
+    run(SessionProfileStore::load());
+    EXPECT_EQ(SessionProfileStore::current().roleName, u"Cashier"_s);
+    EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
+    EXPECT_FALSE(access().can(u"settings.manage"_s));
+    EXPECT_FALSE(platform.preferences->contains(u"session_profile"_s)) << "the forged copy is dropped";
+
+    // Only the file holds a grant (the store lost its own): it waits for the server.
+    run(platform.secrets->remove(u"session_profile"_s));
+    platform.preferences->setString(u"session_profile"_s, forged);
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(meAnswer({u"sales.invoice.create"_s})));
+    SessionProfileStore::resetForTests();
+    run(SessionProfileStore::load());
+    EXPECT_FALSE(access().can(u"settings.manage"_s));
+    for (int i = 0; i < 100 && SessionProfileStore::current().restricted; ++i)
+        spin(10);
+    EXPECT_FALSE(access().can(u"settings.manage"_s));
+    EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
+}
+
 TEST_F(ProfileStoreTest, ForbiddenAnswerRefreshesProfile)
 {
     run(SessionProfileStore::load());

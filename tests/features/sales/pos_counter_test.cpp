@@ -1104,6 +1104,19 @@ TEST_F(PosZReportTest, DoubleWrappedAndPlainAnswersGiveTheSameFigures)
     EXPECT_FALSE(labels.contains(u"bank_transfer"_s));
 }
 
+// The day's due is the sales report's figure, to the paisa: not rounded to whole taka.
+TEST_F(PosZReportTest, TheDueIsToThePaisaAsTheSalesReportGivesIt)
+{
+    const QJsonObject report = parsed(R"({"invoiceCount":2,"totalSales":1023.5,"totalPaid":500,
+        "rows":[{"invoiceNumber":"A","totalAmount":523.5,"paidAmount":0},{"invoiceNumber":"B","totalAmount":500,"paidAmount":500}]})");
+    server.on("GET", "/api/sales/pos/z-report", ScriptedResponse::json(QJsonObject{{u"data"_s, report}}));
+    const LanguageScope english(u"en"_s);
+    ZReportController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_EQ(ctl.receivedDueText(), u"Received \u09F3500.00 \u00B7 Due \u09F3523.50"_s);
+    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"dueText"_s).toString(), u"Due \u09F3523.50"_s);
+}
+
 TEST_F(PosZReportTest, OfflineItSumsTheDaysLocalInvoicesInTaka)
 {
     offlineDay();

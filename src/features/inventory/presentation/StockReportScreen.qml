@@ -87,7 +87,7 @@ Page {
                     }
                     StatTile {
                         objectName: "tileTracked"
-                        label: qsTr("auto.total_products")
+                        label: qsTr("auto.stock_kept_products")
                         value: String(ctl.trackedCount)
                         tone: AppColors.success
                     }

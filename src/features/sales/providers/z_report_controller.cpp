@@ -21,16 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-namespace {
-
-QString zWhole(double v)
-{
-    return QString::number(Rounding::halfAway(v, 0), 'f', 0);
-}
-
-
-} // namespace
-
 QString ZReportFigures::methodLabel(const QString& key)
 {
     static const QStringList known{u"cash"_s, u"bkash"_s, u"nagad"_s, u"rocket"_s, u"card"_s, u"bank_transfer"_s,
@@ -185,8 +175,10 @@ QString ZReportController::countText() const
 
 QString ZReportController::receivedDueText() const
 {
-    return t(u"auto.received_and_due"_s, {{u"received"_s, zWhole(m_figures.totalPaid)},
-                                            {u"due"_s, zWhole(m_figures.totalSales - m_figures.totalPaid)}});
+    // To the paisa, as the sales report and the printed report give them: one figure,
+    // one rounding.
+    return t(u"auto.received_and_due"_s, {{u"received"_s, Fmt::amount(m_figures.totalPaid)},
+                                            {u"due"_s, Fmt::amount(m_figures.totalSales - m_figures.totalPaid)}});
 }
 
 QVariantList ZReportController::breakdown() const
@@ -203,7 +195,7 @@ QVariantList ZReportController::lines() const
     for (const auto& l : m_figures.lines) {
         const double due = l.total - l.paid;
         out.append(QVariantMap{{u"title"_s, l.invoiceNumber + u" · "_s + l.customer}, {u"totalText"_s, Fmt::money(l.total)},
-            {u"dueText"_s, due > 0.01 ? t(u"auto.due_short_amount"_s, {{u"amount"_s, zWhole(due)}}) : QString()}});
+            {u"dueText"_s, due > 0.01 ? t(u"auto.due_short_amount"_s, {{u"amount"_s, Fmt::amount(due)}}) : QString()}});
     }
     return out;
 }

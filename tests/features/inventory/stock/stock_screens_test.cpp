@@ -360,6 +360,27 @@ TEST_F(StockScreensTest, BatchActionsNeedTheirPermissionAndShowFailures)
     EXPECT_EQ(value(u"SELECT count(*) FROM batches"_s).toInt(), 1) << "the delete rolled back with its outbox row";
 }
 
+// A batch past its expiry date reads expired wherever it is shown, though the stored
+// status still says active until someone marks it; it can still be marked expired.
+TEST_F(StockScreensTest, AnActiveBatchPastItsDateReadsExpired)
+{
+    const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
+    const QDate today = Platform::clock().now().date();
+    wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-OLD"_s, {}, today.addDays(-3), 4, 0, {}}));
+    wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-NEW"_s, {}, today.addDays(200), 4, 0, {}}));
+    BatchListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    ASSERT_EQ(list.row(0).value(u"batchNumber"_s).toString(), u"B-OLD"_s);
+    EXPECT_EQ(value(u"SELECT status FROM batches WHERE batch_number = 'B-OLD'"_s).toString(), u"active"_s);
+    EXPECT_EQ(list.row(0).value(u"status"_s).toString(), u"expired"_s);
+    EXPECT_EQ(list.row(0).value(u"statusLabel"_s).toString(), BatchListController::statusLabel(u"expired"_s));
+    EXPECT_NE(list.row(0).value(u"statusLabel"_s).toString(), BatchListController::statusLabel(u"active"_s));
+    EXPECT_EQ(list.row(0).value(u"tone"_s).toString(), u"expired"_s);
+    EXPECT_TRUE(list.row(0).value(u"canExpire"_s).toBool());
+    EXPECT_EQ(list.row(1).value(u"status"_s).toString(), u"active"_s);
+    EXPECT_EQ(list.expired(), 1);
+}
+
 TEST_F(StockScreensTest, BatchFormChecks)
 {
     const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
