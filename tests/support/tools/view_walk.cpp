@@ -58,6 +58,7 @@
 #include "support/sync_stand_in.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"
+#include "support/view_checks.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -237,8 +238,15 @@ int main(int argc, char** argv)
     DemoCompany::serveIdleChangeStream(server);
     QStringList unknownRoutes;
     QMutex unknownMutex;
+    // Every text the server answered: the records the screens show.
+    RecordWords served;
     server.setMiddleware([&](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
         ScriptedResponse out = next();
+        if (out.contentType.find("json") != std::string::npos && !out.body.empty()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.body));
+            QMutexLocker lock(&unknownMutex);
+            served.addJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+        }
         if (out.status == 404) {
             QMutexLocker lock(&unknownMutex);
             unknownRoutes << QString::fromStdString(r.method + " " + r.rawPath);
@@ -349,6 +357,40 @@ int main(int argc, char** argv)
         QCoro::waitFor(databaseProvider().run([](DbConnection& c) { DeviceRowsAside::copy(c, Platform::clock().now()); }));
         pump(500);
     }
+    // The language and clipping checks of every picture: texts in the other script than
+    // the interface's, other than record data (the server's answers, the rows of the
+    // local database) and the words below, and figures cut by their own box.
+    const QSet<QString> allowedWords{
+        // Names of payment services and file formats, written in Latin in Bengali too.
+        u"bKash"_s, u"Nagad"_s, u"Rocket"_s, u"Upay"_s, u"PDF"_s, u"CSV"_s, u"Excel"_s, u"Brovan"_s};
+    const auto screenFaults = [&](const QString& lang) {
+        RecordWords records;
+        {
+            QMutexLocker lock(&unknownMutex);
+            records = served;
+        }
+        QCoro::waitFor(databaseProvider().run([&records](DbConnection& c) {
+            for (const SqlRow& t : c.query(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s)) {
+                const QString table = t.value(u"name"_s).toString();
+                QStringList columns;
+                for (const SqlRow& col : c.query(u"PRAGMA table_info(\"%1\")"_s.arg(table)))
+                    if (col.value(u"type"_s).toString().contains(u"TEXT"_s, Qt::CaseInsensitive)
+                        && !RecordWords::statusLikeKey(col.value(u"name"_s).toString()))
+                        columns << u"\""_s + col.value(u"name"_s).toString() + u'"';
+                if (columns.isEmpty())
+                    continue;
+                for (const SqlRow& row : c.query(u"SELECT %1 FROM \"%2\""_s.arg(columns.join(u", "_s), table)))
+                    for (const QString& col : columns)
+                        records.addText(row.value(col.mid(1, col.size() - 2)).toString());
+            }
+        }));
+        QStringList out;
+        for (const QString& f : languageFaults(window->contentItem(), lang, records, allowedWords))
+            out << u"language: "_s + f;
+        for (const QString& f : clippedFigures(window->contentItem()))
+            out << u"clipped: "_s + f;
+        return out;
+    };
     QStringList placeholders;
     for (const QString& lang : languages) {
         Localization::instance().setLanguage(lang);
@@ -369,7 +411,7 @@ int main(int argc, char** argv)
                 pump(1200);
                 const QString png = u"%1/sync-status-%2.png"_s.arg(outDir, lang);
                 const bool saved = window->grabWindow().save(png);
-                const QStringList problems = takeProblems() + takeUnknown();
+                const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                 if (!problems.isEmpty() || !saved)
                     ++failures;
                 line(u"%1 %2 sync-status %3"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, problems.join(u" | "_s)));
@@ -399,7 +441,7 @@ int main(int argc, char** argv)
                 placeholders << e.id + u" ("_s + e.labelEn + u')';
             const QString png = u"%1/%2/%3-%4.png"_s.arg(outDir, lang).arg(n, 3, 10, QChar(u'0')).arg(e.id);
             const bool saved = window->grabWindow().save(png);
-            const QStringList problems = takeProblems() + takeUnknown();
+            const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
             if (!problems.isEmpty() || !saved)
                 ++failures;
             line(u"%1 %2 %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, e.id,
@@ -638,7 +680,7 @@ int main(int argc, char** argv)
                 pump(settleMs);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, name);
                 const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown();
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -784,7 +826,7 @@ int main(int argc, char** argv)
                 pump(1200);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
                 const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown();
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -877,7 +919,7 @@ int main(int argc, char** argv)
                 pump(scene.settleMs);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
                 const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown();
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
