@@ -50,6 +50,14 @@ ApplicationWindow {
         DesktopShell { }
     }
 
+    // Ctrl+Q closes the window as its close button does, from any page or dialog.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: root.close()
+    }
+
     AppLockCover { id: lockCover }
     // After the cover: it waits until the lock is lifted.
     UnreadableFileNoticeDialog { covered: lockCover.visible }

@@ -77,7 +77,7 @@ Page {
                             color: AppColors.foreground
                         }
                         Text {
-                            text: I18n.fill(qsTr("auto.products_stock_pricing"), { count: String(ctl.total) })
+                            text: I18n.fill(ctl.total === 1 ? qsTr("auto.products_stock_pricing_one") : qsTr("auto.products_stock_pricing"), { count: Fmt.count(ctl.total) })
                             font.pixelSize: AppTheme.bodySize
                             color: AppColors.mutedForeground
                         }

@@ -97,7 +97,7 @@ QVariantMap BatchListController::row(int index) const
         return {};
     const Batch& b = m_rows[size_t(index)];
     return {{u"id"_s, b.id}, {u"batchNumber"_s, b.batchNumber}, {u"productName"_s, b.productName},
-        {u"expiryText"_s, b.expiryDate ? b.expiryDate->toString(u"dd-MM-yyyy"_s) : u"—"_s}, {u"status"_s, b.status},
+        {u"expiryText"_s, b.expiryDate ? Fmt::date(*b.expiryDate) : u"—"_s}, {u"status"_s, b.status},
         {u"statusLabel"_s, statusLabel(b.status)}, {u"qtyText"_s, Fmt::qty(b.currentQty)},
         {u"qtyWhole"_s, QString::number(std::round(b.currentQty), 'f', 0)}, {u"synced"_s, b.isSynced},
         {u"tone"_s, tone(b, Platform::clock().now())}, {u"canRecall"_s, b.status != u"recalled"_s},
