@@ -52,6 +52,27 @@ TEST_F(ProductFormTest, SavesOfflineIntoTheCatalogueAndTheOutbox)
     EXPECT_EQ(payloadOf(rows[0]).value(u"openingStock"_s).toDouble(), 2);
 }
 
+// The form promises "Automatic if blank": a new product without a SKU gets the next
+// "P" number above the stored ones; a typed SKU is kept as typed.
+TEST_F(ProductFormTest, BlankSkuIsGivenTheNextAutomaticOne)
+{
+    const auto save = [&](const QString& name, const QString& sku) {
+        auto form = open();
+        form->setProperty("name", name);
+        form->setProperty("purchasePrice", u"10"_s);
+        form->setProperty("sku", sku);
+        EXPECT_TRUE(wait(form->submitAsync())) << name.toStdString();
+    };
+    save(u"Tea"_s, QString());
+    save(u"Salt"_s, u"  "_s);
+    save(u"Soap"_s, u"P0041"_s);
+    save(u"Oil"_s, u"OIL-5L"_s);
+    save(u"Rice"_s, QString());
+    EXPECT_EQ(value(u"SELECT group_concat(sku, ' ') FROM (SELECT sku FROM products ORDER BY id)"_s).toString(),
+        u"P0001 P0002 P0041 OIL-5L P0042"_s);
+    EXPECT_EQ(payloadOf(queue().front()).value(u"sku"_s).toString(), u"P0001"_s) << "the server gets it too";
+}
+
 TEST_F(ProductFormTest, BlankNameIsRefusedAndNothingIsWritten)
 {
     auto form = open();
