@@ -404,7 +404,7 @@ Page {
                             LedgerTable {
                                 id: table
                                 objectName: "productTable"
-                                width: Math.max(1080, tableFrame.width - 2)
+                                width: Math.max(1240, tableFrame.width - 2)
                                 boundedHeight: false
                                 minimumWidth: 1080
                                 border.width: 0
@@ -421,9 +421,10 @@ Page {
                                         { label: qsTr("auto.category"), flex: 2 },
                                         { label: qsTr("auto.stock"), width: 120 },
                                         { label: qsTr("auto.unit"), width: 70 },
-                                        { label: qsTr("auto.cost"), flex: 2, align: "right" },
-                                        { label: qsTr("auto.wholesale"), flex: 2, align: "right" },
-                                        { label: qsTr("auto.sale"), flex: 2, align: "right" },
+                                        // Prices are never cut: wide enough for "৳১,২৩,৪৫৬.০০".
+                                        { label: qsTr("auto.cost"), width: 124, align: "right" },
+                                        { label: qsTr("auto.wholesale"), width: 124, align: "right" },
+                                        { label: qsTr("auto.sale"), width: 124, align: "right" },
                                         { label: qsTr("auto.vat") + "%", width: 70, align: "right" }
                                     ]
                                     if (ctl.onlineStore)
