@@ -1,5 +1,6 @@
 #include "support/view_checks.h"
 
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -53,6 +54,12 @@ QString where(const QQuickItem* item)
     return names.isEmpty() ? type : type + u" in "_s + names.join(u'/');
 }
 
+// An icon's name drawn as the icon font's ligature: a picture, not a word.
+bool isIcon(const QQuickItem* item)
+{
+    return item->property("font").value<QFont>().family().contains(u"Material"_s);
+}
+
 bool isTextInput(const QQuickItem* item)
 {
     return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
@@ -85,7 +92,7 @@ QStringList scriptWords(const QString& text)
         kind = 0;
     };
     for (QChar c : text) {
-        const int k = bengali(c) ? 1 : latinLetter(c) ? 2 : 0;
+        const int k = bengali(c) ? 1 : latinLetter(c) ? 2 : (c >= u'0' && c <= u'9') ? 3 : 0;
         if (k != kind)
             flush();
         kind = k;
@@ -134,11 +141,13 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
         allowedFolded.insert(a.toCaseFolded());
     QStringList out;
     eachVisible(root, 1.0, [&](QQuickItem* item) {
-        if (isTextInput(item) || !item->inherits("QQuickText"))
+        if (isTextInput(item) || !item->inherits("QQuickText") || isIcon(item))
             return;
         const QString text = plain(item->property("text").toString());
         for (const QString& w : scriptWords(text)) {
-            const bool wrong = english ? bengali(w.at(0)) : (latinLetter(w.at(0)) && w.size() >= 2);
+            // In Bengali a figure in Latin digits is as wrong as a Latin word.
+            const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';
+            const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);
             if (!wrong || records.contains(w) || allowedFolded.contains(w.toCaseFolded()))
                 continue;
             out << u"%1 in \"%2\" (%3)"_s.arg(w, text.simplified().left(80), where(item));

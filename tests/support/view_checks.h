@@ -27,12 +27,13 @@ private:
     QSet<QString> m_words;
 };
 
-// The words of a text: runs of Bengali script (letters, signs, digits) and runs of
-// Latin letters, in order.
+// The words of a text: runs of Bengali script (letters, signs, digits), runs of Latin
+// letters and runs of Latin digits, in order.
 QStringList scriptWords(const QString& text);
 
 // Visible texts below root in the wrong script for the interface language: in English
-// any Bengali word, in Bengali any Latin word of two letters or more; record words and
+// any Bengali word, in Bengali any Latin word of two letters or more or a figure in
+// Latin digits; record words and
 // the allowed words pass. Texts typed into fields are the user's and pass too. Each
 // fault reads "<word> in \"<text>\"".
 QStringList languageFaults(QQuickItem* root, const QString& language, const RecordWords& records,

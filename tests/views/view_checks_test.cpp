@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"BengaliRecordInEnglish", "en", "Text { text: 'আটা ১ কেজি × 2' }", false},
         LanguageCase{"EnglishLabelInBengali", "bn", "Text { text: 'Welcome Back!' }", true},
         LanguageCase{"RawStatusInBengali", "bn", "Text { text: 'on_hold' }", true},
+        LanguageCase{"LatinCountInBengali", "bn", "Text { text: 'চালান 15' }", true},
         LanguageCase{"RecordCodeInBengali", "bn", "Text { text: 'INV-Q00901 · ৳১২০' }", false},
         LanguageCase{"RecordNameInBengali", "bn", "Label { text: 'Mustard oil 5L' }", false},
         LanguageCase{"AllowedWordInBengali", "bn", "Text { text: 'bKash দিয়ে' }", false},
@@ -72,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"RichTextTagsAreNoWords", "bn", "Text { textFormat: Text.StyledText; text: '<b>মোট</b>' }", false},
         LanguageCase{"HiddenTextIsNotShown", "bn", "Text { visible: false; text: 'VAT' }", false},
         LanguageCase{"TransparentTextIsNotShown", "bn", "Item { opacity: 0; Text { text: 'VAT' } }", false},
+        LanguageCase{"IconLigatureIsNoWord", "bn", "Text { font.family: 'Material Icons'; text: 'chevron_left' }", false},
         LanguageCase{"TypedTextIsTheUsers", "bn", "TextField { width: 200; text: 'typed by hand' }", false},
         LanguageCase{"PlaceholderIsOurs", "bn", "TextField { width: 200; placeholderText: 'Search products' }", true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -106,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Figures, ClipCheck,
 
 TEST(ScriptWords, SplitsRunsOfEachScript)
 {
-    EXPECT_EQ(scriptWords(u"INV-Q00901 মোট: ৳১২০ (5L)"_s), (QStringList{u"INV"_s, u"Q"_s, u"মোট"_s, u"১২০"_s, u"L"_s}));
+    EXPECT_EQ(scriptWords(u"INV-Q00901 মোট: ৳১২০ (5L)"_s),
+        (QStringList{u"INV"_s, u"Q"_s, u"00901"_s, u"মোট"_s, u"১২০"_s, u"5"_s, u"L"_s}));
     EXPECT_EQ(scriptWords(u"কেজি"_s), (QStringList{u"কেজি"_s}));
 }
 

@@ -26,6 +26,8 @@ Page {
     }
 
     header: ToolBar {
+        // Tall enough for the title at its Bengali size: it was cut at the top.
+        implicitHeight: Math.max(56, openingTitle.implicitHeight + 20)
         background: Rectangle { color: AppColors.canvas }
         RowLayout {
             anchors.fill: parent
@@ -34,7 +36,7 @@ Page {
                 contentItem: MaterialIcon { name: "arrow_back"; size: 22 }
                 onClicked: page.close()
             }
-            Text { Layout.fillWidth: true; Layout.leftMargin: 16; text: qsTr("auto.opening_stock"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+            Text { id: openingTitle; Layout.fillWidth: true; Layout.leftMargin: 16; elide: Text.ElideRight; text: qsTr("auto.opening_stock"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
         }
     }
 

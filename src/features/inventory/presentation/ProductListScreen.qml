@@ -130,10 +130,10 @@ Page {
                     spacing: 12
                     Repeater {
                         model: [
-                            { label: qsTr("auto.total_products"), value: String(ctl.total), tone: AppColors.foreground, state: "" },
+                            { label: qsTr("auto.total_products"), value: Fmt.count(ctl.total), tone: AppColors.foreground, state: "" },
                             { label: qsTr("auto.stock_value_at_cost"), value: Fmt.money(ctl.totalValue), tone: AppColors.foreground, state: "" },
-                            { label: qsTr("auto.low_stock"), value: String(ctl.lowCount), tone: AppColors.warning, state: "low" },
-                            { label: qsTr("auto.out_of_stock"), value: String(ctl.outCount), tone: AppColors.destructive, state: "out" }
+                            { label: qsTr("auto.low_stock"), value: Fmt.count(ctl.lowCount), tone: AppColors.warning, state: "low" },
+                            { label: qsTr("auto.out_of_stock"), value: Fmt.count(ctl.outCount), tone: AppColors.destructive, state: "out" }
                         ]
                         delegate: Rectangle {
                             id: card

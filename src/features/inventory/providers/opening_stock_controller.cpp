@@ -5,6 +5,7 @@
 #include "core/sync/sync_provider.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/opening_stock_poster.h"
+#include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 
@@ -66,7 +67,7 @@ void OpeningStockController::setSearch(const QString& s)
 
 QString OpeningStockController::stockText(double stock)
 {
-    return stock == std::floor(stock) ? QString::number(stock, 'f', 0) : QString::number(stock, 'f', 2);
+    return Fmt::localiseDigits(stock == std::floor(stock) ? QString::number(stock, 'f', 0) : QString::number(stock, 'f', 2));
 }
 
 
