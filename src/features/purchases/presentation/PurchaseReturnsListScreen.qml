@@ -139,7 +139,7 @@ Page {
                                 horizontalAlignment: column === 3 ? Text.AlignRight : Text.AlignLeft
                                 color: column === 3 ? AppColors.destructive : column === 2 ? AppColors.mutedForeground : AppColors.foreground
                                 text: column === 0 ? (rowData.number || "") : column === 1 ? (rowData.supplier || "")
-                                    : column === 2 ? (rowData.date || "") : (rowData.amountText || "")
+                                    : column === 2 ? (rowData.date ? Fmt.date(rowData.date) : "") : (rowData.amountText || "")
                             }
                         }
                     }
