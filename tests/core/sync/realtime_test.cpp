@@ -1,3 +1,4 @@
+#include "core/l10n/localization.h"
 #include "core/sync/realtime_sync_service.h"
 #include "core/sync/sse_connection.h"
 #include "core/sync/sse_parser.h"
