@@ -20,10 +20,10 @@ namespace brovan {
 
 namespace {
 
-// An opening quantity is more than 0; an empty box is no entry.
+// An opening quantity is a number of 0 or more; an empty box, or 0, is no entry.
 TypedNumber openingQuantity(const QString& text)
 {
-    return checkTypedNumber(text, NumberRule::Positive);
+    return checkTypedNumber(text, NumberRule::NonNegative);
 }
 
 } // namespace
@@ -142,7 +142,8 @@ QCoro::Task<bool> OpeningStockController::saveAsync()
             showError(q.error(names.value(id)));
             co_return false;
         }
-        entries.emplace_back(id, *q.value);
+        if (*q.value > 0)
+            entries.emplace_back(id, *q.value);
     }
     if (entries.empty()) {
         showError(t(u"auto.enter_quantity_for_one_product"_s));

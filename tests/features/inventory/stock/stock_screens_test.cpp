@@ -207,8 +207,8 @@ TEST_F(StockScreensTest, OpeningStockRefusesATextThatIsNoQuantity)
     ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
     QSignalSpy notice(&ctl, &FormController::notice);
     ctl.setQuantity(b, u"4"_s);
-    const std::pair<const char*, const char*> refused[] = {{"-5", "This must be more than 0"}, {"abc", "This is not a number"},
-        {"0", "This must be more than 0"}, {"2.5.1", "This is not a number"}, {"1e5", "This is not a number"}};
+    const std::pair<const char*, const char*> refused[] = {{"-5", "This cannot be negative"}, {"abc", "This is not a number"},
+        {"2.5.1", "This is not a number"}, {"1e5", "This is not a number"}};
     for (const auto& [typed, reason] : refused) {
         EXPECT_EQ(ctl.setQuantity(a, QString::fromUtf8(typed)), QString::fromUtf8(reason)) << typed;
         EXPECT_EQ(ctl.rows().at(0).toMap().value(u"qtyText"_s).toString(), QString::fromUtf8(typed)) << "kept as typed";
