@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "core/ui/text_limits.h"
+#include "support/language_scope.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -169,7 +170,10 @@ struct BoxCase {
     const char* text;
     const char* error; // "" when the form saves
 };
-class NumberBoxTest : public ProductFormTest, public ::testing::WithParamInterface<BoxCase> { };
+class NumberBoxTest : public ProductFormTest, public ::testing::WithParamInterface<BoxCase> {
+protected:
+    LanguageScope english{u"en"_s};
+};
 
 TEST_P(NumberBoxTest, RefusesWhatIsNoNumberByName)
 {
@@ -195,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, NumberBoxTest,
 
 TEST_F(ProductFormTest, NameLongerThanTheBoxTakesIsRefused)
 {
+    LanguageScope english(u"en"_s);
     auto form = open();
     form->setProperty("purchasePrice", u"10"_s);
     form->setProperty("name", QString(TextLimits::nameLength, u'a'));
