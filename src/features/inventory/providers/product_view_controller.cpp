@@ -1,5 +1,4 @@
 #include "features/inventory/providers/product_view_controller.h"
-#include "core/utils/fmt.h"
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
@@ -24,7 +23,7 @@ namespace {
 // The ledger's date: day, month and year as the row gives them, no time-zone shift.
 QString ledgerDate(const QDateTime& t)
 {
-    return t.isValid() ? Fmt::date(t.date()) : u"—"_s;
+    return t.isValid() ? t.date().toString(u"dd-MM-yyyy"_s) : u"—"_s;
 }
 
 QString movementTypeText(const QString& type)
