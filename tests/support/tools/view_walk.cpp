@@ -373,6 +373,8 @@ int main(int argc, char** argv)
             QMutexLocker lock(&unknownMutex);
             records = served;
         }
+        // The program's version is a code, written as released.
+        records.addText(QCoreApplication::applicationVersion());
         QCoro::waitFor(databaseProvider().run([&records](DbConnection& c) {
             for (const SqlRow& t : c.query(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s)) {
                 const QString table = t.value(u"name"_s).toString();
