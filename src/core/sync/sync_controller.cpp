@@ -28,6 +28,12 @@ QString errorText(const std::exception_ptr& e)
 SyncController::SyncController(std::function<SyncService&()> service, QObject* parent)
     : QObject(parent), m_service(std::move(service))
 {
+    // A run's summary is written in the language of its time: after a switch it would
+    // stay in the other one, so it goes (the last sync time stays) until the next run.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        if (!m_state.isSyncing && m_state.message)
+            setState(m_state.copyWith(false));
+    });
 }
 
 void SyncController::setState(SyncState s)

@@ -228,9 +228,12 @@ Page {
                             font.pixelSize: AppTheme.bodySize
                         }
                         Label {
-                            visible: ctl.roleNameBn !== ""
+                            // The role's name in the interface language (the Bengali one
+                            // when the server gave no English name).
+                            readonly property string role: !I18n.bengali && ctl.roleNameEn !== "" ? ctl.roleNameEn : ctl.roleNameBn
+                            visible: role !== ""
                             Layout.fillWidth: true
-                            text: ctl.roleNameBn
+                            text: role
                             elide: Text.ElideRight
                             color: AppColors.mutedForeground
                             font.pixelSize: AppTheme.smallSize
