@@ -174,7 +174,8 @@ QStringList clippedFigures(QQuickItem* root)
         }
         if (!item->inherits("QQuickText") || isTextInput(item))
             return;
-        if (item->property("elide").toInt() != 0 || item->property("fontSizeMode").toInt() != 0)
+        // Text.ElideNone is 3 (the other modes are Qt's 0 to 2); fitted text shrinks.
+        if (item->property("elide").toInt() != 3 || item->property("fontSizeMode").toInt() != 0)
             return;
         const bool wraps = item->property("wrapMode").toInt() != 0;
         // A wrapped text is cut only where a word is wider than the line.

@@ -304,10 +304,15 @@ TEST_F(SessionScreens, SidebarGroupOpenedBelowTheFoldComesIntoViewAndCtrlQCloses
     m_window->resize(1366, 700);
     settle();
     QQuickItem* list = nullptr;
+    // The groups are delegates of the menu's list: found in the visual tree.
     QList<QQuickItem*> groups;
-    for (QObject* o : itemsOfType(m_window.get(), "ShellSidebarGroup"))
-        if (auto* g = qobject_cast<QQuickItem*>(o); g && g->isVisible())
-            groups << g;
+    std::function<void(QQuickItem*)> seek = [&](QQuickItem* item) {
+        if (QByteArray(item->metaObject()->className()).startsWith("ShellSidebarGroup") && item->isVisible())
+            groups << item;
+        for (QQuickItem* child : item->childItems())
+            seek(child);
+    };
+    seek(m_window->contentItem());
     ASSERT_GE(groups.size(), 2);
     std::sort(groups.begin(), groups.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y(); });
     QQuickItem* last = groups.constLast();
