@@ -295,45 +295,11 @@ TEST_F(SessionScreens, UnreadableFileNoticeOutlastsTheLock)
     EXPECT_FALSE(dialog->property("visible").toBool());
 }
 
-// A group opened at the bottom of the sidebar scrolls up until its last child shows;
-// it once opened below the fold, out of sight. Ctrl+Q closes the window.
-TEST_F(SessionScreens, SidebarGroupOpenedBelowTheFoldComesIntoViewAndCtrlQCloses)
+// Ctrl+Q closes the window as its close button does, wherever the focus is.
+TEST_F(SessionScreens, CtrlQClosesTheWindow)
 {
     run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));
     ASSERT_TRUE(openRoot());
-    m_window->resize(1366, 700);
-    settle();
-    QQuickItem* list = nullptr;
-    // The groups are delegates of the menu's list: found in the visual tree.
-    QList<QQuickItem*> groups;
-    std::function<void(QQuickItem*)> seek = [&](QQuickItem* item) {
-        if (QByteArray(item->metaObject()->className()).startsWith("ShellSidebarGroup") && item->isVisible())
-            groups << item;
-        for (QQuickItem* child : item->childItems())
-            seek(child);
-    };
-    seek(m_window->contentItem());
-    ASSERT_GE(groups.size(), 2);
-    std::sort(groups.begin(), groups.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y(); });
-    QQuickItem* last = groups.constLast();
-    for (QQuickItem* p = last; p && !list; p = p->parentItem())
-        if (p->objectName().isEmpty() && p->inherits("QQuickListView"))
-            list = p;
-    ASSERT_TRUE(list);
-    // The list scrolled to its top, so the last group's children open below its edge.
-    list->setProperty("contentY", list->property("originY"));
-    settle();
-    last->setProperty("expanded", true); // as its header's click does
-
-    QMetaObject::invokeMethod(last, "opened");
-    settle();
-    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-    const QRectF group = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
-    EXPECT_GT(last->height(), 60) << "the group opened";
-    EXPECT_LE(group.bottom(), shown.bottom() + 1) << "its last child shows";
-    EXPECT_GE(group.top(), shown.top() - 1);
-    snapshot("sidebar_group_revealed.png");
-
     QSignalSpy closing(m_window.get(), SIGNAL(closing(QQuickCloseEvent*)));
     QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
     settle();

@@ -42,6 +42,7 @@ Page {
     function revealInMenu(item) {
         if (!item)
             return
+        menuList.forceLayout() // the opened group's new height into the content height
         const top = item.mapToItem(menuList.contentItem, 0, 0).y
         let y = menuList.contentY
         if (top + item.height > y + menuList.height)
