@@ -46,6 +46,14 @@ ApplicationWindow {
                                                      : Qt.resolvedUrl("../core/navigation/presentation/DesktopShell.qml")
     }
 
+    // Ctrl+Q closes the window as its close button does, from any page or dialog.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: root.close()
+    }
+
     AppLockCover { id: lockCover }
     // After the cover: it waits until the lock is lifted. Made once there is something
     // to say, so a start does not build a dialog it does not show, and kept from then

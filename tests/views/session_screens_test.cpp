@@ -23,7 +23,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace brovan;
 using namespace brovan::test;
@@ -291,6 +293,17 @@ TEST_F(SessionScreens, UnreadableFileNoticeOutlastsTheLock)
     settle();
     EXPECT_FALSE(UnreadableFileNotice::instance().pending());
     EXPECT_FALSE(dialog->property("visible").toBool());
+}
+
+// Ctrl+Q closes the window as its close button does, wherever the focus is.
+TEST_F(SessionScreens, CtrlQClosesTheWindow)
+{
+    run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));
+    ASSERT_TRUE(openRoot());
+    QSignalSpy closing(m_window.get(), SIGNAL(closing(QQuickCloseEvent*)));
+    QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(closing.count(), 1);
 }
 
 TEST_F(SessionScreens, ShellMenusOfAShopAndOfARestaurant)

@@ -28,6 +28,12 @@ QString errorText(const std::exception_ptr& e)
 SyncController::SyncController(std::function<SyncService&()> service, QObject* parent)
     : QObject(parent), m_service(std::move(service))
 {
+    // A run's summary is written in the language of its time: after a switch it would
+    // stay in the other one, so it goes (the last sync time stays) until the next run.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        if (!m_state.isSyncing && m_state.message)
+            setState(m_state.copyWith(false));
+    });
 }
 
 void SyncController::setState(SyncState s)
@@ -141,14 +147,16 @@ QCoro::Task<void> SyncController::pushNow()
     }
     if (!guard)
         co_return;
+    auto& l10n = Localization::instance();
     if (error) {
-        setState(m_state.copyWith(false, u"ত্রুটি: "_s + errorText(error)));
+        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
     } else {
         QString message = push.message.value_or(QString());
         if (!push.message) {
-            message = u"↑ "_s + QString::number(push.count) + u" আপলোড"_s;
-            if (push.failed >= 1)
-                message += u", "_s + QString::number(push.failed) + u" ব্যর্থ"_s;
+            const QString failedSuffix = push.failed > 0
+                ? l10n.t(u"auto.sync_failed_suffix"_s, {{u"failed"_s, push.failed}})
+                : QString();
+            message = l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
         }
         setState(m_state.copyWith(false, message, Platform::clock().now()));
     }
@@ -178,12 +186,13 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     }
     if (!guard)
         co_return;
+    auto& l10n = Localization::instance();
     if (error) {
-        setState(m_state.copyWith(false, u"ত্রুটি: "_s + errorText(error)));
+        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
     } else {
         const QString message = (push.message ? *push.message
                 : pull.message                ? *pull.message
-                                              : u"⚡ রিয়েল-টাইম আপডেট (↓ "_s + QString::number(pull.count) + u')')
+                                              : l10n.t(u"auto.sync_realtime"_s, {{u"pulled"_s, pull.count}}))
             + notePull(pull);
         setState(m_state.copyWith(false, message, Platform::clock().now()));
     }

@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
 
@@ -57,7 +58,19 @@ class Fill : public ::testing::TestWithParam<FillCase> { };
 TEST_P(Fill, NamedArguments)
 {
     const auto& c = GetParam();
+    test::LanguageScope english(u"en"_s);
     EXPECT_EQ(Localization::instance().fill(QString::fromUtf8(c.text), c.args), QString::fromUtf8(c.expected));
+}
+
+// Under Bengali a number given as an argument is written in Bengali digits (counts once
+// showed "3টি" beside Bengali words); a text argument stays as given.
+TEST(FillInBengali, NumbersTakeBengaliDigitsTextsStayAsGiven)
+{
+    test::LanguageScope bengali(u"bn"_s);
+    auto& l = Localization::instance();
+    EXPECT_EQ(l.fill(u"{count}টি পণ্য"_s, {{u"count"_s, 12}}), u"১২টি পণ্য"_s);
+    EXPECT_EQ(l.fill(u"{amount} বাকি"_s, {{u"amount"_s, 2.5}}), u"২.৫ বাকি"_s);
+    EXPECT_EQ(l.fill(u"{number} খোলা"_s, {{u"number"_s, u"INV-0012"_s}}), u"INV-0012 খোলা"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fill,
@@ -86,7 +99,7 @@ TEST_F(LocalizationTest, LanguageSwitchRedrawsQsTrBindings)
     std::unique_ptr<QObject> o(c.create());
     ASSERT_TRUE(o) << c.errorString().toStdString();
     EXPECT_EQ(o->property("plain").toString(), u"সংরক্ষণ"_s);
-    EXPECT_EQ(o->property("withArgs").toString(), u"Karim-এর জন্য 2টি পণ্য"_s);
+    EXPECT_EQ(o->property("withArgs").toString(), u"Karim-এর জন্য ২টি পণ্য"_s);
     EXPECT_DOUBLE_EQ(o->property("scale").toDouble(), 1.12);
     l.setLanguage(u"en"_s);
     EXPECT_EQ(o->property("plain").toString(), u"Save"_s);

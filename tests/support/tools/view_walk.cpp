@@ -66,6 +66,7 @@
 #include "support/sync_stand_in.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"
+#include "support/view_checks.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -245,8 +246,15 @@ int main(int argc, char** argv)
     DemoCompany::serveIdleChangeStream(server);
     QStringList unknownRoutes;
     QMutex unknownMutex;
+    // Every text the server answered: the records the screens show.
+    RecordWords served;
     server.setMiddleware([&](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
         ScriptedResponse out = next();
+        if (out.contentType.find("json") != std::string::npos && !out.body.empty()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.body));
+            QMutexLocker lock(&unknownMutex);
+            served.addJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+        }
         if (out.status == 404) {
             QMutexLocker lock(&unknownMutex);
             unknownRoutes << QString::fromStdString(r.method + " " + r.rawPath);
@@ -376,6 +384,46 @@ int main(int argc, char** argv)
         QCoro::waitFor(databaseProvider().run([](DbConnection& c) { c.execute(u"DELETE FROM todos"_s); }));
         pump(500);
     }
+    // The language and clipping checks of every picture: texts in the other script than
+    // the interface's, other than record data (the server's answers, the rows of the
+    // local database) and the words below, and figures cut by their own box.
+    const QSet<QString> allowedWords{
+        // Names of payment services and file formats, written in Latin in Bengali too.
+        u"bKash"_s, u"Nagad"_s, u"Rocket"_s, u"Upay"_s, u"PDF"_s, u"CSV"_s, u"Excel"_s, u"Brovan"_s,
+        // Key caps, as the keyboard labels them.
+        u"Ctrl"_s, u"Shift"_s, u"Alt"_s, u"Esc"_s, u"Enter"_s, u"Tab"_s, u"Del"_s,
+        // Shop abbreviations a shopkeeper reads in Latin letters.
+        u"SKU"_s, u"POS"_s};
+    const auto screenFaults = [&](const QString& lang) {
+        RecordWords records;
+        {
+            QMutexLocker lock(&unknownMutex);
+            records = served;
+        }
+        // The program's version is a code, written as released.
+        records.addText(QCoreApplication::applicationVersion());
+        QCoro::waitFor(databaseProvider().run([&records](DbConnection& c) {
+            for (const SqlRow& t : c.query(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s)) {
+                const QString table = t.value(u"name"_s).toString();
+                QStringList columns;
+                for (const SqlRow& col : c.query(u"PRAGMA table_info(\"%1\")"_s.arg(table)))
+                    if (col.value(u"type"_s).toString().contains(u"TEXT"_s, Qt::CaseInsensitive)
+                        && !RecordWords::statusLikeKey(col.value(u"name"_s).toString()))
+                        columns << u"\""_s + col.value(u"name"_s).toString() + u'"';
+                if (columns.isEmpty())
+                    continue;
+                for (const SqlRow& row : c.query(u"SELECT %1 FROM \"%2\""_s.arg(columns.join(u", "_s), table)))
+                    for (const QString& col : columns)
+                        records.addText(row.value(col.mid(1, col.size() - 2)).toString());
+            }
+        }));
+        QStringList out;
+        for (const QString& f : languageFaults(window->contentItem(), lang, records, allowedWords))
+            out << u"language: "_s + f;
+        for (const QString& f : clippedFigures(window->contentItem()))
+            out << u"clipped: "_s + f;
+        return out;
+    };
     QStringList placeholders;
     for (const QString& lang : languages) {
         Localization::instance().setLanguage(lang);
@@ -398,7 +446,7 @@ int main(int argc, char** argv)
                     pump(1200);
                     const QString png = u"%1/%2-%3.png"_s.arg(outDir, name, lang);
                     const bool saved = window->grabWindow().save(png);
-                    const QStringList problems = takeProblems() + takeUnknown();
+                    const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                     if (!problems.isEmpty() || !saved)
                         ++failures;
                     line(u"%1 %2 %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, name, problems.join(u" | "_s)));
@@ -466,7 +514,7 @@ int main(int argc, char** argv)
                 placeholders << e.id + u" ("_s + e.labelEn + u')';
             const QString png = u"%1/%2/%3-%4.png"_s.arg(outDir, lang).arg(n, 3, 10, QChar(u'0')).arg(e.id);
             const bool saved = window->grabWindow().save(png);
-            const QStringList problems = takeProblems() + takeUnknown();
+            const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
             if (!problems.isEmpty() || !saved)
                 ++failures;
             line(u"%1 %2 %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, e.id,
@@ -705,7 +753,7 @@ int main(int argc, char** argv)
                 pump(settleMs);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, name);
                 const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown();
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -880,7 +928,7 @@ int main(int argc, char** argv)
                 pump(1200);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
                 const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown();
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -982,7 +1030,7 @@ int main(int argc, char** argv)
                 pump(scene.settleMs);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
                 const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown();
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)

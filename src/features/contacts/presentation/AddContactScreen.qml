@@ -31,6 +31,9 @@ Page {
     component Field: TextField {
         readOnly: page.locked
         font.pixelSize: AppTheme.fieldSize
+        maximumLength: inputMethodHints & Qt.ImhFormattedNumbersOnly ? TextLimits.number
+            : inputMethodHints & Qt.ImhDialableCharactersOnly ? TextLimits.phone
+            : inputMethodHints & Qt.ImhEmailCharactersOnly ? TextLimits.email : TextLimits.name
         Layout.fillWidth: true
         selectByMouse: true
     }
@@ -200,24 +203,35 @@ Page {
                 wrapMode: TextEdit.Wrap
                 onTextChanged: if (text !== ctl.notes) ctl.notes = text
             }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: 8
-                Button {
-                    flat: true
-                    text: qsTr("ui_contacts.cancel")
-                    onClicked: if (page.StackView.view) page.StackView.view.pop()
-                }
-                Button {
-                    objectName: "saveContactButton"
-                    visible: !page.locked
-                    highlighted: true
-                    Material.accent: AppColors.primary
-                    enabled: !ctl.busy
-                    text: page.customer ? qsTr("ui_contacts.add_customer") : qsTr("ui_contacts.add_supplier")
-                    onClicked: ctl.submit()
-                    BusyIndicator { anchors.centerIn: parent; width: 18; height: 18; running: ctl.busy; visible: ctl.busy }
-                }
+        }
+    }
+
+    // The buttons stay in sight below the form, however tall it is.
+    footer: ToolBar {
+        background: Rectangle {
+            color: AppColors.canvas
+            Rectangle { width: parent.width; height: 1; color: AppColors.border }
+        }
+        RowLayout {
+            width: Math.min(760, page.width - 48)
+            x: (page.width - width) / 2
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                flat: true
+                text: qsTr("ui_contacts.cancel")
+                onClicked: if (page.StackView.view) page.StackView.view.pop()
+            }
+            Button {
+                objectName: "saveContactButton"
+                visible: !page.locked
+                highlighted: true
+                Material.accent: AppColors.primary
+                enabled: !ctl.busy
+                text: page.customer ? qsTr("ui_contacts.add_customer") : qsTr("ui_contacts.add_supplier")
+                onClicked: ctl.submit()
+                BusyIndicator { anchors.centerIn: parent; width: 18; height: 18; running: ctl.busy; visible: ctl.busy }
             }
         }
     }

@@ -98,8 +98,8 @@ Page {
             Repeater {
                 model: {
                     const list = [
-                        { label: page.customers ? qsTr("auto.total_customers") : qsTr("auto.total_suppliers"), value: String(ctl.partyCount), tone: AppColors.foreground },
-                        { label: page.customers ? qsTr("auto.customers_with_due") : qsTr("auto.suppliers_with_due"), value: String(ctl.withDueCount), tone: AppColors.destructive },
+                        { label: page.customers ? qsTr("auto.total_customers") : qsTr("auto.total_suppliers"), value: Fmt.count(ctl.partyCount), tone: AppColors.foreground },
+                        { label: page.customers ? qsTr("auto.customers_with_due") : qsTr("auto.suppliers_with_due"), value: Fmt.count(ctl.withDueCount), tone: AppColors.destructive },
                         { label: page.customers ? qsTr("auto.total_due") : qsTr("auto.total_payable"), value: Fmt.money(ctl.dueTotal), tone: AppColors.foreground }
                     ]
                     if (ctl.collectionOn)

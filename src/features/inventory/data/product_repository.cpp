@@ -1,4 +1,5 @@
 #include "features/inventory/data/product_repository.h"
+#include <QRegularExpression>
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
@@ -655,9 +656,25 @@ QJsonObject ProductRepository::changedFields(const QJsonObject& formPayload, con
     return out;
 }
 
+QString ProductRepository::nextAutomaticSku(DbConnection& c)
+{
+    static const QRegularExpression automatic(u"^P(\\d+)$"_s);
+    qint64 highest = 0;
+    for (const SqlRow& r : c.query(u"SELECT sku FROM products WHERE sku LIKE 'P%'"_s)) {
+        const auto m = automatic.match(r.value(u"sku"_s).toString().trimmed());
+        if (m.hasMatch())
+            highest = std::max(highest, m.captured(1).toLongLong());
+    }
+    return u"P%1"_s.arg(highest + 1, 4, 10, QChar(u'0'));
+}
+
 QCoro::Task<qint64> ProductRepository::createProduct(QJsonObject payload) const
 {
-    return m_db->transaction([payload](DbConnection& c) {
+    return m_db->transaction([payload](DbConnection& c) mutable {
+        // A blank SKU is given the next free "P0001"-style code, in the transaction
+        // that stores the product, so two saves never take the same one.
+        if (payload.value(u"sku"_s).toString().trimmed().isEmpty())
+            payload.insert(u"sku"_s, nextAutomaticSku(c));
         ProductsCompanion record = companionFromPayload(payload, {});
         record.isSynced = false;
         record.currentStock = 0.0;

@@ -61,6 +61,7 @@ ColumnLayout {
             elide: Text.ElideRight
         }
         TextField {
+            maximumLength: TextLimits.name
             font.pixelSize: AppTheme.fieldSize
             id: search
             anchors.fill: parent

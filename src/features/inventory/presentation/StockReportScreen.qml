@@ -88,13 +88,13 @@ Page {
                     StatTile {
                         objectName: "tileTracked"
                         label: qsTr("auto.stock_kept_products")
-                        value: String(ctl.trackedCount)
+                        value: Fmt.count(ctl.trackedCount)
                         tone: AppColors.success
                     }
                     StatTile {
                         objectName: "tileLowOut"
                         label: qsTr("auto.low_stock_out_of_stock")
-                        value: String(ctl.lowCount) + " / " + String(ctl.outCount)
+                        value: Fmt.count(ctl.lowCount) + " / " + Fmt.count(ctl.outCount)
                         tone: AppColors.destructive
                     }
                 }

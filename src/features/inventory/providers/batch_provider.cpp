@@ -101,7 +101,7 @@ QVariantMap BatchListController::row(int index) const
     // The actions follow the stored status: an active batch past its date can still be
     // marked expired on the server, and recalled.
     return {{u"id"_s, b.id}, {u"batchNumber"_s, b.batchNumber}, {u"productName"_s, b.productName},
-        {u"expiryText"_s, b.expiryDate ? b.expiryDate->toString(u"dd-MM-yyyy"_s) : u"—"_s}, {u"status"_s, status},
+        {u"expiryText"_s, b.expiryDate ? Fmt::date(*b.expiryDate) : u"—"_s}, {u"status"_s, status},
         {u"statusLabel"_s, statusLabel(status)}, {u"qtyText"_s, Fmt::qty(b.currentQty)},
         {u"qtyWhole"_s, QString::number(std::round(b.currentQty), 'f', 0)}, {u"synced"_s, b.isSynced},
         {u"tone"_s, tone(b, now)}, {u"canRecall"_s, b.status != u"recalled"_s},

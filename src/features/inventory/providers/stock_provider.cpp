@@ -280,7 +280,7 @@ QString StockAdjustmentListController::reasonLabel(const QString& reason)
 QString StockAdjustmentListController::dateText(const QVariant& date)
 {
     const QDateTime d = date.toDateTime();
-    return d.isValid() ? d.toString(u"dd-MM-yyyy"_s) : QString();
+    return d.isValid() ? Fmt::date(d) : QString();
 }
 
 // --- the movement list ---

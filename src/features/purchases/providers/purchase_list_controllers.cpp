@@ -35,7 +35,7 @@ QString PurchaseOrderListController::statusTone(const QString& status)
 
 QString PurchaseOrderListController::dateText(const QDateTime& at)
 {
-    return at.isValid() ? at.toLocalTime().toString(u"dd-MM-yyyy"_s) : QString();
+    return at.isValid() ? Fmt::date(at.toLocalTime()) : QString();
 }
 
 QVariantMap PurchaseOrderListController::row(int index) const

@@ -96,7 +96,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.minimumHeight: implicitHeight
                 spacing: 10
-                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.invoice"); value: String(page.model.count); tone: AppColors.primary }
+                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.invoice"); value: Fmt.count(page.model.count); tone: AppColors.primary }
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total"); value: Fmt.money(page.model.totalSum) }
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.received"); value: Fmt.money(page.model.receivedSum); tone: AppColors.success }
                 StatTile {

@@ -186,7 +186,7 @@ Page {
                                 StatusBadge {
                                     visible: cell.columnIndex === 4 && !!cell.row
                                     anchors.verticalCenter: parent.verticalCenter
-                                    label: cell.row ? cell.row.status : ""
+                                    code: cell.row ? cell.row.status : ""
                                     tone: cell.row ? page.toneColor(cell.row.tone) : AppColors.warning
                                 }
                             }

@@ -227,7 +227,7 @@ QString NewSaleController::invoiceDateText() const
 
 QString NewSaleController::dueDateText() const
 {
-    return m_dueDate.isValid() ? shownDate(m_dueDate) : u"dd-----yyyy"_s;
+    return m_dueDate.isValid() ? shownDate(m_dueDate) : t(u"auto.due_date_choose"_s);
 }
 
 void NewSaleController::setDiscountType(const QString& type)

@@ -1,4 +1,5 @@
 #include "features/sales/providers/receipt_controller.h"
+#include "core/utils/fmt.h"
 
 #include "core/database/app_database.h"
 #include "core/database/app_settings_stream.h"
@@ -68,7 +69,7 @@ QVariantMap ReceiptController::card() const
     m[u"title"_s] = d.title;
     m[u"partyLine"_s] = d.partyLabel + u": "_s + d.partyName.value_or(rcTr(u"auto.walk_in"_s));
     m[u"docNo"_s] = d.docNo;
-    m[u"dateText"_s] = d.date.toString(u"dd-MM-yyyy"_s);
+    m[u"dateText"_s] = Fmt::date(d.date);
     QVariantList lines;
     for (const auto& l : d.lines)
         lines << QVariantMap{{u"name"_s, l.name}, {u"qty"_s, ReceiptTexts::cardQty(l.qty)}, {u"rate"_s, fixed2(l.rate)},

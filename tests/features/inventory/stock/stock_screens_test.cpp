@@ -61,7 +61,7 @@ TEST_F(StockScreensTest, OpeningStockLandsEachMovementOnceAfterAFailedPost)
     ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
     ASSERT_EQ(ctl.rows().size(), 3);
     EXPECT_EQ(ctl.rows().at(1).toMap().value(u"stockText"_s).toString(), u"Current stock: 7.50 pcs"_s);
-    EXPECT_EQ(ctl.setQuantity(a, u"2.5.1x"_s), u"2.5"_s);
+    EXPECT_EQ(ctl.setQuantity(a, u"2.5"_s), QString());
     ctl.setQuantity(b, u"4"_s);
     ctl.setSearch(u"co"_s); // hidden boxes are still sent
     ctl.setQuantity(c, u"6"_s);
@@ -212,6 +212,33 @@ TEST_F(StockScreensTest, AdjustmentQuantitiesReadBengaliDigits)
     form.setQuantity(soap, u"৫x"_s);
     EXPECT_DOUBLE_EQ(StockAdjustmentNotifier::instance().items()[0].qty, 7) << "a refused text keeps the figure";
     StockAdjustmentNotifier::instance().clear();
+}
+
+// A box that holds no opening quantity is refused by name and stops the save; it is
+// never read as another number ("-5" once went out as 0.005). Bengali digits read.
+TEST_F(StockScreensTest, OpeningStockRefusesATextThatIsNoQuantity)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), b = product(u"Bread"_s, u"srv-b"_s, 0);
+    OpeningStockController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+    QSignalSpy notice(&ctl, &FormController::notice);
+    ctl.setQuantity(b, u"4"_s);
+    const std::pair<const char*, const char*> refused[] = {{"-5", "This cannot be negative"}, {"abc", "This is not a number"},
+        {"2.5.1", "This is not a number"}, {"1e5", "This is not a number"}};
+    for (const auto& [typed, reason] : refused) {
+        EXPECT_EQ(ctl.setQuantity(a, QString::fromUtf8(typed)), QString::fromUtf8(reason)) << typed;
+        EXPECT_EQ(ctl.rows().at(0).toMap().value(u"qtyText"_s).toString(), QString::fromUtf8(typed)) << "kept as typed";
+        EXPECT_FALSE(wait(ctl.saveAsync())) << typed;
+        EXPECT_EQ(notices(notice).last(), u"Atta: "_s + QString::fromUtf8(reason)) << typed;
+    }
+    EXPECT_TRUE(movementsPosted().empty()) << "nothing sent while a box is wrong";
+
+    EXPECT_EQ(ctl.setQuantity(a, u"১২.৫"_s), QString());
+    ASSERT_TRUE(wait(ctl.saveAsync()));
+    QMap<QString, double> byProduct;
+    for (const QJsonObject& m : movementsPosted())
+        byProduct[m.value(u"productId"_s).toString()] += m.value(u"quantity"_s).toDouble();
+    EXPECT_EQ(byProduct, (QMap<QString, double>{{u"srv-a"_s, 12.5}, {u"srv-b"_s, 4}}));
 }
 
 TEST_F(StockScreensTest, AdjustmentFormChecksThenSavesAndEmptiesItsLines)
