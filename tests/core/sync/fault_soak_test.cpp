@@ -186,9 +186,10 @@ protected:
     void correctRefused(std::mt19937& rng)
     {
         if (const auto c = pickRow(rng, u"SELECT id FROM customers t WHERE (phone IS NULL OR phone = '') AND "_s + kept(u"Customer"_s))) {
-            Customer row = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {c->value(u"id"_s)}));
+            const Customer loaded = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {c->value(u"id"_s)}));
+            Customer row = loaded;
             row.phone = u"0181"_s + QString::number(row.id);
-            wait(ContactRepository(*db).updateContact(row));
+            wait(ContactRepository(*db).updateContact(loaded, row));
         }
         if (const auto p = pickRow(rng, u"SELECT id, sale_price FROM products t WHERE sale_price < 0 AND "_s + kept(u"Product"_s)))
             write([id = p->value(u"id"_s).toLongLong()](DbConnection& c) {

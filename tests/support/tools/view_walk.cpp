@@ -464,10 +464,11 @@ int main(int argc, char** argv)
                     shot(u"sync-correct"_s);
                     // The user gives the phone and saves; the form closes and the panel's
                     // next sync sends the customer, and its sale follows.
-                    Customer c = QCoro::waitFor(databaseProvider().selectOne(
+                    const Customer loaded = QCoro::waitFor(databaseProvider().selectOne(
                         databaseProvider().customers(), u"WHERE id = ?"_s, {refusedCustomer}));
+                    Customer c = loaded;
                     c.phone = u"01711000000"_s;
-                    QCoro::waitFor(ContactRepository(databaseProvider()).updateContact(c));
+                    QCoro::waitFor(ContactRepository(databaseProvider()).updateContact(loaded, c));
                     QMetaObject::invokeMethod(panel, "closeForm");
                     pumpUntil([&] { return !syncControllerProvider().isSyncing(); }, 10000);
                     pump(500);
