@@ -55,6 +55,29 @@ QJsonObject parsed(const char* json)
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
+// The cart's pricing with one offer of its own: a percent off one product's line.
+class OfferPricing final : public CartPricingSource {
+public:
+    explicit OfferPricing(qint64 productId, double percent)
+    {
+        Promotion p;
+        p.name = u"Rice offer"_s;
+        p.type = u"percent"_s;
+        p.productId = productId;
+        p.value = percent;
+        p.isActive = true;
+        prepared = PreparedPromotions({p});
+    }
+    const std::vector<PriceListItem>& slabs() override { return none; }
+    const PreparedPromotions& promotions() override { return prepared; }
+    QString tradeType() override { return u"retail"_s; }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+
+private:
+    std::vector<PriceListItem> none;
+    PreparedPromotions prepared;
+};
+
 class PosTest : public ProcessDatabaseTest {
 protected:
     void SetUp() override
@@ -256,16 +279,23 @@ TEST_F(PosTest, ASaleWithDiscountAndVatPaidInFullIsStoredPaidAtTheCartsTotal)
         double discount;
         double tendered; // 0: the dialog's start text, the total itself
         double total;    // the cart's and the stored total, to the paisa
+        double offer = 0; // percent off the first line's product (a rice-only offer)
     };
     const Case cases[] = {
         {"discount meets VAT", {{100, 15, 1}, {300, 0, 1}}, 40, 0, 373.5},
         {"change to the paisa", {{100, 15, 1}, {300, 0, 1}}, 40, 500, 373.5},
         {"a total of four decimals", {{49.99, 7.5, 2}, {185.5, 15, 1}, {12.25, 0, 3}}, 17.3, 500, 0},
+        // The offer's discount is the bill's, spread over every line before VAT.
+        {"a one-product offer beside VAT", {{62.5, 0, 5}, {46.5, 15, 2}}, 0, 500, 0, 8},
+        {"an offer and a discount", {{62.5, 5, 5}, {46.5, 15, 2}}, 12.5, 500, 0, 8},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        resetCartForTests();
+        if (c.offer > 0)
+            resetCartForTests(std::make_unique<OfferPricing>(1, c.offer));
+        else
+            resetCartForTests();
         CartNotifier& cart = cartProvider();
         qint64 id = 0;
         for (const Line& l : c.lines) {
@@ -276,6 +306,7 @@ TEST_F(PosTest, ASaleWithDiscountAndVatPaidInFullIsStoredPaidAtTheCartsTotal)
             cart.updateQuantity(id, l.qty);
         }
         cart.setDiscount(c.discount);
+        EXPECT_EQ(cart.state().promoDiscount() > 0, c.offer > 0);
         const double cartTotal = Rounding::halfUp(cart.state().grandTotal(), 2);
         if (c.total > 0)
             EXPECT_DOUBLE_EQ(cartTotal, c.total);

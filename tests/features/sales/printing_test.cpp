@@ -295,6 +295,7 @@ TEST(InvoicePdf, NumbersAndTexts)
     EXPECT_EQ(InvoicePdf::quantity(2.5), u"২.৫০"_s);
     EXPECT_EQ(InvoicePdf::quantity(3), u"৩"_s);
     EXPECT_EQ(InvoicePdf::money(2.675), u"2.68"_s);
+    EXPECT_EQ(InvoicePdf::money(-2.675), u"-2.68"_s); // as the card and the thermal receipt
     EXPECT_EQ(InvoicePdf::money(-0.001), u"0.00"_s);
     // The discount row decides on the printed amount: one that rounds to 0.00 has no sign.
     const std::pair<double, const char16_t*> discounts[] = {{0, u"0.00"}, {0.004, u"0.00"}, {0.0049999, u"0.00"},
