@@ -385,7 +385,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                                                                        : person + u' ' + QString::fromUtf16(demoTrades[i % std::size(demoTrades)]));
             body.insert(u"paymentTerms"_s, u"net_30"_s);
             body.insert(u"taxId"_s, u"BIN-%1"_s.arg(500000 + i * 37));
-            body.insert(u"openingBalance"_s, -money(dice.between(0, 60000)));
+            body.insert(u"openingBalance"_s, money(dice.between(0, 60000))); // owed to the supplier
             body.insert(u"bankName"_s, u"Shapla Sanchay Bank"_s);
         } else {
             body.insert(u"name"_s, person);

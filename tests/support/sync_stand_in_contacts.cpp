@@ -54,8 +54,9 @@ QStringList csvCells(const QString& line)
 std::optional<ScriptedResponse> SyncStandIn::handleContacts(const RecordedRequest& request, const std::string& path)
 {
     if (request.method == "GET" && path == "/accounting/contacts" && !request.param("type").isEmpty()) {
-        // The dues list: every contact of the kind with its outstanding balance (the
-        // opening balance unless a test set "outstandingBalance" on the record).
+        // The dues list: every contact of the kind with its outstanding balance, worked
+        // out as its summary works it out (unless a test set "outstandingBalance" on the
+        // record).
         const QString kind = request.param("type");
         QJsonArray data;
         for (const auto& [id, rec] : m_records) {
@@ -63,7 +64,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleContacts(const RecordedReques
                 continue;
             QJsonObject entry = rec.body;
             if (!entry.contains(u"outstandingBalance"_s))
-                entry.insert(u"outstandingBalance"_s, entry.value(u"openingBalance"_s).toDouble());
+                entry.insert(u"outstandingBalance"_s, contactTotals(id).outstanding());
             data.append(entry);
         }
         return ScriptedResponse::json(QJsonObject{{u"data"_s, data}});
