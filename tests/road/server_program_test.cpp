@@ -89,6 +89,10 @@ TEST_F(ShortLivedTokens, DataRoutesAskForALiveTokenAndTheProgramRefreshesAnExpir
     EXPECT_EQ(rawRequest(port, "POST", "/accounting/contacts", QJsonObject{{u"name"_s, u"x"_s}}).status, 401)
         << "a write without a token is refused before it is handled";
     EXPECT_EQ(rawRequest(port, "GET", "/sync/head").status, 401);
+    EXPECT_EQ(rawRequest(port, "GET", "/auth/me").status, 401);
+    // The sign-in side is for people without a session: never refused for want of one.
+    for (const char* open : {"/auth/register", "/auth/login/request-otp", "/auth/signup/request-otp"})
+        EXPECT_NE(rawRequest(port, "POST", open, QJsonObject{{u"email"_s, u"x@y.z"_s}}).status, 401) << open;
 
     wait(AuthService::login(QString::fromLatin1(DemoCompany::ownerEmail), QString::fromLatin1(DemoCompany::ownerPassword)));
     ASSERT_TRUE(TokenStore::instance().loggedIn());

@@ -162,6 +162,7 @@ TEST_F(ShopDay, EveryDocumentIsListedAfterOneSyncAndEveryProductsStockMovedOnce)
     ASSERT_TRUE(spinUntil([&] { return listedInvoice(counter.invoiceNumber).has_value(); }, 5000))
         << counter.invoiceNumber.toStdString() << " is not in the invoice list after one sync";
     EXPECT_DOUBLE_EQ(listedInvoice(counter.invoiceNumber)->grandTotal, counter.totalAmount);
+    EXPECT_DOUBLE_EQ(counter.totalAmount, 3 * p[0].price) << "the server stored what the counter sold";
     const QJsonObject creditStored = serverInvoice(creditId);
     const QString creditNumber = creditStored.value(u"invoiceNumber"_s).toString();
     ASSERT_TRUE(spinUntil([&] { return listedInvoice(creditNumber).has_value(); }, 5000)) << creditNumber.toStdString();
@@ -183,6 +184,11 @@ TEST_F(ShopDay, EveryDocumentIsListedAfterOneSyncAndEveryProductsStockMovedOnce)
     EXPECT_DOUBLE_EQ(listedPurchase()->paidAmount, 10 * p[2].cost);
     EXPECT_FALSE(scalar(u"SELECT remote_id FROM goods_received_notes WHERE id = ?"_s, {grn}).isNull())
         << "the note reached the server";
+    const QString grnRemote = scalar(u"SELECT remote_id FROM goods_received_notes WHERE id = ?"_s, {grn}).toString();
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT total_amount FROM goods_received_notes WHERE id = ?"_s, {grn}).toDouble(), 5 * p[3].cost);
+    const QJsonObject grnStored
+        = ApiClient::unwrap(wait(ApiClient::instance().getData(u"/purchasing/grn/"_s + grnRemote))).toObject();
+    EXPECT_DOUBLE_EQ(grnStored.value(u"totalAmount"_s).toDouble(), 5 * p[3].cost) << "the server stored the note's figures";
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM goods_received_notes"_s).toInt(), notesBefore + 1) << "the note came home once";
 
     // Every product moved once, by what its documents say, here and on the server.

@@ -77,7 +77,10 @@ Middleware SessionStandIn::requireBearer()
 {
     return [this](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
         std::string path = r.rawPath.substr(0, r.rawPath.find('?'));
-        const bool open = path.rfind("/api/", 0) != 0 || path == "/api/auth/login" || path == "/api/auth/refresh";
+        // The sign-in side (password, one-time codes, sign-up, refresh) is for people
+        // without a session; of it only "/auth/me" and the sign-out belong to one.
+        const bool authSide = path.rfind("/api/auth/", 0) == 0 && path != "/api/auth/me" && path != "/api/auth/logout";
+        const bool open = path.rfind("/api/", 0) != 0 || authSide;
         if (!open) {
             if (const QString why = refusalOf(r.header("authorization")); !why.isEmpty())
                 return sessionRefusal(401, why);

@@ -44,7 +44,8 @@ public:
     // Access tokens issued from now on expire after ms (0: never).
     void setAccessLifetime(qint64 ms);
     // A middleware that answers 401 to every request under "/api" whose bearer token is
-    // missing, unknown or expired, except the sign-in and the refresh; the rest goes on.
+    // missing, unknown or expired, except the sign-in side ("/auth/…" but "/auth/me" and
+    // "/auth/logout": sign-in, one-time codes, sign-up, refresh); the rest goes on.
     Middleware requireBearer();
 
 private:

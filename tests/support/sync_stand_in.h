@@ -159,6 +159,17 @@ private:
     // ("/accounting/contacts?type="), the file import ("/data-import/contacts",
     // multipart) and the deletion of every contact of a kind ("/accounting/contacts/purge").
     std::optional<ScriptedResponse> handleContacts(const RecordedRequest& request, const std::string& path);
+    // What a contact's documents come to: its live invoices (sales and purchases) and
+    // what was paid on them. The dues list and a contact's summary both read it, so the
+    // two never give a party two balances.
+    struct ContactTotals {
+        double opening = 0;
+        double invoiced = 0;
+        double paid = 0;
+        int count = 0;
+        double outstanding() const;
+    };
+    ContactTotals contactTotals(const std::string& contactId) const;
     // Purchase orders and goods received notes (sync_stand_in_purchases.cpp): stored
     // under the server's names, a note raising the stock of its products.
     void mapPurchases();

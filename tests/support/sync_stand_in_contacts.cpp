@@ -70,6 +70,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleContacts(const RecordedReques
     if (request.method == "GET" && path == "/accounting/contacts" && !request.param("type").isEmpty()) {
         // The dues list: every contact of the kind with its outstanding balance (the
         // opening balance unless a test set "outstandingBalance" on the record).
+        // opening balance and live invoices less their paid part, as its summary works it
+        // out, unless a test set "outstandingBalance" on the record).
         // Paged like the server's other lists: 20 a page unless "limit" says otherwise,
         // in the order of the ids' running numbers.
         const QString kind = request.param("type");
@@ -79,7 +81,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleContacts(const RecordedReques
                 continue;
             QJsonObject entry = rec.body;
             if (!entry.contains(u"outstandingBalance"_s))
-                entry.insert(u"outstandingBalance"_s, entry.value(u"openingBalance"_s).toDouble());
+                entry.insert(u"outstandingBalance"_s, contactTotals(id).outstanding());
             all.emplace_back(idOrdinal(id), entry);
         }
         std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

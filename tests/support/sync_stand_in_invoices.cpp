@@ -64,6 +64,26 @@ void SyncStandIn::priceInvoiceFromLines(QJsonObject& invoice)
     priceQuickSale(invoice);
 }
 
+double SyncStandIn::ContactTotals::outstanding() const
+{
+    return money2(opening + invoiced - paid);
+}
+
+SyncStandIn::ContactTotals SyncStandIn::contactTotals(const std::string& contactId) const
+{
+    ContactTotals t;
+    if (const auto c = m_records.find(contactId); c != m_records.end())
+        t.opening = c->second.body.value(u"openingBalance"_s).toDouble();
+    for (const auto& [id, rec] : m_records)
+        if (rec.collection == "/accounting/invoices" && rec.body.value(u"contactId"_s).toString().toStdString() == contactId
+            && rec.body.value(u"status"_s).toString() != u"voided"_s) {
+            t.invoiced += rec.body.value(u"totalAmount"_s).toDouble();
+            t.paid += rec.body.value(u"paidAmount"_s).toDouble();
+            ++t.count;
+        }
+    return t;
+}
+
 std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedRequest& request, const std::string& path)
 {
     const std::vector<std::string> seg = invoiceRouteSegments(path);
@@ -134,18 +154,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
         const auto c = m_records.find(seg[2]);
         if (c == m_records.end())
             return missing();
-        double invoiced = 0, paid = 0;
-        int count = 0;
-        for (const auto& [id, rec] : m_records)
-            if (rec.collection == "/accounting/invoices" && rec.body.value(u"contactId"_s).toString().toStdString() == seg[2]
-                && rec.body.value(u"status"_s).toString() != u"voided"_s) {
-                invoiced += rec.body.value(u"totalAmount"_s).toDouble();
-                paid += rec.body.value(u"paidAmount"_s).toDouble();
-                ++count;
-            }
-        const double opening = c->second.body.value(u"openingBalance"_s).toDouble();
-        return ok(QJsonObject{{u"outstandingBalance"_s, money2(opening + invoiced - paid)}, {u"openingBalance"_s, opening},
-            {u"totalInvoiced"_s, invoiced}, {u"totalPaid"_s, paid}, {u"invoiceCount"_s, count}});
+        const ContactTotals t = contactTotals(seg[2]);
+        return ok(QJsonObject{{u"outstandingBalance"_s, t.outstanding()}, {u"openingBalance"_s, t.opening},
+            {u"totalInvoiced"_s, t.invoiced}, {u"totalPaid"_s, t.paid}, {u"invoiceCount"_s, t.count}});
     }
     if (seg.size() < 3 || seg[0] != "accounting")
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "core/access/session_profile_store.h"
 
+#include "core/auth/token_store.h"
 #include "core/network/api_client.h"
 #include "platform/secure_storage.h"
 #include "platform/platform.h"
@@ -42,7 +43,11 @@ QCoro::Task<> SessionProfileStore::load()
     if (plainCopy)
         Platform::preferences().remove(prefKey);
     const SecureRead secure = co_await Platform::secureStorage().read(prefKey);
-    if (secure.found() || secure.failed() || plainCopy) {
+    // A stored session always had a grant: with none found (the upgrade moved it out of
+    // the preference file, the store lost it, someone removed it) the session waits for
+    // the server's grant instead of passing every check.
+    const bool sessionStored = TokenStore::isLoggedIn();
+    if (secure.found() || secure.failed() || plainCopy || sessionStored) {
         std::optional<SessionProfile> parsed;
         const QJsonDocument doc = QJsonDocument::fromJson(secure.value.toUtf8());
         if (secure.found() && doc.isObject()) {

@@ -113,6 +113,42 @@ TEST_F(ProfileStoreTest, AnEditedPreferenceFileGrantsNothing)
     EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
 }
 
+// Upgrading from a version that kept the grant in the preference file, with the server
+// out of reach: the old copy is not trusted, and the next start, which finds no copy at
+// all, must not pass every check either. Once the server answers, its grant is kept in
+// the credential store and a later start offline works with it.
+TEST_F(ProfileStoreTest, AnUpgradeOfflineWaitsForTheServersGrantOnEveryStart)
+{
+    signIn();
+    auto cashier = SessionProfile::fromAuthBody(meAnswer({u"sales.invoice.create"_s}).value(u"data"_s).toObject());
+    ASSERT_TRUE(cashier);
+    platform.preferences->setString(
+        u"session_profile"_s, QString::fromUtf8(QJsonDocument(cashier->toJson()).toJson(QJsonDocument::Compact)));
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(503, QJsonObject{}));
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        SessionProfileStore::resetForTests();
+        run(SessionProfileStore::load());
+        for (int i = 0; i < 100 && server.count("GET", "/api/auth/me") < start; ++i)
+            spin(10);
+        spin(20);
+        EXPECT_GE(server.count("GET", "/api/auth/me"), start) << "each start asks the server";
+        EXPECT_TRUE(SessionProfileStore::current().decided());
+        EXPECT_FALSE(access().can(u"settings.manage"_s));
+        EXPECT_FALSE(access().can(u"sales.invoice.create"_s)) << "nothing is granted before the server says so";
+    }
+
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(meAnswer({u"sales.invoice.create"_s})));
+    run(SessionProfileStore::refresh());
+    EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(503, QJsonObject{}));
+    SessionProfileStore::resetForTests();
+    run(SessionProfileStore::load());
+    EXPECT_TRUE(access().can(u"sales.invoice.create"_s)) << "kept in the credential store";
+    EXPECT_FALSE(access().can(u"settings.manage"_s));
+}
+
 TEST_F(ProfileStoreTest, ForbiddenAnswerRefreshesProfile)
 {
     run(SessionProfileStore::load());

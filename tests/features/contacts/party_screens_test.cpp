@@ -519,5 +519,26 @@ TEST_F(PartyListDues, SupplierDuesAskForVendorsAndAWriteFetchesTheServerAgain)
     EXPECT_LE(server.requestsTo("GET", "/api/accounting/contacts").size() - afterOne, 4u); // two lists, one round each
 }
 
+// A supplier's figure in the party picker is its due, the one its row in the supplier
+// list shows: opening balance and its purchases, not the opening balance alone.
+TEST_F(PartyListDues, ThePickerShowsTheDueTheSupplierListShows)
+{
+    const qint64 meghna = storedContact(u"Meghna"_s, u"supplier"_s);
+    exec(u"UPDATE customers SET opening_balance = 40841 WHERE id = ?"_s, {meghna});
+    exec(u"INSERT INTO purchases (supplier_id, purchase_no, grand_total, paid_amount) VALUES (?, 'P1', 2100, 0)"_s, {meghna});
+    const double owed = 40841 + 2100;
+
+    PartyListController suppliers;
+    suppliers.setPartyType(u"supplier"_s);
+    ASSERT_TRUE(spinUntil([&] { return suppliers.rows().size() == 1 && suppliers.rows()[0].toMap().value(u"due"_s).toDouble() == owed; }));
+    EXPECT_DOUBLE_EQ(suppliers.dueTotal(), owed);
+
+    PartyPickerController picker;
+    picker.setPartyType(u"supplier"_s);
+    ASSERT_TRUE(spinUntil([&] { return picker.rows().size() == 1 && picker.rows()[0].toMap().value(u"balance"_s).toDouble() == owed; }))
+        << picker.rows().value(0).toMap().value(u"balance"_s).toDouble();
+    EXPECT_TRUE(picker.rows()[0].toMap().value(u"badge"_s).toBool());
+}
+
 } // namespace party_screens_dues_test
 } // namespace brovan::test

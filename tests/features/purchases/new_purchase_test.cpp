@@ -403,6 +403,39 @@ TEST_F(NewPurchaseTest, TheDueIsTheServersAndIsFetchedAgainAfterASave)
     EXPECT_GE(server.count("GET", "/api/accounting/contacts/sup-m/summary"), 3);
 }
 
+// A supplier has one figure on this form: its row in the picker, the summary beside its
+// name and the due box all show what it is owed (opening balance and its purchases), never
+// the bare opening balance; with the summary failing, the due the supplier list shows.
+TEST_F(NewPurchaseTest, TheSuppliersFigureIsItsDueInThePickerAndTheDueBoxAlike)
+{
+    buyable(u"Rice"_s, 500, u"p-rice"_s);
+    const Customer meghna = supplier(u"Meghna"_s, u"sup-m"_s, 40841);
+    standIn.seedRecord("/accounting/invoices", "pur-m-1",
+        QJsonObject{{u"invoiceType"_s, u"purchase"_s}, {u"contactId"_s, u"sup-m"_s}, {u"totalAmount"_s, 2100},
+            {u"paidAmount"_s, 0}, {u"status"_s, u"unpaid"_s}});
+    const double owed = 40841 + 2100;
+    auto f = form();
+    CustomerPickerModel* rows = f->supplierMatches();
+    const auto rowDue = [&]() -> std::optional<double> {
+        for (int i = 0; i < rows->rowCount(); ++i)
+            if (rows->data(rows->index(i), CustomerPickerModel::NameRole).toString() == u"Meghna"_s)
+                return rows->data(rows->index(i), CustomerPickerModel::DueRole).toDouble();
+        return std::nullopt;
+    };
+    EXPECT_TRUE(spinUntil([&] { return rowDue() == owed; })) << "the row reads " << rowDue().value_or(-1);
+
+    purchaseCartProvider().setSupplier(meghna);
+    EXPECT_TRUE(spinUntil([&] { return f->due() == owed; }));
+    EXPECT_DOUBLE_EQ(f->supplierBalance(), owed);
+    EXPECT_EQ(f->supplierBalanceText(), CustomerPickerModel::dueText(owed));
+
+    standIn.inject({"GET", "/accounting/contacts/sup-m/summary", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1});
+    auto again = form();
+    EXPECT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/contacts/sup-m/summary") >= 2; }));
+    EXPECT_TRUE(spinUntil([&] { return again->due() == owed; })) << "the supplier list's due, not the opening balance";
+    EXPECT_DOUBLE_EQ(again->supplierBalance(), again->due());
+}
+
 TEST_F(NewPurchaseTest, LastCostsBelongToTheSupplierTheyWereAskedFor)
 {
     const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);

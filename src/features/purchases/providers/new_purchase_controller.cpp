@@ -59,6 +59,13 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
     connect(m_products, &ActiveProductsWatch::changed, this, &NewPurchaseController::refreshProducts);
     m_contacts = new LiveContacts(
         ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { onContacts(rows); }, this);
+    // The suppliers' dues as the supplier list has them: the picker's rows and the due of a
+    // supplier whose server summary is not known read these.
+    m_dues = std::make_unique<PartyDuesProvider>(databaseProvider(), this);
+    connect(m_dues.get(), &PartyDuesProvider::changed, this, [this] {
+        m_supplierMatches->setDues(m_dues->supplierDuesResolved());
+        emit figuresChanged();
+    });
     // What a supplier is paid: the cost price shown on each match.
     m_productMatches->setPriceFunction([](const Product& p) { return p.costPrice; });
     refreshProducts();
@@ -124,8 +131,8 @@ QString NewPurchaseController::supplierSubtitle() const
 
 double NewPurchaseController::supplierBalance() const
 {
-    const auto& s = cart().selectedSupplier();
-    return s ? s->openingBalance : 0;
+    // The chosen supplier's figure beside its name is the due the summary counts with.
+    return due();
 }
 
 QString NewPurchaseController::supplierBalanceText() const
@@ -243,7 +250,9 @@ double NewPurchaseController::due() const
         return 0;
     if (m_summary && !m_summaryFor.isEmpty() && m_summaryFor == s->remoteId.value_or(QString()))
         return m_summary->outstandingBalance;
-    return s->openingBalance; // loading, failed or no server id
+    // Loading, failed or no server id: the supplier's due as the supplier list and the
+    // picker's rows have it (its opening balance while no dues are known).
+    return m_supplierMatches->dueOf(*s);
 }
 
 double NewPurchaseController::paid() const

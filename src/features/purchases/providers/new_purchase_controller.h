@@ -2,6 +2,7 @@
 
 #include "core/ui/form_controller.h"
 #include "core/ui/line_row_controller.h"
+#include "features/accounting/providers/party_dues_provider.h"
 #include "features/purchases/data/purchase_online_repository.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/domain/new_sale_rules.h"
@@ -196,6 +197,7 @@ private:
     int m_lastCostRevision = 0;
 
     // The chosen supplier's summary, for this form only.
+    std::unique_ptr<PartyDuesProvider> m_dues;
     std::optional<CustomerSummary> m_summary;
     QString m_summaryFor;
     quint64 m_summaryRound = 0;
