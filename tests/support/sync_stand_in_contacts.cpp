@@ -69,7 +69,6 @@ std::optional<ScriptedResponse> SyncStandIn::handleContacts(const RecordedReques
 {
     if (request.method == "GET" && path == "/accounting/contacts" && !request.param("type").isEmpty()) {
         // The dues list: every contact of the kind with its outstanding balance (the
-        // opening balance unless a test set "outstandingBalance" on the record).
         // opening balance and live invoices less their paid part, as its summary works it
         // out, unless a test set "outstandingBalance" on the record).
         // Paged like the server's other lists: 20 a page unless "limit" says otherwise,
