@@ -114,8 +114,9 @@ TEST_F(ShopDay, EveryDocumentIsListedAfterOneSyncAndEveryProductsStockMovedOnce)
     credit.contactId = customer;
     credit.invoiceDate = QDate::currentDate().toString(Qt::ISODate);
     credit.items.push_back(QuickSaleItem{p[1].remoteId, p[1].name, 2, p[1].price, 0, 0});
-    credit.clientRequestId = newRequestId();
-    const QString creditId = wait(InvoiceOnlineRepository(ApiClient::instance()).createQuickSale(credit));
+    QJsonObject creditBody = InvoiceOnlineRepository::quickSaleBody(credit, true);
+    creditBody.insert(u"clientRequestId"_s, newRequestId());
+    const QString creditId = wait(InvoiceOnlineRepository(ApiClient::instance()).sendQuickSale(creditBody));
     ASSERT_FALSE(creditId.isEmpty());
 
     // A purchase: 20 of the third product from a supplier, half paid.

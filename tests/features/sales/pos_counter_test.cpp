@@ -319,7 +319,7 @@ TEST_F(PosTest, ASaleWithDiscountAndVatPaidInFullIsStoredPaidAtTheCartsTotal)
             tender.legs.push_back({v.toMap().value(u"method"_s).toString(), v.toMap().value(u"amount"_s).toDouble()});
         const auto byId = [](qint64 id) { return std::optional<QString>(u"prd-%1"_s.arg(id)); };
         const FastBillingResult done = wait(
-            CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, CounterCheckout::requestFor(cart.state(), byId, tender)));
+            CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, CounterCheckout::requestFor(cart.state(), byId, tender))).result;
         ++n;
         const QJsonObject stored = [&] {
             for (const auto& r : standIn.records("/accounting/invoices"))
