@@ -106,6 +106,11 @@ TEST_F(ContactEdits, AViewOnlyProfileChangesNothing)
     EXPECT_FALSE(wait(form.submitAsync()));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0][0].toString(), Localization::instance().t(u"auto.no_permission"_s));
+    // Nor may it make an area through the form's "+ new area".
+    wait(form.addAreaAsync(u"Notun Hat"_s));
+    EXPECT_EQ(value(u"SELECT count(*) FROM customer_areas"_s).toInt(), 0);
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[1][0].toString(), Localization::instance().t(u"auto.no_permission"_s));
     PartyListController list;
     EXPECT_FALSE(list.canManage());
     EXPECT_FALSE(wait(list.deleteContactAsync(id)));
