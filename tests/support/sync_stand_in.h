@@ -190,7 +190,8 @@ private:
     // sales return (sync_stand_in_orders.cpp).
     std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
-    // A stock count sets the level of each product it counts (sync_stand_in_stock_counts.cpp).
+    // A sale takes its quantities off the products' levels, a stock count sets the level of
+    // each product it counts (sync_stand_in_stock_counts.cpp).
     void setCountedStock(const std::string& collection, const QJsonObject& body);
     // A contact's row names its area by id and by name, as the server's contacts do.
     void nameContactArea(QJsonObject& row) const;

@@ -106,6 +106,11 @@ TEST_F(ContactEdits, AViewOnlyProfileChangesNothing)
     EXPECT_FALSE(wait(form.submitAsync()));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0][0].toString(), Localization::instance().t(u"auto.no_permission"_s));
+    // Nor may it make an area through the form's "+ new area".
+    wait(form.addAreaAsync(u"Notun Hat"_s));
+    EXPECT_EQ(value(u"SELECT count(*) FROM customer_areas"_s).toInt(), 0);
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[1][0].toString(), Localization::instance().t(u"auto.no_permission"_s));
     PartyListController list;
     EXPECT_FALSE(list.canManage());
     EXPECT_FALSE(wait(list.deleteContactAsync(id)));
@@ -209,21 +214,23 @@ TEST_F(ContactEdits, DuesShowTheLocalFigureWhenTheServerFetchFails)
     EXPECT_TRUE(spinUntil([&] { return list.dueTotal() == 500; }, 8000)) << list.dueTotal();
 }
 
-// The dues list pages by 20: a party on the second page keeps its server figure.
+// The dues list pages (by 20 unless asked otherwise): a party past the first page the
+// client asks for keeps its server figure.
 TEST_F(ContactEdits, EveryPageOfTheServerDuesIsRead)
 {
+    const int parties = PartyDuesProvider::kDuePageSize + 5;
     wait(database->transaction([&](DbConnection& c) {
-        for (int i = 1; i <= 25; ++i) {
-            CustomersCompanion r = CustomersCompanion::insert(u"Paged %1"_s.arg(i, 2, 10, QChar(u'0')));
+        for (int i = 1; i <= parties; ++i) {
+            CustomersCompanion r = CustomersCompanion::insert(u"Paged %1"_s.arg(i, 3, 10, QChar(u'0')));
             r.remoteId = u"srv-%1"_s.arg(i);
             c.insert(r);
         }
     }));
-    for (int i = 1; i <= 25; ++i)
+    for (int i = 1; i <= parties; ++i)
         standIn.seedRecord("/accounting/contacts", "srv-" + std::to_string(i),
             QJsonObject{{u"name"_s, u"Paged %1"_s.arg(i)}, {u"contactType"_s, u"customer"_s}, {u"outstandingBalance"_s, 10}});
     PartyListController list;
-    EXPECT_TRUE(spinUntil([&] { return list.dueTotal() == 250; }, 8000)) << list.dueTotal();
+    EXPECT_TRUE(spinUntil([&] { return list.dueTotal() == 10.0 * parties; }, 8000)) << list.dueTotal();
 }
 
 // A merge moves the contacts to the chosen area's link; pushed and pulled again, they

@@ -195,6 +195,11 @@ QCoro::Task<void> ContactFormController::addAreaAsync(QString name)
     const QString typed = name.trimmed();
     if (typed.isEmpty())
         co_return;
+    // A new or revived area is a write that goes to the server: the contact key too.
+    if (!canEdit()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return;
+    }
     QPointer<ContactFormController> guard(this);
     try {
         const auto all = co_await m_repo.allAreas();

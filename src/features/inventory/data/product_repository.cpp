@@ -700,7 +700,8 @@ QCoro::Task<void> ProductRepository::updateProduct(
             return; // nothing changed: nothing to write, nothing to send
         ProductsCompanion record =
             companionFromPayload(payload, currentAttributes.value_or(parseAttributes(row->customAttributes)));
-        record.isSynced = false;
+        // Only the changed fields, onto the row as it is now; the server id and the
+        // synced flag are left to the sync engine.
         c.update(record, u"id = ?"_s, {localId});
         QJsonObject outbound = payload;
         outbound.remove(u"openingStock"_s);

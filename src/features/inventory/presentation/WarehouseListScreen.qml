@@ -17,6 +17,8 @@ Page {
 
     function openEditor(row) {
         editor.warehouseId = row ? row.id : 0
+        if (row)
+            ctl.startEdit(row.id)
         nameField.text = row ? row.name : ""
         addressField.text = row ? row.location : ""
         defaultSwitch.checked = row ? row.isDefault : false

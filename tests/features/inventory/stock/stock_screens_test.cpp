@@ -453,4 +453,30 @@ TEST_F(StockScreensTest, WarehouseSaveShowsAFailureAndKeepsTheDefault)
     EXPECT_FALSE(list.canManage());
 }
 
+// The editor's copy is taken when it opens; a pull renames the warehouse before the
+// save, which changes only the address: the server's name stays, and the UPDATE
+// carries the address alone.
+TEST_F(StockScreensTest, AWarehouseEditWritesOnlyWhatTheEditorChanged)
+{
+    grantOnly({u"inventory.warehouse.manage"_s});
+    const qint64 id = exec(u"INSERT INTO warehouses (name, location, is_default, remote_id, is_synced) "
+                           u"VALUES ('Godown', 'Mirpur', 0, 'srv-w', 1)"_s);
+    WarehouseListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    list.startEdit(id);
+    exec(u"UPDATE warehouses SET name = 'Godown North', is_default = 1 WHERE id = ?"_s, {id}); // a pull
+    ASSERT_TRUE(wait(list.saveAsync(id, u"Godown"_s, u"Mirpur 12"_s, false)));
+    EXPECT_EQ(value(u"SELECT name || '|' || location || '|' || is_default || '|' || remote_id || '|' || is_synced "
+                    u"FROM warehouses WHERE id = ?"_s,
+                  {id})
+                  .toString(),
+        u"Godown North|Mirpur 12|1|srv-w|1"_s);
+    const auto rows = queue();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(payloadOf(rows[0]), (QJsonObject{{u"location"_s, u"Mirpur 12"_s}, {u"remoteId"_s, u"srv-w"_s}}));
+    // Saved again unchanged from the same editor: nothing more is written or queued.
+    ASSERT_TRUE(wait(list.saveAsync(id, u"Godown"_s, u"Mirpur 12"_s, false)));
+    EXPECT_EQ(queue().size(), 1u);
+}
+
 } } // namespace brovan::stock_screens_test
