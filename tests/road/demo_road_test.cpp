@@ -110,6 +110,9 @@ protected:
     }
     void TearDown() override
     {
+        // A sync the scheduler started must end before its database goes: left waiting on
+        // it, it would resume in whichever later test runs the event loop, on freed memory.
+        spinUntil([] { return !syncControllerProvider().isSyncing(); }, 20000);
         if (auto& hooks = SessionHooks::instance(); hooks.stopRealtime)
             hooks.stopRealtime();
         resetSyncForTests();
