@@ -80,6 +80,8 @@ void prepareApplication()
     l10n.loadBundled();
     l10n.install();
     Fonts::followLanguage();
+    // Named here rather than at the call, so the timeline says where the work was done.
+    startUpStep("fonts and translations");
 }
 
 void prepareEngine(QQmlEngine& engine)
@@ -116,7 +118,6 @@ int appMain(QApplication& app)
     startUpStep("single instance");
     // The fonts, the style and the language tables only for the start that shows a window.
     prepareApplication();
-    startUpStep("fonts and translations");
 
     QQmlApplicationEngine engine;
     DesktopWindow desktop;

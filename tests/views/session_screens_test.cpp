@@ -306,6 +306,21 @@ TEST_F(SessionScreens, CtrlQClosesTheWindow)
     EXPECT_EQ(closing.count(), 1);
 }
 
+// The notice's dialog is made only once there is something to say: a start without a
+// set-aside file builds none, and a file set aside later (the database opens after the
+// sign-in) still brings it up.
+TEST_F(SessionScreens, UnreadableFileNoticeRaisedAfterTheStartIsShown)
+{
+    ASSERT_TRUE(openRoot());
+    EXPECT_TRUE(itemsOfType(m_window.get(), "UnreadableFileNoticeDialog").isEmpty());
+    UnreadableFileNotice::instance().raise(u"/tmp/business.db.unreadable-20260301-093005"_s);
+    waitFor([&] { return itemsOfType(m_window.get(), "UnreadableFileNoticeDialog").size() == 1; });
+    const QList<QObject*> dialogs = itemsOfType(m_window.get(), "UnreadableFileNoticeDialog");
+    ASSERT_EQ(dialogs.size(), 1);
+    waitFor([&] { return dialogs.constFirst()->property("opened").toBool(); });
+    EXPECT_TRUE(dialogs.constFirst()->property("opened").toBool());
+}
+
 TEST_F(SessionScreens, ShellMenusOfAShopAndOfARestaurant)
 {
     run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));

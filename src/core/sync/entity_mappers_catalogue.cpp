@@ -112,6 +112,7 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
     v.set(u"reorder_level"_s, coerceNum(row.value(u"reorderLevel"_s)));
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
+    v.set(u"has_variants"_s, coerceBool(row.value(u"hasVariants"_s), false));
     setProductFormColumns(v, row);
     v.set(u"is_synced"_s, true);
     const auto t = cx.locate(u"products"_s, *sid, {u"Product"_s});
@@ -127,7 +128,8 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
                 {u"cost_price", u"costPrice"}, {u"sale_price", u"salePrice"}, {u"wholesale_price", u"wholesalePrice"},
                 {u"vat_rate", u"vatRate"}, {u"track_inventory", u"trackInventory"},
                 {u"current_stock", u"currentStock", u"stock"}, {u"reorder_level", u"reorderLevel"},
-                {u"description", u"description"}, {u"is_active", u"isActive"}});
+                {u"description", u"description"}, {u"is_active", u"isActive"},
+                {u"has_variants", u"hasVariants"}});
     // The local figure already counts the movements that are still unsent: only the
     // products those rows name keep it (every product, when a row's cannot be told).
     if (t.id && SyncHelpers::hasUnsyncedStockMovement(cx.connection())) {
