@@ -3,6 +3,7 @@
 #include "core/network/api_error.h"
 #include "core/network/pending_request_ids.h"
 #include "core/network/return_exception.h"
+#include "features/sales/data/returns_known_here.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
 
@@ -186,6 +187,12 @@ QCoro::Task<> SalesReturnController::runLookup()
     if (!guard)
         co_return;
     if (found) {
+        // Where the server's sale does not say what earlier returns took back, the
+        // returns made here count.
+        for (SaleLookupItem& item : found->items)
+            if (!item.returnedGiven)
+                item.quantityReturned = ReturnsKnownHere::sales().returned(
+                    found->invoiceNumber, ReturnsKnownHere::lineKey(item.productId, item.description));
         m_sale = found;
         if (!m_sale->contactId)
             m_refundMode = u"cash"_s;
@@ -229,8 +236,12 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = failureText(std::current_exception());
     }
+    const bool earlier = result && answersAnEarlierReturn(idWasInDoubt, sent, ReturnFigures{result->refund, result->lineCount});
     if (result)
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
+    if (result && !earlier)
+        for (const ReturnLine& line : lines)
+            ReturnsKnownHere::sales().add(sale.invoiceNumber, ReturnsKnownHere::lineKey(line.productId, line.description), line.quantity);
     if (!guard)
         co_return result.has_value();
     setBusy(false);
@@ -238,7 +249,7 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         showError(failure);
         co_return false;
     }
-    if (answersAnEarlierReturn(idWasInDoubt, sent, ReturnFigures{result->refund, result->lineCount})) {
+    if (earlier) {
         // The server answered with the return it took when the answer was lost, not with
         // this one: that one is recorded, this one is not. The id is settled, so the next
         // press sends this return as a new one, against the sale looked up anew.
