@@ -78,6 +78,9 @@ public:
     int recordCount() const;
     // Every POST that the stand-in handled as a create, repeats included.
     int createAttempts() const;
+    // Off: a sale looked up for a return does not say what earlier returns took back, as
+    // a server that keeps no such count answers (the refusal of an over-return stays).
+    bool saleLookupGivesReturned = true;
 
     TestServer& server() { return m_server; }
 

@@ -334,9 +334,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                 QJsonValue description = line.value(u"description"_s);
                 if (!description.isString())
                     description = line.value(u"productName"_s);
-                items.append(QJsonObject{{u"productId"_s, line.value(u"productId"_s)}, {u"description"_s, description},
-                    {u"quantitySold"_s, line.value(u"quantity"_s)}, {u"returnedQuantity"_s, returnedOf(b, line)},
-                    {u"unitPrice"_s, line.value(u"unitPrice"_s)}, {u"vatRate"_s, line.value(u"vatRate"_s).toDouble()}});
+                QJsonObject item{{u"productId"_s, line.value(u"productId"_s)}, {u"description"_s, description},
+                    {u"quantitySold"_s, line.value(u"quantity"_s)}, {u"unitPrice"_s, line.value(u"unitPrice"_s)},
+                    {u"vatRate"_s, line.value(u"vatRate"_s).toDouble()}};
+                if (saleLookupGivesReturned)
+                    item.insert(u"returnedQuantity"_s, returnedOf(b, line));
+                items.append(item);
             }
             const QJsonObject contact = contactOf(b);
             return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"invoiceId"_s, b.value(u"id"_s)},

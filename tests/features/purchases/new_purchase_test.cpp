@@ -324,6 +324,16 @@ TEST_F(NewPurchaseTest, TheBodyIsSentMemberByMemberAndWithoutSupplierNothingGoes
     }
     f->setPaidText(QString()); // an empty field is nothing paid
     EXPECT_TRUE(f->paidError().isEmpty());
+    // So is a discount: refused with its reason, never taken as no discount.
+    for (const QString& refused : {u"abc"_s, u"-5"_s}) {
+        f->setDiscountText(refused);
+        EXPECT_FALSE(f->canSave()) << qPrintable(refused);
+        EXPECT_FALSE(f->discountError().isEmpty()) << qPrintable(refused);
+        wait(f->submit());
+        EXPECT_TRUE(purchaseBodies().empty()) << qPrintable(refused);
+    }
+    f->setDiscountText(QString()); // an empty field is no discount
+    EXPECT_TRUE(f->discountError().isEmpty());
     wait(f->submit());
     const auto bodies = purchaseBodies();
     ASSERT_EQ(bodies.size(), 1u);

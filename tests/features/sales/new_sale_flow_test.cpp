@@ -814,5 +814,31 @@ TEST_F(NewSaleFlowTest, TheReceivedAmountIsReadOrRefusedWithAReason)
     EXPECT_EQ(server.count("POST", "/api/accounting/invoices/quick-sale"), 0);
 }
 
+// The discount field too: a negative discount or one that is no number is refused with
+// a reason and stops the sale, rather than being taken as no discount at all.
+TEST_F(NewSaleFlowTest, TheDiscountIsReadOrRefusedWithAReason)
+{
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    auto f = form();
+    cartProvider().addProduct(tea);
+    f->setDiscountText(u"১০"_s);
+    EXPECT_DOUBLE_EQ(f->discount(), 10);
+    EXPECT_TRUE(f->discountError().isEmpty());
+    EXPECT_TRUE(f->canComplete());
+    for (const QString& bad : {u"-5"_s, u"abc"_s, u"5-"_s}) {
+        QSignalSpy figures(f.get(), &NewSaleController::figuresChanged);
+        f->setDiscountText(bad);
+        EXPECT_FALSE(f->discountError().isEmpty()) << qPrintable(bad);
+        EXPECT_TRUE(f->discountError().contains(Localization::instance().t(u"auto.discount"_s))) << qPrintable(bad);
+        EXPECT_FALSE(f->canComplete()) << qPrintable(bad);
+        EXPECT_GE(figures.size(), 1) << qPrintable(bad);
+    }
+    send(*f);
+    EXPECT_EQ(server.count("POST", "/api/accounting/invoices/quick-sale"), 0);
+    f->setDiscountText(QString());
+    EXPECT_TRUE(f->discountError().isEmpty()); // an empty field is no discount
+    EXPECT_TRUE(f->canComplete());
+}
+
 } // namespace new_sale_flow_test
 } // namespace brovan::test

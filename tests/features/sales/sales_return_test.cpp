@@ -3,6 +3,7 @@
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
+#include "features/sales/data/returns_known_here.h"
 #include "core/network/return_exception.h"
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/sales_return_repository.h"
@@ -332,6 +333,28 @@ TEST_F(SalesReturnTest, ASecondReturnIsCappedAtWhatIsLeftToReturn)
     EXPECT_THROW(wait(ApiClient::instance().postData(u"/pos/return"_s,
                      QJsonObject{{u"originalInvoiceNumber"_s, u"INV-1"_s}, {u"items"_s, QJsonArray{one}}})),
         ApiError);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+}
+
+// A server whose sale does not say what was returned: the returns made on this device
+// count instead, so the second return still stops at what the first left.
+TEST_F(SalesReturnTest, ASecondReturnCountsTheReturnsMadeHereWhenTheServerDoesNotSay)
+{
+    standIn.saleLookupGivesReturned = false;
+    ReturnsKnownHere::sales().clear(); // what earlier tests returned on this process
+    const auto returnSoap = [&](int steps) {
+        SalesReturnController screen;
+        screen.setInvoiceNumber(u"INV-1"_s);
+        wait(screen.runLookup());
+        for (int i = 0; i < steps; ++i)
+            screen.increase(1);
+        return std::make_pair(screen.items()[1].toMap(), wait(screen.runSubmit()));
+    };
+    EXPECT_TRUE(returnSoap(3).second);
+    const auto [second, secondDone] = returnSoap(3); // 4 sold, 3 back here
+    EXPECT_EQ(second.value(u"quantity"_s).toString(), u"1"_s);
+    EXPECT_FALSE(second.value(u"canIncrease"_s).toBool());
+    EXPECT_TRUE(secondDone);
     EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
 }
 

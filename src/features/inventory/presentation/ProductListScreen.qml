@@ -569,38 +569,47 @@ Page {
         id: actionCell
         ToolButton {
             id: dots
+            objectName: "productActions"
             readonly property var item: parent ? parent.product : null
             width: 32
             height: 32
             ToolTip.visible: hovered
             ToolTip.text: qsTr("auto.action")
             contentItem: MaterialIcon { name: "more_vert"; size: 18; color: AppColors.mutedForeground }
-            onClicked: rowMenu.open()
+            // The menu acts on the product its row showed when it opened: a list read
+            // again meanwhile (a sync, another page) may put another product on this row.
+            onClicked: {
+                rowMenu.product = dots.item
+                rowMenu.open()
+            }
             Menu {
                 font.pixelSize: AppTheme.fieldSize
                 id: rowMenu
+                objectName: "productActionsMenu"
+                property var product: null
                 y: dots.height
                 MenuItem {
                     text: qsTr("auto.view")
-                    onTriggered: page.openPage("DesktopProductViewScreen.qml", { productId: dots.item.localId })
+                    onTriggered: page.openPage("DesktopProductViewScreen.qml", { productId: rowMenu.product.localId })
                 }
                 MenuItem {
                     enabled: ctl.canEdit
                     text: qsTr("auto.duplicate")
-                    onTriggered: page.openPage("DesktopProductFormScreen.qml", { duplicateId: dots.item.localId })
+                    onTriggered: page.openPage("DesktopProductFormScreen.qml", { duplicateId: rowMenu.product.localId })
                 }
                 MenuItem {
                     enabled: ctl.canEdit
                     text: qsTr("auto.edit")
-                    onTriggered: page.openPage("DesktopProductFormScreen.qml", { editId: dots.item.localId })
+                    onTriggered: page.openPage("DesktopProductFormScreen.qml", { editId: rowMenu.product.localId })
                 }
                 MenuItem {
+                    objectName: "productDelete"
                     enabled: ctl.canDelete
                     text: qsTr("auto.delete")
                     Material.foreground: AppColors.destructive
                     onTriggered: {
-                        confirmDelete.productId = dots.item.localId
-                        confirmDelete.productName = dots.item.name
+                        confirmDelete.productId = rowMenu.product.localId
+                        confirmDelete.productName = rowMenu.product.name
                         confirmDelete.open()
                     }
                 }
@@ -610,6 +619,7 @@ Page {
 
     AppDialog {
         id: confirmDelete
+        objectName: "productDeleteDialog"
         property var productId: 0
         property string productName: ""
         contentItem: ColumnLayout {

@@ -176,6 +176,7 @@ void NewPurchaseController::setDiscountText(const QString& text)
     m_discountText = text;
     emit formChanged();
     applyDiscount();
+    emit figuresChanged(); // the discount's refusal, when the amount itself stays
 }
 
 void NewPurchaseController::applyDiscount()
@@ -258,6 +259,12 @@ double NewPurchaseController::due() const
 double NewPurchaseController::paid() const
 {
     return checkTypedNumber(m_paidText, NumberRule::NonNegative, 0.0).value.value_or(0);
+}
+
+QString NewPurchaseController::discountError() const
+{
+    const TypedNumber n = checkTypedNumber(m_discountText, NumberRule::NonNegative, 0.0);
+    return n.ok() ? QString() : n.error(t(u"auto.discount"_s));
 }
 
 QString NewPurchaseController::paidError() const

@@ -67,6 +67,8 @@ class NewPurchaseController : public FormController {
     Q_PROPERTY(double paid READ paid NOTIFY figuresChanged)
     // Why the paid amount cannot be taken (no number, or below 0); empty when it can.
     Q_PROPERTY(QString paidError READ paidError NOTIFY figuresChanged)
+    // Why the discount cannot be taken (no number, or below 0); empty when it can.
+    Q_PROPERTY(QString discountError READ discountError NOTIFY figuresChanged)
     Q_PROPERTY(double balance READ balance NOTIFY figuresChanged)
     // "outstanding", "paid" or "advance"
     Q_PROPERTY(QString paymentStatus READ paymentStatus NOTIFY figuresChanged)
@@ -117,10 +119,12 @@ public:
     double payable() const { return figures().totalReceivable; }
     double paid() const;
     QString paidError() const;
+    QString discountError() const;
     double balance() const { return figures().outstanding; }
     QString paymentStatus() const;
     bool offerBillOnly() const { return figures().showBillOnly; }
-    bool canSave() const { return lineCount() > 0 && !m_saving && !cartSaving() && paidError().isEmpty(); }
+    bool canSave() const { return lineCount() > 0 && !m_saving && !cartSaving() && paidError().isEmpty()
+                                  && discountError().isEmpty(); }
     bool cartSaving() const;
     int lastCostRevision() const { return m_lastCostRevision; }
 

@@ -40,6 +40,7 @@ SaleLookup SaleLookup::fromJson(const QJsonObject& o)
             line.description = JsonRead::looseText(item.value(u"description"_s));
             line.quantitySold = JsonRead::number(item.value(u"quantitySold"_s));
             line.quantityReturned = JsonRead::number(item.value(u"returnedQuantity"_s));
+            line.returnedGiven = item.contains(u"returnedQuantity"_s);
             line.unitPrice = JsonRead::number(item.value(u"unitPrice"_s));
             line.vatRate = JsonRead::number(item.value(u"vatRate"_s));
             s.items.append(line);

@@ -27,6 +27,7 @@ struct SaleLookupItem {
     double quantitySold = 0;
     // What earlier returns took back ("returnedQuantity"; 0 when the server gives none).
     double quantityReturned = 0;
+    bool returnedGiven = false; // whether the server's document says what was returned
     double unitPrice = 0;
     double vatRate = 0; // percent
     // What can still be returned: sold less already returned, never below 0.

@@ -248,6 +248,15 @@ Page {
                                     onActiveFocusChanged: if (activeFocus) selectAll()
                                 }
                             }
+                            Text {
+                                objectName: "discountError"
+                                visible: text.length > 0
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: ctl.discountError
+                                color: AppColors.destructive
+                                font.pixelSize: AppTheme.captionSize
+                            }
                             SummaryRow { visible: ctl.discount > 0.005; label: qsTr("auto.discount_label"); value: "\u2212 " + Fmt.money(ctl.discount) }
                             // Each promotion in force, so that the rows add up to the total.
                             Repeater {

@@ -244,6 +244,7 @@ void NewSaleController::setDiscountText(const QString& text)
     m_discountText = text;
     emit formChanged();
     applyDiscount();
+    emit figuresChanged(); // the discount's refusal, when the amount itself stays
 }
 
 void NewSaleController::applyDiscount()
@@ -364,6 +365,12 @@ QString NewSaleController::receivedError() const
 {
     const TypedNumber n = checkTypedNumber(m_receivedText, NumberRule::NonNegative, 0.0);
     return n.ok() ? QString() : n.error(t(u"auto.received"_s));
+}
+
+QString NewSaleController::discountError() const
+{
+    const TypedNumber n = checkTypedNumber(m_discountText, NumberRule::NonNegative, 0.0);
+    return n.ok() ? QString() : n.error(t(u"auto.discount"_s));
 }
 
 double NewSaleController::editedDueOf(const QString& contactId) const

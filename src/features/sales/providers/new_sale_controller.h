@@ -72,6 +72,8 @@ class NewSaleController : public FormController {
     Q_PROPERTY(QVariantList promotions READ promotions NOTIFY figuresChanged)
     // Why the received amount cannot be taken (no number, or below 0); empty when it can.
     Q_PROPERTY(QString receivedError READ receivedError NOTIFY figuresChanged)
+    // Why the discount cannot be taken (no number, or below 0); empty when it can.
+    Q_PROPERTY(QString discountError READ discountError NOTIFY figuresChanged)
     // What the sale adds to the customer's due for the credit-limit banner: the total,
     // less (while editing) what the stored invoice already adds to it.
     Q_PROPERTY(double creditAmount READ creditAmount NOTIFY figuresChanged)
@@ -148,6 +150,7 @@ public:
     QString summaryError() const { return m_summaryError; }
     double received() const;
     QString receivedError() const;
+    QString discountError() const;
     QVariantList promotions() const;
     double creditAmount() const;
     double totalReceivable() const { return figures().totalReceivable; }
@@ -160,7 +163,8 @@ public:
     bool showBillOnly() const { return figures().showBillOnly; }
     bool showExcessNotice() const { return figures().showExcessNotice; }
     bool allDuesCleared() const { return figures().cleared; }
-    bool canComplete() const { return lineCount() > 0 && !m_submitting && !m_loading && receivedError().isEmpty(); }
+    bool canComplete() const { return lineCount() > 0 && !m_submitting && !m_loading && receivedError().isEmpty()
+                                     && discountError().isEmpty(); }
     bool showCreditLimitBanner() const { return m_settings.warnCreditLimit && hasCustomer(); }
     QVariantMap creditCustomer() const;
     QString sameDayText() const;

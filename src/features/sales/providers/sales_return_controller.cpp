@@ -3,6 +3,7 @@
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/network/return_exception.h"
+#include "features/sales/data/returns_known_here.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
 
@@ -186,6 +187,12 @@ QCoro::Task<> SalesReturnController::runLookup()
     if (!guard)
         co_return;
     if (found) {
+        // Where the server's sale does not say what earlier returns took back, the
+        // returns made here count.
+        for (SaleLookupItem& item : found->items)
+            if (!item.returnedGiven)
+                item.quantityReturned = ReturnsKnownHere::sales().returned(
+                    found->invoiceNumber, ReturnsKnownHere::lineKey(item.productId, item.description));
         m_sale = found;
         if (!m_sale->contactId)
             m_refundMode = u"cash"_s;
@@ -225,8 +232,13 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     } catch (...) {
         failure = failureText(std::current_exception());
     }
+    const bool earlier = outcome && MoneyWrites::answersAnotherRequest(outcome->attempt.resend, sent,
+        MoneyFigures{outcome->answer.refund, outcome->answer.lineCount, std::nullopt});
     if (outcome)
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
+    if (outcome && !earlier)
+        for (const ReturnLine& line : lines)
+            ReturnsKnownHere::sales().add(sale.invoiceNumber, ReturnsKnownHere::lineKey(line.productId, line.description), line.quantity);
     if (!guard)
         co_return outcome.has_value();
     setBusy(false);
@@ -235,11 +247,10 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         co_return false;
     }
     const ReturnResult* result = &outcome->answer;
-    if (MoneyWrites::answersAnotherRequest(
-            outcome->attempt.resend, sent, MoneyFigures{result->refund, result->lineCount, std::nullopt})) {
-        // The server answered with another return than this one: that one is recorded,
-        // this one is not. The write is settled, so the next press sends this return as
-        // a new one, against the sale looked up anew.
+    if (earlier) {
+        // The server answered with the return it took when the answer was lost, not with
+        // this one: that one is recorded, this one is not. The id is settled, so the next
+        // press sends this return as a new one, against the sale looked up anew.
         showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
         runLookup();
         co_return false;
