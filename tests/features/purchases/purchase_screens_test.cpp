@@ -95,7 +95,7 @@ TEST_F(PurchaseScreensTest, AReturnOpensOnlyForANoteTheServerKnows)
     GrnListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
     EXPECT_EQ(list.row(0).value(u"grnNo"_s).toString(), u"GRN-1"_s);
-    EXPECT_EQ(list.row(0).value(u"statusLabel"_s).toString(), u"COMPLETE"_s);
+    EXPECT_EQ(list.row(0).value(u"statusLabel"_s).toString(), Localization::instance().t(u"status.complete"_s));
     EXPECT_EQ(list.row(1).value(u"statusLabel"_s).toString(), purchaseStatusLabel(u"received"_s));
     QSignalSpy notice(&list, &FormController::notice);
     EXPECT_TRUE(list.returnScreen(0).isEmpty());
