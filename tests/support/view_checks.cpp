@@ -117,6 +117,15 @@ void RecordWords::addText(const QString& text)
         m_words.insert(w.toCaseFolded());
 }
 
+bool RecordWords::hasWordStartingWith(const QString& start) const
+{
+    const QString folded = start.toCaseFolded();
+    for (const QString& w : m_words)
+        if (w.startsWith(folded))
+            return true;
+    return false;
+}
+
 void RecordWords::addJson(const QJsonValue& value, const QString& key)
 {
     if (!key.isEmpty() && statusLikeKey(key))
@@ -139,6 +148,13 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
     QSet<QString> allowedFolded;
     for (const QString& a : allowed)
         allowedFolded.insert(a.toCaseFolded());
+    // What the user typed into the fields on screen is theirs, also where a message
+    // repeats it ("no purchase matches \"meghna\"").
+    RecordWords typed;
+    eachVisible(root, 1.0, [&](QQuickItem* item) {
+        if (isTextInput(item))
+            typed.addText(item->property("text").toString());
+    });
     QStringList out;
     eachVisible(root, 1.0, [&](QQuickItem* item) {
         if (isTextInput(item) || !item->inherits("QQuickText") || isIcon(item))
@@ -148,7 +164,9 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
             // In Bengali a figure in Latin digits is as wrong as a Latin word.
             const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';
             const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);
-            if (!wrong || records.contains(w) || allowedFolded.contains(w.toCaseFolded()))
+            // A lone letter may be a record's initial (the avatar of a user's name).
+            const bool initial = text.trimmed() == w && w.size() == 1 && records.hasWordStartingWith(w);
+            if (!wrong || records.contains(w) || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))
                 continue;
             out << u"%1 in \"%2\" (%3)"_s.arg(w, text.simplified().left(80), where(item));
             break;

@@ -20,6 +20,7 @@ public:
     void addJson(const QJsonValue& value, const QString& key = {});
     void addWord(const QString& word) { m_words.insert(word.toCaseFolded()); }
     bool contains(const QString& word) const { return m_words.contains(word.toCaseFolded()); }
+    bool hasWordStartingWith(const QString& start) const;
     qsizetype size() const { return m_words.size(); }
     static bool statusLikeKey(const QString& key);
 
@@ -34,7 +35,9 @@ QStringList scriptWords(const QString& text);
 // Visible texts below root in the wrong script for the interface language: in English
 // any Bengali word, in Bengali any Latin word of two letters or more or a figure in
 // Latin digits; record words and
-// the allowed words pass. Texts typed into fields are the user's and pass too. Each
+// the allowed words pass. Texts typed into fields are the user's and pass too, also
+// where another text repeats them, and so does a text of one letter that begins a record
+// word (an initial). Each
 // fault reads "<word> in \"<text>\"".
 QStringList languageFaults(QQuickItem* root, const QString& language, const RecordWords& records,
     const QSet<QString>& allowed);

@@ -75,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"TransparentTextIsNotShown", "bn", "Item { opacity: 0; Text { text: 'VAT' } }", false},
         LanguageCase{"IconLigatureIsNoWord", "bn", "Text { font.family: 'Material Icons'; text: 'chevron_left' }", false},
         LanguageCase{"TypedTextIsTheUsers", "bn", "TextField { width: 200; text: 'typed by hand' }", false},
-        LanguageCase{"PlaceholderIsOurs", "bn", "TextField { width: 200; placeholderText: 'Search products' }", true}),
+        LanguageCase{"PlaceholderIsOurs", "bn", "TextField { width: 200; placeholderText: 'Search products' }", true},
+        LanguageCase{"TypedTextRepeatedInAMessage", "bn",
+            "Column { TextField { width: 200; text: 'meghna' } Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' } }", false},
+        LanguageCase{"WordTypedNowhereInAMessage", "bn", "Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' }", true},
+        LanguageCase{"InitialOfARecordName", "en", "Text { text: 'আ' }", false},
+        LanguageCase{"LetterOfNoRecord", "en", "Text { text: 'ম' }", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ClipCase {

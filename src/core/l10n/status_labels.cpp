@@ -9,6 +9,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+StatusLabels::StatusLabels(QObject* parent) : QObject(parent)
+{
+    connect(&Localization::instance(), &Localization::languageChanged, this, &StatusLabels::languageChanged);
+}
+
 StatusLabels& StatusLabels::instance()
 {
     static auto* s = new StatusLabels();

@@ -18,6 +18,10 @@ class StatusLabels final : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(StatusLabel)
     QML_SINGLETON
+    // Always empty, and notified when the language changes: a binding that shows a label
+    // writes StatusLabel.text(code) + StatusLabel.redraw, so it is drawn again in the new
+    // language (a call alone would keep the label of the language it was first drawn in).
+    Q_PROPERTY(QString redraw READ redraw NOTIFY languageChanged)
 public:
     static StatusLabels& instance();
     static StatusLabels* create(QQmlEngine*, QJSEngine*);
@@ -27,9 +31,13 @@ public:
     // The label of a code in the interface language; "" for an empty code.
     static QString of(const QString& code);
     Q_INVOKABLE QString text(const QString& code) const { return of(code); }
+    QString redraw() const { return {}; }
+
+signals:
+    void languageChanged();
 
 private:
-    explicit StatusLabels(QObject* parent = nullptr) : QObject(parent) { }
+    explicit StatusLabels(QObject* parent = nullptr);
 };
 
 } // namespace brovan

@@ -30,9 +30,12 @@ SyncController::SyncController(std::function<SyncService&()> service, QObject* p
 {
     // A run's summary is written in the language of its time: after a switch it would
     // stay in the other one, so it goes (the last sync time stays) until the next run.
+    // The refused and waiting rows are written again in the new language too.
     connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
         if (!m_state.isSyncing && m_state.message)
             setState(m_state.copyWith(false));
+        if (!m_stuck.isEmpty())
+            refreshStuck();
     });
 }
 

@@ -6,7 +6,7 @@ import Brovan
 Rectangle {
     id: root
     property string code: ""
-    property string label: code !== "" ? StatusLabel.text(code) : ""
+    property string label: code !== "" ? StatusLabel.text(code) + StatusLabel.redraw : ""
     property color tone: AppColors.primary
     implicitWidth: text.implicitWidth + 16
     implicitHeight: text.implicitHeight + 6

@@ -107,6 +107,33 @@ TEST_F(LocalizationTest, LanguageSwitchRedrawsQsTrBindings)
     EXPECT_DOUBLE_EQ(o->property("scale").toDouble(), 1.0);
 }
 
+// A status shown through the label table is drawn again when the language changes,
+// as a qsTr text is: the badge of "on_hold" once kept its Bengali label in English.
+TEST_F(LocalizationTest, LanguageSwitchRedrawsStatusLabels)
+{
+    auto& l = Localization::instance();
+    l.setTable(u"en"_s, QJsonObject{{u"status"_s, QJsonObject{{u"on_hold"_s, u"On hold"_s}, {u"partial"_s, u"Partly paid"_s}}}});
+    l.setTable(u"bn"_s, QJsonObject{{u"status"_s, QJsonObject{{u"on_hold"_s, u"স্থগিত"_s}, {u"partial"_s, u"আংশিক"_s}}}});
+    l.install();
+    l.setLanguage(u"bn"_s);
+    auto engine = test::makeEngine();
+    QQmlComponent c(engine.get());
+    c.setData(R"(import QtQuick
+        import Brovan
+        Item {
+            property string direct: StatusLabel.text("on_hold") + StatusLabel.redraw
+            property string badge: pill.label
+            StatusBadge { id: pill; code: "PARTIAL" }
+        })", QUrl(u"inline.qml"_s));
+    std::unique_ptr<QObject> o(c.create());
+    ASSERT_TRUE(o) << c.errorString().toStdString();
+    EXPECT_EQ(o->property("direct").toString(), u"স্থগিত"_s);
+    EXPECT_EQ(o->property("badge").toString(), u"আংশিক"_s);
+    l.setLanguage(u"en"_s);
+    EXPECT_EQ(o->property("direct").toString(), u"On hold"_s);
+    EXPECT_EQ(o->property("badge").toString(), u"Partly paid"_s);
+}
+
 // The language the user chose comes back at the next start; a first start, or a stored
 // code the program does not know, starts in Bengali.
 TEST_F(LocalizationTest, ChosenLanguageIsRestoredAtStart)

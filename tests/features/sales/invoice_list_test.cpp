@@ -131,7 +131,7 @@ TEST_F(InvoiceListModelTest, CellsStatusesAndTheMenuPerInvoice)
     EXPECT_EQ(walkIn.value(u"statusTone"_s).toString(), u"warning"_s);
     const QVariantMap foreign = model.invoiceAt(1);
     EXPECT_FALSE(foreign.value(u"approxBaseText"_s).toString().isEmpty());
-    EXPECT_EQ(foreign.value(u"statusLabel"_s).toString(), u"Pending"_s); // no label: the text itself
+    EXPECT_EQ(foreign.value(u"statusLabel"_s).toString(), Localization::instance().t(u"status.pending"_s)); // through the status table, never raw
     const QVariantMap paid = model.invoiceAt(2);
     EXPECT_EQ(paid.value(u"statusTone"_s).toString(), u"muted"_s); // "Paid" is not "paid"
     EXPECT_EQ(paid.value(u"balanceText"_s).toString(), u"—"_s);

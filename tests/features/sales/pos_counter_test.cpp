@@ -4,6 +4,7 @@
 // one, a frozen cart), the payment dialog, held carts per database scope, counter
 // returns, both Z reports and the sales report's periods.
 #include "core/database/db_epoch.h"
+#include "core/l10n/localization.h"
 #include "core/database/db_scope.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
@@ -196,7 +197,7 @@ TEST(PosReaders, LenientAmountsDefaultsAndFixedKinds)
     ASSERT_EQ(z.paymentBreakdown.size(), 2);
     EXPECT_EQ(z.paymentBreakdown.at(1), (QPair<QString, double>{u"cash"_s, 100}));
     ASSERT_EQ(z.rows.size(), 2u);
-    EXPECT_EQ(z.rows[0].customerName, u"Walk-in"_s);
+    EXPECT_EQ(z.rows[0].customerName, QString()); // named by the screen, in its language
     EXPECT_EQ(z.rows[1].customerName, u"Rahim"_s);
 
     const LookedUpSale sale = LookedUpSale::fromJson(parsed(R"({"invoiceNumber":"A","contactId":null,
@@ -1127,7 +1128,8 @@ TEST_F(PosZReportTest, DoubleWrappedAndPlainAnswersGiveTheSameFigures)
     EXPECT_EQ(ctl.figures().totalSales, 500);
     EXPECT_FALSE(ctl.offline());
     EXPECT_EQ(ctl.lines().at(0).toMap().value(u"dueText"_s).toString(), QString());
-    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"title"_s).toString(), u"A · Walk-in"_s);
+    // A sale without a customer is named in the interface language, not as a code.
+    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"title"_s).toString(), u"A · "_s + Localization::instance().t(u"auto.walk_in"_s));
     QStringList labels;
     for (const QVariant& v : ctl.breakdown())
         labels << v.toMap().value(u"label"_s).toString();

@@ -389,7 +389,7 @@ TEST(QuotationList, SearchByNumberAndStatusColours)
     for (const auto& [status, tone] : tones)
         EXPECT_EQ(QuotationListController::statusTone(QString::fromUtf16(status)), QString::fromUtf16(tone))
             << QString::fromUtf16(status).toStdString();
-    EXPECT_EQ(QuotationListController::formatDate(QDateTime(QDate(2025, 3, 4), QTime(10, 0))), u"04-03-2025"_s);
+    EXPECT_EQ(QuotationListController::formatDate(QDateTime(QDate(2025, 3, 4), QTime(10, 0))), Fmt::localiseDigits(u"04-03-2025"_s));
 }
 
 TEST_F(QuotationFormsTest, TheListFollowsTheStoreAndThePermission)

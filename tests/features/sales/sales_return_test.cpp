@@ -1,5 +1,6 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
+#include "core/utils/fmt.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
@@ -160,8 +161,8 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     EXPECT_TRUE(screen.creditAllowed());
     const auto item = [&](int i) { return screen.items()[i].toMap(); };
     EXPECT_EQ(item(1).value(u"soldLine"_s).toString(),
-        tr(u"auto.sold_qty_price"_s, {{u"qty"_s, u"4"_s}, {u"price"_s, u"50.00"_s}}) + u" · VAT 15%"_s);
-    EXPECT_FALSE(item(0).value(u"soldLine"_s).toString().contains(u"VAT"_s));
+        tr(u"auto.sold_qty_price"_s, {{u"qty"_s, u"4"_s}, {u"price"_s, Fmt::localiseDigits(u"50.00"_s)}}) + u" · "_s + tr(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(u"15"_s) + u"%"_s);
+    EXPECT_FALSE(item(0).value(u"soldLine"_s).toString().contains(tr(u"auto.vat"_s)));
     EXPECT_FALSE(screen.canSubmit());
 
     // 2.5 sold: 0, 1, 2, 2.5, and back 2, 1, 0.
@@ -196,9 +197,9 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     EXPECT_EQ(lines[0].description, u"Rice"_s);
     EXPECT_EQ(lines[1].description, u"Loose sugar"_s);
     EXPECT_EQ(lines[2].description, u"Soap"_s);
-    EXPECT_EQ(screen.submitLabel(), tr(u"auto.give_refund_amount"_s, {{u"amount"_s, u"237.50"_s}}));
+    EXPECT_EQ(screen.submitLabel(), tr(u"auto.give_refund_amount"_s, {{u"amount"_s, Fmt::localiseDigits(u"237.50"_s)}}));
     screen.chooseRefundMode(u"credit"_s);
-    EXPECT_EQ(screen.submitLabel(), tr(u"auto.issue_credit_note_amount"_s, {{u"amount"_s, u"237.50"_s}}));
+    EXPECT_EQ(screen.submitLabel(), tr(u"auto.issue_credit_note_amount"_s, {{u"amount"_s, Fmt::localiseDigits(u"237.50"_s)}}));
     screen.setNote(u"  box torn  "_s);
     screen.setRefundMethod(QString()); // no value: cash
     EXPECT_EQ(screen.refundMethod(), u"cash"_s);
@@ -223,7 +224,7 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     ASSERT_EQ(done.size(), 1);
     const QStringList shown = done[0][0].toMap().value(u"lines"_s).toStringList();
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[2], tr(u"auto.credit_note_adjustment_amount"_s, {{u"amount"_s, u"237.50"_s}}));
+    EXPECT_EQ(shown[2], tr(u"auto.credit_note_adjustment_amount"_s, {{u"amount"_s, Fmt::localiseDigits(u"237.50"_s)}}));
     // Booked: the screen (which cannot close itself at the root of the stack) holds no
     // sale any more, so pressing again refunds nothing.
     EXPECT_FALSE(screen.hasSale());

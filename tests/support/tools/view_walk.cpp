@@ -73,6 +73,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <array>
@@ -382,6 +383,13 @@ int main(int argc, char** argv)
         QCoro::waitFor(syncControllerProvider().pushNow());
         QCoro::waitFor(databaseProvider().run([](DbConnection& c) { DeviceRowsAside::copy(c, Platform::clock().now()); }));
         QCoro::waitFor(databaseProvider().run([](DbConnection& c) { c.execute(u"DELETE FROM todos"_s); }));
+        {
+            // The panel names the file the rows went to: a file name, as the disk has it.
+            QMutexLocker lock(&unknownMutex);
+            const QFileInfo db(databaseProvider().filePath());
+            for (const QString& f : db.dir().entryList(QDir::Files))
+                served.addText(f);
+        }
         pump(500);
     }
     // The language and clipping checks of every picture: texts in the other script than
@@ -392,8 +400,11 @@ int main(int argc, char** argv)
         u"bKash"_s, u"Nagad"_s, u"Rocket"_s, u"Upay"_s, u"PDF"_s, u"CSV"_s, u"Excel"_s, u"Brovan"_s,
         // Key caps, as the keyboard labels them.
         u"Ctrl"_s, u"Shift"_s, u"Alt"_s, u"Esc"_s, u"Enter"_s, u"Tab"_s, u"Del"_s,
-        // Shop abbreviations a shopkeeper reads in Latin letters.
-        u"SKU"_s, u"POS"_s};
+        // Shop abbreviations a shopkeeper reads in Latin letters, and the tax office's
+        // (TIN, BIN, TDS, PF are written so on its own Bengali forms).
+        u"SKU"_s, u"POS"_s, u"TIN"_s, u"BIN"_s, u"TDS"_s, u"PF"_s,
+        // The messaging service and the printer port, named as their makers write them.
+        u"WhatsApp"_s, u"USB"_s};
     const auto screenFaults = [&](const QString& lang) {
         RecordWords records;
         {
@@ -639,6 +650,12 @@ int main(int argc, char** argv)
         // The receipt views: a synced sale of the demo, a sale made here and not yet
         // sent, a local quotation; the printer picker with two queues and its network form.
         platform.rawPrinter->queueNames = {u"POS-80 (USB)"_s, u"Counter-2"_s};
+        {
+            // The system's printer queues are named by whoever set them up: record data.
+            QMutexLocker lock(&unknownMutex);
+            for (const QString& q : platform.rawPrinter->queueNames)
+                served.addText(q);
+        }
         const auto [syncedSale, localSale, quotation] = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
             const QVariant synced = c.scalar(u"SELECT id FROM invoices WHERE invoice_number = 'INV-NB-50021'"_s);
             const QVariant customer = c.scalar(u"SELECT id FROM customers WHERE contact_type = 'customer' ORDER BY id LIMIT 1"_s);

@@ -88,7 +88,7 @@ Page {
                 columnSpacing: 12
                 Label2 { text: qsTr("ui_contacts.phone") }
                 Label2 { text: qsTr("ui_contacts.email") }
-                Field { objectName: "phoneField"; text: ctl.phone; placeholderText: "01700000000"; inputMethodHints: Qt.ImhDialableCharactersOnly; onTextEdited: ctl.phone = text }
+                Field { objectName: "phoneField"; text: ctl.phone; placeholderText: Fmt.localiseDigits("01700000000"); inputMethodHints: Qt.ImhDialableCharactersOnly; onTextEdited: ctl.phone = text }
                 Field { text: ctl.email; placeholderText: "name@example.com"; inputMethodHints: Qt.ImhEmailCharactersOnly; onTextEdited: ctl.email = text }
             }
             Label2 { text: qsTr("ui_contacts.address") }
@@ -191,7 +191,7 @@ Page {
                 Label2 { text: qsTr("auto.bank_name") }
                 Label2 { text: qsTr("auto.account_number") }
                 Field { text: ctl.bankName; placeholderText: qsTr("auto.dutch_bangla_bank"); onTextEdited: ctl.bankName = text }
-                Field { text: ctl.accountNumber; placeholderText: "1234567890"; onTextEdited: ctl.accountNumber = text }
+                Field { text: ctl.accountNumber; placeholderText: Fmt.localiseDigits("1234567890"); onTextEdited: ctl.accountNumber = text }
             }
             Label2 { text: qsTr("ui_contacts.notes") }
             TextArea {

@@ -7,6 +7,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
 
@@ -30,7 +31,7 @@ constexpr auto kAdjustPermission = "inventory.stock.adjust";
 QString stockWordLabel(const QHash<QString, QString>& keys, const QString& word)
 {
     const auto it = keys.constFind(word);
-    return it == keys.constEnd() ? word : Localization::instance().t(*it);
+    return it == keys.constEnd() ? StatusLabels::of(word) : Localization::instance().t(*it);
 }
 
 StockService stockServiceProvider()

@@ -119,7 +119,7 @@ ZReportRow ZReportRow::fromJson(const QJsonObject& o)
     ZReportRow row;
     row.invoiceNumber = JsonRead::text(o, u"invoiceNumber"_s);
     row.totalAmount = JsonRead::number(o.value(u"totalAmount"_s));
-    row.customerName = JsonRead::text(o, u"customerName"_s, u"Walk-in"_s);
+    row.customerName = JsonRead::text(o, u"customerName"_s, QString());
     return row;
 }
 

@@ -79,7 +79,7 @@ struct LookedUpSale {
 struct ZReportRow {
     QString invoiceNumber;
     double totalAmount = 0;
-    QString customerName; // "Walk-in" when the server names none
+    QString customerName; // empty when the server names none (a walk-in sale)
     static ZReportRow fromJson(const QJsonObject& o);
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/domain/unit_library.h"
 #include "features/sales/data/pricing_rules.h"
+#include "core/utils/fmt.h"
 
 #include <QVariantMap>
 
@@ -63,11 +64,8 @@ QString isoDay(const QDate& d)
 
 QString shownDate(const QDate& d)
 {
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(months[d.month() - 1]))
-        .arg(d.year());
+    // The form's date as every list writes it, in the interface language's digits.
+    return Fmt::date(d);
 }
 
 QVariantList formPaymentMethods()

@@ -4,6 +4,7 @@
 #include "core/network/money_write.h"
 #include "core/network/return_exception.h"
 #include "features/sales/data/returns_known_here.h"
+#include "core/utils/fmt.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
 
@@ -22,7 +23,7 @@ const QString returnKey = u"accounting.invoice.create"_s;
 
 QString returnAmountText(double v)
 {
-    return QString::number(std::isfinite(v) ? v : 0, 'f', 2);
+    return Fmt::localiseDigits(QString::number(std::isfinite(v) ? v : 0, 'f', 2));
 }
 
 } // namespace
@@ -84,7 +85,7 @@ QVariantList SalesReturnController::items() const
         const SaleLookupItem& item = m_sale->items[i];
         QString sold = t(u"auto.sold_qty_price"_s, {{u"qty"_s, qtyText(item.quantitySold)}, {u"price"_s, returnAmountText(item.unitPrice)}});
         if (item.vatRate > 0)
-            sold += u" · VAT "_s + QString::number(item.vatRate, 'f', 0) + u"%"_s;
+            sold += u" · "_s + t(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(QString::number(item.vatRate, 'f', 0)) + u"%"_s;
         const double q = returnQuantity(i);
         out.append(QVariantMap{{u"description"_s, item.description}, {u"soldLine"_s, sold}, {u"quantity"_s, qtyText(q)},
             {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.returnable()}});

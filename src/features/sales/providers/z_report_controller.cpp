@@ -63,7 +63,7 @@ ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, cons
             const QJsonValue name = r.value(u"customerName"_s);
             const QJsonValue number = r.value(u"invoiceNumber"_s);
             f.lines.push_back({number.isNull() || number.isUndefined() ? QString() : JsonRead::textForm(number),
-                name.isNull() || name.isUndefined() ? u"Walk-in"_s : JsonRead::textForm(name),
+                name.isNull() || name.isUndefined() ? QString() : JsonRead::textForm(name),
                 JsonRead::number(r.value(u"totalAmount"_s)), JsonRead::number(r.value(u"paidAmount"_s))});
         }
     } else {
@@ -82,7 +82,8 @@ ReportDoc ZReportFigures::document(const QString& dateText, bool offline) const
     d.columns = {l10n.t(u"auto.invoice_no"_s), l10n.t(u"auto.customer"_s), l10n.t(u"auto.grand_total"_s),
         l10n.t(u"finance.paid"_s)};
     for (const Line& l : lines)
-        d.rows.append({l.invoiceNumber, l.customer, Fmt::money(l.total), Fmt::money(l.paid)});
+        d.rows.append({l.invoiceNumber, l.customer.isEmpty() ? l10n.t(u"auto.walk_in"_s) : l.customer, Fmt::money(l.total),
+            Fmt::money(l.paid)});
     d.summary = {{l10n.t(u"auto.total_sales"_s), Fmt::money(totalSales)}, {l10n.t(u"finance.paid"_s), Fmt::money(totalPaid)},
         {l10n.t(u"finance.due"_s), Fmt::money(totalSales - totalPaid)}};
     for (const auto& [method, amount] : breakdown)
@@ -170,7 +171,7 @@ QString ZReportController::totalSalesText() const
 
 QString ZReportController::countText() const
 {
-    return t(u"auto.invoice_count_short"_s, {{u"count"_s, QString::number(m_figures.invoiceCount)}});
+    return t(u"auto.invoice_count_short"_s, {{u"count"_s, Fmt::count(double(m_figures.invoiceCount))}});
 }
 
 QString ZReportController::receivedDueText() const
@@ -194,7 +195,7 @@ QVariantList ZReportController::lines() const
     QVariantList out;
     for (const auto& l : m_figures.lines) {
         const double due = l.total - l.paid;
-        out.append(QVariantMap{{u"title"_s, l.invoiceNumber + u" · "_s + l.customer}, {u"totalText"_s, Fmt::money(l.total)},
+        out.append(QVariantMap{{u"title"_s, l.invoiceNumber + u" · "_s + (l.customer.isEmpty() ? t(u"auto.walk_in"_s) : l.customer)}, {u"totalText"_s, Fmt::money(l.total)},
             {u"dueText"_s, due > 0.01 ? t(u"auto.due_short_amount"_s, {{u"amount"_s, Fmt::amount(due)}}) : QString()}});
     }
     return out;
@@ -279,7 +280,7 @@ QVariantList CounterZReportController::rows() const
     QVariantList out;
     if (m_report)
         for (const ZReportRow& r : m_report->rows)
-            out.append(QVariantMap{{u"invoiceNumber"_s, r.invoiceNumber}, {u"customerName"_s, r.customerName},
+            out.append(QVariantMap{{u"invoiceNumber"_s, r.invoiceNumber}, {u"customerName"_s, r.customerName.isEmpty() ? Localization::instance().t(u"auto.walk_in"_s) : r.customerName},
                 {u"totalText"_s, Fmt::money(r.totalAmount)}});
     return out;
 }
