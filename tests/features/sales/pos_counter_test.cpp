@@ -9,7 +9,9 @@
 #include "core/network/json_read.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
+#include "core/utils/fmt.h"
 #include "features/sales/data/held_carts_store.h"
+#include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/data/pos_online_repository.h"
 #include "features/sales/process_database_env.h"
 #include "features/sales/providers/counter_checkout.h"
@@ -358,6 +360,83 @@ TEST_F(PosTest, ACounterOpenedAgainRetriesTheFailedSaleUnderItsId)
     const auto sent = sales();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].json().object().value(u"clientRequestId"_s), sent[1].json().object().value(u"clientRequestId"_s));
+}
+
+// A counter sale in doubt after a restart: the cart is empty, and the banner names what
+// went (lines and tenders); Retry now settles it, one sale.
+TEST_F(PosTest, AfterARestartTheCounterNamesTheSaleInDoubtAndRetryNowSettlesIt)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    productRow(u"Salt"_s, 45, u"prd-2"_s);
+    {
+        FastBillingController first;
+        ASSERT_TRUE(spinUntil([&] { return !first.loading() && first.grid()->rowCount() == 2; }));
+        for (int i = 0; i < 2; ++i)
+            first.addProduct(first.grid()->data(first.grid()->index(i), CounterProductGrid::LocalIdRole).toLongLong());
+        standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+        wait(first.payNow({{{u"cash"_s, 200}}, false}));
+        ASSERT_TRUE(first.saleInDoubt());
+    }
+    MoneyWrites::restartForTests();
+    resetCartForTests();
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_EQ(cartProvider().itemCount(), 0);
+    EXPECT_TRUE(ctl.saleInDoubt());
+    EXPECT_TRUE(ctl.cartLocked());
+    const QString text = ctl.doubtText();
+    EXPECT_TRUE(text.contains(u"Tea"_s) && text.contains(u"Salt"_s)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(Fmt::money(200))) << qPrintable(text);
+    QList<QVariantMap> completed;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    ctl.retryNow();
+    ASSERT_TRUE(spinUntil([&] { return completed.size() == 1; }));
+    EXPECT_FALSE(ctl.saleInDoubt());
+    EXPECT_EQ(posInvoices(), 1);
+    EXPECT_DOUBLE_EQ(completed[0].value(u"tendered"_s).toDouble(), 200);
+}
+
+// The shared cart holds the lines of a sale sent from the sale form whose answer was
+// lost: the counter locks it and says why, Pay does not sell those lines a second time,
+// and Retry now settles that sale as it went.
+TEST_F(PosTest, TheCounterLocksAndSettlesTheSaleFormsSaleInDoubt)
+{
+    const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
+    CartNotifier& cart = cartProvider();
+    cart.addProduct(product(tea, u"Tea"_s, 120, u"prd-1"_s));
+    QuickSaleRequest request;
+    request.invoiceDate = u"2026-03-02"_s;
+    request.paidAmount = 120;
+    request.items.push_back(QuickSaleItem{u"prd-1"_s, u"Tea"_s, 1, 120, 0, 0});
+    const InvoiceOnlineRepository invoices = invoiceOnlineRepositoryProvider();
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+    EXPECT_ANY_THROW(wait(MoneyWrites::send<QString>(CartNotifier::formSaleKey(),
+        InvoiceOnlineRepository::quickSaleBody(request, true),
+        [invoices](QJsonObject body) { return invoices.sendQuickSale(std::move(body)); })));
+    ASSERT_TRUE(MoneyWrites::inDoubt(CartNotifier::formSaleKey()));
+
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_TRUE(ctl.formSaleInDoubt());
+    EXPECT_TRUE(ctl.cartLocked());
+    EXPECT_TRUE(ctl.doubtText().contains(u"Tea"_s)) << qPrintable(ctl.doubtText());
+    QStringList notices;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+    wait(ctl.payNow({{{u"cash"_s, 120}}, false}));
+    EXPECT_TRUE(sales().empty()) << "the form's lines are not sold again at the counter";
+    EXPECT_FALSE(notices.isEmpty());
+
+    ctl.retryNow();
+    ASSERT_TRUE(spinUntil([&] { return !MoneyWrites::inDoubt(CartNotifier::formSaleKey()) && !ctl.busy(); }));
+    EXPECT_FALSE(ctl.cartLocked());
+    EXPECT_EQ(cart.itemCount(), 0);
+    const auto sent = server.requestsTo("POST", "/api/accounting/invoices/quick-sale");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].json().object(), sent[1].json().object());
+    int quick = 0;
+    for (const auto& r : standIn.records("/accounting/invoices"))
+        quick += r.body.value(u"source"_s).toString() != u"pos"_s;
+    EXPECT_EQ(quick, 1);
 }
 
 TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
