@@ -63,6 +63,9 @@ MoneyAttempt begin(const QString& key, QJsonObject body);
 void succeeded(const MoneyAttempt& attempt);
 // The attempt failed; true when the write stays in doubt (see above).
 bool failed(const MoneyAttempt& attempt, std::exception_ptr failure);
+// Whether a failure leaves open that the server did the write: anything but a refusal
+// (a 4xx status), also when a return's failure was made from one.
+bool answerMayBeLost(std::exception_ptr failure);
 
 // Sends the write through `post` (which sends exactly the body it is given) and settles
 // it by the answer; a failure is rethrown after it is booked.
