@@ -170,6 +170,30 @@ bool inDoubt(const QString& key)
     return moneyFind(currentDbScope().digest(), key) != nullptr;
 }
 
+std::optional<MoneyAttempt> heldUnder(const QString& prefix)
+{
+    QMutexLocker lock(&moneyMutex);
+    const QString digest = currentDbScope().digest();
+    // The store holds every write in doubt of the scope (a write on its way is stored
+    // before it is sent); sorted, so the same one comes first each time.
+    QStringList keys = moneyStored(digest).keys();
+    const QString memoryPrefix = moneyMemoryKey(digest, prefix);
+    for (auto it = moneyEntries().cbegin(); it != moneyEntries().cend(); ++it)
+        if (it.key().startsWith(memoryPrefix))
+            keys << it.key().mid(digest.size() + 1);
+    keys.sort();
+    for (const QString& key : std::as_const(keys)) {
+        if (!key.startsWith(prefix))
+            continue;
+        if (const MoneyEntry* e = moneyFind(digest, key)) {
+            MoneyAttempt a = attemptOf(key, *e);
+            a.resend = true;
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
 MoneyAttempt begin(const QString& key, QJsonObject body)
 {
     QMutexLocker lock(&moneyMutex);

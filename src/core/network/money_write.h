@@ -53,6 +53,9 @@ namespace MoneyWrites {
 // The request held for the key, if one is in doubt (or on its way).
 std::optional<MoneyAttempt> held(const QString& key);
 bool inDoubt(const QString& key);
+// A request held under any key that starts with `prefix` ("the return of sale X, with
+// whatever lines"), if one is: a form whose own key differs sends it first, as it went.
+std::optional<MoneyAttempt> heldUnder(const QString& prefix);
 
 // An attempt of the write with the body the form has now (without an id). When a
 // request of the key is in doubt it is the attempt (`resend`, same id and body, and

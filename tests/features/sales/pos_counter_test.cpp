@@ -786,7 +786,8 @@ TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
 // A return is held in doubt by its sale and its lines, whichever screen sent it: an edit
 // of note or method after a lost answer, the screen opened anew, or the sales-return
 // screen all send the request sent then, and the server refunds once. A different
-// return of the sale later is its own return, booked and reported with its own refund.
+// return of the sale after it is settled is its own return, booked and reported with
+// its own refund.
 TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
 {
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
@@ -810,12 +811,6 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
     const QString teaKey = key;
     EXPECT_TRUE(MoneyWrites::inDoubt(teaKey));
 
-    // Days later, 3 Salt: another return, refunded 150, while the Tea stays in doubt.
-    EXPECT_TRUE(counter(1, u"3"_s, QString(), u"cash"_s));
-    EXPECT_EQ(notices.back(), Localization::instance().t(u"auto.return_processed"_s, {{u"amount"_s, u"150"_s}}));
-    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
-    EXPECT_TRUE(MoneyWrites::inDoubt(teaKey));
-
     // The lost Tea retried from the sales-return screen, with another method: the same
     // request, refunded once.
     SalesReturnController screen;
@@ -825,16 +820,75 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
     screen.setRefundMethod(u"bkash"_s);
     EXPECT_EQ(saleReturnWriteKey(u"POS-7"_s, screen.returnLines()), teaKey);
     EXPECT_TRUE(wait(screen.runSubmit()));
-    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
     EXPECT_FALSE(MoneyWrites::inDoubt(teaKey));
     const auto posted = server.requestsTo("POST", "/api/pos/return");
-    ASSERT_EQ(posted.size(), 3u);
-    EXPECT_EQ(posted[2].json().object(), posted[0].json().object());
-    EXPECT_NE(posted[1].json().object().value(u"clientRequestId"_s), posted[0].json().object().value(u"clientRequestId"_s));
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].json().object(), posted[0].json().object());
+
+    // Days later, 3 Salt: another return, refunded 150, under a new id.
+    EXPECT_TRUE(counter(1, u"3"_s, QString(), u"cash"_s));
+    EXPECT_EQ(notices.back(), Localization::instance().t(u"auto.return_processed"_s, {{u"amount"_s, u"150"_s}}));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    const auto salt = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(salt.size(), 3u);
+    EXPECT_NE(salt[2].json().object().value(u"clientRequestId"_s), salt[0].json().object().value(u"clientRequestId"_s));
 
     // After the success the same lines again are a new return.
     EXPECT_TRUE(counter(0, u"1"_s, QString(), u"cash"_s));
     EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
+}
+
+// A return of 1 Tea whose answer was lost, then changed to 2 Tea (another key): the
+// press sends the held 1 Tea as it went, the 2 Tea waits and the screen says so; were
+// both sent, a booked first return would stand beside the second. The next press books
+// the 2 Tea as its own return, on either return screen.
+TEST_F(PosTest, AReturnInDoubtGoesFirstBeforeAnotherReturnOfTheSameSale)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 100.25}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    QStringList notices;
+    PosReturnsController ctl;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+    wait(ctl.lookupNow(u"POS-7"_s));
+    ctl.setReturnQuantity(0, u"1"_s);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    wait(ctl.submitNow(u""_s));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 1u); // booked, its answer lost
+
+    ctl.setReturnQuantity(0, u"2"_s);
+    wait(ctl.submitNow(u""_s));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    const auto posted = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].json().object(), posted[0].json().object());
+    EXPECT_EQ(notices.back(),
+        Localization::instance().t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(100.25)}}));
+    EXPECT_TRUE(spinUntil([&] { return ctl.hasSale(); })); // looked up anew
+    EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(u"POS-7"_s)));
+
+    ctl.setReturnQuantity(0, u"2"_s);
+    wait(ctl.submitNow(u""_s));
+    EXPECT_FALSE(ctl.hasSale());
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    const auto second = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_NE(second[2].json().object().value(u"clientRequestId"_s), posted[0].json().object().value(u"clientRequestId"_s));
+    EXPECT_EQ(second[2].json().object().value(u"items"_s).toArray().at(0).toObject().value(u"quantity"_s).toDouble(), 2);
+
+    // The same on the sales-return screen: 1 Tea lost, 3 Tea pressed.
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"POS-7"_s);
+    wait(screen.runLookup());
+    screen.increase(0);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 3u);
+    screen.increase(0);
+    screen.increase(0);
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
+    EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(u"POS-7"_s)));
 }
 
 // --- Z reports ----------------------------------------------------------------------

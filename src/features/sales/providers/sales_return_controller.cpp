@@ -3,6 +3,7 @@
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/network/return_exception.h"
+#include "core/utils/fmt.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
 
@@ -216,11 +217,17 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     // from a screen opened anew or after a restart. Another return of the sale (other
     // lines) is another write.
     const MoneyFigures sent{refundTotal(), int(lines.size()), std::nullopt};
+    const QString key = saleReturnWriteKey(sale.invoiceNumber, lines);
+    // Another return of this sale (other lines) in doubt goes first, as it was sent: were
+    // it booked, this one beside it would return the goods twice. This one waits.
+    const std::optional<MoneyAttempt> earlier
+        = MoneyWrites::inDoubt(key) ? std::nullopt : MoneyWrites::heldUnder(saleReturnWritePrefix(sale.invoiceNumber));
     std::optional<MoneyOutcome<ReturnResult>> outcome;
     QString failure;
     try {
-        outcome = co_await MoneyWrites::send<ReturnResult>(saleReturnWriteKey(sale.invoiceNumber, lines),
-            SalesReturnRepository::returnBody(sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode),
+        outcome = co_await MoneyWrites::send<ReturnResult>(earlier ? earlier->key : key,
+            earlier ? earlier->body
+                    : SalesReturnRepository::returnBody(sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode),
             [](QJsonObject body) { return SalesOrderProviders::salesReturnRepositoryProvider().sendReturn(std::move(body)); });
     } catch (...) {
         failure = failureText(std::current_exception());
@@ -235,6 +242,11 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         co_return false;
     }
     const ReturnResult* result = &outcome->answer;
+    if (earlier) {
+        showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(result->refund)}}));
+        runLookup();
+        co_return false;
+    }
     if (MoneyWrites::answersAnotherRequest(
             outcome->attempt.resend, sent, MoneyFigures{result->refund, result->lineCount, std::nullopt})) {
         // The server answered with another return than this one: that one is recorded,
