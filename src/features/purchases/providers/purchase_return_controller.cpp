@@ -171,7 +171,7 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     const GrnLookup grn = *m_grn;
     // This return of these lines: while its answer is in doubt the request sent then goes
     // again (its note as it was), also from a form opened anew. Another return of the
-    // note (other lines) is another write.
+    // note (other lines) is another write, sent only once none of the note is in doubt.
     const MoneyFigures sent{returnTotal(), int(lines.size()), std::nullopt};
     const QString key = requestKey(m_grnId, lines);
     // Another return of this note (other lines) in doubt goes first, as it was sent: were

@@ -215,7 +215,7 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     // This return of these lines, whichever screen sent it first: while its answer is in
     // doubt the request sent then goes again (its note and method as they were), also
     // from a screen opened anew or after a restart. Another return of the sale (other
-    // lines) is another write.
+    // lines) is another write, sent only once none of the sale is in doubt.
     const MoneyFigures sent{refundTotal(), int(lines.size()), std::nullopt};
     const QString key = saleReturnWriteKey(sale.invoiceNumber, lines);
     // Another return of this sale (other lines) in doubt goes first, as it was sent: were
