@@ -7,7 +7,6 @@
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
 #include "core/network/money_write.h"
-#include "core/network/pending_request_ids.h"
 #include "core/sync/realtime_sync_service.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -36,10 +35,7 @@ void SessionWiring::install()
     // The request ids of online writes in doubt belong to the company whose database is
     // emptied (by then a sign-out has forgotten the tenant: the file names the company).
     QObject::connect(&databaseProvider(), &AppDatabase::wasReset, &databaseProvider(),
-        [] {
-            PendingRequestIds::wipeScopeOfDatabase(databaseProvider().filePath());
-            MoneyWrites::wipeScopeOfDatabase(databaseProvider().filePath());
-        });
+        [] { MoneyWrites::wipeScopeOfDatabase(databaseProvider().filePath()); });
     auto& hooks = SessionHooks::instance();
     hooks.currentScopeKey = [] { return currentDbScope().fileName(); };
     hooks.boundScopeKey = []() -> QCoro::Task<std::optional<QString>> {

@@ -1,7 +1,8 @@
 #include "core/network/money_write.h"
 
 #include "core/database/db_scope.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/api_error.h"
+#include "core/network/return_exception.h"
 #include "core/utils/json_preference.h"
 #include "platform/platform.h"
 
@@ -76,6 +77,45 @@ void moneyUnstore(const QString& digest, const QString& key)
         JsonPreference::write(moneyStoreKey(digest), QJsonDocument(stored));
 }
 
+// Earlier versions kept only the id of a write in doubt, under a key of its target
+// alone. Such an id is taken over by the first attempt of the same write (its body is
+// the one that attempt sends), so a write in doubt across an update is not sent under
+// a new id. A return's key then named its sale or receipt only: the return of any lines
+// of it takes the id over, and its answer is compared with what was sent as after any
+// lost answer.
+const QString legacyPrefix = u"pending_request_ids_"_s;
+
+QStringList legacyKeysOf(const QString& key)
+{
+    const QStringList parts = key.split(u'|');
+    if (parts.size() == 3 && parts[0] == u"sale-return"_s)
+        return {u"sales-return|"_s + parts[1], u"pos-return|"_s + parts[1]};
+    if (parts.size() == 3 && parts[0] == u"purchase-return"_s)
+        return {u"purchase-return|"_s + parts[1]};
+    return {key};
+}
+
+QString takeLegacyId(const QString& digest, const QString& key)
+{
+    const QString storeKey = legacyPrefix + digest;
+    const JsonPreference::Read r = JsonPreference::read(storeKey);
+    if (!r.json || !r.json->isObject())
+        return QString();
+    QJsonObject stored = r.json->object();
+    for (const QString& legacy : legacyKeysOf(key)) {
+        const QString id = stored.value(legacy).toString();
+        if (id.isEmpty())
+            continue;
+        stored.remove(legacy);
+        if (stored.isEmpty())
+            Platform::preferences().remove(storeKey);
+        else
+            JsonPreference::write(storeKey, QJsonDocument(stored));
+        return id;
+    }
+    return QString();
+}
+
 // The entry of the write in the scope in force, read from the store when this process
 // has none (a write stored by an earlier run is in doubt); null when neither holds one.
 MoneyEntry* moneyFind(const QString& digest, const QString& key)
@@ -130,6 +170,30 @@ bool inDoubt(const QString& key)
     return moneyFind(currentDbScope().digest(), key) != nullptr;
 }
 
+std::optional<MoneyAttempt> heldUnder(const QString& prefix)
+{
+    QMutexLocker lock(&moneyMutex);
+    const QString digest = currentDbScope().digest();
+    // The store holds every write in doubt of the scope (a write on its way is stored
+    // before it is sent); sorted, so the same one comes first each time.
+    QStringList keys = moneyStored(digest).keys();
+    const QString memoryPrefix = moneyMemoryKey(digest, prefix);
+    for (auto it = moneyEntries().cbegin(); it != moneyEntries().cend(); ++it)
+        if (it.key().startsWith(memoryPrefix))
+            keys << it.key().mid(digest.size() + 1);
+    keys.sort();
+    for (const QString& key : std::as_const(keys)) {
+        if (!key.startsWith(prefix))
+            continue;
+        if (const MoneyEntry* e = moneyFind(digest, key)) {
+            MoneyAttempt a = attemptOf(key, *e);
+            a.resend = true;
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
 MoneyAttempt begin(const QString& key, QJsonObject body)
 {
     QMutexLocker lock(&moneyMutex);
@@ -142,14 +206,17 @@ MoneyAttempt begin(const QString& key, QJsonObject body)
         return a;
     }
     MoneyEntry e;
-    e.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString legacyId = takeLegacyId(digest, key);
+    e.id = legacyId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : legacyId;
     body.insert(u"clientRequestId"_s, e.id);
     e.body = std::move(body);
     e.sending = 1;
+    e.doubted = !legacyId.isEmpty();
     // Stored before it is sent: if the process ends before the answer, the answer is
     // lost with it.
     moneyStore(digest, key, e);
-    const MoneyAttempt a = attemptOf(key, e);
+    MoneyAttempt a = attemptOf(key, e);
+    a.resend = e.doubted;
     moneyEntries().insert(moneyMemoryKey(digest, key), std::move(e));
     return a;
 }
@@ -163,9 +230,27 @@ void succeeded(const MoneyAttempt& attempt)
         moneyDrop(digest, attempt.key);
 }
 
+bool answerMayBeLost(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& error) {
+        const std::optional<int> status = error.status();
+        return !(status && *status >= 400 && *status <= 499);
+    } catch (const ReturnException& error) {
+        // A return's failure carries what it was made from; made from nothing, it is a
+        // local reading of an answer, which may have been a success.
+        return !error.cause() || answerMayBeLost(error.cause());
+    } catch (...) {
+    }
+    return true;
+}
+
 bool failed(const MoneyAttempt& attempt, std::exception_ptr failure)
 {
-    const bool lost = PendingRequestIds::answerMayBeLost(failure);
+    const bool lost = answerMayBeLost(failure);
     QMutexLocker lock(&moneyMutex);
     const QString digest = currentDbScope().digest();
     MoneyEntry* e = moneyFind(digest, attempt.key);
@@ -225,6 +310,7 @@ void wipeScope(const QString& scopeDigest)
     for (auto it = entries.begin(); it != entries.end();)
         it = it.key().startsWith(prefix) ? entries.erase(it) : std::next(it);
     Platform::preferences().remove(moneyStoreKey(scopeDigest));
+    Platform::preferences().remove(legacyPrefix + scopeDigest);
 }
 
 void wipeScopeOfDatabase(const QString& databaseFile)
@@ -237,6 +323,7 @@ void clearForTests()
     QMutexLocker lock(&moneyMutex);
     moneyEntries().clear();
     Platform::preferences().removeWithPrefix(moneyPrefix);
+    Platform::preferences().removeWithPrefix(legacyPrefix);
 }
 
 void restartForTests()

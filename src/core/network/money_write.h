@@ -53,6 +53,9 @@ namespace MoneyWrites {
 // The request held for the key, if one is in doubt (or on its way).
 std::optional<MoneyAttempt> held(const QString& key);
 bool inDoubt(const QString& key);
+// A request held under any key that starts with `prefix` ("the return of sale X, with
+// whatever lines"), if one is: a form whose own key differs sends it first, as it went.
+std::optional<MoneyAttempt> heldUnder(const QString& prefix);
 
 // An attempt of the write with the body the form has now (without an id). When a
 // request of the key is in doubt it is the attempt (`resend`, same id and body, and
@@ -63,6 +66,9 @@ MoneyAttempt begin(const QString& key, QJsonObject body);
 void succeeded(const MoneyAttempt& attempt);
 // The attempt failed; true when the write stays in doubt (see above).
 bool failed(const MoneyAttempt& attempt, std::exception_ptr failure);
+// Whether a failure leaves open that the server did the write: anything but a refusal
+// (a 4xx status), also when a return's failure was made from one.
+bool answerMayBeLost(std::exception_ptr failure);
 
 // Sends the write through `post` (which sends exactly the body it is given) and settles
 // it by the answer; a failure is rethrown after it is booked.

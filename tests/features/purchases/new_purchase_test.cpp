@@ -722,6 +722,56 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseUnlessChanged)
     EXPECT_EQ(fresh->paymentMethod(), u"cash"_s);
 }
 
+// A purchase in doubt says on the screen why its lines are locked and what went. After
+// a restart its cart is gone and locked, with no supplier: Retry now still settles it,
+// as it was sent, one purchase on the server.
+TEST_F(NewPurchaseTest, TheScreenSaysWhyAPurchaseInDoubtIsLockedAndRetryNowSettlesIt)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    const Customer meghna = supplier(u"Meghna"_s, u"sup-m"_s, 0);
+    purchaseCartProvider().setSupplier(meghna);
+    purchaseCartProvider().addProduct(rice, 50);
+    {
+        auto first = form();
+        first->setPaidText(u"100"_s);
+        standIn.inject({"POST", "/purchasing/purchases", 0, {}, 0, true, 1});
+        wait(first->submit());
+        ASSERT_TRUE(first->purchaseInDoubt());
+    }
+    MoneyWrites::restartForTests();
+    resetPurchaseCartForTests();
+    Screen screen;
+    ASSERT_NO_FATAL_FAILURE(openScreen(screen));
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> find = [&](QQuickItem* at, const QString& name) -> QQuickItem* {
+        if (at->objectName() == name)
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* hit = find(child, name))
+                return hit;
+        return nullptr;
+    };
+    QQuickItem* banner = find(screen.page, u"purchaseInDoubtBanner"_s);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    QQuickItem* retry = find(screen.page, u"purchaseInDoubtBannerRetry"_s);
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isEnabled());
+    auto* ctl = screen.page->findChild<NewPurchaseController*>();
+    ASSERT_NE(ctl, nullptr);
+    EXPECT_FALSE(ctl->canSave()) << "nothing in the cart to save";
+    EXPECT_TRUE(ctl->doubtText().contains(Fmt::money(100))) << qPrintable(ctl->doubtText());
+
+    ctl->retryNow();
+    ASSERT_TRUE(spinUntil([&] { return !ctl->saving(); }));
+    EXPECT_FALSE(ctl->purchaseInDoubt());
+    EXPECT_FALSE(banner->isVisible());
+    const auto bodies = purchaseBodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]) << "the very request again";
+    EXPECT_EQ(purchasesOnServer(), 1u);
+    EXPECT_EQ(purchaseCartProvider().itemCount(), 0);
+}
+
 // A supplier made on this device and chosen before the sync gave it a server id: the
 // cart follows the contacts, so the purchase names it and its figures are fetched.
 TEST_F(NewPurchaseTest, ASupplierSyncedAfterItWasChosenIsNamedInThePurchase)

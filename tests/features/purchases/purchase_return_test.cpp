@@ -323,38 +323,48 @@ TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce
         posts[0].json().object().value(u"clientRequestId"_s));
 }
 
-// A return is held in doubt by its note and its lines: a different return of the note
-// after a lost answer is a return of its own, booked at once, while the first stays in
-// doubt until it is pressed again (and then settled by the server's first answer).
-TEST_F(PurchaseReturnTest, ADifferentReturnAfterALostAnswerIsItsOwnReturn)
+// A return is held in doubt by its note and its lines. While one is in doubt, a
+// different return of the note (1 rice changed to 2) waits: the press sends the held one
+// as it went, the form says it is now recorded and that this one was not sent; were both
+// sent, the booked first return would stand beside the second. The next press books the
+// second as its own.
+TEST_F(PurchaseReturnTest, ADifferentReturnAfterALostAnswerWaitsForTheHeldOne)
 {
     auto form = loadedForm(u"grn-1"_s);
-    form->increase(0); // rice, 115.00 with VAT
+    form->increase(0); // one rice, 115.00 with VAT
     const QString riceKey = PurchaseReturnController::requestKey(u"grn-1"_s, form->returnLines());
     standIn.inject({"POST", "/purchasing/returns", 0, {}, 0, true, 1});
     EXPECT_FALSE(wait(form->runSubmit()));
     ASSERT_EQ(standIn.records("/purchasing/returns").size(), 1u); // booked; the answer was lost
     EXPECT_TRUE(MoneyWrites::inDoubt(riceKey));
 
-    form->decrease(0);
-    form->increase(1);
-    form->increase(1); // two soaps, 80.00: another return
+    form->increase(0); // two rice: another return
+    QSignalSpy notices(form.get(), &FormController::notice);
     QSignalSpy done(form.get(), &PurchaseReturnController::completed);
+    EXPECT_FALSE(wait(form->runSubmit()));
+    EXPECT_EQ(done.size(), 0);
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 1u);
+    EXPECT_FALSE(MoneyWrites::inDoubt(riceKey));
+    const auto posts = server.requestsTo("POST", "/api/purchasing/returns");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[1].json().object(), posts[0].json().object());
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
+    EXPECT_TRUE(notices.back()[0].toString().contains(Fmt::amount(115))) << qPrintable(notices.back()[0].toString());
+    EXPECT_NE(notices.back()[0].toString(),
+        tr(u"auto.earlier_purchase_return_recorded"_s, {{u"amount"_s, Fmt::amount(115)}}));
+
+    // The note read anew; two rice pressed again is its own return, under a new id.
+    ASSERT_TRUE(test::spinUntil([&] { return form->hasGrn() && !form->busy(); }));
+    form->increase(0);
+    form->increase(0);
     EXPECT_TRUE(wait(form->runSubmit()));
     EXPECT_EQ(done.size(), 1);
     EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
-    EXPECT_TRUE(MoneyWrites::inDoubt(riceKey));
-
-    // The rice pressed again: the request sent then, answered by the server's first answer.
-    auto again = loadedForm(u"grn-1"_s);
-    again->increase(0);
-    EXPECT_TRUE(wait(again->runSubmit()));
-    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
-    EXPECT_FALSE(MoneyWrites::inDoubt(riceKey));
-    const auto posts = server.requestsTo("POST", "/api/purchasing/returns");
-    ASSERT_EQ(posts.size(), 3u);
-    EXPECT_NE(posts[1].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
-    EXPECT_EQ(posts[2].json().object(), posts[0].json().object());
+    const auto second = server.requestsTo("POST", "/api/purchasing/returns");
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_NE(second[2].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
+    EXPECT_EQ(second[2].json().object().value(u"items"_s).toArray().at(0).toObject().value(u"quantity"_s).toDouble(), 2);
 }
 
 TEST_F(PurchaseReturnTest, APostRefusedShowsTheMappedMessageAndKeepsTheForm)

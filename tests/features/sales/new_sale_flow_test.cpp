@@ -605,6 +605,42 @@ TEST_F(NewSaleFlowTest, ASaleInDoubtIsSentAgainAsItWentAndLaterChangesEditIt)
     EXPECT_EQ(bodies[0], bodies[1]);
 }
 
+// A new sale in doubt says on the form why its lines are locked, naming what went. After
+// a restart its cart is empty: Retry now settles the held sale as it went, one invoice.
+TEST_F(NewSaleFlowTest, TheFormSaysWhyASaleInDoubtIsLockedAndRetryNowSettlesIt)
+{
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    {
+        auto f = form();
+        cartProvider().addProduct(tea);
+        standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+        send(*f);
+        ASSERT_TRUE(f->saleInDoubt());
+        EXPECT_TRUE(f->doubtText().contains(u"Tea"_s)) << qPrintable(f->doubtText());
+    }
+    MoneyWrites::restartForTests();
+    resetCartForTests();
+    auto v = show(moduleQmlFile(u"CreateInvoiceScreen"_s));
+    ASSERT_TRUE(v->root);
+    QQuickItem* banner = v->item(u"saleInDoubtBanner"_s);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    QQuickItem* retry = v->item(u"saleInDoubtBannerRetry"_s);
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isEnabled());
+    auto* ctl = v->root->findChild<NewSaleController*>();
+    ASSERT_NE(ctl, nullptr);
+    EXPECT_TRUE(ctl->doubtText().contains(u"Tea"_s)) << "the banner names what is in doubt, the cart being empty";
+
+    ctl->retryNow();
+    ASSERT_TRUE(spinUntil([&] { return !ctl->saleInDoubt() && !ctl->submitting(); }));
+    EXPECT_FALSE(banner->isVisible());
+    const auto bodies = bodiesTo("POST", "/api/accounting/invoices/quick-sale");
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]);
+    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
+}
+
 // After a restart the cart of a sale in doubt is gone: the next sale of another cart
 // first settles the held one, is never written over it, and goes as its own sale.
 TEST_F(NewSaleFlowTest, AfterARestartAnotherCartSettlesTheHeldSaleAndIsThenItsOwn)

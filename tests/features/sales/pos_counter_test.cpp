@@ -10,7 +10,9 @@
 #include "core/network/json_read.h"
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
+#include "core/utils/fmt.h"
 #include "features/sales/data/held_carts_store.h"
+#include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/data/pos_online_repository.h"
 #include "features/sales/process_database_env.h"
 #include "features/sales/providers/counter_checkout.h"
@@ -463,6 +465,83 @@ TEST_F(PosTest, ACounterOpenedAgainRetriesTheFailedSaleUnderItsId)
     const auto sent = sales();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].json().object().value(u"clientRequestId"_s), sent[1].json().object().value(u"clientRequestId"_s));
+}
+
+// A counter sale in doubt after a restart: the cart is empty, and the banner names what
+// went (lines and tenders); Retry now settles it, one sale.
+TEST_F(PosTest, AfterARestartTheCounterNamesTheSaleInDoubtAndRetryNowSettlesIt)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    productRow(u"Salt"_s, 45, u"prd-2"_s);
+    {
+        FastBillingController first;
+        ASSERT_TRUE(spinUntil([&] { return !first.loading() && first.grid()->rowCount() == 2; }));
+        for (int i = 0; i < 2; ++i)
+            first.addProduct(first.grid()->data(first.grid()->index(i), CounterProductGrid::LocalIdRole).toLongLong());
+        standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+        wait(first.payNow({{{u"cash"_s, 200}}, false}));
+        ASSERT_TRUE(first.saleInDoubt());
+    }
+    MoneyWrites::restartForTests();
+    resetCartForTests();
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_EQ(cartProvider().itemCount(), 0);
+    EXPECT_TRUE(ctl.saleInDoubt());
+    EXPECT_TRUE(ctl.cartLocked());
+    const QString text = ctl.doubtText();
+    EXPECT_TRUE(text.contains(u"Tea"_s) && text.contains(u"Salt"_s)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(Fmt::money(200))) << qPrintable(text);
+    QList<QVariantMap> completed;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    ctl.retryNow();
+    ASSERT_TRUE(spinUntil([&] { return completed.size() == 1; }));
+    EXPECT_FALSE(ctl.saleInDoubt());
+    EXPECT_EQ(posInvoices(), 1);
+    EXPECT_DOUBLE_EQ(completed[0].value(u"tendered"_s).toDouble(), 200);
+}
+
+// The shared cart holds the lines of a sale sent from the sale form whose answer was
+// lost: the counter locks it and says why, Pay does not sell those lines a second time,
+// and Retry now settles that sale as it went.
+TEST_F(PosTest, TheCounterLocksAndSettlesTheSaleFormsSaleInDoubt)
+{
+    const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
+    CartNotifier& cart = cartProvider();
+    cart.addProduct(product(tea, u"Tea"_s, 120, u"prd-1"_s));
+    QuickSaleRequest request;
+    request.invoiceDate = u"2026-03-02"_s;
+    request.paidAmount = 120;
+    request.items.push_back(QuickSaleItem{u"prd-1"_s, u"Tea"_s, 1, 120, 0, 0});
+    const InvoiceOnlineRepository invoices = invoiceOnlineRepositoryProvider();
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+    EXPECT_ANY_THROW(wait(MoneyWrites::send<QString>(CartNotifier::formSaleKey(),
+        InvoiceOnlineRepository::quickSaleBody(request, true),
+        [invoices](QJsonObject body) { return invoices.sendQuickSale(std::move(body)); })));
+    ASSERT_TRUE(MoneyWrites::inDoubt(CartNotifier::formSaleKey()));
+
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_TRUE(ctl.formSaleInDoubt());
+    EXPECT_TRUE(ctl.cartLocked());
+    EXPECT_TRUE(ctl.doubtText().contains(u"Tea"_s)) << qPrintable(ctl.doubtText());
+    QStringList notices;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+    wait(ctl.payNow({{{u"cash"_s, 120}}, false}));
+    EXPECT_TRUE(sales().empty()) << "the form's lines are not sold again at the counter";
+    EXPECT_FALSE(notices.isEmpty());
+
+    ctl.retryNow();
+    ASSERT_TRUE(spinUntil([&] { return !MoneyWrites::inDoubt(CartNotifier::formSaleKey()) && !ctl.busy(); }));
+    EXPECT_FALSE(ctl.cartLocked());
+    EXPECT_EQ(cart.itemCount(), 0);
+    const auto sent = server.requestsTo("POST", "/api/accounting/invoices/quick-sale");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].json().object(), sent[1].json().object());
+    int quick = 0;
+    for (const auto& r : standIn.records("/accounting/invoices"))
+        quick += r.body.value(u"source"_s).toString() != u"pos"_s;
+    EXPECT_EQ(quick, 1);
 }
 
 TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
@@ -1024,7 +1103,8 @@ TEST_F(PosTest, AReturnOfPartOfAUnitReportsTheRefundToThePaisa)
 // A return is held in doubt by its sale and its lines, whichever screen sent it: an edit
 // of note or method after a lost answer, the screen opened anew, or the sales-return
 // screen all send the request sent then, and the server refunds once. A different
-// return of the sale later is its own return, booked and reported with its own refund.
+// return of the sale after it is settled is its own return, booked and reported with
+// its own refund.
 TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
 {
     const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
@@ -1048,12 +1128,6 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
     const QString teaKey = key;
     EXPECT_TRUE(MoneyWrites::inDoubt(teaKey));
 
-    // Days later, 3 Salt: another return, refunded 150, while the Tea stays in doubt.
-    EXPECT_TRUE(counter(1, u"3"_s, QString(), u"cash"_s));
-    EXPECT_EQ(notices.back(), Localization::instance().t(u"auto.return_processed"_s, {{u"amount"_s, u"150"_s}}));
-    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
-    EXPECT_TRUE(MoneyWrites::inDoubt(teaKey));
-
     // The lost Tea retried from the sales-return screen, with another method: the same
     // request, refunded once.
     SalesReturnController screen;
@@ -1063,16 +1137,75 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
     screen.setRefundMethod(u"bkash"_s);
     EXPECT_EQ(saleReturnWriteKey(u"POS-7"_s, screen.returnLines()), teaKey);
     EXPECT_TRUE(wait(screen.runSubmit()));
-    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
     EXPECT_FALSE(MoneyWrites::inDoubt(teaKey));
     const auto posted = server.requestsTo("POST", "/api/pos/return");
-    ASSERT_EQ(posted.size(), 3u);
-    EXPECT_EQ(posted[2].json().object(), posted[0].json().object());
-    EXPECT_NE(posted[1].json().object().value(u"clientRequestId"_s), posted[0].json().object().value(u"clientRequestId"_s));
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].json().object(), posted[0].json().object());
+
+    // Days later, 3 Salt: another return, refunded 150, under a new id.
+    EXPECT_TRUE(counter(1, u"3"_s, QString(), u"cash"_s));
+    EXPECT_EQ(notices.back(), Localization::instance().t(u"auto.return_processed"_s, {{u"amount"_s, u"150"_s}}));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    const auto salt = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(salt.size(), 3u);
+    EXPECT_NE(salt[2].json().object().value(u"clientRequestId"_s), salt[0].json().object().value(u"clientRequestId"_s));
 
     // After the success the same lines again are a new return.
     EXPECT_TRUE(counter(0, u"1"_s, QString(), u"cash"_s));
     EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
+}
+
+// A return of 1 Tea whose answer was lost, then changed to 2 Tea (another key): the
+// press sends the held 1 Tea as it went, the 2 Tea waits and the screen says so; were
+// both sent, a booked first return would stand beside the second. The next press books
+// the 2 Tea as its own return, on either return screen.
+TEST_F(PosTest, AReturnInDoubtGoesFirstBeforeAnotherReturnOfTheSameSale)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 100.25}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    QStringList notices;
+    PosReturnsController ctl;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+    wait(ctl.lookupNow(u"POS-7"_s));
+    ctl.setReturnQuantity(0, u"1"_s);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    wait(ctl.submitNow(u""_s));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 1u); // booked, its answer lost
+
+    ctl.setReturnQuantity(0, u"2"_s);
+    wait(ctl.submitNow(u""_s));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    const auto posted = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].json().object(), posted[0].json().object());
+    EXPECT_EQ(notices.back(),
+        Localization::instance().t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(100.25)}}));
+    EXPECT_TRUE(spinUntil([&] { return ctl.hasSale(); })); // looked up anew
+    EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(u"POS-7"_s)));
+
+    ctl.setReturnQuantity(0, u"2"_s);
+    wait(ctl.submitNow(u""_s));
+    EXPECT_FALSE(ctl.hasSale());
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    const auto second = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_NE(second[2].json().object().value(u"clientRequestId"_s), posted[0].json().object().value(u"clientRequestId"_s));
+    EXPECT_EQ(second[2].json().object().value(u"items"_s).toArray().at(0).toObject().value(u"quantity"_s).toDouble(), 2);
+
+    // The same on the sales-return screen: 1 Tea lost, 3 Tea pressed.
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"POS-7"_s);
+    wait(screen.runLookup());
+    screen.increase(0);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 3u);
+    screen.increase(0);
+    screen.increase(0);
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
+    EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(u"POS-7"_s)));
 }
 
 // --- Z reports ----------------------------------------------------------------------

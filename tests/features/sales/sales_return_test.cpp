@@ -6,6 +6,7 @@
 #include "core/network/money_write.h"
 #include "features/sales/data/returns_known_here.h"
 #include "core/network/return_exception.h"
+#include "core/utils/fmt.h"
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/sales_return_repository.h"
 #include "features/sales/providers/sales_return_controller.h"
@@ -234,10 +235,11 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
 }
 
 // A return is held in doubt by its sale and its lines, not by what else it sends: after
-// a lost answer a change of note or method, or a new look-up, still sends the request
-// sent then, as it went (and the screen says the changes were not sent); other lines are
-// another return, booked as its own. After a success the same return again is new.
-TEST_F(SalesReturnTest, AReturnInDoubtIsSentAsItWentAndOtherLinesAreAnotherReturn)
+// a lost answer a change of note or method, or other lines, still sends the request sent
+// then, as it went (the screen says so and that the changed return was not sent); the
+// next press books the changed return as its own. After a success the same return again
+// is new.
+TEST_F(SalesReturnTest, AReturnInDoubtIsSentAsItWentAndOtherLinesWaitForIt)
 {
     SalesReturnController screen;
     screen.setInvoiceNumber(u"INV-1"_s);
@@ -248,43 +250,34 @@ TEST_F(SalesReturnTest, AReturnInDoubtIsSentAsItWentAndOtherLinesAreAnotherRetur
     ASSERT_EQ(standIn.records("/pos/return").size(), 1u); // booked; the answer was lost
     screen.setNote(u"wet box"_s);
     screen.setRefundMethod(u"bkash"_s);
-    screen.increase(0); // rice too: another return, also lost
-    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
-    EXPECT_FALSE(wait(screen.runSubmit()));
-    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
-
-    wait(screen.runLookup()); // the same sale, looked up again
-    screen.increase(2); // the sugar: a return of its own
+    screen.increase(0); // rice too: another return, which waits
     QSignalSpy done(&screen, &SalesReturnController::completed);
     QSignalSpy notices(&screen, &FormController::notice);
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_EQ(done.size(), 0);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(57.5)}}));
+    ASSERT_TRUE(spinUntil([&] { return screen.hasSale() && screen.canLookUp(); })); // looked up anew
+
+    screen.increase(1);
+    screen.increase(0); // soap and rice, pressed again: a return of its own
     EXPECT_TRUE(wait(screen.runSubmit()));
     ASSERT_EQ(done.size(), 1);
-    EXPECT_DOUBLE_EQ(done[0][0].toMap().value(u"refund"_s).toDouble(), 80);
-    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
-
-    // The soap pressed again, with another method: the request sent then settles it.
-    wait(screen.runLookup());
-    screen.increase(1);
-    screen.setRefundMethod(u"bkash"_s);
-    EXPECT_TRUE(wait(screen.runSubmit()));
-    ASSERT_EQ(done.size(), 2);
-    EXPECT_DOUBLE_EQ(done[1][0].toMap().value(u"refund"_s).toDouble(), 57.5);
-    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
-    ASSERT_FALSE(notices.isEmpty());
-    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.return_recorded_as_first_sent"_s, {{u"amount"_s, u"57.50"_s}}));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
 
     // The same return again, on purpose: a new one.
     wait(screen.runLookup());
     screen.increase(1);
     EXPECT_TRUE(wait(screen.runSubmit()));
-    EXPECT_EQ(standIn.records("/pos/return").size(), 4u);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
     const auto posts = server.requestsTo("POST", "/api/pos/return");
-    ASSERT_EQ(posts.size(), 5u);
-    EXPECT_EQ(posts[3].json().object(), posts[0].json().object());
+    ASSERT_EQ(posts.size(), 4u);
+    EXPECT_EQ(posts[1].json().object(), posts[0].json().object());
     QStringList ids;
     for (const auto& r : posts)
         ids << r.json().object().value(u"clientRequestId"_s).toString();
-    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 4) << qPrintable(ids.join(u' '));
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3) << qPrintable(ids.join(u' '));
 }
 
 // A lost answer and the same return pressed again: one return, reported as done.

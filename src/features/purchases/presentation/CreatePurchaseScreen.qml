@@ -369,6 +369,37 @@ Page {
                         color: AppColors.mutedForeground
                         font.pixelSize: AppTheme.bodySize
                     }
+                    // A save whose answer was lost: why the lines are locked, and a retry.
+                    Rectangle {
+                        objectName: "purchaseInDoubtBanner"
+                        visible: ctl.purchaseInDoubt
+                        Layout.fillWidth: true
+                        implicitHeight: purchaseInDoubtBannerColumn.implicitHeight + 16
+                        radius: AppRadius.surfaceR
+                        color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
+                        border.color: AppColors.warning
+                        ColumnLayout {
+                            id: purchaseInDoubtBannerColumn
+                            anchors.fill: parent
+                            anchors.margins: 8
+                            spacing: 4
+                            Text {
+                                Layout.fillWidth: true
+                                wrapMode: Text.Wrap
+                                text: ctl.doubtText
+                                font.pixelSize: AppTheme.smallSize
+                                color: AppColors.foreground
+                            }
+                            Button {
+                                objectName: "purchaseInDoubtBannerRetry"
+                                Layout.alignment: Qt.AlignRight
+                                flat: true
+                                enabled: !ctl.saving && !ctl.cartSaving
+                                text: qsTr("auto.retry_now")
+                                onClicked: ctl.retryNow()
+                            }
+                        }
+                    }
                     Button {
                         objectName: "savePurchaseButton"
                         Layout.fillWidth: true

@@ -12,6 +12,8 @@
 #include "features/sales/providers/new_sale_controller.h"
 #include "platform/platform.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,6 +84,21 @@ PurchaseCartNotifier& NewPurchaseController::cart() const
 bool NewPurchaseController::cartSaving() const
 {
     return cart().saving();
+}
+
+bool NewPurchaseController::purchaseInDoubt() const
+{
+    return MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey());
+}
+
+QString NewPurchaseController::doubtText() const
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(PurchaseCartNotifier::saleKey());
+    if (!held)
+        return QString();
+    return t(u"auto.purchase_in_doubt"_s,
+        {{u"count"_s, Fmt::localiseDigits(QString::number(held->body.value(u"items"_s).toArray().size()))},
+            {u"amount"_s, Fmt::money(held->body.value(u"paidAmount"_s).toDouble())}});
 }
 
 void NewPurchaseController::tellIfRefused(bool accepted)
@@ -546,6 +563,22 @@ void NewPurchaseController::save()
     submit();
 }
 
+void NewPurchaseController::retryNow()
+{
+    if (!purchaseInDoubt() || m_saving || refuseWithout(u"purchasing.purchase.create"_s))
+        return;
+    // No supplier or lines needed: the held request goes as it was sent (a restart
+    // leaves the cart empty and locked, and this is how it is settled).
+    if (!cart().beginSave()) {
+        tellIfRefused(false);
+        return;
+    }
+    m_saving = true;
+    emit stateChanged();
+    emit figuresChanged();
+    send(QPointer(this), buildRequest());
+}
+
 namespace {
 QCoro::Task<void> newPurchaseNothingToSend()
 {
@@ -588,7 +621,8 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
         const MoneyOutcome<PurchaseModel> outcome = co_await MoneyWrites::send<PurchaseModel>(
             PurchaseCartNotifier::saleKey(), PurchaseOnlineRepository::purchaseBody(request),
             [](QJsonObject body) { return purchaseOnlineRepositoryProvider().sendPurchase(std::move(body)); });
-        changedAfterDoubt = outcome.attempt.changed;
+        // A cart emptied by a restart changed nothing: it is the held purchase's.
+        changedAfterDoubt = outcome.attempt.changed && !request.items.empty();
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }

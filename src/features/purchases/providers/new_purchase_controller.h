@@ -78,6 +78,10 @@ class NewPurchaseController : public FormController {
     // A save of the purchase cart runs (from this form or one closed since): the form
     // takes no input and says so until its answer is in.
     Q_PROPERTY(bool cartSaving READ cartSaving NOTIFY figuresChanged)
+    // A purchase whose answer was lost: the text says why the lines are locked and what
+    // was sent; `retryNow` sends it again.
+    Q_PROPERTY(bool purchaseInDoubt READ purchaseInDoubt NOTIFY figuresChanged)
+    Q_PROPERTY(QString doubtText READ doubtText NOTIFY figuresChanged)
     // Read by the rows' last-cost links so they are drawn again when the hints change.
     Q_PROPERTY(int lastCostRevision READ lastCostRevision NOTIFY lastCostsChanged)
 public:
@@ -126,6 +130,8 @@ public:
     bool canSave() const { return lineCount() > 0 && !m_saving && !cartSaving() && paidError().isEmpty()
                                   && discountError().isEmpty(); }
     bool cartSaving() const;
+    bool purchaseInDoubt() const;
+    QString doubtText() const;
     int lastCostRevision() const { return m_lastCostRevision; }
 
     // Actions of the view.
@@ -139,6 +145,8 @@ public:
     Q_INVOKABLE void useLastCost(qint64 productId);
     Q_INVOKABLE bool takePendingFocus(qint64 productId);
     Q_INVOKABLE void save();
+    // Sends the purchase in doubt again as it went, also when its cart went with a restart.
+    Q_INVOKABLE void retryNow();
 
     // What Save would send now, changing nothing: the request kept with the cart when
     // it still applies (its id with it), else a new one without id yet.

@@ -52,7 +52,12 @@ QString PurchaseReturnController::requestKey(const QString& grnId, const QList<P
     QStringList named;
     for (const PurchaseReturnLine& l : lines)
         named << (l.productId ? u"p:"_s + *l.productId : u"d:"_s + l.description) + u'x' + QString::number(l.quantity, 'g', 12);
-    return u"purchase-return|"_s + grnId + u'|' + MoneyWrites::linesKey(named);
+    return requestKeyPrefix(grnId) + MoneyWrites::linesKey(named);
+}
+
+QString PurchaseReturnController::requestKeyPrefix(const QString& grnId)
+{
+    return u"purchase-return|"_s + grnId + u'|';
 }
 
 QVariantList PurchaseReturnController::items() const
@@ -166,13 +171,18 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     const GrnLookup grn = *m_grn;
     // This return of these lines: while its answer is in doubt the request sent then goes
     // again (its note as it was), also from a form opened anew. Another return of the
-    // note (other lines) is another write.
+    // note (other lines) is another write, sent only once none of the note is in doubt.
     const MoneyFigures sent{returnTotal(), int(lines.size()), std::nullopt};
+    const QString key = requestKey(m_grnId, lines);
+    // Another return of this note (other lines) in doubt goes first, as it was sent: were
+    // it booked, this one beside it would send the goods back twice. This one waits.
+    const std::optional<MoneyAttempt> earlier
+        = MoneyWrites::inDoubt(key) ? std::nullopt : MoneyWrites::heldUnder(requestKeyPrefix(m_grnId));
     std::optional<MoneyOutcome<PurchaseReturnRow>> outcome;
     QString failure;
     try {
-        outcome = co_await MoneyWrites::send<PurchaseReturnRow>(requestKey(m_grnId, lines),
-            PurchaseReturnRepository::returnBody(*grn.contactId, lines, m_note, grn.id, grn.warehouseId),
+        outcome = co_await MoneyWrites::send<PurchaseReturnRow>(earlier ? earlier->key : key,
+            earlier ? earlier->body : PurchaseReturnRepository::returnBody(*grn.contactId, lines, m_note, grn.id, grn.warehouseId),
             [](QJsonObject body) {
                 return PurchaseReturnProviders::purchaseReturnRepositoryProvider().sendReturn(std::move(body));
             });
@@ -189,6 +199,12 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
         co_return false;
     }
     const PurchaseReturnRow* recorded = &outcome->answer;
+    if (earlier) {
+        showError(t(u"auto.earlier_purchase_return_sent_first"_s,
+            {{u"number"_s, recorded->number}, {u"amount"_s, Fmt::amount(std::abs(recorded->total))}}));
+        runLookup();
+        co_return false;
+    }
     if (MoneyWrites::answersAnotherRequest(
             outcome->attempt.resend, sent, MoneyFigures{recorded->total, recorded->lineCount, std::nullopt})) {
         // The server answered with another return than this one: that one is recorded,

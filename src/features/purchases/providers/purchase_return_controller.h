@@ -62,6 +62,8 @@ public:
     // The key a return against this note is held under while in doubt: the note and the
     // lines returned (a changed note text still settles the return the server may have).
     static QString requestKey(const QString& grnId, const QList<PurchaseReturnLine>& lines);
+    // What the keys of every return of the note start with, whatever its lines.
+    static QString requestKeyPrefix(const QString& grnId);
 
 signals:
     void changed();

@@ -63,7 +63,12 @@ QString saleReturnWriteKey(const QString& invoiceNumber, const QList<ReturnLine>
     QStringList named;
     for (const ReturnLine& l : lines)
         named << (l.productId ? u"p:"_s + *l.productId : u"d:"_s + l.description) + u'x' + QString::number(l.quantity, 'g', 12);
-    return u"sale-return|"_s + invoiceNumber.trimmed() + u'|' + MoneyWrites::linesKey(named);
+    return saleReturnWritePrefix(invoiceNumber) + MoneyWrites::linesKey(named);
+}
+
+QString saleReturnWritePrefix(const QString& invoiceNumber)
+{
+    return u"sale-return|"_s + invoiceNumber.trimmed() + u'|';
 }
 
 } // namespace brovan

@@ -52,6 +52,8 @@ struct SaleLookup {
 // with its quantity). Both return screens name a return so: a lost return retried from
 // the other screen is that same return, and another return of the same sale is another.
 QString saleReturnWriteKey(const QString& invoiceNumber, const QList<ReturnLine>& lines);
+// What the keys of every return of the sale start with, whatever its lines.
+QString saleReturnWritePrefix(const QString& invoiceNumber);
 
 struct ReturnResult {
     double refund = 0;

@@ -393,6 +393,37 @@ Page {
                             }
                         }
                     }
+                    // A save whose answer was lost: why the lines are locked, and a retry.
+                    Rectangle {
+                        objectName: "saleInDoubtBanner"
+                        visible: ctl.saleInDoubt
+                        Layout.fillWidth: true
+                        implicitHeight: saleInDoubtBannerColumn.implicitHeight + 16
+                        radius: AppRadius.surfaceR
+                        color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
+                        border.color: AppColors.warning
+                        ColumnLayout {
+                            id: saleInDoubtBannerColumn
+                            anchors.fill: parent
+                            anchors.margins: 8
+                            spacing: 4
+                            Text {
+                                Layout.fillWidth: true
+                                wrapMode: Text.Wrap
+                                text: ctl.doubtText
+                                font.pixelSize: AppTheme.smallSize
+                                color: AppColors.foreground
+                            }
+                            Button {
+                                objectName: "saleInDoubtBannerRetry"
+                                Layout.alignment: Qt.AlignRight
+                                flat: true
+                                enabled: !ctl.submitting
+                                text: qsTr("ui_sales.retry_now")
+                                onClicked: ctl.retryNow()
+                            }
+                        }
+                    }
                     Button {
                         objectName: "completeButton"
                         Layout.fillWidth: true

@@ -16,6 +16,8 @@ Page {
     readonly property bool locked: ctl.cartLocked || ctl.busy
     // What may still be done to a cart whose sale is in doubt: park it (asking first).
     readonly property bool parkable: !ctl.busy && (!ctl.cartLocked || ctl.saleInDoubt)
+    // The counter's sale or the sale form's, whose answer was lost: Pay only sends it again.
+    readonly property bool inDoubt: ctl.saleInDoubt || ctl.formSaleInDoubt
 
     FastBillingController {
         id: ctl
@@ -499,7 +501,7 @@ Page {
 
                 Rectangle {
                     objectName: "saleInDoubtBanner"
-                    visible: ctl.saleInDoubt
+                    visible: page.inDoubt
                     Layout.fillWidth: true
                     implicitHeight: doubtColumn.implicitHeight + 16
                     radius: AppRadius.surfaceR
@@ -536,12 +538,12 @@ Page {
                     // opened again, the sale form) still runs on the shared cart, and
                     // until the products are loaded, which name the lines server ids.
                     // In doubt it sends the same sale again, tenders and all.
-                    enabled: ctl.saleInDoubt ? !ctl.busy : SalesCart.itemCount > 0 && !page.locked && ctl.productsReady
-                    Material.background: ctl.saleInDoubt ? AppColors.warning : AppColors.success
+                    enabled: page.inDoubt ? !ctl.busy : SalesCart.itemCount > 0 && !page.locked && ctl.productsReady
+                    Material.background: page.inDoubt ? AppColors.warning : AppColors.success
                     Material.foreground: "white"
-                    text: ctl.busy ? "" : ctl.saleInDoubt ? qsTr("ui_sales.retry_now")
+                    text: ctl.busy ? "" : page.inDoubt ? qsTr("ui_sales.retry_now")
                         : I18n.fill(qsTr("ui_sales.pay_amount"), { amount: Fmt.money(SalesCart.grandTotal) })
-                    onClicked: ctl.saleInDoubt ? ctl.retryNow() : page.startCheckout()
+                    onClicked: page.inDoubt ? ctl.retryNow() : page.startCheckout()
                     BusyIndicator {
                         anchors.centerIn: parent
                         width: 24

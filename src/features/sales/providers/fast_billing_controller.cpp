@@ -7,6 +7,7 @@
 #include "core/utils/rounding.h"
 #include "features/sales/data/counter_products.h"
 #include "features/sales/data/pricing_rules.h"
+#include "features/sales/providers/new_sale_controller.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
@@ -126,7 +127,14 @@ QVariant FastBillingController::customer() const
 
 bool FastBillingController::cartLocked() const
 {
-    return cartProvider().checkoutRunning() || saleInDoubt();
+    return cartProvider().checkoutRunning() || saleInDoubt() || formSaleInDoubt();
+}
+
+bool FastBillingController::formSaleInDoubt() const
+{
+    // As the cart freezes it: the lines in hand are the ones the sale form sent.
+    const CartNotifier& cart = cartProvider();
+    return !cart.saleInDoubt() && !cart.state().items().empty() && MoneyWrites::inDoubt(CartNotifier::formSaleKey());
 }
 
 bool FastBillingController::saleInDoubt() const
@@ -136,6 +144,8 @@ bool FastBillingController::saleInDoubt() const
 
 QString FastBillingController::doubtText() const
 {
+    if (formSaleInDoubt())
+        return NewSaleController::heldSaleText();
     const std::optional<MoneyAttempt> held = MoneyWrites::held(CartNotifier::saleKey());
     if (!held)
         return QString();
@@ -145,8 +155,16 @@ QString FastBillingController::doubtText() const
         legs << t(u"ui_sales.doubt_leg"_s, {{u"method"_s, t(u"ui_sales.pm_"_s + leg.value(u"method"_s).toString())},
                                                {u"amount"_s, Fmt::money(leg.value(u"amount"_s).toDouble())}});
     }
-    return t(u"ui_sales.sale_in_doubt"_s, {{u"count"_s, Fmt::localiseDigits(QString::number(held->body.value(u"items"_s).toArray().size()))},
-                                              {u"tenders"_s, legs.join(u", "_s)}});
+    // Named from the request itself: after a restart the cart is empty, and the banner
+    // is all that shows what is in doubt.
+    QStringList lines;
+    for (const QJsonValue& v : held->body.value(u"items"_s).toArray()) {
+        const QJsonObject line = v.toObject();
+        lines << t(u"ui_sales.doubt_line"_s,
+            {{u"name"_s, line.value(u"description"_s).toString()},
+                {u"quantity"_s, Fmt::localiseDigits(QString::number(line.value(u"quantity"_s).toDouble(), 'g', 12))}});
+    }
+    return t(u"ui_sales.sale_in_doubt"_s, {{u"lines"_s, lines.join(u", "_s)}, {u"tenders"_s, legs.join(u", "_s)}});
 }
 
 bool FastBillingController::wholesale() const
@@ -432,6 +450,19 @@ void FastBillingController::retryNow()
 {
     if (saleInDoubt())
         payNow({});
+    else if (formSaleInDoubt())
+        retryFormSale();
+}
+
+QCoro::Task<> FastBillingController::retryFormSale()
+{
+    if (busy())
+        co_return;
+    setBusy(true);
+    QPointer guard{this};
+    co_await NewSaleController::retryHeldSale();
+    if (guard)
+        guard->setBusy(false);
 }
 
 QCoro::Task<> FastBillingController::payNow(CounterTender tender)
@@ -444,6 +475,12 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
     }
     if (busy() || cart->checkoutRunning() || !productsReady())
         co_return;
+    // The lines in hand are a sale form's sale in doubt: sold here they would be sold
+    // twice. Only that sale goes again (Retry now).
+    if (formSaleInDoubt()) {
+        showError(doubtText());
+        co_return;
+    }
     setBusy(true);
     // In doubt, the request held is sent again whatever these tenders are.
     const FastBillingRequest request = CounterCheckout::requestFor(

@@ -40,6 +40,9 @@ class FastBillingController : public FormController {
     // are locked and Pay can only send it again; the text says why and what was sent.
     Q_PROPERTY(bool saleInDoubt READ saleInDoubt NOTIFY cartChanged)
     Q_PROPERTY(QString doubtText READ doubtText NOTIFY cartChanged)
+    // The cart's lines belong to a new sale (sent from the sale form) whose answer was
+    // lost: the cart is locked, and Retry now sends that sale again as it went.
+    Q_PROPERTY(bool formSaleInDoubt READ formSaleInDoubt NOTIFY cartChanged)
     Q_PROPERTY(bool wholesale READ wholesale NOTIFY cartChanged)
     Q_PROPERTY(int heldCount READ heldCount NOTIFY heldChanged)
     // The held carts' store could not be read at its last reading.
@@ -58,6 +61,7 @@ public:
     QVariant customer() const;
     bool cartLocked() const;
     bool saleInDoubt() const;
+    bool formSaleInDoubt() const;
     QString doubtText() const;
     bool wholesale() const;
     int heldCount() const { return m_heldCount; }
@@ -97,7 +101,7 @@ public:
 
     // Pay with the payment dialog's result; `saleCompleted` follows a recorded sale.
     Q_INVOKABLE void pay(const QVariantList& legs, bool keepExcessAsAdvance);
-    // Sends the sale in doubt again, as it was sent.
+    // Sends the sale in doubt (the counter's, else the sale form's) again, as it was sent.
     Q_INVOKABLE void retryNow();
     // The sale-complete dialog closed: the checkout is over.
     Q_INVOKABLE void saleDialogClosed();
@@ -136,6 +140,7 @@ private:
     // Parks the cart (with its sale in doubt, if any) among the held carts; false when
     // the store refused it.
     bool park();
+    QCoro::Task<> retryFormSale();
 
     LiveQuery<std::vector<CounterProduct>>* m_live = nullptr;
     bool m_loading = true;

@@ -56,6 +56,7 @@ NewSaleController::NewSaleController(QObject* parent)
 {
     connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cartProvider(), &CartNotifier::changed, this, &NewSaleController::onCartChanged);
+    connect(&cartProvider(), &CartNotifier::doubtChanged, this, &NewSaleController::stateChanged);
     SaleEvents::instance().watch(databaseProvider());
     connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, this, &NewSaleController::refreshSummary);
 
@@ -105,6 +106,82 @@ QString NewSaleController::saleKey()
 bool NewSaleController::saleInDoubt() const
 {
     return !isEdit() && MoneyWrites::inDoubt(saleKey());
+}
+
+QString NewSaleController::doubtText() const
+{
+    return isEdit() ? QString() : heldSaleText();
+}
+
+QString NewSaleController::heldSaleText()
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(saleKey());
+    if (!held)
+        return QString();
+    QStringList lines;
+    for (const QJsonValue& v : held->body.value(u"items"_s).toArray()) {
+        const QJsonObject line = v.toObject();
+        lines << t(u"ui_sales.doubt_line"_s,
+            {{u"name"_s, line.value(u"description"_s).toString()},
+                {u"quantity"_s, Fmt::localiseDigits(QString::number(line.value(u"quantity"_s).toDouble(), 'g', 12))}});
+    }
+    return t(u"ui_sales.new_sale_in_doubt"_s,
+        {{u"lines"_s, lines.join(u", "_s)}, {u"amount"_s, Fmt::money(held->body.value(u"paidAmount"_s).toDouble())}});
+}
+
+void NewSaleController::retryNow()
+{
+    if (!saleInDoubt() || m_submitting || cart().checkoutRunning() || refuseWithout(u"sales.invoice.create"_s))
+        return;
+    m_submitting = true;
+    emit stateChanged();
+    emit figuresChanged();
+    // An empty cart (gone with a restart) sends the held sale as it went; a cart of the
+    // held lines sends it with the form's changes to follow as an edit.
+    if (cart().state().items().empty()) {
+        QPointer guard(this);
+        [](QPointer<NewSaleController> guard) -> QCoro::Task<void> {
+            co_await retryHeldSale();
+            if (!guard)
+                co_return;
+            guard->m_submitting = false;
+            emit guard->stateChanged();
+            emit guard->figuresChanged();
+        }(guard);
+        return;
+    }
+    send(QPointer(this), buildRequest(), QString());
+}
+
+QCoro::Task<bool> NewSaleController::retryHeldSale()
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(saleKey());
+    CartNotifier& cart = cartProvider();
+    if (!held || cart.checkoutRunning())
+        co_return false;
+    const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
+    cart.beginCheckout();
+    QString error;
+    try {
+        co_await MoneyWrites::send<QString>(
+            saleKey(), held->body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
+    } catch (...) {
+        error = errorTextOf(std::current_exception());
+    }
+    CartNotifier& after = cartProvider();
+    after.endCheckout();
+    after.noteDoubtMoved();
+    if (!error.isEmpty()) {
+        SnackBus::instance().show(t(u"ui_sales.sale_not_saved_x"_s, {{u"error"_s, error}})
+                + (MoneyWrites::inDoubt(saleKey()) ? u"\n"_s + t(u"ui_sales.new_sale_kept_in_doubt"_s) : QString()),
+            u"error"_s);
+        co_return false;
+    }
+    // The cart held the sale's lines (it takes no changes while the sale is in doubt).
+    after.clearCart();
+    SaleEvents::instance().notifyBalancesChanged();
+    SnackBus::instance().show(t(u"auto.sale_completed"_s), u"success"_s);
+    co_return true;
 }
 
 CartNotifier& NewSaleController::cart() const

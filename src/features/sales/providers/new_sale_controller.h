@@ -40,6 +40,10 @@ class NewSaleController : public FormController {
     Q_PROPERTY(bool isEdit READ isEdit NOTIFY invoiceIdChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
+    // A new sale whose answer was lost: the text says why its lines are locked and what
+    // waits; `retryNow` sends it again.
+    Q_PROPERTY(bool saleInDoubt READ saleInDoubt NOTIFY stateChanged)
+    Q_PROPERTY(QString doubtText READ doubtText NOTIFY stateChanged)
     Q_PROPERTY(brovan::LineRowsModel* lines READ lines CONSTANT)
     Q_PROPERTY(brovan::ProductSearchModel* productMatches READ productMatches CONSTANT)
     Q_PROPERTY(brovan::CustomerPickerModel* customerMatches READ customerMatches CONSTANT)
@@ -108,6 +112,12 @@ public:
     // The key a new sale is held under while its answer is in doubt (its cart locked).
     static QString saleKey();
     bool saleInDoubt() const;
+    QString doubtText() const;
+    // Why a new sale in doubt locks its lines, with what was sent (empty when none is).
+    static QString heldSaleText();
+    // Sends the new sale in doubt again exactly as it went (from a screen that has no
+    // form of it, the counter): on success its cart empties; on failure it stays held.
+    static QCoro::Task<bool> retryHeldSale();
     bool loading() const { return m_loading; }
     bool submitting() const { return m_submitting; }
     LineRowsModel* lines() const { return m_lines; }
@@ -180,6 +190,8 @@ public:
     // Asks for confirmation first when money would be left on the customer's account.
     Q_INVOKABLE void complete();
     Q_INVOKABLE void confirmComplete();
+    // Sends the sale in doubt again, also when its cart went with a restart.
+    Q_INVOKABLE void retryNow();
     Q_INVOKABLE void retrySummary();
     // The product whose quantity field should take focus (once).
     Q_INVOKABLE bool takePendingFocus(qint64 productId);

@@ -197,12 +197,18 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     // This return of these lines, whichever screen sent it first: while its answer is in
     // doubt the request sent then goes again, note and method as they were.
     const MoneyFigures sent{refundTotal(), int(request->items.size()), std::nullopt};
+    const QString key = writeKeyFor(*request);
+    // Another return of this sale (other lines) in doubt goes first, as it was sent: were
+    // it booked, this one beside it would return the goods twice. This one waits.
+    const std::optional<MoneyAttempt> earlier = MoneyWrites::inDoubt(key)
+        ? std::nullopt
+        : MoneyWrites::heldUnder(saleReturnWritePrefix(request->originalInvoiceNumber));
     QPointer guard{this};
     std::exception_ptr failure;
     std::optional<MoneyOutcome<PosReturnResult>> outcome;
     try {
-        outcome = co_await MoneyWrites::send<PosReturnResult>(writeKeyFor(*request),
-            PosOnlineRepository::returnBody(QString(), *request),
+        outcome = co_await MoneyWrites::send<PosReturnResult>(earlier ? earlier->key : key,
+            earlier ? earlier->body : PosOnlineRepository::returnBody(QString(), *request),
             [](QJsonObject body) { return posOnlineRepositoryProvider().sendReturn(std::move(body)); });
     } catch (...) {
         failure = std::current_exception();
@@ -215,6 +221,12 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     if (failure) {
         showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
         emit stateChanged();
+        co_return;
+    }
+    if (earlier) {
+        showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(outcome->answer.refund)}}));
+        emit stateChanged();
+        lookupNow(request->originalInvoiceNumber);
         co_return;
     }
     // The refund the server booked, to the paisa and in the interface's digits.

@@ -222,22 +222,28 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     // This return of these lines, whichever screen sent it first: while its answer is in
     // doubt the request sent then goes again (its note and method as they were), also
     // from a screen opened anew or after a restart. Another return of the sale (other
-    // lines) is another write.
+    // lines) is another write, sent only once none of the sale is in doubt.
     const MoneyFigures sent{refundTotal(), int(lines.size()), std::nullopt};
+    const QString key = saleReturnWriteKey(sale.invoiceNumber, lines);
+    // Another return of this sale (other lines) in doubt goes first, as it was sent: were
+    // it booked, this one beside it would return the goods twice. This one waits.
+    const std::optional<MoneyAttempt> earlier
+        = MoneyWrites::inDoubt(key) ? std::nullopt : MoneyWrites::heldUnder(saleReturnWritePrefix(sale.invoiceNumber));
     std::optional<MoneyOutcome<ReturnResult>> outcome;
     QString failure;
     try {
-        outcome = co_await MoneyWrites::send<ReturnResult>(saleReturnWriteKey(sale.invoiceNumber, lines),
-            SalesReturnRepository::returnBody(sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode),
+        outcome = co_await MoneyWrites::send<ReturnResult>(earlier ? earlier->key : key,
+            earlier ? earlier->body
+                    : SalesReturnRepository::returnBody(sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode),
             [](QJsonObject body) { return SalesOrderProviders::salesReturnRepositoryProvider().sendReturn(std::move(body)); });
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    const bool earlier = outcome && MoneyWrites::answersAnotherRequest(outcome->attempt.resend, sent,
+    const bool another = outcome && !earlier && MoneyWrites::answersAnotherRequest(outcome->attempt.resend, sent,
         MoneyFigures{outcome->answer.refund, outcome->answer.lineCount, std::nullopt});
     if (outcome)
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
-    if (outcome && !earlier)
+    if (outcome && !earlier && !another)
         for (const ReturnLine& line : lines)
             ReturnsKnownHere::sales().add(sale.invoiceNumber, ReturnsKnownHere::lineKey(line.productId, line.description), line.quantity);
     if (!guard)
@@ -249,9 +255,14 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     }
     const ReturnResult* result = &outcome->answer;
     if (earlier) {
-        // The server answered with the return it took when the answer was lost, not with
-        // this one: that one is recorded, this one is not. The id is settled, so the next
-        // press sends this return as a new one, against the sale looked up anew.
+        showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(result->refund)}}));
+        runLookup();
+        co_return false;
+    }
+    if (another) {
+        // The server answered with another return than this one: that one is recorded,
+        // this one is not. The write is settled, so the next press sends this return as
+        // a new one, against the sale looked up anew.
         showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
         runLookup();
         co_return false;
