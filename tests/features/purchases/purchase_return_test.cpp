@@ -364,7 +364,8 @@ TEST_F(PurchaseReturnTest, ADifferentReturnAfterALostAnswerWaitsForTheHeldOne)
     const auto second = server.requestsTo("POST", "/api/purchasing/returns");
     ASSERT_EQ(second.size(), 3u);
     EXPECT_NE(second[2].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
-    EXPECT_EQ(second[2].json().object().value(u"items"_s).toArray().at(0).toObject().value(u"quantity"_s).toDouble(), 2);
+    // Capped at what the note still holds to return once the first return is booked.
+    EXPECT_EQ(second[2].json().object().value(u"items"_s).toArray().at(0).toObject().value(u"quantity"_s).toDouble(), 1);
 }
 
 TEST_F(PurchaseReturnTest, APostRefusedShowsTheMappedMessageAndKeepsTheForm)

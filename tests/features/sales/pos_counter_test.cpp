@@ -1145,7 +1145,7 @@ TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
 
     // Days later, 3 Salt: another return, refunded 150, under a new id.
     EXPECT_TRUE(counter(1, u"3"_s, QString(), u"cash"_s));
-    EXPECT_EQ(notices.back(), Localization::instance().t(u"auto.return_processed"_s, {{u"amount"_s, u"150"_s}}));
+    EXPECT_EQ(notices.back(), Localization::instance().t(u"auto.return_processed"_s, {{u"amount"_s, Fmt::amount(150)}}));
     EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
     const auto salt = server.requestsTo("POST", "/api/pos/return");
     ASSERT_EQ(salt.size(), 3u);

@@ -31,7 +31,13 @@ constexpr auto kAdjustPermission = "inventory.stock.adjust";
 QString stockWordLabel(const QHash<QString, QString>& keys, const QString& word)
 {
     const auto it = keys.constFind(word);
-    return it == keys.constEnd() ? StatusLabels::of(word) : Localization::instance().t(*it);
+    if (it != keys.constEnd())
+        return Localization::instance().t(*it);
+    // A status the one label table knows reads as its label; any other word as stored.
+    const QString code = word.trimmed().toLower().replace(u' ', u'_').replace(u'-', u'_');
+    if (!code.isEmpty() && Localization::instance().has(u"status."_s + code, QString::fromLatin1(Localization::fallbackLanguage)))
+        return StatusLabels::of(word);
+    return word;
 }
 
 StockService stockServiceProvider()

@@ -99,7 +99,9 @@ void PosReturnsController::setReturnQuantity(int index, const QString& text)
         m_errors.remove(index);
     else
         m_errors.insert(index, typed.error(m_sale->items[size_t(index)].description));
-    const double q = std::clamp(typed.value.value_or(0), 0.0, m_sale->items[size_t(index)].returnable());
+    // Capped at the quantity sold: a return whose answer was lost is already counted by
+    // the server's look-up, and its retry must still be able to send it as it went.
+    const double q = std::clamp(typed.value.value_or(0), 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
     m_quantities.insert(index, q);
     emit stateChanged();
 }
