@@ -409,8 +409,9 @@ TEST_F(NewPurchaseTest, TheDueIsTheServersAndIsFetchedAgainAfterASave)
     purchaseCartProvider().setSupplier(meghna);
     EXPECT_TRUE(spinUntil([&] { return f->due() == 600; }));
     auto second = form(); // a form opened afterwards reads it afresh
+    // Its own read of the server, not only the figure the first form left behind.
+    EXPECT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/contacts/sup-m/summary") >= 3; }));
     EXPECT_TRUE(spinUntil([&] { return second->due() == 600; }));
-    EXPECT_GE(server.count("GET", "/api/accounting/contacts/sup-m/summary"), 3);
 }
 
 // A supplier has one figure on this form: its row in the picker, the summary beside its
