@@ -3,6 +3,9 @@
 // search), each keystroke of the list's search, the live list's re-delivery after a
 // commit that changed it, and the picker's answer to each keystroke of a search typed
 // letter by letter. The process is prepared as the program prepares it (TZ).
+// Its limits (a category sorted by price or date open within 60 ms, a search before the
+// index is made within 120 ms) are enforced by
+// tests/features/inventory/catalogue_limits_test, which fails when one is broken.
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"

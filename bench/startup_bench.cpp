@@ -8,7 +8,10 @@
 // lines print the ratio of the means. "Cold" starts get a fresh cache folder each time
 // (no compiled shaders or pipelines from an earlier start, as after installing);
 // "warm" starts share one cache folder per program after one start that is not
-// counted, as every later start on a user's machine.
+// counted, as every later start on a user's machine. Beside the wall time each child
+// reports the processor time it took to its first frame (all its threads, the loading
+// of the libraries included): on a machine shared with other work the wall time follows
+// the load, the processor time much less.
 #include "main.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,7 +43,9 @@ public:
             if (auto* w = qobject_cast<QQuickWindow*>(watched)) {
                 m_hooked = true;
                 connect(w, &QQuickWindow::frameSwapped, w, [] {
-                    std::fputs("frame\n", stdout);
+                    timespec cpu{};
+                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                    std::printf("frame %.1f\n", double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
                     std::fflush(stdout);
                     std::_Exit(0);
                 }, Qt::DirectConnection);
@@ -71,6 +77,7 @@ int runChild(int argc, char** argv, const std::string& mode)
 
 std::string g_self;
 std::map<std::string, std::vector<double>> g_seconds;
+std::map<std::string, std::vector<double>> g_processorMs;
 
 // The cache folder that warm starts of a mode share.
 QString warmCache(const std::string& mode)
@@ -84,7 +91,7 @@ QString warmCache(const std::string& mode)
 
 // One fresh process of the mode, timed from its start to the line of its first frame.
 // Returns the seconds, or a negative value when it drew no frame.
-double startProcess(const std::string& mode, bool warm)
+double startProcess(const std::string& mode, bool warm, double* processorMs = nullptr)
 {
     // Its own home: no stored session or preferences of a developer's own run.
     QTemporaryDir home;
@@ -102,10 +109,18 @@ double startProcess(const std::string& mode, bool warm)
     timer.start();
     child.start(QString::fromStdString(g_self), {QStringLiteral("--child"), QString::fromStdString(mode)});
     bool framed = false;
-    while (!framed && child.waitForReadyRead(20000))
-        framed = child.readAll().contains("frame");
+    QByteArray out;
+    while (!framed && child.waitForReadyRead(20000)) {
+        out += child.readAll();
+        framed = out.contains("frame");
+    }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     child.waitForFinished(5000);
+    out += child.readAll();
+    if (processorMs) {
+        const qsizetype at = out.indexOf("frame ");
+        *processorMs = at < 0 ? -1 : out.mid(at + 6).split('\n').first().toDouble();
+    }
     return framed ? seconds : -1;
 }
 
@@ -114,13 +129,18 @@ void startOnce(benchmark::State& state, const std::string& mode, bool warm)
     const std::string key = mode + (warm ? " warm" : " cold");
     if (warm && g_seconds[key].empty())
         startProcess(mode, true); // fills the shared cache; not counted (manual time)
-    const double seconds = startProcess(mode, warm);
+    double processorMs = -1;
+    const double seconds = startProcess(mode, warm, &processorMs);
     if (seconds < 0) {
         state.SkipWithError("the child never drew a frame");
         return;
     }
     state.SetIterationTime(seconds);
     g_seconds[key].push_back(seconds);
+    if (processorMs > 0) {
+        g_processorMs[key].push_back(processorMs);
+        state.counters["processor_ms"] = processorMs;
+    }
 }
 
 void BM_BareMaterialWindow(benchmark::State& state)
@@ -173,6 +193,11 @@ int main(int argc, char** argv)
         if (bare > 0 && program > 0)
             std::printf("first frame, %s: bare %.0f ms, program %.0f ms, ratio %.2f (limit 1.50)\n", kind,
                 bare * 1000, program * 1000, program / bare);
+        const double bareCpu = mean(g_processorMs[std::string("bare ") + kind]);
+        const double programCpu = mean(g_processorMs[std::string("app ") + kind]);
+        if (bareCpu > 0 && programCpu > 0)
+            std::printf("processor to the first frame, %s: bare %.0f ms, program %.0f ms, ratio %.2f\n", kind, bareCpu,
+                programCpu, programCpu / bareCpu);
     }
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "app/session_wiring.h"
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
-#include "core/ui/branding.h"
 #include "core/ui/desktop_window.h"
 #include "core/utils/doc_number.h"
 #include "core/l10n/localization.h"
@@ -15,16 +14,40 @@
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QThread>
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
+
+// The steps of a start with the time they ended at (QT_LOGGING_RULES="brovan.startup.debug=true").
+Q_LOGGING_CATEGORY(lcStartUp, "brovan.startup", QtWarningMsg)
+
+namespace {
+
+// Wall time since appMain began and processor time of the whole process (the loading
+// of the libraries included), in ms.
+void startUpStep(const char* step)
+{
+    static QElapsedTimer wall;
+    if (!wall.isValid())
+        wall.start();
+    if (!lcStartUp().isDebugEnabled())
+        return;
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    qCDebug(lcStartUp, "%s: %lld ms, processor %.0f ms", step, wall.elapsed(), double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
+}
+
+} // namespace
 
 void prepareProcess()
 {
@@ -39,20 +62,26 @@ void prepareProcess()
 #endif
 }
 
-void prepareApplication()
+static void prepareIdentity()
 {
     QCoreApplication::setOrganizationName(u"Brovan"_s);
     QCoreApplication::setOrganizationDomain(u"brovantech.com"_s);
     QCoreApplication::setApplicationName(u"Brovan Business"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(BROVAN_VERSION));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(Platform::applicationId));
-    QGuiApplication::setWindowIcon(Branding::appIcon());
+}
+
+void prepareApplication()
+{
+    prepareIdentity();
     QQuickStyle::setStyle(u"Material"_s);
     Fonts::registerBundled();
     auto& l10n = Localization::instance();
     l10n.loadBundled();
     l10n.install();
     Fonts::followLanguage();
+    // Named here rather than at the call, so the timeline says where the work was done.
+    startUpStep("fonts and translations");
 }
 
 void prepareEngine(QQmlEngine& engine)
@@ -66,7 +95,9 @@ void prepareEngine(QQmlEngine& engine)
 
 int appMain(QApplication& app)
 {
-    prepareApplication();
+    startUpStep("start");
+    // Only what the checks below need: the names that place the settings and folders.
+    prepareIdentity();
 
     // A server address that would carry the sign-in token in clear is refused before
     // anything talks to it.
@@ -80,24 +111,33 @@ int appMain(QApplication& app)
     // Before anything else: a second start only brings the running window back.
     SingleInstance instance(QString::fromLatin1(SingleInstance::defaultName), Platform::directories().temporary());
     if (!instance.acquire()) {
+        startUpStep("another start holds the window");
         QThread::msleep(400);
         return 0;
     }
+    startUpStep("single instance");
+    // The fonts, the style and the language tables only for the start that shows a window.
+    prepareApplication();
 
     QQmlApplicationEngine engine;
     DesktopWindow desktop;
 
     // The stored session, profile and device code before the first view exists.
     QCoro::waitFor(TokenStore::load());
+    startUpStep("tokens");
     QCoro::waitFor(SessionProfileStore::load());
+    startUpStep("profile");
     DocNumber::init();
     Localization::instance().restoreChosen();
+    startUpStep("language");
     registerFeatures();
     SessionWiring::install();
+    startUpStep("stored session");
     // Push notifications are not received on the desktop: nothing to register.
 
     prepareEngine(engine);
     engine.load(QUrl(u"qrc:/Brovan/app/BrovanErpApp.qml"_s));
+    startUpStep("root view loaded");
     if (engine.rootObjects().isEmpty())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
@@ -107,6 +147,9 @@ int appMain(QApplication& app)
     Platform::lifecycle().track(window);
     QObject::connect(&instance, &SingleInstance::restoreRequested, &desktop, &DesktopWindow::restore);
     desktop.showAfterFirstFrame();
+    startUpStep("window shown");
+    if (lcStartUp().isDebugEnabled())
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { startUpStep("first frame"); }, Qt::SingleShotConnection);
     return app.exec();
 }
 

@@ -36,23 +36,39 @@ ApplicationWindow {
         }
     }
 
+    // By address, not by type: a type named in this file is loaded with it, and the
+    // shell names every feature's views, which a start to the login screen would load
+    // (and compile the types of) before its first frame for nothing.
     Loader {
         anchors.fill: parent
         active: TokenStore.loggedIn
-        sourceComponent: OnboardingGate.owedForCurrentTenant ? onboardingComponent : homeComponent
+        source: OnboardingGate.owedForCurrentTenant ? Qt.resolvedUrl("../features/auth/presentation/OnboardingScreen.qml")
+                                                     : Qt.resolvedUrl("../core/navigation/presentation/DesktopShell.qml")
     }
-    Component {
-        id: onboardingComponent
-        OnboardingScreen { }
-    }
-    Component {
-        id: homeComponent
-        DesktopShell { }
+
+    // Ctrl+Q closes the window as its close button does, from any page or dialog.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: root.close()
     }
 
     AppLockCover { id: lockCover }
-    // After the cover: it waits until the lock is lifted.
-    UnreadableFileNoticeDialog { covered: lockCover.visible }
+    // After the cover: it waits until the lock is lifted. Made once there is something
+    // to say, so a start does not build a dialog it does not show, and kept from then
+    // on: the dialog closes itself (unloading it from its own answer would destroy it
+    // while it still runs).
+    Loader {
+        id: unreadableNotice
+        active: false
+        sourceComponent: UnreadableFileNoticeDialog { covered: lockCover.visible }
+        Component.onCompleted: if (UnreadableFileNotice.pending) active = true
+        Connections {
+            target: UnreadableFileNotice
+            function onChanged() { if (UnreadableFileNotice.pending) unreadableNotice.active = true }
+        }
+    }
 
     // Messages of exports, attachments and dialogs, above every page and above an open
     // modal dialog (the overlay is the layer the dialogs live in).

@@ -6,7 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/sync/realtime_sync_service.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -35,7 +35,7 @@ void SessionWiring::install()
     // The request ids of online writes in doubt belong to the company whose database is
     // emptied (by then a sign-out has forgotten the tenant: the file names the company).
     QObject::connect(&databaseProvider(), &AppDatabase::wasReset, &databaseProvider(),
-        [] { PendingRequestIds::wipeScopeOfDatabase(databaseProvider().filePath()); });
+        [] { MoneyWrites::wipeScopeOfDatabase(databaseProvider().filePath()); });
     auto& hooks = SessionHooks::instance();
     hooks.currentScopeKey = [] { return currentDbScope().fileName(); };
     hooks.boundScopeKey = []() -> QCoro::Task<std::optional<QString>> {
@@ -67,7 +67,9 @@ void SessionWiring::install()
     // After sign-in (the scope is claimed by then): one sync, then the scheduler and
     // the real-time stream take over. syncNow records its own failures.
     hooks.syncNow = [](bool force) -> QCoro::Task<> {
-        co_await syncControllerProvider().syncNow(force);
+        // A session's first sync pulls, whenever the last pull was: what the server
+        // took while the program was closed shows on opening it.
+        co_await syncControllerProvider().syncNow(force, true);
         syncSchedulerProvider().start();
         realtimeSyncServiceProvider().start();
     };

@@ -1,6 +1,7 @@
 #include "platform/directories.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,7 +29,30 @@ Directories Directories::under(const QString& root)
 bool Directories::ensureExist() const
 {
     QDir dir;
-    return dir.mkpath(m_documents) && dir.mkpath(m_temporary) && dir.mkpath(m_config);
+    const bool made = dir.mkpath(m_documents) && dir.mkpath(m_temporary) && dir.mkpath(m_config);
+    keepFolderPrivate(m_documents);
+    keepFolderPrivate(m_config);
+    return made;
+}
+
+bool Directories::keepFolderPrivate(const QString& path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return true;
+#else
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+}
+
+bool Directories::keepFilePrivate(const QString& path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return true;
+#else
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+#endif
 }
 
 } // namespace brovan

@@ -18,8 +18,16 @@ public:
     // Every directory below root: root/documents, root/tmp, root/config.
     static Directories under(const QString& root);
 
-    // Creates the directories that do not exist yet; false when one cannot be made.
+    // Creates the directories that do not exist yet; false when one cannot be made. The
+    // documents and configuration folders are the user's alone (0700 on Unix, also when
+    // an older version made them open to others); the temporary folder may be the
+    // system's and keeps its mode.
     bool ensureExist() const;
+
+    // Makes a folder or a file readable and writable by its owner only (0700 / 0600 on
+    // Unix; Windows keeps the profile's own access list). false when it could not.
+    static bool keepFolderPrivate(const QString& path);
+    static bool keepFilePrivate(const QString& path);
 
 private:
     QString m_documents;

@@ -1,5 +1,8 @@
 #include "platform/preferences.h"
 
+#include "platform/directories.h"
+
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -99,7 +102,13 @@ struct IniPreferences::Impl {
     mutable QSettings settings;
 };
 
-IniPreferences::IniPreferences(const QString& filePath) : d(std::make_unique<Impl>(filePath)) { }
+// The file holds who signs in where: only its owner reads it. QSettings writes a new file
+// and renames it over the old one, so the mode is set again after every write.
+IniPreferences::IniPreferences(const QString& filePath) : d(std::make_unique<Impl>(filePath))
+{
+    if (QFile::exists(filePath))
+        Directories::keepFilePrivate(filePath);
+}
 IniPreferences::~IniPreferences() = default;
 
 // QSettings treats '/' as a group separator and INI files mangle some keys; the keys
@@ -121,6 +130,7 @@ bool IniPreferences::setValue(const QString& key, const QVariant& value)
 {
     d->settings.setValue(iniKey(key), value);
     d->settings.sync();
+    Directories::keepFilePrivate(d->settings.fileName());
     return d->settings.status() == QSettings::NoError;
 }
 
@@ -128,6 +138,7 @@ bool IniPreferences::remove(const QString& key)
 {
     d->settings.remove(iniKey(key));
     d->settings.sync();
+    Directories::keepFilePrivate(d->settings.fileName());
     return d->settings.status() == QSettings::NoError;
 }
 

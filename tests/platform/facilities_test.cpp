@@ -1,11 +1,14 @@
 // The smaller facilities: what the program's implementation does on this machine,
 // and that each test double behaves as the code that uses it expects.
 #include "platform/platform.h"
+#include "platform/preferences.h"
 #include "platform/single_instance.h"
 #include "core/ui/fonts.h"
 #include "support/test_platform.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -26,6 +29,54 @@ TEST(Directories, UnderARootAreCreatedAndSeparate)
     EXPECT_TRUE(QFileInfo(d.config()).isDir());
     EXPECT_NE(d.documents(), d.config());
 }
+
+#ifndef Q_OS_WIN
+// The data and settings folders and the preference file are the user's alone, also
+// when an older version left them open to everyone: the file after every write (a
+// write replaces it), the folders whenever the program makes sure they exist.
+TEST(Directories, DataSettingsAndPreferencesAreTheOwnersAlone)
+{
+    QTemporaryDir tmp;
+    const auto d = Directories::under(tmp.path());
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::ExeOther;
+    const int folder = (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner).toInt();
+    const int file = (QFile::ReadOwner | QFile::WriteOwner).toInt();
+    // As an older version left them: 0755 folders, a 0644 file.
+    ASSERT_TRUE(QDir().mkpath(d.config()) && QDir().mkpath(d.documents()));
+    const QString ini = QDir(d.config()).filePath(u"preferences.ini"_s);
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nold=1\n");
+    }
+    for (const QString& path : {d.config(), d.documents()})
+        QFile::setPermissions(path, open);
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    ASSERT_TRUE(d.ensureExist());
+    const auto mode = [](const QString& path) {
+        return (QFileInfo(path).permissions()
+            & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther))
+            .toInt();
+    };
+    EXPECT_EQ(mode(d.config()), folder);
+    EXPECT_EQ(mode(d.documents()), folder);
+    IniPreferences prefs(ini);
+    EXPECT_EQ(mode(ini), file) << "an old file is closed when it is opened";
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(prefs.setString(u"email"_s, u"owner@example.com"_s));
+    EXPECT_EQ(mode(ini), file) << "a write leaves the file open to others";
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(prefs.remove(u"email"_s));
+    EXPECT_EQ(mode(ini), file);
+    const QString fresh = QDir(d.config()).filePath(u"new.ini"_s);
+    IniPreferences made(fresh);
+    ASSERT_TRUE(made.setBool(u"k"_s, true));
+    EXPECT_EQ(mode(fresh), file);
+}
+#endif
 
 TEST(Clock, FakeMovesOnlyWhenTold)
 {

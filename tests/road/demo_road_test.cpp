@@ -2,7 +2,7 @@
 // program started as a child process: sign in with the README's credentials, see the
 // catalogue and the parties fill from the export, record a product while the network
 // is down, and watch it reach the server once the network is back.
-#include "core/sync/sync_test_env.h"
+#include "road/demo_server_process.h"
 
 #include "app/session_wiring.h"
 #include "core/navigation/desktop_shell_controller.h"
@@ -19,6 +19,9 @@
 #include "features/inventory/data/product_repository.h"
 #include "features/inventory/providers/product_list_controller.h"
 #include "support/demo_company.h"
+#include "support/session_stand_in.h"
+#include "support/sync_stand_in.h"
+#include "support/test_server.h"
 #include "support/test_paths.h"
 
 #include <QJsonArray>
@@ -35,99 +38,6 @@ namespace brovan {
 namespace demo_road_test {
 
 using namespace brovan::test;
-
-// The server program, its address and the figures of its demo company as it printed them.
-class DemoServerProcess {
-public:
-    explicit DemoServerProcess(const QStringList& extra = {})
-    {
-        m_process.setProgram(requiredTestPath("STAND_IN_SERVER_PATH"));
-        m_process.setArguments(QStringList{u"--port"_s, u"0"_s, u"--demo"_s} + extra);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000 && !m_process.canReadLine() && m_process.state() != QProcess::NotRunning)
-            m_process.waitForReadyRead(200);
-        // The address, the figures and the sign-in come in one write.
-        while (t.elapsed() < 15000 && m_lines.size() < 3 && m_process.state() != QProcess::NotRunning) {
-            while (m_process.canReadLine())
-                m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
-            if (m_lines.size() < 3)
-                m_process.waitForReadyRead(200);
-        }
-    }
-    ~DemoServerProcess()
-    {
-        if (!stop(5000))
-            m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-    // Asks the program to stop (SIGTERM); true when it has ended within ms.
-    bool stop(int ms)
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return true;
-        m_process.terminate();
-        return m_process.waitForFinished(ms);
-    }
-    int port() const { return QUrl(url()).port(); }
-    QString url() const
-    {
-        static const QRegularExpression at(u"listening on (http://127\\.0\\.0\\.1:\\d+)"_s);
-        const auto m = at.match(m_lines.value(0));
-        return m.hasMatch() ? m.captured(1) : QString();
-    }
-    // "200 products" → 200.
-    int figure(const QString& what) const
-    {
-        const QRegularExpression re(u"(\\d+) "_s + QRegularExpression::escape(what));
-        const auto m = re.match(m_lines.value(1));
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    }
-    QString signInLine() const { return m_lines.value(2); }
-    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
-
-private:
-    QProcess m_process;
-    QStringList m_lines;
-};
-
-class DemoRoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
-        QDir().mkpath(platform.directories().documents());
-        ApiConfig::setServerUrl(server.url());
-        ApiClient::resetForTests();
-        TokenStore::resetForTests();
-        SessionProfileStore::resetForTests();
-        AccessControlProvider::resetForTests();
-        SyncFeatureWiring::resetForTests();
-        setDatabaseForTests(std::make_unique<AppDatabase>());
-        SessionWiring::install();
-    }
-    void TearDown() override
-    {
-        if (auto& hooks = SessionHooks::instance(); hooks.stopRealtime)
-            hooks.stopRealtime();
-        resetSyncForTests();
-        spinFor(20);
-        SessionHooks::instance() = SessionHooks();
-        OnboardingGate::setOwed(std::nullopt);
-        resetDatabaseForTests();
-        SyncFeatureWiring::resetForTests();
-        SessionProfileStore::resetForTests();
-        AccessControlProvider::resetForTests();
-        TokenStore::resetForTests();
-        ApiClient::resetForTests();
-    }
-    QVariant scalar(const QString& sql, const QVariantList& args = {}) { return wait(databaseProvider().scalar(sql, args)); }
-
-    TestPlatform platform;
-    DemoServerProcess server;
-};
 
 TEST_F(DemoRoad, SignInSeedsTheCatalogueAndAnOfflineProductReachesTheServer)
 {
@@ -227,6 +137,27 @@ TEST(DemoCompanyOwner, HoldsEveryPermissionTheMenuNames)
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u", "_s).toStdString();
 }
 
+// The demo suppliers open with what the shop owed them: a supplier's balance above 0 is
+// money the shop owes, so none starts below 0 (the supplier owing the shop) and most owe.
+TEST(DemoCompanySuppliers, OpenWithWhatTheShopOwesThem)
+{
+    TestServer server;
+    SyncStandIn sync(server);
+    SessionStandIn session(server);
+    DemoCompany::seed(sync, session);
+    int suppliers = 0, owed = 0;
+    for (const SyncStandIn::Record& r : sync.records("/accounting/contacts")) {
+        if (r.body.value(u"contactType"_s).toString() != u"supplier"_s)
+            continue;
+        ++suppliers;
+        const double opening = r.body.value(u"openingBalance"_s).toDouble();
+        EXPECT_GE(opening, 0) << r.id;
+        owed += opening > 0 ? 1 : 0;
+    }
+    ASSERT_GT(suppliers, 0);
+    EXPECT_GT(owed, suppliers / 2);
+}
+
 // An http:// address off this machine is refused by the program itself, before it
 // signs anyone in, with a message that says why.
 TEST(DemoServerAddress, PlainHttpOffLoopbackStopsTheProgram)
@@ -249,7 +180,8 @@ TEST(DemoServerAddress, PlainHttpOffLoopbackStopsTheProgram)
 // screens ask for even when they are empty, and stops at once on TERM.
 TEST(DemoServerProgram, LogsWhatItRefusesAndStopsAtOnce)
 {
-    DemoServerProcess server({u"--fail-every"_s, u"2"_s});
+    // Tokens off: the raw requests below carry none.
+    DemoServerProcess server({u"--fail-every"_s, u"2"_s, u"--no-auth"_s});
     ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
     httplib::Client client("127.0.0.1", server.port());
     client.set_read_timeout(5, 0);

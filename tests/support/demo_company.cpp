@@ -385,7 +385,9 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                                                                        : person + u' ' + QString::fromUtf16(demoTrades[i % std::size(demoTrades)]));
             body.insert(u"paymentTerms"_s, u"net_30"_s);
             body.insert(u"taxId"_s, u"BIN-%1"_s.arg(500000 + i * 37));
-            body.insert(u"openingBalance"_s, -money(dice.between(0, 60000)));
+            // What the shop owed the supplier when it started keeping its books here: a
+            // supplier's balance above 0 is money the shop owes.
+            body.insert(u"openingBalance"_s, money(dice.between(0, 60000)));
             body.insert(u"bankName"_s, u"Shapla Sanchay Bank"_s);
         } else {
             body.insert(u"name"_s, person);
@@ -400,6 +402,9 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
             static const char* const days[] = {"saturday", "sunday", "monday", "tuesday", "wednesday", "thursday", "friday"};
             if (i % 3 != 2)
                 body.insert(u"collectionDay"_s, QString::fromLatin1(days[i % 7]));
+            // One day as a server may spell it, which reads as its code all the same.
+            if (i == 1)
+                body.insert(u"collectionDay"_s, u"Sunday"_s);
             if (i == 4 || i == 9 || i == 14) {
                 body.insert(u"area"_s, i == 14 ? u"যাত্রাবাড়ি"_s : u"মীরপুর"_s);
                 body.remove(u"areaId"_s);

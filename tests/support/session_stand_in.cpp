@@ -47,12 +47,46 @@ SessionStandIn::User SessionStandIn::userForBearer(const QString& authorization)
     if (!authorization.startsWith(prefix))
         return {};
     const auto it = m_access.find(authorization.mid(prefix.size()));
-    if (it == m_access.end())
+    if (it == m_access.end()
+        || (it->second.expiresAtMs > 0 && QDateTime::currentMSecsSinceEpoch() >= it->second.expiresAtMs))
         return {};
     for (const User& u : m_users)
-        if (u.id == it->second)
+        if (u.id == it->second.userId)
             return u;
     return {};
+}
+
+void SessionStandIn::setAccessLifetime(qint64 ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_lifetimeMs = ms;
+}
+
+QString SessionStandIn::refusalOf(const QString& authorization) const
+{
+    if (!userForBearer(authorization).id.isEmpty())
+        return {};
+    std::lock_guard lock(m_mutex);
+    const QString prefix = u"Bearer "_s;
+    if (!authorization.startsWith(prefix))
+        return u"Not signed in"_s;
+    return m_access.count(authorization.mid(prefix.size())) ? u"Token expired"_s : u"Invalid token"_s;
+}
+
+Middleware SessionStandIn::requireBearer()
+{
+    return [this](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
+        std::string path = r.rawPath.substr(0, r.rawPath.find('?'));
+        // The sign-in side (password, one-time codes, sign-up, refresh) is for people
+        // without a session; of it only "/auth/me" and the sign-out belong to one.
+        const bool authSide = path.rfind("/api/auth/", 0) == 0 && path != "/api/auth/me" && path != "/api/auth/logout";
+        const bool open = path.rfind("/api/", 0) != 0 || authSide;
+        if (!open) {
+            if (const QString why = refusalOf(r.header("authorization")); !why.isEmpty())
+                return sessionRefusal(401, why);
+        }
+        return next();
+    };
 }
 
 int SessionStandIn::liveTokens() const
@@ -73,7 +107,7 @@ QJsonObject SessionStandIn::issue(const User& user)
 {
     const QString access = freshToken();
     const QString refreshToken = freshToken();
-    m_access[access] = user.id;
+    m_access[access] = Access{user.id, m_lifetimeMs > 0 ? QDateTime::currentMSecsSinceEpoch() + m_lifetimeMs : 0};
     m_refresh[refreshToken] = user.id;
     QJsonObject answer = profileOf(user);
     answer.insert(u"accessToken"_s, access);

@@ -17,7 +17,9 @@ namespace brovan::test {
 // "/auth/login" (a token pair, the user, the tenant, the role and its permissions),
 // "/auth/me", "/auth/refresh", "/auth/logout" and "/settings/complete-onboarding".
 // Tokens are random, held in memory and die with the server; a wrong password gets 401
-// with a message, as the real server answers.
+// with a message, as the real server answers. An access token lives for the lifetime
+// set (none by default); once it is over the token is refused with 401 "Token expired"
+// and the refresh token gives a new pair, as the server does.
 class SessionStandIn {
 public:
     struct User {
@@ -36,9 +38,15 @@ public:
 
     void addUser(User user);
     // The user a bearer token of an "Authorization" header belongs to; empty id when
-    // the token is unknown.
+    // the token is unknown or has expired.
     User userForBearer(const QString& authorization) const;
     int liveTokens() const;
+    // Access tokens issued from now on expire after ms (0: never).
+    void setAccessLifetime(qint64 ms);
+    // A middleware that answers 401 to every request under "/api" whose bearer token is
+    // missing, unknown or expired, except the sign-in side ("/auth/…" but "/auth/me" and
+    // "/auth/logout": sign-in, one-time codes, sign-up, refresh); the rest goes on.
+    Middleware requireBearer();
 
 private:
     ScriptedResponse login(const RecordedRequest& r);
@@ -51,7 +59,14 @@ private:
     TestServer& m_server;
     mutable std::mutex m_mutex;
     std::vector<User> m_users;
-    std::map<QString, QString> m_access; // token → user id
+    struct Access {
+        QString userId;
+        qint64 expiresAtMs = 0; // 0: never
+    };
+    // Why a bearer header gets no user: empty when it has one.
+    QString refusalOf(const QString& authorization) const;
+    qint64 m_lifetimeMs = 0;
+    std::map<QString, Access> m_access; // token → its user and expiry
     std::map<QString, QString> m_refresh; // token → user id
 };
 

@@ -183,7 +183,7 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         const bool subCollection = endsWith(path, "/items") || endsWith(path, "/variants");
         if (!target.empty() && !subCollection)
             return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
-        if (m_strictCreates && target.empty() && !m_lists.count(path))
+        if (m_strictCreates && target.empty() && !m_lists.count(path) && !m_mappings.count(path))
             return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"no such list"_s}});
         ++m_createAttempts;
         const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
@@ -198,9 +198,14 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
         // An area is made in use: the server's column default.
         if (path == "/accounting/contacts/areas" && !stored.contains(u"isActive"_s))
             stored.insert(u"isActive"_s, true);
+        if (path == "/accounting/invoices")
+            priceInvoiceFromLines(stored);
         m_records[id] = Record{id, path, stored};
         m_lists.insert(path);
         recordWrite(path, id, stored, false);
+        setCountedStock(path, stored);
+        if (path == "/accounting/invoices")
+            bookInvoiceStock(stored);
         keepOneDefaultPriceList(path, id);
         if (path == "/inventory/batches/consume")
             drawFromBatches(body);

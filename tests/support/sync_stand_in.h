@@ -2,6 +2,7 @@
 
 #include "support/test_server.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -69,12 +70,18 @@ public:
     // list or a record's own sub-collection takes one; any other POST answers 404, so
     // that a mistyped write route shows at once instead of "succeeding".
     void setStrictCreates(bool on);
+    // As the server program runs: strict creates, with every list the program pushes to
+    // declared (sync_stand_in_lists.cpp).
+    void takeServerLists();
     // The records created on a collection path and still there.
     std::vector<Record> records(const std::string& collection) const;
     std::optional<Record> record(const std::string& id) const;
     int recordCount() const;
     // Every POST that the stand-in handled as a create, repeats included.
     int createAttempts() const;
+    // Off: a sale looked up for a return does not say what earlier returns took back, as
+    // a server that keeps no such count answers (the refusal of an over-return stays).
+    bool saleLookupGivesReturned = true;
 
     TestServer& server() { return m_server; }
 
@@ -140,6 +147,9 @@ private:
     ScriptedResponse handleLocked(const std::string& method, const std::string& path, const QJsonObject& body);
     void keepOneDefaultPriceList(const std::string& collection, const std::string& keptId);
     void drawFromBatches(const QJsonObject& body);
+    // A new sales invoice's figures as the server works them out from its lines (the
+    // subtotal, discount, tax and total it stores), whatever the body said of them.
+    static void priceInvoiceFromLines(QJsonObject& invoice);
     std::optional<ScriptedResponse> handleFeed(const RecordedRequest& request, const std::string& path);
     // Plain reads: a collection's records, one record, brands, a product's movements.
     std::optional<ScriptedResponse> handleRead(const RecordedRequest& request, const std::string& path);
@@ -154,6 +164,17 @@ private:
     // ("/accounting/contacts?type="), the file import ("/data-import/contacts",
     // multipart) and the deletion of every contact of a kind ("/accounting/contacts/purge").
     std::optional<ScriptedResponse> handleContacts(const RecordedRequest& request, const std::string& path);
+    // What a contact's documents come to: its live invoices (sales and purchases) and
+    // what was paid on them. The dues list and a contact's summary both read it, so the
+    // two never give a party two balances.
+    struct ContactTotals {
+        double opening = 0;
+        double invoiced = 0;
+        double paid = 0;
+        int count = 0;
+        double outstanding() const;
+    };
+    ContactTotals contactTotals(const std::string& contactId) const;
     // Purchase orders and goods received notes (sync_stand_in_purchases.cpp): stored
     // under the server's names, a note raising the stock of its products.
     void mapPurchases();
@@ -174,6 +195,17 @@ private:
     // sales return (sync_stand_in_orders.cpp).
     std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
+    // A sale takes its quantities off the products' levels, a stock count sets the level of
+    // each product it counts (sync_stand_in_stock_counts.cpp).
+    void setCountedStock(const std::string& collection, const QJsonObject& body);
+    // A contact's row names its area by id and by name, as the server's contacts do.
+    void nameContactArea(QJsonObject& row) const;
+    // Stock booking (sync_stand_in_stock_booking.cpp): a tracked product's stock moved by
+    // delta in its record and row, the row logged; lines naming "productId" moved by
+    // sign times their quantityKey; an invoice's lines out (a sale) or in (a purchase).
+    void bookStock(const std::string& productId, double delta);
+    void bookLines(const QJsonArray& lines, double sign, const QString& quantityKey);
+    void bookInvoiceStock(const QJsonObject& invoice);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {
         std::string table;

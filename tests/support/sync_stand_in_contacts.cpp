@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -51,22 +53,46 @@ QStringList csvCells(const QString& line)
 
 } // namespace
 
+void SyncStandIn::nameContactArea(QJsonObject& row) const
+{
+    const QJsonValue areaId = row.value(u"area_id"_s);
+    if (!areaId.isString())
+        return;
+    const auto areas = m_rows.find("customer_areas");
+    if (areas == m_rows.end())
+        return;
+    if (const auto area = areas->second.find(areaId.toString().toStdString()); area != areas->second.end())
+        row.insert(u"area"_s, area->second.value(u"name"_s));
+}
+
 std::optional<ScriptedResponse> SyncStandIn::handleContacts(const RecordedRequest& request, const std::string& path)
 {
     if (request.method == "GET" && path == "/accounting/contacts" && !request.param("type").isEmpty()) {
         // The dues list: every contact of the kind with its outstanding balance (the
-        // opening balance unless a test set "outstandingBalance" on the record).
+        // opening balance and live invoices less their paid part, as its summary works it
+        // out, unless a test set "outstandingBalance" on the record).
+        // Paged like the server's other lists: 20 a page unless "limit" says otherwise,
+        // in the order of the ids' running numbers.
         const QString kind = request.param("type");
-        QJsonArray data;
+        std::vector<std::pair<std::pair<std::string, long long>, QJsonObject>> all;
         for (const auto& [id, rec] : m_records) {
             if (rec.collection != "/accounting/contacts" || !contactOfKind(rec.body, kind))
                 continue;
             QJsonObject entry = rec.body;
             if (!entry.contains(u"outstandingBalance"_s))
-                entry.insert(u"outstandingBalance"_s, entry.value(u"openingBalance"_s).toDouble());
-            data.append(entry);
+                entry.insert(u"outstandingBalance"_s, contactTotals(id).outstanding());
+            all.emplace_back(idOrdinal(id), entry);
         }
-        return ScriptedResponse::json(QJsonObject{{u"data"_s, data}});
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const int page = std::max(1, request.param("page").toInt());
+        const QString limitParam = request.param("limit");
+        const int limit = std::max(1, limitParam.isEmpty() ? 20 : limitParam.toInt());
+        QJsonArray data;
+        for (size_t i = size_t((page - 1) * limit); i < all.size() && data.size() < limit; ++i)
+            data.append(all[i].second);
+        const int totalPages = std::max<int>(1, int((all.size() + size_t(limit) - 1) / size_t(limit)));
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, data},
+            {u"meta"_s, QJsonObject{{u"totalPages"_s, totalPages}, {u"page"_s, page}, {u"total"_s, int(all.size())}}}});
     }
     if (request.method == "POST" && path == "/data-import/contacts") {
         const auto file = request.parts.find("file");

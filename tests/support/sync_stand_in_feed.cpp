@@ -79,6 +79,8 @@ void SyncStandIn::recordWrite(const std::string& collection, const std::string& 
         }
         row.insert(u"items"_s, items);
     }
+    if (m.table == "contacts")
+        nameContactArea(row);
     table[id] = row;
     append(m.table, "U", id, row);
     for (const auto& [lineId, line] : lines) {

@@ -57,6 +57,33 @@ QString paymentStatusOf(double paid, double total)
 
 } // namespace
 
+void SyncStandIn::priceInvoiceFromLines(QJsonObject& invoice)
+{
+    if (invoice.value(u"invoiceType"_s).toString() == u"purchase"_s || !invoice.value(u"items"_s).isArray())
+        return;
+    priceQuickSale(invoice);
+}
+
+double SyncStandIn::ContactTotals::outstanding() const
+{
+    return money2(opening + invoiced - paid);
+}
+
+SyncStandIn::ContactTotals SyncStandIn::contactTotals(const std::string& contactId) const
+{
+    ContactTotals t;
+    if (const auto c = m_records.find(contactId); c != m_records.end())
+        t.opening = c->second.body.value(u"openingBalance"_s).toDouble();
+    for (const auto& [id, rec] : m_records)
+        if (rec.collection == "/accounting/invoices" && rec.body.value(u"contactId"_s).toString().toStdString() == contactId
+            && rec.body.value(u"status"_s).toString() != u"voided"_s) {
+            t.invoiced += rec.body.value(u"totalAmount"_s).toDouble();
+            t.paid += rec.body.value(u"paidAmount"_s).toDouble();
+            ++t.count;
+        }
+    return t;
+}
+
 std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedRequest& request, const std::string& path)
 {
     const std::vector<std::string> seg = invoiceRouteSegments(path);
@@ -103,6 +130,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
         m_records[id] = Record{id, "/accounting/invoices", inv};
         m_lists.insert("/accounting/invoices");
         recordWrite("/accounting/invoices", id, inv, false);
+        bookInvoiceStock(inv);
         if (paid > 0.005)
             addPayment(id, paid, body.value(u"paymentMethod"_s).toString(u"cash"_s), body.value(u"invoiceDate"_s).toString());
         ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, inv}});
@@ -126,18 +154,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
         const auto c = m_records.find(seg[2]);
         if (c == m_records.end())
             return missing();
-        double invoiced = 0, paid = 0;
-        int count = 0;
-        for (const auto& [id, rec] : m_records)
-            if (rec.collection == "/accounting/invoices" && rec.body.value(u"contactId"_s).toString().toStdString() == seg[2]
-                && rec.body.value(u"status"_s).toString() != u"voided"_s) {
-                invoiced += rec.body.value(u"totalAmount"_s).toDouble();
-                paid += rec.body.value(u"paidAmount"_s).toDouble();
-                ++count;
-            }
-        const double opening = c->second.body.value(u"openingBalance"_s).toDouble();
-        return ok(QJsonObject{{u"outstandingBalance"_s, money2(opening + invoiced - paid)}, {u"openingBalance"_s, opening},
-            {u"totalInvoiced"_s, invoiced}, {u"totalPaid"_s, paid}, {u"invoiceCount"_s, count}});
+        const ContactTotals t = contactTotals(seg[2]);
+        return ok(QJsonObject{{u"outstandingBalance"_s, t.outstanding()}, {u"openingBalance"_s, t.opening},
+            {u"totalInvoiced"_s, t.invoiced}, {u"totalPaid"_s, t.paid}, {u"invoiceCount"_s, t.count}});
     }
     if (seg.size() < 3 || seg[0] != "accounting")
         return std::nullopt;
@@ -174,12 +193,14 @@ std::optional<ScriptedResponse> SyncStandIn::handleInvoices(const RecordedReques
     if (request.method == "DELETE" && !livePayments(seg[2]).empty())
         return ScriptedResponse::json(409, QJsonObject{{u"message"_s, u"void the invoice's payments first"_s}});
     if (request.method == "PATCH" && inv->second.body.contains(u"items"_s)) {
-        // A quick sale's edit: the sent members replace the stored ones, the totals
-        // follow the lines, and what was received follows "paidAmount".
+        // A quick sale's edit: the sent members replace the stored ones (lines not sent
+        // stay as they are), the totals follow the lines when they come, and what was
+        // received follows "paidAmount".
         const QJsonObject body = request.json().object();
         for (auto it = body.begin(); it != body.end(); ++it)
             inv->second.body.insert(it.key(), it.value());
-        priceQuickSale(inv->second.body);
+        if (body.contains(u"items"_s))
+            priceQuickSale(inv->second.body);
         const double paid = inv->second.body.value(u"paidAmount"_s).toDouble();
         inv->second.body.insert(u"status"_s, paymentStatusOf(paid, inv->second.body.value(u"totalAmount"_s).toDouble()));
         recordWrite("/accounting/invoices", seg[2], inv->second.body, false);

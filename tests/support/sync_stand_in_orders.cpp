@@ -298,6 +298,29 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                     return &rec;
             return nullptr;
         };
+        // What the returns recorded against an invoice took back of one of its lines (by
+        // product id, else by description).
+        const auto lineKey = [](const QJsonObject& line) {
+            const QString product = line.value(u"productId"_s).toString();
+            if (!product.isEmpty())
+                return u"p|"_s + product;
+            const QJsonValue d = line.value(u"description"_s);
+            return u"d|"_s + (d.isString() ? d.toString() : line.value(u"productName"_s).toString());
+        };
+        const auto returnedOf = [this, lineKey](const QJsonObject& invoice, const QJsonObject& line) {
+            const QString number = invoice.value(u"invoiceNumber"_s).toString();
+            double returned = 0;
+            for (const auto& [rid, rec] : m_records) {
+                if (rec.collection != standInReturns || rec.body.value(u"originalInvoiceNumber"_s).toString() != number)
+                    continue;
+                for (const QJsonValue& v : rec.body.value(u"items"_s).toArray()) {
+                    const QJsonObject r = v.toObject();
+                    if (lineKey(r) == lineKey(line))
+                        returned += r.value(u"quantity"_s).toDouble();
+                }
+            }
+            return returned;
+        };
         if (parts[1] == "sale") {
             if (request.method != "GET" || parts.size() != 3)
                 return std::nullopt;
@@ -311,9 +334,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                 QJsonValue description = line.value(u"description"_s);
                 if (!description.isString())
                     description = line.value(u"productName"_s);
-                items.append(QJsonObject{{u"productId"_s, line.value(u"productId"_s)}, {u"description"_s, description},
+                QJsonObject item{{u"productId"_s, line.value(u"productId"_s)}, {u"description"_s, description},
                     {u"quantitySold"_s, line.value(u"quantity"_s)}, {u"unitPrice"_s, line.value(u"unitPrice"_s)},
-                    {u"vatRate"_s, line.value(u"vatRate"_s).toDouble()}});
+                    {u"vatRate"_s, line.value(u"vatRate"_s).toDouble()}};
+                if (saleLookupGivesReturned)
+                    item.insert(u"returnedQuantity"_s, returnedOf(b, line));
+                items.append(item);
             }
             const QJsonObject contact = contactOf(b);
             return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"invoiceId"_s, b.value(u"id"_s)},
@@ -332,6 +358,20 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         const QJsonArray items = body.value(u"items"_s).toArray();
         if (items.isEmpty())
             return orderRefusal(400, u"Nothing to return"_s);
+        // A server takes back no more than was sold less what earlier returns took.
+        for (const QJsonValue& v : items) {
+            const QJsonObject want = v.toObject();
+            double sold = 0, returned = 0;
+            for (const QJsonValue& s : inv->body.value(u"items"_s).toArray()) {
+                const QJsonObject line = s.toObject();
+                if (lineKey(line) == lineKey(want)) {
+                    sold += line.value(u"quantity"_s).toDouble();
+                    returned = returnedOf(inv->body, line);
+                }
+            }
+            if (want.value(u"quantity"_s).toDouble() > sold - returned + 1e-9)
+                return orderRefusal(422, u"The quantity is more than is left to return"_s);
+        }
         double refund = 0;
         for (const QJsonValue& v : items) {
             const QJsonObject line = v.toObject();
@@ -351,6 +391,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         stored.insert(u"id"_s, QString::fromStdString(returnId));
         stored.insert(u"refund"_s, refund);
         m_records[returnId] = Record{returnId, standInReturns, stored};
+        bookLines(items, +1, u"quantity"_s);
         ++m_createAttempts;
         return remember(body, ScriptedResponse::json(201, QJsonObject{{u"data"_s, QJsonObject{
             {u"id"_s, QString::fromStdString(returnId)}, {u"refund"_s, refund},

@@ -23,17 +23,36 @@ double posRound2(double v)
     return std::round(v * 100) / 100;
 }
 
-// A sale's lines as the server keeps them (what the look-up and the pull give back).
-QJsonArray posStoredLines(const QJsonArray& items, double* net, double* vat)
+double posRound4(double v)
 {
+    return std::floor(v * 10000 + 0.5) / 10000;
+}
+
+// A sale's lines as the server keeps them (what the look-up and the pull give back),
+// and its figures. The request's "discount" is a bill discount: the server spreads it
+// over the lines in proportion to their gross amounts and charges VAT on what is left
+// of each, in four-decimal steps, as a document's lines carry their share of its
+// discount. So a cart that spreads its discount the same way is stored at its total.
+QJsonArray posStoredLines(const QJsonArray& items, double discount, double* gross, double* vat, double* total)
+{
+    double grossAll = 0;
+    for (const QJsonValue& v : items)
+        grossAll += v.toObject().value(u"quantity"_s).toDouble() * v.toObject().value(u"unitPrice"_s).toDouble();
     QJsonArray out;
     for (const QJsonValue& v : items) {
         const QJsonObject i = v.toObject();
         const double q = i.value(u"quantity"_s).toDouble();
         const double price = i.value(u"unitPrice"_s).toDouble();
         const double rate = i.value(u"vatRate"_s).toDouble();
-        *net += q * price;
-        *vat += q * price * rate / 100;
+        const double g = q * price;
+        const double share = grossAll > 0 ? posRound4(discount * g / grossAll) : 0;
+        const double pct = g > 0 ? share / g * 100 : 0;
+        const double lineGross = posRound4(g);
+        const double net = posRound4(lineGross - posRound4(lineGross * pct / 100));
+        const double lineVat = rate > 0 ? posRound4(net * rate / 100) : 0;
+        *gross += lineGross;
+        *vat += lineVat;
+        *total += posRound4(net + lineVat);
         QJsonObject line{{u"description"_s, i.value(u"description"_s)}, {u"quantity"_s, q}, {u"unitPrice"_s, price},
             {u"vatRate"_s, rate}, {u"total"_s, posRound2(q * price)}};
         if (i.contains(u"productId"_s))
@@ -63,10 +82,10 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
         if (auto first = replay("pos-sale:"))
             return first;
         ++m_createAttempts;
-        double net = 0, vat = 0;
-        const QJsonArray lines = posStoredLines(body.value(u"items"_s).toArray(), &net, &vat);
+        double net = 0, vat = 0, lineTotals = 0;
         const double discount = std::max(0.0, body.value(u"discount"_s).toDouble());
-        const double total = posRound2(net + vat - discount);
+        const QJsonArray lines = posStoredLines(body.value(u"items"_s).toArray(), discount, &net, &vat, &lineTotals);
+        const double total = posRound2(lineTotals);
         double tendered = 0;
         QJsonObject methods;
         for (const QJsonValue& v : body.value(u"payments"_s).toArray()) {
@@ -94,6 +113,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
         m_records[id] = Record{id, "/accounting/invoices", stored};
         m_lists.insert("/accounting/invoices");
         recordWrite("/accounting/invoices", id, stored, false);
+        bookInvoiceStock(stored);
         const QJsonObject answer{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, invoiceNumber},
             {u"totalAmount"_s, total},
             {u"payment"_s, QJsonObject{{u"tendered"_s, tendered}, {u"applied"_s, paid},

@@ -82,12 +82,37 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchaseReturns(const Recorde
     const QJsonArray items = body.value(u"items"_s).toArray();
     if (items.isEmpty())
         return purchaseReturnRefusal(400, u"items are required"_s);
+    // What earlier returns of this note sent back of a product (by product id, else by
+    // description); a server takes back no more than was received less that.
+    const auto lineKey = [](const QJsonObject& line) {
+        const QString product = line.value(u"productId"_s).toString();
+        if (!product.isEmpty())
+            return u"p|"_s + product;
+        const QJsonValue d = line.value(u"description"_s);
+        return u"d|"_s + (d.isString() ? d.toString() : line.value(u"productName"_s).toString());
+    };
+    const auto sameLine = [lineKey](const QJsonObject& a, const QJsonObject& b) { return lineKey(a) == lineKey(b); };
+    const auto returnedOf = [&](const QJsonObject& line) {
+        double returned = 0;
+        for (const auto& [rid, rec] : m_records)
+            if (rec.collection == standInPurchaseReturns && rec.body.value(u"originalGrnId"_s) == body.value(u"originalGrnId"_s))
+                for (const QJsonValue& r : rec.body.value(u"items"_s).toArray())
+                    if (sameLine(line, r.toObject()))
+                        returned += r.toObject().value(u"quantity"_s).toDouble();
+        return returned;
+    };
     double total = 0;
     for (const QJsonValue& v : items) {
         const QJsonObject line = v.toObject();
         const double q = line.value(u"quantity"_s).toDouble();
         if (!(q > 0))
             return purchaseReturnRefusal(422, u"Every returned quantity must be above 0"_s);
+        double received = 0;
+        for (const QJsonValue& g : grn->second.body.value(u"items"_s).toArray())
+            if (sameLine(line, g.toObject()))
+                received += g.toObject().value(u"quantityReceived"_s).toDouble();
+        if (q > received - returnedOf(line) + 1e-9)
+            return purchaseReturnRefusal(422, u"The quantity is more than is left to return"_s);
         total += q * line.value(u"unitCost"_s).toDouble() * (1 + line.value(u"vatRate"_s).toDouble() / 100);
     }
     ++m_createAttempts;
@@ -104,6 +129,15 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchaseReturns(const Recorde
     if (contact != m_records.end())
         stored.insert(u"supplierName"_s, contact->second.body.value(u"name"_s));
     m_records[id] = Record{id, standInPurchaseReturns, stored};
+    // The note says what its returns took back, as a server's note does.
+    QJsonArray grnItems = grn->second.body.value(u"items"_s).toArray();
+    for (qsizetype i = 0; i < grnItems.size(); ++i) {
+        QJsonObject g = grnItems.at(i).toObject();
+        g.insert(u"returnedQuantity"_s, returnedOf(g));
+        grnItems.replace(i, g);
+    }
+    grn->second.body.insert(u"items"_s, grnItems);
+    bookLines(items, -1, u"quantity"_s);
     ScriptedResponse answer = ScriptedResponse::json(201, QJsonObject{{u"data"_s, stored}});
     if (!requestId.empty())
         m_byRequestId[requestId] = answer;

@@ -60,23 +60,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchases(const RecordedReque
     ScriptedResponse answer = handleLocked(request.method, path, body);
     if (repeat)
         return answer; // taken before: the stock rose then
-    auto& products = m_rows["products"];
-    for (const QJsonValue& v : body.value(u"items"_s).toArray()) {
-        const QJsonObject item = v.toObject();
-        const auto it = products.find(item.value(u"productId"_s).toString().toStdString());
-        if (it == products.end())
-            continue;
-        QJsonObject row = it->second;
-        // The server keeps no stock of a product that does not track it.
-        const QJsonValue tracked = row.value(u"track_inventory"_s);
-        if ((tracked.isBool() && !tracked.toBool()) || (tracked.isDouble() && tracked.toDouble() == 0))
-            continue;
-        const double before = row.contains(u"current_stock"_s) ? row.value(u"current_stock"_s).toDouble()
-                                                                 : row.value(u"opening_stock"_s).toDouble();
-        row.insert(u"current_stock"_s, before + item.value(u"quantityReceived"_s).toDouble());
-        it->second = row;
-        append("products", "U", it->first, row);
-    }
+    bookLines(body.value(u"items"_s).toArray(), +1, u"quantityReceived"_s);
     return answer;
 }
 

@@ -70,6 +70,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchasesOnline(const Recorde
         m_records[id] = Record{id, "/accounting/invoices", inv};
         m_lists.insert("/accounting/invoices");
         recordWrite("/accounting/invoices", id, inv, false);
+        bookInvoiceStock(inv);
         ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, inv}});
         if (!requestId.empty())
             m_byRequestId[requestId] = r;

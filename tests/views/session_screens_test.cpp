@@ -23,7 +23,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace brovan;
 using namespace brovan::test;
@@ -291,6 +293,32 @@ TEST_F(SessionScreens, UnreadableFileNoticeOutlastsTheLock)
     settle();
     EXPECT_FALSE(UnreadableFileNotice::instance().pending());
     EXPECT_FALSE(dialog->property("visible").toBool());
+}
+
+// Ctrl+Q closes the window as its close button does, wherever the focus is.
+TEST_F(SessionScreens, CtrlQClosesTheWindow)
+{
+    run(AuthService::login(u"karim@shop.com"_s, u"secret123"_s));
+    ASSERT_TRUE(openRoot());
+    QSignalSpy closing(m_window.get(), SIGNAL(closing(QQuickCloseEvent*)));
+    QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(closing.count(), 1);
+}
+
+// The notice's dialog is made only once there is something to say: a start without a
+// set-aside file builds none, and a file set aside later (the database opens after the
+// sign-in) still brings it up.
+TEST_F(SessionScreens, UnreadableFileNoticeRaisedAfterTheStartIsShown)
+{
+    ASSERT_TRUE(openRoot());
+    EXPECT_TRUE(itemsOfType(m_window.get(), "UnreadableFileNoticeDialog").isEmpty());
+    UnreadableFileNotice::instance().raise(u"/tmp/business.db.unreadable-20260301-093005"_s);
+    waitFor([&] { return itemsOfType(m_window.get(), "UnreadableFileNoticeDialog").size() == 1; });
+    const QList<QObject*> dialogs = itemsOfType(m_window.get(), "UnreadableFileNoticeDialog");
+    ASSERT_EQ(dialogs.size(), 1);
+    waitFor([&] { return dialogs.constFirst()->property("opened").toBool(); });
+    EXPECT_TRUE(dialogs.constFirst()->property("opened").toBool());
 }
 
 TEST_F(SessionScreens, ShellMenusOfAShopAndOfARestaurant)

@@ -1,10 +1,12 @@
 #include "core/access/session_profile_store.h"
 
+#include "core/auth/token_store.h"
 #include "core/network/api_client.h"
-#include "core/utils/json_preference.h"
+#include "platform/secure_storage.h"
 #include "platform/platform.h"
 
 #include <QJsonDocument>
+#include <QtDebug>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,12 +36,23 @@ QCoro::Task<> SessionProfileStore::load()
 {
     auto& self = instance();
     bool refreshNeeded = false;
-    const auto stored = JsonPreference::read(prefKey);
-    if (stored.stored) {
+    // A copy in the preference file (where older versions kept it) is never trusted:
+    // anyone who can edit that file could grant themselves rights there. Its presence
+    // only says that a profile was stored, so the grant waits for the server.
+    const bool plainCopy = Platform::preferences().contains(prefKey);
+    if (plainCopy)
+        Platform::preferences().remove(prefKey);
+    const SecureRead secure = co_await Platform::secureStorage().read(prefKey);
+    // A stored session always had a grant: with none found (the upgrade moved it out of
+    // the preference file, the store lost it, someone removed it) the session waits for
+    // the server's grant instead of passing every check.
+    const bool sessionStored = TokenStore::isLoggedIn();
+    if (secure.found() || secure.failed() || plainCopy || sessionStored) {
         std::optional<SessionProfile> parsed;
-        if (stored.json && stored.json->isObject()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(secure.value.toUtf8());
+        if (secure.found() && doc.isObject()) {
             try {
-                parsed = SessionProfile::fromJson(stored.json->object());
+                parsed = SessionProfile::fromJson(doc.object());
             } catch (const std::exception&) {
             }
         }
@@ -64,8 +77,14 @@ QCoro::Task<> SessionProfileStore::save(SessionProfile profile)
 {
     auto& self = instance();
     self.m_current = profile;
-    JsonPreference::write(prefKey, QJsonDocument(profile.toJson()));
+    // The role and permissions gate writes while offline: they are kept in the
+    // credential store, out of reach of an edited preference file. When the store
+    // cannot take them they stay in memory only, and the next start waits for the
+    // server's grant.
     self.notify();
+    const QString json = QString::fromUtf8(QJsonDocument(profile.toJson()).toJson(QJsonDocument::Compact));
+    if (!co_await Platform::secureStorage().write(prefKey, json))
+        qWarning("session profile: the credential store did not take it; it is kept for this session only");
     co_return;
 }
 
@@ -93,7 +112,7 @@ QCoro::Task<> SessionProfileStore::clear()
     self.m_current = SessionProfile::initial();
     Platform::preferences().remove(prefKey);
     self.notify();
-    co_return;
+    co_await Platform::secureStorage().remove(prefKey);
 }
 
 int SessionProfileStore::addListener(Listener listener)

@@ -10,7 +10,8 @@
 namespace brovan {
 
 // The current session profile for the whole process, kept in memory and in the
-// preference "session_profile", refreshed from "/auth/me". Listeners hear every change.
+// credential store under "session_profile" (never in the preference file, which the
+// user can edit unseen), refreshed from "/auth/me". Listeners hear every change.
 class SessionProfileStore final : public QObject {
     Q_OBJECT
 public:
@@ -20,8 +21,9 @@ public:
     static SessionProfileStore& instance();
     static SessionProfile current() { return instance().m_current; }
 
-    // Start-up: a stored profile that cannot be read (or never came from the server)
-    // becomes the restricted profile and a refresh starts; installs the 403 hook.
+    // Start-up, after the stored session is loaded: a stored profile that cannot be read
+    // (or never came from the server), or a stored session without one, becomes the
+    // restricted profile and a refresh starts; installs the 403 hook.
     static QCoro::Task<> load();
     static QCoro::Task<> save(SessionProfile profile);
     // GET "/auth/me"; every failure is swallowed and the current profile stays.

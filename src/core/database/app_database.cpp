@@ -8,6 +8,7 @@
 #include "core/database/schema_migrator.h"
 #include "core/database/unreadable_file_notice.h"
 #include "core/l10n/localization.h"
+#include "platform/directories.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -194,6 +195,7 @@ QCoro::Task<DbOpenPlan> AppDatabase::defaultPlan()
     const Directories& dirs = Platform::directories();
     if (!QDir().mkpath(dirs.documents()))
         throw DatabaseError(DatabaseError::Kind::Engine, u"the documents directory cannot be made"_s);
+    Directories::keepFolderPrivate(dirs.documents());
     DbOpenPlan plan;
     plan.path = resolveDbFile(dirs.documents(), currentDbScope());
     plan.tempDirectory = dirs.temporary();
@@ -272,6 +274,11 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
         }
         SchemaMigrator::migrate(*m_connection);
         m_connection->takeCommittedTables();
+        // The file is the owner's alone, also one an older version left open to others;
+        // SQLite gives its journal and WAL files the database file's mode.
+        for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})
+            if (QFile::exists(plan.path + suffix))
+                Directories::keepFilePrivate(plan.path + suffix);
     } catch (...) {
         error = std::current_exception();
         m_connection->close();

@@ -1,7 +1,10 @@
 #include "core/export/pos_receipt.h"
 
 #include "core/export/esc_pos_builder.h"
+#include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -9,29 +12,25 @@ namespace brovan {
 
 QString receiptAmount(double value)
 {
-    // The fixed-point text of the number itself, as the total and the paid amount are
-    // compared: 1000.005 is stored a hair below the half and prints 1,000.00, so it sits
-    // beside Paid 1,000.00 with no Due line, as the ±0.01 rule below decides.
-    QString fixed = QString::number(Rounding::finiteOr0(value), 'f', 2);
-    if (fixed == u"-0.00"_s)
-        fixed = u"0.00"_s;
-    const qsizetype dot = fixed.indexOf(u'.');
-    QString digits = fixed.left(dot);
-    const QString decimals = fixed.mid(dot + 1);
-    QString sign;
-    if (digits.startsWith(u'-')) {
-        sign = u"-"_s;
-        digits.remove(0, 1);
-    }
-    QString grouped;
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            grouped += u',';
-        grouped += digits.at(i);
-    }
-    return sign + grouped + u'.' + decimals;
+    // The same figure the card, the A4 page and the screens show (Fmt's rounding, its
+    // lakh grouping and the company's money decimals), in Latin digits and without the
+    // taka sign, which the printer's code page lacks: 49.995 prints 50.00 here too.
+    value = Rounding::finiteOr0(value);
+    const int decimals = Fmt::moneyDecimals() != 0 ? 2 : 0;
+    const QString text = Fmt::grouped(std::abs(value), decimals);
+    const bool zero = Rounding::halfUp(std::abs(value), decimals) == 0;
+    return value < 0 && !zero ? u"-"_s + text : text;
 }
+
+namespace {
+// A quantity keeps two places whatever the money decimals are: 0.5 kg is not 1.
+QString receiptQuantity(double value)
+{
+    value = Rounding::finiteOr0(value);
+    const QString text = Fmt::grouped(std::abs(value), 2);
+    return value < 0 && Rounding::halfUp(std::abs(value), 2) != 0 ? u"-"_s + text : text;
+}
+} // namespace
 
 QByteArray buildPosReceipt(const PosReceipt& r)
 {
@@ -53,7 +52,7 @@ QByteArray buildPosReceipt(const PosReceipt& r)
     b.line(rule);
     for (const auto& item : r.lines) {
         b.line(item.name);
-        b.twoColumns(u"  "_s + receiptAmount(item.quantity) + u" x "_s + receiptAmount(item.unitPrice), receiptAmount(item.lineTotal));
+        b.twoColumns(u"  "_s + receiptQuantity(item.quantity) + u" x "_s + receiptAmount(item.unitPrice), receiptAmount(item.lineTotal));
     }
     b.line(rule).twoColumns(u"Subtotal"_s, receiptAmount(r.subtotal));
     if (r.discount > 0)
@@ -63,10 +62,11 @@ QByteArray buildPosReceipt(const PosReceipt& r)
     b.bold(true).size(1, 2).twoColumns(u"TOTAL"_s, receiptAmount(r.total)).size(1, 1).bold(false);
     if (r.paid) {
         b.twoColumns(u"Paid"_s, receiptAmount(*r.paid));
-        const double rest = r.total - *r.paid;
-        if (rest > 0.01)
+        // Due or change of the printed figures, so the three lines add up on paper.
+        const double rest = Rounding::halfAway(r.total, 2) - Rounding::halfAway(*r.paid, 2);
+        if (rest > 0.005)
             b.twoColumns(u"Due"_s, receiptAmount(rest));
-        else if (rest < -0.01)
+        else if (rest < -0.005)
             b.twoColumns(u"Change"_s, receiptAmount(-rest));
     }
     b.line(rule).align(1).line(u"Thank you! Please come again."_s).feed(1).line(u"Brovan Business"_s);

@@ -35,7 +35,8 @@ struct PosReceipt {
 
 // The 48-column thermal receipt of a sale or purchase document, as ESC/POS bytes.
 QByteArray buildPosReceipt(const PosReceipt& receipt);
-// 1234567.5 → "1,234,567.50": two decimals, thousands grouping, no currency sign.
+// 1234567.5 → "12,34,567.50": the money figure as every other output shows it, in
+// Latin digits and with no currency sign.
 QString receiptAmount(double value);
 
 } // namespace brovan

@@ -140,6 +140,16 @@ QString Localization::lookup(const QString& key) const
     return key;
 }
 
+namespace {
+QString bengaliDigits(QString text)
+{
+    for (QChar& c : text)
+        if (c >= u'0' && c <= u'9')
+            c = QChar(0x09E6 + (c.unicode() - u'0'));
+    return text;
+}
+} // namespace
+
 QString Localization::fill(const QString& text, const QVariantMap& args) const
 {
     if (args.isEmpty() || !text.contains(u'{'))
@@ -154,7 +164,16 @@ QString Localization::fill(const QString& text, const QVariantMap& args) const
         const QString name = m.captured(1);
         // An argument that was not given stays visible as written, so a missing value
         // shows up in review instead of vanishing.
-        out += args.contains(name) ? args.value(name).toString() : m.captured(0);
+        if (!args.contains(name)) {
+            out += m.captured(0);
+        } else {
+            const QVariant value = args.value(name);
+            // A count or an amount given as a number is written in the interface's digits.
+            const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
+                || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::UInt
+                || value.typeId() == QMetaType::ULongLong;
+            out += number && isBengali() ? bengaliDigits(value.toString()) : value.toString();
+        }
         last = m.capturedEnd();
     }
     out += QStringView(text).mid(last);

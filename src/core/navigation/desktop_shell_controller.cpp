@@ -92,6 +92,11 @@ QString DesktopShellController::roleNameBn() const
     return AccessControlProvider::current().profile().roleNameBn.value_or(QString());
 }
 
+QString DesktopShellController::roleNameEn() const
+{
+    return AccessControlProvider::current().profile().roleName.value_or(QString());
+}
+
 void DesktopShellController::start()
 {
     if (m_started)

@@ -28,6 +28,7 @@ class DesktopShellController : public QObject {
     Q_PROPERTY(QString userLine READ userLine NOTIFY userChanged)
     Q_PROPERTY(QString userInitial READ userInitial NOTIFY userChanged)
     Q_PROPERTY(QString roleNameBn READ roleNameBn NOTIFY userChanged)
+    Q_PROPERTY(QString roleNameEn READ roleNameEn NOTIFY userChanged)
 public:
     static constexpr auto collapsedKey = "desktop_sidebar_collapsed";
     static constexpr int expandedWidth = 264;
@@ -50,6 +51,7 @@ public:
     QString userLine() const;
     QString userInitial() const;
     QString roleNameBn() const;
+    QString roleNameEn() const;
 
     // The tasks of the first show: the stored sidebar state, the version, desktop
     // notifications and the update check (once per shell).

@@ -206,7 +206,7 @@ QList<MenuEntry> coreMenuEntries()
             }),
         group(u"hr"_s, u"কর্মী ও বেতন"_s, u"Staff & Payroll"_s, u"badge"_s,
             {
-                leaf(u"hr.hub"_s, u"HR ড্যাশবোর্ড"_s, u"HR Dashboard"_s, u"space_dashboard"_s,
+                leaf(u"hr.hub"_s, u"মানবসম্পদ ড্যাশবোর্ড"_s, u"HR Dashboard"_s, u"space_dashboard"_s,
                     {u"hr.employee.view"_s}, u"HrHubScreen"_s),
                 leaf(u"hr.employees"_s, u"কর্মী"_s, u"Employees"_s, u"person"_s, {u"hr.employee.view"_s},
                     u"EmployeeListScreen"_s),
@@ -222,11 +222,11 @@ QList<MenuEntry> coreMenuEntries()
                     {u"hr.payroll.run"_s}, u"WageBalanceScreen"_s),
                 leaf(u"hr.statutory"_s, u"সরকারি জমা (TDS/PF)"_s, u"TDS / PF Deposits"_s, u"gavel"_s,
                     {u"hr.payroll.run"_s}, u"StatutoryScreen"_s),
-                leaf(u"hr.advanced"_s, u"উন্নত HR"_s, u"Advanced HR"_s, u"workspace_premium"_s,
+                leaf(u"hr.advanced"_s, u"উন্নত মানবসম্পদ"_s, u"Advanced HR"_s, u"workspace_premium"_s,
                     {u"hr.employee.manage"_s}, u"HrAdvancedHubScreen"_s),
-                leaf(u"hr.reports"_s, u"HR রিপোর্ট"_s, u"HR Reports"_s, u"analytics"_s, {u"reports.hr.view"_s},
+                leaf(u"hr.reports"_s, u"মানবসম্পদ রিপোর্ট"_s, u"HR Reports"_s, u"analytics"_s, {u"reports.hr.view"_s},
                     u"HrReportsScreen"_s),
-                leaf(u"hr.settings"_s, u"HR সেটিংস"_s, u"HR Settings"_s, u"manage_accounts"_s,
+                leaf(u"hr.settings"_s, u"মানবসম্পদ সেটিংস"_s, u"HR Settings"_s, u"manage_accounts"_s,
                     {u"hr.employee.manage"_s, u"hr.attendance.manage"_s}, u"HrSettingsScreen"_s),
             }),
     };

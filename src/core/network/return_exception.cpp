@@ -52,14 +52,4 @@ ReturnException ReturnException::fromOther(std::exception_ptr failure, const Ret
     return ReturnException(l10n.t(texts.statusKey, {{u"status"_s, u"—"_s}}));
 }
 
-bool answersAnEarlierReturn(bool idWasInDoubt, const ReturnFigures& sent, const ReturnFigures& answered)
-{
-    if (!idWasInDoubt)
-        return false;
-    // More than half a paisa: the server rounds the total, the screen sums unrounded.
-    if (std::abs(std::abs(sent.total) - std::abs(answered.total)) > 0.005)
-        return true;
-    return sent.lines && answered.lines && *sent.lines != *answered.lines;
-}
-
 } // namespace brovan

@@ -41,20 +41,6 @@ private:
     std::exception_ptr m_cause;
 };
 
-// The figures of a return: as the screen sends it, or as the server's answer records it.
-struct ReturnFigures {
-    double total = 0; // compared by its size: a debit note's total may come back negative
-    std::optional<int> lines; // unknown when the answer does not carry its lines
-};
-
-// Whether the server's answer to a return is that of an earlier, different return of
-// the same note or sale. The request id of a return is kept per note or sale while an
-// answer of it is in doubt, so an edit after a lost answer cannot make a second return;
-// but a return pressed later with that id is answered with the one the server took
-// then. Only an id that was in doubt when sent can meet such an answer, and it shows
-// as a total (or a count of lines) other than the one just sent.
-bool answersAnEarlierReturn(bool idWasInDoubt, const ReturnFigures& sent, const ReturnFigures& answered);
-
 // Awaits the call and turns every failure it raises into ReturnException::from.
 template <class T>
 QCoro::Task<T> guardReturn(QCoro::Task<T> task, ReturnFailureTexts texts)

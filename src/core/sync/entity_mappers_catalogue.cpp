@@ -112,6 +112,7 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
     v.set(u"reorder_level"_s, coerceNum(row.value(u"reorderLevel"_s)));
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
+    v.set(u"has_variants"_s, coerceBool(row.value(u"hasVariants"_s), false));
     setProductFormColumns(v, row);
     v.set(u"is_synced"_s, true);
     const auto t = cx.locate(u"products"_s, *sid, {u"Product"_s});
@@ -127,7 +128,8 @@ int upsertProduct(MapperContext& cx, const QJsonObject& row)
                 {u"cost_price", u"costPrice"}, {u"sale_price", u"salePrice"}, {u"wholesale_price", u"wholesalePrice"},
                 {u"vat_rate", u"vatRate"}, {u"track_inventory", u"trackInventory"},
                 {u"current_stock", u"currentStock", u"stock"}, {u"reorder_level", u"reorderLevel"},
-                {u"description", u"description"}, {u"is_active", u"isActive"}});
+                {u"description", u"description"}, {u"is_active", u"isActive"},
+                {u"has_variants", u"hasVariants"}});
     // The local figure already counts the movements that are still unsent: only the
     // products those rows name keep it (every product, when a row's cannot be told).
     if (t.id && SyncHelpers::hasUnsyncedStockMovement(cx.connection())) {
@@ -219,7 +221,15 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
     if (name.isEmpty())
         name = cx.columnOf(u"products"_s, u"name"_s, *product).toString();
     const QString refType = textOr(row.value(u"referenceType"_s), QString());
-    const QString refNo = textOr(firstOf(row, {u"referenceNo", u"referenceId"}), QString());
+    QString refNo = textOr(firstOf(row, {u"referenceNo", u"referenceId"}), QString());
+    // A server movement of an adjustment may name it by its server id: the local rows
+    // name it by its number.
+    if (refType == u"adjustment"_s && !refNo.isEmpty()) {
+        const QVariant number = cx.connection().scalar(
+            u"SELECT adjustment_no FROM stock_adjustments WHERE remote_id = ? LIMIT 1"_s, {refNo});
+        if (!number.isNull() && !number.toString().isEmpty())
+            refNo = number.toString();
+    }
 
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
@@ -281,7 +291,19 @@ int upsertStockAdjustment(MapperContext& cx, const QJsonObject& row)
         return 0;
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
-    v.set(u"adjustment_no"_s, textOr(firstOf(row, {u"adjustmentNumber", u"adjustmentNo"}), QString()));
+    const QString number = textOr(firstOf(row, {u"adjustmentNumber", u"adjustmentNo"}), QString());
+    v.set(u"adjustment_no"_s, number);
+    // The echo gives a header made here the server's number: its movement rows follow,
+    // so that the server's movements for it are matched to them, not listed beside them.
+    if (t.id && number.isEmpty())
+        v.remove(u"adjustment_no"_s); // a row without a number keeps the one here
+    if (t.id && !number.isEmpty()) {
+        const QString before = cx.columnOf(u"stock_adjustments"_s, u"adjustment_no"_s, *t.id).toString();
+        if (!before.isEmpty() && before != number)
+            cx.connection().execute(u"UPDATE stock_movements SET reference_no = ? WHERE reference_type = 'adjustment' "
+                                    u"AND reference_no = ? AND remote_id IS NULL"_s,
+                {number, before});
+    }
     v.set(u"date"_s, firstDateOrNow(row, {u"adjustmentDate", u"date"}));
     v.set(u"reason"_s, textOr(row.value(u"reason"_s), QString()));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
@@ -449,6 +471,10 @@ int upsertCustomer(MapperContext& cx, const QJsonObject& row)
     const auto t = cx.locate(u"customers"_s, *sid, {u"Customer"_s});
     if (t.skip)
         return 0;
+    // A row that leaves its area out (a list that gives only the link, or neither)
+    // keeps the area this device holds, so a pull never blanks a merge.
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row, {{u"area_zone", u"area"}, {u"area_remote_id", u"areaId"}});
     cx.write(u"customers"_s, t.id, v);
     return 1;
 }

@@ -130,22 +130,31 @@ int upsertInvoice(MapperContext& cx, const QJsonObject& row)
     if (!sid)
         return 0;
     const auto customer = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
+    const auto t = cx.locate(u"invoices"_s, *sid, {u"Invoice"_s}, &row, {u"Invoice"_s});
+    if (t.skip)
+        return 0;
     MappedValues v;
     v.set(u"remote_id"_s, *sid);
-    v.set(u"invoice_number"_s, textOr(row.value(u"invoiceNumber"_s), QString()));
+    // A stored invoice keeps its number and totals against a record that names none
+    // (an empty text, a zero): its stock movements and receipts name that number.
+    const QString number = textOr(row.value(u"invoiceNumber"_s), QString()).trimmed();
+    if (!t.id || !number.isEmpty())
+        v.set(u"invoice_number"_s, number);
     if (customer)
         v.set(u"customer_id"_s, *customer);
-    v.set(u"sub_total"_s, coerceNum(row.value(u"subtotal"_s)));
+    const auto setFigure = [&](const QString& column, const QJsonValue& value) {
+        const double figure = coerceNum(value);
+        if (!t.id || figure != 0)
+            v.set(column, figure);
+    };
+    setFigure(u"sub_total"_s, row.value(u"subtotal"_s));
+    setFigure(u"grand_total"_s, row.value(u"totalAmount"_s));
     v.set(u"discount"_s, coerceNum(row.value(u"discountAmount"_s)));
-    v.set(u"grand_total"_s, coerceNum(row.value(u"totalAmount"_s)));
     v.set(u"paid_amount"_s, coerceNum(row.value(u"paidAmount"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
     setCurrency(v, row);
     v.set(u"is_synced"_s, true);
     setIf(v, u"created_at"_s, dateNowOrKeep(row.value(u"invoiceDate"_s)));
-    const auto t = cx.locate(u"invoices"_s, *sid, {u"Invoice"_s}, &row, {u"Invoice"_s});
-    if (t.skip)
-        return 0;
     const qint64 id = cx.write(u"invoices"_s, t.id, v);
     const QJsonValue items = row.value(u"items"_s);
     if (items.isArray())
@@ -299,7 +308,25 @@ int upsertPayment(MapperContext& cx, const QJsonObject& row)
     const QString contactColumn = supplierSide ? u"supplier_id"_s : u"customer_id"_s;
     const QStringList types = supplierSide ? QStringList{u"SupplierPayment"_s, u"Payment"_s}
                                            : QStringList{u"CustomerPayment"_s, u"Payment"_s};
-    const auto contact = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
+    std::optional<qint64> contact;
+    const QJsonValue contactRef = row.value(u"contactId"_s);
+    const QJsonValue documentRef = firstOf(row, {u"invoiceId", u"purchaseId"});
+    if (isAbsent(contactRef) && !isAbsent(documentRef)) {
+        // A payment the server recorded with its sale (a quick sale's, a counter sale's)
+        // names the document alone: it is the document's party's. A walk-in sale's has
+        // no party, and the sale's own paid amount already holds it: nothing to keep.
+        const QString documents = supplierSide ? u"purchases"_s : u"invoices"_s;
+        const auto document = cx.resolve(documents, documentRef);
+        if (!document)
+            throw UnappliableChangeException(u"payment "_s + *sid + u": "_s + documents + u" "_s
+                + refText(documentRef) + u" not in local DB yet"_s);
+        const QVariant party = cx.columnOf(documents, supplierSide ? u"supplier_id"_s : u"customer_id"_s, *document);
+        if (party.isNull() || party.toLongLong() <= 0)
+            return 0;
+        contact = party.toLongLong();
+    } else {
+        contact = cx.resolve(u"customers"_s, contactRef);
+    }
     if (!contact)
         throw UnappliableChangeException(u"payment "_s + *sid + u": contact "_s
             + refText(row.value(u"contactId"_s)) + u" not in local DB yet"_s);

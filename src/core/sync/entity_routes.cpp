@@ -149,6 +149,14 @@ int EntityRoutes::knownCount()
     return int(entityEntries().size());
 }
 
+QStringList EntityRoutes::knownTypes()
+{
+    QStringList out;
+    for (const EntityEntry& e : entityEntries())
+        out << QString::fromUtf16(e.type);
+    return out;
+}
+
 std::optional<QString> EntityRoutes::recordTable(const QString& entityType)
 {
     const EntityEntry* e = entityEntryOf(entityType);

@@ -38,6 +38,8 @@ public:
     static Route routeFor(const QString& entityType);
     static bool isKnown(const QString& entityType);
     static int knownCount();
+    // Every known type, in the table's order.
+    static QStringList knownTypes();
 
     // The local table whose remote_id answers for the record a row of the type is about
     // (a companion's is its record's table), or none.

@@ -1,6 +1,9 @@
 #include "core/sync/push_rules.h"
 
+#include "core/database/db_connection.h"
 #include "core/network/api_error.h"
+#include "core/sync/entity_routes.h"
+#include "core/sync/stock_level_pull.h"
 #include "core/sync/sync_helpers.h"
 
 #include <QJsonArray>
@@ -120,6 +123,42 @@ bool PushRules::isKotOnlyUpdate(const SyncQueue& row)
     static const QSet<QString> allowed{u"kotStatus"_s, u"remoteId"_s, u"id"_s, u"_parentRemoteId"_s};
     const QStringList keys = doc.object().keys();
     return std::all_of(keys.begin(), keys.end(), [](const QString& k) { return allowed.contains(k); });
+}
+
+void PushRules::waitForOlderStockMovement(DbConnection& c, const SyncQueue& row)
+{
+    const QVariantList types = SyncHelpers::stockMovingTypeNames();
+    if (!types.contains(row.entityType))
+        return;
+    const auto own = StockLevelPull::productsMovedBy(c, row.entityType,
+        row.localId ? QVariant(*row.localId) : QVariant(), row.payload);
+    if (!own || own->isEmpty())
+        return;
+    const QSet<qint64> mine(own->begin(), own->end());
+    QVariantList args = types;
+    args << row.id;
+    // The outbox's own id is the order the rows were made in.
+    const auto older = c.query(u"SELECT entity_type, local_id, payload FROM sync_queues WHERE "_s
+            + SyncHelpers::unsentStockMovementCondition() + u" AND id < ? ORDER BY id"_s,
+        args);
+    for (const SqlRow& r : older) {
+        const QString type = r.value(u"entity_type"_s).toString();
+        const QVariant local = r.value(u"local_id"_s);
+        if (type == row.entityType && row.localId && !local.isNull() && local.toLongLong() == *row.localId)
+            continue; // the record's own rows keep their order already
+        const auto theirs = StockLevelPull::productsMovedBy(c, type, local, r.value(u"payload"_s).toString());
+        if (!theirs)
+            continue;
+        for (const qint64 product : *theirs)
+            if (mine.contains(product)) {
+                std::optional<DeferredOpException::Awaited> awaited;
+                if (!local.isNull())
+                    awaited = DeferredOpException::Awaited{EntityRoutes::creatingType(type), local.toLongLong()};
+                throw DeferredOpException(row.entityType + u" waits for an older stock movement ("_s + type
+                        + u") of the same product"_s,
+                    awaited);
+            }
+    }
 }
 
 } // namespace brovan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/generated/system.g.h"
+#include "core/sync/sync_exceptions.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -11,6 +12,8 @@ namespace brovan {
 
 // How the push run reads a failed attempt: the text kept as the row's last error,
 // the refusals that a retry cannot cure, and the back-off before the next attempt.
+class DbConnection;
+
 class PushRules {
 public:
     static constexpr int retryLimit = 5;
@@ -38,6 +41,12 @@ public:
     static bool isOrderNotOpenRejection(const std::exception_ptr& error);
     // A restaurant item UPDATE that only sets "kotStatus" (besides its ids).
     static bool isKotOnlyUpdate(const SyncQueue& row);
+    // Stock-moving rows reach the server in the order they were made, across records: a
+    // row of a stock-moving type waits while an older unsent stock-moving row of another
+    // record moves one of its products (a count stating what was on the shelf must not
+    // land before a sale it already counted). Throws DeferredOpException naming the
+    // older record; returns when the row may go.
+    static void waitForOlderStockMovement(DbConnection& c, const SyncQueue& row);
 };
 
 } // namespace brovan

@@ -50,6 +50,47 @@ std::optional<QList<qint64>> stockProductsOf(DbConnection& c, const QString& tab
 
 } // namespace
 
+std::optional<QList<qint64>> StockLevelPull::productsMovedBy(
+    DbConnection& c, const QString& type, const QVariant& local, const QString& payloadText)
+{
+    std::optional<QList<qint64>> ids;
+    if (type == u"BatchConsume"_s) {
+        QList<qint64> found;
+        const QJsonObject payload = QJsonDocument::fromJson(payloadText.toUtf8()).object();
+        for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
+            const QJsonValue batch = e.toObject().value(u"batchLocalId"_s);
+            if (!batch.isDouble())
+                continue;
+            const auto of = stockProductsOf(c, u"batches"_s, u"id"_s, qint64(batch.toDouble()));
+            if (!of)
+                return std::nullopt;
+            found << *of;
+        }
+        if (!found.isEmpty())
+            ids = found;
+    } else if (!local.isNull()) {
+        for (const SyncHelpers::StockMovingType& s : SyncHelpers::stockMovingTypes()) {
+            if (type != s.type)
+                continue;
+            if (s.table.isEmpty())
+                ids = QList<qint64>{}; // it moves no product's stock
+            else
+                ids = stockProductsOf(c, s.table, s.keyColumn, local.toLongLong());
+        }
+        // A document deleted here: its DELETE noted the products of its lines.
+        if (!ids) {
+            QList<qint64> noted;
+            const QJsonObject payload = QJsonDocument::fromJson(payloadText.toUtf8()).object();
+            for (const QJsonValue& e : payload.value(SyncHelpers::stockProductsKey()).toArray())
+                if (e.isDouble())
+                    noted << qint64(e.toDouble());
+            if (!noted.isEmpty())
+                ids = noted;
+        }
+    }
+    return ids;
+}
+
 std::optional<QSet<qint64>> StockLevelPull::heldProducts(DbConnection& c)
 {
     QSet<qint64> held;
@@ -57,43 +98,8 @@ std::optional<QSet<qint64>> StockLevelPull::heldProducts(DbConnection& c)
             + SyncHelpers::unsentStockMovementCondition(),
         SyncHelpers::stockMovingTypeNames());
     for (const SqlRow& r : rows) {
-        const QString type = r.value(u"entity_type"_s).toString();
-        const QVariant local = r.value(u"local_id"_s);
-        std::optional<QList<qint64>> ids;
-        if (type == u"BatchConsume"_s) {
-            QList<qint64> found;
-            const QJsonObject payload = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object();
-            for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
-                const QJsonValue batch = e.toObject().value(u"batchLocalId"_s);
-                if (!batch.isDouble())
-                    continue;
-                const auto of = stockProductsOf(c, u"batches"_s, u"id"_s, qint64(batch.toDouble()));
-                if (!of)
-                    return std::nullopt;
-                found << *of;
-            }
-            if (!found.isEmpty())
-                ids = found;
-        } else if (!local.isNull()) {
-            for (const SyncHelpers::StockMovingType& s : SyncHelpers::stockMovingTypes()) {
-                if (type != s.type)
-                    continue;
-                if (s.table.isEmpty())
-                    ids = QList<qint64>{}; // it moves no product's stock
-                else
-                    ids = stockProductsOf(c, s.table, s.keyColumn, local.toLongLong());
-            }
-            // A document deleted here: its DELETE noted the products of its lines.
-            if (!ids) {
-                QList<qint64> noted;
-                const QJsonObject payload = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object();
-                for (const QJsonValue& e : payload.value(SyncHelpers::stockProductsKey()).toArray())
-                    if (e.isDouble())
-                        noted << qint64(e.toDouble());
-                if (!noted.isEmpty())
-                    ids = noted;
-            }
-        }
+        const std::optional<QList<qint64>> ids = productsMovedBy(
+            c, r.value(u"entity_type"_s).toString(), r.value(u"local_id"_s), r.value(u"payload"_s).toString());
         // A record deleted here, or one of a kind whose products are not listed: its
         // effect on the figures cannot be told apart, so none is taken.
         if (!ids)

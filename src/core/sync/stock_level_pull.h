@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QList>
+#include <QVariant>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -25,6 +27,11 @@ public:
     // The local products whose stock unsent stock-moving rows touch; none when one of
     // those rows names products that cannot be found (then every product waits).
     static std::optional<QSet<qint64>> heldProducts(DbConnection& c);
+    // The local products whose stock one outbox row of a stock-moving type moves (its
+    // record's lines, a draw's batches, a deleted document's noted products); none when
+    // they cannot be told.
+    static std::optional<QList<qint64>> productsMovedBy(
+        DbConnection& c, const QString& type, const QVariant& localId, const QString& payload);
 };
 
 } // namespace brovan

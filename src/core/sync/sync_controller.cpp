@@ -28,6 +28,15 @@ QString errorText(const std::exception_ptr& e)
 SyncController::SyncController(std::function<SyncService&()> service, QObject* parent)
     : QObject(parent), m_service(std::move(service))
 {
+    // A run's summary is written in the language of its time: after a switch it would
+    // stay in the other one, so it goes (the last sync time stays) until the next run.
+    // The refused and waiting rows are written again in the new language too.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        if (!m_state.isSyncing && m_state.message)
+            setState(m_state.copyWith(false));
+        if (!m_stuck.isEmpty())
+            refreshStuck();
+    });
 }
 
 void SyncController::setState(SyncState s)
@@ -70,11 +79,12 @@ QString SyncController::notePull(const SyncResult& pull)
     return suffix;
 }
 
-QCoro::Task<void> SyncController::syncNow(bool force)
+QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
 {
     if (m_state.isSyncing) {
         m_syncAsked = true;
         m_syncForceAsked = m_syncForceAsked || force;
+        m_syncPullAsked = m_syncPullAsked || pullNow;
         co_return;
     }
     QPointer guard{this};
@@ -87,7 +97,7 @@ QCoro::Task<void> SyncController::syncNow(bool force)
         push = co_await service.processPendingQueue(force);
         const auto last = Platform::preferences().getInt(lastPullKey);
         const qint64 nowMs = Platform::clock().nowMs();
-        if (force || pullDue(last, nowMs)) {
+        if (force || pullNow || pullDue(last, nowMs)) {
             pull = co_await service.pullFromServer();
             pulled = true;
             if (!pull.message && guard)
@@ -140,14 +150,16 @@ QCoro::Task<void> SyncController::pushNow()
     }
     if (!guard)
         co_return;
+    auto& l10n = Localization::instance();
     if (error) {
-        setState(m_state.copyWith(false, u"ত্রুটি: "_s + errorText(error)));
+        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
     } else {
         QString message = push.message.value_or(QString());
         if (!push.message) {
-            message = u"↑ "_s + QString::number(push.count) + u" আপলোড"_s;
-            if (push.failed >= 1)
-                message += u", "_s + QString::number(push.failed) + u" ব্যর্থ"_s;
+            const QString failedSuffix = push.failed > 0
+                ? l10n.t(u"auto.sync_failed_suffix"_s, {{u"failed"_s, push.failed}})
+                : QString();
+            message = l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
         }
         setState(m_state.copyWith(false, message, Platform::clock().now()));
     }
@@ -177,12 +189,13 @@ QCoro::Task<void> SyncController::syncFromRealtime()
     }
     if (!guard)
         co_return;
+    auto& l10n = Localization::instance();
     if (error) {
-        setState(m_state.copyWith(false, u"ত্রুটি: "_s + errorText(error)));
+        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
     } else {
         const QString message = (push.message ? *push.message
                 : pull.message                ? *pull.message
-                                              : u"⚡ রিয়েল-টাইম আপডেট (↓ "_s + QString::number(pull.count) + u')')
+                                              : l10n.t(u"auto.sync_realtime"_s, {{u"pulled"_s, pull.count}}))
             + notePull(pull);
         setState(m_state.copyWith(false, message, Platform::clock().now()));
     }
@@ -246,12 +259,14 @@ QCoro::Task<void> SyncController::afterRun()
         co_return;
     if (m_syncAsked) {
         const bool force = m_syncForceAsked;
+        const bool pullNow = m_syncPullAsked;
         m_syncAsked = false;
         m_syncForceAsked = false;
+        m_syncPullAsked = false;
         m_pushAsked = false; // the sync pushes first
-        if (force)
-            m_realtimeAsked = false; // and a forced one pulls too
-        co_await syncNow(force);
+        if (force || pullNow)
+            m_realtimeAsked = false; // and a forced or asked one pulls too
+        co_await syncNow(force, pullNow);
         co_return;
     }
     if (m_realtimeAsked) {

@@ -60,9 +60,11 @@ public:
     // set back must not stop pulls for as long as it was ahead).
     static bool pullDue(std::optional<qint64> lastPullMs, qint64 nowMs);
 
-    // Push (failed rows too when forced), then the pull when forced, never done, or
-    // last done 600 s or more ago.
-    QCoro::Task<void> syncNow(bool force = false);
+    // Push (failed rows too when forced), then the pull when forced, asked for
+    // (pullNow: a person pressed "Sync now", a session starts), never done, or last
+    // done 600 s or more ago. The interval is the scheduler's: records made on the
+    // server (a counter sale, a purchase) come down only through the pull.
+    QCoro::Task<void> syncNow(bool force = false, bool pullNow = false);
     QCoro::Task<void> pushNow();
     QCoro::Task<void> syncFromRealtime();
     // Before a sign-out empties the database: waits for a running run, then pushes every
@@ -98,6 +100,7 @@ private:
     bool m_realtimeAsked = false;
     bool m_syncAsked = false;
     bool m_syncForceAsked = false;
+    bool m_syncPullAsked = false;
     QStringList m_stuck;
     std::vector<SyncService::StuckRow> m_stuckRows;
     int m_failedRows = 0;

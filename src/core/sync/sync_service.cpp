@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "core/network/api_client.h"
 #include "core/sync/entity_routes.h"
 #include "core/sync/outbox_recorder.h"
@@ -17,6 +18,21 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
+
+namespace {
+
+// "Invoice #5 (CREATE)": the record type as the outbox names it, its local number and
+// what the row does, in the interface language.
+QString stuckRowName(const QString& entityType, std::optional<qint64> localId, const QString& operation)
+{
+    auto& l10n = Localization::instance();
+    const QString opKey = u"sync_status.op_"_s + operation.toLower();
+    const QString op = l10n.has(opKey, l10n.language()) ? l10n.t(opKey) : operation;
+    const QString name = entityType + (localId ? u" #"_s + Fmt::localiseDigits(QString::number(*localId)) : QString());
+    return l10n.t(u"sync_status.row_name"_s, {{u"name"_s, name}, {u"operation"_s, op}});
+}
+
+} // namespace
 
 SyncResult SyncService::offlineResult()
 {
@@ -73,10 +89,9 @@ std::optional<qint64> SyncService::earliestBackoffEndMs(qint64 nowMs) const
 
 QString SyncService::StuckRow::text() const
 {
-    const QString name = entityType + (localId ? u" #"_s + QString::number(*localId) : QString());
-    if (blocked)
-        return name + u" ("_s + operation + u") waits for "_s + error;
-    return name + u" ("_s + operation + u"): "_s + error;
+    const QString row = stuckRowName(entityType, localId, operation);
+    return Localization::instance().t(blocked ? u"sync_status.row_waits"_s : u"sync_status.row_refused"_s,
+        {{u"row"_s, row}, {u"error"_s, error}});
 }
 
 QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::stuckRows()
@@ -135,8 +150,8 @@ namespace {
 // What the rows behind a stuck row of their record are shown to wait for.
 QString heldReason(const SyncQueue& stuck, const QString& error)
 {
-    return stuck.entityType + (stuck.localId ? u" #"_s + QString::number(*stuck.localId) : QString()) + u" ("_s
-        + stuck.operation + u"): "_s + error;
+    return Localization::instance().t(u"sync_status.row_refused"_s,
+        {{u"row"_s, stuckRowName(stuck.entityType, stuck.localId, stuck.operation)}, {u"error"_s, error}});
 }
 
 } // namespace
@@ -376,8 +391,10 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
 
 QCoro::Task<std::optional<QString>> SyncService::pushOne(SyncQueue row)
 {
-    QCoro::Task<PushPlan> build = m_db.run(
-        [row, resolvers = m_fkResolvers](DbConnection& c) { return PushRequestBuilder::build(c, row, resolvers); });
+    QCoro::Task<PushPlan> build = m_db.run([row, resolvers = m_fkResolvers](DbConnection& c) {
+        PushRules::waitForOlderStockMovement(c, row);
+        return PushRequestBuilder::build(c, row, resolvers);
+    });
     const PushPlan plan = co_await std::move(build);
     if (!plan.send)
         co_return std::nullopt;

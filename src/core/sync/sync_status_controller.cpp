@@ -228,8 +228,10 @@ void SyncStatusController::refresh()
 
 void SyncStatusController::syncNow()
 {
+    // A person asking for a sync wants the server's news now, not at the next
+    // scheduled pull.
     if (m_connected)
-        m_controller().syncNow(false);
+        m_controller().syncNow(false, true);
 }
 
 void SyncStatusController::retryStuck()

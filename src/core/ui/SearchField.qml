@@ -12,6 +12,7 @@ TextField {
     property string hint: ""
     signal searched(string text)
     placeholderText: hint
+    maximumLength: TextLimits.search
     leftPadding: 32
     rightPadding: text.length > 0 ? 32 : 12
     inputMethodHints: Qt.ImhNoPredictiveText

@@ -39,10 +39,13 @@ Item {
         objectName: "snackBar"
         opacity: 0
         visible: opacity > 0
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 48, Math.max(320, label.implicitWidth + 48))
+        // Top right, below the page's tool bar: at the bottom it sat over the dialogs'
+        // and forms' own buttons (Cancel, Complete, Save).
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        anchors.top: parent.top
+        anchors.topMargin: 72
+        width: Math.min(parent.width - 48, 460, Math.max(320, label.implicitWidth + 48))
         height: label.implicitHeight + 24
         radius: AppTheme.snackRadius
         color: root.kind === "success" ? AppColors.success : root.kind === "error" ? AppColors.destructive : root.kind === "warning" ? AppColors.warning : AppColors.inkNavy

@@ -1,10 +1,12 @@
 import QtQuick
 import Brovan
 
-// A pill: the label in the colour on a 14 % tint of it.
+// A pill: the label in the colour on a 14 % tint of it. A record's status code given
+// as `code` is shown through the status label table.
 Rectangle {
     id: root
-    property string label: ""
+    property string code: ""
+    property string label: code !== "" ? StatusLabel.text(code) + StatusLabel.redraw : ""
     property color tone: AppColors.primary
     implicitWidth: text.implicitWidth + 16
     implicitHeight: text.implicitHeight + 6

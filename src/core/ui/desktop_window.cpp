@@ -72,9 +72,10 @@ void DesktopWindow::init(QQuickWindow* window)
     window->installEventFilter(this);
 
     // The same icon names the window, its task-bar button and the tray entry that
-    // brings a hidden window back.
+    // brings a hidden window back. The window takes it once its first frame is drawn:
+    // a window made with an icon reads every size of it before it draws.
     const QIcon icon = Branding::appIcon();
-    window->setIcon(icon);
+    m_icon = icon;
     auto& tray = Platform::tray();
     const bool trayReady = tray.setup(icon, u"Brovan Business"_s,
         {TrayItem{u"show"_s, u"খুলুন"_s}, TrayItem{QString(), QString()}, TrayItem{u"exit"_s, u"বন্ধ করুন"_s}});
@@ -134,6 +135,9 @@ void DesktopWindow::reveal()
         return;
     m_revealed = true;
     m_revealTimer.stop();
+    m_window->setIcon(m_icon);
+    // Dialogs and message boxes of the program take it too.
+    QGuiApplication::setWindowIcon(m_icon);
     m_window->setOpacity(1.0);
     if (m_startMaximized)
         m_window->showMaximized();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QIcon>
 #include <QTimer>
 #include <optional>
 
@@ -51,6 +52,7 @@ private:
     QTimer m_revealTimer;
     bool m_startMaximized = false;
     bool m_revealed = false;
+    QIcon m_icon;
     bool m_interceptClose = false;
 };
 

@@ -77,6 +77,78 @@ TEST_F(ProfileStoreTest, SavedProfileSurvivesRestartAndEmptyGrantDenies)
     EXPECT_TRUE(access().canAny({}));
 }
 
+// The role and permissions gate writes while offline. They live in the credential
+// store: a preference file edited to grant more (or to drop the profile) changes
+// nothing, and a well-formed grant found only in that file is not trusted.
+TEST_F(ProfileStoreTest, AnEditedPreferenceFileGrantsNothing)
+{
+    auto cashier = SessionProfile::fromAuthBody(meAnswer({u"sales.invoice.create"_s}).value(u"data"_s).toObject());
+    ASSERT_TRUE(cashier);
+    run(SessionProfileStore::save(*cashier));
+    EXPECT_FALSE(platform.preferences->contains(u"session_profile"_s)) << "nothing of the grant is in the file";
+    ASSERT_TRUE(platform.secrets->peek(u"session_profile"_s));
+
+    SessionProfile owner = *cashier;
+    owner.roleName = u"Owner"_s;
+    owner.permissions = {u"settings.manage"_s, u"sales.invoice.delete"_s};
+    const QString forged = QString::fromUtf8(QJsonDocument(owner.toJson()).toJson(QJsonDocument::Compact));
+    platform.preferences->setString(u"session_profile"_s, forged);
+    SessionProfileStore::resetForTests();
+    run(SessionProfileStore::load());
+    EXPECT_EQ(SessionProfileStore::current().roleName, u"Cashier"_s);
+    EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
+    EXPECT_FALSE(access().can(u"settings.manage"_s));
+    EXPECT_FALSE(platform.preferences->contains(u"session_profile"_s)) << "the forged copy is dropped";
+
+    // Only the file holds a grant (the store lost its own): it waits for the server.
+    run(platform.secrets->remove(u"session_profile"_s));
+    platform.preferences->setString(u"session_profile"_s, forged);
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(meAnswer({u"sales.invoice.create"_s})));
+    SessionProfileStore::resetForTests();
+    run(SessionProfileStore::load());
+    EXPECT_FALSE(access().can(u"settings.manage"_s));
+    for (int i = 0; i < 100 && SessionProfileStore::current().restricted; ++i)
+        spin(10);
+    EXPECT_FALSE(access().can(u"settings.manage"_s));
+    EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
+}
+
+// Upgrading from a version that kept the grant in the preference file, with the server
+// out of reach: the old copy is not trusted, and the next start, which finds no copy at
+// all, must not pass every check either. Once the server answers, its grant is kept in
+// the credential store and a later start offline works with it.
+TEST_F(ProfileStoreTest, AnUpgradeOfflineWaitsForTheServersGrantOnEveryStart)
+{
+    signIn();
+    auto cashier = SessionProfile::fromAuthBody(meAnswer({u"sales.invoice.create"_s}).value(u"data"_s).toObject());
+    ASSERT_TRUE(cashier);
+    platform.preferences->setString(
+        u"session_profile"_s, QString::fromUtf8(QJsonDocument(cashier->toJson()).toJson(QJsonDocument::Compact)));
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(503, QJsonObject{}));
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        SessionProfileStore::resetForTests();
+        run(SessionProfileStore::load());
+        for (int i = 0; i < 100 && server.count("GET", "/api/auth/me") < start; ++i)
+            spin(10);
+        spin(20);
+        EXPECT_GE(server.count("GET", "/api/auth/me"), start) << "each start asks the server";
+        EXPECT_TRUE(SessionProfileStore::current().decided());
+        EXPECT_FALSE(access().can(u"settings.manage"_s));
+        EXPECT_FALSE(access().can(u"sales.invoice.create"_s)) << "nothing is granted before the server says so";
+    }
+
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(meAnswer({u"sales.invoice.create"_s})));
+    run(SessionProfileStore::refresh());
+    EXPECT_TRUE(access().can(u"sales.invoice.create"_s));
+    server.on("GET", "/api/auth/me", ScriptedResponse::json(503, QJsonObject{}));
+    SessionProfileStore::resetForTests();
+    run(SessionProfileStore::load());
+    EXPECT_TRUE(access().can(u"sales.invoice.create"_s)) << "kept in the credential store";
+    EXPECT_FALSE(access().can(u"settings.manage"_s));
+}
+
 TEST_F(ProfileStoreTest, ForbiddenAnswerRefreshesProfile)
 {
     run(SessionProfileStore::load());

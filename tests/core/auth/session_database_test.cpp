@@ -8,7 +8,7 @@
 #include "core/database/db_scope.h"
 #include "core/database/device_rows_aside.h"
 #include "core/network/api_error.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/sync/sync_helpers.h"
 #include "core/sync/sync_provider.h"
 #include "support/sync_stand_in.h"
@@ -187,15 +187,19 @@ TEST_F(SessionDatabaseTest, SignInAgainKeepsUnsentRowsOfTheSameCompanyOnly)
 TEST_F(SessionDatabaseTest, LogoutWithWipeDropsTheCompanysRequestIdsInDoubt)
 {
     signInTo(u"shop-a"_s);
-    const QString key = u"order-delivery|so-1"_s;
-    const QString id = PendingRequestIds::begin(key);
-    PendingRequestIds::failed(key, id, std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"dropped"_s)));
+    // An id kept by an earlier version goes too.
+    platform.preferences->setString(u"pending_request_ids_"_s + currentDbScope().digest(), u"{\"order-delivery|so-1\":\"id-1\"}"_s);
+    const MoneyAttempt sale = MoneyWrites::begin(u"counter-sale|cart"_s, QJsonObject{{u"items"_s, 1}});
+    MoneyWrites::failed(sale, std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"dropped"_s)));
     const QString stored = u"pending_request_ids_"_s + currentDbScope().digest();
+    const QString storedWrites = u"money_writes_"_s + currentDbScope().digest();
     ASSERT_TRUE(platform.preferences->contains(stored));
+    ASSERT_TRUE(platform.preferences->contains(storedWrites));
     ASSERT_TRUE(run(AuthService::logout(true)).ok());
     EXPECT_FALSE(platform.preferences->contains(stored));
+    EXPECT_FALSE(platform.preferences->contains(storedWrites));
     signInTo(u"shop-a"_s);
-    EXPECT_FALSE(PendingRequestIds::holds(key));
+    EXPECT_FALSE(MoneyWrites::inDoubt(u"counter-sale|cart"_s));
 }
 
 // A sign-out sends what it can first, as a server reset does; what the server refuses,

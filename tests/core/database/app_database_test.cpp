@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
@@ -38,6 +39,13 @@ TEST_F(AppDatabaseTest, ProviderGivesOneObjectThatOpensAtTheFirstStatement)
     EXPECT_EQ(a.filePath(), scopedPath());
     EXPECT_TRUE(QFile::exists(scopedPath()));
     EXPECT_TRUE(platform->secrets->peek(u"db_encryption_key"_s));
+#ifndef Q_OS_WIN
+    // Only its owner reads the file, nor the folder it lies in.
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+        | QFile::ExeOther;
+    EXPECT_EQ((QFileInfo(scopedPath()).permissions() & others).toInt(), 0);
+    EXPECT_EQ((QFileInfo(documents()).permissions() & others).toInt(), 0);
+#endif
 }
 
 // A failed opening fails the statement that started it and every later one with the

@@ -145,10 +145,30 @@ TEST_F(EncryptionTest, PlaintextFileIsConvertedAndUnreadableWithoutTheKey)
     EXPECT_FALSE(log.all().contains(key));
 }
 
+// A conversion that fails on a readable unencrypted file leaves the file as it was and
+// opens it unencrypted: the business stays usable, and the next start tries again.
 TEST_F(EncryptionTest, FailedConversionOpensPlaintextAndLogsWithoutTheKey)
 {
     LogCapture log;
-    // A header that claims SQLite but a body that is not: the export fails.
+    makePlaintextFile(scopedPath());
+    // The conversion writes its encrypted copy beside the file; a folder of that name
+    // makes it fail.
+    ASSERT_TRUE(QDir().mkpath(scopedPath() + QString::fromLatin1(DbEncryption::encryptingSuffix)));
+
+    AppDatabase& db = open();
+    const QString key = *platform->secrets->peek(u"db_encryption_key"_s);
+    EXPECT_TRUE(log.all().contains(u"database encryption migration failed, opening plaintext: "_s)) << log.all().toStdString();
+    EXPECT_FALSE(log.all().contains(key));
+    EXPECT_EQ(await(db.scalar(u"SELECT body FROM notes WHERE id = 1"_s)).toString(), u"এক"_s);
+    EXPECT_TRUE(DbEncryption::isPlaintext(scopedPath()));
+    EXPECT_FALSE(QFile::exists(scopedPath() + u".plaintext-backup"_s));
+}
+
+// A file whose header claims SQLite but whose body is not cannot be converted nor
+// opened: the open fails, and the file is left exactly as it was.
+TEST_F(EncryptionTest, FailedConversionOfAnUnreadableFileFailsTheOpenAndKeepsTheFile)
+{
+    LogCapture log;
     QFile f(scopedPath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x7f'));

@@ -128,7 +128,7 @@ struct Sample {
 
 const Sample kSamples[] = {
     {"products", 1, "INSERT INTO products (name, sale_price) VALUES ('চাল', 62.5)",
-        "SELECT name || '|' || sale_price || '|' || current_stock FROM products", "চাল|62.5|0.0"},
+        "SELECT name || '|' || sale_price || '|' || current_stock || '|' || has_variants FROM products", "চাল|62.5|0.0|0"},
     {"customers", 1, "INSERT INTO customers (name, phone) VALUES ('রহিম', '01711000000')",
         "SELECT name || '|' || phone || '|' || contact_type || '|' || opening_balance || '|' || ifnull(area_remote_id, 'NULL') "
         "FROM customers",
@@ -200,9 +200,9 @@ TEST_P(SchemaUpgradeTest, OlderFileReachesCurrentSchemaWithItsRows)
 }
 
 // Just before each step that creates or widens one of these tables, and the last
-// versions before the index lists and the exchange-rate id.
+// versions before the index lists, the exchange-rate id and the products' variants flag.
 INSTANTIATE_TEST_SUITE_P(FromVersion, SchemaUpgradeTest,
-    ::testing::Values(1, 4, 5, 8, 9, 10, 13, 16, 23, 34, 36, 40, 41, 48, 49, 52, 53));
+    ::testing::Values(1, 4, 5, 8, 9, 10, 13, 16, 23, 34, 36, 40, 41, 48, 49, 52, 53, 55));
 
 } // namespace schema_commerce_test
 } // namespace brovan

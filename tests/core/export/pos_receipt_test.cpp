@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "support/test_paths.h"
@@ -64,14 +65,18 @@ TEST(EscPos, CommandBytes)
 
 TEST(EscPos, AmountsAndColumns)
 {
-    EXPECT_EQ(receiptAmount(1234567.5), u"1,234,567.50"_s);
+    // Grouped in lakhs and rounded as the card and the A4 page are.
+    EXPECT_EQ(receiptAmount(1234567.5), u"12,34,567.50"_s);
     EXPECT_EQ(receiptAmount(-1234.5), u"-1,234.50"_s);
     EXPECT_EQ(receiptAmount(0), u"0.00"_s);
     EXPECT_EQ(receiptAmount(999), u"999.00"_s);
-    // The fixed-point text of the stored number: 1000.005 lies just below the half.
-    EXPECT_EQ(receiptAmount(1000.005), u"1,000.00"_s);
-    EXPECT_EQ(receiptAmount(2.675), u"2.67"_s);
-    EXPECT_EQ(receiptAmount(-0.001), u"0.00"_s);
+    // Half a paisa rounds up although the double lies a hair below the half.
+    const std::pair<double, QString> halves[] = {{49.995, u"50.00"_s}, {1000.005, u"1,000.01"_s},
+        {2.675, u"2.68"_s}, {-2.675, u"-2.68"_s}, {-0.001, u"0.00"_s}, {0.125, u"0.13"_s}};
+    for (const auto& [v, text] : halves) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(receiptAmount(v), text);
+    }
     const QString line = EscPosBuilder::twoColumnText(u"Subtotal"_s, u"485.50"_s);
     EXPECT_EQ(line.size(), 48);
     EXPECT_TRUE(line.endsWith(u" 485.50"_s));
@@ -106,10 +111,13 @@ TEST(EscPos, SparseDocumentAndTotalsRules)
     EXPECT_TRUE(bytes.contains(rule + QByteArray::fromHex("1b6100") + inv + rule + rule)) << bytes.toHex().constData();
     EXPECT_FALSE(bytes.contains("Discount"));
     EXPECT_FALSE(bytes.contains("VAT"));
-    EXPECT_FALSE(bytes.contains("Due"));
     EXPECT_FALSE(bytes.contains("Change"));
-    // The total prints as the amount that needs no Due line beside Paid.
-    EXPECT_TRUE(bytes.contains(EscPosBuilder::twoColumnText(u"TOTAL"_s, u"1,000.00"_s).toLatin1())) << bytes.toHex().constData();
+    // The total prints rounded as the card shows it, and the Due line is that of the
+    // printed figures, so TOTAL, Paid and Due add up on paper.
+    EXPECT_TRUE(bytes.contains(EscPosBuilder::twoColumnText(u"TOTAL"_s, u"1,000.01"_s).toLatin1())) << bytes.toHex().constData();
+    EXPECT_TRUE(bytes.contains(EscPosBuilder::twoColumnText(u"Due"_s, u"0.01"_s).toLatin1()));
+    r.total = 1000.004;
+    EXPECT_FALSE(buildPosReceipt(r).contains("Due"));
     r.total = 800;
     r.paid = 500;
     EXPECT_TRUE(buildPosReceipt(r).contains(EscPosBuilder::twoColumnText(u"Due"_s, u"300.00"_s).toLatin1()));

@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
 
@@ -57,7 +58,19 @@ class Fill : public ::testing::TestWithParam<FillCase> { };
 TEST_P(Fill, NamedArguments)
 {
     const auto& c = GetParam();
+    test::LanguageScope english(u"en"_s);
     EXPECT_EQ(Localization::instance().fill(QString::fromUtf8(c.text), c.args), QString::fromUtf8(c.expected));
+}
+
+// Under Bengali a number given as an argument is written in Bengali digits (counts once
+// showed "3টি" beside Bengali words); a text argument stays as given.
+TEST(FillInBengali, NumbersTakeBengaliDigitsTextsStayAsGiven)
+{
+    test::LanguageScope bengali(u"bn"_s);
+    auto& l = Localization::instance();
+    EXPECT_EQ(l.fill(u"{count}টি পণ্য"_s, {{u"count"_s, 12}}), u"১২টি পণ্য"_s);
+    EXPECT_EQ(l.fill(u"{amount} বাকি"_s, {{u"amount"_s, 2.5}}), u"২.৫ বাকি"_s);
+    EXPECT_EQ(l.fill(u"{number} খোলা"_s, {{u"number"_s, u"INV-0012"_s}}), u"INV-0012 খোলা"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fill,
@@ -86,12 +99,39 @@ TEST_F(LocalizationTest, LanguageSwitchRedrawsQsTrBindings)
     std::unique_ptr<QObject> o(c.create());
     ASSERT_TRUE(o) << c.errorString().toStdString();
     EXPECT_EQ(o->property("plain").toString(), u"সংরক্ষণ"_s);
-    EXPECT_EQ(o->property("withArgs").toString(), u"Karim-এর জন্য 2টি পণ্য"_s);
+    EXPECT_EQ(o->property("withArgs").toString(), u"Karim-এর জন্য ২টি পণ্য"_s);
     EXPECT_DOUBLE_EQ(o->property("scale").toDouble(), 1.12);
     l.setLanguage(u"en"_s);
     EXPECT_EQ(o->property("plain").toString(), u"Save"_s);
     EXPECT_EQ(o->property("withArgs").toString(), u"2 items for Karim"_s);
     EXPECT_DOUBLE_EQ(o->property("scale").toDouble(), 1.0);
+}
+
+// A status shown through the label table is drawn again when the language changes,
+// as a qsTr text is: the badge of "on_hold" once kept its Bengali label in English.
+TEST_F(LocalizationTest, LanguageSwitchRedrawsStatusLabels)
+{
+    auto& l = Localization::instance();
+    l.setTable(u"en"_s, QJsonObject{{u"status"_s, QJsonObject{{u"on_hold"_s, u"On hold"_s}, {u"partial"_s, u"Partly paid"_s}}}});
+    l.setTable(u"bn"_s, QJsonObject{{u"status"_s, QJsonObject{{u"on_hold"_s, u"স্থগিত"_s}, {u"partial"_s, u"আংশিক"_s}}}});
+    l.install();
+    l.setLanguage(u"bn"_s);
+    auto engine = test::makeEngine();
+    QQmlComponent c(engine.get());
+    c.setData(R"(import QtQuick
+        import Brovan
+        Item {
+            property string direct: StatusLabel.text("on_hold") + StatusLabel.redraw
+            property string badge: pill.label
+            StatusBadge { id: pill; code: "PARTIAL" }
+        })", QUrl(u"inline.qml"_s));
+    std::unique_ptr<QObject> o(c.create());
+    ASSERT_TRUE(o) << c.errorString().toStdString();
+    EXPECT_EQ(o->property("direct").toString(), u"স্থগিত"_s);
+    EXPECT_EQ(o->property("badge").toString(), u"আংশিক"_s);
+    l.setLanguage(u"en"_s);
+    EXPECT_EQ(o->property("direct").toString(), u"On hold"_s);
+    EXPECT_EQ(o->property("badge").toString(), u"Partly paid"_s);
 }
 
 // The language the user chose comes back at the next start; a first start, or a stored

@@ -48,8 +48,9 @@ const ApplierCase cases[] = {
         R"({"id":"x1","journal_entry_id":"je1","account_id":"a1","debit_amount":null,"debit":50,"credit_amount":"125.50"})",
         "debit = 50 AND credit = 125.5 AND account_code = '9001' AND account_name = 'Parent account'", nullptr, nullptr,
         "journal_entries", "je1", "JournalEntry"},
-    {"products", "products", R"({"id":"x1","name":"Rice","track_inventory":"1","current_stock":"12","sale_price":"55"})",
-        "track_inventory = 1 AND current_stock = 12 AND sale_price = 55 AND unit = 'pcs'", "name", "Product"},
+    {"products", "products", R"({"id":"x1","name":"Rice","track_inventory":"1","current_stock":"12","sale_price":"55","has_variants":true})",
+        "track_inventory = 1 AND current_stock = 12 AND sale_price = 55 AND unit = 'pcs' AND has_variants = 1", "name",
+        "Product"},
     {"invoices", "invoices",
         R"({"id":"x1","invoice_number":"INV-9","contact_id":"c1","total_amount":300,"subtotal":300,"items":[{"productId":"p1","description":"Rice","quantity":2,"unitPrice":150}]})",
         "status = 'draft' AND customer_id = 1 AND grand_total = 300 AND (SELECT count(*) FROM invoice_items WHERE "

@@ -196,7 +196,7 @@ TEST_F(ApplierTest, APartialProductRowLeavesTheFieldsItLeavesOut)
 {
     apply(u"products"_s, obj(R"({"id":"P9","name":"Rice","sku":"R-1","brand":"Chashi","unit":"kg","base_unit":"kg",
         "cost_price":50,"sale_price":55,"vat_rate":5,"track_inventory":true,"current_stock":12,"reorder_level":3,
-        "description":"Miniket","is_active":false})"));
+        "description":"Miniket","is_active":false,"has_variants":true})"));
     apply(u"products"_s, obj(R"({"id":"P9","sale_price":60,"brand":null})"));
     const auto col = [this](const char* c) {
         return scalar(u"SELECT "_s + QString::fromLatin1(c) + u" FROM products WHERE remote_id = 'P9'"_s);
@@ -213,6 +213,7 @@ TEST_F(ApplierTest, APartialProductRowLeavesTheFieldsItLeavesOut)
     EXPECT_EQ(col("reorder_level").toDouble(), 3);
     EXPECT_EQ(col("description").toString(), u"Miniket"_s);
     EXPECT_FALSE(col("is_active").toBool());
+    EXPECT_TRUE(col("has_variants").toBool());
 }
 
 struct FlagCase {

@@ -41,9 +41,10 @@ protected:
     }
     void setPhone(qint64 id, const QString& phone)
     {
-        Customer row = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {id}));
+        const Customer loaded = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {id}));
+        Customer row = loaded;
         row.phone = phone;
-        ASSERT_TRUE(wait(ContactRepository(*db).updateContact(row)));
+        ASSERT_TRUE(wait(ContactRepository(*db).updateContact(loaded, row)));
     }
     // A credit sale of 900 to the customer, queued as the sales screen queues it.
     qint64 creditSale(qint64 customer)

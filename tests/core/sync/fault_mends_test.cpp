@@ -5,6 +5,7 @@
 // rows nobody heard of, a stock pull frozen by one row, back-offs nothing woke, dates
 // read from the wrong key, and an echo that came after its CREATE row was cleared.
 
+#include "support/language_scope.h"
 #include "applier_test_env.h"
 #include "core/database/device_rows_aside.h"
 #include "core/sync/entity_routes.h"
@@ -346,6 +347,8 @@ TEST_F(FaultMendsTest, WithdrawingAnUnsentCreateWithdrawsItsCompanionAndLineRows
 
 TEST_F(FaultMendsTest, ARefusedRecordAndItsDependantsAreListedAndAForcedSyncRetriesThem)
 {
+    // The panel's texts read in English here; the Bengali ones are the same rows.
+    brovan::test::LanguageScope english(u"en"_s);
     makeController();
     const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
     const qint64 invoice
@@ -378,6 +381,8 @@ TEST_F(FaultMendsTest, ARefusedRecordAndItsDependantsAreListedAndAForcedSyncRetr
 
 TEST_F(FaultMendsTest, ARowAFeatureResolverHoldsBackIsBlockedWhenItsParentIsRefused)
 {
+    // The panel's texts read in English here; the Bengali ones are the same rows.
+    brovan::test::LanguageScope english(u"en"_s);
     const qint64 customer = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
     SyncFeatureWiring wiring;
     wiring.fkResolvers = [customer] {

@@ -148,15 +148,27 @@ protected:
         wait(ContactService(ContactRepository(*db)).addContact(n));
         m_made.insert(name);
     }
+    // Half the edits start from a copy read steps ago (before pushes and pulls ran), as
+    // a form left open does: the save must keep the server id and synced flag the row
+    // has gained since.
     void editCustomer(std::mt19937& rng)
     {
         const auto found = pickRow(rng, u"SELECT id FROM customers"_s);
         if (!found)
             return;
-        Customer row = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {found->value(u"id"_s)}));
+        const qint64 id = found->value(u"id"_s).toLongLong();
+        const Customer fresh = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {id}));
+        const auto kept = m_customerCopies.find(id);
+        const bool stale = kept != m_customerCopies.end() && std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+        const Customer loaded = stale ? kept->second : fresh;
+        Customer row = loaded;
         row.name += u"'"_s;
         row.phone = row.phone.value_or(QString()) + u"9"_s;
-        wait(ContactRepository(*db).updateContact(row));
+        wait(ContactRepository(*db).updateContact(loaded, row));
+        if (stale)
+            m_customerCopies.erase(kept);
+        else
+            m_customerCopies[id] = fresh; // a form opened now, saved some steps later
     }
     void deleteCustomer(std::mt19937& rng)
     {
@@ -174,9 +186,10 @@ protected:
     void correctRefused(std::mt19937& rng)
     {
         if (const auto c = pickRow(rng, u"SELECT id FROM customers t WHERE (phone IS NULL OR phone = '') AND "_s + kept(u"Customer"_s))) {
-            Customer row = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {c->value(u"id"_s)}));
+            const Customer loaded = wait(db->selectOne(CustomersTable(), u"WHERE id = ?"_s, {c->value(u"id"_s)}));
+            Customer row = loaded;
             row.phone = u"0181"_s + QString::number(row.id);
-            wait(ContactRepository(*db).updateContact(row));
+            wait(ContactRepository(*db).updateContact(loaded, row));
         }
         if (const auto p = pickRow(rng, u"SELECT id, sale_price FROM products t WHERE sale_price < 0 AND "_s + kept(u"Product"_s)))
             write([id = p->value(u"id"_s).toLongLong()](DbConnection& c) {
@@ -697,6 +710,7 @@ protected:
     }
 
     int m_next = 0;
+    std::map<qint64, Customer> m_customerCopies;
     std::set<QString> m_made;
     std::set<QString> m_refused;
     std::set<QString> m_deleted;
@@ -1095,6 +1109,38 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         EXPECT_EQ(count(u"SELECT count(*) FROM (SELECT remote_id FROM goods_received_notes WHERE remote_id <> '' "
                         u"GROUP BY remote_id HAVING count(*) > 1)"_s),
             0);
+    }
+    // Stock-moving records reached the server in the order they were made wherever they
+    // move the same product: a count never overtook an older sale (or the other way round).
+    {
+        std::map<QString, qint64> madeAt; // client request id → outbox id
+        for (const SqlRow& r : rows(u"SELECT id, client_request_id FROM sync_queues WHERE operation = 'CREATE' "
+                                    u"AND entity_type IN ('Invoice', 'StockAdjustment') AND client_request_id IS NOT NULL"_s))
+            madeAt[r.value(u"client_request_id"_s).toString()] = r.value(u"id"_s).toLongLong();
+        struct Arrival {
+            std::pair<std::string, long long> order;
+            qint64 made;
+            std::set<QString> products;
+        };
+        std::vector<Arrival> arrivals;
+        for (const std::string collection : {"/accounting/invoices", "/inventory/stock-adjustments"})
+            for (const auto& r : standIn.records(collection)) {
+                const auto made = madeAt.find(r.body.value(u"clientRequestId"_s).toString());
+                if (made == madeAt.end())
+                    continue;
+                Arrival a{SyncStandIn::idOrdinal(r.id), made->second, {}};
+                for (const QJsonValue& e : r.body.value(u"items"_s).toArray())
+                    if (const QString p = SyncHelpers::text(e.toObject().value(u"productId"_s)); !p.isEmpty())
+                        a.products.insert(p);
+                arrivals.push_back(std::move(a));
+            }
+        for (const Arrival& a : arrivals)
+            for (const Arrival& b : arrivals) {
+                if (a.order >= b.order)
+                    continue;
+                const bool shared = std::any_of(a.products.begin(), a.products.end(), [&](const QString& p) { return b.products.count(p) > 0; });
+                EXPECT_FALSE(shared && a.made > b.made) << "outbox row " << a.made << " reached the server before the older " << b.made;
+            }
     }
     checkSalesDocuments(u"quotations"_s, u"quotation_items"_s, u"quotation_id"_s, "/sales/quotations", "sales_quotations");
     checkSalesDocuments(u"sales_orders"_s, u"sales_order_items"_s, u"sales_order_id"_s, "/sales/orders", "sales_orders");

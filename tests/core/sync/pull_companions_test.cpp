@@ -309,5 +309,35 @@ INSTANTIATE_TEST_SUITE_P(Errors, FormatErrorTest,
         ErrorCase{"Other", [] { return std::make_exception_ptr(std::runtime_error("disk full")); }, "=disk full"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Payments the server records with a sale name the invoice and no contact: each takes
+// its invoice's customer, a walk-in sale's is applied with nothing to keep (its invoice
+// holds the paid amount), and one whose invoice has not arrived waits for it.
+TEST_F(PullCompanionsTest, APaymentNamingOnlyItsInvoiceTakesTheInvoicesCustomer)
+{
+    standIn.putRow("contacts", "c-1", {{u"name"_s, u"Rahim"_s}, {u"contactType"_s, u"customer"_s}});
+    standIn.putRow("invoices", "inv-c", {{u"invoiceNumber"_s, u"INV-Q1"_s}, {u"contactId"_s, u"c-1"_s},
+                                            {u"totalAmount"_s, 300}, {u"paidAmount"_s, 300}, {u"status"_s, u"paid"_s}});
+    standIn.putRow("invoices", "inv-w", {{u"invoiceNumber"_s, u"POS-1"_s}, {u"totalAmount"_s, 50},
+                                            {u"paidAmount"_s, 50}, {u"status"_s, u"paid"_s}});
+    standIn.putRow("payments", "pay-c", {{u"invoiceId"_s, u"inv-c"_s}, {u"paymentNumber"_s, u"PAY-Q1"_s},
+                                            {u"amount"_s, 300}, {u"paymentMethod"_s, u"bkash"_s}, {u"status"_s, u"posted"_s}});
+    standIn.putRow("payments", "pay-w", {{u"invoiceId"_s, u"inv-w"_s}, {u"amount"_s, 50}, {u"status"_s, u"posted"_s}});
+    standIn.putRow("payments", "pay-later", {{u"invoiceId"_s, u"inv-later"_s}, {u"amount"_s, 70}});
+    const SyncResult first = pull();
+    EXPECT_EQ(first.parked, 1); // the payment whose invoice is not here yet
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM customer_payments c JOIN customers k ON k.id = c.customer_id "
+                    "WHERE c.remote_id = 'pay-c' AND k.remote_id = 'c-1' AND c.amount = 300 AND c.payment_method = 'bkash'"_s),
+        1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM customer_payments WHERE remote_id IN ('pay-w', 'pay-later')"_s), 0);
+
+    standIn.putRow("invoices", "inv-later", {{u"invoiceNumber"_s, u"INV-Q2"_s}, {u"contactId"_s, u"c-1"_s},
+                                                {u"totalAmount"_s, 70}, {u"paidAmount"_s, 70}});
+    const SyncResult second = pull();
+    EXPECT_EQ(second.parked, 0);
+    EXPECT_TRUE(parked().empty());
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM customer_payments WHERE remote_id = 'pay-later' AND amount = 70"_s), 1);
+    EXPECT_EQ(rowsOf(u"customer_payments"_s), 2);
+}
+
 } // namespace
 } // namespace brovan::test

@@ -161,7 +161,7 @@ TEST_F(PutBackTest, EveryFileOfTheCompanyIsShownInWordsAndGoesBackWhole)
     Localization::instance().setLanguage(u"en"_s);
     EXPECT_EQ(SyncStatusController::setAsideWords(files[0].counts), u"1 unsent change, 2 to-dos"_s);
     Localization::instance().setLanguage(u"bn"_s);
-    EXPECT_EQ(SyncStatusController::setAsideWords(files[0].counts), u"1টি না-পাঠানো পরিবর্তন, 2টি করণীয়"_s);
+    EXPECT_EQ(SyncStatusController::setAsideWords(files[0].counts), u"১টি না-পাঠানো পরিবর্তন, ২টি করণীয়"_s);
     Localization::instance().setLanguage(u"en"_s);
 
     // The same database taken over by another company offers it nothing.

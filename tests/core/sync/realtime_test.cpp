@@ -1,3 +1,4 @@
+#include "core/l10n/localization.h"
 #include "core/sync/realtime_sync_service.h"
 #include "core/sync/sse_connection.h"
 #include "core/sync/sse_parser.h"
@@ -132,7 +133,8 @@ TEST_F(RealtimeTest, ABurstOfChangesGivesOnePullThreeSecondsAfterItsFirstEvent)
     realtime->pullTimer().fireNow();
     ASSERT_TRUE(spinUntil([&] { return finished.count() == 1; }));
     EXPECT_FALSE(realtime->pullTimer().isActive());
-    EXPECT_EQ(controller->messageText(), u"⚡ রিয়েল-টাইম আপডেট (↓ 0)"_s);
+    // In the interface language, its figure in its digits (once Bengali whatever the language).
+    EXPECT_EQ(controller->messageText(), Localization::instance().language() == u"bn"_s ? u"⚡ রিয়েল-টাইম আপডেট (↓ ০)"_s : u"⚡ Live update (↓ 0)"_s);
     EXPECT_TRUE(Platform::preferences().getInt(SyncController::lastPullKey));
     EXPECT_EQ(streamRequests(), 1);
 }

@@ -3,6 +3,7 @@
 // (shown as blocked) until a forced sync sends them in order.
 
 #include "core/sync/push_rules.h"
+#include "support/language_scope.h"
 #include "core/sync/sync_controller.h"
 #include "pull_test_env.h"
 
@@ -23,6 +24,8 @@ struct LaterRowCase {
 
 TEST_F(RecordOrderTest, ARefusedEditHoldsItsRecordsLaterRowsAcrossRuns)
 {
+    // The panel's texts read in English here; the Bengali ones are the same rows.
+    brovan::test::LanguageScope english(u"en"_s);
     for (const LaterRowCase k : {LaterRowCase{"newer edit", "UPDATE", "Oil 2L"}, LaterRowCase{"delete", "DELETE", ""}}) {
         SCOPED_TRACE(k.name);
         makeController();

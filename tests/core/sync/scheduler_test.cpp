@@ -2,6 +2,7 @@
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_scheduler.h"
 #include "core/sync/sync_test_env.h"
+#include "support/language_scope.h"
 
 #include <QSignalSpy>
 
@@ -56,7 +57,8 @@ TEST_F(SchedulerTest, EachRiseRestartsTheFourSecondPushTimerAndOnePushFollows)
     scheduler->pushTimer().fireNow();
     ASSERT_TRUE(spinUntil([&] { return finished.count() == 1; }));
     EXPECT_EQ(pushes().size(), 3u);
-    EXPECT_EQ(controller->state().message.value_or(QString()), u"↑ 3 আপলোড"_s);
+    EXPECT_EQ(controller->state().message.value_or(QString()),
+        Localization::instance().t(u"auto.sync_upload_only"_s, {{u"pushed"_s, 3}, {u"failedSuffix"_s, QString()}}));
     // The emptied outbox lowers the count: no new push is asked for.
     settle();
     EXPECT_FALSE(scheduler->pushTimer().isActive());
@@ -140,6 +142,7 @@ TEST_F(SchedulerTest, APushAskedForDuringARunIsCarriedOutWhenTheRunEnds)
 
 struct MessageCase {
     const char* name;
+    const char* language;
     int ok;
     int failing;
     bool offline;
@@ -151,6 +154,7 @@ class PushMessageTest : public SchedulerTest, public ::testing::WithParamInterfa
 TEST_P(PushMessageTest, PushNowReportsItsCounts)
 {
     const MessageCase& k = GetParam();
+    LanguageScope language(QString::fromLatin1(k.language));
     for (int i = 0; i < k.ok; ++i)
         queue(u"CREATE"_s, u"Product"_s, i + 1, {});
     for (int i = 0; i < k.failing; ++i)
@@ -168,9 +172,11 @@ TEST_P(PushMessageTest, PushNowReportsItsCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, PushMessageTest,
-    ::testing::Values(MessageCase{"SomeFailed", 3, 1, false, "↑ 3 আপলোড, 1 ব্যর্থ"},
-        MessageCase{"NoneFailed", 3, 0, false, "↑ 3 আপলোড"},
-        MessageCase{"Offline", 1, 0, true, ""}),
+    ::testing::Values(MessageCase{"SomeFailed", "en", 3, 1, false, "↑ 3 uploaded, 1 failed"},
+        MessageCase{"NoneFailed", "en", 3, 0, false, "↑ 3 uploaded"},
+        MessageCase{"SomeFailedBengali", "bn", 3, 1, false, "↑ ৩টি আপলোড হয়েছে, ১ ব্যর্থ"},
+        MessageCase{"NoneFailedBengali", "bn", 3, 0, false, "↑ ৩টি আপলোড হয়েছে"},
+        MessageCase{"Offline", "en", 1, 0, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SchedulerTest, SyncNowPullsWhenForcedOrStaleAndStoresThePullTime)

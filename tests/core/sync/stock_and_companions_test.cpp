@@ -2,6 +2,7 @@
 // that keeps no server id still reaches the server; a product's variants go with its
 // withdrawn CREATE and wait for it by name; a void without its order fails visibly.
 
+#include "support/language_scope.h"
 #include "core/sync/sync_controller.h"
 #include "pull_test_env.h"
 
@@ -81,6 +82,8 @@ TEST_F(StockAndCompanionsTest, AProductsVariantsGoWithItsWithdrawnCreate)
 
 TEST_F(StockAndCompanionsTest, VariantRowsWaitForTheirProductByNameAndVoidsWithoutAnOrderFail)
 {
+    // The panel's texts read in English here; the Bengali ones are the same rows.
+    brovan::test::LanguageScope english(u"en"_s);
     makeController();
     const qint64 shirt = exec(u"INSERT INTO products (name) VALUES ('Shirt')"_s);
     const qint64 red = exec(u"INSERT INTO product_variants (sku) VALUES ('SHIRT-RED')"_s);
@@ -106,6 +109,8 @@ TEST_F(StockAndCompanionsTest, VariantRowsWaitForTheirProductByNameAndVoidsWitho
 
 TEST_F(StockAndCompanionsTest, AVoidWaitsForItsOrdersCreate)
 {
+    // The panel's texts read in English here; the Bengali ones are the same rows.
+    brovan::test::LanguageScope english(u"en"_s);
     makeController();
     const qint64 order = exec(u"INSERT INTO restaurant_orders (order_number) VALUES ('R-1')"_s);
     const qint64 tea = exec(u"INSERT INTO restaurant_order_items (order_id, name, remote_id) VALUES (?, 'Tea', 'ri-1')"_s, {order});

@@ -1,3 +1,4 @@
+#include "core/l10n/localization.h"
 // The shell's sync status: the counts and names of the rows that will not go, and the
 // rows a reset set aside, put back into the outbox by the user (once, without doubles).
 
@@ -47,7 +48,10 @@ TEST_F(SyncStatusTest, TheStatusNamesAndCountsTheRowsThatWillNotGo)
     EXPECT_TRUE(status->needsAttention());
     ASSERT_EQ(status->stuckRows().size(), 2);
     EXPECT_TRUE(status->stuckRows()[0].contains(u"phone missing (422)"_s));
-    EXPECT_TRUE(status->summary().contains(u"2"_s) && status->summary().contains(u"1"_s)) << status->summary().toStdString();
+    // Its counts in the interface's digits.
+    const bool bengali = Localization::instance().isBengali();
+    EXPECT_TRUE(status->summary().contains(bengali ? u"২"_s : u"2"_s) && status->summary().contains(bengali ? u"১"_s : u"1"_s))
+        << status->summary().toStdString();
 
     // "Retry": the server takes the customer now, and both go.
     QSignalSpy finished(controller.get(), &SyncController::runFinished);

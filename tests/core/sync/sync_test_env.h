@@ -9,6 +9,7 @@
 #include "core/database/db_scope.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
+#include "core/network/money_write.h"
 #include "core/sync/sync_feature_wiring.h"
 #include "core/sync/sync_helpers.h"
 #include "core/sync/sync_service.h"
@@ -103,6 +104,8 @@ protected:
         ApiClient::resetForTests();
         TokenStore::resetForTests();
         SyncFeatureWiring::resetForTests();
+        // Money writes held in doubt by an earlier test (in memory) are not this one's.
+        MoneyWrites::restartForTests();
         wait(TokenStore::save(QStringLiteral("acc-1"), QStringLiteral("a@b.co"), QStringLiteral("Rahim"),
             QStringLiteral("ref-1"), QStringLiteral("shop")));
         db = std::make_unique<AppDatabase>();

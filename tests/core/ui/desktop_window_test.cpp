@@ -79,7 +79,17 @@ TEST_F(DesktopWindowTest, WindowAndTrayCarryTheProgramsIconAndMenu)
     EXPECT_FALSE(platform.tray->icon.isNull());
     for (const int size : {16, 32, 48})
         EXPECT_FALSE(platform.tray->icon.pixmap(size, size).isNull()) << size;
+    // The window takes it with its first frame (made with it, it would read every
+    // size before drawing anything).
+    EXPECT_TRUE(window.icon().isNull());
+    desktop.showAfterFirstFrame();
+    spinUntil([&] { return desktop.revealed(); }, 5000);
+    ASSERT_TRUE(desktop.revealed());
     EXPECT_FALSE(window.icon().isNull());
+    EXPECT_EQ(window.icon().availableSizes().size(), 8);
+    for (const int size : {16, 64, 512})
+        EXPECT_EQ(window.icon().pixmap(size, size).size(), QSize(size, size)) << size;
+    EXPECT_EQ(window.icon().pixmap(40, 40).size(), QSize(40, 40)) << "a size between two files is scaled";
     EXPECT_FALSE(QImage(Branding::appIconPath(256)).isNull());
 }
 

@@ -48,12 +48,12 @@ TEST_F(ContactRoundTrip, APhoneEditChangesThePhoneAlone)
     ASSERT_GT(id, 0);
     const QJsonObject before = standIn.record("srv-c")->body;
 
-    // The form's edit: a copy of the row with one field changed, written back whole.
+    // The form's edit: a copy of the row with one field changed.
     Customer edited = contactRow(id);
     EXPECT_EQ(edited.contactType, u"supplier"_s);
     EXPECT_EQ(edited.paymentTerms, u"Net 15 days"_s);
     edited.phone = u"01900000000"_s;
-    ASSERT_TRUE(wait(contacts().updateContact(edited)));
+    ASSERT_TRUE(wait(contacts().updateContact(contactRow(id), edited)));
     EXPECT_EQ(push().count, 1);
 
     const QJsonObject after = standIn.record("srv-c")->body;

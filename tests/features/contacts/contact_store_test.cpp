@@ -79,7 +79,7 @@ TEST_F(ContactStore, NothingIsQueuedWhenNothingWasReplacedOrDeleted)
     ghost.name = u"Gone"_s;
     ghost.contactType = u"customer"_s;
     ghost.createdAt = QDateTime::currentDateTimeUtc();
-    EXPECT_FALSE(wait(contacts().updateContact(ghost)));
+    EXPECT_FALSE(wait(contacts().updateContact(ghost, ghost)));
     EXPECT_EQ(wait(contacts().deleteContact(4711)), 0);
     EXPECT_TRUE(queue().empty());
 }
@@ -89,14 +89,15 @@ TEST_F(ContactStore, AnAreaNameChangeAloneQueuesAnUpdateWithoutTheName)
     const qint64 id = storedContact(u"Rahim"_s, u"customer"_s, u"srv-c"_s, u"Old Market"_s);
     Customer row = contactRow(id);
     row.areaZone = u"New Market"_s;
-    EXPECT_TRUE(wait(contacts().updateContact(row)));
+    EXPECT_TRUE(wait(contacts().updateContact(contactRow(id), row)));
     EXPECT_EQ(contactRow(id).areaZone, u"New Market"_s);
     const auto rows = queue();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].operation, u"UPDATE"_s);
     EXPECT_EQ(payloadOf(rows[0]).value(u"remoteId"_s), u"srv-c"_s);
     EXPECT_FALSE(payloadOf(rows[0]).contains(u"area"_s));
-    EXPECT_EQ(payloadOf(rows[0]), ContactRepository::toPayload(row));
+    // Only the change travels: the area as its link, which the push fills in.
+    EXPECT_EQ(payloadOf(rows[0]).keys(), (QStringList{u"areaId"_s, u"remoteId"_s}));
 }
 
 TEST_F(ContactStore, ListedByNameInByteOrder)
@@ -121,7 +122,7 @@ TEST_F(ContactStore, CreatedAndDeletedOfflineNeverReachesTheServer)
     const qint64 id = wait(ContactService(contacts()).addContact(n));
     Customer row = contactRow(id);
     row.phone = u"01800000000"_s;
-    ASSERT_TRUE(wait(contacts().updateContact(row)));
+    ASSERT_TRUE(wait(contacts().updateContact(contactRow(id), row)));
     EXPECT_EQ(wait(contacts().deleteContact(id)), 1);
     EXPECT_TRUE(queue().empty()); // the unsent CREATE and the update behind it are withdrawn
     push();

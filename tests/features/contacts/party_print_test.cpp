@@ -74,11 +74,6 @@ TEST(PartyPrint, PageCountsForTheEdgeSizes)
 TEST(PartyPrint, TotalOnTheLastPageAndAbsoluteFigures)
 {
     const PartyPrintJob job = jobOf(33);
-    // 250 from the map for the first row; the others by opening balance, signs kept.
-    double expected = 250;
-    for (size_t i = 1; i < job.rows.size(); ++i)
-        expected += job.rows[i].openingBalance;
-    EXPECT_DOUBLE_EQ(partyPrintTotal(job), expected);
     const QImage first = paintPartyPage(job, 0);
     const QImage last = paintPartyPage(job, 1);
     EXPECT_EQ(first.width(), int(kPartySheetWidth * kPartyPrintScale));
@@ -86,6 +81,28 @@ TEST(PartyPrint, TotalOnTheLastPageAndAbsoluteFigures)
     // than an empty one.
     EXPECT_LT(last.height(), first.height());
     EXPECT_GT(last.height(), paintPartyPage(jobOf(0), 0).height());
+
+    // A list of known figures: 250 from the map, 100.50 owed, 200 in advance. The total
+    // printed is the signed sum, written out here rather than worked out again.
+    PartyPrintJob small = jobOf(3);
+    small.dues.insert(small.rows[0].id, 250);
+    small.rows[1].openingBalance = 100.5;
+    small.rows[2].openingBalance = -200;
+    QStringList texts;
+    paintPartyPage(small, 0, &texts);
+    EXPECT_TRUE(texts.contains(Fmt::money(150.5))) << qPrintable(texts.join(u" | "_s));
+    // A negative due prints as its absolute figure: two rows of -d and +d paint the same
+    // page, pixel for pixel, as +d and -d (the total is 0 in both), and another figure's
+    // page differs.
+    const auto withDue = [](double due) {
+        PartyPrintJob two = jobOf(2);
+        two.dues.clear();
+        two.rows[0].openingBalance = due;
+        two.rows[1].openingBalance = -due;
+        return paintPartyPage(two, 0);
+    };
+    EXPECT_EQ(withDue(-400), withDue(400));
+    EXPECT_NE(withDue(-400), withDue(-401));
 }
 
 // What each page says, read from the painter: the page number only on a list of more

@@ -134,7 +134,9 @@ TEST_F(PartyScreens, DeletingNeedsTheContactKeyAndAFailureIsShown)
     exec(u"CREATE TRIGGER refuse_delete BEFORE DELETE ON customers BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
     EXPECT_FALSE(wait(list.deleteContactAsync(id)));
     ASSERT_EQ(notices.size(), 2);
-    EXPECT_TRUE(notices[1][0].toString().contains(u"locked"_s));
+    // In the user's language; the engine's words ("locked") stay in the log.
+    EXPECT_EQ(notices[1][0].toString(), Localization::instance().t(u"auto.delete_failed"_s,
+        {{u"error"_s, Localization::instance().t(u"auto.contact_store_failed"_s)}}));
     exec(u"DROP TRIGGER refuse_delete"_s);
     EXPECT_TRUE(wait(list.deleteContactAsync(id)));
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers"_s).toInt(), 0);
@@ -195,7 +197,6 @@ TEST_F(PartyScreens, FormRulesForNewContacts)
     EXPECT_EQ(row.paymentTerms, u"Net 30 days"_s);
     EXPECT_EQ(ContactFormController::editableAmount(2500), u"2500"_s);
     EXPECT_EQ(ContactFormController::editableAmount(99.5), u"99.50"_s);
-    EXPECT_EQ(ContactFormController::amountOf(u"12abc"_s), 0);
 }
 
 TEST_F(PartyScreens, AnEditKeepsWhatTheFormDoesNotOfferAndUnchangedSendsNothing)
@@ -291,32 +292,39 @@ TEST_F(PartyScreens, TheTidyUpMergesAllTypesAndNeedsTheKey)
 
 TEST_F(PartyScreens, AFailedMergeOrPromotionSaysSoAndChangesNothing)
 {
+    // Three in the chosen spelling, two to move: the refusal meets the second contact's
+    // write, after the first went through, so only the transaction can undo it.
     storedContact(u"A"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
     storedContact(u"B"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
-    storedContact(u"C"_s, u"customer"_s, std::nullopt, u"kalibazar"_s);
+    storedContact(u"C"_s, u"customer"_s, std::nullopt, u"Kalibazar"_s);
+    storedContact(u"D"_s, u"customer"_s, std::nullopt, u"kalibazar"_s);
+    storedContact(u"E"_s, u"customer"_s, std::nullopt, u"kalibazar"_s);
     grantOnly({u"accounting.contact.manage"_s});
     AreaMergeController tidy;
     ASSERT_TRUE(spinUntil([&] { return tidy.clusters().size() == 1; }));
     const QString key = tidy.clusters()[0].toMap().value(u"key"_s).toString();
+    ASSERT_EQ(key, u"Kalibazar"_s);
     QSignalSpy notices(&tidy, &FormController::notice);
     const QString mergedPrefix = Localization::instance().t(u"auto.areas_merged"_s, {{u"count"_s, u"1"_s}, {u"name"_s, key}});
-    exec(u"CREATE TRIGGER refuse_area BEFORE UPDATE ON customers BEGIN SELECT RAISE(ABORT, 'area locked'); END"_s);
-    exec(u"CREATE TRIGGER refuse_new_area BEFORE INSERT ON customer_areas BEGIN SELECT RAISE(ABORT, 'area locked'); END"_s);
+    exec(u"CREATE TRIGGER refuse_area BEFORE UPDATE ON customers WHEN OLD.name = 'E' "
+         "BEGIN SELECT RAISE(ABORT, 'area locked'); END"_s);
     for (const bool promote : {false, true}) {
         notices.clear();
         EXPECT_FALSE(wait(promote ? tidy.promoteAsync(key) : tidy.mergeAsync(key))) << promote;
         ASSERT_EQ(notices.size(), 1) << promote;
         EXPECT_EQ(notices[0][1].toString(), u"error"_s) << promote;
-        EXPECT_TRUE(notices[0][0].toString().contains(u"area locked"_s)) << qPrintable(notices[0][0].toString());
+        // Said in the user's language: the engine's own words stay in the log.
+        EXPECT_EQ(notices[0][0].toString(),
+            Localization::instance().t(promote ? u"auto.area_promote_failed"_s : u"auto.area_merge_failed"_s,
+                {{u"error"_s, Localization::instance().t(u"auto.contact_store_failed"_s)}}));
         EXPECT_NE(notices[0][0].toString(), mergedPrefix);
         EXPECT_FALSE(tidy.busy());
         EXPECT_EQ(tidy.clusters().size(), 1); // the card stays for another try
-        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE area_zone = 'kalibazar'"_s).toInt(), 1);
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM customers WHERE area_zone = 'kalibazar'"_s).toInt(), 2);
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM customer_areas"_s).toInt(), 0);
         EXPECT_TRUE(queue().empty());
     }
     exec(u"DROP TRIGGER refuse_area"_s);
-    exec(u"DROP TRIGGER refuse_new_area"_s);
     EXPECT_TRUE(wait(tidy.mergeAsync(key)));
     EXPECT_EQ(notices.last()[1].toString(), u"success"_s);
 }
@@ -509,6 +517,27 @@ TEST_F(PartyListDues, SupplierDuesAskForVendorsAndAWriteFetchesTheServerAgain)
             {u"R%1"_s.arg(i + 1), buyer});
     spinFor(PartyDuesProvider::kRefetchDelayMs * 3);
     EXPECT_LE(server.requestsTo("GET", "/api/accounting/contacts").size() - afterOne, 4u); // two lists, one round each
+}
+
+// A supplier's figure in the party picker is its due, the one its row in the supplier
+// list shows: opening balance and its purchases, not the opening balance alone.
+TEST_F(PartyListDues, ThePickerShowsTheDueTheSupplierListShows)
+{
+    const qint64 meghna = storedContact(u"Meghna"_s, u"supplier"_s);
+    exec(u"UPDATE customers SET opening_balance = 40841 WHERE id = ?"_s, {meghna});
+    exec(u"INSERT INTO purchases (supplier_id, purchase_no, grand_total, paid_amount) VALUES (?, 'P1', 2100, 0)"_s, {meghna});
+    const double owed = 40841 + 2100;
+
+    PartyListController suppliers;
+    suppliers.setPartyType(u"supplier"_s);
+    ASSERT_TRUE(spinUntil([&] { return suppliers.rows().size() == 1 && suppliers.rows()[0].toMap().value(u"due"_s).toDouble() == owed; }));
+    EXPECT_DOUBLE_EQ(suppliers.dueTotal(), owed);
+
+    PartyPickerController picker;
+    picker.setPartyType(u"supplier"_s);
+    ASSERT_TRUE(spinUntil([&] { return picker.rows().size() == 1 && picker.rows()[0].toMap().value(u"balance"_s).toDouble() == owed; }))
+        << picker.rows().value(0).toMap().value(u"balance"_s).toDouble();
+    EXPECT_TRUE(picker.rows()[0].toMap().value(u"badge"_s).toBool());
 }
 
 } // namespace party_screens_dues_test

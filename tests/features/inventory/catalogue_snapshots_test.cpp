@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,7 +86,7 @@ protected:
                 move("m3", "purchase", 10, "2025-12-13T10:00:00Z", "GRN-XX-00412", ""),
                 move("m2", "sale", 4, "2025-12-10T16:45:00Z", "WEB-2231", "Online order"),
                 move("m1", "opening", 7, "2025-12-01T08:00:00Z", "OPENING", "")})));
-        exec(u"UPDATE products SET current_stock = 9 WHERE id = 10"_s);
+        exec(u"UPDATE products SET current_stock = 9, has_variants = 1 WHERE id = 10"_s);
         // The store is switched on for this shop: the list shows the online column.
         ModuleAccess store;
         store.addons = QStringList{u"ecommerce"_s};
@@ -206,6 +207,31 @@ TEST_F(CatalogueScreens, LayoutsKeepTheirItemsWhileDataArrivesAndLanguageSwitche
         EXPECT_TRUE(watch.lost.isEmpty()) << watch.lost.join(u", "_s).toStdString();
     }
     Localization::instance().setLanguage(before);
+}
+
+// The product's page shows its variants only when the product says it has some: the
+// panjabi (flagged) shows the server's three; the rice, synced and without the flag,
+// shows no section although the server would answer for it too.
+TEST_F(CatalogueScreens, TheVariantsSectionShowsOnlyForAProductWithVariants)
+{
+    seed();
+    server.on("GET", "/api/inventory/products/srv-RICE-25/variants",
+        ScriptedResponse::json(wrap(QJsonArray{QJsonObject{{u"id"_s, u"v9"_s}, {u"sku"_s, u"RICE-25-B"_s}}})));
+    struct Case {
+        qint64 productId;
+        bool shown;
+    };
+    for (const Case k : {Case{10, true}, Case{1, false}}) {
+        SCOPED_TRACE(k.productId);
+        auto engine = makeEngine();
+        auto load = loadQml(*engine, moduleQmlFile(u"DesktopProductViewScreen"_s), {{u"productId"_s, k.productId}});
+        ASSERT_TRUE(load.object) << load.problems.join(u'\n').toStdString();
+        QObject* section = load.object->findChild<QObject*>(u"variantsSection"_s);
+        ASSERT_TRUE(section);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !load.object->property("p").toMap().value(u"remoteId"_s).toString().isEmpty(); }, 3000));
+        spinFor(200);
+        EXPECT_EQ(section->property("visible").toBool(), k.shown);
+    }
 }
 
 class CatalogueSnapshots : public CatalogueScreens {

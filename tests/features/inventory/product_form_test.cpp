@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 
+#include "core/ui/text_limits.h"
+#include "support/language_scope.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -48,6 +51,27 @@ TEST_F(ProductFormTest, SavesOfflineIntoTheCatalogueAndTheOutbox)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].operation, u"CREATE"_s);
     EXPECT_EQ(payloadOf(rows[0]).value(u"openingStock"_s).toDouble(), 2);
+}
+
+// The form promises "Automatic if blank": a new product without a SKU gets the next
+// "P" number above the stored ones; a typed SKU is kept as typed.
+TEST_F(ProductFormTest, BlankSkuIsGivenTheNextAutomaticOne)
+{
+    const auto save = [&](const QString& name, const QString& sku) {
+        auto form = open();
+        form->setProperty("name", name);
+        form->setProperty("purchasePrice", u"10"_s);
+        form->setProperty("sku", sku);
+        EXPECT_TRUE(wait(form->submitAsync())) << name.toStdString();
+    };
+    save(u"Tea"_s, QString());
+    save(u"Salt"_s, u"  "_s);
+    save(u"Soap"_s, u"P0041"_s);
+    save(u"Oil"_s, u"OIL-5L"_s);
+    save(u"Rice"_s, QString());
+    EXPECT_EQ(value(u"SELECT group_concat(sku, ' ') FROM (SELECT sku FROM products ORDER BY id)"_s).toString(),
+        u"P0001 P0002 P0041 OIL-5L P0042"_s);
+    EXPECT_EQ(payloadOf(queue().front()).value(u"sku"_s).toString(), u"P0001"_s) << "the server gets it too";
 }
 
 TEST_F(ProductFormTest, BlankNameIsRefusedAndNothingIsWritten)
@@ -137,6 +161,55 @@ TEST_P(FactorBoxTest, ConversionFactorMustBeANumberAboveZero)
 INSTANTIATE_TEST_SUITE_P(Factors, FactorBoxTest,
     ::testing::Values(FactorCase{"12", true}, FactorCase{"0.5", true}, FactorCase{"0", false}, FactorCase{"-3", false},
         FactorCase{"", false}, FactorCase{"dozen", false}));
+
+// Every number box of the form goes through the one reader: a text that is no number
+// or a negative is refused at save by the box's name, never read as 0; an empty price
+// other than the purchase price is 0. A name longer than the box takes is refused.
+struct BoxCase {
+    const char* property;
+    const char* text;
+    const char* error; // "" when the form saves
+};
+class NumberBoxTest : public ProductFormTest, public ::testing::WithParamInterface<BoxCase> {
+protected:
+    LanguageScope english{u"en"_s};
+};
+
+TEST_P(NumberBoxTest, RefusesWhatIsNoNumberByName)
+{
+    auto form = open();
+    form->setProperty("name", u"Tea"_s);
+    form->setProperty("purchasePrice", u"10"_s);
+    form->setProperty(GetParam().property, QString::fromUtf8(GetParam().text));
+    QString error;
+    form->buildPayload(&error);
+    EXPECT_EQ(error, QString::fromUtf8(GetParam().error)) << GetParam().property << " " << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, NumberBoxTest,
+    ::testing::Values(BoxCase{"purchasePrice", "abc", "Purchase price: This is not a number"},
+        BoxCase{"purchasePrice", "", "Please enter the Purchase price"}, BoxCase{"purchasePrice", "১২০", ""},
+        BoxCase{"purchasePrice", "-5", "Purchase price: This cannot be negative"},
+        BoxCase{"retailPrice", "1.2.3", "Retail price: This is not a number"}, BoxCase{"retailPrice", "", ""},
+        BoxCase{"wholesalePrice", "x1", "Wholesale price: This is not a number"},
+        BoxCase{"reorderLevel", "-1", "Reorder level: This cannot be negative"},
+        BoxCase{"openingStock", "-5", "Opening stock: This cannot be negative"},
+        BoxCase{"openingStock", "abc", "Opening stock: This is not a number"}, BoxCase{"openingStock", "3", ""},
+        BoxCase{"name", "", "Please enter the product name"}));
+
+TEST_F(ProductFormTest, NameLongerThanTheBoxTakesIsRefused)
+{
+    LanguageScope english(u"en"_s);
+    auto form = open();
+    form->setProperty("purchasePrice", u"10"_s);
+    form->setProperty("name", QString(TextLimits::nameLength, u'a'));
+    QString error;
+    form->buildPayload(&error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    form->setProperty("name", QString(10000, u'a'));
+    form->buildPayload(&error);
+    EXPECT_EQ(error, u"Product name: at most 200 characters"_s);
+}
 
 TEST_F(ProductFormTest, StoredPcsKeepsItsCanonicalUnit)
 {
@@ -242,10 +315,24 @@ TEST(ProductFormRulesTest, ConversionFactorBothWays)
     EXPECT_DOUBLE_EQ(ProductFormRules::conversionFactor(u"হালি"_s, u"পিস"_s, c), 0.25);
     EXPECT_DOUBLE_EQ(ProductFormRules::conversionFactor(u"বক্স"_s, u"পিস"_s, c), 1);
     const QList<Conversion> kg{{u"কেজি"_s, u"গ্রাম"_s, 1000}};
-    EXPECT_DOUBLE_EQ(ProductFormRules::openingQuantity(u"2-500"_s, u"কেজি"_s, kg), 2.5);
-    EXPECT_DOUBLE_EQ(ProductFormRules::openingQuantity(u"২-৫০০"_s, u"কেজি"_s, kg), 2.5);
-    EXPECT_DOUBLE_EQ(ProductFormRules::openingQuantity(u"-500"_s, u"কেজি"_s, kg), 0.5);
-    EXPECT_DOUBLE_EQ(ProductFormRules::openingQuantity(u"3"_s, u"পিস"_s, kg), 3);
+    // A leading dash is a minus, never "0 kg and so many grams": "-5" once went out as
+    // 0.005 kg. Anything that is no number is refused, not read as 0.
+    struct Case {
+        const char* typed;
+        const char* unit;
+        std::optional<double> quantity;
+    };
+    for (const Case& c : {Case{"2-500", "কেজি", 2.5}, Case{"২-৫০০", "কেজি", 2.5}, Case{"0-500", "কেজি", 0.5},
+             Case{"3", "পিস", 3.0}, Case{"", "কেজি", 0.0}, Case{"1.5", "কেজি", 1.5}, Case{"-500", "কেজি", std::nullopt},
+             Case{"-5", "কেজি", std::nullopt}, Case{"-5", "পিস", std::nullopt}, Case{"abc", "কেজি", std::nullopt},
+             Case{"2-abc", "কেজি", std::nullopt}, Case{"2-5-1", "কেজি", std::nullopt}}) {
+        const TypedNumber q = ProductFormRules::checkOpeningQuantity(QString::fromUtf8(c.typed), QString::fromUtf8(c.unit), kg);
+        EXPECT_EQ(q.value.has_value(), c.quantity.has_value()) << c.typed << " " << c.unit;
+        if (q.value && c.quantity)
+            EXPECT_DOUBLE_EQ(*q.value, *c.quantity) << c.typed;
+        else if (!q.value)
+            EXPECT_FALSE(q.errorKey.isEmpty()) << c.typed;
+    }
 }
 
 } // namespace

@@ -112,10 +112,14 @@ TEST_F(LocalProductsTest, FailedCreateLeavesNeitherRowNorOutbox)
 TEST_F(LocalProductsTest, UpdateMergesAttributesAndCarriesTheServerId)
 {
     const qint64 id = addRow(u"Soap"_s, 0, 0, true, u"srv-9"_s);
-    exec(u"UPDATE products SET custom_attributes = ? WHERE id = ?"_s, {u"{\"imei\":\"35\",\"images\":[\"https://a/1.png\"]}"_s, id});
+    exec(u"UPDATE products SET custom_attributes = ?, is_synced = 1 WHERE id = ?"_s,
+        {u"{\"imei\":\"35\",\"images\":[\"https://a/1.png\"]}"_s, id});
     wait(repo().updateProduct(id, obj(R"({"name":"Soap 2","customAttributes":{"displayEcommerce":false}})")));
     const Product p = wait(db->selectOne(db->products(), u"WHERE id = ?"_s, {id}));
     EXPECT_EQ(p.name, u"Soap 2"_s);
+    // The sync columns are the engine's: an edit writes neither the server id nor the flag.
+    EXPECT_TRUE(p.isSynced);
+    EXPECT_EQ(p.remoteId, u"srv-9"_s);
     const QJsonObject stored = QJsonDocument::fromJson(p.customAttributes.toUtf8()).object();
     EXPECT_EQ(stored, obj(R"({"imei":"35","images":["https://a/1.png"],"displayEcommerce":false})"));
     const auto rows = outbox();

@@ -116,7 +116,9 @@ TEST(StockReportFiguresTest, DocumentTitleSubtitleRowsAndSummary)
     EXPECT_EQ(doc.rows.at(0).mid(0, 3), (QStringList{u"At the level"_s, u"5 pcs"_s, u"Low stock"_s}));
     EXPECT_EQ(doc.rows.at(1).at(2), u"Out of stock"_s);
     ASSERT_EQ(doc.summary.size(), 4);
-    EXPECT_EQ(doc.summary.at(2).second, u"5"_s);
+    // The report counts the products that keep stock, and says so: not read as the
+    // catalogue's count, which holds the untracked ones too.
+    EXPECT_EQ(doc.summary.at(2), (std::pair{u"Products with stock kept"_s, u"5"_s}));
     EXPECT_EQ(doc.summary.at(3).second, u"2 / 2"_s);
     EXPECT_FALSE(StockReport::document(f, QString(), false).subtitle.has_value());
     Localization::instance().setLanguage(before);

@@ -7,6 +7,7 @@
 // fetched again after a save; last costs tagged by supplier (a late answer for the
 // previous supplier dropped, a failed fetch not asked again until the supplier
 // changes, a cost set by hand hiding the hint); F9 from every field.
+#include "core/network/money_write.h"
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
 #include "core/ui/app_theme.h"
@@ -313,7 +314,26 @@ TEST_F(NewPurchaseTest, TheBodyIsSentMemberByMemberAndWithoutSupplierNothingGoes
     purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, QString(), 0)); // no server id yet
     purchaseCartProvider().addProduct(local, 12.5);
     purchaseCartProvider().updateQuantity(known.id, 2.5);
-    f->setPaidText(u"abc"_s);
+    // A paid text that is no number, or below 0, is refused with its reason: nothing goes.
+    for (const QString& refused : {u"abc"_s, u"-37797"_s}) {
+        f->setPaidText(refused);
+        EXPECT_FALSE(f->canSave()) << qPrintable(refused);
+        EXPECT_FALSE(f->paidError().isEmpty()) << qPrintable(refused);
+        wait(f->submit());
+        EXPECT_TRUE(purchaseBodies().empty()) << qPrintable(refused);
+    }
+    f->setPaidText(QString()); // an empty field is nothing paid
+    EXPECT_TRUE(f->paidError().isEmpty());
+    // So is a discount: refused with its reason, never taken as no discount.
+    for (const QString& refused : {u"abc"_s, u"-5"_s}) {
+        f->setDiscountText(refused);
+        EXPECT_FALSE(f->canSave()) << qPrintable(refused);
+        EXPECT_FALSE(f->discountError().isEmpty()) << qPrintable(refused);
+        wait(f->submit());
+        EXPECT_TRUE(purchaseBodies().empty()) << qPrintable(refused);
+    }
+    f->setDiscountText(QString()); // an empty field is no discount
+    EXPECT_TRUE(f->discountError().isEmpty());
     wait(f->submit());
     const auto bodies = purchaseBodies();
     ASSERT_EQ(bodies.size(), 1u);
@@ -323,7 +343,7 @@ TEST_F(NewPurchaseTest, TheBodyIsSentMemberByMemberAndWithoutSupplierNothingGoes
     EXPECT_EQ(keys, (QStringList{u"clientRequestId"_s, u"discount"_s, u"items"_s, u"paidAmount"_s, u"paymentMethod"_s,
                         u"purchaseDate"_s}));
     EXPECT_EQ(b.value(u"purchaseDate"_s).toString(), Platform::clock().now().date().toString(u"yyyy-MM-dd"_s));
-    EXPECT_DOUBLE_EQ(b.value(u"paidAmount"_s).toDouble(), 0) << "unreadable paid text goes as 0";
+    EXPECT_DOUBLE_EQ(b.value(u"paidAmount"_s).toDouble(), 0);
     EXPECT_EQ(b.value(u"paymentMethod"_s).toString(), u"cash"_s);
     const QJsonArray items = b.value(u"items"_s).toArray();
     ASSERT_EQ(items.size(), 2);
@@ -357,7 +377,7 @@ TEST_F(NewPurchaseTest, ALostAnswerSavedAgainIsOnePurchase)
     EXPECT_EQ(bodies[0].value(u"contactId"_s).toString(), u"sup-m"_s);
     EXPECT_EQ(bodies[0].value(u"notes"_s).toString(), u"by van"_s);
     EXPECT_EQ(purchasesOnServer(), 1u);
-    EXPECT_TRUE(purchaseCartProvider().pendingRequestId().isEmpty()) << "the next purchase gets a new id";
+    EXPECT_FALSE(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey())) << "the next purchase gets a new id";
 }
 
 TEST_F(NewPurchaseTest, ClosingTheFormDuringTheSaveStillEmptiesTheCart)
@@ -389,8 +409,42 @@ TEST_F(NewPurchaseTest, TheDueIsTheServersAndIsFetchedAgainAfterASave)
     purchaseCartProvider().setSupplier(meghna);
     EXPECT_TRUE(spinUntil([&] { return f->due() == 600; }));
     auto second = form(); // a form opened afterwards reads it afresh
+    // Its own read of the server, not only the figure the first form left behind.
+    EXPECT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/contacts/sup-m/summary") >= 3; }));
     EXPECT_TRUE(spinUntil([&] { return second->due() == 600; }));
-    EXPECT_GE(server.count("GET", "/api/accounting/contacts/sup-m/summary"), 3);
+}
+
+// A supplier has one figure on this form: its row in the picker, the summary beside its
+// name and the due box all show what it is owed (opening balance and its purchases), never
+// the bare opening balance; with the summary failing, the due the supplier list shows.
+TEST_F(NewPurchaseTest, TheSuppliersFigureIsItsDueInThePickerAndTheDueBoxAlike)
+{
+    buyable(u"Rice"_s, 500, u"p-rice"_s);
+    const Customer meghna = supplier(u"Meghna"_s, u"sup-m"_s, 40841);
+    standIn.seedRecord("/accounting/invoices", "pur-m-1",
+        QJsonObject{{u"invoiceType"_s, u"purchase"_s}, {u"contactId"_s, u"sup-m"_s}, {u"totalAmount"_s, 2100},
+            {u"paidAmount"_s, 0}, {u"status"_s, u"unpaid"_s}});
+    const double owed = 40841 + 2100;
+    auto f = form();
+    CustomerPickerModel* rows = f->supplierMatches();
+    const auto rowDue = [&]() -> std::optional<double> {
+        for (int i = 0; i < rows->rowCount(); ++i)
+            if (rows->data(rows->index(i), CustomerPickerModel::NameRole).toString() == u"Meghna"_s)
+                return rows->data(rows->index(i), CustomerPickerModel::DueRole).toDouble();
+        return std::nullopt;
+    };
+    EXPECT_TRUE(spinUntil([&] { return rowDue() == owed; })) << "the row reads " << rowDue().value_or(-1);
+
+    purchaseCartProvider().setSupplier(meghna);
+    EXPECT_TRUE(spinUntil([&] { return f->due() == owed; }));
+    EXPECT_DOUBLE_EQ(f->supplierBalance(), owed);
+    EXPECT_EQ(f->supplierBalanceText(), CustomerPickerModel::dueText(owed));
+
+    standIn.inject({"GET", "/accounting/contacts/sup-m/summary", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 1});
+    auto again = form();
+    EXPECT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/contacts/sup-m/summary") >= 2; }));
+    EXPECT_TRUE(spinUntil([&] { return again->due() == owed; })) << "the supplier list's due, not the opening balance";
+    EXPECT_DOUBLE_EQ(again->supplierBalance(), again->due());
 }
 
 TEST_F(NewPurchaseTest, LastCostsBelongToTheSupplierTheyWereAskedFor)
@@ -566,18 +620,16 @@ TEST_F(NewPurchaseTest, ASaveStillRunningLocksTheReopenedForm)
     purchaseCartProvider().addProduct(rice, 50);
     standIn.inject({"POST", "/purchasing/purchases", 0, {}, 400, false, 1});
     first->submit();
-    const QString sentId = purchaseCartProvider().pendingRequestId();
-    ASSERT_FALSE(sentId.isEmpty());
+    ASSERT_TRUE(MoneyWrites::held(PurchaseCartNotifier::saleKey()));
+    const QString sentId = MoneyWrites::held(PurchaseCartNotifier::saleKey())->id;
     first.reset();
 
     auto again = form();
     QSignalSpy notices(again.get(), &FormController::notice);
     EXPECT_TRUE(again->cartSaving());
     EXPECT_FALSE(again->canSave());
-    EXPECT_EQ(again->buildRequest().clientRequestId, sentId) << "reading the request changes nothing";
-    EXPECT_EQ(purchaseCartProvider().pendingRequestId(), sentId);
     wait(again->submit());
-    EXPECT_EQ(purchaseCartProvider().pendingRequestId(), sentId);
+    EXPECT_EQ(MoneyWrites::held(PurchaseCartNotifier::saleKey())->id, sentId);
     // Every change is refused, and told: to the form's user by a notice, to other callers by false.
     again->productMatches()->setQuery(u"Oil"_s);
     again->pickProduct(0);
@@ -596,7 +648,7 @@ TEST_F(NewPurchaseTest, ASaveStillRunningLocksTheReopenedForm)
     EXPECT_EQ(purchasesOnServer(), 1u);
     purchaseCartProvider().addProduct(oil, 180);
     EXPECT_TRUE(again->canSave()) << "the next purchase";
-    EXPECT_TRUE(again->buildRequest().clientRequestId.isEmpty());
+    EXPECT_FALSE(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey()));
 }
 
 // The answer to a committed purchase is lost and the form closed: the kept request
@@ -616,15 +668,15 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseUnlessChanged)
     const Case cases[] = {
         {"unchanged", [](NewPurchaseController&) {}, true, 1},
         {"blanks around the notes", [](NewPurchaseController& f) { f.setNotes(u"by van "_s); }, true, 1},
-        {"paid changed", [](NewPurchaseController& f) { f.setPaidText(u"50"_s); }, false, 2},
-        {"method changed", [](NewPurchaseController& f) { f.setPaymentMethod(u"cheque"_s); }, false, 2},
-        {"date changed", [](NewPurchaseController& f) { f.setPurchaseDate(QDate(2026, 1, 2)); }, false, 2},
-        {"a line more", [&](NewPurchaseController&) { purchaseCartProvider().addProduct(oil, 180); }, false, 2},
-        {"discount changed", [](NewPurchaseController& f) { f.setDiscountText(u"5"_s); }, false, 2},
+        {"paid changed", [](NewPurchaseController& f) { f.setPaidText(u"50"_s); }, true, 1},
+        {"method changed", [](NewPurchaseController& f) { f.setPaymentMethod(u"cheque"_s); }, true, 1},
+        {"date changed", [](NewPurchaseController& f) { f.setPurchaseDate(QDate(2026, 1, 2)); }, true, 1},
+        {"a line more (refused: the cart is locked)", [&](NewPurchaseController&) { purchaseCartProvider().addProduct(oil, 180); }, true, 1},
+        {"discount changed (refused)", [](NewPurchaseController& f) { f.setDiscountText(u"5"_s); }, true, 1},
         {"a line there and gone", [&](NewPurchaseController&) {
              purchaseCartProvider().addProduct(oil, 180);
              purchaseCartProvider().removeProduct(oil.id);
-         }, false, 2},
+         }, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -642,8 +694,8 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseUnlessChanged)
             standIn.inject({"POST", "/purchasing/purchases", 0, {}, 0, true, 1});
             wait(first->submit());
         } // closed after the lost answer
-        const QString sentId = purchaseCartProvider().pendingRequestId();
-        ASSERT_FALSE(sentId.isEmpty());
+        ASSERT_TRUE(MoneyWrites::held(PurchaseCartNotifier::saleKey()));
+        const QString sentId = MoneyWrites::held(PurchaseCartNotifier::saleKey())->id;
         auto again = form();
         EXPECT_EQ(again->paidText(), u"100"_s);
         EXPECT_EQ(again->notes(), u"by van"_s);
@@ -669,6 +721,56 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseUnlessChanged)
     EXPECT_EQ(fresh->paidText(), u"0"_s);
     EXPECT_EQ(fresh->notes(), QString());
     EXPECT_EQ(fresh->paymentMethod(), u"cash"_s);
+}
+
+// A purchase in doubt says on the screen why its lines are locked and what went. After
+// a restart its cart is gone and locked, with no supplier: Retry now still settles it,
+// as it was sent, one purchase on the server.
+TEST_F(NewPurchaseTest, TheScreenSaysWhyAPurchaseInDoubtIsLockedAndRetryNowSettlesIt)
+{
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    const Customer meghna = supplier(u"Meghna"_s, u"sup-m"_s, 0);
+    purchaseCartProvider().setSupplier(meghna);
+    purchaseCartProvider().addProduct(rice, 50);
+    {
+        auto first = form();
+        first->setPaidText(u"100"_s);
+        standIn.inject({"POST", "/purchasing/purchases", 0, {}, 0, true, 1});
+        wait(first->submit());
+        ASSERT_TRUE(first->purchaseInDoubt());
+    }
+    MoneyWrites::restartForTests();
+    resetPurchaseCartForTests();
+    Screen screen;
+    ASSERT_NO_FATAL_FAILURE(openScreen(screen));
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> find = [&](QQuickItem* at, const QString& name) -> QQuickItem* {
+        if (at->objectName() == name)
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* hit = find(child, name))
+                return hit;
+        return nullptr;
+    };
+    QQuickItem* banner = find(screen.page, u"purchaseInDoubtBanner"_s);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    QQuickItem* retry = find(screen.page, u"purchaseInDoubtBannerRetry"_s);
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isEnabled());
+    auto* ctl = screen.page->findChild<NewPurchaseController*>();
+    ASSERT_NE(ctl, nullptr);
+    EXPECT_FALSE(ctl->canSave()) << "nothing in the cart to save";
+    EXPECT_TRUE(ctl->doubtText().contains(Fmt::money(100))) << qPrintable(ctl->doubtText());
+
+    ctl->retryNow();
+    ASSERT_TRUE(spinUntil([&] { return !ctl->saving(); }));
+    EXPECT_FALSE(ctl->purchaseInDoubt());
+    EXPECT_FALSE(banner->isVisible());
+    const auto bodies = purchaseBodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]) << "the very request again";
+    EXPECT_EQ(purchasesOnServer(), 1u);
+    EXPECT_EQ(purchaseCartProvider().itemCount(), 0);
 }
 
 // A supplier made on this device and chosen before the sync gave it a server id: the

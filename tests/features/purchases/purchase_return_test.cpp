@@ -3,9 +3,11 @@
 // return whose answer was lost after the server booked it, the returns list, and the
 // road from the goods-received-note list to the form.
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
 #include "core/navigation/menu_registry.h"
 #include "core/ui/snack_bus.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/data/purchase_return_repository.h"
@@ -36,7 +38,7 @@ protected:
     void SetUp() override
     {
         CatalogueTest::SetUp();
-        PendingRequestIds::clearForTests();
+        MoneyWrites::clearForTests();
         standIn.seedRecord("/accounting/contacts", "sup-1", obj(R"({"name":"Meghna Traders","contactType":"supplier"})"));
         // Three received lines: VAT on the first, a warehouse only on the last, a free one.
         standIn.seedRecord("/purchasing/grn", "grn-1", obj(R"({"grnNumber":"GRN-0042","contactId":"sup-1","items":[
@@ -109,6 +111,35 @@ TEST_F(PurchaseReturnTest, EachLookUpFailureReadsAsItsMessage)
     ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
     EXPECT_EQ(failure(repo().lookupGrn(u"grn-1"_s)), tr(u"auto.no_internet_purchase_return"_s));
     EXPECT_EQ(failure(repo().list()), tr(u"auto.no_internet_purchase_return"_s));
+}
+
+// A second return of the same note is capped at what the first left: the steps stop at
+// received less returned, and the server refuses more than that.
+TEST_F(PurchaseReturnTest, ASecondReturnIsCappedAtWhatIsLeftToReturn)
+{
+    grantOnly({u"purchasing.purchase.create"_s, u"purchasing.grn.view"_s});
+    const auto returnSoap = [&](int steps) {
+        auto form = loadedForm(u"grn-1"_s);
+        for (int i = 0; i < steps; ++i)
+            form->increase(1);
+        const QVariantMap line = form->items()[1].toMap();
+        return std::make_pair(line, wait(form->runSubmit()));
+    };
+    const auto [first, firstDone] = returnSoap(4);
+    EXPECT_TRUE(firstDone);
+    EXPECT_EQ(first.value(u"quantity"_s).toString(), u"4"_s);
+    // 5 received, 4 back: one more at most.
+    const auto [second, secondDone] = returnSoap(4);
+    EXPECT_EQ(second.value(u"quantity"_s).toString(), u"1"_s);
+    EXPECT_FALSE(second.value(u"canIncrease"_s).toBool());
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
+    // Everything is back: the server refuses another unit.
+    EXPECT_THROW(wait(ApiClient::instance().postData(u"/purchasing/returns"_s,
+                     obj(R"({"originalGrnId":"grn-1","contactId":"sup-1","items":[
+                         {"productId":"p2","description":"Soap","quantity":1,"unitCost":40}]})"))),
+        ApiError);
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
 }
 
 TEST_F(PurchaseReturnTest, TheNoteIsFoundByItsServerIdAsOneSegment)
@@ -255,6 +286,7 @@ TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce
 {
     auto form = loadedForm(u"grn-1"_s);
     form->increase(0);
+    const QString key = PurchaseReturnController::requestKey(u"grn-1"_s, form->returnLines());
     QSignalSpy notices(form.get(), &FormController::notice);
     QSignalSpy done(form.get(), &PurchaseReturnController::completed);
     standIn.inject({"POST", "/purchasing/returns", 0, {}, 0, true, 1});
@@ -264,7 +296,7 @@ TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce
     EXPECT_EQ(done.size(), 0);
     EXPECT_TRUE(form->hasGrn()); // everything kept for the retry
     EXPECT_FALSE(form->busy());
-    EXPECT_TRUE(PendingRequestIds::holds(PurchaseReturnController::requestKey(u"grn-1"_s)));
+    EXPECT_TRUE(MoneyWrites::inDoubt(key));
 
     // The user adds a word and presses again: the same request, recognised.
     form->setNote(u"retry"_s);
@@ -274,9 +306,10 @@ TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[1].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
     EXPECT_EQ(done.size(), 1);
-    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.purchase_return_completed"_s));
-    EXPECT_EQ(notices.back()[1].toString(), u"success"_s);
-    EXPECT_FALSE(PendingRequestIds::holds(PurchaseReturnController::requestKey(u"grn-1"_s)));
+    // Sent as it went first: the word added meanwhile was not, and the form says so.
+    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.purchase_return_recorded_as_first_sent"_s));
+    EXPECT_EQ(posts[1].json().object(), posts[0].json().object());
+    EXPECT_FALSE(MoneyWrites::inDoubt(key));
 
     // Booked: the form holds no note any more, so pressing again sends nothing; a new
     // return against the same note later is a new request.
@@ -290,66 +323,49 @@ TEST_F(PurchaseReturnTest, AnAnswerLostAfterTheServerBookedItReturnsTheGoodsOnce
         posts[0].json().object().value(u"clientRequestId"_s));
 }
 
-// The id is kept per note while in doubt, so a later, different return of the note is
-// answered with the one booked when the answer was lost: the user is told that one was
-// recorded and this one was not, the note is read anew, and the next press is new.
-TEST_F(PurchaseReturnTest, ADifferentReturnAfterALostAnswerIsToldAndSentAnewOnTheNextPress)
+// A return is held in doubt by its note and its lines. While one is in doubt, a
+// different return of the note (1 rice changed to 2) waits: the press sends the held one
+// as it went, the form says it is now recorded and that this one was not sent; were both
+// sent, the booked first return would stand beside the second. The next press books the
+// second as its own.
+TEST_F(PurchaseReturnTest, ADifferentReturnAfterALostAnswerWaitsForTheHeldOne)
 {
     auto form = loadedForm(u"grn-1"_s);
-    form->increase(0); // rice, 115.00 with VAT
+    form->increase(0); // one rice, 115.00 with VAT
+    const QString riceKey = PurchaseReturnController::requestKey(u"grn-1"_s, form->returnLines());
     standIn.inject({"POST", "/purchasing/returns", 0, {}, 0, true, 1});
     EXPECT_FALSE(wait(form->runSubmit()));
     ASSERT_EQ(standIn.records("/purchasing/returns").size(), 1u); // booked; the answer was lost
+    EXPECT_TRUE(MoneyWrites::inDoubt(riceKey));
 
-    form->decrease(0);
-    form->increase(1);
-    form->increase(1); // two soaps, 80.00: another return
+    form->increase(0); // two rice: another return
     QSignalSpy notices(form.get(), &FormController::notice);
     QSignalSpy done(form.get(), &PurchaseReturnController::completed);
     EXPECT_FALSE(wait(form->runSubmit()));
     EXPECT_EQ(done.size(), 0);
-    ASSERT_FALSE(notices.isEmpty());
-    EXPECT_EQ(notices.back()[0].toString(),
-        tr(u"auto.earlier_purchase_return_recorded"_s, {{u"number"_s, u"PR-SRV-1"_s}, {u"amount"_s, u"115.00"_s}}));
-    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
     EXPECT_EQ(standIn.records("/purchasing/returns").size(), 1u);
-    EXPECT_FALSE(PendingRequestIds::holds(PurchaseReturnController::requestKey(u"grn-1"_s)));
-    // The note is read anew, with nothing chosen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->hasGrn() && !form->loading(); }, 5000));
-    EXPECT_TRUE(form->returnLines().isEmpty());
+    EXPECT_FALSE(MoneyWrites::inDoubt(riceKey));
+    const auto posts = server.requestsTo("POST", "/api/purchasing/returns");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[1].json().object(), posts[0].json().object());
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
+    EXPECT_TRUE(notices.back()[0].toString().contains(Fmt::amount(115))) << qPrintable(notices.back()[0].toString());
+    EXPECT_NE(notices.back()[0].toString(),
+        tr(u"auto.earlier_purchase_return_recorded"_s, {{u"amount"_s, Fmt::amount(115)}}));
 
-    form->increase(1);
-    form->increase(1);
+    // The note read anew; two rice pressed again is its own return, under a new id.
+    ASSERT_TRUE(test::spinUntil([&] { return form->hasGrn() && !form->busy(); }));
+    form->increase(0);
+    form->increase(0);
     EXPECT_TRUE(wait(form->runSubmit()));
     EXPECT_EQ(done.size(), 1);
-    const auto records = standIn.records("/purchasing/returns");
-    ASSERT_EQ(records.size(), 2u);
-    const auto posts = server.requestsTo("POST", "/api/purchasing/returns");
-    ASSERT_EQ(posts.size(), 3u);
-    EXPECT_EQ(posts[1].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
-    EXPECT_NE(posts[2].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
-}
-
-// Whether an answer is that of another return: only for an id in doubt, by the total's
-// size beyond half a paisa, or by a count of lines where both sides know it.
-TEST(PurchaseReturnReplayTest, AnAnswerIsAnEarlierReturnOnlyWhenInDoubtAndItsFiguresDiffer)
-{
-    struct Case {
-        bool inDoubt;
-        ReturnFigures sent, answered;
-        bool earlier;
-    };
-    const std::vector<Case> cases = {
-        {true, {115, 1}, {-115, 1}, false}, // a debit note's total comes back negative
-        {true, {115.004, 1}, {-115, 1}, false},
-        {true, {115.006, 1}, {-115, 1}, true},
-        {true, {80, 1}, {-115, 1}, true},
-        {false, {80, 1}, {-115, 1}, false}, // a fresh id cannot meet an earlier return
-        {true, {100, 2}, {100, 1}, true},
-        {true, {100, 2}, {100, std::nullopt}, false},
-    };
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(answersAnEarlierReturn(cases[i].inDoubt, cases[i].sent, cases[i].answered), cases[i].earlier) << "case " << i;
+    EXPECT_EQ(standIn.records("/purchasing/returns").size(), 2u);
+    const auto second = server.requestsTo("POST", "/api/purchasing/returns");
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_NE(second[2].json().object().value(u"clientRequestId"_s), posts[0].json().object().value(u"clientRequestId"_s));
+    // Capped at what the note still holds to return once the first return is booked.
+    EXPECT_EQ(second[2].json().object().value(u"items"_s).toArray().at(0).toObject().value(u"quantity"_s).toDouble(), 1);
 }
 
 TEST_F(PurchaseReturnTest, APostRefusedShowsTheMappedMessageAndKeepsTheForm)
@@ -471,7 +487,7 @@ TEST_F(PurchaseReturnTest, TheGrnListOpensTheFormWithTheNotesServerId)
         {vendor});
     GrnListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
-    const QVariantMap spec = list.returnScreen(0);
+    const QVariantMap spec = list.returnScreen(list.row(0));
     const QUrl url = spec.value(u"url"_s).toUrl();
     EXPECT_TRUE(url.toString().endsWith(u"/CreatePurchaseReturnScreen.qml"_s)) << url.toString().toStdString();
 

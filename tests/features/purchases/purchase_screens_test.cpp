@@ -2,6 +2,7 @@
 // as the views show them, the delete behind its permission with a failure shown, and the
 // return action only for a note the server knows.
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/domain/purchase_status.h"
 #include "features/purchases/providers/purchase_list_controllers.h"
@@ -40,8 +41,8 @@ TEST_F(PurchaseScreensTest, OrderRowsAsTheListShowsThem)
     PurchaseOrderListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
     const QVariantMap row = list.row(0);
-    EXPECT_EQ(row.value(u"dateText"_s).toString(), u"05-03-2025"_s);
-    EXPECT_EQ(row.value(u"expectedText"_s).toString(), u"09-03-2025"_s);
+    EXPECT_EQ(row.value(u"dateText"_s).toString(), Fmt::localiseDigits(u"05-03-2025"_s)); // in the interface language's digits
+    EXPECT_EQ(row.value(u"expectedText"_s).toString(), Fmt::localiseDigits(u"09-03-2025"_s));
     EXPECT_TRUE(row.value(u"synced"_s).toBool());
     EXPECT_EQ(row.value(u"statusLabel"_s).toString(), Localization::instance().t(u"ui_purchases.po_status_approved"_s));
     EXPECT_EQ(row.value(u"statusTone"_s).toString(), u"warning"_s) << "the colour compares the stored text exactly";
@@ -95,13 +96,13 @@ TEST_F(PurchaseScreensTest, AReturnOpensOnlyForANoteTheServerKnows)
     GrnListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
     EXPECT_EQ(list.row(0).value(u"grnNo"_s).toString(), u"GRN-1"_s);
-    EXPECT_EQ(list.row(0).value(u"statusLabel"_s).toString(), u"COMPLETE"_s);
+    EXPECT_EQ(list.row(0).value(u"statusLabel"_s).toString(), Localization::instance().t(u"status.complete"_s));
     EXPECT_EQ(list.row(1).value(u"statusLabel"_s).toString(), purchaseStatusLabel(u"received"_s));
     QSignalSpy notice(&list, &FormController::notice);
-    EXPECT_TRUE(list.returnScreen(0).isEmpty());
+    EXPECT_TRUE(list.returnScreen(list.row(0)).isEmpty());
     ASSERT_EQ(notice.size(), 1);
     EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(u"auto.sync_required_before_return"_s));
-    const QVariantMap open = list.returnScreen(1);
+    const QVariantMap open = list.returnScreen(list.row(1));
     EXPECT_FALSE(open.value(u"url"_s).toUrl().isEmpty());
     EXPECT_EQ(notice.size(), 1);
 

@@ -261,8 +261,9 @@ TEST(PurchaseStatusLabel, KnownStatusesInAnyCaseOthersInCapitals)
         {u"ReCeIvEd"_s, u"ui_purchases.po_status_received"_s, {}},
         {u"completed"_s, u"ui_purchases.po_status_completed"_s, {}},
         {u"Cancelled"_s, u"ui_purchases.po_status_cancelled"_s, {}},
-        {u"complete"_s, {}, u"COMPLETE"_s},
-        {u"on Hold"_s, {}, u"ON HOLD"_s},
+        // Codes the order table does not know, through the program's status table.
+        {u"complete"_s, u"status.complete"_s, {}},
+        {u"on Hold"_s, u"status.on_hold"_s, {}},
         {QString(), {}, QString()},
     };
     for (const Case& c : cases) {

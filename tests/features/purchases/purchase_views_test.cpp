@@ -612,7 +612,7 @@ TEST_F(PurchaseBillsTest, RowsAndTheirLabelsInTheLanguageOfNow)
         {u"B-1"_s, u"Meghna"_s, u"Draft"_s, true},
         {u"B-2"_s, u"Meghna"_s, Localization::instance().t(u"auto.status_paid"_s), false},
         {u"B-3"_s, u"Meghna"_s, Localization::instance().t(u"auto.status_overdue"_s), true},
-        {u"B-4"_s, u"-"_s, u"on_hold"_s, false}, // no party; a status the table does not know as it came
+        {u"B-4"_s, u"-"_s, Localization::instance().t(u"status.on_hold"_s), false}, // no party; a status the bill table does not know, through the status table
     };
     for (const Case& c : cases) {
         const QVariantMap r = rowOf(c.number);

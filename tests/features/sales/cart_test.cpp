@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DefaultPriceCases,
         PriceCase{"walk-in, wholesale shop", u"wholesale"_s, std::nullopt, -1, 80},
         PriceCase{"retail customer, wholesale shop", u"wholesale"_s, std::optional<QString>(u"retail"_s), -1, 100},
         PriceCase{"wholesale customer, retail shop", u"retail"_s, std::optional<QString>(u"wholesale"_s), -1, 80},
-        PriceCase{"empty tier is a tier", u"wholesale"_s, std::optional<QString>(u""_s), -1, 100},
+        PriceCase{"blank tier is no tier", u"wholesale"_s, std::optional<QString>(u""_s), -1, 80},
+        PriceCase{"blank tier, retail shop", u"retail"_s, std::optional<QString>(u"  "_s), -1, 100},
         PriceCase{"customer without tier follows the shop", u"wholesale"_s, std::optional<QString>(), -1, 80}));
 
 TEST_F(CartTest, NoWholesalePriceMeansTheSalePrice)

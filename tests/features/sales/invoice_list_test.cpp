@@ -11,9 +11,13 @@
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
 #include "support/office_csv.h"
+#include "support/qml_harness.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QJSValue>
+#include <QQuickWindow>
+#include <QTest>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -127,7 +131,7 @@ TEST_F(InvoiceListModelTest, CellsStatusesAndTheMenuPerInvoice)
     EXPECT_EQ(walkIn.value(u"statusTone"_s).toString(), u"warning"_s);
     const QVariantMap foreign = model.invoiceAt(1);
     EXPECT_FALSE(foreign.value(u"approxBaseText"_s).toString().isEmpty());
-    EXPECT_EQ(foreign.value(u"statusLabel"_s).toString(), u"Pending"_s); // no label: the text itself
+    EXPECT_EQ(foreign.value(u"statusLabel"_s).toString(), Localization::instance().t(u"status.pending"_s)); // through the status table, never raw
     const QVariantMap paid = model.invoiceAt(2);
     EXPECT_EQ(paid.value(u"statusTone"_s).toString(), u"muted"_s); // "Paid" is not "paid"
     EXPECT_EQ(paid.value(u"balanceText"_s).toString(), u"—"_s);
@@ -176,7 +180,7 @@ TEST_F(InvoiceDeleteTest, TwoPaymentsVoidedThenTheInvoiceDeletedHereAndThere)
 
     InvoiceListController list;
     ASSERT_TRUE(spinUntil([&] { return list.model()->rowCount() == 1; }));
-    list.deleteInvoice(0);
+    list.deleteInvoice(list.model()->invoiceAt(0));
     InvoiceDeleteFlow* flow = list.deleteFlow();
     ASSERT_NE(flow, nullptr);
     ASSERT_TRUE(spinUntil([&] { return flow->stage() != u"checking"_s; }));
@@ -213,6 +217,41 @@ TEST_F(InvoiceDeleteTest, AVoidThatWorkedIsNotReportedAsFailedWhenTheListCannotB
     EXPECT_EQ(standIn.record("pay-c")->body.value(u"status"_s).toString(), u"voided"_s);
     wait(flow.refreshPaymentsAsync());
     EXPECT_EQ(flow.stage(), u"confirm"_s);
+}
+
+// The row menu's Delete starts the flow on the invoice the menu was made for, even when a
+// sync has put another invoice above it while the menu was open.
+TEST_F(InvoiceDeleteTest, TheMenusDeleteActsOnTheInvoiceItWasMadeFor)
+{
+    grantOnly({u"accounting.invoice.delete"_s});
+    const qint64 older = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(std::nullopt, {}, 10, 10, 10));
+    exec(u"UPDATE invoices SET remote_id = 'inv-old', invoice_number = 'INV-OLD' WHERE id = ?"_s, {older});
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    QmlLoad load = loadQml(*engine, moduleQmlFile(u"InvoicesListScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    QObject* page = load.object.get();
+    auto* list = page->findChild<InvoiceListController*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return list->model()->rowCount() == 1; }));
+    QVariant menu;
+    ASSERT_TRUE(QMetaObject::invokeMethod(page, "menuFor", Q_RETURN_ARG(QVariant, menu), Q_ARG(QVariant, 0)));
+    QJSValue items = menu.value<QJSValue>();
+    QJSValue del;
+    for (int i = 0; i < items.property(u"length"_s).toInt(); ++i)
+        if (items.property(quint32(i)).property(u"destructive"_s).toBool())
+            del = items.property(quint32(i)).property(u"action"_s);
+    ASSERT_TRUE(del.isCallable());
+
+    QTest::qWait(1100); // a later creation time: the new invoice sorts above
+    const qint64 newer = wait(InvoiceProviders::invoiceServiceProvider().createInvoice(std::nullopt, {}, 20, 20, 20));
+    exec(u"UPDATE invoices SET remote_id = 'inv-new', invoice_number = 'INV-NEW' WHERE id = ?"_s, {newer});
+    ASSERT_TRUE(spinUntil([&] {
+        return list->model()->rowCount() == 2 && list->model()->invoiceAt(0).value(u"number"_s).toString() == u"INV-NEW"_s;
+    }));
+    del.call();
+    ASSERT_NE(list->deleteFlow(), nullptr);
+    EXPECT_EQ(list->deleteFlow()->number(), u"INV-OLD"_s);
 }
 
 // The void's dialog names a payment; when the list is read again while it is open (a

@@ -30,12 +30,12 @@ TEST(InvoiceOnlineBodies, OnlyWhatIsSet)
     r.dueDate = u"2026-03-09"_s;
     r.notes = u"x"_s;
     r.keepExcessAsAdvance = true;
-    r.clientRequestId = u"req-1"_s;
     r.items[0].discountPct = 10;
     r.items[0].vatRate = 5;
     body = InvoiceOnlineRepository::quickSaleBody(r, true);
     EXPECT_EQ(body.value(u"keepExcessAsAdvance"_s), QJsonValue(true));
-    EXPECT_EQ(body.value(u"clientRequestId"_s).toString(), u"req-1"_s);
+    // The request id is the money-write holder's to add, with the body it keeps.
+    EXPECT_FALSE(body.contains(u"clientRequestId"_s));
     EXPECT_EQ(body.value(u"items"_s).toArray().at(0).toObject().value(u"vatRate"_s).toDouble(), 5);
     const QJsonObject edit = InvoiceOnlineRepository::quickSaleBody(r, false);
     EXPECT_FALSE(edit.contains(u"invoiceType"_s));

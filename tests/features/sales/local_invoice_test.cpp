@@ -129,6 +129,41 @@ TEST_F(LocalInvoiceTest, HeaderDiscountIsSpreadIntoTheLines)
     Q_UNUSED(id);
 }
 
+// A sale recorded here reaches the server with its number and totals, the server's
+// totals come from the lines, and the pull that follows keeps the device's row as it
+// was: neither a record without a number nor one with zero totals writes over it.
+TEST_F(LocalInvoiceTest, ASaleKeepsItsNumberAndTotalsThroughThePushAndThePull)
+{
+    const qint64 tea = product(u"Tea"_s, true, 20, 0, u"srv-tea"_s);
+    const qint64 salt = product(u"Salt"_s, true, 20, 0, u"srv-salt"_s);
+    const qint64 id = wait(service_().createInvoice(std::nullopt,
+        {{tea, u"Tea"_s, 3, 40, 120, 0}, {salt, u"Salt"_s, 3, 50, 150, 0}}, 270, 270, 270));
+    const QString invoiceNo = wait(db->selectOne(db->invoices(), u"WHERE id = ?"_s, {id})).invoiceNumber;
+    ASSERT_EQ(push().message, std::nullopt);
+    const auto records = standIn.records("/accounting/invoices");
+    ASSERT_EQ(records.size(), 1u);
+    const QJsonObject stored = records.front().body;
+    EXPECT_EQ(stored.value(u"invoiceNumber"_s).toString(), invoiceNo);
+    EXPECT_DOUBLE_EQ(stored.value(u"totalAmount"_s).toDouble(), 270);
+    EXPECT_DOUBLE_EQ(stored.value(u"subtotal"_s).toDouble(), 270);
+
+    const auto local = [&] { return wait(db->selectOne(db->invoices(), u"WHERE id = ?"_s, {id})); };
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(local().invoiceNumber, invoiceNo);
+    EXPECT_DOUBLE_EQ(local().grandTotal, 270);
+
+    // The server's record loses its number and figures (an older server, a partial
+    // edit): the device keeps what it recorded and sent.
+    standIn.putRow("invoices", local().remoteId->toStdString(),
+        {{u"invoiceNumber"_s, u""_s}, {u"subtotal"_s, 0}, {u"totalAmount"_s, 0}, {u"paidAmount"_s, 270},
+            {u"status"_s, u"paid"_s}});
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(local().invoiceNumber, invoiceNo);
+    EXPECT_DOUBLE_EQ(local().grandTotal, 270);
+    EXPECT_DOUBLE_EQ(local().subTotal, 270);
+    EXPECT_EQ(number(u"SELECT count(*) FROM stock_movements WHERE reference_no = ?"_s, {invoiceNo}), 2);
+}
+
 // The usual delete: the invoice reached the server, the server copy was deleted, and
 // this brings the device in line. Stock goes back; nothing is queued or sent.
 TEST_F(LocalInvoiceTest, DeleteAfterThePushPutsStockBackAndQueuesNothing)

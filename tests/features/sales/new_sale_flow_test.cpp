@@ -1,10 +1,11 @@
 // The new-sale form against the stand-in over real HTTP and an encrypted database: a
 // quick sale whose answer was lost after the server committed is one invoice when it
 // is sent again (its client request id stays with the cart); a form closed during the
-// call still leaves the cart empty; an edit keeps the invoice's "bkash" and changes
-// only what the user changed; skipped lines are counted; the discount goes out as a
+// call still leaves the cart empty; an edit keeps the invoice's "bkash", every stored
+// line, and changes only what the user changed; the discount goes out as a
 // percent to 6 decimals; the previous due is fetched again after a sale; the
 // keep-excess flag is the choice the form still shows.
+#include "core/network/money_write.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/contacts/data/contact_repository.h"
@@ -162,7 +163,7 @@ TEST_F(NewSaleFlowTest, ALostAnswerSentAgainIsOneInvoice)
     EXPECT_FALSE(bodies[0].value(u"clientRequestId"_s).toString().isEmpty());
     EXPECT_EQ(bodies[0].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
     EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
-    EXPECT_TRUE(cartProvider().pendingRequestId().isEmpty()); // the next sale gets a new id
+    EXPECT_FALSE(MoneyWrites::inDoubt(NewSaleController::saleKey())); // the next sale gets a new id
 }
 
 TEST_F(NewSaleFlowTest, ClosingTheFormDuringTheCallStillEmptiesTheCart)
@@ -281,7 +282,7 @@ TEST_F(NewSaleFlowTest, TheKeepExcessFlagIsTheChoiceStillShown)
     EXPECT_EQ(server.count("POST", "/api/accounting/invoices/quick-sale"), 0);
 }
 
-TEST_F(NewSaleFlowTest, AnEditKeepsBkashCountsSkippedLinesAndChangesOnlyTheNotes)
+TEST_F(NewSaleFlowTest, AnEditKeepsBkashAndEveryLineAndChangesOnlyTheNotes)
 {
     const Product tea = saleProduct(u"Tea"_s, 50, u"p-tea"_s);
     const Customer karim = customer(u"Karim"_s, u"c-karim"_s, 0);
@@ -314,7 +315,7 @@ TEST_F(NewSaleFlowTest, AnEditKeepsBkashCountsSkippedLinesAndChangesOnlyTheNotes
     EXPECT_EQ(cartProvider().itemCount(), 0);
 
     // Without a method of its own, the invoice's first payment names it; lines of
-    // products this device lacks are counted.
+    // products this device lacks, and a line without a product, stay lines of the edit.
     QJsonObject other = seeded;
     other.remove(u"paymentMethod"_s);
     QJsonArray items = other.value(u"items"_s).toArray();
@@ -327,11 +328,10 @@ TEST_F(NewSaleFlowTest, AnEditKeepsBkashCountsSkippedLinesAndChangesOnlyTheNotes
     auto g = std::make_unique<NewSaleController>();
     QSignalSpy notices(g.get(), &FormController::notice);
     g->setInvoiceId(u"inv-10"_s);
-    ASSERT_TRUE(spinUntil([&] { return !g->loading() && cartProvider().itemCount() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !g->loading() && cartProvider().itemCount() == 3; }));
     EXPECT_EQ(g->paymentMethod(), u"nagad"_s);
     EXPECT_EQ(g->receivedText(), u"30"_s); // the payments' total wins over "paidAmount"
-    ASSERT_EQ(notices.count(), 1);
-    EXPECT_TRUE(notices.at(0).at(0).toString().contains(u'2'));
+    EXPECT_EQ(notices.count(), 0); // nothing was left out
     g->close();
     EXPECT_EQ(cartProvider().itemCount(), 0); // an edit's lines leave the shared cart
 }
@@ -425,7 +425,9 @@ TEST_F(NewSaleFlowTest, AnInvoicePaidByAMethodTheListLacksShowsThatMethod)
     wait(f->submit());
     const auto patches = bodiesTo("PATCH", "/api/accounting/invoices/inv-22");
     ASSERT_EQ(patches.size(), 1u);
-    EXPECT_EQ(patches[0].value(u"paymentMethod"_s).toString(), u"rocket"_s);
+    // Back at the invoice's own method: nothing to send, and the server keeps it.
+    EXPECT_FALSE(patches[0].contains(u"paymentMethod"_s));
+    EXPECT_EQ(standIn.record("inv-22")->body.value(u"paymentMethod"_s).toString(), u"rocket"_s);
 }
 
 // F9 belongs to the page the user sees: with another page pushed over the form it
@@ -576,29 +578,302 @@ TEST_F(NewSaleFlowTest, ASaveThatFailsAfterTheFormClosedIsTold)
 // The quick sale's id follows the shared cart's revision: a note edited after a lost
 // answer is still the same sale; the same lines again after the cart was emptied are
 // the next customer's sale, recorded as a second invoice.
-TEST_F(NewSaleFlowTest, TheQuickSalesIdFollowsTheCartNotTheForm)
+// A new sale whose answer was lost: its cart is locked, the retry is the request sent
+// then, and what the user changed on the form meanwhile (the note) goes as an edit of
+// the one stored invoice.
+TEST_F(NewSaleFlowTest, ASaleInDoubtIsSentAgainAsItWentAndLaterChangesEditIt)
 {
     const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    const Product sugar = saleProduct(u"Sugar"_s, 80, u"p-sugar"_s);
     auto f = form();
     cartProvider().addProduct(tea);
     standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
     send(*f);
+    EXPECT_TRUE(f->saleInDoubt());
+    cartProvider().addProduct(sugar);
+    EXPECT_EQ(cartProvider().itemCount(), 1); // the cart is locked
     f->setNotes(u"gift wrap"_s);
+    QSignalSpy saved(f.get(), &FormController::saved);
     send(*f);
-    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
-
-    cartProvider().addProduct(tea);
-    standIn.inject({"POST", "/accounting/invoices/quick-sale", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
-    send(*f);
-    cartProvider().clearCart();
-    cartProvider().addProduct(tea);
-    send(*f);
-    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 2u);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_FALSE(f->saleInDoubt());
+    const auto invoices = standIn.records("/accounting/invoices");
+    ASSERT_EQ(invoices.size(), 1u);
+    EXPECT_EQ(invoices[0].body.value(u"notes"_s).toString(), u"gift wrap"_s);
     const auto bodies = bodiesTo("POST", "/api/accounting/invoices/quick-sale");
-    ASSERT_EQ(bodies.size(), 4u);
-    EXPECT_EQ(bodies[0].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
-    EXPECT_NE(bodies[2].value(u"clientRequestId"_s), bodies[1].value(u"clientRequestId"_s));
-    EXPECT_NE(bodies[3].value(u"clientRequestId"_s), bodies[2].value(u"clientRequestId"_s));
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]);
+}
+
+// A new sale in doubt says on the form why its lines are locked, naming what went. After
+// a restart its cart is empty: Retry now settles the held sale as it went, one invoice.
+TEST_F(NewSaleFlowTest, TheFormSaysWhyASaleInDoubtIsLockedAndRetryNowSettlesIt)
+{
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    {
+        auto f = form();
+        cartProvider().addProduct(tea);
+        standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+        send(*f);
+        ASSERT_TRUE(f->saleInDoubt());
+        EXPECT_TRUE(f->doubtText().contains(u"Tea"_s)) << qPrintable(f->doubtText());
+    }
+    MoneyWrites::restartForTests();
+    resetCartForTests();
+    auto v = show(moduleQmlFile(u"CreateInvoiceScreen"_s));
+    ASSERT_TRUE(v->root);
+    QQuickItem* banner = v->item(u"saleInDoubtBanner"_s);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    QQuickItem* retry = v->item(u"saleInDoubtBannerRetry"_s);
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isEnabled());
+    auto* ctl = v->root->findChild<NewSaleController*>();
+    ASSERT_NE(ctl, nullptr);
+    EXPECT_TRUE(ctl->doubtText().contains(u"Tea"_s)) << "the banner names what is in doubt, the cart being empty";
+
+    ctl->retryNow();
+    ASSERT_TRUE(spinUntil([&] { return !ctl->saleInDoubt() && !ctl->submitting(); }));
+    EXPECT_FALSE(banner->isVisible());
+    const auto bodies = bodiesTo("POST", "/api/accounting/invoices/quick-sale");
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]);
+    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
+}
+
+// After a restart the cart of a sale in doubt is gone: the next sale of another cart
+// first settles the held one, is never written over it, and goes as its own sale.
+TEST_F(NewSaleFlowTest, AfterARestartAnotherCartSettlesTheHeldSaleAndIsThenItsOwn)
+{
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    const Product sugar = saleProduct(u"Sugar"_s, 80, u"p-sugar"_s);
+    {
+        auto f = form();
+        cartProvider().addProduct(tea);
+        standIn.inject({"POST", "/accounting/invoices/quick-sale", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
+        send(*f);
+        EXPECT_TRUE(f->saleInDoubt());
+    }
+    MoneyWrites::restartForTests();
+    resetCartForTests();
+    auto f = form();
+    cartProvider().addProduct(sugar);
+    EXPECT_EQ(cartProvider().itemCount(), 1); // an empty cart is not the held one's
+    QSignalSpy saved(f.get(), &FormController::saved);
+    QSignalSpy notices(f.get(), &FormController::notice);
+    send(*f);
+    EXPECT_EQ(saved.count(), 0);
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(), Localization::instance().t(u"ui_sales.earlier_sale_settled_send_again"_s));
+    EXPECT_EQ(cartProvider().itemCount(), 1);
+    EXPECT_EQ(standIn.records("/accounting/invoices").size(), 1u);
+    send(*f);
+    EXPECT_EQ(saved.count(), 1);
+    const auto invoices = standIn.records("/accounting/invoices");
+    ASSERT_EQ(invoices.size(), 2u);
+    QStringList lines;
+    for (const auto& r : invoices)
+        lines << r.body.value(u"items"_s).toArray().at(0).toObject().value(u"description"_s).toString();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{u"Sugar"_s, u"Tea"_s}));
+}
+
+
+// Pricing values of the test's own: one promotion on a product, none else.
+class PromotionPricing final : public CartPricingSource {
+public:
+    explicit PromotionPricing(std::vector<Promotion> list) : prepared(std::move(list)) { }
+    const std::vector<PriceListItem>& slabs() override { return noSlabs; }
+    const PreparedPromotions& promotions() override { return prepared; }
+    QString tradeType() override { return u"retail"_s; }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+    std::vector<PriceListItem> noSlabs;
+    PreparedPromotions prepared;
+};
+
+// A 350 invoice: a line of a product on this device (sold under its own name, without
+// VAT, while the product here carries 5%), a line of a product this device lacks, and a
+// delivery charge without a product; the server's own figures set as a server keeps them.
+QJsonObject seedThreeLineInvoice(SyncStandIn& standIn, const std::string& id)
+{
+    const QJsonObject seeded{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, u"INV-350"_s},
+        {u"invoiceDate"_s, u"2026-03-02T10:15:00"_s}, {u"contactId"_s, u"c-karim"_s}, {u"notes"_s, u"first"_s},
+        {u"items"_s,
+            QJsonArray{QJsonObject{{u"id"_s, u"l-1"_s}, {u"productId"_s, u"p-tea"_s}, {u"description"_s, u"Tea (loose)"_s},
+                           {u"quantity"_s, 4}, {u"unitPrice"_s, 50}, {u"total"_s, 200}},
+                QJsonObject{{u"id"_s, u"l-2"_s}, {u"productId"_s, u"p-elsewhere"_s}, {u"description"_s, u"Honey"_s},
+                    {u"quantity"_s, 1}, {u"unitPrice"_s, 100}, {u"total"_s, 100}},
+                QJsonObject{{u"id"_s, u"l-3"_s}, {u"description"_s, u"Delivery charge"_s}, {u"quantity"_s, 1},
+                    {u"unitPrice"_s, 50}, {u"total"_s, 50}}}},
+        {u"subtotal"_s, 350}, {u"discountAmount"_s, 0}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, 350},
+        {u"grandTotal"_s, 350}, {u"paidAmount"_s, 100}, {u"status"_s, u"partial"_s}};
+    standIn.seedRecord("/accounting/invoices", id, seeded);
+    standIn.seedRecord("/accounting/payments", "pay-" + id,
+        QJsonObject{{u"invoiceId"_s, QString::fromStdString(id)}, {u"amount"_s, 100}, {u"paymentMethod"_s, u"bkash"_s}});
+    return standIn.record(id)->body;
+}
+
+// Every stored line comes into the edit as the server has it; an edit of the notes alone
+// leaves the server's invoice as it was but for the notes, and a changed line goes with
+// the untouched lines exactly as the server has them.
+TEST_F(NewSaleFlowTest, AnEditKeepsEveryStoredLineAndSendsOnlyWhatChanged)
+{
+    ProductsCompanion r = ProductsCompanion::insert(u"Tea"_s);
+    r.salePrice = 60;
+    r.vatRate = 5;
+    r.remoteId = u"p-tea"_s;
+    wait(database->run([r](DbConnection& c) { return c.insert(r); }));
+    customer(u"Karim"_s, u"c-karim"_s, 0);
+    const QJsonObject before = seedThreeLineInvoice(standIn, "inv-350");
+
+    auto f = form(u"inv-350"_s);
+    ASSERT_EQ(cartProvider().itemCount(), 3);
+    EXPECT_DOUBLE_EQ(f->grandTotal(), 350);
+    EXPECT_EQ(cartProvider().state().items().at(0).name, u"Tea (loose)"_s);
+    EXPECT_DOUBLE_EQ(cartProvider().state().items().at(0).vatRate, 0);
+    f->setNotes(u"second"_s);
+    send(*f);
+    const auto patches = bodiesTo("PATCH", "/api/accounting/invoices/inv-350");
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0].keys(), QStringList{u"notes"_s});
+    EXPECT_EQ(differingKeys(before, standIn.record("inv-350")->body), QStringList{u"notes"_s});
+
+    // One more of the off-device line: every line travels, the two others as stored.
+    auto g = form(u"inv-350"_s);
+    ASSERT_EQ(cartProvider().itemCount(), 3);
+    const qint64 honey = cartProvider().state().items().at(1).productId;
+    EXPECT_LT(honey, 0);
+    cartProvider().updateQuantity(honey, 2);
+    send(*g);
+    const QJsonObject last = bodiesTo("PATCH", "/api/accounting/invoices/inv-350").back();
+    const QJsonArray storedLines = before.value(u"items"_s).toArray();
+    const QJsonArray sent = last.value(u"items"_s).toArray();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent.at(0), storedLines.at(0));
+    EXPECT_EQ(sent.at(2), storedLines.at(2));
+    const QJsonObject changed = sent.at(1).toObject();
+    EXPECT_EQ(changed.value(u"productId"_s).toString(), u"p-elsewhere"_s);
+    EXPECT_EQ(changed.value(u"description"_s).toString(), u"Honey"_s);
+    EXPECT_DOUBLE_EQ(changed.value(u"quantity"_s).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(standIn.record("inv-350")->body.value(u"totalAmount"_s).toDouble(), 450);
+}
+
+// The promotion the invoice was sold with is in its stored figures: an edit opens at the
+// stored total and an untouched line is not priced again; a line the user adds is.
+TEST_F(NewSaleFlowTest, AnEditOpensAtTheStoredTotalWithPromotionsInForce)
+{
+    const Product tea = saleProduct(u"Tea"_s, 50, u"p-tea"_s);
+    const Product salt = saleProduct(u"Salt"_s, 20, u"p-salt"_s);
+    Promotion tenOff;
+    tenOff.name = u"Tea week"_s;
+    tenOff.type = u"percent"_s;
+    tenOff.value = 10;
+    tenOff.productId = tea.id;
+    tenOff.isActive = true;
+    Promotion saltOff = tenOff;
+    saltOff.name = u"Salt week"_s;
+    saltOff.productId = salt.id;
+    resetCartForTests(std::make_unique<PromotionPricing>(std::vector<Promotion>{tenOff, saltOff}));
+    customer(u"Karim"_s, u"c-karim"_s, 0);
+    // Sold at 200 less the 10% promotion, as the form sends it: a line discount.
+    standIn.seedRecord("/accounting/invoices", "inv-180",
+        QJsonObject{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, u"INV-180"_s}, {u"invoiceDate"_s, u"2026-03-02"_s},
+            {u"contactId"_s, u"c-karim"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p-tea"_s}, {u"description"_s, u"Tea"_s},
+                             {u"quantity"_s, 4}, {u"unitPrice"_s, 50}, {u"discountPct"_s, 10}}}},
+            {u"subtotal"_s, 200}, {u"discountAmount"_s, 20}, {u"taxAmount"_s, 0}, {u"totalAmount"_s, 180},
+            {u"grandTotal"_s, 180}, {u"paidAmount"_s, 180}, {u"status"_s, u"paid"_s}});
+    const QJsonObject before = standIn.record("inv-180")->body;
+    auto f = form(u"inv-180"_s);
+    EXPECT_DOUBLE_EQ(f->grandTotal(), 180);
+    EXPECT_TRUE(f->promotions().isEmpty());
+    f->setNotes(u"only the note"_s);
+    send(*f);
+    EXPECT_EQ(differingKeys(before, standIn.record("inv-180")->body), QStringList{u"notes"_s});
+
+    // A line added to the edit gets its promotion, shown in the totals; the stored line
+    // keeps its own discount.
+    auto g = form(u"inv-180"_s);
+    cartProvider().addItemWithDetails(salt, 5, 20);
+    ASSERT_EQ(g->promotions().size(), 1);
+    EXPECT_EQ(g->promotions().at(0).toMap().value(u"name"_s).toString(), u"Salt week"_s);
+    EXPECT_DOUBLE_EQ(g->promotions().at(0).toMap().value(u"amount"_s).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(g->grandTotal(), 180 + 100 - 10);
+    const QuickSaleRequest r = g->buildRequest();
+    ASSERT_EQ(r.items.size(), 2u);
+    EXPECT_EQ(r.items[0].toJson(), before.value(u"items"_s).toArray().at(0).toObject());
+    EXPECT_DOUBLE_EQ(r.items[1].discountPct, 10);
+}
+
+// The customer's server balance holds the invoice being edited: the due before it, the
+// receivable, "full" and the credit-limit banner's amount count it once.
+TEST_F(NewSaleFlowTest, AnEditCountsTheEditedInvoiceOnceInTheDue)
+{
+    saleProduct(u"Tea"_s, 50, u"p-tea"_s);
+    customer(u"Karim"_s, u"c-karim"_s, 0);
+    standIn.seedRecord("/accounting/invoices", "inv-500",
+        QJsonObject{{u"invoiceType"_s, u"sales"_s}, {u"invoiceNumber"_s, u"INV-500"_s}, {u"invoiceDate"_s, u"2026-03-02"_s},
+            {u"contactId"_s, u"c-karim"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"p-tea"_s}, {u"description"_s, u"Tea"_s},
+                             {u"quantity"_s, 10}, {u"unitPrice"_s, 50}}}},
+            {u"subtotal"_s, 500}, {u"totalAmount"_s, 500}, {u"paidAmount"_s, 0}, {u"status"_s, u"sent"_s}});
+    auto f = form(u"inv-500"_s);
+    ASSERT_TRUE(spinUntil([&] { return f->summaryReady() && f->hasCustomer(); }));
+    EXPECT_DOUBLE_EQ(f->previousDue(), 0);
+    EXPECT_DOUBLE_EQ(f->totalReceivable(), 500);
+    EXPECT_DOUBLE_EQ(f->creditAmount(), 0);
+    f->full();
+    EXPECT_DOUBLE_EQ(f->received(), 500);
+    EXPECT_DOUBLE_EQ(f->leftOnAccount(), 0);
+    send(*f);
+    const QJsonObject after = standIn.record("inv-500")->body;
+    EXPECT_DOUBLE_EQ(after.value(u"paidAmount"_s).toDouble(), 500);
+    EXPECT_EQ(after.value(u"status"_s).toString(), u"paid"_s);
+}
+
+// The received amount goes through the shared reader: Bengali digits are read, and a
+// negative amount or a text that is no number is refused with a reason, never sent.
+TEST_F(NewSaleFlowTest, TheReceivedAmountIsReadOrRefusedWithAReason)
+{
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    auto f = form();
+    cartProvider().addProduct(tea);
+    f->setReceivedText(u"১০০"_s);
+    EXPECT_DOUBLE_EQ(f->received(), 100);
+    EXPECT_TRUE(f->receivedError().isEmpty());
+    for (const QString& bad : {u"-50"_s, u"abc"_s, u"১-০"_s}) {
+        f->setReceivedText(bad);
+        EXPECT_FALSE(f->receivedError().isEmpty()) << qPrintable(bad);
+        EXPECT_FALSE(f->canComplete()) << qPrintable(bad);
+    }
+    send(*f);
+    EXPECT_EQ(server.count("POST", "/api/accounting/invoices/quick-sale"), 0);
+}
+
+// The discount field too: a negative discount or one that is no number is refused with
+// a reason and stops the sale, rather than being taken as no discount at all.
+TEST_F(NewSaleFlowTest, TheDiscountIsReadOrRefusedWithAReason)
+{
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    auto f = form();
+    cartProvider().addProduct(tea);
+    f->setDiscountText(u"১০"_s);
+    EXPECT_DOUBLE_EQ(f->discount(), 10);
+    EXPECT_TRUE(f->discountError().isEmpty());
+    EXPECT_TRUE(f->canComplete());
+    for (const QString& bad : {u"-5"_s, u"abc"_s, u"5-"_s}) {
+        QSignalSpy figures(f.get(), &NewSaleController::figuresChanged);
+        f->setDiscountText(bad);
+        EXPECT_FALSE(f->discountError().isEmpty()) << qPrintable(bad);
+        EXPECT_TRUE(f->discountError().contains(Localization::instance().t(u"auto.discount"_s))) << qPrintable(bad);
+        EXPECT_FALSE(f->canComplete()) << qPrintable(bad);
+        EXPECT_GE(figures.size(), 1) << qPrintable(bad);
+    }
+    send(*f);
+    EXPECT_EQ(server.count("POST", "/api/accounting/invoices/quick-sale"), 0);
+    f->setDiscountText(QString());
+    EXPECT_TRUE(f->discountError().isEmpty()); // an empty field is no discount
+    EXPECT_TRUE(f->canComplete());
 }
 
 } // namespace new_sale_flow_test

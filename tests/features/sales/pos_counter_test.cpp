@@ -4,20 +4,30 @@
 // one, a frozen cart), the payment dialog, held carts per database scope, counter
 // returns, both Z reports and the sales report's periods.
 #include "core/database/db_epoch.h"
+#include "core/l10n/localization.h"
 #include "core/database/db_scope.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
-#include "core/network/pending_request_ids.h"
+#include "core/l10n/localization.h"
+#include "core/network/money_write.h"
+#include "core/utils/fmt.h"
 #include "features/sales/data/held_carts_store.h"
+#include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/data/pos_online_repository.h"
 #include "features/sales/process_database_env.h"
 #include "features/sales/providers/counter_checkout.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/payment_dialog_controller.h"
 #include "features/sales/providers/pos_returns_controller.h"
+#include "features/sales/providers/sales_return_controller.h"
+#include "features/sales/data/sales_return_models.h"
 #include "features/sales/providers/sales_report_controller.h"
 #include "features/sales/providers/z_report_controller.h"
+#include "support/stand_in_faults.h"
+#include "support/language_scope.h"
 #include "support/test_paths.h"
+#include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,7 +38,9 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <random>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,6 +57,29 @@ QJsonObject parsed(const char* json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
+
+// The cart's pricing with one offer of its own: a percent off one product's line.
+class OfferPricing final : public CartPricingSource {
+public:
+    explicit OfferPricing(qint64 productId, double percent)
+    {
+        Promotion p;
+        p.name = u"Rice offer"_s;
+        p.type = u"percent"_s;
+        p.productId = productId;
+        p.value = percent;
+        p.isActive = true;
+        prepared = PreparedPromotions({p});
+    }
+    const std::vector<PriceListItem>& slabs() override { return none; }
+    const PreparedPromotions& promotions() override { return prepared; }
+    QString tradeType() override { return u"retail"_s; }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+
+private:
+    std::vector<PriceListItem> none;
+    PreparedPromotions prepared;
+};
 
 class PosTest : public ProcessDatabaseTest {
 protected:
@@ -164,7 +199,7 @@ TEST(PosReaders, LenientAmountsDefaultsAndFixedKinds)
     ASSERT_EQ(z.paymentBreakdown.size(), 2);
     EXPECT_EQ(z.paymentBreakdown.at(1), (QPair<QString, double>{u"cash"_s, 100}));
     ASSERT_EQ(z.rows.size(), 2u);
-    EXPECT_EQ(z.rows[0].customerName, u"Walk-in"_s);
+    EXPECT_EQ(z.rows[0].customerName, QString()); // named by the screen, in its language
     EXPECT_EQ(z.rows[1].customerName, u"Rahim"_s);
 
     const LookedUpSale sale = LookedUpSale::fromJson(parsed(R"({"invoiceNumber":"A","contactId":null,
@@ -213,15 +248,16 @@ TEST_F(PosTest, AnAnswerLostAfterTheCommitIsSettledByPayingAgain)
     EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request)), ApiError);
     EXPECT_EQ(cart.itemCount(), 2);
     EXPECT_FALSE(cart.checkoutRunning());
+    EXPECT_TRUE(cart.saleInDoubt());
     EXPECT_EQ(posInvoices(), 1); // the server committed it
 
-    const FastBillingResult done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request));
+    const FastBillingResult done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, request)).result;
     EXPECT_EQ(posInvoices(), 1);
     EXPECT_EQ(done.invoiceNumber, u"POS-00001"_s);
     EXPECT_DOUBLE_EQ(done.totalAmount, 155.5);
     EXPECT_DOUBLE_EQ(done.change, 44.5);
     EXPECT_EQ(cart.itemCount(), 0);
-    EXPECT_FALSE(cart.hasPendingRequestId());
+    EXPECT_FALSE(cart.saleInDoubt());
     const auto sent = sales();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].json().object().value(u"clientRequestId"_s), sent[1].json().object().value(u"clientRequestId"_s));
@@ -230,77 +266,148 @@ TEST_F(PosTest, AnAnswerLostAfterTheCommitIsSettledByPayingAgain)
     EXPECT_FALSE(items.at(1).toObject().contains(u"productId"_s));
 }
 
-TEST_F(PosTest, AChangedCartSendsANewIdAndNothingChangesTheCartDuringACheckout)
+// A bill discount is spread over the lines before VAT, by the cart and by the server
+// alike: a sale paid at the cart's total is stored paid with nothing due, and the
+// change the payment dialog shows for a tender is the change the server stored, to the
+// paisa.
+TEST_F(PosTest, ASaleWithDiscountAndVatPaidInFullIsStoredPaidAtTheCartsTotal)
 {
-    CartNotifier& cart = cartProvider();
-    const auto none = [](qint64) { return std::optional<QString>(); };
-    cart.addProduct(product(1, u"Tea"_s, 100));
-    standIn.inject({"POST", "/sales/fast-billing", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
-    EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
-                     CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false}))),
-        ApiError);
-    // The failed attempt's id is still the cart's.
-    const QString first = cart.pendingRequestId();
-    ASSERT_FALSE(first.isEmpty());
-    cart.addProduct(product(2, u"Sugar"_s, 135));
-
-    standIn.inject({"POST", "/sales/fast-billing", 0, {}, 300, false, 1});
-    auto task = CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
-        CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 235}}, false}));
-    ASSERT_TRUE(cart.checkoutRunning());
-    cart.addProduct(product(3, u"Salt"_s, 40));
-    cart.updateQuantity(1, 5);
-    cart.clearCart();
-    cart.setDiscount(10);
-    EXPECT_EQ(cart.itemCount(), 2);
-    EXPECT_EQ(cart.discount(), 0);
-    wait(std::move(task));
-    EXPECT_EQ(cart.itemCount(), 0);
-    const auto sent = sales();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].json().object().value(u"clientRequestId"_s).toString(), first);
-    EXPECT_NE(sent[1].json().object().value(u"clientRequestId"_s).toString(), first);
-    EXPECT_EQ(posInvoices(), 1);
-    // A new sale of the same lines is a new request.
-    cart.addProduct(product(1, u"Tea"_s, 100));
-    EXPECT_NE(cart.requestIdFor(), first);
+    LanguageScope en(u"en"_s);
+    struct Line {
+        double price, vat, qty;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        double discount;
+        double tendered; // 0: the dialog's start text, the total itself
+        double total;    // the cart's and the stored total, to the paisa
+        double offer = 0; // percent off the first line's product (a rice-only offer)
+    };
+    const Case cases[] = {
+        {"discount meets VAT", {{100, 15, 1}, {300, 0, 1}}, 40, 0, 373.5},
+        {"change to the paisa", {{100, 15, 1}, {300, 0, 1}}, 40, 500, 373.5},
+        {"a total of four decimals", {{49.99, 7.5, 2}, {185.5, 15, 1}, {12.25, 0, 3}}, 17.3, 500, 0},
+        // The offer's discount is the bill's, spread over every line before VAT.
+        {"a one-product offer beside VAT", {{62.5, 0, 5}, {46.5, 15, 2}}, 0, 500, 0, 8},
+        {"an offer and a discount", {{62.5, 5, 5}, {46.5, 15, 2}}, 12.5, 500, 0, 8},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.offer > 0)
+            resetCartForTests(std::make_unique<OfferPricing>(1, c.offer));
+        else
+            resetCartForTests();
+        CartNotifier& cart = cartProvider();
+        qint64 id = 0;
+        for (const Line& l : c.lines) {
+            ++id;
+            Product p = product(id, u"P%1"_s.arg(id), l.price, u"prd-%1"_s.arg(id));
+            p.vatRate = l.vat;
+            cart.addProduct(p);
+            cart.updateQuantity(id, l.qty);
+        }
+        cart.setDiscount(c.discount);
+        EXPECT_EQ(cart.state().promoDiscount() > 0, c.offer > 0);
+        const double cartTotal = Rounding::halfUp(cart.state().grandTotal(), 2);
+        if (c.total > 0)
+            EXPECT_DOUBLE_EQ(cartTotal, c.total);
+        PaymentDialogController dialog;
+        dialog.setTotal(cart.state().grandTotal());
+        if (c.tendered > 0)
+            dialog.setAmountText(0, QString::number(c.tendered, 'f', 2));
+        CounterTender tender;
+        for (const QVariant& v : dialog.result())
+            tender.legs.push_back({v.toMap().value(u"method"_s).toString(), v.toMap().value(u"amount"_s).toDouble()});
+        const auto byId = [](qint64 id) { return std::optional<QString>(u"prd-%1"_s.arg(id)); };
+        const FastBillingResult done = wait(
+            CounterCheckout::run(&posOnlineRepositoryProvider(), &cart, CounterCheckout::requestFor(cart.state(), byId, tender))).result;
+        ++n;
+        const QJsonObject stored = [&] {
+            for (const auto& r : standIn.records("/accounting/invoices"))
+                if (r.body.value(u"invoiceNumber"_s).toString() == done.invoiceNumber)
+                    return r.body;
+            return QJsonObject{};
+        }();
+        EXPECT_DOUBLE_EQ(stored.value(u"totalAmount"_s).toDouble(), cartTotal);
+        EXPECT_EQ(stored.value(u"status"_s).toString(), u"paid"_s);
+        EXPECT_NEAR(stored.value(u"totalAmount"_s).toDouble() - stored.value(u"paidAmount"_s).toDouble(), 0, 1e-9);
+        EXPECT_DOUBLE_EQ(done.totalAmount, cartTotal);
+        EXPECT_EQ(dialog.showChange(), c.tendered > 0);
+        if (c.tendered > 0)
+            EXPECT_EQ(dialog.changeText(), Fmt::amount(done.change));
+        else
+            EXPECT_EQ(done.change, 0);
+    }
+    EXPECT_EQ(posInvoices(), n);
 }
 
-// The id belongs to the cart's revision, not to what the request holds: a retry whose
-// request differs (other legs, a product's server id learnt since) is the same sale; a
-// new sale of the same lines after "clear all" is another sale.
-TEST_F(PosTest, ARetryOfTheSameCartKeepsItsIdAndTheNextCustomersSameSaleIsRecorded)
+// A sale whose answer was lost locks the cart: a changed cart or other tenders cannot
+// leave it, the retry is the request sent then (id, lines and tenders), the server ends
+// with one sale of what was sent, and what the screen shows is what the server stored.
+// The next sale of the same lines is a new one.
+TEST_F(PosTest, ASaleInDoubtLocksTheCartAndIsRetriedAsItWasSent)
 {
     CartNotifier& cart = cartProvider();
     const auto none = [](qint64) { return std::optional<QString>(); };
-    const auto known = [](qint64) { return std::optional<QString>(u"prd-1"_s); };
-    cart.addProduct(product(1, u"Tea"_s, 100));
-    standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
-    EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
-                     CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false}))),
-        ApiError);
-    EXPECT_EQ(posInvoices(), 1); // committed, answer lost
-    wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
-        CounterCheckout::requestFor(cart.state(), known, {{{u"card"_s, 60}, {u"cash"_s, 40}}, true})));
-    EXPECT_EQ(posInvoices(), 1);
+    struct Fault {
+        const char* what;
+        SyncStandIn::Fault fault;
+        int committed;
+    };
+    const std::vector<Fault> faults{
+        {"answer dropped after the commit", {"POST", "/sales/fast-billing", 0, {}, 0, true, 1}, 1},
+        {"503 before anything was done", {"POST", "/sales/fast-billing", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1}, 0},
+    };
+    int before = 0;
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        cart.addProduct(product(1, u"Tea"_s, 100));
+        cart.addProduct(product(3, u"Salt"_s, 300));
+        standIn.inject(f.fault);
+        EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+                         CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 500}}, false}))),
+            ApiError);
+        EXPECT_EQ(posInvoices(), before + f.committed);
+        ASSERT_TRUE(cart.saleInDoubt());
+        const int lines = cart.itemCount();
+        cart.addProduct(product(2, u"Sugar"_s, 135));
+        cart.updateQuantity(1, 5);
+        cart.clearCart();
+        cart.setDiscount(10);
+        EXPECT_EQ(cart.itemCount(), lines);
+        EXPECT_EQ(cart.discount(), 0);
 
-    // The next customer buys the same after a failure and "clear all".
-    cart.addProduct(product(1, u"Tea"_s, 100));
-    standIn.inject({"POST", "/sales/fast-billing", 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0, false, 1});
-    EXPECT_THROW(wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
-                     CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false}))),
-        ApiError);
-    cart.clearCart();
+        // Paid again by card: the cash first sent is what goes, and what is shown.
+        const CounterCheckout::CounterSale done = wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
+            CounterCheckout::requestFor(cart.state(), none, {{{u"card"_s, 400}}, false})));
+        EXPECT_TRUE(done.resent);
+        EXPECT_FALSE(done.answersAnother);
+        EXPECT_EQ(posInvoices(), ++before);
+        EXPECT_FALSE(cart.saleInDoubt());
+        EXPECT_EQ(cart.itemCount(), 0);
+        const QVariantMap shown = FastBillingController::saleMap(done.result);
+        EXPECT_DOUBLE_EQ(shown.value(u"tendered"_s).toDouble(), 500);
+        EXPECT_DOUBLE_EQ(shown.value(u"change"_s).toDouble(), 500 - done.result.totalAmount);
+        const auto sent = sales();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[sent.size() - 1].json().object(), sent[sent.size() - 2].json().object());
+    }
+    // The one document of each attempt holds what was sent: the cash leg, Tea and Salt.
+    for (const auto& r : standIn.records("/accounting/invoices")) {
+        if (r.body.value(u"source"_s).toString() != u"pos"_s)
+            continue;
+        EXPECT_EQ(r.body.value(u"payments"_s).toObject(), (QJsonObject{{u"cash"_s, 500}}));
+        EXPECT_EQ(r.body.value(u"items"_s).toArray().size(), 2);
+    }
+    // The next customer's sale of the same lines is another sale.
     cart.addProduct(product(1, u"Tea"_s, 100));
     wait(CounterCheckout::run(&posOnlineRepositoryProvider(), &cart,
         CounterCheckout::requestFor(cart.state(), none, {{{u"cash"_s, 100}}, false})));
-    EXPECT_EQ(posInvoices(), 2);
+    EXPECT_EQ(posInvoices(), 3);
     const auto sent = sales();
-    ASSERT_EQ(sent.size(), 4u);
-    const auto idOf = [&](size_t i) { return sent[i].json().object().value(u"clientRequestId"_s).toString(); };
-    EXPECT_EQ(idOf(0), idOf(1));
-    EXPECT_NE(idOf(2), idOf(1));
-    EXPECT_NE(idOf(3), idOf(2));
+    EXPECT_NE(sent.back().json().object().value(u"clientRequestId"_s), sent[0].json().object().value(u"clientRequestId"_s));
 }
 
 TEST_F(PosTest, EveryChangeOfTheCartStartsANewRevisionAndNothingElseDoes)
@@ -329,11 +436,9 @@ TEST_F(PosTest, EveryChangeOfTheCartStartsANewRevisionAndNothingElseDoes)
         {"a change refused during a checkout", [&] { cart.beginCheckout(); cart.setDiscount(9); cart.endCheckout(); }, false},
     };
     for (const Step& s : steps) {
-        const QString before = cart.requestIdFor();
         const quint64 revision = cart.revision();
         s.act();
         EXPECT_EQ(cart.revision() != revision, s.newId) << s.what;
-        EXPECT_EQ(cart.requestIdFor() != before, s.newId) << s.what;
     }
 }
 
@@ -353,12 +458,90 @@ TEST_F(PosTest, ACounterOpenedAgainRetriesTheFailedSaleUnderItsId)
     EXPECT_EQ(posInvoices(), 1);
     FastBillingController second;
     QObject::connect(&second, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    ASSERT_TRUE(spinUntil([&] { return second.productsReady(); })); // Pay waits for the products
     wait(second.payNow({{{u"cash"_s, 200}}, false}));
     EXPECT_EQ(completed.size(), 1);
     EXPECT_EQ(posInvoices(), 1);
     const auto sent = sales();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].json().object().value(u"clientRequestId"_s), sent[1].json().object().value(u"clientRequestId"_s));
+}
+
+// A counter sale in doubt after a restart: the cart is empty, and the banner names what
+// went (lines and tenders); Retry now settles it, one sale.
+TEST_F(PosTest, AfterARestartTheCounterNamesTheSaleInDoubtAndRetryNowSettlesIt)
+{
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    productRow(u"Salt"_s, 45, u"prd-2"_s);
+    {
+        FastBillingController first;
+        ASSERT_TRUE(spinUntil([&] { return !first.loading() && first.grid()->rowCount() == 2; }));
+        for (int i = 0; i < 2; ++i)
+            first.addProduct(first.grid()->data(first.grid()->index(i), CounterProductGrid::LocalIdRole).toLongLong());
+        standIn.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+        wait(first.payNow({{{u"cash"_s, 200}}, false}));
+        ASSERT_TRUE(first.saleInDoubt());
+    }
+    MoneyWrites::restartForTests();
+    resetCartForTests();
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_EQ(cartProvider().itemCount(), 0);
+    EXPECT_TRUE(ctl.saleInDoubt());
+    EXPECT_TRUE(ctl.cartLocked());
+    const QString text = ctl.doubtText();
+    EXPECT_TRUE(text.contains(u"Tea"_s) && text.contains(u"Salt"_s)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(Fmt::money(200))) << qPrintable(text);
+    QList<QVariantMap> completed;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    ctl.retryNow();
+    ASSERT_TRUE(spinUntil([&] { return completed.size() == 1; }));
+    EXPECT_FALSE(ctl.saleInDoubt());
+    EXPECT_EQ(posInvoices(), 1);
+    EXPECT_DOUBLE_EQ(completed[0].value(u"tendered"_s).toDouble(), 200);
+}
+
+// The shared cart holds the lines of a sale sent from the sale form whose answer was
+// lost: the counter locks it and says why, Pay does not sell those lines a second time,
+// and Retry now settles that sale as it went.
+TEST_F(PosTest, TheCounterLocksAndSettlesTheSaleFormsSaleInDoubt)
+{
+    const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
+    CartNotifier& cart = cartProvider();
+    cart.addProduct(product(tea, u"Tea"_s, 120, u"prd-1"_s));
+    QuickSaleRequest request;
+    request.invoiceDate = u"2026-03-02"_s;
+    request.paidAmount = 120;
+    request.items.push_back(QuickSaleItem{u"prd-1"_s, u"Tea"_s, 1, 120, 0, 0});
+    const InvoiceOnlineRepository invoices = invoiceOnlineRepositoryProvider();
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+    EXPECT_ANY_THROW(wait(MoneyWrites::send<QString>(CartNotifier::formSaleKey(),
+        InvoiceOnlineRepository::quickSaleBody(request, true),
+        [invoices](QJsonObject body) { return invoices.sendQuickSale(std::move(body)); })));
+    ASSERT_TRUE(MoneyWrites::inDoubt(CartNotifier::formSaleKey()));
+
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_TRUE(ctl.formSaleInDoubt());
+    EXPECT_TRUE(ctl.cartLocked());
+    EXPECT_TRUE(ctl.doubtText().contains(u"Tea"_s)) << qPrintable(ctl.doubtText());
+    QStringList notices;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+    wait(ctl.payNow({{{u"cash"_s, 120}}, false}));
+    EXPECT_TRUE(sales().empty()) << "the form's lines are not sold again at the counter";
+    EXPECT_FALSE(notices.isEmpty());
+
+    ctl.retryNow();
+    ASSERT_TRUE(spinUntil([&] { return !MoneyWrites::inDoubt(CartNotifier::formSaleKey()) && !ctl.busy(); }));
+    EXPECT_FALSE(ctl.cartLocked());
+    EXPECT_EQ(cart.itemCount(), 0);
+    const auto sent = server.requestsTo("POST", "/api/accounting/invoices/quick-sale");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].json().object(), sent[1].json().object());
+    int quick = 0;
+    for (const auto& r : standIn.records("/accounting/invoices"))
+        quick += r.body.value(u"source"_s).toString() != u"pos"_s;
+    EXPECT_EQ(quick, 1);
 }
 
 TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
@@ -386,14 +569,19 @@ TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
     EXPECT_FALSE(ctl.busy());
     EXPECT_EQ(cartProvider().itemCount(), 0);
 
-    // The one-page summary: two decimals, no sign, on the paper the dialog gave.
+    // The one-page summary: the thermal receipt's figures (two decimals, grouped, no
+    // sign), rounded as every other output, on the paper the dialog gave.
     wait(ctl.printReceiptNow(completed[0]));
     ASSERT_EQ(platform->printer->jobs.size(), 1);
     EXPECT_TRUE(platform->printer->jobs[0].pdf.startsWith("%PDF"));
     const auto rows = FastBillingController::receiptRows(
         {{u"total"_s, 1500}, {u"tendered"_s, 1500.5}, {u"change"_s, 0.5}});
-    EXPECT_EQ(rows, (QList<QPair<QString, QString>>{{u"Total"_s, u"1500.00"_s}, {u"Tendered"_s, u"1500.50"_s},
+    EXPECT_EQ(rows, (QList<QPair<QString, QString>>{{u"Total"_s, u"1,500.00"_s}, {u"Tendered"_s, u"1,500.50"_s},
                         {u"Change"_s, u"0.50"_s}}));
+    const auto halves = FastBillingController::receiptRows(
+        {{u"total"_s, 49.995}, {u"tendered"_s, 51}, {u"change"_s, 1.005}});
+    EXPECT_EQ(halves, (QList<QPair<QString, QString>>{{u"Total"_s, u"50.00"_s}, {u"Tendered"_s, u"51.00"_s},
+                          {u"Change"_s, u"1.01"_s}}));
 }
 
 // The one-page summary at a printer's resolution: the invoice number at 18 points and
@@ -444,6 +632,7 @@ TEST_F(PosTest, TheReceiptSummaryHasTheSameSizeAtEveryPrinterResolution)
 
 TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
 {
+    LanguageScope en(u"en"_s);
     PaymentDialogController d;
     d.setTotal(500);
     EXPECT_EQ(d.legs().at(0).toMap().value(u"amountText"_s).toString(), u"500.00"_s);
@@ -464,7 +653,7 @@ TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
     d.setMethod(1, u"bkash"_s);
     d.setAmountText(1, u"250"_s);
     EXPECT_EQ(d.change(), 50);
-    EXPECT_EQ(d.changeText(), u"50"_s);
+    EXPECT_EQ(d.changeText(), u"50.00"_s); // to the paisa, as the sale is stored
     d.setKeepExcess(true);
     EXPECT_EQ(d.result().size(), 2);
     EXPECT_TRUE(d.keepExcess());
@@ -475,11 +664,12 @@ TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
     d.removeLeg(0); // the only leg stays
     EXPECT_EQ(d.legs().size(), 1);
     EXPECT_TRUE(d.showShort());
-    EXPECT_EQ(d.shortText(), u"200"_s);
+    EXPECT_EQ(d.shortText(), u"200.00"_s);
     for (const QString& text : {u""_s, u"abc"_s, u"-5"_s}) {
         d.setAmountText(0, text);
         EXPECT_FALSE(d.canConfirm()) << qPrintable(text);
     }
+    EXPECT_FALSE(d.amountError().isEmpty()); // "-5" is refused with a reason
     d.setTotal(100);
     d.setAmountText(0, u"99.995"_s);
     EXPECT_FALSE(d.showShort()); // 0.005 short is no shortfall
@@ -503,25 +693,185 @@ TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
     }
 }
 
-// The line editor reads a price that is no number as 0, as it reads the quantity; a
-// price that reads below 0, or as infinite, is refused.
-TEST_F(PosTest, TheLineEditorReadsAPriceThatIsNoNumberAsZero)
+// The line editor reads Bengali and Latin digits alike; a field that is no acceptable
+// number is refused with its reason and changes nothing: neither a free line nor a
+// removed one.
+TEST_F(PosTest, TheLineEditorRefusesWhatIsNoNumberAndReadsBengaliDigits)
 {
+    LanguageScope en(u"en"_s);
     const qint64 tea = productRow(u"Tea"_s, 100);
     FastBillingController ctl;
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 1; }));
     ctl.addProduct(tea);
+    QStringList errors;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { errors << text; });
     struct Case {
-        QString price;
+        QString quantity, price;
         bool saved;
-        double unitPrice;
+        double quantityAfter, priceAfter; // the line after the attempt
     };
-    for (const Case& c : {Case{u"abc"_s, true, 0}, Case{u""_s, true, 0}, Case{u"12.5"_s, true, 12.5}, Case{u"-1"_s, false, 12.5},
-             Case{u"inf"_s, false, 12.5}, Case{u"1e999"_s, false, 12.5}}) {
-        EXPECT_EQ(ctl.saveLine(tea, u"2"_s, c.price), c.saved) << qPrintable(c.price);
+    for (const Case& c : {Case{u"২"_s, u"১২.৫"_s, true, 2, 12.5}, Case{u"3"_s, u"abc"_s, false, 2, 12.5},
+             Case{u"3"_s, u""_s, false, 2, 12.5}, Case{u"3"_s, u"-1"_s, false, 2, 12.5},
+             Case{u"3"_s, u"inf"_s, false, 2, 12.5}, Case{u"3"_s, u"1e999"_s, false, 2, 12.5},
+             Case{u"abc"_s, u"10"_s, false, 2, 12.5}, Case{u"0"_s, u"10"_s, false, 2, 12.5},
+             Case{u"-2"_s, u"10"_s, false, 2, 12.5}, Case{u"1,000"_s, u"0"_s, true, 1000, 0}}) {
+        SCOPED_TRACE(qPrintable(c.quantity + u" / "_s + c.price));
+        errors.clear();
+        EXPECT_EQ(ctl.lineError(c.quantity, c.price).isEmpty(), c.saved);
+        EXPECT_EQ(ctl.saveLine(tea, c.quantity, c.price), c.saved);
+        EXPECT_EQ(errors.isEmpty(), c.saved); // a refusal says why
         ASSERT_EQ(cartProvider().itemCount(), 1);
-        EXPECT_EQ(cartProvider().state().items()[0].unitPrice, c.unitPrice) << qPrintable(c.price);
+        EXPECT_EQ(cartProvider().state().items()[0].quantity, c.quantityAfter);
+        EXPECT_EQ(cartProvider().state().items()[0].unitPrice, c.priceAfter);
     }
+    EXPECT_EQ(ctl.lineError(u"abc"_s, u"10"_s), u"Quantity: This is not a number"_s);
+    // A part of a unit is kept and shown as it is, not rounded to a whole one.
+    EXPECT_TRUE(ctl.saveLine(tea, u"০.৫"_s, u"10"_s));
+    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"qtyText"_s).toString(), u"0.5"_s);
+    EXPECT_EQ(ctl.lineTotalText(u"২"_s, u"৫০"_s), Fmt::money(100));
+}
+
+// Enter in the search box adds the one product a code or a name names; a name shared by
+// several adds nothing; a scanned code adds its product or says none was found.
+TEST_F(PosTest, TheCounterSearchAndTheScannerAddTheProductTheyName)
+{
+    LanguageScope en(u"en"_s);
+    const qint64 rice = sql(u"INSERT INTO products (name, sale_price, sku, barcode, is_active) VALUES ('Rice', 100, 'R-1', '8901', 1)"_s);
+    sql(u"INSERT INTO products (name, sale_price, is_active) VALUES ('Rice flour', 60, 1)"_s);
+    sql(u"INSERT INTO products (name, sale_price, barcode, is_active) VALUES ('Tea', 40, '8902', 0)"_s); // inactive
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.productsReady(); }));
+    QStringList said;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+    QObject::connect(&ctl, &FastBillingController::nothingFound, [&](const QString& text) { said << text; });
+    const auto riceQty = [&] {
+        for (const InvoiceItemData& l : cartProvider().state().items())
+            if (l.productId == rice)
+                return l.quantity;
+        return 0.0;
+    };
+    struct Step {
+        const char* what;
+        bool scan;
+        QString text;
+        double riceAfter;
+        int lines;
+        bool told;
+    };
+    const Step steps[] = {
+        {"a name two products share", false, u"rice"_s, 0, 0, false},
+        {"a barcode", false, u"8901"_s, 1, 1, false},
+        {"a SKU", false, u"R-1"_s, 2, 1, false},
+        {"a name only one product has", false, u"FLOUR"_s, 2, 2, false},
+        {"nothing", false, u"xyz"_s, 2, 2, true},
+        {"a scanned barcode", true, u"8901"_s, 3, 2, false},
+        {"a scanned unknown code", true, u"0000"_s, 3, 2, true},
+        {"an inactive product's code", true, u"8902"_s, 3, 2, true},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        said.clear();
+        if (st.scan) {
+            ctl.scanned(st.text);
+        } else {
+            ctl.setSearchText(st.text);
+            ctl.submitSearch();
+        }
+        EXPECT_EQ(riceQty(), st.riceAfter);
+        EXPECT_EQ(int(cartProvider().state().items().size()), st.lines);
+        EXPECT_EQ(!said.isEmpty(), st.told);
+    }
+}
+
+// The tile and the line price a product alike for every customer: a blank tier is no
+// tier, so it follows the shop's trade type on both.
+TEST_F(PosTest, TheWholesaleTilePriceIsThePriceTheLineGets)
+{
+    const qint64 rice = sql(u"INSERT INTO products (name, sale_price, wholesale_price, is_active) VALUES ('Rice', 100, 80, 1)"_s);
+    struct Case {
+        const char* what;
+        const char* trade;
+        std::optional<QString> tier; // none: walk-in
+        bool blankColumn;            // the customer's tier column is NULL
+        double price;
+    };
+    const Case cases[] = {
+        {"walk-in, retail shop", "retail", std::nullopt, false, 100},
+        {"walk-in, wholesale shop", "wholesale", std::nullopt, false, 80},
+        {"blank tier, wholesale shop", "wholesale", u""_s, false, 80},
+        {"no tier, wholesale shop", "wholesale", u""_s, true, 80},
+        {"retail customer, wholesale shop", "wholesale", u"retail"_s, false, 100},
+        {"wholesale customer, retail shop", "retail", u"wholesale"_s, false, 80},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetCartForTests();
+        sql(u"UPDATE app_settings SET trade_type = ? WHERE id = 1"_s, {QString::fromLatin1(c.trade)});
+        ASSERT_TRUE(spinUntil([&] {
+            auto* st = settingsStreamProvider();
+            return st->isReady() && st->value() && st->value()->tradeType == QString::fromLatin1(c.trade);
+        }));
+        FastBillingController ctl;
+        ASSERT_TRUE(spinUntil([&] { return ctl.productsReady() && ctl.grid()->rowCount() == 1; }));
+        if (c.tier) {
+            const qint64 id = sql(u"INSERT INTO customers (name, contact_type, tier) VALUES (?, 'customer', ?)"_s,
+                {u"C%1"_s.arg(++n), c.blankColumn ? QVariant() : QVariant(*c.tier)});
+            ASSERT_TRUE(spinUntil([&] {
+                ctl.chooseCustomer(QVariantMap{{u"localId"_s, id}});
+                return cartProvider().state().selectedCustomer().has_value();
+            }));
+        }
+        ASSERT_NE(ctl.grid()->productById(rice), nullptr);
+        const double tile = ctl.grid()->shownPrice(*ctl.grid()->productById(rice));
+        EXPECT_EQ(ctl.grid()->data(ctl.grid()->index(0), CounterProductGrid::PriceRole).toString(), Fmt::money(c.price));
+        ctl.addProduct(rice);
+        ASSERT_EQ(cartProvider().state().items().size(), 1u);
+        EXPECT_EQ(tile, c.price);
+        EXPECT_EQ(cartProvider().state().items()[0].unitPrice, c.price);
+    }
+}
+
+// A cart kept from before the counter opened is not paid for until the products are
+// loaded: the lines go out named by their products' server ids, or not at all.
+TEST_F(PosTest, PayWaitsForTheProductsSoEveryLineCarriesItsProductId)
+{
+    const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
+    cartProvider().addProduct(product(tea, u"Tea"_s, 120, u"prd-1"_s));
+    FastBillingController ctl;
+    EXPECT_FALSE(ctl.productsReady());
+    wait(ctl.payNow({{{u"cash"_s, 120}}, false}));
+    EXPECT_TRUE(sales().empty());
+    EXPECT_EQ(cartProvider().itemCount(), 1);
+    ASSERT_TRUE(spinUntil([&] { return ctl.productsReady(); }));
+    wait(ctl.payNow({{{u"cash"_s, 120}}, false}));
+    ASSERT_EQ(sales().size(), 1u);
+    EXPECT_EQ(sales()[0].json().object().value(u"items"_s).toArray().at(0).toObject().value(u"productId"_s).toString(),
+        u"prd-1"_s);
+}
+
+// The payment dialog reads Bengali digits and refuses what is no amount with a reason;
+// its change is to the paisa, in the interface's digits.
+TEST(PosPayment, BengaliDigitsTenderAndTheChangeIsToThePaisa)
+{
+    LanguageScope en(u"en"_s);
+    PaymentDialogController d;
+    d.setTotal(422.1275);
+    d.setAmountText(0, u"৫০০"_s);
+    EXPECT_TRUE(d.canConfirm());
+    EXPECT_TRUE(d.amountError().isEmpty());
+    EXPECT_DOUBLE_EQ(d.tendered(), 500);
+    EXPECT_EQ(d.changeText(), u"77.87"_s); // not 78: the receipt says 77.87
+    EXPECT_EQ(d.result(), (QVariantList{QVariantMap{{u"method"_s, u"cash"_s}, {u"amount"_s, 500.0}}}));
+    d.addLeg();
+    d.setAmountText(1, u"৫০x"_s);
+    EXPECT_FALSE(d.canConfirm());
+    EXPECT_EQ(d.amountError(), u"This is not a number"_s);
+    d.setAmountText(1, u"১,০০০"_s);
+    EXPECT_TRUE(d.canConfirm());
+    EXPECT_EQ(d.changeText(), u"1,077.87"_s);
+    LanguageScope bn(u"bn"_s);
+    EXPECT_EQ(d.changeText(), u"১,০৭৭.৮৭"_s);
 }
 
 // --- held carts ---------------------------------------------------------------------
@@ -670,11 +1020,22 @@ TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
     EXPECT_FALSE(ctl.saleHasContact());
     ctl.setRefundMode(u"credit"_s);
     EXPECT_EQ(ctl.refundMode(), u"cash"_s);
-    for (const auto& [text, stored] : std::vector<std::pair<QString, double>>{{u"5"_s, 3}, {u"-1"_s, 0}, {u"abc"_s, 0}, {u"1"_s, 1}}) {
-        ctl.setReturnQuantity(1, text);
-        EXPECT_EQ(ctl.storedQuantity(1), stored) << qPrintable(text);
+    // Kept to what was sold; a text that is no quantity (or a negative one) is refused
+    // with its reason and returns nothing, and the return cannot be sent until mended.
+    struct Typed {
+        QString text;
+        double stored;
+        bool refused;
+    };
+    for (const Typed& t : {Typed{u"5"_s, 3, false}, Typed{u"-1"_s, 0, true}, Typed{u"abc"_s, 0, true},
+             Typed{u""_s, 0, false}, Typed{u"২"_s, 2, false}, Typed{u"1"_s, 1, false}}) {
+        ctl.setReturnQuantity(0, u"1"_s);
+        ctl.setReturnQuantity(1, t.text);
+        EXPECT_EQ(ctl.storedQuantity(1), t.stored) << qPrintable(t.text);
+        EXPECT_EQ(!ctl.quantityError().isEmpty(), t.refused) << qPrintable(t.text);
+        EXPECT_EQ(ctl.canSubmit(), !t.refused) << qPrintable(t.text);
     }
-    ctl.setReturnQuantity(0, u"2"_s);
+    ctl.setReturnQuantity(0, u"২"_s);
     EXPECT_DOUBLE_EQ(ctl.refundTotal(), 280);
 
     // Credit for a sale with a contact; a later sale without one goes back to cash.
@@ -705,35 +1066,146 @@ TEST_F(PosTest, ACounterReturnClampsSumsAndCreditsOnlyAContact)
     EXPECT_FALSE(ctl.hasSale());
 }
 
-// The pending id of a return belongs to the sale returned against, for the process and
-// the company: neither an edit of note or method after a lost answer nor the screen
-// opened anew makes a second refund. After a success the next return is a new one.
-TEST_F(PosTest, AReturnRetriedFromAnotherScreenOrAfterAnEditRefundsOnce)
+// A return of part of a unit: the sold quantity reads as stored (2.5, not 3) and the
+// refund the screen reports is the one the server booked, to the paisa, in the
+// interface's digits (18.75, not 19).
+TEST_F(PosTest, AReturnOfPartOfAUnitReportsTheRefundToThePaisa)
 {
-    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}}};
-    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
-    const auto attempt = [&](const QString& note, const QString& method) {
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Rice"_s}, {u"quantity"_s, 2.5}, {u"unitPrice"_s, 12.5}}};
+    for (const char* n : {"9", "10"})
+        standIn.seedRecord("/accounting/invoices", std::string("inv-") + n,
+            QJsonObject{{u"invoiceNumber"_s, u"POS-"_s + QLatin1String(n)}, {u"items"_s, items}});
+    struct Case {
+        const char* lang;
+        QString sale, typed, sold, said;
+    };
+    const Case cases[] = {
+        {"en", u"POS-9"_s, u"1.5"_s, u"Sold: 2.5"_s, u"Return processed: ৳18.75 refunded"_s},
+        {"bn", u"POS-10"_s, u"১.৫"_s, u"বিক্রি: ২.৫"_s, u"ফেরত সম্পন্ন: ৳১৮.৭৫ ফেরত দেওয়া হয়েছে"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        LanguageScope lang(QString::fromLatin1(c.lang));
         PosReturnsController ctl;
+        QStringList said;
+        QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { said << text; });
+        wait(ctl.lookupNow(c.sale));
+        ASSERT_TRUE(ctl.hasSale());
+        EXPECT_EQ(ctl.items().at(0).toMap().value(u"soldText"_s).toString(), c.sold);
+        ctl.setReturnQuantity(0, c.typed);
+        EXPECT_DOUBLE_EQ(ctl.refundTotal(), 18.75);
+        wait(ctl.submitNow(u""_s));
+        EXPECT_FALSE(ctl.hasSale());
+        EXPECT_EQ(said, QStringList{c.said});
+    }
+}
+
+// A return is held in doubt by its sale and its lines, whichever screen sent it: an edit
+// of note or method after a lost answer, the screen opened anew, or the sales-return
+// screen all send the request sent then, and the server refunds once. A different
+// return of the sale after it is settled is its own return, booked and reported with
+// its own refund.
+TEST_F(PosTest, AReturnIsOneWriteAcrossScreensAndAnotherReturnIsBookedAsItsOwn)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}},
+        QJsonObject{{u"description"_s, u"Salt"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 50}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    QString key;
+    QStringList notices;
+    const auto counter = [&](int line, const QString& qty, const QString& note, const QString& method) {
+        PosReturnsController ctl;
+        QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
         wait(ctl.lookupNow(u"POS-7"_s));
         EXPECT_TRUE(ctl.hasSale());
-        ctl.setReturnQuantity(0, u"1"_s);
+        ctl.setReturnQuantity(line, qty);
         ctl.setRefundMethod(method);
+        key = PosReturnsController::writeKeyFor(*ctl.currentRequest(note));
         wait(ctl.submitNow(note));
         return !ctl.hasSale(); // emptied after a success
     };
     standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
-    EXPECT_FALSE(attempt(u"torn"_s, u"cash"_s));
-    EXPECT_TRUE(PendingRequestIds::holds(PosReturnsController::pendingKeyFor(u"POS-7"_s)));
-    EXPECT_TRUE(attempt(u"torn box"_s, u"bkash"_s));
+    EXPECT_FALSE(counter(0, u"1"_s, u"torn"_s, u"cash"_s));
+    const QString teaKey = key;
+    EXPECT_TRUE(MoneyWrites::inDoubt(teaKey));
+
+    // The lost Tea retried from the sales-return screen, with another method: the same
+    // request, refunded once.
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"POS-7"_s);
+    wait(screen.runLookup());
+    screen.increase(0);
+    screen.setRefundMethod(u"bkash"_s);
+    EXPECT_EQ(saleReturnWriteKey(u"POS-7"_s, screen.returnLines()), teaKey);
+    EXPECT_TRUE(wait(screen.runSubmit()));
     EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
-    EXPECT_FALSE(PendingRequestIds::holds(PosReturnsController::pendingKeyFor(u"POS-7"_s)));
-    EXPECT_TRUE(attempt(u""_s, u"cash"_s));
-    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    EXPECT_FALSE(MoneyWrites::inDoubt(teaKey));
     const auto posted = server.requestsTo("POST", "/api/pos/return");
-    ASSERT_EQ(posted.size(), 3u);
-    const auto idOf = [&](size_t i) { return posted[i].json().object().value(u"clientRequestId"_s).toString(); };
-    EXPECT_EQ(idOf(0), idOf(1));
-    EXPECT_NE(idOf(2), idOf(1));
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].json().object(), posted[0].json().object());
+
+    // Days later, 3 Salt: another return, refunded 150, under a new id.
+    EXPECT_TRUE(counter(1, u"3"_s, QString(), u"cash"_s));
+    EXPECT_EQ(notices.back(), Localization::instance().t(u"auto.return_processed"_s, {{u"amount"_s, Fmt::amount(150)}}));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    const auto salt = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(salt.size(), 3u);
+    EXPECT_NE(salt[2].json().object().value(u"clientRequestId"_s), salt[0].json().object().value(u"clientRequestId"_s));
+
+    // After the success the same lines again are a new return.
+    EXPECT_TRUE(counter(0, u"1"_s, QString(), u"cash"_s));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
+}
+
+// A return of 1 Tea whose answer was lost, then changed to 2 Tea (another key): the
+// press sends the held 1 Tea as it went, the 2 Tea waits and the screen says so; were
+// both sent, a booked first return would stand beside the second. The next press books
+// the 2 Tea as its own return, on either return screen.
+TEST_F(PosTest, AReturnInDoubtGoesFirstBeforeAnotherReturnOfTheSameSale)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 100.25}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    QStringList notices;
+    PosReturnsController ctl;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+    wait(ctl.lookupNow(u"POS-7"_s));
+    ctl.setReturnQuantity(0, u"1"_s);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    wait(ctl.submitNow(u""_s));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 1u); // booked, its answer lost
+
+    ctl.setReturnQuantity(0, u"2"_s);
+    wait(ctl.submitNow(u""_s));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    const auto posted = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].json().object(), posted[0].json().object());
+    EXPECT_EQ(notices.back(),
+        Localization::instance().t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(100.25)}}));
+    EXPECT_TRUE(spinUntil([&] { return ctl.hasSale(); })); // looked up anew
+    EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(u"POS-7"_s)));
+
+    ctl.setReturnQuantity(0, u"2"_s);
+    wait(ctl.submitNow(u""_s));
+    EXPECT_FALSE(ctl.hasSale());
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    const auto second = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_NE(second[2].json().object().value(u"clientRequestId"_s), posted[0].json().object().value(u"clientRequestId"_s));
+    EXPECT_EQ(second[2].json().object().value(u"items"_s).toArray().at(0).toObject().value(u"quantity"_s).toDouble(), 2);
+
+    // The same on the sales-return screen: 1 Tea lost, 3 Tea pressed.
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"POS-7"_s);
+    wait(screen.runLookup());
+    screen.increase(0);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    ASSERT_EQ(standIn.records("/pos/return").size(), 3u);
+    screen.increase(0);
+    screen.increase(0);
+    EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
+    EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(u"POS-7"_s)));
 }
 
 // --- Z reports ----------------------------------------------------------------------
@@ -741,11 +1213,11 @@ TEST_F(PosTest, AReturnRetriedFromAnotherScreenOrAfterAnEditRefundsOnce)
 class PosZReportTest : public PosTest {
 protected:
     void invoice(const QString& number, double total, double paid, const QDateTime& at, const QString& currency = u"BDT"_s,
-        double rate = 1)
+        double rate = 1, const QString& status = u"paid"_s)
     {
         sql(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, paid_amount, status, currency, exchange_rate, "
-            "created_at) VALUES (?, ?, ?, ?, 'paid', ?, ?, ?)"_s,
-            {number, total, total, paid, currency, rate, at.toSecsSinceEpoch()});
+            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {number, total, total, paid, status, currency, rate, at.toSecsSinceEpoch()});
     }
     void offlineDay()
     {
@@ -753,10 +1225,14 @@ protected:
         invoice(u"L-1"_s, 100, 100, QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
         invoice(u"L-2"_s, 10, 5, QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59)), u"USD"_s, 110);
         invoice(u"L-0"_s, 999, 999, QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
+        // A voided and a draft invoice of the day are no sales, as the online report and
+        // the sales report hold: the day's total does not change with the network.
+        invoice(u"L-V"_s, 900, 900, QDateTime(QDate(2026, 12, 16), QTime(9, 0)), u"BDT"_s, 1, u"voided"_s);
+        invoice(u"L-D"_s, 70, 0, QDateTime(QDate(2026, 12, 16), QTime(9, 30)), u"BDT"_s, 1, u"DRAFT"_s);
         standIn.inject({"GET", "/sales/pos/z-report", 503, QJsonObject{}, 0, false, 5});
         ZReportController ctl;
-        ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.invoiceCount() == 2; }));
-        EXPECT_TRUE(ctl.offline());
+        ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.offline(); }));
+        EXPECT_EQ(ctl.invoiceCount(), 2);
         EXPECT_DOUBLE_EQ(ctl.figures().totalSales, 1200);
         EXPECT_DOUBLE_EQ(ctl.figures().totalPaid, 650);
         ASSERT_EQ(ctl.figures().lines.size(), 2u);
@@ -785,12 +1261,26 @@ TEST_F(PosZReportTest, DoubleWrappedAndPlainAnswersGiveTheSameFigures)
     EXPECT_EQ(ctl.figures().totalSales, 500);
     EXPECT_FALSE(ctl.offline());
     EXPECT_EQ(ctl.lines().at(0).toMap().value(u"dueText"_s).toString(), QString());
-    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"title"_s).toString(), u"A · Walk-in"_s);
+    // A sale without a customer is named in the interface language, not as a code.
+    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"title"_s).toString(), u"A · "_s + Localization::instance().t(u"auto.walk_in"_s));
     QStringList labels;
     for (const QVariant& v : ctl.breakdown())
         labels << v.toMap().value(u"label"_s).toString();
     EXPECT_TRUE(labels.contains(u"voucher"_s));
     EXPECT_FALSE(labels.contains(u"bank_transfer"_s));
+}
+
+// The day's due is the sales report's figure, to the paisa: not rounded to whole taka.
+TEST_F(PosZReportTest, TheDueIsToThePaisaAsTheSalesReportGivesIt)
+{
+    const QJsonObject report = parsed(R"({"invoiceCount":2,"totalSales":1023.5,"totalPaid":500,
+        "rows":[{"invoiceNumber":"A","totalAmount":523.5,"paidAmount":0},{"invoiceNumber":"B","totalAmount":500,"paidAmount":500}]})");
+    server.on("GET", "/api/sales/pos/z-report", ScriptedResponse::json(QJsonObject{{u"data"_s, report}}));
+    const LanguageScope english(u"en"_s);
+    ZReportController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_EQ(ctl.receivedDueText(), u"Received \u09F3500.00 \u00B7 Due \u09F3523.50"_s);
+    EXPECT_EQ(ctl.lines().at(0).toMap().value(u"dueText"_s).toString(), u"Due \u09F3523.50"_s);
 }
 
 TEST_F(PosZReportTest, OfflineItSumsTheDaysLocalInvoicesInTaka)
@@ -906,6 +1396,155 @@ TEST_F(PosTest, TheSalesReportMovesToTheNewDayAtMidnight)
     // No invoice changes: only the midnight can empty "today".
     EXPECT_TRUE(spinUntil([&] { return ctl.invoiceCount() == 0; }));
     EXPECT_GT(ctl.msecsToNextMidnight(), 23 * 3600 * 1000);
+}
+
+// --- soak ---------------------------------------------------------------------------
+
+// The counter against a server that cuts answers after committing and answers 503 without
+// handling, with sales, returns, holds, recalls and clears in random order. Once every
+// write left in doubt is settled (faults off, each sent again as it went), whatever the
+// screen reported done exists once on the server with the tenders it showed, and nothing
+// else exists. CI runs the seeds here; BROVAN_SOAK_SEEDS (count) and BROVAN_SOAK_STEPS run
+// longer sequences by hand, their figures printed.
+TEST_F(PosTest, ASoakWithDropsAnd503sLeavesOnTheServerExactlyWhatTheScreenReported)
+{
+    const int seedCount = qEnvironmentVariableIsSet("BROVAN_SOAK_SEEDS") ? qEnvironmentVariableIntValue("BROVAN_SOAK_SEEDS") : 3;
+    const int steps = qEnvironmentVariableIsSet("BROVAN_SOAK_STEPS") ? qEnvironmentVariableIntValue("BROVAN_SOAK_STEPS") : 60;
+    productRow(u"Tea"_s, 120, u"prd-1"_s);
+    productRow(u"Salt"_s, 45.5, u"prd-2"_s);
+    productRow(u"Sugar"_s, 135, u"prd-3"_s);
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.grid()->rowCount() == 3; }));
+    std::vector<qint64> tiles;
+    for (int i = 0; i < 3; ++i)
+        tiles.push_back(ctl.grid()->data(ctl.grid()->index(i), CounterProductGrid::LocalIdRole).toLongLong());
+
+    QHash<QString, double> reportedSales; // invoice number -> tendered shown
+    QSet<QString> reportedReturns; // invoice numbers returned against
+    QSet<QString> returnsInDoubt;
+    int lostOrRefused = 0, holds = 0, recalls = 0, clears = 0;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& sale) {
+        const QString number = sale.value(u"invoiceNumber"_s).toString();
+        EXPECT_FALSE(reportedSales.contains(number)) << qPrintable(number) << " reported twice";
+        reportedSales.insert(number, sale.value(u"tendered"_s).toDouble());
+        ctl.saleDialogClosed();
+    });
+    const auto pay = [&](const CounterTender& tender) {
+        const int before = int(reportedSales.size());
+        wait(ctl.payNow(tender));
+        if (int(reportedSales.size()) == before)
+            ++lostOrRefused;
+    };
+    const auto returnOne = [&](const QString& number) {
+        PosReturnsController r;
+        wait(r.lookupNow(number));
+        if (!r.hasSale())
+            return;
+        r.setReturnQuantity(0, u"1"_s);
+        wait(r.submitNow(QString()));
+        if (!r.hasSale()) {
+            EXPECT_FALSE(reportedReturns.contains(number)) << qPrintable(number) << " returned twice";
+            reportedReturns.insert(number);
+            returnsInDoubt.remove(number);
+        } else {
+            returnsInDoubt.insert(number);
+        }
+    };
+
+    for (int seed = 1; seed <= seedCount; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng{unsigned(seed)};
+        const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        server.setMiddleware(withPeriodicFaults(PeriodicFaults{5 + pick(3), 3 + pick(3), 0}));
+        for (int step = 0; step < steps; ++step) {
+            const int op = pick(12);
+            if (op < 4) {
+                ctl.addProduct(tiles[size_t(pick(3))]);
+            } else if (op == 4) {
+                if (!cartProvider().state().items().empty())
+                    ctl.decrease(cartProvider().state().items().front().productId);
+            } else if (op < 8) {
+                if (ctl.saleInDoubt()) {
+                    pay({});
+                } else if (cartProvider().itemCount() > 0) {
+                    const double total = cartProvider().grandTotal();
+                    CounterTender tender;
+                    if (pick(2) == 0)
+                        tender.legs = {{u"cash"_s, std::ceil(total / 100) * 100}};
+                    else
+                        tender.legs = {{u"card"_s, std::floor(total / 2)}, {u"cash"_s, total - std::floor(total / 2)}};
+                    pay(tender);
+                }
+            } else if (op == 8) {
+                ++holds;
+                ctl.hold();
+            } else if (op == 9) {
+                const QVariantList held = ctl.heldSales();
+                if (!held.isEmpty()) {
+                    ++recalls;
+                    ctl.recall(held.at(pick(int(held.size()))).toMap().value(u"key"_s).toString());
+                }
+            } else if (op == 10) {
+                ++clears;
+                ctl.clearAll();
+            } else if (!reportedSales.isEmpty()) {
+                const QStringList numbers = reportedSales.keys();
+                const QString number = numbers.at(pick(int(numbers.size())));
+                if (!reportedReturns.contains(number))
+                    returnOne(number);
+            }
+        }
+        // Settled without faults: each write in doubt sent again as it went.
+        server.setMiddleware({});
+        for (int round = 0; round < 50; ++round) {
+            if (ctl.saleInDoubt()) {
+                pay({});
+                continue;
+            }
+            bool recalled = false;
+            for (const QVariant& v : ctl.heldSales())
+                if (v.toMap().value(u"inDoubt"_s).toBool()) {
+                    ctl.recall(v.toMap().value(u"key"_s).toString());
+                    recalled = true;
+                    break;
+                }
+            if (!recalled)
+                break;
+        }
+        EXPECT_FALSE(ctl.saleInDoubt());
+        for (const QString& number : QStringList(returnsInDoubt.begin(), returnsInDoubt.end()))
+            returnOne(number);
+        EXPECT_TRUE(returnsInDoubt.isEmpty());
+    }
+
+    // The server holds exactly what the screen reported, each once, with its tenders.
+    QHash<QString, int> stored;
+    for (const auto& r : standIn.records("/accounting/invoices")) {
+        if (r.body.value(u"source"_s).toString() != u"pos"_s)
+            continue;
+        const QString number = r.body.value(u"invoiceNumber"_s).toString();
+        ++stored[number];
+        double tendered = 0;
+        const QJsonObject methods = r.body.value(u"payments"_s).toObject();
+        for (auto it = methods.begin(); it != methods.end(); ++it)
+            tendered += it.value().toDouble();
+        ASSERT_TRUE(reportedSales.contains(number)) << qPrintable(number) << " on the server, never reported";
+        EXPECT_NEAR(tendered, reportedSales.value(number), 0.005) << qPrintable(number);
+    }
+    EXPECT_EQ(stored.size(), reportedSales.size());
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        EXPECT_EQ(it.value(), 1) << qPrintable(it.key());
+    QHash<QString, int> returned;
+    for (const auto& r : standIn.records("/pos/return"))
+        ++returned[r.body.value(u"originalInvoiceNumber"_s).toString()];
+    EXPECT_EQ(returned.size(), reportedReturns.size());
+    for (auto it = returned.begin(); it != returned.end(); ++it) {
+        EXPECT_EQ(it.value(), 1) << qPrintable(it.key());
+        EXPECT_TRUE(reportedReturns.contains(it.key())) << qPrintable(it.key());
+    }
+    std::printf("soak: %d seeds x %d steps: %d sales, %d returns reported and stored once; %d presses lost or refused "
+                "on the way, %d holds, %d recalls, %d clears\n",
+        seedCount, steps, int(reportedSales.size()), int(reportedReturns.size()), lostOrRefused, holds, recalls, clears);
 }
 
 } // namespace pos_counter_test

@@ -86,6 +86,7 @@ TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
     cartProvider().addProduct(product(1, u"Tea"_s, 500));
     QQuickItem* counter = open(u"DesktopFastBillingScreen"_s);
     ASSERT_NE(counter, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return item(u"payButton"_s)->isEnabled(); })); // once the products are loaded
     QMetaObject::invokeMethod(counter, "startCheckout");
     ASSERT_TRUE(spinUntil([&] { return item(u"legAmount0"_s) != nullptr; }));
     QObject* dialog = counter->findChild<QObject*>(u"paymentDialog"_s);
@@ -162,8 +163,8 @@ TEST_F(PosViewsTest, ACheckoutRunningElsewhereLeavesNeitherPayNorTheHeldSales)
     EXPECT_EQ(counter->findChild<QObject*>(u"paymentDialog"_s), nullptr);
     cart.endCheckout();
     QCoreApplication::processEvents();
-    for (const QString& name : {u"payButton"_s, u"heldButton"_s})
-        EXPECT_TRUE(item(name)->isEnabled()) << qPrintable(name);
+    EXPECT_TRUE(item(u"heldButton"_s)->isEnabled());
+    EXPECT_TRUE(spinUntil([&] { return item(u"payButton"_s)->isEnabled(); })); // the products loaded
 }
 
 TEST_F(PosViewsTest, AHeldSalesStoreThatCannotBeReadOpensNoList)

@@ -127,6 +127,29 @@ TEST(ReceiptData, InvoiceAndQuotationFillTheirFields)
     EXPECT_FALSE(qd.offersMushak() || qd.offersMobileBanking());
 }
 
+// A settings row whose company name is blank names the shop as no row does, on the
+// card, the thermal bytes and the shared text of a sale and of a quotation.
+TEST(ReceiptData, BlankCompanyNameReadsMyBusinessEverywhere)
+{
+    TestPlatform platform;
+    LanguageScope en(u"en"_s);
+    AppSetting blank = sampleSettings();
+    for (const QString& name : {QString(), u"   "_s}) {
+        SCOPED_TRACE(name.toStdString());
+        blank.companyName = name;
+        Quotation q;
+        q.quotationNo = u"QUO-2"_s;
+        q.grandTotal = 10;
+        const ReceiptData docs[] = {invoiceReceiptData(sampleInvoice(), itemsOf(1), blank, std::nullopt),
+            quotationReceiptData(q, {}, blank, std::nullopt)};
+        for (const ReceiptData& d : docs) {
+            EXPECT_EQ(d.businessName, u"My Business"_s);
+            EXPECT_TRUE(ReceiptTexts::escposBytes(d).contains("My Business"));
+            EXPECT_TRUE(ReceiptTexts::waMessage(d).startsWith(u"My Business\n"_s));
+        }
+    }
+}
+
 TEST(ReceiptData, ActionsFollowServerIdAndDue)
 {
     struct Case {
@@ -272,6 +295,7 @@ TEST(InvoicePdf, NumbersAndTexts)
     EXPECT_EQ(InvoicePdf::quantity(2.5), u"২.৫০"_s);
     EXPECT_EQ(InvoicePdf::quantity(3), u"৩"_s);
     EXPECT_EQ(InvoicePdf::money(2.675), u"2.68"_s);
+    EXPECT_EQ(InvoicePdf::money(-2.675), u"-2.68"_s); // as the card and the thermal receipt
     EXPECT_EQ(InvoicePdf::money(-0.001), u"0.00"_s);
     // The discount row decides on the printed amount: one that rounds to 0.00 has no sign.
     const std::pair<double, const char16_t*> discounts[] = {{0, u"0.00"}, {0.004, u"0.00"}, {0.0049999, u"0.00"},

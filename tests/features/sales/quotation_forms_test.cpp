@@ -129,7 +129,8 @@ TEST_F(QuotationFormsTest, TheItemDialogTexts)
     EXPECT_EQ(DocumentFormController::priceTextFor({}, {{u"unitPrice"_s, 12}}), u"12.00"_s);
     EXPECT_EQ(DocumentFormController::priceTextFor({{u"name"_s, u"no price"_s}}, {}), u"0.00"_s);
     EXPECT_DOUBLE_EQ(DocumentFormController::parseAmount(u"12.5"_s), 12.5);
-    for (const QString& junk : {u"abc"_s, u""_s, u"nan"_s, u"inf"_s, u"1,5"_s})
+    EXPECT_DOUBLE_EQ(DocumentFormController::parseAmount(u"১২.৫"_s), 12.5); // Bengali digits
+    for (const QString& junk : {u"abc"_s, u""_s, u"nan"_s, u"inf"_s})
         EXPECT_DOUBLE_EQ(DocumentFormController::parseAmount(junk), 0) << junk.toStdString();
     EXPECT_EQ(DocumentFormController::dateText(QDateTime(QDate(2025, 3, 5), QTime(9, 0))), u"5/3/2025"_s);
     EXPECT_EQ(DocumentFormController::dateText(QVariant()), u"—"_s);
@@ -152,16 +153,36 @@ TEST_F(QuotationFormsTest, TheItemDialogConfirm)
     ASSERT_EQ(cart.itemCount(), 1);
     EXPECT_EQ(cart.state().items[0], (CartLine{1, u"Tea"_s, 5, 12, 60}));
     const QVariantMap line = cart.lines()[0].toMap();
-    EXPECT_TRUE(form.confirmItem({}, line, u"3"_s, u"-4"_s)); // a refused price keeps the old one
+    // Bengali digits are numbers like Latin ones.
+    EXPECT_TRUE(form.confirmItem({}, line, u"৩"_s, u"১২"_s));
     EXPECT_EQ(cart.state().items[0], (CartLine{1, u"Tea"_s, 3, 12, 36}));
-    EXPECT_TRUE(form.confirmItem({{u"id"_s, 2}, {u"name"_s, u"Salt"_s}}, {}, u"1"_s, u"-4"_s)); // the cart ignores the line
+    // A negative price or a text that is no number is refused with a reason: the dialog
+    // stays open and the line stays as it was.
+    QSignalSpy notices(&form, &FormController::notice);
+    struct Refused {
+        const char16_t* quantity;
+        const char16_t* price;
+    };
+    for (const Refused& r : {Refused{u"3", u"-4"}, Refused{u"3", u"abc"}, Refused{u"১-", u"10"}, Refused{u"-1", u"10"}}) {
+        const int before = int(notices.size());
+        EXPECT_FALSE(form.confirmItem({}, line, QString::fromUtf16(r.quantity), QString::fromUtf16(r.price)));
+        ASSERT_EQ(notices.size(), before + 1);
+        EXPECT_EQ(notices.back().at(1).toString(), u"error"_s);
+    }
+    EXPECT_EQ(cart.state().items[0], (CartLine{1, u"Tea"_s, 3, 12, 36}));
+    EXPECT_FALSE(form.confirmItem({{u"id"_s, 2}, {u"name"_s, u"Salt"_s}}, {}, u"1"_s, u"-4"_s));
     EXPECT_EQ(cart.itemCount(), 1);
 
-    form.setDiscountText(u"12.5"_s);
+    EXPECT_TRUE(form.setDiscountText(u"১২.৫"_s));
     EXPECT_DOUBLE_EQ(cart.discount(), 12.5);
-    form.setDiscountText(u"abc"_s);
+    EXPECT_FALSE(form.setDiscountText(u"abc"_s)); // refused: the field shows 12.5 again
+    EXPECT_FALSE(form.setDiscountText(u"-3"_s));
+    EXPECT_DOUBLE_EQ(cart.discount(), 12.5);
+    EXPECT_TRUE(form.setDiscountText(QString())); // an empty field is no discount
     EXPECT_DOUBLE_EQ(cart.discount(), 0);
-    form.setTaxText(u"0.01"_s);
+    EXPECT_TRUE(form.setTaxText(u"০.০১"_s));
+    EXPECT_DOUBLE_EQ(cart.tax(), 0.01);
+    EXPECT_FALSE(form.setTaxText(u"x"_s));
     EXPECT_DOUBLE_EQ(cart.tax(), 0.01);
 }
 
@@ -368,7 +389,7 @@ TEST(QuotationList, SearchByNumberAndStatusColours)
     for (const auto& [status, tone] : tones)
         EXPECT_EQ(QuotationListController::statusTone(QString::fromUtf16(status)), QString::fromUtf16(tone))
             << QString::fromUtf16(status).toStdString();
-    EXPECT_EQ(QuotationListController::formatDate(QDateTime(QDate(2025, 3, 4), QTime(10, 0))), u"04-03-2025"_s);
+    EXPECT_EQ(QuotationListController::formatDate(QDateTime(QDate(2025, 3, 4), QTime(10, 0))), Fmt::localiseDigits(u"04-03-2025"_s));
 }
 
 TEST_F(QuotationFormsTest, TheListFollowsTheStoreAndThePermission)

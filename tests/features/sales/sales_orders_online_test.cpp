@@ -1,7 +1,7 @@
 #include "core/constants/app_colors.h"
 #include "core/l10n/localization.h"
 #include "core/network/json_read.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/sync/sync_test_env.h"
 #include "core/ui/app_theme.h"
 #include "features/sales/data/sales_order_online_repository.h"
@@ -33,7 +33,7 @@ protected:
     {
         SyncTest::SetUp();
         RemoteValue::setRetryBaseForTests(1);
-        PendingRequestIds::clearForTests();
+        MoneyWrites::clearForTests();
         standIn.seedRecord("/accounting/contacts", "cus-1", obj(R"({"name":"Karim Traders","phone":"01711000001"})"));
     }
     void TearDown() override
@@ -253,7 +253,7 @@ TEST_F(SalesOrdersOnlineTest, ALostDeliveryAnswerIsRetriedWithItsIdAfterARestart
         standIn.inject({"POST", "/sales/orders/so-1/deliveries", 0, {}, 0, true, 1});
         EXPECT_FALSE(wait(form.runSubmit()));
     }
-    PendingRequestIds::restartForTests();
+    MoneyWrites::restartForTests();
     CreateDeliveryNoteController form;
     form.setOrder(QVariant::fromValue(wait(repo().fetchOrder(u"so-1"_s))));
     EXPECT_TRUE(wait(form.runSubmit()));
@@ -365,10 +365,19 @@ TEST_F(SalesOrdersOnlineTest, TheDeliveryDialogStartsAtWhatIsLeftAndSendsWhatIsE
     form.setQuantityText(u"l1"_s, u" "_s);
     form.setQuantityText(u"l2"_s, u"abc"_s);
     form.setQuantityText(u"l3"_s, u"5"_s); // no field: ignored
-    EXPECT_FALSE(wait(form.runSubmit()));
+    EXPECT_FALSE(wait(form.runSubmit())); // a text that is no number is refused, not taken as none
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices[0][0].toString(), Localization::instance().t(u"auto.enter_at_least_one_delivery_qty"_s));
+    EXPECT_EQ(notices[0][1].toString(), u"error"_s);
+    EXPECT_FALSE(form.refusedQuantity().isEmpty());
+    form.setQuantityText(u"l2"_s, u""_s);
+    EXPECT_FALSE(wait(form.runSubmit()));
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[1][0].toString(), Localization::instance().t(u"auto.enter_at_least_one_delivery_qty"_s));
     EXPECT_EQ(standIn.records("/sales/deliveries").size(), 0u);
+    // Bengali digits read as the number they are.
+    form.setQuantityText(u"l2"_s, u"১.৫"_s);
+    ASSERT_EQ(form.keptLines().size(), 1);
+    EXPECT_DOUBLE_EQ(form.keptLines().at(0).quantity, 1.5);
 
     // One field cleared, one above what is left: sent as entered; the server refuses.
     form.setQuantityText(u"l2"_s, u"9"_s);

@@ -1,8 +1,12 @@
 #include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/utils/fmt.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
+#include "features/sales/data/returns_known_here.h"
 #include "core/network/return_exception.h"
+#include "core/utils/fmt.h"
 #include "core/sync/sync_test_env.h"
 #include "features/sales/data/sales_return_repository.h"
 #include "features/sales/providers/sales_return_controller.h"
@@ -27,7 +31,7 @@ protected:
     void SetUp() override
     {
         SyncTest::SetUp();
-        PendingRequestIds::clearForTests();
+        MoneyWrites::clearForTests();
         standIn.seedRecord("/accounting/contacts", "cus-1", obj(R"({"name":"Karim Traders"})"));
         // A customer's sale, half paid, and a walk-in sale.
         standIn.seedRecord("/accounting/invoices", "inv-1", obj(R"({"invoiceNumber":"INV-1","contactId":"cus-1",
@@ -158,8 +162,8 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     EXPECT_TRUE(screen.creditAllowed());
     const auto item = [&](int i) { return screen.items()[i].toMap(); };
     EXPECT_EQ(item(1).value(u"soldLine"_s).toString(),
-        tr(u"auto.sold_qty_price"_s, {{u"qty"_s, u"4"_s}, {u"price"_s, u"50.00"_s}}) + u" · VAT 15%"_s);
-    EXPECT_FALSE(item(0).value(u"soldLine"_s).toString().contains(u"VAT"_s));
+        tr(u"auto.sold_qty_price"_s, {{u"qty"_s, u"4"_s}, {u"price"_s, Fmt::localiseDigits(u"50.00"_s)}}) + u" · "_s + tr(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(u"15"_s) + u"%"_s);
+    EXPECT_FALSE(item(0).value(u"soldLine"_s).toString().contains(tr(u"auto.vat"_s)));
     EXPECT_FALSE(screen.canSubmit());
 
     // 2.5 sold: 0, 1, 2, 2.5, and back 2, 1, 0.
@@ -194,9 +198,9 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     EXPECT_EQ(lines[0].description, u"Rice"_s);
     EXPECT_EQ(lines[1].description, u"Loose sugar"_s);
     EXPECT_EQ(lines[2].description, u"Soap"_s);
-    EXPECT_EQ(screen.submitLabel(), tr(u"auto.give_refund_amount"_s, {{u"amount"_s, u"237.50"_s}}));
+    EXPECT_EQ(screen.submitLabel(), tr(u"auto.give_refund_amount"_s, {{u"amount"_s, Fmt::localiseDigits(u"237.50"_s)}}));
     screen.chooseRefundMode(u"credit"_s);
-    EXPECT_EQ(screen.submitLabel(), tr(u"auto.issue_credit_note_amount"_s, {{u"amount"_s, u"237.50"_s}}));
+    EXPECT_EQ(screen.submitLabel(), tr(u"auto.issue_credit_note_amount"_s, {{u"amount"_s, Fmt::localiseDigits(u"237.50"_s)}}));
     screen.setNote(u"  box torn  "_s);
     screen.setRefundMethod(QString()); // no value: cash
     EXPECT_EQ(screen.refundMethod(), u"cash"_s);
@@ -221,7 +225,7 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     ASSERT_EQ(done.size(), 1);
     const QStringList shown = done[0][0].toMap().value(u"lines"_s).toStringList();
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[2], tr(u"auto.credit_note_adjustment_amount"_s, {{u"amount"_s, u"237.50"_s}}));
+    EXPECT_EQ(shown[2], tr(u"auto.credit_note_adjustment_amount"_s, {{u"amount"_s, Fmt::localiseDigits(u"237.50"_s)}}));
     // Booked: the screen (which cannot close itself at the root of the stack) holds no
     // sale any more, so pressing again refunds nothing.
     EXPECT_FALSE(screen.hasSale());
@@ -230,58 +234,50 @@ TEST_F(SalesReturnTest, StepsStopAtTheQuantitySoldAndLinesGoInFirstTouchedOrder)
     EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
 }
 
-// The request id goes with the return of the sale, not with what is sent: after a lost
-// answer the user may change the note, the method and the lines, or look the sale up
-// again, and the next press is still that return. When the server answers it with the
-// return it booked and that is not the one just sent, the user is told so and the next
-// press is a new return. After a success the same return again is a second one.
-TEST_F(SalesReturnTest, AReturnInDoubtKeepsItsIdThroughEditsAndANewLookUpUntilItSucceeds)
+// A return is held in doubt by its sale and its lines, not by what else it sends: after
+// a lost answer a change of note or method, or other lines, still sends the request sent
+// then, as it went (the screen says so and that the changed return was not sent); the
+// next press books the changed return as its own. After a success the same return again
+// is new.
+TEST_F(SalesReturnTest, AReturnInDoubtIsSentAsItWentAndOtherLinesWaitForIt)
 {
     SalesReturnController screen;
     screen.setInvoiceNumber(u"INV-1"_s);
     wait(screen.runLookup());
-    screen.increase(1);
+    screen.increase(1); // a soap at 15 %: 57.50
     standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
     EXPECT_FALSE(wait(screen.runSubmit()));
     ASSERT_EQ(standIn.records("/pos/return").size(), 1u); // booked; the answer was lost
     screen.setNote(u"wet box"_s);
     screen.setRefundMethod(u"bkash"_s);
-    screen.increase(0);
-    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
-    EXPECT_FALSE(wait(screen.runSubmit()));
-    wait(screen.runLookup()); // the same sale, looked up again
-    screen.increase(2);
+    screen.increase(0); // rice too: another return, which waits
     QSignalSpy done(&screen, &SalesReturnController::completed);
     QSignalSpy notices(&screen, &FormController::notice);
-    // Answered with the booked return (the soap at 15 %), not this one (the sugar): told,
-    // not recorded, and the sale read anew.
     EXPECT_FALSE(wait(screen.runSubmit()));
     EXPECT_EQ(done.size(), 0);
-    ASSERT_FALSE(notices.isEmpty());
-    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, u"57.50"_s}}));
-    EXPECT_EQ(notices.back()[1].toString(), u"error"_s);
     EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.hasSale() && screen.canLookUp(); }, 5000));
-    EXPECT_TRUE(screen.returnLines().isEmpty());
-    screen.increase(2);
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(57.5)}}));
+    ASSERT_TRUE(spinUntil([&] { return screen.hasSale() && screen.canLookUp(); })); // looked up anew
+
+    screen.increase(1);
+    screen.increase(0); // soap and rice, pressed again: a return of its own
     EXPECT_TRUE(wait(screen.runSubmit()));
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
-    EXPECT_DOUBLE_EQ(done[0][0].toMap().value(u"refund"_s).toDouble(), 80);
 
-    // The same return again, on purpose.
-    for (int i = 0; i < 2; ++i) {
-        wait(screen.runLookup());
-        screen.increase(1);
-        EXPECT_TRUE(wait(screen.runSubmit()));
-    }
-    EXPECT_EQ(standIn.records("/pos/return").size(), 4u);
+    // The same return again, on purpose: a new one.
+    wait(screen.runLookup());
+    screen.increase(1);
+    EXPECT_TRUE(wait(screen.runSubmit()));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
+    const auto posts = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(posts.size(), 4u);
+    EXPECT_EQ(posts[1].json().object(), posts[0].json().object());
     QStringList ids;
-    for (const auto& r : server.requestsTo("POST", "/api/pos/return"))
+    for (const auto& r : posts)
         ids << r.json().object().value(u"clientRequestId"_s).toString();
-    ASSERT_EQ(ids.size(), 6);
-    EXPECT_EQ(ids.count(ids[0]), 3) << qPrintable(ids.join(u' '));
-    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 4);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3) << qPrintable(ids.join(u' '));
 }
 
 // A lost answer and the same return pressed again: one return, reported as done.
@@ -291,14 +287,69 @@ TEST_F(SalesReturnTest, TheSameReturnRetriedAfterALostAnswerIsRecordedOnceAndDon
     screen.setInvoiceNumber(u"INV-1"_s);
     wait(screen.runLookup());
     screen.increase(1);
+    const QString key = saleReturnWriteKey(u"INV-1"_s, screen.returnLines());
     standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
     EXPECT_FALSE(wait(screen.runSubmit()));
+    EXPECT_TRUE(MoneyWrites::inDoubt(key));
     QSignalSpy done(&screen, &SalesReturnController::completed);
     EXPECT_TRUE(wait(screen.runSubmit()));
     ASSERT_EQ(done.size(), 1);
     EXPECT_DOUBLE_EQ(done[0][0].toMap().value(u"refund"_s).toDouble(), 57.5);
     EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
-    EXPECT_FALSE(PendingRequestIds::holds(u"sales-return|INV-1"_s));
+    EXPECT_FALSE(MoneyWrites::inDoubt(key));
+}
+
+// A second return of the same sale is capped at what the first left: the steps stop at
+// sold less returned, and the server refuses more than that.
+TEST_F(SalesReturnTest, ASecondReturnIsCappedAtWhatIsLeftToReturn)
+{
+    const auto returnSoap = [&](int steps) {
+        SalesReturnController screen;
+        screen.setInvoiceNumber(u"INV-1"_s);
+        wait(screen.runLookup());
+        for (int i = 0; i < steps; ++i)
+            screen.increase(1);
+        return std::make_pair(screen.items()[1].toMap(), wait(screen.runSubmit()));
+    };
+    const auto [first, firstDone] = returnSoap(3);
+    EXPECT_TRUE(firstDone);
+    EXPECT_EQ(first.value(u"quantity"_s).toString(), u"3"_s);
+    // 4 sold, 3 back: one more at most.
+    const auto [second, secondDone] = returnSoap(3);
+    EXPECT_EQ(second.value(u"quantity"_s).toString(), u"1"_s);
+    EXPECT_FALSE(second.value(u"canIncrease"_s).toBool());
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+    // Everything is back: the server refuses another unit.
+    const QJsonObject soap = standIn.records("/pos/return").front().body.value(u"items"_s).toArray().at(0).toObject();
+    QJsonObject one = soap;
+    one.insert(u"quantity"_s, 1);
+    EXPECT_THROW(wait(ApiClient::instance().postData(u"/pos/return"_s,
+                     QJsonObject{{u"originalInvoiceNumber"_s, u"INV-1"_s}, {u"items"_s, QJsonArray{one}}})),
+        ApiError);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
+}
+
+// A server whose sale does not say what was returned: the returns made on this device
+// count instead, so the second return still stops at what the first left.
+TEST_F(SalesReturnTest, ASecondReturnCountsTheReturnsMadeHereWhenTheServerDoesNotSay)
+{
+    standIn.saleLookupGivesReturned = false;
+    ReturnsKnownHere::sales().clear(); // what earlier tests returned on this process
+    const auto returnSoap = [&](int steps) {
+        SalesReturnController screen;
+        screen.setInvoiceNumber(u"INV-1"_s);
+        wait(screen.runLookup());
+        for (int i = 0; i < steps; ++i)
+            screen.increase(1);
+        return std::make_pair(screen.items()[1].toMap(), wait(screen.runSubmit()));
+    };
+    EXPECT_TRUE(returnSoap(3).second);
+    const auto [second, secondDone] = returnSoap(3); // 4 sold, 3 back here
+    EXPECT_EQ(second.value(u"quantity"_s).toString(), u"1"_s);
+    EXPECT_FALSE(second.value(u"canIncrease"_s).toBool());
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(standIn.records("/pos/return").size(), 2u);
 }
 
 // While a return is posted its sale stays on the screen: a look-up (which replaces the

@@ -25,29 +25,17 @@ void usage(FILE* to)
 {
     std::fprintf(to,
         "usage: stand_in_server [--port N] [--demo] [--fail-every N] [--drop-every N] [--delay-ms N] [--log-requests] [--require-phone]\n"
+        "                       [--token-lifetime-s N] [--no-auth]\n"
         "  --port N        listen on 127.0.0.1:N (0, the default, picks a free port)\n"
         "  --demo          start with the demo company (its sign-in is printed)\n"
         "  --fail-every N  answer every Nth write with 503, without handling it\n"
         "  --drop-every N  handle every Nth write, then cut the connection mid-answer\n"
         "  --delay-ms N    delay every answer by N ms\n"
         "  --log-requests  log every request, not only the unknown ones\n"
-        "  --require-phone refuse (422) a new contact without a phone, as a server that wants one\n");
+        "  --require-phone refuse (422) a new contact without a phone, as a server that wants one\n"
+        "  --token-lifetime-s N  access tokens expire after N seconds (0, the default: never)\n"
+        "  --no-auth       answer data routes without a bearer token\n");
 }
-
-// The collections the sync engine pushes new records to (besides the mapped ones the
-// stand-in knows already), so that its creates land while any other POST is refused.
-// A record's own sub-collections ("…/orders/<id>/items") need no entry.
-const char* const syncPushLists[] = {"/accounting/contacts/areas", "/inventory/batches", "/inventory/batches/consume",
-    "/purchasing/purchases", "/purchasing/purchase-orders", "/sales/quotations", "/accounting/expenses",
-    "/accounting/journal-entries/transfer", "/accounting/journal-entries", "/hr/employees", "/hr/attendance",
-    "/hr/departments", "/hr/leaves", "/banking/accounts", "/banking/transactions", "/fixed-assets", "/budget",
-    "/purchasing/grn", "/restaurant/tables", "/restaurant/orders", "/pharmacy/batches", "/showroom/bikes",
-    "/showroom/sales", "/banking/cheques", "/accounting/recurring-invoices", "/loans", "/delivery", "/projects",
-    "/sales/price-lists", "/sales/promotions", "/sales/targets", "/samity/branches", "/samity/centers",
-    "/samity/members", "/samity/savings/schemes", "/samity/savings/accounts", "/samity/savings/transactions",
-    "/samity/loans/schemes", "/samity/loans/apply", "/samity/loans/collect", "/hr-advanced/reviews",
-    "/hr-advanced/applicants", "/hr-advanced/training", "/ecommerce/marketing/coupons", "/ecommerce/store",
-    "/ecommerce/marketing/reviews", "/ecommerce/affiliate/withdrawals", "/ecommerce/brands"};
 
 bool numberArg(int argc, char** argv, int& i, int& out)
 {
@@ -72,6 +60,8 @@ int main(int argc, char** argv)
     bool demo = false;
     bool logAll = false;
     bool requirePhone = false;
+    bool auth = true;
+    int tokenLifetimeS = 0;
     PeriodicFaults faults;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -90,6 +80,10 @@ int main(int argc, char** argv)
             logAll = true;
         else if (a == "--require-phone")
             requirePhone = true;
+        else if (a == "--token-lifetime-s")
+            ok = numberArg(argc, argv, i, tokenLifetimeS);
+        else if (a == "--no-auth")
+            auth = false;
         else if (a == "--help" || a == "-h") {
             usage(stdout);
             return 0;
@@ -121,10 +115,9 @@ int main(int argc, char** argv)
     server.setRecording(false);
     SyncStandIn sync(server);
     // A write to a list nobody declared answers 404 instead of making a record there.
-    sync.setStrictCreates(true);
-    for (const char* list : syncPushLists)
-        sync.declareList(list);
+    sync.takeServerLists();
     SessionStandIn session(server);
+    session.setAccessLifetime(qint64(tokenLifetimeS) * 1000);
     DemoCompany::Counts counts;
     DemoCompany::serveIdleChangeStream(server);
     if (demo)
@@ -153,7 +146,15 @@ int main(int argc, char** argv)
             logLine("request:", r, out.status);
         return out;
     };
-    server.setMiddleware(withPeriodicFaults(faults, console, [logLine](const char* fault, const RecordedRequest& r, int status) {
+    // Every data route asks for a live bearer token, as the server does; the log still
+    // sees what was refused.
+    Middleware guarded = console;
+    if (auth)
+        guarded = [console, bearer = session.requireBearer()](
+                      const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
+            return console(r, [&] { return bearer(r, next); });
+        };
+    server.setMiddleware(withPeriodicFaults(faults, guarded, [logLine](const char* fault, const RecordedRequest& r, int status) {
         logLine(fault, r, status);
     }));
 

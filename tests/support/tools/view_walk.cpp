@@ -22,6 +22,8 @@
 // <out-dir>/<lang>/<nn>-<entry>.png per entry, <out-dir>/walk.txt the summary (the
 // entries that still open the placeholder page are listed there).
 #include "app/feature_registration.h"
+#include "core/access/session_profile.h"
+#include "core/access/session_profile_store.h"
 #include "app/session_wiring.h"
 #include "core/auth/token_store.h"
 #include "core/database/app_database.h"
@@ -64,12 +66,14 @@
 #include "support/sync_stand_in.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"
+#include "support/view_checks.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <array>
@@ -243,8 +247,15 @@ int main(int argc, char** argv)
     DemoCompany::serveIdleChangeStream(server);
     QStringList unknownRoutes;
     QMutex unknownMutex;
+    // Every text the server answered: the records the screens show.
+    RecordWords served;
     server.setMiddleware([&](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
         ScriptedResponse out = next();
+        if (out.contentType.find("json") != std::string::npos && !out.body.empty()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.body));
+            QMutexLocker lock(&unknownMutex);
+            served.addJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+        }
         if (out.status == 404) {
             QMutexLocker lock(&unknownMutex);
             unknownRoutes << QString::fromStdString(r.method + " " + r.rawPath);
@@ -372,8 +383,58 @@ int main(int argc, char** argv)
         QCoro::waitFor(syncControllerProvider().pushNow());
         QCoro::waitFor(databaseProvider().run([](DbConnection& c) { DeviceRowsAside::copy(c, Platform::clock().now()); }));
         QCoro::waitFor(databaseProvider().run([](DbConnection& c) { c.execute(u"DELETE FROM todos"_s); }));
+        {
+            // The panel names the file the rows went to: a file name, as the disk has it.
+            QMutexLocker lock(&unknownMutex);
+            const QFileInfo db(databaseProvider().filePath());
+            for (const QString& f : db.dir().entryList(QDir::Files))
+                served.addText(f);
+        }
         pump(500);
     }
+    // The language and clipping checks of every picture: texts in the other script than
+    // the interface's, other than record data (the server's answers, the rows of the
+    // local database) and the words below, and figures cut by their own box.
+    const QSet<QString> allowedWords{
+        // Names of payment services and file formats, written in Latin in Bengali too.
+        u"bKash"_s, u"Nagad"_s, u"Rocket"_s, u"Upay"_s, u"PDF"_s, u"CSV"_s, u"Excel"_s, u"Brovan"_s,
+        // Key caps, as the keyboard labels them.
+        u"Ctrl"_s, u"Shift"_s, u"Alt"_s, u"Esc"_s, u"Enter"_s, u"Tab"_s, u"Del"_s,
+        // Shop abbreviations a shopkeeper reads in Latin letters, and the tax office's
+        // (TIN, BIN, TDS, PF are written so on its own Bengali forms).
+        u"SKU"_s, u"POS"_s, u"TIN"_s, u"BIN"_s, u"TDS"_s, u"PF"_s,
+        // The messaging service and the printer port, named as their makers write them.
+        u"WhatsApp"_s, u"USB"_s};
+    const auto screenFaults = [&](const QString& lang) {
+        RecordWords records;
+        {
+            QMutexLocker lock(&unknownMutex);
+            records = served;
+        }
+        // The program's version is a code, written as released.
+        records.addText(QCoreApplication::applicationVersion());
+        QCoro::waitFor(databaseProvider().run([&records](DbConnection& c) {
+            for (const SqlRow& t : c.query(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s)) {
+                const QString table = t.value(u"name"_s).toString();
+                QStringList columns;
+                for (const SqlRow& col : c.query(u"PRAGMA table_info(\"%1\")"_s.arg(table)))
+                    if (col.value(u"type"_s).toString().contains(u"TEXT"_s, Qt::CaseInsensitive)
+                        && !RecordWords::statusLikeKey(col.value(u"name"_s).toString()))
+                        columns << u"\""_s + col.value(u"name"_s).toString() + u'"';
+                if (columns.isEmpty())
+                    continue;
+                for (const SqlRow& row : c.query(u"SELECT %1 FROM \"%2\""_s.arg(columns.join(u", "_s), table)))
+                    for (const QString& col : columns)
+                        records.addText(row.value(col.mid(1, col.size() - 2)).toString());
+            }
+        }));
+        QStringList out;
+        for (const QString& f : languageFaults(window->contentItem(), lang, records, allowedWords))
+            out << u"language: "_s + f;
+        for (const QString& f : clippedFigures(window->contentItem()))
+            out << u"clipped: "_s + f;
+        return out;
+    };
     QStringList placeholders;
     for (const QString& lang : languages) {
         Localization::instance().setLanguage(lang);
@@ -396,7 +457,7 @@ int main(int argc, char** argv)
                     pump(1200);
                     const QString png = u"%1/%2-%3.png"_s.arg(outDir, name, lang);
                     const bool saved = window->grabWindow().save(png);
-                    const QStringList problems = takeProblems() + takeUnknown();
+                    const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                     if (!problems.isEmpty() || !saved)
                         ++failures;
                     line(u"%1 %2 %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, name, problems.join(u" | "_s)));
@@ -414,10 +475,11 @@ int main(int argc, char** argv)
                     shot(u"sync-correct"_s);
                     // The user gives the phone and saves; the form closes and the panel's
                     // next sync sends the customer, and its sale follows.
-                    Customer c = QCoro::waitFor(databaseProvider().selectOne(
+                    const Customer loaded = QCoro::waitFor(databaseProvider().selectOne(
                         databaseProvider().customers(), u"WHERE id = ?"_s, {refusedCustomer}));
+                    Customer c = loaded;
                     c.phone = u"01711000000"_s;
-                    QCoro::waitFor(ContactRepository(databaseProvider()).updateContact(c));
+                    QCoro::waitFor(ContactRepository(databaseProvider()).updateContact(loaded, c));
                     QMetaObject::invokeMethod(panel, "closeForm");
                     pumpUntil([&] { return !syncControllerProvider().isSyncing(); }, 10000);
                     pump(500);
@@ -464,7 +526,7 @@ int main(int argc, char** argv)
                 placeholders << e.id + u" ("_s + e.labelEn + u')';
             const QString png = u"%1/%2/%3-%4.png"_s.arg(outDir, lang).arg(n, 3, 10, QChar(u'0')).arg(e.id);
             const bool saved = window->grabWindow().save(png);
-            const QStringList problems = takeProblems() + takeUnknown();
+            const QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
             if (!problems.isEmpty() || !saved)
                 ++failures;
             line(u"%1 %2 %3 %4%5"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang, e.id,
@@ -498,7 +560,7 @@ int main(int argc, char** argv)
                                  "s.form.receivedText = String(Math.round(s.form.totalReceivable) + 50); "
                                  "s.form.chooseExcess('advance'); s.form.complete()"},
             {"invoice-payments",
-                "for (let i = 0; i < page.model.count; ++i) if (page.model.invoiceAt(i).remoteId === 'qs-2') { ctl.deleteInvoice(i); break }",
+                "for (let i = 0; i < page.model.count; ++i) if (page.model.invoiceAt(i).remoteId === 'qs-2') { ctl.deleteInvoice(page.model.invoiceAt(i)); break }",
                 ""},
         };
         // Finds an item by its object name below another (menus, dialog buttons).
@@ -554,7 +616,7 @@ int main(int argc, char** argv)
             // The purchase return form from the goods-received-note list: the demo's
             // three-line note with two lines chosen, and a note id no server can know.
             {"purchase-return-form", "purchase.grn",
-                "for (let i = 0; i < ctl.count; ++i) if (ctl.row(i).remoteId === 'grn-r1') { const spec = ctl.returnScreen(i);"
+                "for (let i = 0; i < ctl.count; ++i) if (ctl.row(i).remoteId === 'grn-r1') { const spec = ctl.returnScreen(ctl.row(i));"
                 " const f = page.StackView.view.push(spec.url, spec.properties).controller;"
                 " f.changed.connect(() => { if (f.hasGrn && f.returnTotal === 0) { f.increase(0); f.increase(0); f.increase(2) } }) }",
                 walkGrnList},
@@ -588,6 +650,12 @@ int main(int argc, char** argv)
         // The receipt views: a synced sale of the demo, a sale made here and not yet
         // sent, a local quotation; the printer picker with two queues and its network form.
         platform.rawPrinter->queueNames = {u"POS-80 (USB)"_s, u"Counter-2"_s};
+        {
+            // The system's printer queues are named by whoever set them up: record data.
+            QMutexLocker lock(&unknownMutex);
+            for (const QString& q : platform.rawPrinter->queueNames)
+                served.addText(q);
+        }
         const auto [syncedSale, localSale, quotation] = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
             const QVariant synced = c.scalar(u"SELECT id FROM invoices WHERE invoice_number = 'INV-NB-50021'"_s);
             const QVariant customer = c.scalar(u"SELECT id FROM customers WHERE contact_type = 'customer' ORDER BY id LIMIT 1"_s);
@@ -703,7 +771,7 @@ int main(int argc, char** argv)
                 pump(settleMs);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, name);
                 const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown();
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -721,6 +789,35 @@ int main(int argc, char** argv)
                     *scene.then ? withFinder(scene.then) : QString(), 1200);
             for (const auto& ps : printScenes)
                 play("customers.list", walkPartyList, ps[0], ps[1], {}, 1200);
+            // The collection-day filter on a day the server spelled its own way ("Sunday").
+            play("customers.list", walkPartyList, u"sunday-filter"_s, u"ctl.setDayFilter('sunday')"_s, {}, 1200);
+            // A contact seen by a profile that may only view the lists: read-only.
+            {
+                const SessionProfile owner = SessionProfileStore::current();
+                const auto viewer = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 99}}},
+                    {u"permissions"_s, QJsonArray{u"sales.order.view"_s, u"purchasing.po.view"_s}}});
+                if (viewer)
+                    QCoro::waitFor(SessionProfileStore::save(*viewer));
+                play("customers.list", walkPartyList, u"contact-read-only"_s,
+                    u"page.StackView.view.push(Qt.resolvedUrl('AddContactScreen.qml'), { contactId: ctl.rows[0].localId })"_s, {},
+                    1500);
+                QCoro::waitFor(SessionProfileStore::save(owner));
+            }
+            // The dues while the server cannot be asked: a sale made here shows in the
+            // local figure, not under an older server figure.
+            sync.inject({"GET", "/accounting/contacts", 503, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 6});
+            const QString offlineBuyer = QCoro::waitFor(databaseProvider().run([lang](DbConnection& c) {
+                const auto r = c.query(u"SELECT id, name FROM customers WHERE contact_type = 'customer' AND remote_id IS NOT NULL "
+                                       u"ORDER BY id LIMIT 1"_s);
+                if (r.empty())
+                    return QString();
+                c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total, paid_amount, status) "
+                          u"VALUES (?, ?, 500, 500, 0, 'Pending')"_s,
+                    {u"OFF-500-"_s + lang, r.front().value(u"id"_s)});
+                return r.front().value(u"name"_s).toString();
+            }));
+            play("customers.list", walkPartyList, u"dues-offline"_s,
+                u"ctl.setSearch('%1')"_s.arg(offlineBuyer), {}, 2500);
             const auto quotationList = [](QQuickWindow* w) -> QObject* { return findInWindow<QuotationListController>(w); };
             for (const Scene& scene : quotationScenes)
                 play(scene.entry, quotationList, QString::fromLatin1(scene.name), QString::fromUtf8(scene.script), {}, 1200);
@@ -849,7 +946,7 @@ int main(int argc, char** argv)
                 pump(1200);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
                 const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown();
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)
@@ -884,6 +981,9 @@ int main(int argc, char** argv)
                 join(lines, "ctl.pay([{ method: 'cash', amount: 2000 }], false)")},
             {{"pos-sale-complete", "", {}, 2500},
                 join(lines, "ctl.pay([{ method: 'cash', amount: 1000 }, { method: 'bkash', amount: 1000 }], false)")},
+            // The sale's answer cut after the server stored it: in doubt, then retried.
+            {{"pos-sale-in-doubt", "", {}, 6000}, join(lines, "ctl.pay([{ method: 'cash', amount: 2000 }], false)")},
+            {{"pos-sale-settled-retry", "", {}, 2500}, u"ctl.retryNow()"_s},
             {{"pos-receipt-preview", "", {}},
                 u"page.openDialog(receiptPreview, { sale: { invoiceNumber: 'POS-00004', total: 1187.5, tendered: 1500, change: 312.5 } })"_s},
             {{"pos-held-sales", "", {}},
@@ -898,6 +998,8 @@ int main(int argc, char** argv)
               }},
                 u"page.openPage('DesktopPosReturnsScreen.qml')"_s},
             {{"pos-z-report", "", {}}, u"page.openPage('DesktopZReportScreen.qml')"_s},
+            // The day's report when the server cannot be reached: the live local invoices.
+            {{"z-report-offline", "", {}}, u"page.openPage('ZReportScreen.qml')"_s},
         };
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
@@ -906,6 +1008,10 @@ int main(int argc, char** argv)
             for (const auto& [scene, script] : posList) {
                 if (QString::fromLatin1(scene.name) == u"pos-checkout-running"_s)
                     sync.inject({"POST", "/sales/fast-billing", 0, {}, 2500, false, 1});
+                if (QString::fromLatin1(scene.name) == u"pos-sale-in-doubt"_s)
+                    sync.inject({"POST", "/sales/fast-billing", 0, {}, 0, true, 1});
+                if (QString::fromLatin1(scene.name) == u"z-report-offline"_s)
+                    sync.inject({"GET", "/sales/pos/z-report", 503, QJsonObject{}, 0, false, 10});
                 shell->select(u"pos"_s);
                 pump(900);
                 pumpUntil([&] {
@@ -942,7 +1048,7 @@ int main(int argc, char** argv)
                 pump(scene.settleMs);
                 const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
                 const bool saved = window->grabWindow().save(png);
-                QStringList problems = takeProblems() + takeUnknown();
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
                 if (!failure.isEmpty())
                     problems.prepend(failure);
                 if (!problems.isEmpty() || !saved)

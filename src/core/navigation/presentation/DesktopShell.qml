@@ -37,6 +37,21 @@ Page {
         onToggleSidebar: ctl.toggleSidebar()
     }
 
+    // Scrolls the sidebar's menu so the item (a group just opened) shows whole, its top
+    // first when it is taller than the menu.
+    function revealInMenu(item) {
+        if (!item)
+            return
+        menuList.forceLayout() // the opened group's new height into the content height
+        const top = item.mapToItem(menuList.contentItem, 0, 0).y
+        let y = menuList.contentY
+        if (top + item.height > y + menuList.height)
+            y = top + item.height - menuList.height
+        if (top < y)
+            y = top
+        const last = menuList.originY + menuList.contentHeight - menuList.height
+        menuList.contentY = Math.max(menuList.originY, Math.min(y, last))
+    }
     function openPalette() {
         if (!palette.opened)
             palette.open()
@@ -157,7 +172,10 @@ Page {
                         Component {
                             id: groupRow
                             ShellSidebarGroup {
+                                id: groupItem
                                 entry: modelData
+                                // Once its children are laid out.
+                                onOpened: Qt.callLater(shell.revealInMenu, groupItem)
                                 collapsed: ctl.collapsed
                                 selectedId: ctl.selectedId
                                 onPicked: function (id) { ctl.select(id) }
@@ -211,9 +229,12 @@ Page {
                             font.pixelSize: AppTheme.bodySize
                         }
                         Label {
-                            visible: ctl.roleNameBn !== ""
+                            // The role's name in the interface language (the Bengali one
+                            // when the server gave no English name).
+                            readonly property string role: !I18n.bengali && ctl.roleNameEn !== "" ? ctl.roleNameEn : ctl.roleNameBn
+                            visible: role !== ""
                             Layout.fillWidth: true
-                            text: ctl.roleNameBn
+                            text: role
                             elide: Text.ElideRight
                             color: AppColors.mutedForeground
                             font.pixelSize: AppTheme.smallSize

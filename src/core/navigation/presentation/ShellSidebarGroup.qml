@@ -11,6 +11,8 @@ Column {
     property string selectedId: ""
     property bool collapsed: false
     signal picked(string id)
+    // The user opened the group: the shell scrolls it into view.
+    signal opened()
 
     readonly property var kids: entry.children || []
     readonly property bool holdsSelected: kids.some(function (c) { return c.id === group.selectedId })
@@ -35,7 +37,11 @@ Column {
                 color: Qt.alpha(AppColors.foreground, 0.5)
             }
         }
-        onClicked: group.expanded = !group.expanded
+        onClicked: {
+            group.expanded = !group.expanded
+            if (group.expanded)
+                group.opened()
+        }
     }
     Repeater {
         model: !group.collapsed && group.expanded ? group.kids : []

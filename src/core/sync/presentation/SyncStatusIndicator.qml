@@ -27,7 +27,7 @@ ShellSidebarItem {
             Label {
                 id: badge
                 anchors.centerIn: parent
-                text: String(indicator.status.failedCount + indicator.status.blockedCount)
+                text: Fmt.count(indicator.status.failedCount + indicator.status.blockedCount)
                 color: "white"
                 font.pixelSize: AppTheme.captionSize
                 font.bold: true

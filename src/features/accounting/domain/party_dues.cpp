@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -117,6 +118,23 @@ QList<QPair<QString, QString>> _kTierBn()
     const Localization& l = Localization::instance();
     return {{u"regular"_s, l.t(u"auto.tier_regular"_s)}, {u"wholesale"_s, l.t(u"auto.tier_wholesale"_s)},
         {u"vip"_s, l.t(u"auto.tier_vip"_s)}};
+}
+
+std::optional<int> dueListPages(const QJsonValue& answer)
+{
+    const QJsonValue meta = answer.toObject().value(u"meta"_s);
+    if (!meta.isObject())
+        return std::nullopt;
+    const QJsonValue total = meta.toObject().value(u"totalPages"_s);
+    if (total.isDouble() && std::isfinite(total.toDouble()))
+        return int(total.toDouble());
+    if (const auto text = coerceStr(total)) {
+        bool ok = false;
+        const int n = text->toInt(&ok);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
 }
 
 } // namespace brovan

@@ -59,6 +59,9 @@ PartyDueMap resolveDues(PartyDueMap local, const std::vector<DueParty>& parties,
 // Reads the answer of GET "/accounting/contacts?type=…": each entry's
 // "outstandingBalance" (0 when absent) under its "id" (text or number).
 ServerDueMap serverDuesFromJson(const QJsonValue& answer);
+// The page count of that answer ("meta.totalPages"), or none for an answer without one
+// (a list given whole).
+std::optional<int> dueListPages(const QJsonValue& answer);
 
 // The collection schedule's tiers in order, with their translated labels.
 QList<QPair<QString, QString>> _kTierBn();

@@ -126,18 +126,32 @@ QCoro::Task<void> PartyDuesProvider::fetchServer(QString type)
 {
     QPointer<PartyDuesProvider> guard(this);
     const quint64 round = m_round;
-    ServerDueMap dues;
+    // Every page of the list, so that parties past the first keep their server figures.
+    // A failed request leaves no server figures at all: each party shows its local one
+    // rather than a figure of an earlier fetch that may be stale by now.
+    std::optional<ServerDueMap> dues = ServerDueMap();
     try {
-        QUrlQuery q;
-        q.addQueryItem(u"type"_s, type);
-        const ApiResponse r = co_await ApiClient::instance().getData(u"/accounting/contacts"_s, q);
-        dues = serverDuesFromJson(r.body);
+        for (int page = 1; page <= kMaxDuePages; ++page) {
+            QUrlQuery q;
+            q.addQueryItem(u"type"_s, type);
+            q.addQueryItem(u"page"_s, QString::number(page));
+            q.addQueryItem(u"limit"_s, QString::number(kDuePageSize));
+            const ApiResponse r = co_await ApiClient::instance().getData(u"/accounting/contacts"_s, q);
+            if (!guard || round != m_round)
+                co_return;
+            const ServerDueMap part = serverDuesFromJson(r.body);
+            for (auto it = part.begin(); it != part.end(); ++it)
+                dues->insert(it.key(), it.value());
+            const std::optional<int> total = dueListPages(r.body);
+            if (!total || page >= *total || part.isEmpty())
+                break;
+        }
     } catch (...) {
-        co_return; // the local figures stand
+        dues.reset();
     }
     if (!guard || round != m_round)
         co_return;
-    (type == u"customer"_s ? m_serverCustomers : m_serverSuppliers) = dues;
+    (type == u"customer"_s ? m_serverCustomers : m_serverSuppliers) = dues.value_or(ServerDueMap());
     if (m_ready)
         resolve();
 }

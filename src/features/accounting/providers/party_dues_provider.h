@@ -38,6 +38,9 @@ public:
     bool ready() const { return m_ready; }
     // How long a burst of changes is waited out before the server is asked again.
     static constexpr int kRefetchDelayMs = 800;
+    // The dues list is read in pages of this size, at most this many of them.
+    static constexpr int kDuePageSize = 100;
+    static constexpr int kMaxDuePages = 1000;
     // Fetches the server's dues of both kinds again (no-op without a session).
     void refreshServer();
 

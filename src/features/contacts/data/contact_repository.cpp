@@ -3,11 +3,16 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
+#include "core/database/row_edit.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_error.h"
+#include "core/sync/payload_resolver.h"
 #include "core/sync/sync_helpers.h"
 #include "core/utils/payment_terms.h"
+#include "features/contacts/data/contact_import.h"
 
+#include <QLoggingCategory>
 #include <QSet>
-#include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,7 +30,39 @@ std::optional<QString> nonEmptyText(const QString& v)
     return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
 }
 
+// The payload key of each column an edit can change (the area's name travels as the
+// area's server id, which the push fills in from the row as it is then).
+const QHash<QString, QString>& payloadKeyOfColumn()
+{
+    static const QHash<QString, QString> keys{{u"contact_type"_s, u"contactType"_s}, {u"name"_s, u"name"_s},
+        {u"phone"_s, u"phone"_s}, {u"email"_s, u"email"_s}, {u"address"_s, u"address"_s},
+        {u"area_zone"_s, u"areaId"_s}, {u"area_remote_id"_s, u"areaId"_s}, {u"tax_id"_s, u"taxId"_s},
+        {u"opening_balance"_s, u"openingBalance"_s}, {u"payment_terms"_s, u"paymentTerms"_s},
+        {u"notes"_s, u"notes"_s}, {u"collection_day"_s, u"collectionDay"_s}, {u"tier"_s, u"customerTier"_s},
+        {u"credit_limit"_s, u"creditLimit"_s}, {u"bank_name"_s, u"bankName"_s},
+        {u"account_number"_s, u"bankAccount"_s}};
+    return keys;
+}
+
 } // namespace
+
+QString contactFailureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ContactStoreError& e) {
+        return Localization::instance().t(e.key());
+    } catch (const ApiError& e) {
+        return e.userMessage();
+    } catch (const ImportFormatError& e) {
+        qWarning("contacts: %s", e.what());
+        return Localization::instance().t(u"auto.server_answer_unreadable"_s);
+    } catch (const std::exception& e) {
+        qWarning("contacts: %s", e.what());
+    } catch (...) {
+    }
+    return Localization::instance().t(u"auto.contact_store_failed"_s);
+}
 
 ContactRepository ContactRepository::forCurrentDatabase()
 {
@@ -85,18 +122,27 @@ QCoro::Task<qint64> ContactRepository::addContact(CustomersCompanion record) con
     });
 }
 
-bool ContactRepository::replaceContact(DbConnection& c, const Customer& contact)
+bool ContactRepository::editContact(DbConnection& c, const Customer& loaded, const Customer& edited)
 {
-    // One UPDATE of every column by id: the row becomes the given object as a whole.
-    if (c.update(contact.toCompanion(), u"id = ?"_s, {contact.id}) == 0)
+    const auto edit = writeRowEdit(c, loaded, edited);
+    if (!edit)
         return false;
-    SyncHelpers::enqueueUpdate(c, QString::fromLatin1(entityType), contact.id, toPayload(contact));
+    if (edit->changed.isEmpty())
+        return true;
+    // Only the changed fields go, with the server id the row has now (a copy taken before
+    // the contact's first push has none).
+    const QJsonObject whole = toPayload(edit->row);
+    QJsonObject payload{{u"remoteId"_s, whole.value(u"remoteId"_s)}};
+    for (const QString& column : edit->changed)
+        if (const QString key = payloadKeyOfColumn().value(column); !key.isEmpty() && whole.contains(key))
+            payload.insert(key, whole.value(key));
+    SyncHelpers::enqueueUpdate(c, QString::fromLatin1(entityType), loaded.id, payload);
     return true;
 }
 
-QCoro::Task<bool> ContactRepository::updateContact(Customer contact) const
+QCoro::Task<bool> ContactRepository::updateContact(Customer loaded, Customer edited) const
 {
-    return m_db->transaction([contact](DbConnection& c) { return replaceContact(c, contact); });
+    return m_db->transaction([loaded, edited](DbConnection& c) { return editContact(c, loaded, edited); });
 }
 
 QCoro::Task<int> ContactRepository::deleteContact(qint64 localId) const
@@ -134,12 +180,20 @@ QCoro::Task<void> ContactRepository::reactivateArea(CustomerArea area) const
 int ContactRepository::rewriteAreas(DbConnection& c, const QStringList& from, const QString& target)
 {
     const QSet<QString> names(from.begin(), from.end());
+    // The contacts take the target area's link too, or the server keeps the old one and
+    // the next pull undoes the merge. An area without a server id yet leaves the link
+    // empty: the push finds the area by name and waits for it.
+    std::optional<QString> targetRemote;
+    if (const auto area = PayloadResolver::resolveAreaByName(c, target); area && !area->remoteId.isEmpty())
+        targetRemote = area->remoteId;
     int count = 0;
-    for (Customer row : c.select(CustomersTable(), u"ORDER BY name COLLATE BINARY"_s)) {
+    for (const Customer& row : c.select(CustomersTable(), u"ORDER BY name COLLATE BINARY"_s)) {
         if (!names.contains(row.areaZone.value_or(QString()).trimmed()))
             continue;
-        row.areaZone = target;
-        if (replaceContact(c, row))
+        Customer moved = row;
+        moved.areaZone = target;
+        moved.areaRemoteId = targetRemote;
+        if (editContact(c, row, moved))
             ++count;
     }
     return count;
@@ -155,7 +209,7 @@ QCoro::Task<int> ContactRepository::promoteArea(QStringList names, QString name)
     return m_db->transaction([names, name](DbConnection& c) {
         const auto same = c.select(CustomerAreasTable(), u"WHERE name = ? COLLATE BINARY"_s, {name});
         if (same.size() > 1)
-            throw std::runtime_error("several areas have this name");
+            throw ContactStoreError(u"auto.area_name_ambiguous"_s);
         if (same.empty())
             insertArea(c, name);
         return rewriteAreas(c, names, name);

@@ -7,12 +7,28 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace brovan {
 
 class AppDatabase;
 class DbConnection;
+
+// A refusal of the contact store that the user reads: its text is the translation key.
+class ContactStoreError : public std::runtime_error {
+public:
+    explicit ContactStoreError(const QString& key) : std::runtime_error(key.toStdString()), m_key(key) { }
+    const QString& key() const { return m_key; }
+
+private:
+    QString m_key;
+};
+
+// What the contact screens say for a failure, always from the translations: the
+// store's own refusal, a request's ready text, else a plain "could not be stored"
+// (the exception's words go to the log, never into a Bengali sentence).
+QString contactFailureText(std::exception_ptr error);
 
 // The local store of customers and suppliers (one table, told apart by contact_type)
 // and of their collection areas. Every write and its outbox row are one transaction,
@@ -33,9 +49,11 @@ public:
 
     // Inserts the contact and queues its CREATE (with a client request id). Gives the id.
     QCoro::Task<qint64> addContact(CustomersCompanion record) const;
-    // Replaces the whole row with that id and queues an UPDATE of the given values; when
-    // no row had that id nothing is written or queued and the answer is false.
-    QCoro::Task<bool> updateContact(Customer contact) const;
+    // An edit: `loaded` is the row as the form read it, `edited` that copy with the
+    // user's changes. Only the changed columns are written (never the sync columns),
+    // onto the row as it is now, and the UPDATE carries only those fields; an edit that
+    // changed nothing writes and queues nothing. False when no row has that id.
+    QCoro::Task<bool> updateContact(Customer loaded, Customer edited) const;
     // Deletes the row and queues its DELETE, or withdraws its CREATE while that was never
     // sent. 0 (and nothing queued) when no row had that id.
     QCoro::Task<int> deleteContact(qint64 localId) const;
@@ -44,17 +62,19 @@ public:
     QCoro::Task<qint64> createArea(QString name) const;
     // A retired area made active again, and its UPDATE.
     QCoro::Task<void> reactivateArea(CustomerArea area) const;
-    // Rewrites the area name of every contact whose trimmed area is one of `from` to
-    // `target` (area server id untouched), each with its UPDATE, all in one transaction:
-    // every contact or none. Gives the number rewritten.
+    // Moves every contact whose trimmed area is one of `from` to the area `target`: its
+    // name and that area's server id (none while the area has none: the push then finds
+    // it by name and waits for it), each with its UPDATE, all in one transaction: every
+    // contact or none. Gives the number of contacts in those areas.
     QCoro::Task<int> renameContactsArea(QStringList from, QString target) const;
     // The same after making sure an area row named `name` exists (created when no row has
     // exactly that name; an existing one, even retired, stays as it is). Throws, writing
-    // nothing, when several rows have that name.
+    // nothing (ContactStoreError "auto.area_name_ambiguous"), when several rows have that name.
     QCoro::Task<int> promoteArea(QStringList names, QString name) const;
 
     // On the worker, inside the caller's transaction.
-    static bool replaceContact(DbConnection& c, const Customer& contact);
+    // The edit of updateContact; false when no row has that id.
+    static bool editContact(DbConnection& c, const Customer& loaded, const Customer& edited);
     static qint64 insertArea(DbConnection& c, const QString& name);
     static int rewriteAreas(DbConnection& c, const QStringList& from, const QString& target);
 

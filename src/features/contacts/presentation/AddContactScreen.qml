@@ -6,12 +6,14 @@ import Brovan
 
 // The one form for a new customer, a new supplier or an edit of a contact. The area
 // choice offers the active areas (and the contact's own stored area); "+ new area"
-// asks for a name and finds an existing one before it makes another.
+// asks for a name and finds an existing one before it makes another. A profile that may
+// not save contacts sees the contact read-only, without a save button.
 Page {
     id: page
     property string initialType: "customer"
     property var contactId: undefined // a local id to edit
     readonly property bool customer: ctl.partyType === "customer"
+    readonly property bool locked: !ctl.canEdit
     background: Rectangle { color: AppColors.canvas }
 
     ContactFormController {
@@ -27,7 +29,11 @@ Page {
     }
 
     component Field: TextField {
+        readOnly: page.locked
         font.pixelSize: AppTheme.fieldSize
+        maximumLength: inputMethodHints & Qt.ImhFormattedNumbersOnly ? TextLimits.number
+            : inputMethodHints & Qt.ImhDialableCharactersOnly ? TextLimits.phone
+            : inputMethodHints & Qt.ImhEmailCharactersOnly ? TextLimits.email : TextLimits.name
         Layout.fillWidth: true
         selectByMouse: true
     }
@@ -56,7 +62,15 @@ Page {
                 font.bold: true
                 color: AppColors.foreground
             }
+            Text {
+                objectName: "readOnlyNotice"
+                visible: page.locked
+                text: qsTr("auto.contact_read_only")
+                font.pixelSize: AppTheme.bodySize
+                color: AppColors.mutedForeground
+            }
             RowLayout {
+                enabled: !page.locked
                 RadioButton { objectName: "typeCustomer"; text: qsTr("ui_contacts.customer"); checked: page.customer; onClicked: ctl.setPartyType("customer") }
                 RadioButton { objectName: "typeSupplier"; text: qsTr("ui_contacts.supplier"); checked: !page.customer; onClicked: ctl.setPartyType("supplier") }
             }
@@ -74,7 +88,7 @@ Page {
                 columnSpacing: 12
                 Label2 { text: qsTr("ui_contacts.phone") }
                 Label2 { text: qsTr("ui_contacts.email") }
-                Field { objectName: "phoneField"; text: ctl.phone; placeholderText: "01700000000"; inputMethodHints: Qt.ImhDialableCharactersOnly; onTextEdited: ctl.phone = text }
+                Field { objectName: "phoneField"; text: ctl.phone; placeholderText: Fmt.localiseDigits("01700000000"); inputMethodHints: Qt.ImhDialableCharactersOnly; onTextEdited: ctl.phone = text }
                 Field { text: ctl.email; placeholderText: "name@example.com"; inputMethodHints: Qt.ImhEmailCharactersOnly; onTextEdited: ctl.email = text }
             }
             Label2 { text: qsTr("ui_contacts.address") }
@@ -82,6 +96,7 @@ Page {
                 font.pixelSize: AppTheme.fieldSize
                 Layout.fillWidth: true
                 Layout.preferredHeight: 72
+                readOnly: page.locked
                 text: ctl.address
                 wrapMode: TextEdit.Wrap
                 onTextChanged: if (text !== ctl.address) ctl.address = text
@@ -94,6 +109,7 @@ Page {
                 Label2 { visible: page.customer; text: qsTr("ui_contacts.collection_day") }
                 Label2 { visible: page.customer; text: qsTr("auto.tier") }
                 ComboBox {
+                    enabled: !page.locked
                     font.pixelSize: AppTheme.fieldSize
                     id: areaBox
                     objectName: "areaChoice"
@@ -113,6 +129,7 @@ Page {
                     }
                 }
                 ComboBox {
+                    enabled: !page.locked
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "dayChoice"
                     visible: page.customer
@@ -124,6 +141,7 @@ Page {
                     onActivated: ctl.setCollectionDay(currentValue)
                 }
                 ComboBox {
+                    enabled: !page.locked
                     font.pixelSize: AppTheme.fieldSize
                     visible: page.customer
                     Layout.fillWidth: true
@@ -142,6 +160,8 @@ Page {
                 Label2 { text: qsTr("auto.opening_balance_1") }
                 Field { text: ctl.taxId; placeholderText: qsTr("ui_contacts.12_digit_tin_or_9_digit_bin"); onTextEdited: ctl.taxId = text }
                 Field { objectName: "openingField"; text: ctl.openingBalance; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.openingBalance = text }
+                Item { visible: ctl.openingError.length > 0; Layout.fillWidth: true }
+                Text { visible: ctl.openingError.length > 0; text: ctl.openingError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             }
             GridLayout {
                 Layout.fillWidth: true
@@ -149,8 +169,9 @@ Page {
                 columnSpacing: 12
                 Label2 { visible: page.customer; text: qsTr("auto.credit_limit") }
                 Label2 { text: qsTr("auto.payment_terms") }
-                Field { visible: page.customer; text: ctl.creditLimit; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.creditLimit = text }
+                Field { objectName: "creditField"; visible: page.customer; text: ctl.creditLimit; inputMethodHints: Qt.ImhFormattedNumbersOnly; onTextEdited: ctl.creditLimit = text }
                 ComboBox {
+                    enabled: !page.locked
                     font.pixelSize: AppTheme.fieldSize
                     Layout.fillWidth: true
                     model: ctl.termOptions
@@ -159,6 +180,7 @@ Page {
                     currentIndex: Math.max(0, indexOfValue(ctl.paymentTerm))
                     onActivated: ctl.setPaymentTerm(currentValue)
                 }
+                Text { visible: page.customer && ctl.creditError.length > 0; text: ctl.creditError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             }
             Text { font.pixelSize: AppTheme.bodySize; visible: !page.customer; text: qsTr("auto.bank_information_optional"); font.bold: true; color: AppColors.foreground }
             GridLayout {
@@ -169,34 +191,47 @@ Page {
                 Label2 { text: qsTr("auto.bank_name") }
                 Label2 { text: qsTr("auto.account_number") }
                 Field { text: ctl.bankName; placeholderText: qsTr("auto.dutch_bangla_bank"); onTextEdited: ctl.bankName = text }
-                Field { text: ctl.accountNumber; placeholderText: "1234567890"; onTextEdited: ctl.accountNumber = text }
+                Field { text: ctl.accountNumber; placeholderText: Fmt.localiseDigits("1234567890"); onTextEdited: ctl.accountNumber = text }
             }
             Label2 { text: qsTr("ui_contacts.notes") }
             TextArea {
                 font.pixelSize: AppTheme.fieldSize
                 Layout.fillWidth: true
                 Layout.preferredHeight: 72
+                readOnly: page.locked
                 text: ctl.notes
                 wrapMode: TextEdit.Wrap
                 onTextChanged: if (text !== ctl.notes) ctl.notes = text
             }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: 8
-                Button {
-                    flat: true
-                    text: qsTr("ui_contacts.cancel")
-                    onClicked: if (page.StackView.view) page.StackView.view.pop()
-                }
-                Button {
-                    objectName: "saveContactButton"
-                    highlighted: true
-                    Material.accent: AppColors.primary
-                    enabled: !ctl.busy
-                    text: page.customer ? qsTr("ui_contacts.add_customer") : qsTr("ui_contacts.add_supplier")
-                    onClicked: ctl.submit()
-                    BusyIndicator { anchors.centerIn: parent; width: 18; height: 18; running: ctl.busy; visible: ctl.busy }
-                }
+        }
+    }
+
+    // The buttons stay in sight below the form, however tall it is.
+    footer: ToolBar {
+        background: Rectangle {
+            color: AppColors.canvas
+            Rectangle { width: parent.width; height: 1; color: AppColors.border }
+        }
+        RowLayout {
+            width: Math.min(760, page.width - 48)
+            x: (page.width - width) / 2
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                flat: true
+                text: qsTr("ui_contacts.cancel")
+                onClicked: if (page.StackView.view) page.StackView.view.pop()
+            }
+            Button {
+                objectName: "saveContactButton"
+                visible: !page.locked
+                highlighted: true
+                Material.accent: AppColors.primary
+                enabled: !ctl.busy
+                text: page.customer ? qsTr("ui_contacts.add_customer") : qsTr("ui_contacts.add_supplier")
+                onClicked: ctl.submit()
+                BusyIndicator { anchors.centerIn: parent; width: 18; height: 18; running: ctl.busy; visible: ctl.busy }
             }
         }
     }

@@ -75,7 +75,7 @@ Page {
                                 required property var modelData
                                 enabled: !ctl.busy
                                 checked: card.modelData.choice === modelData.name
-                                text: "<b>" + modelData.name.replace(/&/g, "&amp;").replace(/</g, "&lt;") + "</b>  \u00B7  " + String(modelData.count)
+                                text: "<b>" + modelData.name.replace(/&/g, "&amp;").replace(/</g, "&lt;") + "</b>  \u00B7  " + Fmt.count(modelData.count)
                                 onClicked: ctl.choose(card.modelData.key, modelData.name)
                             }
                         }

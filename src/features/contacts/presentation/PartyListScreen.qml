@@ -98,8 +98,8 @@ Page {
             Repeater {
                 model: {
                     const list = [
-                        { label: page.customers ? qsTr("auto.total_customers") : qsTr("auto.total_suppliers"), value: String(ctl.partyCount), tone: AppColors.foreground },
-                        { label: page.customers ? qsTr("auto.customers_with_due") : qsTr("auto.suppliers_with_due"), value: String(ctl.withDueCount), tone: AppColors.destructive },
+                        { label: page.customers ? qsTr("auto.total_customers") : qsTr("auto.total_suppliers"), value: Fmt.count(ctl.partyCount), tone: AppColors.foreground },
+                        { label: page.customers ? qsTr("auto.customers_with_due") : qsTr("auto.suppliers_with_due"), value: Fmt.count(ctl.withDueCount), tone: AppColors.destructive },
                         { label: page.customers ? qsTr("auto.total_due") : qsTr("auto.total_payable"), value: Fmt.money(ctl.dueTotal), tone: AppColors.foreground }
                     ]
                     if (ctl.collectionOn)
@@ -385,39 +385,47 @@ Page {
         id: actionCell
         ToolButton {
             id: dots
+            objectName: "partyActions"
             readonly property var item: parent ? parent.party : null
             ToolTip.visible: hovered
             ToolTip.text: qsTr("auto.actions")
             contentItem: MaterialIcon { name: "more_vert"; size: 18; color: AppColors.mutedForeground }
-            onClicked: rowActions.popup()
+            // The menu acts on the contact its row showed when it opened: a list read
+            // again meanwhile (a sync, a new sort) may put another contact on this row.
+            onClicked: {
+                rowActions.party = dots.item
+                rowActions.popup()
+            }
             Menu {
                 id: rowActions
+                objectName: "partyActionsMenu"
+                property var party: null
                 font.pixelSize: AppTheme.fieldSize
-                MenuItem { text: qsTr("auto.view_profile"); onTriggered: page.openProfile(dots.item) }
+                MenuItem { text: qsTr("auto.view_profile"); onTriggered: page.openProfile(rowActions.party) }
                 MenuItem {
                     text: page.customers ? qsTr("auto.receive_payment") : qsTr("auto.make_payment")
-                    onTriggered: page.receivePayment(dots.item.localId)
+                    onTriggered: page.receivePayment(rowActions.party.localId)
                 }
                 MenuItem {
                     visible: page.customers
                     height: visible ? implicitHeight : 0
                     text: qsTr("auto.new_invoice")
-                    onTriggered: page.newInvoiceFor(dots.item)
+                    onTriggered: page.newInvoiceFor(rowActions.party)
                 }
-                MenuItem { text: qsTr("auto.print_statement"); onTriggered: page.openStatement(dots.item) }
+                MenuItem { text: qsTr("auto.print_statement"); onTriggered: page.openStatement(rowActions.party) }
                 MenuItem {
-                    visible: !!dots.item && dots.item.phone.length > 0
+                    visible: !!rowActions.party && rowActions.party.phone.length > 0
                     height: visible ? implicitHeight : 0
                     text: "WhatsApp"
                     Material.foreground: "#25D366"
-                    onTriggered: ctl.openWhatsApp(dots.item.localId)
+                    onTriggered: ctl.openWhatsApp(rowActions.party.localId)
                 }
                 MenuItem {
                     visible: ctl.canManage
                     height: visible ? implicitHeight : 0
                     text: qsTr("ui_contacts.delete")
                     Material.foreground: AppColors.destructive
-                    onTriggered: page.confirmDelete(dots.item)
+                    onTriggered: page.confirmDelete(rowActions.party)
                 }
             }
         }
@@ -425,6 +433,7 @@ Page {
 
     AppDialog {
         id: deleteDialog
+        objectName: "partyDeleteDialog"
         property var row: null
         contentItem: ColumnLayout {
             spacing: 16

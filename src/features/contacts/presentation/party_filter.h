@@ -78,7 +78,8 @@ QList<QPair<QString, QString>> kCollectionDayBn();
 // The label of a stored day code, or none when it has none.
 std::optional<QString> collectionDayLabel(const QString& code);
 // A stored day read as its code: "Sunday" and " sunday " read "sunday"; anything else
-// stays as stored.
+// stays as stored. Every reader of a stored day (the form, the list's filter, sort and
+// label, today's collection) goes through it, as a server may spell the day its way.
 std::optional<QString> collectionDayCode(const std::optional<QString>& stored);
 
 // The digits of a click-to-chat link: the phone's digits, "88" put in front of a

@@ -124,11 +124,11 @@ QCoro::Task<bool> AreaMergeController::mergeAsync(QString key)
         dismiss(key);
         showSuccess(t(u"auto.areas_merged"_s, {{u"count"_s, QString::number(n)}, {u"name"_s, target}}));
         co_return true;
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (!guard)
             co_return false;
         setBusy(false);
-        showError(t(u"auto.area_merge_failed"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+        showError(t(u"auto.area_merge_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
     }
     co_return false;
 }
@@ -153,11 +153,11 @@ QCoro::Task<bool> AreaMergeController::promoteAsync(QString key)
         dismiss(key);
         showSuccess(t(u"auto.area_created_with_contacts"_s, {{u"name"_s, name}, {u"count"_s, Fmt::count(n)}}));
         co_return true;
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (!guard)
             co_return false;
         setBusy(false);
-        showError(t(u"auto.area_promote_failed"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+        showError(t(u"auto.area_promote_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
     }
     co_return false;
 }

@@ -1,9 +1,10 @@
 #include "features/contacts/providers/contact_form_controller.h"
 
+#include "core/access/access_control_provider.h"
 #include "core/utils/payment_terms.h"
+#include "core/utils/typed_number.h"
 #include "features/contacts/presentation/party_filter.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <cmath>
 
@@ -14,6 +15,7 @@ namespace brovan {
 namespace {
 
 const QStringList kFormTiers{u"regular"_s, u"wholesale"_s, u"vip"_s};
+const QString kContactFormKey = u"accounting.contact.manage"_s;
 
 std::optional<QString> formText(const QString& v)
 {
@@ -36,6 +38,12 @@ ContactFormController::ContactFormController(QObject* parent)
     m_term = paymentTermLabels().first();
     m_areasLive = m_repo.watchAreas(this);
     connect(m_areasLive, &LiveQueryBase::changed, this, [this] { refreshAreas(m_areasLive->value()); });
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ContactFormController::changed);
+}
+
+bool ContactFormController::canEdit() const
+{
+    return AccessControlProvider::current().canAny({kContactFormKey});
 }
 
 void ContactFormController::startNew(const QString& partyType)
@@ -187,6 +195,11 @@ QCoro::Task<void> ContactFormController::addAreaAsync(QString name)
     const QString typed = name.trimmed();
     if (typed.isEmpty())
         co_return;
+    // A new or revived area is a write that goes to the server: the contact key too.
+    if (!canEdit()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return;
+    }
     QPointer<ContactFormController> guard(this);
     try {
         const auto all = co_await m_repo.allAreas();
@@ -218,9 +231,9 @@ QCoro::Task<void> ContactFormController::addAreaAsync(QString name)
         emit changed();
         if (!message.isEmpty())
             showInfo(t(message));
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (guard)
-            showError(t(u"ui_contacts.error_saving"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+            showError(t(u"ui_contacts.error_saving"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
     }
 }
 
@@ -229,13 +242,6 @@ QString ContactFormController::editableAmount(double v)
     if (std::isfinite(v) && v == std::floor(v))
         return QString::number(qint64(v));
     return QString::number(v, 'f', 2);
-}
-
-double ContactFormController::amountOf(const QString& text)
-{
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(v) ? v : 0;
 }
 
 void ContactFormController::submit()
@@ -247,12 +253,25 @@ QCoro::Task<bool> ContactFormController::submitAsync()
 {
     if (busy())
         co_return false;
-    if (m_name.isEmpty()) {
-        m_nameError = t(u"auto.name_is_required"_s);
-        emit changed();
+    if (!canEdit()) {
+        showError(t(u"auto.no_permission"_s));
         co_return false;
     }
-    m_nameError.clear();
+    // Typed figures go through the one number reader (Bengali digits too); a text that
+    // is no number is refused with a reason, never stored as 0. An empty field is 0.
+    // An opening balance may be negative (an advance); a credit limit may not.
+    const TypedNumber opening = checkTypedNumber(m_opening, NumberRule::Signed, 0.0);
+    const TypedNumber credit = checkTypedNumber(m_credit, NumberRule::NonNegative, 0.0);
+    m_nameError = m_name.isEmpty() ? t(u"auto.name_is_required"_s) : QString();
+    m_openingError = opening.ok() ? QString() : opening.error(t(u"auto.opening_balance_1"_s));
+    m_creditError = credit.ok() ? QString() : credit.error(t(u"auto.credit_limit"_s));
+    if (!m_nameError.isEmpty() || !m_openingError.isEmpty() || !m_creditError.isEmpty()) {
+        emit changed();
+        if (!m_openingError.isEmpty() || !m_creditError.isEmpty())
+            showError(!m_openingError.isEmpty() ? m_openingError : m_creditError);
+        co_return false;
+    }
+    emit changed();
     setBusy(true);
     QPointer<ContactFormController> guard(this);
     try {
@@ -283,9 +302,9 @@ QCoro::Task<bool> ContactFormController::submitAsync()
             // A field the user left alone keeps its stored figure, so re-saving never
             // rounds 99.499 to 99.50.
             if (m_opening != editableAmount(m_loaded->openingBalance))
-                c.openingBalance = amountOf(m_opening);
+                c.openingBalance = *opening.value;
             if (m_credit != editableAmount(m_loaded->creditLimit))
-                c.creditLimit = amountOf(m_credit);
+                c.creditLimit = *credit.value;
             // Untouched choices keep what is stored, also a value the form does not offer.
             if (m_termTouched)
                 c.paymentTerms = m_term;
@@ -302,7 +321,7 @@ QCoro::Task<bool> ContactFormController::submitAsync()
             // the edit went nowhere and the user must not read "updated".
             bool replaced = true;
             if (c != *m_loaded)
-                replaced = co_await m_repo.updateContact(c);
+                replaced = co_await m_repo.updateContact(*m_loaded, c);
             if (!guard)
                 co_return replaced;
             if (!replaced) {
@@ -324,8 +343,8 @@ QCoro::Task<bool> ContactFormController::submitAsync()
             n.accountNumber = m_accountNumber;
             n.areaName = area ? area->name : QString();
             n.areaRemoteId = area ? area->serverId.value_or(QString()) : QString();
-            n.openingBalance = amountOf(m_opening);
-            n.creditLimit = amountOf(m_credit);
+            n.openingBalance = *opening.value;
+            n.creditLimit = *credit.value;
             n.paymentTerms = m_term;
             if (customer) {
                 n.collectionDay = formText(m_day);
@@ -339,10 +358,10 @@ QCoro::Task<bool> ContactFormController::submitAsync()
         setBusy(false);
         emit saved(QVariant());
         co_return true;
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (!guard)
             co_return false;
-        showError(t(u"ui_contacts.error_saving"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+        showError(t(u"ui_contacts.error_saving"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
     }
     setBusy(false);
     co_return false;

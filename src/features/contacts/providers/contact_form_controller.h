@@ -10,10 +10,12 @@
 namespace brovan {
 
 // The contact form (new customer, new supplier, or an edit): its fields, the area choice
-// with the create-area prompt's de-duplication, and the save. An edit writes the copy of
-// the loaded row back whole; a stored value the form does not offer (the type "both", an
-// unknown tier, term or day) stays unless the user changes that field, and an edit that
-// changed nothing writes and queues nothing.
+// with the create-area prompt's de-duplication, and the save. An edit writes only the
+// fields the user changed, onto the row as it is when the save runs (never the server
+// id or synced flag of the copy loaded); a stored value the form does not offer (the
+// type "both", an unknown tier, term or day) stays unless the user changes that field,
+// and an edit that changed nothing writes and queues nothing. Saving needs
+// "accounting.contact.manage": without it the form only shows the contact.
 class ContactFormController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -38,6 +40,9 @@ class ContactFormController : public FormController {
     Q_PROPERTY(QVariantList tierOptions READ tierOptions CONSTANT)
     Q_PROPERTY(QVariantList termOptions READ termOptions CONSTANT)
     Q_PROPERTY(QString nameError READ nameError NOTIFY changed)
+    Q_PROPERTY(QString openingError READ openingError NOTIFY changed)
+    Q_PROPERTY(QString creditError READ creditError NOTIFY changed)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
 public:
     explicit ContactFormController(QObject* parent = nullptr);
 
@@ -62,6 +67,10 @@ public:
     QVariantList tierOptions() const;
     QVariantList termOptions() const;
     QString nameError() const { return m_nameError; }
+    QString openingError() const { return m_openingError; }
+    QString creditError() const { return m_creditError; }
+    // The profile may save contacts (follows profile changes).
+    bool canEdit() const;
 
     Q_INVOKABLE void setPartyType(const QString& type);
     Q_INVOKABLE void setCollectionDay(const QString& code);
@@ -77,8 +86,6 @@ public:
 
     // A whole number without decimals, anything else with two (1500, 1500.50).
     static QString editableAmount(double v);
-    // The field's text as a number in the C locale; 0 when it is not one.
-    static double amountOf(const QString& text);
 
 signals:
     void changed();
@@ -98,7 +105,7 @@ private:
     bool m_typeTouched = false, m_dayTouched = false, m_tierTouched = false, m_termTouched = false;
     int m_areaKey = kNoArea;
     bool m_areaTouched = false;
-    QString m_nameError;
+    QString m_nameError, m_openingError, m_creditError;
 };
 
 } // namespace brovan

@@ -4,6 +4,7 @@
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/contacts/data/contact_import_template.h"
+#include "features/contacts/data/contact_repository.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
 
@@ -86,8 +87,8 @@ QCoro::Task<void> ContactImportController::saveTemplateAsync()
         try {
             writeContactTemplateFile(*path, serverType());
             showSuccess(t(u"auto.template_saved"_s));
-        } catch (const std::exception& e) {
-            showError(t(u"auto.save_failed"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+        } catch (...) {
+            showError(t(u"auto.save_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
         }
     }
     setBusy(false);
@@ -124,10 +125,10 @@ QCoro::Task<void> ContactImportController::importPath(QString path)
             co_return;
         setOutcome(outcome);
         co_await syncControllerProvider().syncNow(true);
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (!guard)
             co_return;
-        setErrorText(t(u"auto.import_failed"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+        setErrorText(t(u"auto.import_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
     }
     if (guard)
         setBusy(false);
@@ -160,10 +161,10 @@ QCoro::Task<bool> ContactImportController::purgeAsync(QString typed)
         setBusy(false);
         emit purged();
         co_return true;
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (!guard)
             co_return false;
-        setErrorText(t(u"auto.delete_failed"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+        setErrorText(t(u"auto.delete_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
     }
     setBusy(false);
     co_return false;

@@ -28,8 +28,8 @@ QVariantMap partyRowMap(const Customer& c, double due, bool customerList)
     const QString phone = c.phone.value_or(QString()).trimmed();
     const QString area = c.areaZone.value_or(QString()).trimmed();
     QString day;
-    if (c.collectionDay)
-        day = collectionDayLabel(*c.collectionDay).value_or(*c.collectionDay);
+    if (const auto code = collectionDayCode(c.collectionDay))
+        day = collectionDayLabel(*code).value_or(*code);
     const bool warn = customerList ? due < -0.005 : due > 0.005;
     return QVariantMap{{u"localId"_s, c.id}, {u"name"_s, c.name}, {u"phone"_s, phone}, {u"rawPhone"_s, c.phone.value_or(QString())},
         {u"area"_s, area}, {u"day"_s, day}, {u"due"_s, due}, {u"dueWarn"_s, warn}, {u"synced"_s, c.isSynced},
@@ -253,9 +253,9 @@ QCoro::Task<bool> PartyListController::deleteContactAsync(qint64 localId)
     QPointer<PartyListController> guard(this);
     try {
         co_await m_repo.deleteContact(localId);
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (guard)
-            showError(t(u"auto.delete_failed"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
+            showError(t(u"auto.delete_failed"_s, {{u"error"_s, contactFailureText(std::current_exception())}}));
         co_return false;
     }
     co_return true;
@@ -320,8 +320,8 @@ QCoro::Task<bool> PartyListController::printNow()
         co_return co_await Platform::printService().printPdf(pdf, jobName);
     } catch (const PrintFailure& e) {
         failure = t(e.key);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = contactFailureText(std::current_exception());
     }
     if (guard)
         showError(t(u"auto.export_failed"_s, {{u"error"_s, failure}}));

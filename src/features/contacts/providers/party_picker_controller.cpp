@@ -1,5 +1,7 @@
 #include "features/contacts/providers/party_picker_controller.h"
 
+#include "core/database/database_provider.h"
+
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -14,7 +16,11 @@ PartyPickerController::PartyPickerController(QObject* parent)
         rebuild();
     }, this);
     connect(m_contacts, &LiveContacts::changed, this, &PartyPickerController::stateChanged);
+    m_dues = std::make_unique<PartyDuesProvider>(databaseProvider(), this);
+    connect(m_dues.get(), &PartyDuesProvider::changed, this, &PartyPickerController::rebuild);
 }
+
+PartyPickerController::~PartyPickerController() = default;
 
 void PartyPickerController::retry()
 {
@@ -51,11 +57,15 @@ void PartyPickerController::rebuild()
     f.query = m_query;
     m_matches = m_index.filter(m_type, f);
     m_rows.clear();
+    const PartyDueMap& dues = m_type == u"supplier"_s ? m_dues->supplierDuesResolved() : m_dues->customerDuesResolved();
     for (int p : m_matches) {
         const Customer& c = m_index.rows()[size_t(p)];
-        const bool badge = std::abs(c.openingBalance) > 0.005;
+        // The party's due, not its opening balance: the same figure as the party list and
+        // the form the party is chosen for.
+        const double due = dueFigure(c, &dues);
+        const bool badge = std::abs(due) > 0.005;
         m_rows.append(QVariantMap{{u"localId"_s, c.id}, {u"name"_s, c.name}, {u"subtitle"_s, subtitleOf(c)},
-            {u"badge"_s, badge}, {u"balance"_s, c.openingBalance}, {u"negative"_s, c.openingBalance < 0}});
+            {u"badge"_s, badge}, {u"balance"_s, due}, {u"negative"_s, due < 0}});
     }
     emit stateChanged();
 }

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "core/ui/form_controller.h"
+#include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/presentation/party_filter.h"
 #include "features/contacts/providers/live_contacts.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 namespace brovan {
 
 // The party chooser of the document forms: the live contacts of one kind, narrowed by
-// the search text, each with its subtitle (phone · area) and its opening-balance badge.
+// the search text, each with its subtitle (phone · area) and the badge of its due, the
+// figure the party list shows (dueFigure over the resolved dues of the kind).
 class PartyPickerController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -22,6 +25,7 @@ class PartyPickerController : public FormController {
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
 public:
     explicit PartyPickerController(QObject* parent = nullptr);
+    ~PartyPickerController() override;
 
     QString partyType() const { return m_type; }
     void setPartyType(const QString& type);
@@ -47,6 +51,7 @@ private:
 
     ContactRepository m_repo;
     LiveContacts* m_contacts = nullptr;
+    std::unique_ptr<PartyDuesProvider> m_dues;
     PartyFilterIndex m_index;
     std::vector<int> m_matches;
     QString m_type = QStringLiteral("customer");

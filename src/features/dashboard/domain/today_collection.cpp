@@ -15,7 +15,7 @@ TodayCollection todayCollection(const std::vector<Customer>& contacts, const Due
     const QString code = collectionDayCodeOf(today);
     out.dayLabel = collectionDayLabel(code).value_or(code);
     for (const Customer& c : contacts) {
-        if (c.collectionDay != code)
+        if (collectionDayCode(c.collectionDay) != code)
             continue;
         const double due = dueFigure(c, &customerDues);
         if (due > 0.01) {

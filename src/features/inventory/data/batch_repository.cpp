@@ -171,6 +171,13 @@ QCoro::Task<int> BatchRepository::deleteBatch(qint64 batchId) const
     return m_db->run([=](DbConnection& c) { return deleteBatch(c, batchId); });
 }
 
+QString BatchRepository::statusAt(const Batch& b, const QDateTime& now)
+{
+    if (b.status == u"active"_s && b.expiryDate && *b.expiryDate < now)
+        return u"expired"_s;
+    return b.status;
+}
+
 LiveQuery<std::vector<Batch>>* BatchRepository::watchBatches(QObject* parent) const
 {
     return m_db->watch(BatchesTable(), u"ORDER BY expiry_date IS NULL, expiry_date, id DESC"_s, {}, parent);
@@ -183,7 +190,7 @@ BatchExpirySummary BatchRepository::expirySummary(const std::vector<Batch>& batc
     for (const Batch& b : batches) {
         if (b.status != u"active"_s || !b.expiryDate)
             continue;
-        if (*b.expiryDate < now)
+        if (statusAt(b, now) == u"expired"_s)
             ++s.expired;
         else if (*b.expiryDate < limit)
             ++s.expiringSoon;

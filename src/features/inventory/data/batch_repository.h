@@ -74,6 +74,10 @@ public:
     // The "Batch" payload of a stored row (the product's server id is taken at push time).
     static QJsonObject payloadOf(const Batch& row);
     static BatchExpirySummary expirySummary(const std::vector<Batch>& batches, const QDateTime& now);
+    // The status a batch has now: an active batch whose expiry date has passed is
+    // expired, whatever its stored status still says. The list, its tones and the
+    // expiry summary all read this one rule.
+    static QString statusAt(const Batch& b, const QDateTime& now);
 
 private:
     AppDatabase* m_db;

@@ -94,25 +94,28 @@ qint64 productListConnectionMark(DbConnection& c)
     return mark;
 }
 
-// Type and category texts by number; neighbouring rows mostly repeat the last one.
+// Type and category texts by number. A shop has few of them, so the raw bytes are
+// looked up among those met so far without making a QString for each row (that took a
+// seventh of making the index when neighbouring rows name different categories).
 struct ProductTextInterner {
-    std::string last;
-    int lastId = -1;
+    std::vector<std::pair<std::string, int>> seen;
     int operator()(QHash<QString, int>* table, sqlite3_stmt* st, int col)
     {
         if (sqlite3_column_type(st, col) == SQLITE_NULL)
             return -1;
         const char* raw = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-        const size_t size = size_t(sqlite3_column_bytes(st, col));
-        if (lastId >= 0 && last.size() == size && last.compare(0, size, raw, size) == 0)
-            return lastId;
-        const QString text = QString::fromUtf8(raw, qsizetype(size));
-        auto it = table->constFind(text);
+        const std::string_view text(raw, size_t(sqlite3_column_bytes(st, col)));
+        for (const auto& [bytes, id] : seen)
+            if (bytes == text)
+                return id;
+        const QString key = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        auto it = table->constFind(key);
         if (it == table->cend())
-            it = table->insert(text, int(table->size()));
-        last.assign(raw, size);
-        lastId = *it;
-        return lastId;
+            it = table->insert(key, int(table->size()));
+        // Past a few hundred texts a linear look-up costs more than the QString saves.
+        if (seen.size() < 256)
+            seen.emplace_back(std::string(text), *it);
+        return *it;
     }
 };
 
@@ -146,13 +149,17 @@ std::string foldBytes(const char* text, int size)
 const QString productSearchColumns = u"SELECT id, name, sku, barcode, brand, product_type, category_id, sale_price, "
                                      u"created_at, track_inventory, current_stock, reorder_level, cost_price FROM main.products "_s;
 
-// Appends the bytes with ASCII letters folded.
+// Appends the bytes with ASCII letters folded: copied at once and folded in place,
+// rather than appended a byte at a time.
 void appendFolded(std::string& out, const char* text, int size)
 {
-    for (int i = 0; i < size; ++i) {
-        const char ch = text[i];
-        out += ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
-    }
+    if (size <= 0)
+        return;
+    const size_t from = out.size();
+    out.append(text, size_t(size));
+    for (char* ch = out.data() + from, *end = out.data() + out.size(); ch != end; ++ch)
+        if (*ch >= 'A' && *ch <= 'Z')
+            *ch = char(*ch - 'A' + 'a');
 }
 
 size_t entryBytes(const SearchEntry& e)

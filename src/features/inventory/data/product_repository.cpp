@@ -1,4 +1,5 @@
 #include "features/inventory/data/product_repository.h"
+#include <QRegularExpression>
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
@@ -344,11 +345,15 @@ QCoro::Task<QStringList> ProductRepository::localBrands(std::optional<QString> c
 {
     return m_db->run([categoryId](DbConnection& c) {
         // Grouped along the brand index (a few ms over 100,000 products, where a
-        // DISTINCT sorted without case took 200); the few names are sorted here.
+        // DISTINCT sorted without case took 200); the few names are sorted here. A
+        // category's brands are read along the category's index, one product type
+        // after another (the types the list's summary holds): along the brand index
+        // every product was looked up for its category, 100 ms over 100,000 products.
         QString sql = u"SELECT brand FROM products WHERE brand > ''"_s;
         QVariantList args;
         if (categoryId) {
-            sql += u" AND category_id = ?"_s;
+            ProductListIndex::ensure(c);
+            sql += u" AND product_type IN (SELECT product_type FROM temp.product_list_summary) AND category_id = ?"_s;
             args << *categoryId;
         }
         QStringList out;
@@ -651,9 +656,25 @@ QJsonObject ProductRepository::changedFields(const QJsonObject& formPayload, con
     return out;
 }
 
+QString ProductRepository::nextAutomaticSku(DbConnection& c)
+{
+    static const QRegularExpression automatic(u"^P(\\d+)$"_s);
+    qint64 highest = 0;
+    for (const SqlRow& r : c.query(u"SELECT sku FROM products WHERE sku LIKE 'P%'"_s)) {
+        const auto m = automatic.match(r.value(u"sku"_s).toString().trimmed());
+        if (m.hasMatch())
+            highest = std::max(highest, m.captured(1).toLongLong());
+    }
+    return u"P%1"_s.arg(highest + 1, 4, 10, QChar(u'0'));
+}
+
 QCoro::Task<qint64> ProductRepository::createProduct(QJsonObject payload) const
 {
-    return m_db->transaction([payload](DbConnection& c) {
+    return m_db->transaction([payload](DbConnection& c) mutable {
+        // A blank SKU is given the next free "P0001"-style code, in the transaction
+        // that stores the product, so two saves never take the same one.
+        if (payload.value(u"sku"_s).toString().trimmed().isEmpty())
+            payload.insert(u"sku"_s, nextAutomaticSku(c));
         ProductsCompanion record = companionFromPayload(payload, {});
         record.isSynced = false;
         record.currentStock = 0.0;
@@ -679,7 +700,8 @@ QCoro::Task<void> ProductRepository::updateProduct(
             return; // nothing changed: nothing to write, nothing to send
         ProductsCompanion record =
             companionFromPayload(payload, currentAttributes.value_or(parseAttributes(row->customAttributes)));
-        record.isSynced = false;
+        // Only the changed fields, onto the row as it is now; the server id and the
+        // synced flag are left to the sync engine.
         c.update(record, u"id = ?"_s, {localId});
         QJsonObject outbound = payload;
         outbound.remove(u"openingStock"_s);

@@ -59,6 +59,8 @@ public:
     // Stores a new product from the form's payload and queues its CREATE; an opening
     // stock above 0 goes through the stock ledger. Gives the local id.
     QCoro::Task<qint64> createProduct(QJsonObject payload) const;
+    // "P" and the next number above every stored "P<digits>" SKU, four digits at least.
+    static QString nextAutomaticSku(DbConnection& c);
     // Writes the payload's fields over the row and queues an UPDATE with them. Changed
     // attribute keys go over `currentAttributes` when given (the server's map, fetched
     // just now), else over the row's own copy; the row and the UPDATE get the result.

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/row_edit.h"
 #include "core/sync/sync_helpers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -52,6 +53,47 @@ QCoro::Task<qint64> WarehouseRepository::createWarehouse(QString name, QString l
     return m_db->run([=](DbConnection& c) { return createWarehouse(c, name, location, isDefault); });
 }
 
+bool WarehouseRepository::editWarehouse(DbConnection& c, const Warehouse& loaded, const Warehouse& edited)
+{
+    return c.transaction([&](DbConnection& t) {
+        if (!t.selectOneOrNull(WarehousesTable(), u"WHERE id = ?"_s, {loaded.id}))
+            return false;
+        // The editor's new default takes the mark from the old one in the same write.
+        if (edited.isDefault && !loaded.isDefault)
+            clearDefaultWarehouse(t);
+        const auto edit = writeRowEdit(t, loaded, edited);
+        if (!edit)
+            return false;
+        if (edit->changed.isEmpty())
+            return true;
+        // Only what this save changes goes to the server: a field changed there since
+        // the editor opened (or one this device does not show) is left as it is.
+        QJsonObject changed;
+        if (edit->changedColumn(u"name"))
+            changed.insert(u"name"_s, edit->row.name);
+        if (edit->changedColumn(u"location"))
+            changed.insert(u"location"_s, edit->row.location.value_or(QString()));
+        if (edit->changedColumn(u"is_default"))
+            changed.insert(u"isDefault"_s, edit->row.isDefault);
+        if (changed.isEmpty())
+            return true;
+        if (edit->row.remoteId && !edit->row.remoteId->isEmpty())
+            changed.insert(u"remoteId"_s, *edit->row.remoteId);
+        SyncHelpers::enqueueUpdate(t, u"Warehouse"_s, loaded.id, changed);
+        return true;
+    });
+}
+
+Warehouse WarehouseRepository::withFormValues(Warehouse row, const QString& name, const QString& location, bool isDefault)
+{
+    row.name = name;
+    // The form shows a missing address as an empty field: left empty, it stays missing.
+    if (row.location.value_or(QString()) != location)
+        row.location = location;
+    row.isDefault = isDefault;
+    return row;
+}
+
 bool WarehouseRepository::updateWarehouse(
     DbConnection& c, qint64 id, const QString& name, const QString& location, bool isDefault)
 {
@@ -59,31 +101,18 @@ bool WarehouseRepository::updateWarehouse(
         const auto row = t.selectOneOrNull(WarehousesTable(), u"WHERE id = ?"_s, {id});
         if (!row)
             return false;
-        // Only what this save changes goes to the server: a field changed there since
-        // the last pull (or one this device does not show) is left as it is.
-        QJsonObject changed;
-        if (row->name != name)
-            changed.insert(u"name"_s, name);
-        if (row->location.value_or(QString()) != location)
-            changed.insert(u"location"_s, location);
-        if (row->isDefault != isDefault)
-            changed.insert(u"isDefault"_s, isDefault);
-        if (changed.isEmpty())
-            return true;
-        if (isDefault && !row->isDefault)
-            clearDefaultWarehouse(t);
-        t.execute(u"UPDATE warehouses SET name = ?, location = ?, is_default = ? WHERE id = ?"_s,
-            {name, location, isDefault, id});
-        if (row->remoteId && !row->remoteId->isEmpty())
-            changed.insert(u"remoteId"_s, *row->remoteId);
-        SyncHelpers::enqueueUpdate(t, u"Warehouse"_s, id, changed);
-        return true;
+        return editWarehouse(t, *row, withFormValues(*row, name, location, isDefault));
     });
 }
 
 QCoro::Task<bool> WarehouseRepository::updateWarehouse(qint64 id, QString name, QString location, bool isDefault) const
 {
     return m_db->run([=](DbConnection& c) { return updateWarehouse(c, id, name, location, isDefault); });
+}
+
+QCoro::Task<bool> WarehouseRepository::editWarehouse(Warehouse loaded, Warehouse edited) const
+{
+    return m_db->run([loaded, edited](DbConnection& c) { return editWarehouse(c, loaded, edited); });
 }
 
 } // namespace brovan

@@ -146,12 +146,25 @@ double conversionFactor(const QString& unit, const QString& baseUnit, const QLis
     return 1;
 }
 
-double openingQuantity(const QString& text, const QString& baseUnit, const QList<Conversion>& conversions)
+TypedNumber checkOpeningQuantity(const QString& text, const QString& baseUnit, const QList<Conversion>& conversions)
 {
     std::optional<SubUnit> sub;
     if (!isCountUnit(baseUnit))
         sub = subUnitOf(baseUnit, conversions);
-    return parseMixedQty(text, sub ? sub->factor : 1);
+    const QString typed = text.trimmed();
+    const qsizetype dash = typed.indexOf(u'-');
+    if (!sub || dash < 0)
+        return checkTypedNumber(typed, NumberRule::NonNegative, 0.0);
+    // A leading dash reads as a minus to the one who typed it: "-5" is no 5 grams.
+    if (dash == 0)
+        return {std::nullopt, u"app.number_negative"_s};
+    const TypedNumber whole = checkTypedNumber(typed.left(dash), NumberRule::NonNegative);
+    const TypedNumber part = checkTypedNumber(typed.mid(dash + 1), NumberRule::NonNegative);
+    if (!whole.ok())
+        return whole;
+    if (!part.ok())
+        return part;
+    return {*whole.value + *part.value / sub->factor, {}};
 }
 
 } // namespace brovan::ProductFormRules

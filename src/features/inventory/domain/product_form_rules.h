@@ -4,6 +4,8 @@
 #include "features/inventory/data/product_category.h"
 
 #include <QList>
+#include "core/utils/typed_number.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -35,8 +37,10 @@ UnitChoice unitChoice(const QString& businessType, const QStringList& companyUni
 double conversionFactor(const QString& unit, const QString& baseUnit, const QList<Conversion>& conversions);
 // The canonical key of a unit ("pcs" gives "পিস"); the key itself when unknown.
 QString canonicalUnit(const QString& unit);
-// The opening quantity of the box in base units (whole and sub-unit for a measure).
-double openingQuantity(const QString& text, const QString& baseUnit, const QList<Conversion>& conversions);
+// The opening quantity of the box in base units (whole and sub-unit for a measure,
+// "2-500" for 2 kg 500 g); an empty box is 0. A sign, a missing whole part ("-500")
+// or anything but numbers around the one dash is refused.
+TypedNumber checkOpeningQuantity(const QString& text, const QString& baseUnit, const QList<Conversion>& conversions);
 
 } // namespace ProductFormRules
 

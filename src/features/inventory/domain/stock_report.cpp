@@ -81,7 +81,9 @@ ReportDoc document(const StockReportFigures& figures, const QString& search, boo
     doc.summary = {
         {stockReportT(u"auto.stock_value_cost"_s), Fmt::money(figures.valueAtCost)},
         {stockReportT(u"auto.stock_value_sale"_s), Fmt::money(figures.valueAtSale)},
-        {stockReportT(u"auto.total_products"_s), QString::number(figures.tracked)},
+        // Products that keep no stock have no place here: the figure says so, so that it
+        // is not read as the catalogue's count.
+        {stockReportT(u"auto.stock_kept_products"_s), QString::number(figures.tracked)},
         {stockReportT(u"auto.low_stock_out_of_stock"_s), QString::number(figures.lowCount) + u" / "_s + QString::number(figures.outCount)},
     };
     return doc;

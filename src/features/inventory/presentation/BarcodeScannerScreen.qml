@@ -139,6 +139,7 @@ Page {
                 }
 
                 TextField {
+                    maximumLength: TextLimits.code
                     id: codeField
                     objectName: "codeField"
                     font.pixelSize: AppTheme.fieldSize

@@ -170,7 +170,7 @@ Page {
                 Text {
                     id: pillText
                     anchors.centerIn: parent
-                    text: (parent.parent.b.status || "").toUpperCase()
+                    text: StatusLabel.text(parent.parent.b.status || "") + StatusLabel.redraw
                     font.pixelSize: AppTheme.captionSize
                     font.bold: true
                     color: page.toneColor(parent.parent.b.tone)

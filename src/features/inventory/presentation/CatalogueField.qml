@@ -12,6 +12,8 @@ ColumnLayout {
     property alias text: box.text
     property bool numeric: false
     property bool multiline: false
+    // The longest text the box takes (see TextLimits): numbers, names, notes.
+    property int maxLength: numeric ? TextLimits.number : multiline ? TextLimits.note : TextLimits.name
     property alias box: box
     signal edited(string text)
     signal accepted()
@@ -33,6 +35,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: !root.multiline
         placeholderText: root.numeric && root.hint.length === 0 ? "0.00" : root.hint
+        maximumLength: root.maxLength
         horizontalAlignment: root.numeric ? Text.AlignRight : Text.AlignLeft
         inputMethodHints: root.numeric ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
         selectByMouse: true
@@ -71,7 +74,12 @@ ColumnLayout {
                 color: AppColors.secondary
                 border.color: area.activeFocus ? AppColors.primary : AppColors.border
             }
-            onTextChanged: if (activeFocus) { box.text = text; root.edited(text) }
+            onTextChanged: if (activeFocus) {
+                if (length > root.maxLength)
+                    remove(root.maxLength, length)
+                box.text = text
+                root.edited(text)
+            }
         }
     }
 }

@@ -5,8 +5,8 @@ import Brovan
 
 // A category chosen by its path: collapsed it shows the chosen breadcrumb; a tap opens
 // a search field with a floating list under it ("no category" first, then every
-// category whose breadcrumbs or names hold each typed word). A choice, or a tap
-// outside, closes it; the typed text stays for the next opening.
+// category whose breadcrumbs or names hold each typed word). A choice, Escape or a
+// tap outside closes it; the typed text stays for the next opening.
 ColumnLayout {
     id: root
     // [{id, label, search}] with the labels in Bengali and `search` in lower case.
@@ -61,6 +61,7 @@ ColumnLayout {
             elide: Text.ElideRight
         }
         TextField {
+            maximumLength: TextLimits.name
             font.pixelSize: AppTheme.fieldSize
             id: search
             anchors.fill: parent
@@ -69,6 +70,11 @@ ColumnLayout {
             placeholderText: qsTr("auto.search")
             background: null
             onTextEdited: list.model = root.matches(text)
+            // The field keeps the keys while the list is open: Escape closes it from here.
+            Keys.onEscapePressed: (event) => {
+                popup.close()
+                event.accepted = true
+            }
         }
         MaterialIcon {
             id: chevron
@@ -91,6 +97,7 @@ ColumnLayout {
     }
     Popup {
         id: popup
+        objectName: "categoryList"
         parent: face
         y: 44
         width: face.width > 0 ? face.width : 400

@@ -74,7 +74,7 @@ Page {
                 }
 
                 Text { text: qsTr("auto.batch_number"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                TextField { font.pixelSize: AppTheme.fieldSize; id: number; objectName: "batchNumber"; Layout.fillWidth: true; placeholderText: qsTr("auto.batch_number_hint") }
+                TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: number; objectName: "batchNumber"; Layout.fillWidth: true; placeholderText: qsTr("auto.batch_number_hint") }
 
                 RowLayout {
                     Layout.fillWidth: true
@@ -115,12 +115,12 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         Text { text: qsTr("auto.quantity"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                        TextField { font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "batchQuantity"; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "batchQuantity"; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         Text { text: qsTr("auto.purchase_rate_currency"); font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                        TextField { font.pixelSize: AppTheme.fieldSize; id: rate; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: rate; Layout.fillWidth: true; placeholderText: "0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
                     }
                 }
 

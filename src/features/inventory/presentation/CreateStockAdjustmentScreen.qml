@@ -235,6 +235,7 @@ Page {
     Component {
         id: qtyCell
         TextField {
+            maximumLength: TextLimits.number
             font.pixelSize: AppTheme.fieldSize
             readonly property var line: parent ? parent.line : null
             horizontalAlignment: Text.AlignHCenter

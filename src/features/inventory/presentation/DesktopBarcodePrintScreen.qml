@@ -129,6 +129,7 @@ Page {
                         spacing: 4
                         Text { text: qsTr("auto.copies"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                         TextField {
+                            maximumLength: TextLimits.number
                             id: copiesField
                             objectName: "copiesField"
                             font.pixelSize: AppTheme.fieldSize

@@ -217,6 +217,7 @@ Page {
                                     visible: page.f.barcode
                                     label: qsTr("auto.barcode")
                                     hint: qsTr("auto.auto_if_blank_scan_type")
+                                    maxLength: TextLimits.code
                                     text: ctl.barcode
                                     onEdited: (t) => ctl.barcode = t
                                 }
@@ -224,6 +225,7 @@ Page {
                                     visible: page.f.sku
                                     label: "SKU"
                                     hint: qsTr("auto.auto_if_blank_p0001")
+                                    maxLength: TextLimits.code
                                     text: ctl.sku
                                     onEdited: (t) => ctl.sku = t
                                 }
@@ -390,6 +392,7 @@ Page {
                                                         TextField {
                                                             font.pixelSize: AppTheme.fieldSize
                                                             Layout.preferredWidth: 72
+                                                            maximumLength: TextLimits.number
                                                             horizontalAlignment: Text.AlignHCenter
                                                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                                                             text: conv.modelData.purchase ? ctl.purchaseFactorText : ctl.saleFactorText
@@ -614,6 +617,7 @@ Page {
             TextField {
                 font.pixelSize: AppTheme.fieldSize
                 id: brandName
+                maximumLength: TextLimits.name
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
@@ -657,6 +661,7 @@ Page {
                 TextField {
                     font.pixelSize: AppTheme.fieldSize
                     id: unitFactor
+                    maximumLength: TextLimits.number
                     Layout.preferredWidth: 90
                     placeholderText: "16"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly

@@ -321,9 +321,10 @@ Page {
                             }
                         }
 
-                        // Variants
+                        // Variants: only for a product the server says has them.
                         AppCard {
-                            visible: !!page.p.remoteId
+                            objectName: "variantsSection"
+                            visible: !!page.p.remoteId && !!page.p.hasVariants
                             Layout.fillWidth: true
                             padding: 16
                             implicitHeight: variantsBox.implicitHeight + 32

@@ -100,6 +100,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 10
                         TextField {
+                            maximumLength: TextLimits.name
                             font.pixelSize: AppTheme.fieldSize
                             id: categoryName
                             Layout.fillWidth: true
@@ -128,6 +129,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 10
                         TextField {
+                            maximumLength: TextLimits.name
                             font.pixelSize: AppTheme.fieldSize
                             id: brandName
                             Layout.fillWidth: true
@@ -160,6 +162,7 @@ Page {
                             spacing: 8
                             Text { font.pixelSize: AppTheme.bodySize; text: "1 " + (unitName.text.trim() || "?") + " ="; font.bold: true; color: AppColors.foreground }
                             TextField {
+                                maximumLength: TextLimits.number
                                 font.pixelSize: AppTheme.fieldSize
                                 id: unitFactor
                                 Layout.preferredWidth: 80

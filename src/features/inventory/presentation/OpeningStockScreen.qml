@@ -26,6 +26,8 @@ Page {
     }
 
     header: ToolBar {
+        // Tall enough for the title at its Bengali size: it was cut at the top.
+        implicitHeight: Math.max(56, openingTitle.implicitHeight + 20)
         background: Rectangle { color: AppColors.canvas }
         RowLayout {
             anchors.fill: parent
@@ -34,7 +36,7 @@ Page {
                 contentItem: MaterialIcon { name: "arrow_back"; size: 22 }
                 onClicked: page.close()
             }
-            Text { Layout.fillWidth: true; Layout.leftMargin: 16; text: qsTr("auto.opening_stock"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+            Text { id: openingTitle; Layout.fillWidth: true; Layout.leftMargin: 16; elide: Text.ElideRight; text: qsTr("auto.opening_stock"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
         }
     }
 
@@ -56,6 +58,7 @@ Page {
                 color: AppColors.mutedForeground
             }
             TextField {
+                maximumLength: TextLimits.name
                 font.pixelSize: AppTheme.fieldSize
                 id: search
                 objectName: "openingSearch"
@@ -121,14 +124,22 @@ Page {
                             spacing: 2
                             Text { Layout.fillWidth: true; text: modelData.name; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             Text {
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
                                 text: !modelData.hasServerId ? qsTr("auto.not_synced_sync_first")
+                                    : qtyField.error !== "" ? qtyField.error
                                     : modelData.sent ? modelData.stockText + "  · " + qsTr("auto.batch_sent") : modelData.stockText
                                 font.pixelSize: AppTheme.smallSize
-                                color: !modelData.hasServerId ? AppColors.destructive : modelData.sent ? AppColors.success : AppColors.mutedForeground
+                                color: !modelData.hasServerId || qtyField.error !== "" ? AppColors.destructive : modelData.sent ? AppColors.success : AppColors.mutedForeground
                             }
                         }
                         TextField {
+                            id: qtyField
+                            // Why the box holds no opening quantity, as typed ("-5", "abc").
+                            property string error: modelData.qtyError
+                            objectName: "openingQty_" + modelData.id
                             font.pixelSize: AppTheme.fieldSize
+                            maximumLength: TextLimits.number
                             anchors.right: parent.right
                             anchors.rightMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
@@ -139,10 +150,7 @@ Page {
                             rightPadding: unitText.implicitWidth + 12
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             text: modelData.qtyText
-                            onTextEdited: {
-                                const kept = ctl.setQuantity(modelData.id, text)
-                                if (kept !== text) text = kept
-                            }
+                            onTextEdited: error = ctl.setQuantity(modelData.id, text)
                             Text { id: unitText; anchors.right: parent.right; anchors.rightMargin: 6; anchors.verticalCenter: parent.verticalCenter; text: modelData.unit; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                         }
                     }

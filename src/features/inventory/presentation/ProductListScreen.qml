@@ -77,7 +77,7 @@ Page {
                             color: AppColors.foreground
                         }
                         Text {
-                            text: I18n.fill(qsTr("auto.products_stock_pricing"), { count: String(ctl.total) })
+                            text: I18n.fill(ctl.total === 1 ? qsTr("auto.products_stock_pricing_one") : qsTr("auto.products_stock_pricing"), { count: Fmt.count(ctl.total) })
                             font.pixelSize: AppTheme.bodySize
                             color: AppColors.mutedForeground
                         }
@@ -130,10 +130,10 @@ Page {
                     spacing: 12
                     Repeater {
                         model: [
-                            { label: qsTr("auto.total_products"), value: String(ctl.total), tone: AppColors.foreground, state: "" },
+                            { label: qsTr("auto.total_products"), value: Fmt.count(ctl.total), tone: AppColors.foreground, state: "" },
                             { label: qsTr("auto.stock_value_at_cost"), value: Fmt.money(ctl.totalValue), tone: AppColors.foreground, state: "" },
-                            { label: qsTr("auto.low_stock"), value: String(ctl.lowCount), tone: AppColors.warning, state: "low" },
-                            { label: qsTr("auto.out_of_stock"), value: String(ctl.outCount), tone: AppColors.destructive, state: "out" }
+                            { label: qsTr("auto.low_stock"), value: Fmt.count(ctl.lowCount), tone: AppColors.warning, state: "low" },
+                            { label: qsTr("auto.out_of_stock"), value: Fmt.count(ctl.outCount), tone: AppColors.destructive, state: "out" }
                         ]
                         delegate: Rectangle {
                             id: card
@@ -404,7 +404,7 @@ Page {
                             LedgerTable {
                                 id: table
                                 objectName: "productTable"
-                                width: Math.max(1080, tableFrame.width - 2)
+                                width: Math.max(1240, tableFrame.width - 2)
                                 boundedHeight: false
                                 minimumWidth: 1080
                                 border.width: 0
@@ -421,9 +421,10 @@ Page {
                                         { label: qsTr("auto.category"), flex: 2 },
                                         { label: qsTr("auto.stock"), width: 120 },
                                         { label: qsTr("auto.unit"), width: 70 },
-                                        { label: qsTr("auto.cost"), flex: 2, align: "right" },
-                                        { label: qsTr("auto.wholesale"), flex: 2, align: "right" },
-                                        { label: qsTr("auto.sale"), flex: 2, align: "right" },
+                                        // Prices are never cut: wide enough for "৳১,২৩,৪৫৬.০০".
+                                        { label: qsTr("auto.cost"), width: 124, align: "right" },
+                                        { label: qsTr("auto.wholesale"), width: 124, align: "right" },
+                                        { label: qsTr("auto.sale"), width: 124, align: "right" },
                                         { label: qsTr("auto.vat") + "%", width: 70, align: "right" }
                                     ]
                                     if (ctl.onlineStore)
@@ -568,38 +569,47 @@ Page {
         id: actionCell
         ToolButton {
             id: dots
+            objectName: "productActions"
             readonly property var item: parent ? parent.product : null
             width: 32
             height: 32
             ToolTip.visible: hovered
             ToolTip.text: qsTr("auto.action")
             contentItem: MaterialIcon { name: "more_vert"; size: 18; color: AppColors.mutedForeground }
-            onClicked: rowMenu.open()
+            // The menu acts on the product its row showed when it opened: a list read
+            // again meanwhile (a sync, another page) may put another product on this row.
+            onClicked: {
+                rowMenu.product = dots.item
+                rowMenu.open()
+            }
             Menu {
                 font.pixelSize: AppTheme.fieldSize
                 id: rowMenu
+                objectName: "productActionsMenu"
+                property var product: null
                 y: dots.height
                 MenuItem {
                     text: qsTr("auto.view")
-                    onTriggered: page.openPage("DesktopProductViewScreen.qml", { productId: dots.item.localId })
+                    onTriggered: page.openPage("DesktopProductViewScreen.qml", { productId: rowMenu.product.localId })
                 }
                 MenuItem {
                     enabled: ctl.canEdit
                     text: qsTr("auto.duplicate")
-                    onTriggered: page.openPage("DesktopProductFormScreen.qml", { duplicateId: dots.item.localId })
+                    onTriggered: page.openPage("DesktopProductFormScreen.qml", { duplicateId: rowMenu.product.localId })
                 }
                 MenuItem {
                     enabled: ctl.canEdit
                     text: qsTr("auto.edit")
-                    onTriggered: page.openPage("DesktopProductFormScreen.qml", { editId: dots.item.localId })
+                    onTriggered: page.openPage("DesktopProductFormScreen.qml", { editId: rowMenu.product.localId })
                 }
                 MenuItem {
+                    objectName: "productDelete"
                     enabled: ctl.canDelete
                     text: qsTr("auto.delete")
                     Material.foreground: AppColors.destructive
                     onTriggered: {
-                        confirmDelete.productId = dots.item.localId
-                        confirmDelete.productName = dots.item.name
+                        confirmDelete.productId = rowMenu.product.localId
+                        confirmDelete.productName = rowMenu.product.name
                         confirmDelete.open()
                     }
                 }
@@ -609,6 +619,7 @@ Page {
 
     AppDialog {
         id: confirmDelete
+        objectName: "productDeleteDialog"
         property var productId: 0
         property string productName: ""
         contentItem: ColumnLayout {

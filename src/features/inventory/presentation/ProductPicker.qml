@@ -34,6 +34,7 @@ Item {
             Layout.bottomMargin: 0
             spacing: 8
             TextField {
+                maximumLength: TextLimits.code
                 font.pixelSize: AppTheme.fieldSize
                 id: search
                 objectName: "pickerSearch"

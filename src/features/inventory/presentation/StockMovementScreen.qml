@@ -36,6 +36,7 @@ Page {
                     color: AppColors.foreground
                 }
                 TextField {
+                    maximumLength: TextLimits.name
                     font.pixelSize: AppTheme.fieldSize
                     id: search
                     objectName: "movementSearch"

@@ -87,14 +87,14 @@ Page {
                     }
                     StatTile {
                         objectName: "tileTracked"
-                        label: qsTr("auto.total_products")
-                        value: String(ctl.trackedCount)
+                        label: qsTr("auto.stock_kept_products")
+                        value: Fmt.count(ctl.trackedCount)
                         tone: AppColors.success
                     }
                     StatTile {
                         objectName: "tileLowOut"
                         label: qsTr("auto.low_stock_out_of_stock")
-                        value: String(ctl.lowCount) + " / " + String(ctl.outCount)
+                        value: Fmt.count(ctl.lowCount) + " / " + Fmt.count(ctl.outCount)
                         tone: AppColors.destructive
                     }
                 }

@@ -17,6 +17,8 @@ Page {
 
     function openEditor(row) {
         editor.warehouseId = row ? row.id : 0
+        if (row)
+            ctl.startEdit(row.id)
         nameField.text = row ? row.name : ""
         addressField.text = row ? row.location : ""
         defaultSwitch.checked = row ? row.isDefault : false
@@ -162,9 +164,9 @@ Page {
             // The fields' own hints go as soon as they hold text (an edit opens them
             // filled): each is named above it too.
             Text { Layout.leftMargin: 16; Layout.topMargin: 4; text: qsTr("auto.name_required"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: nameField; objectName: "warehouseName"; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16; placeholderText: qsTr("auto.name_required") }
+            TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: nameField; objectName: "warehouseName"; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16; placeholderText: qsTr("auto.name_required") }
             Text { Layout.leftMargin: 16; Layout.topMargin: 4; text: qsTr("auto.address_location"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: addressField; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16; placeholderText: qsTr("auto.address_location") }
+            TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: addressField; Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16; placeholderText: qsTr("auto.address_location") }
             Switch { id: defaultSwitch; Layout.leftMargin: 12; text: qsTr("auto.default_warehouse") }
             RowLayout {
                 Layout.alignment: Qt.AlignRight

@@ -1,5 +1,7 @@
 #include "features/inventory/providers/batch_provider.h"
 
+#include "core/utils/typed_number.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "platform/platform.h"
@@ -28,9 +30,7 @@ const QStringList& batchManagePermissions()
 
 std::optional<double> parseBatchNumber(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    return readTypedNumber(text);
 }
 
 } // namespace
@@ -84,7 +84,7 @@ QString BatchListController::tone(const Batch& b, const QDateTime& now)
 {
     if (b.status != u"active"_s || !b.expiryDate)
         return u"muted"_s;
-    if (*b.expiryDate < now)
+    if (BatchRepository::statusAt(b, now) == u"expired"_s)
         return u"expired"_s;
     if (*b.expiryDate < now.addSecs(30 * 24 * 3600))
         return u"soon"_s;
@@ -96,11 +96,15 @@ QVariantMap BatchListController::row(int index) const
     if (index < 0 || size_t(index) >= m_rows.size())
         return {};
     const Batch& b = m_rows[size_t(index)];
+    const QDateTime now = Platform::clock().now();
+    const QString status = BatchRepository::statusAt(b, now);
+    // The actions follow the stored status: an active batch past its date can still be
+    // marked expired on the server, and recalled.
     return {{u"id"_s, b.id}, {u"batchNumber"_s, b.batchNumber}, {u"productName"_s, b.productName},
-        {u"expiryText"_s, b.expiryDate ? b.expiryDate->toString(u"dd-MM-yyyy"_s) : u"—"_s}, {u"status"_s, b.status},
-        {u"statusLabel"_s, statusLabel(b.status)}, {u"qtyText"_s, Fmt::qty(b.currentQty)},
+        {u"expiryText"_s, b.expiryDate ? Fmt::date(*b.expiryDate) : u"—"_s}, {u"status"_s, status},
+        {u"statusLabel"_s, statusLabel(status)}, {u"qtyText"_s, Fmt::qty(b.currentQty)},
         {u"qtyWhole"_s, QString::number(std::round(b.currentQty), 'f', 0)}, {u"synced"_s, b.isSynced},
-        {u"tone"_s, tone(b, Platform::clock().now())}, {u"canRecall"_s, b.status != u"recalled"_s},
+        {u"tone"_s, tone(b, now)}, {u"canRecall"_s, b.status != u"recalled"_s},
         {u"canExpire"_s, b.status != u"expired"_s}, {u"canActivate"_s, b.status != u"active"_s}};
 }
 

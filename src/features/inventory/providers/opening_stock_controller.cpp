@@ -1,15 +1,18 @@
 #include "features/inventory/providers/opening_stock_controller.h"
 
+#include "core/utils/typed_number.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/opening_stock_poster.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "platform/platform.h"
 
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -19,11 +22,10 @@ namespace brovan {
 
 namespace {
 
-std::optional<double> openingQuantity(const QString& text)
+// An opening quantity is a number of 0 or more; an empty box, or 0, is no entry.
+TypedNumber openingQuantity(const QString& text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) && v > 0 ? std::optional<double>(v) : std::nullopt;
+    return checkTypedNumber(text, NumberRule::NonNegative);
 }
 
 } // namespace
@@ -67,14 +69,9 @@ void OpeningStockController::setSearch(const QString& s)
 
 QString OpeningStockController::stockText(double stock)
 {
-    return stock == std::floor(stock) ? QString::number(stock, 'f', 0) : QString::number(stock, 'f', 2);
+    return Fmt::localiseDigits(stock == std::floor(stock) ? QString::number(stock, 'f', 0) : QString::number(stock, 'f', 2));
 }
 
-QString OpeningStockController::leadingNumber(const QString& text)
-{
-    static const QRegularExpression lead(u"^\\d*\\.?\\d*"_s);
-    return lead.match(text).captured(0);
-}
 
 QVariantList OpeningStockController::rows() const
 {
@@ -91,7 +88,8 @@ QVariantList OpeningStockController::rows() const
         out << QVariantMap{{u"id"_s, p->id}, {u"name"_s, p->name},
             {u"hasServerId"_s, !p->remoteId.value_or(QString()).isEmpty()},
             {u"stockText"_s, t(u"auto.current_stock_value"_s, {{u"value"_s, stockText(p->currentStock)}, {u"unit"_s, p->baseUnit}})},
-            {u"unit"_s, p->baseUnit}, {u"qtyText"_s, m_texts.value(p->id)}, {u"sent"_s, m_sent.contains(p->id)}};
+            {u"unit"_s, p->baseUnit}, {u"qtyText"_s, m_texts.value(p->id)}, {u"qtyError"_s, quantityError(p->id)},
+            {u"sent"_s, m_sent.contains(p->id)}};
     return out;
 }
 
@@ -105,12 +103,17 @@ void OpeningStockController::noteShown(qint64 productId) const
 
 QString OpeningStockController::setQuantity(qint64 productId, const QString& text)
 {
-    const QString kept = leadingNumber(text);
     noteShown(productId);
-    m_texts.insert(productId, kept);
-    if (!kept.isEmpty())
+    m_texts.insert(productId, text);
+    if (!text.trimmed().isEmpty())
         m_sent.remove(productId);
-    return kept;
+    return quantityError(productId);
+}
+
+QString OpeningStockController::quantityError(qint64 productId) const
+{
+    const QString text = m_texts.value(productId);
+    return text.trimmed().isEmpty() ? QString() : openingQuantity(text).error();
 }
 
 void OpeningStockController::save()
@@ -127,9 +130,23 @@ QCoro::Task<bool> OpeningStockController::saveAsync()
         co_return false;
     }
     std::vector<std::pair<qint64, double>> entries;
-    for (qint64 id : m_order)
-        if (const auto q = openingQuantity(m_texts.value(id)))
-            entries.emplace_back(id, *q);
+    QHash<qint64, QString> names;
+    for (const Product& p : m_live->value())
+        names.insert(p.id, p.name);
+    for (qint64 id : m_order) {
+        const QString text = m_texts.value(id);
+        if (text.trimmed().isEmpty())
+            continue;
+        // A box that holds no quantity ("-5", "abc") stops the save: nothing is sent
+        // until it is mended or emptied.
+        const TypedNumber q = openingQuantity(text);
+        if (!q.ok()) {
+            showError(q.error(names.value(id)));
+            co_return false;
+        }
+        if (*q.value > 0)
+            entries.emplace_back(id, *q.value);
+    }
     if (entries.empty()) {
         showError(t(u"auto.enter_quantity_for_one_product"_s));
         co_return false;

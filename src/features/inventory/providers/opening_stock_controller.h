@@ -28,7 +28,7 @@ class OpeningStockController : public FormController {
 public:
     explicit OpeningStockController(QObject* parent = nullptr);
 
-    // id, name, hasServerId, stockText, unit, qtyText, sent.
+    // id, name, hasServerId, stockText, unit, qtyText, qtyError, sent.
     QVariantList rows() const;
     bool loading() const { return !m_live->isReady(); }
     QString loadError() const { return m_live->error(); }
@@ -36,7 +36,8 @@ public:
     void setSearch(const QString& s);
     bool canSave() const;
 
-    // Keeps the leading number of the text (digits with at most one point) and gives it.
+    // Keeps the text as typed and gives why it is no opening quantity (empty when it is
+    // one, or empty).
     Q_INVOKABLE QString setQuantity(qint64 productId, const QString& text);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void save();
@@ -44,7 +45,6 @@ public:
 
     // The current stock as the row shows it: whole numbers plain, else two decimals.
     static QString stockText(double stock);
-    static QString leadingNumber(const QString& text);
 
 signals:
     void rowsChanged();
@@ -52,6 +52,7 @@ signals:
 
 private:
     void watch();
+    QString quantityError(qint64 productId) const;
     LiveQuery<std::vector<Product>>* m_live = nullptr;
     QString m_search;
     QHash<qint64, QString> m_texts;

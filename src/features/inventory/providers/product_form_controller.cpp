@@ -17,6 +17,10 @@
 #include <QUrl>
 #include <cmath>
 
+#include "core/utils/typed_number.h"
+#include "core/ui/text_limits.h"
+#include "core/utils/fmt.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -24,7 +28,6 @@ namespace brovan {
 namespace {
 
 using CatalogueText::boxNumber;
-using CatalogueText::parseNumber;
 
 QJsonObject attributesOf(const Product& row)
 {
@@ -577,10 +580,35 @@ QJsonObject ProductFormController::buildPayload(QString* error) const
         *error = t(u"auto.please_enter_field"_s, {{u"field"_s, t(u"auto.product_name"_s)}});
         return {};
     }
+    // The box takes no more; a name set another way is refused rather than cut.
+    if (name.size() > TextLimits::nameLength) {
+        QString field = t(u"auto.product_name"_s);
+        field[0] = field.at(0).toUpper();
+        *error = t(u"auto.text_too_long"_s, {{u"field"_s, field}, {u"count"_s, Fmt::count(TextLimits::nameLength)}});
+        return {};
+    }
     // The boxes the form marks required: the purchase price and the business fields
-    // flagged so.
-    if (!CatalogueText::readNumber(m_purchasePrice)) {
+    // flagged so. A number box that holds no number ("abc", "-5") is refused by name,
+    // never read as 0.
+    if (m_purchasePrice.trimmed().isEmpty()) {
         *error = t(u"auto.please_enter_field"_s, {{u"field"_s, t(u"auto.purchase_price"_s)}});
+        return {};
+    }
+    const std::pair<const QString*, const char*> numberBoxes[] = {{&m_purchasePrice, "auto.purchase_price"},
+        {&m_retailPrice, "auto.retail_price"}, {&m_wholesalePrice, "auto.wholesale_price"}, {&m_vat, "auto.vat"},
+        {&m_reorderLevel, "auto.reorder_level"}};
+    QHash<const QString*, double> numbers;
+    for (const auto& [box, label] : numberBoxes) {
+        const TypedNumber n = checkTypedNumber(*box, NumberRule::NonNegative, 0.0);
+        if (!n.ok()) {
+            *error = n.error(t(QString::fromLatin1(label)));
+            return {};
+        }
+        numbers.insert(box, *n.value);
+    }
+    const TypedNumber opening = ProductFormRules::checkOpeningQuantity(m_openingStock, m_baseUnit, m_conversions);
+    if (!opening.ok()) {
+        *error = opening.error(t(u"auto.opening_stock"_s));
         return {};
     }
     if (s.businessFieldsEnabled) {
@@ -647,10 +675,10 @@ QJsonObject ProductFormController::buildPayload(QString* error) const
         p.insert(u"barcode"_s, QJsonValue::Null);
     // A field the form hides keeps the product's stored value on an edit, and the
     // default on a new product.
-    p.insert(u"vatRate"_s, productTaxShown() ? parseNumber(m_vat) : (edit ? m_loaded->vatRate : 0.0));
+    p.insert(u"vatRate"_s, productTaxShown() ? numbers.value(&m_vat) : (edit ? m_loaded->vatRate : 0.0));
     p.insert(u"trackInventory"_s, s.inventoryTrackingEnabled ? m_trackInventory : (edit ? m_loaded->trackInventory : false));
     p.insert(u"reorderLevel"_s,
-        s.inventoryTrackingEnabled ? parseNumber(m_reorderLevel) : (edit ? m_loaded->reorderLevel : 0.0));
+        s.inventoryTrackingEnabled ? numbers.value(&m_reorderLevel) : (edit ? m_loaded->reorderLevel : 0.0));
     if (s.multipleUnitsEnabled) {
         // A unit at a factor of 1 is sent as the base unit on a new product; on an edit a
         // unit the user left alone goes as stored (a "box" kept at 1 stays a box), so only
@@ -675,17 +703,16 @@ QJsonObject ProductFormController::buildPayload(QString* error) const
         p.insert(u"purchaseToBaseFactor"_s, 1.0);
         p.insert(u"saleToBaseFactor"_s, 1.0);
     }
-    p.insert(u"costPrice"_s, parseNumber(m_purchasePrice));
-    p.insert(u"salePrice"_s, parseNumber(m_retailPrice));
+    p.insert(u"costPrice"_s, numbers.value(&m_purchasePrice));
+    p.insert(u"salePrice"_s, numbers.value(&m_retailPrice));
     p.insert(u"wholesalePrice"_s,
-        s.wholesalePriceEnabled ? parseNumber(m_wholesalePrice) : (edit ? m_loaded->wholesalePrice : 0.0));
+        s.wholesalePriceEnabled ? numbers.value(&m_wholesalePrice) : (edit ? m_loaded->wholesalePrice : 0.0));
     p.insert(u"isActive"_s, s.statusEnabled ? m_active : (edit ? m_loaded->isActive : true));
     p.insert(u"description"_s, m_description.trimmed());
     p.insert(u"customAttributes"_s, attrs);
     if (m_editId == 0 && s.inventoryTrackingEnabled && m_trackInventory) {
-        const double opening = ProductFormRules::openingQuantity(m_openingStock, m_baseUnit, m_conversions);
-        if (opening > 0)
-            p.insert(u"openingStock"_s, opening);
+        if (*opening.value > 0)
+            p.insert(u"openingStock"_s, *opening.value);
     }
     return p;
 }

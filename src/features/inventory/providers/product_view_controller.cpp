@@ -234,6 +234,7 @@ QVariantMap ProductViewController::describe(const Product& p, const QString& cat
         {u"purchaseUnit"_s, CatalogueText::unitName(p.purchaseUnit)},
         {u"saleUnit"_s, CatalogueText::unitName(p.saleUnit)},
         {u"trackInventory"_s, p.trackInventory},
+        {u"hasVariants"_s, p.hasVariants},
         // The page's number rule: whole numbers plain, others with two decimals.
         {u"stockText"_s, CatalogueText::viewNumber(p.currentStock) + u' ' + unit},
         {u"stockState"_s, CatalogueText::stockState(p.trackInventory, p.currentStock, p.reorderLevel)},

@@ -1,10 +1,13 @@
 #include "features/inventory/providers/stock_provider.h"
 
+#include "core/utils/typed_number.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
 
@@ -28,7 +31,13 @@ constexpr auto kAdjustPermission = "inventory.stock.adjust";
 QString stockWordLabel(const QHash<QString, QString>& keys, const QString& word)
 {
     const auto it = keys.constFind(word);
-    return it == keys.constEnd() ? word : Localization::instance().t(*it);
+    if (it != keys.constEnd())
+        return Localization::instance().t(*it);
+    // A status the one label table knows reads as its label; any other word as stored.
+    const QString code = word.trimmed().toLower().replace(u' ', u'_').replace(u'-', u'_');
+    if (!code.isEmpty() && Localization::instance().has(u"status."_s + code, QString::fromLatin1(Localization::fallbackLanguage)))
+        return StatusLabels::of(word);
+    return word;
 }
 
 StockService stockServiceProvider()
@@ -160,11 +169,14 @@ void CreateStockAdjustmentController::removeProduct(qint64 productId)
 
 void CreateStockAdjustmentController::setQuantity(qint64 productId, const QString& text)
 {
-    bool ok = false;
-    double qty = text.trimmed().toDouble(&ok); // the C locale, as typed
-    if (!ok || !std::isfinite(qty))
-        qty = 0;
-    StockAdjustmentNotifier::instance().updateItem(productId, qty, std::nullopt);
+    // The shared reader (Bengali digits too); a text that is no quantity is refused with
+    // a reason and the line keeps its figure, never taken as 0. An empty field is 0.
+    const TypedNumber qty = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
+    if (!qty.ok()) {
+        showError(qty.error());
+        return;
+    }
+    StockAdjustmentNotifier::instance().updateItem(productId, *qty.value, std::nullopt);
 }
 
 void CreateStockAdjustmentController::setType(qint64 productId, const QString& type)
@@ -275,7 +287,7 @@ QString StockAdjustmentListController::reasonLabel(const QString& reason)
 QString StockAdjustmentListController::dateText(const QVariant& date)
 {
     const QDateTime d = date.toDateTime();
-    return d.isValid() ? d.toString(u"dd-MM-yyyy"_s) : QString();
+    return d.isValid() ? Fmt::date(d) : QString();
 }
 
 // --- the movement list ---

@@ -40,6 +40,14 @@ QVariantMap WarehouseListController::row(int index) const
         {u"synced"_s, w.isSynced}};
 }
 
+void WarehouseListController::startEdit(qint64 id)
+{
+    m_loaded.reset();
+    for (const Warehouse& w : m_live->value())
+        if (w.id == id)
+            m_loaded = w;
+}
+
 void WarehouseListController::save(qint64 id, const QString& name, const QString& address, bool isDefault)
 {
     saveAsync(id, name, address, isDefault);
@@ -57,9 +65,18 @@ QCoro::Task<bool> WarehouseListController::saveAsync(qint64 id, QString name, QS
     QPointer guard{this};
     setBusy(true);
     const WarehouseRepository repo = WarehouseRepository::forCurrentDatabase();
-    const QString failure = id > 0
-        ? co_await catalogueFailureOf(repo.updateWarehouse(id, trimmed, address.trimmed(), isDefault))
-        : co_await catalogueFailureOf(repo.createWarehouse(trimmed, address.trimmed(), isDefault));
+    // An edit compares with the copy the editor opened on, never with the row as it is
+    // at the save (which a pull may have changed since).
+    std::optional<Warehouse> edited;
+    if (id > 0 && m_loaded && m_loaded->id == id)
+        edited = WarehouseRepository::withFormValues(*m_loaded, trimmed, address.trimmed(), isDefault);
+    QString failure;
+    if (edited)
+        failure = co_await catalogueFailureOf(repo.editWarehouse(*m_loaded, *edited));
+    else if (id > 0)
+        failure = co_await catalogueFailureOf(repo.updateWarehouse(id, trimmed, address.trimmed(), isDefault));
+    else
+        failure = co_await catalogueFailureOf(repo.createWarehouse(trimmed, address.trimmed(), isDefault));
     if (!guard)
         co_return failure.isEmpty();
     setBusy(false);
@@ -67,6 +84,9 @@ QCoro::Task<bool> WarehouseListController::saveAsync(qint64 id, QString name, QS
         showError(t(u"auto.save_failed"_s, {{u"error"_s, failure}}));
         co_return false;
     }
+    // The editor now holds what was saved.
+    if (edited)
+        m_loaded = edited;
     emit saved(true);
     co_return true;
 }

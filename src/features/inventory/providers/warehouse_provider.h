@@ -4,6 +4,7 @@
 #include "features/inventory/data/warehouse_repository.h"
 
 #include <QVariantMap>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 namespace brovan {
@@ -29,6 +30,9 @@ public:
 
     // id, name, location (as stored), locationText ("—" when empty), isDefault, synced.
     Q_INVOKABLE QVariantMap row(int index) const;
+    // The editor opens on this warehouse: its row as listed now is the copy the save
+    // compares with, so a field the user leaves alone keeps what a pull brings meanwhile.
+    Q_INVOKABLE void startEdit(qint64 id);
     // id 0 saves a new warehouse. A blank name saves nothing (false).
     Q_INVOKABLE void save(qint64 id, const QString& name, const QString& address, bool isDefault);
     QCoro::Task<bool> saveAsync(qint64 id, QString name, QString address, bool isDefault);
@@ -39,6 +43,7 @@ signals:
 
 private:
     LiveQuery<std::vector<Warehouse>>* m_live = nullptr;
+    std::optional<Warehouse> m_loaded;
 };
 
 } // namespace brovan

@@ -95,7 +95,12 @@ QHash<QString, LastCost> PurchaseOnlineRepository::lastCostsFrom(const QJsonValu
 
 QCoro::Task<PurchaseModel> PurchaseOnlineRepository::createPurchase(PurchaseRequest request) const
 {
-    const ApiResponse r = co_await m_api->postData(u"/purchasing/purchases"_s, purchaseBody(request));
+    return sendPurchase(purchaseBody(request));
+}
+
+QCoro::Task<PurchaseModel> PurchaseOnlineRepository::sendPurchase(QJsonObject body) const
+{
+    const ApiResponse r = co_await m_api->postData(u"/purchasing/purchases"_s, body);
     co_return purchaseFrom(ApiClient::unwrap(r));
 }
 

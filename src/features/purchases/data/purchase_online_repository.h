@@ -64,6 +64,8 @@ public:
     explicit PurchaseOnlineRepository(ApiClient& api) : m_api(&api) { }
 
     QCoro::Task<PurchaseModel> createPurchase(PurchaseRequest request) const;
+    // The create with the exact body to send (its client request id in it).
+    QCoro::Task<PurchaseModel> sendPurchase(QJsonObject body) const;
     // Product server id → last cost; no ids: no request and an empty map.
     QCoro::Task<QHash<QString, LastCost>> fetchLastCosts(QString contactId, QStringList productIds) const;
 

@@ -24,6 +24,7 @@ GrnLookup GrnLookup::fromJson(const QJsonObject& o)
         line.productId = JsonRead::looseTextOrNone(item.value(u"productId"_s));
         line.description = JsonRead::looseText(item.value(u"description"_s));
         line.quantityReceived = JsonRead::number(item.value(u"quantityReceived"_s));
+        line.quantityReturned = JsonRead::number(item.value(u"returnedQuantity"_s));
         line.unitCost = JsonRead::number(item.value(u"unitCost"_s));
         line.vatRate = JsonRead::optionalNumber(item.value(u"vatRate"_s));
         g.items.append(line);

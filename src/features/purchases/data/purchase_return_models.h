@@ -13,8 +13,12 @@ struct GrnLookupItem {
     std::optional<QString> productId;
     QString description;
     double quantityReceived = 0;
+    // What earlier returns sent back ("returnedQuantity"; 0 when the server gives none).
+    double quantityReturned = 0;
     double unitCost = 0;
     std::optional<double> vatRate; // percent; none when the server gives none
+    // What can still be returned: received less already returned, never below 0.
+    double returnable() const { return quantityReceived > quantityReturned ? quantityReceived - quantityReturned : 0; }
 };
 
 // A goods received note as the server returns it, the ground of a purchase return.

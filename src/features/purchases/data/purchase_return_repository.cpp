@@ -83,6 +83,11 @@ QCoro::Task<PurchaseReturnRow> PurchaseReturnRepository::postReturn(QString cont
 {
     QJsonObject body = returnBody(contactId, lines, note, grnId, warehouseId);
     body.insert(u"clientRequestId"_s, requestId);
+    return sendReturn(std::move(body));
+}
+
+QCoro::Task<PurchaseReturnRow> PurchaseReturnRepository::sendReturn(QJsonObject body)
+{
     return guardReturn(postUnguarded(std::move(body)), failureTexts());
 }
 

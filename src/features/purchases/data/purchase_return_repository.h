@@ -31,6 +31,8 @@ public:
     // The answer is the return as the server recorded it.
     QCoro::Task<PurchaseReturnRow> postReturn(QString contactId, QList<PurchaseReturnLine> lines, QString note, QString grnId,
         std::optional<QString> warehouseId, QString requestId);
+    // The return with the exact body to send (its request id in it).
+    QCoro::Task<PurchaseReturnRow> sendReturn(QJsonObject body);
     QCoro::Task<QList<PurchaseReturnRow>> list();
 
     // The body of a return as sent, without its request id.

@@ -1,6 +1,7 @@
 #include "features/purchases/domain/purchase_status.h"
 
 #include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
 
 #include <QHash>
 
@@ -26,7 +27,7 @@ QString purchaseStatusKey(const QString& status)
 QString purchaseStatusLabel(const QString& status)
 {
     const QString key = purchaseStatusKey(status);
-    return key.isEmpty() ? status.toUpper() : Localization::instance().t(key);
+    return key.isEmpty() ? StatusLabels::of(status) : Localization::instance().t(key);
 }
 
 } // namespace brovan

@@ -226,6 +226,15 @@ Page {
                                     onActiveFocusChanged: if (activeFocus) selectAll()
                                 }
                             }
+                            Text {
+                                objectName: "discountError"
+                                visible: text.length > 0
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: ctl.discountError
+                                color: AppColors.destructive
+                                font.pixelSize: AppTheme.captionSize
+                            }
                             SummaryRow { visible: ctl.discount > 0.005; label: qsTr("auto.discount_label"); value: "\u2212 " + Fmt.money(ctl.discount) }
                             Rectangle {
                                 width: parent.width
@@ -283,6 +292,15 @@ Page {
                                 text: ctl.paidText
                                 onTextEdited: ctl.paidText = text
                                 onActiveFocusChanged: if (activeFocus) selectAll()
+                            }
+                            Text {
+                                objectName: "paidError"
+                                visible: text.length > 0
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: ctl.paidError
+                                color: AppColors.destructive
+                                font.pixelSize: AppTheme.captionSize
                             }
                             Row {
                                 anchors.right: parent.right
@@ -350,6 +368,37 @@ Page {
                         text: qsTr("auto.a_purchase_is_being_saved")
                         color: AppColors.mutedForeground
                         font.pixelSize: AppTheme.bodySize
+                    }
+                    // A save whose answer was lost: why the lines are locked, and a retry.
+                    Rectangle {
+                        objectName: "purchaseInDoubtBanner"
+                        visible: ctl.purchaseInDoubt
+                        Layout.fillWidth: true
+                        implicitHeight: purchaseInDoubtBannerColumn.implicitHeight + 16
+                        radius: AppRadius.surfaceR
+                        color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
+                        border.color: AppColors.warning
+                        ColumnLayout {
+                            id: purchaseInDoubtBannerColumn
+                            anchors.fill: parent
+                            anchors.margins: 8
+                            spacing: 4
+                            Text {
+                                Layout.fillWidth: true
+                                wrapMode: Text.Wrap
+                                text: ctl.doubtText
+                                font.pixelSize: AppTheme.smallSize
+                                color: AppColors.foreground
+                            }
+                            Button {
+                                objectName: "purchaseInDoubtBannerRetry"
+                                Layout.alignment: Qt.AlignRight
+                                flat: true
+                                enabled: !ctl.saving && !ctl.cartSaving
+                                text: qsTr("auto.retry_now")
+                                onClicked: ctl.retryNow()
+                            }
+                        }
                     }
                     Button {
                         objectName: "savePurchaseButton"

@@ -144,7 +144,7 @@ Page {
                                     flat: true
                                     iconName: "assignment_return"
                                     text: qsTr("auto.purchase_return")
-                                    onClicked: page.openScreen(ctl.returnScreen(cell.rowIndex))
+                                    onClicked: page.openScreen(ctl.returnScreen(cell.rowData))
                                 }
                             }
                         }

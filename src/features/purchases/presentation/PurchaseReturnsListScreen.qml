@@ -49,14 +49,14 @@ Page {
                     Button {
                         objectName: "refreshReturns"
                         flat: true
-                        text: qsTr("auto.try_again")
+                        text: qsTr("auto.refresh")
                         onClicked: ctl.retry()
                         contentItem: Row {
                             spacing: 6
                             MaterialIcon { name: "refresh"; size: 18; color: AppColors.foreground; anchors.verticalCenter: parent.verticalCenter }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: qsTr("auto.try_again")
+                                text: qsTr("auto.refresh")
                                 font.pixelSize: AppTheme.bodySize
                                 color: AppColors.foreground
                             }
@@ -121,7 +121,7 @@ Page {
                         boundedHeight: false
                         rowCount: ctl.count
                         columns: [
-                            { label: qsTr("auto.goods_receipt_grn"), flex: 2 },
+                            { label: qsTr("auto.purchase_return_number"), flex: 2 },
                             { label: qsTr("auto.supplier"), flex: 3 },
                             { label: qsTr("auto.date"), flex: 2 },
                             // Money, so not "auto.amount": that one reads "Qty" on the receipts.
@@ -139,7 +139,7 @@ Page {
                                 horizontalAlignment: column === 3 ? Text.AlignRight : Text.AlignLeft
                                 color: column === 3 ? AppColors.destructive : column === 2 ? AppColors.mutedForeground : AppColors.foreground
                                 text: column === 0 ? (rowData.number || "") : column === 1 ? (rowData.supplier || "")
-                                    : column === 2 ? (rowData.date || "") : (rowData.amountText || "")
+                                    : column === 2 ? (rowData.date ? Fmt.date(rowData.date) : "") : (rowData.amountText || "")
                             }
                         }
                     }

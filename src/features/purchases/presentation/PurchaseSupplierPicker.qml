@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Brovan
 
 // The purchase's supplier field. While a supplier is chosen and the field is not being
-// searched it is a summary (name, place and phone, the opening balance); a click gives
+// searched it is a summary (name, place and phone, the due it is bought on); a click gives
 // the field the focus, which opens the list of suppliers. It has no clear button: a
 // supplier is replaced, never removed. Enter on an empty search chooses nothing.
 Item {

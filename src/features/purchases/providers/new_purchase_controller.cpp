@@ -1,5 +1,8 @@
 #include "features/purchases/providers/new_purchase_controller.h"
 
+#include "core/network/money_write.h"
+#include "core/utils/typed_number.h"
+
 #include "core/database/database_provider.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
@@ -8,6 +11,8 @@
 #include "features/purchases/providers/purchase_cart.h"
 #include "features/sales/providers/new_sale_controller.h"
 #include "platform/platform.h"
+
+#include <QJsonArray>
 
 #include <algorithm>
 #include <cmath>
@@ -35,14 +40,16 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
     , m_date(Platform::clock().now().date())
 {
     m_supplierMatches->setPartyType(u"supplier"_s);
-    // A purchase sent and not yet taken: the form shows what it was sent with, so Save
-    // repeats that very request (same id) unless the user changes something.
-    if (const auto& p = cart().pending()) {
-        m_paidText = p->paidText;
-        m_notes = p->notes;
-        m_paymentMethod = p->paymentMethod;
-        if (p->purchaseDate.isValid())
-            m_date = p->purchaseDate;
+    // A purchase whose answer was lost: the form shows what it was sent with, and Save
+    // sends that very request again (same id and body) until the server settles it.
+    if (const std::optional<MoneyAttempt> held = MoneyWrites::held(PurchaseCartNotifier::saleKey())) {
+        const QJsonObject& b = held->body;
+        const double paid = b.value(u"paidAmount"_s).toDouble();
+        m_paidText = QString::number(paid, 'g', 15);
+        m_notes = b.value(u"notes"_s).toString();
+        m_paymentMethod = b.value(u"paymentMethod"_s).toString(u"cash"_s);
+        if (const QDate day = QDate::fromString(b.value(u"purchaseDate"_s).toString(), Qt::ISODate); day.isValid())
+            m_date = day;
     }
     connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cart(), &PurchaseCartNotifier::changed, this, &NewPurchaseController::onCartChanged);
@@ -54,6 +61,13 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
     connect(m_products, &ActiveProductsWatch::changed, this, &NewPurchaseController::refreshProducts);
     m_contacts = new LiveContacts(
         ContactRepository(databaseProvider()), [this](const std::vector<Customer>& rows) { onContacts(rows); }, this);
+    // The suppliers' dues as the supplier list has them: the picker's rows and the due of a
+    // supplier whose server summary is not known read these.
+    m_dues = std::make_unique<PartyDuesProvider>(databaseProvider(), this);
+    connect(m_dues.get(), &PartyDuesProvider::changed, this, [this] {
+        m_supplierMatches->setDues(m_dues->supplierDuesResolved());
+        emit figuresChanged();
+    });
     // What a supplier is paid: the cost price shown on each match.
     m_productMatches->setPriceFunction([](const Product& p) { return p.costPrice; });
     refreshProducts();
@@ -70,6 +84,21 @@ PurchaseCartNotifier& NewPurchaseController::cart() const
 bool NewPurchaseController::cartSaving() const
 {
     return cart().saving();
+}
+
+bool NewPurchaseController::purchaseInDoubt() const
+{
+    return MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey());
+}
+
+QString NewPurchaseController::doubtText() const
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(PurchaseCartNotifier::saleKey());
+    if (!held)
+        return QString();
+    return t(u"auto.purchase_in_doubt"_s,
+        {{u"count"_s, Fmt::localiseDigits(QString::number(held->body.value(u"items"_s).toArray().size()))},
+            {u"amount"_s, Fmt::money(held->body.value(u"paidAmount"_s).toDouble())}});
 }
 
 void NewPurchaseController::tellIfRefused(bool accepted)
@@ -119,8 +148,8 @@ QString NewPurchaseController::supplierSubtitle() const
 
 double NewPurchaseController::supplierBalance() const
 {
-    const auto& s = cart().selectedSupplier();
-    return s ? s->openingBalance : 0;
+    // The chosen supplier's figure beside its name is the due the summary counts with.
+    return due();
 }
 
 QString NewPurchaseController::supplierBalanceText() const
@@ -164,6 +193,7 @@ void NewPurchaseController::setDiscountText(const QString& text)
     m_discountText = text;
     emit formChanged();
     applyDiscount();
+    emit figuresChanged(); // the discount's refusal, when the amount itself stays
 }
 
 void NewPurchaseController::applyDiscount()
@@ -238,12 +268,26 @@ double NewPurchaseController::due() const
         return 0;
     if (m_summary && !m_summaryFor.isEmpty() && m_summaryFor == s->remoteId.value_or(QString()))
         return m_summary->outstandingBalance;
-    return s->openingBalance; // loading, failed or no server id
+    // Loading, failed or no server id: the supplier's due as the supplier list and the
+    // picker's rows have it (its opening balance while no dues are known).
+    return m_supplierMatches->dueOf(*s);
 }
 
 double NewPurchaseController::paid() const
 {
-    return readDecimal(m_paidText).value_or(0);
+    return checkTypedNumber(m_paidText, NumberRule::NonNegative, 0.0).value.value_or(0);
+}
+
+QString NewPurchaseController::discountError() const
+{
+    const TypedNumber n = checkTypedNumber(m_discountText, NumberRule::NonNegative, 0.0);
+    return n.ok() ? QString() : n.error(t(u"auto.discount"_s));
+}
+
+QString NewPurchaseController::paidError() const
+{
+    const TypedNumber n = checkTypedNumber(m_paidText, NumberRule::NonNegative, 0.0);
+    return n.ok() ? QString() : n.error(t(u"auto.paid"_s));
 }
 
 Balance NewPurchaseController::figures() const
@@ -498,21 +542,8 @@ QCoro::Task<void> NewPurchaseController::fetchSummary(quint64 round, QString con
 
 // --- saving ---
 
-bool NewPurchaseController::pendingApplies() const
-{
-    // The cart drops its kept request on any change of its own; the form's values are
-    // compared as they would be sent.
-    const auto& p = cart().pending();
-    return p && p->request.paidAmount == paid() && p->request.notes == m_notes.trimmed()
-        && p->request.paymentMethod == m_paymentMethod && p->request.purchaseDate == isoDay(m_date);
-}
-
 PurchaseRequest NewPurchaseController::buildRequest() const
 {
-    // A retry is the request as it went, even when a server id came for the supplier or
-    // a product since: the server knows the purchase by its id.
-    if (pendingApplies())
-        return cart().pending()->request;
     const PurchaseCartState& s = cart().state();
     PurchaseRequest r;
     if (s.party && s.party->remoteId && !s.party->remoteId->isEmpty())
@@ -530,6 +561,22 @@ PurchaseRequest NewPurchaseController::buildRequest() const
 void NewPurchaseController::save()
 {
     submit();
+}
+
+void NewPurchaseController::retryNow()
+{
+    if (!purchaseInDoubt() || m_saving || refuseWithout(u"purchasing.purchase.create"_s))
+        return;
+    // No supplier or lines needed: the held request goes as it was sent (a restart
+    // leaves the cart empty and locked, and this is how it is settled).
+    if (!cart().beginSave()) {
+        tellIfRefused(false);
+        return;
+    }
+    m_saving = true;
+    emit stateChanged();
+    emit figuresChanged();
+    send(QPointer(this), buildRequest());
 }
 
 namespace {
@@ -557,8 +604,6 @@ QCoro::Task<void> NewPurchaseController::submit()
     }
     refreshCartSupplier();
     PurchaseRequest request = buildRequest();
-    // Kept with the cart until the server takes it; a new request gets a new id.
-    request.clientRequestId = cart().holdRequest(PendingPurchase{request, m_paidText, m_notes, m_paymentMethod, m_date});
     m_saving = true;
     emit stateChanged();
     emit figuresChanged();
@@ -569,23 +614,31 @@ QCoro::Task<void> NewPurchaseController::submit()
 QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> guard, PurchaseRequest request)
 {
     QString error;
+    bool changedAfterDoubt = false;
     try {
-        co_await purchaseOnlineRepositoryProvider().createPurchase(request);
+        // While a purchase of this cart is in doubt, the request sent then goes again
+        // (a server id learnt since for the supplier or a product changes nothing).
+        const MoneyOutcome<PurchaseModel> outcome = co_await MoneyWrites::send<PurchaseModel>(
+            PurchaseCartNotifier::saleKey(), PurchaseOnlineRepository::purchaseBody(request),
+            [](QJsonObject body) { return purchaseOnlineRepositoryProvider().sendPurchase(std::move(body)); });
+        // A cart emptied by a restart changed nothing: it is the held purchase's.
+        changedAfterDoubt = outcome.attempt.changed && !request.items.empty();
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
     PurchaseCartNotifier& cart = purchaseCartProvider();
     cart.endSave();
+    emit cart.changed(); // the lock may have moved
     if (error.isEmpty()) {
-        // The cart that was sent (its id still the one the server took); a cart emptied
-        // for another company meanwhile is left alone.
-        if (cart.pendingRequestId() == request.clientRequestId) {
-            cart.forgetRequestId();
-            cart.clearCart();
-        }
+        cart.clearCart();
         SaleEvents::instance().notifyBalancesChanged();
-        // Through the window's bar: the form closes with this success, or has closed.
-        SnackBus::instance().show(t(u"auto.the_purchase_has_been_saved"_s), u"success"_s);
+        // Through the window's bar: the form closes with this success, or has closed. A
+        // purchase cannot be edited here: values changed while it was in doubt are told
+        // not saved, never sent as a second purchase.
+        if (changedAfterDoubt)
+            SnackBus::instance().show(t(u"auto.purchase_saved_as_first_sent"_s), u"warning"_s);
+        else
+            SnackBus::instance().show(t(u"auto.the_purchase_has_been_saved"_s), u"success"_s);
     }
     if (!guard)
         co_return;
@@ -593,7 +646,9 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
     emit guard->stateChanged();
     emit guard->figuresChanged();
     if (!error.isEmpty()) {
-        guard->showError(error);
+        guard->showError(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey())
+                ? error + u"\n"_s + t(u"auto.purchase_kept_in_doubt"_s)
+                : error);
         co_return;
     }
     emit guard->saved(QVariant());

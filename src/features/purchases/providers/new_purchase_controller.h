@@ -2,6 +2,7 @@
 
 #include "core/ui/form_controller.h"
 #include "core/ui/line_row_controller.h"
+#include "features/accounting/providers/party_dues_provider.h"
 #include "features/purchases/data/purchase_online_repository.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/domain/new_sale_rules.h"
@@ -64,6 +65,10 @@ class NewPurchaseController : public FormController {
     Q_PROPERTY(bool showDueBox READ showDueBox NOTIFY figuresChanged)
     Q_PROPERTY(double payable READ payable NOTIFY figuresChanged)
     Q_PROPERTY(double paid READ paid NOTIFY figuresChanged)
+    // Why the paid amount cannot be taken (no number, or below 0); empty when it can.
+    Q_PROPERTY(QString paidError READ paidError NOTIFY figuresChanged)
+    // Why the discount cannot be taken (no number, or below 0); empty when it can.
+    Q_PROPERTY(QString discountError READ discountError NOTIFY figuresChanged)
     Q_PROPERTY(double balance READ balance NOTIFY figuresChanged)
     // "outstanding", "paid" or "advance"
     Q_PROPERTY(QString paymentStatus READ paymentStatus NOTIFY figuresChanged)
@@ -73,6 +78,10 @@ class NewPurchaseController : public FormController {
     // A save of the purchase cart runs (from this form or one closed since): the form
     // takes no input and says so until its answer is in.
     Q_PROPERTY(bool cartSaving READ cartSaving NOTIFY figuresChanged)
+    // A purchase whose answer was lost: the text says why the lines are locked and what
+    // was sent; `retryNow` sends it again.
+    Q_PROPERTY(bool purchaseInDoubt READ purchaseInDoubt NOTIFY figuresChanged)
+    Q_PROPERTY(QString doubtText READ doubtText NOTIFY figuresChanged)
     // Read by the rows' last-cost links so they are drawn again when the hints change.
     Q_PROPERTY(int lastCostRevision READ lastCostRevision NOTIFY lastCostsChanged)
 public:
@@ -113,11 +122,16 @@ public:
     bool showDueBox() const { return figures().showPreviousDue; }
     double payable() const { return figures().totalReceivable; }
     double paid() const;
+    QString paidError() const;
+    QString discountError() const;
     double balance() const { return figures().outstanding; }
     QString paymentStatus() const;
     bool offerBillOnly() const { return figures().showBillOnly; }
-    bool canSave() const { return lineCount() > 0 && !m_saving && !cartSaving(); }
+    bool canSave() const { return lineCount() > 0 && !m_saving && !cartSaving() && paidError().isEmpty()
+                                  && discountError().isEmpty(); }
     bool cartSaving() const;
+    bool purchaseInDoubt() const;
+    QString doubtText() const;
     int lastCostRevision() const { return m_lastCostRevision; }
 
     // Actions of the view.
@@ -131,6 +145,8 @@ public:
     Q_INVOKABLE void useLastCost(qint64 productId);
     Q_INVOKABLE bool takePendingFocus(qint64 productId);
     Q_INVOKABLE void save();
+    // Sends the purchase in doubt again as it went, also when its cart went with a restart.
+    Q_INVOKABLE void retryNow();
 
     // What Save would send now, changing nothing: the request kept with the cart when
     // it still applies (its id with it), else a new one without id yet.
@@ -153,7 +169,6 @@ private:
     void onContacts(const std::vector<Customer>& rows);
     // The chosen supplier as the live contacts have it now.
     void refreshCartSupplier();
-    bool pendingApplies() const;
     // A change the cart refused (a save runs) is told.
     void tellIfRefused(bool accepted);
     void refreshProducts();
@@ -194,6 +209,7 @@ private:
     int m_lastCostRevision = 0;
 
     // The chosen supplier's summary, for this form only.
+    std::unique_ptr<PartyDuesProvider> m_dues;
     std::optional<CustomerSummary> m_summary;
     QString m_summaryFor;
     quint64 m_summaryRound = 0;

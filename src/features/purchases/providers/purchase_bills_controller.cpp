@@ -4,6 +4,7 @@
 #include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
 #include "core/utils/fmt.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ QVariantList PurchaseBillsController::rows() const
         const QString labelKey = PurchaseBillRules::statusLabelKey(b.status);
         out.append(QVariantMap{{u"id"_s, b.id}, {u"number"_s, b.number},
             {u"party"_s, b.partyName.value_or(u"-"_s)}, {u"date"_s, b.dayText()},
-            {u"status"_s, b.status}, {u"statusLabel"_s, labelKey.isEmpty() ? b.status : t(labelKey)},
+            {u"status"_s, b.status}, {u"statusLabel"_s, labelKey.isEmpty() ? StatusLabels::of(b.status) : t(labelKey)},
             {u"statusTone"_s, PurchaseBillRules::statusTone(b.status)}, {u"totalText"_s, Fmt::money(b.total)},
             {u"dueText"_s, Fmt::money(b.due)}, {u"owing"_s, b.due > 0}, {u"draft"_s, b.isDraft()}});
     }

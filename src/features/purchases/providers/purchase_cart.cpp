@@ -1,11 +1,11 @@
 #include "features/purchases/providers/purchase_cart.h"
 
 #include "core/database/db_epoch.h"
+#include "core/network/money_write.h"
 #include "features/sales/providers/document_cart.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
-#include <QUuid>
 #include <memory>
 
 namespace brovan {
@@ -28,42 +28,39 @@ PurchaseCartNotifier::PurchaseCartNotifier()
 
 bool PurchaseCartNotifier::announce(bool changedState)
 {
-    if (changedState) {
-        // Another purchase now: a retry of the one sent would not be this one.
-        m_pending.reset();
+    if (changedState)
         emit changed();
-    }
     return true;
 }
 
 bool PurchaseCartNotifier::addProduct(const Product& product, double unitCost)
 {
-    return !m_saving && announce(m_cart.add(product, 1, unitCost));
+    return !locked() && announce(m_cart.add(product, 1, unitCost));
 }
 
 bool PurchaseCartNotifier::updateQuantity(qint64 productId, double quantity)
 {
-    return !m_saving && announce(m_cart.updateQuantity(productId, quantity));
+    return !locked() && announce(m_cart.updateQuantity(productId, quantity));
 }
 
 bool PurchaseCartNotifier::updateUnitPrice(qint64 productId, double unitCost)
 {
-    return !m_saving && announce(m_cart.updateUnitPrice(productId, unitCost));
+    return !locked() && announce(m_cart.updateUnitPrice(productId, unitCost));
 }
 
 bool PurchaseCartNotifier::removeProduct(qint64 productId)
 {
-    return !m_saving && announce(m_cart.removeProduct(productId));
+    return !locked() && announce(m_cart.removeProduct(productId));
 }
 
 bool PurchaseCartNotifier::setSupplier(const Customer& supplier)
 {
-    return !m_saving && announce(m_cart.setParty(supplier));
+    return !locked() && announce(m_cart.setParty(supplier));
 }
 
 bool PurchaseCartNotifier::setSupplierFrom(const QVariantMap& party)
 {
-    if (m_saving)
+    if (locked())
         return false;
     if (auto c = DocumentCart::customerFromMap(party))
         return setSupplier(*c);
@@ -81,14 +78,13 @@ void PurchaseCartNotifier::refreshSupplier(const Customer& row)
 
 bool PurchaseCartNotifier::setDiscount(double amount)
 {
-    return !m_saving && announce(m_cart.setDiscount(amount));
+    return !locked() && announce(m_cart.setDiscount(amount));
 }
 
 bool PurchaseCartNotifier::clearCart()
 {
-    if (m_saving)
+    if (locked())
         return false;
-    m_pending.reset();
     return announce(m_cart.clear());
 }
 
@@ -109,24 +105,18 @@ void PurchaseCartNotifier::endSave()
     emit savingChanged();
 }
 
-QString PurchaseCartNotifier::holdRequest(PendingPurchase sent)
+QString PurchaseCartNotifier::saleKey()
 {
-    if (sent.request.clientRequestId.isEmpty())
-        sent.request.clientRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_pending = std::move(sent);
-    return m_pending->request.clientRequestId;
+    return u"new-purchase|cart"_s;
 }
 
-void PurchaseCartNotifier::forgetRequestId()
+bool PurchaseCartNotifier::locked() const
 {
-    m_pending.reset();
+    return m_saving || MoneyWrites::inDoubt(saleKey());
 }
 
 void PurchaseCartNotifier::dropForNewDatabase()
 {
-    // A save still on its way belongs to the company that was: its end no longer
-    // matches the (forgotten) id, so it clears nothing here.
-    forgetRequestId();
     announce(m_cart.clear());
 }
 

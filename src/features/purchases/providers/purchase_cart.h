@@ -18,17 +18,6 @@ namespace brovan {
 
 using PurchaseCartState = LineCartState<InvoiceItemData>;
 
-// A purchase sent and not yet taken by the server: the request as it went (with its
-// client request id) and the form's own values it was built from, so a form opened
-// again shows them and a retry is the same request.
-struct PendingPurchase {
-    PurchaseRequest request;
-    QString paidText;
-    QString notes;
-    QString paymentMethod;
-    QDate purchaseDate;
-};
-
 // The one purchase cart of the process (purchaseCartProvider): the supplier, the lines
 // (one per product, in first-added order, VAT rate always 0) and the bill discount as
 // an amount, kept unrounded. It outlives the new-purchase form, so an unsaved purchase
@@ -36,12 +25,10 @@ struct PendingPurchase {
 // another company (its lines name local ids) empties it. Adding a product again gives
 // one more unit at the line's own cost.
 //
-// The purchase it holds keeps the request it was sent as (client request id included)
-// from its first send until the server has taken it, so a send repeated after a lost
-// answer, from this form or one opened again, is one purchase. Any change of the lines,
-// the supplier or the discount makes it another purchase: the kept request goes. While
-// a save runs the cart takes no changes (the callers are told), so what a success
-// clears is what was sent.
+// While a save runs, and while a purchase sent from it is in doubt (its answer lost,
+// `saleKey`), the cart takes no changes (the callers are told): the only purchase that
+// can leave it then is that same request again, and what a success clears is what was
+// sent.
 class PurchaseCartNotifier : public QObject {
     Q_OBJECT
     Q_PROPERTY(int itemCount READ itemCount NOTIFY changed)
@@ -88,12 +75,9 @@ public:
     bool beginSave();
     void endSave();
 
-    // The purchase sent and not yet taken, while the cart is unchanged since.
-    const std::optional<PendingPurchase>& pending() const { return m_pending; }
-    // Keeps this request as the one sent; its id is the one given, or a new one.
-    QString holdRequest(PendingPurchase sent);
-    void forgetRequestId();
-    QString pendingRequestId() const { return m_pending ? m_pending->request.clientRequestId : QString(); }
+    // The key the new purchase of this cart is held under while in doubt.
+    static QString saleKey();
+    bool locked() const;
 
 signals:
     void changed();
@@ -108,7 +92,6 @@ private:
 
     Cart m_cart;
     bool m_saving = false;
-    std::optional<PendingPurchase> m_pending;
 };
 
 // The process-wide purchase cart (made on first use, kept for the process).

@@ -35,7 +35,7 @@ QString PurchaseOrderListController::statusTone(const QString& status)
 
 QString PurchaseOrderListController::dateText(const QDateTime& at)
 {
-    return at.isValid() ? at.toLocalTime().toString(u"dd-MM-yyyy"_s) : QString();
+    return at.isValid() ? Fmt::date(at.toLocalTime()) : QString();
 }
 
 QVariantMap PurchaseOrderListController::row(int index) const
@@ -128,9 +128,9 @@ QVariantMap GrnListController::row(int index) const
         {u"remoteId"_s, n.remoteId.value_or(QString())}};
 }
 
-QVariantMap GrnListController::returnScreen(int index)
+QVariantMap GrnListController::returnScreen(const QVariantMap& shownRow)
 {
-    const QString remoteId = row(index).value(u"remoteId"_s).toString();
+    const QString remoteId = shownRow.value(u"remoteId"_s).toString();
     if (remoteId.isEmpty()) {
         showInfo(t(u"auto.sync_required_before_return"_s));
         return {};

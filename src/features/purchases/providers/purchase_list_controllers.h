@@ -70,10 +70,11 @@ public:
 
     // id, grnNo, dateText, status, statusLabel, remoteId (empty until pushed).
     Q_INVOKABLE QVariantMap row(int index) const;
-    // The return form for the note, as the shell opens a screen ({url, properties});
-    // empty, after the notice "auto.sync_required_before_return", while the note has
-    // no server id.
-    Q_INVOKABLE QVariantMap returnScreen(int index);
+    // The return form for the note of a row as the row showed it (row(index) when the
+    // row was made; a row that moved since is not read again), as the shell opens a
+    // screen ({url, properties}); empty, after the notice
+    // "auto.sync_required_before_return", while the note has no server id.
+    Q_INVOKABLE QVariantMap returnScreen(const QVariantMap& shownRow);
     // The purchase returns list, as the shell opens a screen.
     Q_INVOKABLE QVariantMap returnsListScreen() const;
     Q_INVOKABLE QVariantMap newGrnScreen() const;

@@ -1,6 +1,6 @@
 #include "features/purchases/providers/purchase_return_controller.h"
 
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/network/return_exception.h"
 #include "core/utils/fmt.h"
 #include "features/purchases/providers/purchase_return_providers.h"
@@ -47,9 +47,17 @@ void PurchaseReturnController::setNote(const QString& n)
     emit changed();
 }
 
-QString PurchaseReturnController::requestKey(const QString& grnId)
+QString PurchaseReturnController::requestKey(const QString& grnId, const QList<PurchaseReturnLine>& lines)
 {
-    return u"purchase-return|"_s + grnId;
+    QStringList named;
+    for (const PurchaseReturnLine& l : lines)
+        named << (l.productId ? u"p:"_s + *l.productId : u"d:"_s + l.description) + u'x' + QString::number(l.quantity, 'g', 12);
+    return requestKeyPrefix(grnId) + MoneyWrites::linesKey(named);
+}
+
+QString PurchaseReturnController::requestKeyPrefix(const QString& grnId)
+{
+    return u"purchase-return|"_s + grnId + u'|';
 }
 
 QVariantList PurchaseReturnController::items() const
@@ -65,7 +73,7 @@ QVariantList PurchaseReturnController::items() const
             received += u" · VAT "_s + QString::number(*item.vatRate, 'f', 0) + u"%"_s;
         const double q = m_steps.quantity(i);
         out.append(QVariantMap{{u"description"_s, item.description}, {u"receivedLine"_s, received},
-            {u"quantity"_s, ReturnSteps::text(q)}, {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.quantityReceived}});
+            {u"quantity"_s, ReturnSteps::text(q)}, {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.returnable()}});
     }
     return out;
 }
@@ -92,7 +100,7 @@ QString PurchaseReturnController::submitLabel() const
 void PurchaseReturnController::increase(int position)
 {
     if (m_grn && position >= 0 && position < m_grn->items.size()
-        && m_steps.increase(position, m_grn->items[position].quantityReceived))
+        && m_steps.increase(position, m_grn->items[position].returnable()))
         emit changed();
 }
 
@@ -161,48 +169,63 @@ QCoro::Task<bool> PurchaseReturnController::runSubmit()
     QPointer guard{this};
     setBusy(true);
     const GrnLookup grn = *m_grn;
-    // A return of this note whose answer was lost is still in doubt when the user presses
-    // again, also with other quantities or another note in between: it keeps its request
-    // id until the server has answered it. After a success the next return is a new one.
-    const QString key = requestKey(m_grnId);
-    const bool idWasInDoubt = PendingRequestIds::holds(key);
-    const QString requestId = PendingRequestIds::begin(key);
-    const ReturnFigures sent{returnTotal(), int(lines.size())};
-    std::optional<PurchaseReturnRow> recorded;
+    // This return of these lines: while its answer is in doubt the request sent then goes
+    // again (its note as it was), also from a form opened anew. Another return of the
+    // note (other lines) is another write, sent only once none of the note is in doubt.
+    const MoneyFigures sent{returnTotal(), int(lines.size()), std::nullopt};
+    const QString key = requestKey(m_grnId, lines);
+    // Another return of this note (other lines) in doubt goes first, as it was sent: were
+    // it booked, this one beside it would send the goods back twice. This one waits.
+    const std::optional<MoneyAttempt> earlier
+        = MoneyWrites::inDoubt(key) ? std::nullopt : MoneyWrites::heldUnder(requestKeyPrefix(m_grnId));
+    std::optional<MoneyOutcome<PurchaseReturnRow>> outcome;
     QString failure;
     try {
-        recorded = co_await PurchaseReturnProviders::purchaseReturnRepositoryProvider().postReturn(
-            *grn.contactId, lines, m_note, grn.id, grn.warehouseId, requestId);
-        PendingRequestIds::succeeded(key, requestId);
+        outcome = co_await MoneyWrites::send<PurchaseReturnRow>(earlier ? earlier->key : key,
+            earlier ? earlier->body : PurchaseReturnRepository::returnBody(*grn.contactId, lines, m_note, grn.id, grn.warehouseId),
+            [](QJsonObject body) {
+                return PurchaseReturnProviders::purchaseReturnRepositoryProvider().sendReturn(std::move(body));
+            });
     } catch (...) {
-        PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = ReturnException::from(std::current_exception(), PurchaseReturnRepository::failureTexts()).message();
     }
-    if (recorded)
+    if (outcome)
         PurchaseReturnProviders::invalidatePurchaseReturns();
     if (!guard)
-        co_return recorded.has_value();
+        co_return outcome.has_value();
     setBusy(false);
-    if (!recorded) {
+    if (!outcome) {
         showError(failure);
         co_return false;
     }
-    if (answersAnEarlierReturn(idWasInDoubt, sent, ReturnFigures{recorded->total, recorded->lineCount})) {
-        // The server answered with the return it took when the answer was lost, not with
-        // this one: that one is recorded, this one is not. The id is settled, so the next
-        // press sends this return as a new one, against the note read anew.
+    const PurchaseReturnRow* recorded = &outcome->answer;
+    if (earlier) {
+        showError(t(u"auto.earlier_purchase_return_sent_first"_s,
+            {{u"number"_s, recorded->number}, {u"amount"_s, Fmt::amount(std::abs(recorded->total))}}));
+        runLookup();
+        co_return false;
+    }
+    if (MoneyWrites::answersAnotherRequest(
+            outcome->attempt.resend, sent, MoneyFigures{recorded->total, recorded->lineCount, std::nullopt})) {
+        // The server answered with another return than this one: that one is recorded,
+        // this one is not. The write is settled, so the next press sends this return as
+        // a new one, against the note read anew.
         showError(t(u"auto.earlier_purchase_return_recorded"_s,
             {{u"number"_s, recorded->number}, {u"amount"_s, purchaseReturnMoney(std::abs(recorded->total))}}));
         runLookup();
         co_return false;
     }
+    const bool changedSince = outcome->attempt.changed;
     // Booked: the note and its quantities go, so a page that cannot close itself does
     // not send the same goods back a second time.
     m_grn.reset();
     m_steps.clear();
     m_note.clear();
     emit changed();
-    showSuccess(t(u"auto.purchase_return_completed"_s));
+    if (changedSince)
+        showInfo(t(u"auto.purchase_return_recorded_as_first_sent"_s));
+    else
+        showSuccess(t(u"auto.purchase_return_completed"_s));
     emit completed();
     co_return true;
 }

@@ -59,9 +59,11 @@ public:
     QCoro::Task<> runLookup();
     QCoro::Task<bool> runSubmit();
 
-    // The request-id key of a return against this note: the note alone, so that lines or
-    // words changed after a lost answer still settle the return the server may have.
-    static QString requestKey(const QString& grnId);
+    // The key a return against this note is held under while in doubt: the note and the
+    // lines returned (a changed note text still settles the return the server may have).
+    static QString requestKey(const QString& grnId, const QList<PurchaseReturnLine>& lines);
+    // What the keys of every return of the note start with, whatever its lines.
+    static QString requestKeyPrefix(const QString& grnId);
 
 signals:
     void changed();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/network/json_read.h"
+
+#include <QJsonObject>
 #include <QString>
 
 namespace brovan {
@@ -12,6 +15,18 @@ struct InvoiceItemData {
     double unitPrice = 0;
     double total = 0; // quantity x unit price, unrounded
     double vatRate = 0;
+    // A stored document's line while it is edited: the line as the server has it. It goes
+    // back as it came while its quantity and price are the stored ones, and promotions
+    // leave it alone; a line whose product is not on this device, or that has none, gets a
+    // local id below 0.
+    QJsonObject stored;
+    bool asStored() const
+    {
+        return !stored.isEmpty() && JsonRead::number(stored.value(QLatin1String("quantity"))) == quantity
+            && JsonRead::number(stored.value(QLatin1String("unitPrice"))) == unitPrice;
+    }
+    // The stored line's own discount percent.
+    double storedDiscountPct() const { return JsonRead::number(stored.value(QLatin1String("discountPct"))); }
     bool operator==(const InvoiceItemData&) const = default;
 };
 

@@ -34,6 +34,31 @@ QJsonValue innerData(const QJsonValue& v)
 
 QJsonObject QuickSaleItem::toJson() const
 {
+    if (!stored.isEmpty()) {
+        // The server's line with what the user changed written over it; the server works
+        // a changed line's total out again.
+        QJsonObject o = stored;
+        bool changed = false;
+        if (JsonRead::number(o.value(u"quantity"_s)) != quantity) {
+            o.insert(u"quantity"_s, quantity);
+            changed = true;
+        }
+        if (JsonRead::number(o.value(u"unitPrice"_s)) != unitPrice) {
+            o.insert(u"unitPrice"_s, unitPrice);
+            changed = true;
+        }
+        if (std::abs(JsonRead::number(o.value(u"discountPct"_s)) - discountPct) > 0.0000005) {
+            if (discountPct > 0)
+                o.insert(u"discountPct"_s, discountPct);
+            else
+                o.remove(u"discountPct"_s);
+            changed = true;
+        }
+        if (changed)
+            for (const char* derived : {"total", "lineTotal"})
+                o.remove(QLatin1String(derived));
+        return o;
+    }
     QJsonObject o;
     if (productId && !productId->isEmpty())
         o.insert(u"productId"_s, *productId);
@@ -71,9 +96,15 @@ QJsonObject InvoiceOnlineRepository::quickSaleBody(const QuickSaleRequest& r, bo
         o.insert(u"contactId"_s, QJsonValue::Null);
     if (r.keepExcessAsAdvance)
         o.insert(u"keepExcessAsAdvance"_s, true);
-    if (create && !r.clientRequestId.isEmpty())
-        o.insert(u"clientRequestId"_s, r.clientRequestId);
-    return o;
+    if (create || r.editBase.isEmpty())
+        return o;
+    // The server merges an edit's members into the invoice and keeps the lines when
+    // "items" is left out: an edit sends what the user changed and nothing else.
+    QJsonObject changed;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+        if (!r.editBase.contains(it.key()) || r.editBase.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    return changed;
 }
 
 QString InvoiceOnlineRepository::segment(const QString& id)
@@ -159,7 +190,12 @@ TransactionSettings InvoiceOnlineRepository::settingsFrom(const QJsonValue& unwr
 
 QCoro::Task<QString> InvoiceOnlineRepository::createQuickSale(QuickSaleRequest request) const
 {
-    const ApiResponse r = co_await m_api->postData(u"/accounting/invoices/quick-sale"_s, quickSaleBody(request, true));
+    return sendQuickSale(quickSaleBody(request, true));
+}
+
+QCoro::Task<QString> InvoiceOnlineRepository::sendQuickSale(QJsonObject body) const
+{
+    const ApiResponse r = co_await m_api->postData(u"/accounting/invoices/quick-sale"_s, body);
     co_return invoiceIdFrom(ApiClient::unwrap(r));
 }
 

@@ -23,6 +23,9 @@ struct QuickSaleItem {
     double unitPrice = 0;
     double discountPct = 0;
     double vatRate = 0;
+    // A stored invoice's line (an edit): it goes as the server has it, with only the
+    // quantity, price or discount the user changed written over it.
+    QJsonObject stored;
     // "productId" only when known, "discountPct" and "vatRate" only above 0.
     QJsonObject toJson() const;
 };
@@ -39,9 +42,10 @@ struct QuickSaleRequest {
     QString notes;
     double paidAmount = 0;
     QString paymentMethod = QStringLiteral("cash");
-    // Kept with the cart until the create succeeds, so that a repeat after a lost
-    // answer is the same sale to the server. Creates only: an edit is a PATCH.
-    QString clientRequestId;
+    // An edit: the body of the invoice as the form opened it. Given, the edit sends only
+    // the members that differ from it ("items" only when a line changed, then every line),
+    // so an untouched edit changes nothing on the server.
+    QJsonObject editBase;
 };
 
 struct InvoicePayment {
@@ -81,6 +85,8 @@ public:
 
     // Gives the new invoice's server id.
     QCoro::Task<QString> createQuickSale(QuickSaleRequest request) const;
+    // The create with the exact body to send (its client request id in it).
+    QCoro::Task<QString> sendQuickSale(QJsonObject body) const;
     QCoro::Task<void> updateQuickSale(QString invoiceId, QuickSaleRequest request) const;
     QCoro::Task<QJsonObject> fetchInvoiceDetail(QString invoiceId) const;
     QCoro::Task<std::vector<InvoicePayment>> fetchInvoicePayments(QString invoiceId) const;

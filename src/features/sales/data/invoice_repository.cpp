@@ -58,6 +58,12 @@ QJsonObject InvoiceRepository::payload(DbConnection& c, const Invoice& header, c
     p.insert(u"items"_s, items);
     p.insert(u"status"_s, header.status);
     p.insert(u"paidAmount"_s, header.paidAmount);
+    // The number and the figures the sale was recorded with, so the server stores the
+    // invoice as this device did (its stock movements and receipt name that number).
+    p.insert(u"invoiceNumber"_s, header.invoiceNumber);
+    p.insert(u"subtotal"_s, header.subTotal);
+    p.insert(u"discountAmount"_s, header.discount);
+    p.insert(u"totalAmount"_s, header.grandTotal);
     return p;
 }
 

@@ -95,6 +95,7 @@ LookedUpSaleItem LookedUpSaleItem::fromJson(const QJsonObject& o)
     item.productId = JsonRead::textOrNone(o, u"productId"_s);
     item.description = JsonRead::text(o, u"description"_s);
     item.quantitySold = JsonRead::number(o.value(u"quantitySold"_s));
+    item.quantityReturned = JsonRead::number(o.value(u"returnedQuantity"_s));
     item.unitPrice = JsonRead::number(o.value(u"unitPrice"_s));
     item.vatRate = JsonRead::number(o.value(u"vatRate"_s));
     return item;
@@ -118,7 +119,7 @@ ZReportRow ZReportRow::fromJson(const QJsonObject& o)
     ZReportRow row;
     row.invoiceNumber = JsonRead::text(o, u"invoiceNumber"_s);
     row.totalAmount = JsonRead::number(o.value(u"totalAmount"_s));
-    row.customerName = JsonRead::text(o, u"customerName"_s, u"Walk-in"_s);
+    row.customerName = JsonRead::text(o, u"customerName"_s, QString());
     return row;
 }
 
@@ -178,15 +179,25 @@ QString PosOnlineRepository::lookupPath(const QString& invoiceNumber)
 
 QCoro::Task<FastBillingResult> PosOnlineRepository::createFastBilling(QString clientRequestId, FastBillingRequest request)
 {
-    ApiClient* api = m_api;
-    const ApiResponse response = co_await api->postData(u"/sales/fast-billing"_s, fastBillingBody(clientRequestId, request));
-    co_return FastBillingResult::fromJson(posAnswer(response, u"sale"_s));
+    return sendFastBilling(fastBillingBody(clientRequestId, request));
 }
 
 QCoro::Task<PosReturnResult> PosOnlineRepository::postReturn(QString clientRequestId, PosReturnRequest request)
 {
+    return sendReturn(returnBody(clientRequestId, request));
+}
+
+QCoro::Task<FastBillingResult> PosOnlineRepository::sendFastBilling(QJsonObject body)
+{
     ApiClient* api = m_api;
-    const ApiResponse response = co_await api->postData(u"/pos/return"_s, returnBody(clientRequestId, request));
+    const ApiResponse response = co_await api->postData(u"/sales/fast-billing"_s, body);
+    co_return FastBillingResult::fromJson(posAnswer(response, u"sale"_s));
+}
+
+QCoro::Task<PosReturnResult> PosOnlineRepository::sendReturn(QJsonObject body)
+{
+    ApiClient* api = m_api;
+    const ApiResponse response = co_await api->postData(u"/pos/return"_s, body);
     co_return PosReturnResult::fromJson(posAnswer(response, u"return"_s));
 }
 

@@ -59,8 +59,12 @@ struct LookedUpSaleItem {
     std::optional<QString> productId;
     QString description;
     double quantitySold = 0;
+    // What earlier returns took back ("returnedQuantity"; 0 when the server gives none).
+    double quantityReturned = 0;
     double unitPrice = 0;
     double vatRate = 0;
+    // What can still be returned: sold less already returned, never below 0.
+    double returnable() const { return quantitySold > quantityReturned ? quantitySold - quantityReturned : 0; }
     static LookedUpSaleItem fromJson(const QJsonObject& o);
 };
 
@@ -75,7 +79,7 @@ struct LookedUpSale {
 struct ZReportRow {
     QString invoiceNumber;
     double totalAmount = 0;
-    QString customerName; // "Walk-in" when the server names none
+    QString customerName; // empty when the server names none (a walk-in sale)
     static ZReportRow fromJson(const QJsonObject& o);
 };
 
@@ -119,6 +123,10 @@ public:
 
     QCoro::Task<FastBillingResult> createFastBilling(QString clientRequestId, FastBillingRequest request);
     QCoro::Task<PosReturnResult> postReturn(QString clientRequestId, PosReturnRequest request);
+    // The same writes with the exact body to send (its id in it): a retry of a write in
+    // doubt sends what was sent the first time.
+    QCoro::Task<FastBillingResult> sendFastBilling(QJsonObject body);
+    QCoro::Task<PosReturnResult> sendReturn(QJsonObject body);
     QCoro::Task<LookedUpSale> lookupSale(QString invoiceNumber);
     // The day as "yyyy-MM-dd".
     QCoro::Task<ZReport> fetchZReport(QString date);

@@ -1,6 +1,7 @@
 #include "features/sales/data/pricing_repository.h"
 
 #include "core/database/app_database.h"
+#include "core/database/row_edit.h"
 #include "core/sync/sync_helpers.h"
 #include "features/sales/data/pricing_rules.h"
 #include "platform/platform.h"
@@ -191,9 +192,14 @@ QCoro::Task<qint64> PricingRepository::setTarget(QString periodMonth, QString sa
             SyncHelpers::enqueueCreate(c, kTargetType, id, figures);
             return id;
         }
-        c.execute(u"UPDATE sales_targets SET salesperson_name = ?, target_amount = ?, is_synced = 0 WHERE id = ?"_s,
-            {salespersonName, amount, found->id});
-        SyncHelpers::enqueueUpdate(c, kTargetType, found->id, withServerId(found->remoteId, figures));
+        // The month's target edited through the shared edit: only what changed is
+        // written, never the row's sync columns, and an unchanged save queues nothing.
+        SalesTarget edited = *found;
+        edited.salespersonName = salespersonName;
+        edited.targetAmount = amount;
+        const auto edit = writeRowEdit(c, *found, edited);
+        if (edit && !edit->changed.isEmpty())
+            SyncHelpers::enqueueUpdate(c, kTargetType, found->id, withServerId(edit->row.remoteId, figures));
         return found->id;
     });
 }

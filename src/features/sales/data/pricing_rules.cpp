@@ -222,6 +222,12 @@ std::vector<double> spreadDiscountPercents(const std::vector<PromotionLine>& lin
     return out;
 }
 
+bool pricesWholesale(const std::optional<QString>& customerTier, const QString& tradeType)
+{
+    const QString tier = customerTier.value_or(QString()).trimmed();
+    return tier.isEmpty() ? tradeType == u"wholesale"_s : tier == u"wholesale"_s;
+}
+
 bool isPeriodMonth(const QString& text)
 {
     static const QRegularExpression pattern(u"^\\d{4}-(0[1-9]|1[0-2])$"_s);

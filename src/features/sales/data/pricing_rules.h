@@ -104,6 +104,11 @@ std::vector<TargetProgress> targetProgress(const std::vector<SalesTarget>& targe
 // both come from it.
 std::vector<double> spreadDiscountPercents(const std::vector<PromotionLine>& lines, double discount);
 
+// Whether a customer of this tier is priced wholesale: a "wholesale" tier is, any other
+// tier is not, and no tier (walk-in, or a tier left blank) follows the shop's trade
+// type. The counter's tiles, its cart and the new-sale screen all ask this one rule.
+bool pricesWholesale(const std::optional<QString>& customerTier, const QString& tradeType);
+
 // A period month as targets store it: four-digit year, "-", month 01 to 12.
 bool isPeriodMonth(const QString& text);
 

@@ -547,7 +547,8 @@ QString monogram(const QString& shopName)
 
 QString money(double amount)
 {
-    const QString s = QString::number(Rounding::halfUp(Rounding::finiteOr0(amount), 2), 'f', 2);
+    // Half away from zero, as Fmt and the thermal receipt round: -2.675 is -2.68 here too.
+    const QString s = QString::number(Rounding::halfAway(Rounding::finiteOr0(amount), 2), 'f', 2);
     return s == u"-0.00"_s ? u"0.00"_s : s;
 }
 

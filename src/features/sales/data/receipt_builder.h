@@ -33,7 +33,7 @@ QString memoNumber(const QString& invoiceNumber);
 // The trimmed name's first two UTF-16 units (one for a one-character name); "QZ" for
 // an empty one.
 QString monogram(const QString& shopName);
-// Half up to 2 decimals, exactly 2 decimals, ASCII, no grouping.
+// Half away from zero to 2 decimals, exactly 2 decimals, ASCII, no grouping.
 QString money(double amount);
 // The discount row's value: "-" and money of the discount, decided on the printed
 // (rounded) amount, so one that rounds to 0.00 prints "0.00" as no discount does.

@@ -61,7 +61,7 @@ QString tr(const QString& key, const QVariantMap& args)
 
 QString fixed2(double v)
 {
-    QString s = QString::number(Rounding::halfUp(Rounding::finiteOr0(v), 2), 'f', 2);
+    QString s = QString::number(Rounding::halfAway(Rounding::finiteOr0(v), 2), 'f', 2);
     return s == u"-0.00"_s ? u"0.00"_s : s;
 }
 
@@ -137,7 +137,9 @@ QByteArray escposBytes(const ReceiptData& d)
 
 void fillBusiness(ReceiptData& d, const std::optional<AppSetting>& settings)
 {
-    d.businessName = settings ? settings->companyName : receiptTr(u"auto.my_business"_s);
+    // No settings row and a row whose name is blank read alike: the shop is "My Business".
+    const QString name = settings ? settings->companyName.trimmed() : QString();
+    d.businessName = name.isEmpty() ? receiptTr(u"auto.my_business"_s) : name;
     if (!settings)
         return;
     d.businessAddress = presentText(settings->address);

@@ -73,8 +73,13 @@ QCoro::Task<> SalesOrderOnlineRepository::confirmOrder(QString orderId)
 
 QCoro::Task<QJsonObject> SalesOrderOnlineRepository::invoiceFromOrder(QString orderId, QString requestId)
 {
+    return sendInvoiceFromOrder(std::move(orderId), QJsonObject{{u"clientRequestId"_s, requestId}});
+}
+
+QCoro::Task<QJsonObject> SalesOrderOnlineRepository::sendInvoiceFromOrder(QString orderId, QJsonObject body)
+{
     const QString path = ordersPath + u'/' + pathSegment(orderId) + u"/convert-to-invoice"_s;
-    const ApiResponse r = co_await m_client->postData(path, QJsonObject{{u"clientRequestId"_s, requestId}});
+    const ApiResponse r = co_await m_client->postData(path, body);
     co_return JsonRead::object(ApiClient::unwrap(r), u"the conversion's answer"_s);
 }
 
@@ -89,9 +94,14 @@ QJsonObject SalesOrderOnlineRepository::deliveryBody(const QDateTime& deliveryDa
 QCoro::Task<DeliveryNoteModel> SalesOrderOnlineRepository::createDelivery(
     QDateTime deliveryDate, QList<DeliveryRequestLine> items, QString orderId, QString requestId)
 {
-    const QString path = ordersPath + u'/' + pathSegment(orderId) + u"/deliveries"_s;
     QJsonObject body = deliveryBody(deliveryDate, items);
     body.insert(u"clientRequestId"_s, requestId);
+    return sendDelivery(std::move(orderId), std::move(body));
+}
+
+QCoro::Task<DeliveryNoteModel> SalesOrderOnlineRepository::sendDelivery(QString orderId, QJsonObject body)
+{
+    const QString path = ordersPath + u'/' + pathSegment(orderId) + u"/deliveries"_s;
     const ApiResponse r = co_await m_client->postData(path, body);
     co_return DeliveryNoteModel::fromJson(JsonRead::object(ApiClient::unwrap(r), u"the new delivery note"_s));
 }
@@ -116,10 +126,16 @@ QJsonObject SalesOrderOnlineRepository::reversalBody(const std::optional<QString
 QCoro::Task<> SalesOrderOnlineRepository::reverseDelivery(
     QString deliveryId, std::optional<QString> reason, QDateTime reversalDate, QString requestId)
 {
-    const QString path = deliveriesPath + u'/' + pathSegment(deliveryId) + u"/reverse"_s;
     QJsonObject body = reversalBody(reason, reversalDate);
     body.insert(u"clientRequestId"_s, requestId);
+    co_await sendReversal(std::move(deliveryId), std::move(body));
+}
+
+QCoro::Task<bool> SalesOrderOnlineRepository::sendReversal(QString deliveryId, QJsonObject body)
+{
+    const QString path = deliveriesPath + u'/' + pathSegment(deliveryId) + u"/reverse"_s;
     co_await m_client->postData(path, body);
+    co_return true;
 }
 
 } // namespace brovan

@@ -38,6 +38,10 @@ public:
     // An empty reason is not sent.
     QCoro::Task<> reverseDelivery(
         QString deliveryId, std::optional<QString> reason, QDateTime reversalDate, QString requestId);
+    // The three writes with the exact body to send (its client request id in it).
+    QCoro::Task<QJsonObject> sendInvoiceFromOrder(QString orderId, QJsonObject body);
+    QCoro::Task<DeliveryNoteModel> sendDelivery(QString orderId, QJsonObject body);
+    QCoro::Task<bool> sendReversal(QString deliveryId, QJsonObject body);
 
     // The body of a delivery and of a reversal, as sent.
     static QJsonObject deliveryBody(const QDateTime& deliveryDate, const QList<DeliveryRequestLine>& items);

@@ -1,5 +1,7 @@
 #include "features/sales/data/sales_return_models.h"
 
+#include "core/network/money_write.h"
+
 #include "core/network/json_read.h"
 
 #include <QJsonArray>
@@ -37,6 +39,8 @@ SaleLookup SaleLookup::fromJson(const QJsonObject& o)
             line.productId = JsonRead::looseTextOrNone(item.value(u"productId"_s));
             line.description = JsonRead::looseText(item.value(u"description"_s));
             line.quantitySold = JsonRead::number(item.value(u"quantitySold"_s));
+            line.quantityReturned = JsonRead::number(item.value(u"returnedQuantity"_s));
+            line.returnedGiven = item.contains(u"returnedQuantity"_s);
             line.unitPrice = JsonRead::number(item.value(u"unitPrice"_s));
             line.vatRate = JsonRead::number(item.value(u"vatRate"_s));
             s.items.append(line);
@@ -52,6 +56,19 @@ ReturnResult ReturnResult::fromJson(const QJsonObject& o)
     if (o.value(u"lineCount"_s).isDouble())
         r.lineCount = o.value(u"lineCount"_s).toInt();
     return r;
+}
+
+QString saleReturnWriteKey(const QString& invoiceNumber, const QList<ReturnLine>& lines)
+{
+    QStringList named;
+    for (const ReturnLine& l : lines)
+        named << (l.productId ? u"p:"_s + *l.productId : u"d:"_s + l.description) + u'x' + QString::number(l.quantity, 'g', 12);
+    return saleReturnWritePrefix(invoiceNumber) + MoneyWrites::linesKey(named);
+}
+
+QString saleReturnWritePrefix(const QString& invoiceNumber)
+{
+    return u"sale-return|"_s + invoiceNumber.trimmed() + u'|';
 }
 
 } // namespace brovan

@@ -25,8 +25,13 @@ struct SaleLookupItem {
     std::optional<QString> productId;
     QString description;
     double quantitySold = 0;
+    // What earlier returns took back ("returnedQuantity"; 0 when the server gives none).
+    double quantityReturned = 0;
+    bool returnedGiven = false; // whether the server's document says what was returned
     double unitPrice = 0;
     double vatRate = 0; // percent
+    // What can still be returned: sold less already returned, never below 0.
+    double returnable() const { return quantitySold > quantityReturned ? quantitySold - quantityReturned : 0; }
 };
 
 // A past sale found by its invoice number.
@@ -42,6 +47,14 @@ struct SaleLookup {
 };
 
 // The server's answer to a return.
+// The key a return of a sale is held under while its answer is in doubt: the sale's
+// number and the lines returned (each by its product's server id, else its description,
+// with its quantity). Both return screens name a return so: a lost return retried from
+// the other screen is that same return, and another return of the same sale is another.
+QString saleReturnWriteKey(const QString& invoiceNumber, const QList<ReturnLine>& lines);
+// What the keys of every return of the sale start with, whatever its lines.
+QString saleReturnWritePrefix(const QString& invoiceNumber);
+
 struct ReturnResult {
     double refund = 0;
     double cashRefund = 0;

@@ -69,6 +69,11 @@ QCoro::Task<ReturnResult> SalesReturnRepository::postReturn(std::optional<QStrin
 {
     QJsonObject body = returnBody(contactId, items, note, originalInvoiceNumber, paymentMethod, refundMode);
     body.insert(u"clientRequestId"_s, requestId);
+    return sendReturn(std::move(body));
+}
+
+QCoro::Task<ReturnResult> SalesReturnRepository::sendReturn(QJsonObject body)
+{
     return guardReturn(postUnguarded(std::move(body)), failureTexts());
 }
 

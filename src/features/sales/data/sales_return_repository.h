@@ -25,6 +25,8 @@ public:
     QCoro::Task<SaleLookup> lookupSale(QString invoiceNumber);
     QCoro::Task<ReturnResult> postReturn(std::optional<QString> contactId, QList<ReturnLine> items, QString note,
         QString originalInvoiceNumber, QString paymentMethod, QString refundMode, QString requestId);
+    // The return with the exact body to send (its request id in it).
+    QCoro::Task<ReturnResult> sendReturn(QJsonObject body);
 
     // The body of a return, as sent (without the request id).
     static QJsonObject returnBody(const std::optional<QString>& contactId, const QList<ReturnLine>& items,

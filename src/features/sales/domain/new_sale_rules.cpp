@@ -1,6 +1,8 @@
 #include "features/sales/domain/new_sale_rules.h"
 
 #include "core/domain/unit_library.h"
+#include "features/sales/data/pricing_rules.h"
+#include "core/utils/fmt.h"
 
 #include <QVariantMap>
 
@@ -62,11 +64,8 @@ QString isoDay(const QDate& d)
 
 QString shownDate(const QDate& d)
 {
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(months[d.month() - 1]))
-        .arg(d.year());
+    // The form's date as every list writes it, in the interface language's digits.
+    return Fmt::date(d);
 }
 
 QVariantList formPaymentMethods()
@@ -106,9 +105,7 @@ double billDiscountPercent(double discount, double promoDiscount, double subTota
 
 double priceFor(const Product& product, const std::optional<QString>& customerTier, const QString& tradeType)
 {
-    const QString tier = customerTier.value_or(QString());
-    const bool wholesale = tier == u"wholesale"_s || (tier.isEmpty() && tradeType == u"wholesale"_s);
-    if (wholesale && product.wholesalePrice > 0)
+    if (pricesWholesale(customerTier, tradeType) && product.wholesalePrice > 0)
         return product.wholesalePrice;
     return product.salePrice;
 }

@@ -28,7 +28,7 @@ QString amountText(double value);
 
 // "yyyy-MM-dd" of a local date, as the server takes it.
 QString isoDay(const QDate& d);
-// "05-Mar-2026": the English month abbreviation whatever the language.
+// The form's date as the lists write it (Fmt::date), in the interface language.
 QString shownDate(const QDate& d);
 // The payment methods the sale and purchase forms offer, in order: {key, label}.
 QVariantList formPaymentMethods();

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import QtQuick.Controls.Material
 import Brovan
 
-// One cart line's quantity and price. A quantity of 0 (or no number) removes the line;
-// a negative price is refused and the dialog stays open.
+// One cart line's quantity and price. A field that is no acceptable number (a quantity
+// not above 0, a negative price, "abc") is refused with its reason and the dialog stays
+// open; Delete removes the line.
 AppDialog {
     id: root
     property var controller: null
@@ -57,6 +58,18 @@ AppDialog {
             onActiveFocusChanged: if (activeFocus) selectAll()
             Keys.onReturnPressed: root.save()
             Keys.onEnterPressed: root.save()
+        }
+        Text {
+            objectName: "lineError"
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            readonly property string reason: root.controller ? root.controller.lineError(qty.text, price.text) : ""
+            visible: reason !== ""
+            text: reason
+            wrapMode: Text.Wrap
+            color: AppColors.destructive
+            font.pixelSize: AppTheme.smallSize
         }
         Rectangle {
             Layout.fillWidth: true

@@ -110,6 +110,17 @@ AppDialog {
                 }
             }
         }
+        Text {
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.fillWidth: true
+            objectName: "paymentAmountError"
+            visible: pay.amountError !== ""
+            text: pay.amountError
+            wrapMode: Text.Wrap
+            color: AppColors.destructive
+            font.pixelSize: AppTheme.smallSize
+        }
         Button {
             Layout.leftMargin: 12
             flat: true

@@ -112,7 +112,7 @@ Page {
                     objectName: "creditLimitBannerSlot"
                     width: parent.width
                     customer: ctl.showCreditLimitBanner ? ctl.creditCustomer : null
-                    amount: ctl.grandTotal
+                    amount: ctl.creditAmount
                 }
                 SaleBanner { objectName: "sameDayBanner"; tone: AppColors.warning; text: ctl.sameDayText }
                 SaleBanner { objectName: "belowCostBanner"; tone: AppColors.destructive; text: ctl.belowCostText }
@@ -248,7 +248,27 @@ Page {
                                     onActiveFocusChanged: if (activeFocus) selectAll()
                                 }
                             }
+                            Text {
+                                objectName: "discountError"
+                                visible: text.length > 0
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: ctl.discountError
+                                color: AppColors.destructive
+                                font.pixelSize: AppTheme.captionSize
+                            }
                             SummaryRow { visible: ctl.discount > 0.005; label: qsTr("auto.discount_label"); value: "\u2212 " + Fmt.money(ctl.discount) }
+                            // Each promotion in force, so that the rows add up to the total.
+                            Repeater {
+                                model: ctl.promotions
+                                SummaryRow {
+                                    objectName: "promotionRow"
+                                    width: parent.width
+                                    label: modelData.name
+                                    value: "\u2212 " + Fmt.money(modelData.amount)
+                                    tone: AppColors.success
+                                }
+                            }
                             Rectangle {
                                 width: parent.width
                                 height: 40
@@ -304,6 +324,15 @@ Page {
                                 text: ctl.receivedText
                                 onTextEdited: ctl.receivedText = text
                                 onActiveFocusChanged: if (activeFocus) selectAll()
+                            }
+                            Text {
+                                objectName: "receivedError"
+                                visible: text.length > 0
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: ctl.receivedError
+                                color: AppColors.destructive
+                                font.pixelSize: AppTheme.captionSize
                             }
                             Row {
                                 anchors.right: parent.right
@@ -361,6 +390,37 @@ Page {
                                 placeholderText: qsTr("auto.optional_printed_on_invoice")
                                 text: ctl.notes
                                 onTextEdited: ctl.notes = text
+                            }
+                        }
+                    }
+                    // A save whose answer was lost: why the lines are locked, and a retry.
+                    Rectangle {
+                        objectName: "saleInDoubtBanner"
+                        visible: ctl.saleInDoubt
+                        Layout.fillWidth: true
+                        implicitHeight: saleInDoubtBannerColumn.implicitHeight + 16
+                        radius: AppRadius.surfaceR
+                        color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
+                        border.color: AppColors.warning
+                        ColumnLayout {
+                            id: saleInDoubtBannerColumn
+                            anchors.fill: parent
+                            anchors.margins: 8
+                            spacing: 4
+                            Text {
+                                Layout.fillWidth: true
+                                wrapMode: Text.Wrap
+                                text: ctl.doubtText
+                                font.pixelSize: AppTheme.smallSize
+                                color: AppColors.foreground
+                            }
+                            Button {
+                                objectName: "saleInDoubtBannerRetry"
+                                Layout.alignment: Qt.AlignRight
+                                flat: true
+                                enabled: !ctl.submitting
+                                text: qsTr("ui_sales.retry_now")
+                                onClicked: ctl.retryNow()
                             }
                         }
                     }

@@ -7,12 +7,17 @@ import Brovan
 // The point-of-sale counter: product tiles on the left, the one sales cart on the right,
 // payment in one or more tenders, held sales, and the sale recorded on the server in one
 // request. While a checkout runs the cart is read-only, so the lines sold are the lines
-// sent.
+// sent; while a sale's answer is lost (in doubt) it stays so, Pay only sends that sale
+// again, and hold, recall or clear ask first and park it with its request.
 Page {
     id: page
     objectName: "fastBillingScreen"
     background: Rectangle { color: AppColors.canvas }
     readonly property bool locked: ctl.cartLocked || ctl.busy
+    // What may still be done to a cart whose sale is in doubt: park it (asking first).
+    readonly property bool parkable: !ctl.busy && (!ctl.cartLocked || ctl.saleInDoubt)
+    // The counter's sale or the sale form's, whose answer was lost: Pay only sends it again.
+    readonly property bool inDoubt: ctl.saleInDoubt || ctl.formSaleInDoubt
 
     FastBillingController {
         id: ctl
@@ -32,7 +37,7 @@ Page {
         return d
     }
     function startCheckout() {
-        if (page.locked)
+        if (page.locked || !ctl.productsReady)
             return
         if (SalesCart.itemCount === 0) {
             snack.show(qsTr("auto.cart_is_empty"), "default")
@@ -45,6 +50,16 @@ Page {
         })
     }
 
+    // A sale in doubt is parked with its request only once the user agreed.
+    function askFirst(action) {
+        if (!ctl.saleInDoubt) {
+            action()
+            return
+        }
+        parkDialog.action = action
+        parkDialog.open()
+    }
+
     // The list as read now; a store that cannot be read opens no list (its error shows).
     function showHeldSales() {
         const rows = ctl.heldSales()
@@ -54,7 +69,36 @@ Page {
 
     Component { id: paymentDialog; CounterPaymentDialog { } }
     Component { id: lineEditor; CounterLineEditor { controller: ctl } }
-    Component { id: heldDialog; HeldSalesDialog { controller: ctl } }
+    Component {
+        id: heldDialog
+        HeldSalesDialog {
+            controller: ctl
+            onRecallRequested: (key) => page.askFirst(() => ctl.recall(key))
+        }
+    }
+    AppDialog {
+        id: parkDialog
+        objectName: "parkInDoubtDialog"
+        property var action: null
+        onFinished: (value) => {
+            if (value === true && action)
+                action()
+            action = null
+        }
+        contentItem: ColumnLayout {
+            implicitWidth: 420
+            spacing: 12
+            Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("ui_sales.park_in_doubt_title"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+            Text { Layout.leftMargin: 20; Layout.rightMargin: 20; Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_sales.park_in_doubt_question"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Item { Layout.fillWidth: true }
+                Button { flat: true; text: qsTr("auto.cancel"); onClicked: parkDialog.closeWith(false) }
+                Button { objectName: "parkInDoubtConfirm"; highlighted: true; text: qsTr("auto.hold"); onClicked: parkDialog.closeWith(true) }
+            }
+        }
+    }
     Component {
         id: saleComplete
         SaleCompleteDialog {
@@ -108,7 +152,7 @@ Page {
                 id: heldButton
                 objectName: "heldButton"
                 text: qsTr("auto.held_sales")
-                enabled: !page.locked
+                enabled: page.parkable
                 onClicked: page.showHeldSales()
                 Rectangle {
                     visible: ctl.heldCount > 0
@@ -130,10 +174,10 @@ Page {
             }
             ToolButton {
                 objectName: "clearAllButton"
-                visible: SalesCart.itemCount > 0
-                enabled: !page.locked
+                visible: SalesCart.itemCount > 0 || ctl.saleInDoubt
+                enabled: page.parkable
                 text: qsTr("ui_sales.clear_all")
-                onClicked: ctl.clearAll()
+                onClicked: page.askFirst(() => ctl.clearAll())
             }
         }
     }
@@ -455,13 +499,35 @@ Page {
                     }
                 }
 
+                Rectangle {
+                    objectName: "saleInDoubtBanner"
+                    visible: page.inDoubt
+                    Layout.fillWidth: true
+                    implicitHeight: doubtColumn.implicitHeight + 16
+                    radius: AppRadius.surfaceR
+                    color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
+                    border.color: AppColors.warning
+                    ColumnLayout {
+                        id: doubtColumn
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        spacing: 4
+                        Text {
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            text: ctl.doubtText
+                            font.pixelSize: AppTheme.smallSize
+                            color: AppColors.foreground
+                        }
+                    }
+                }
                 Button {
                     objectName: "holdButton"
                     Layout.fillWidth: true
                     text: qsTr("auto.hold")
                     flat: true
-                    enabled: SalesCart.itemCount > 0 && !page.locked
-                    onClicked: ctl.hold()
+                    enabled: SalesCart.itemCount > 0 && page.parkable
+                    onClicked: page.askFirst(() => ctl.hold())
                 }
                 Button {
                     id: payButton
@@ -469,12 +535,15 @@ Page {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 48
                     // Also while a checkout started elsewhere (a counter closed and
-                    // opened again, the sale form) still runs on the shared cart.
-                    enabled: SalesCart.itemCount > 0 && !page.locked
-                    Material.background: AppColors.success
+                    // opened again, the sale form) still runs on the shared cart, and
+                    // until the products are loaded, which name the lines server ids.
+                    // In doubt it sends the same sale again, tenders and all.
+                    enabled: page.inDoubt ? !ctl.busy : SalesCart.itemCount > 0 && !page.locked && ctl.productsReady
+                    Material.background: page.inDoubt ? AppColors.warning : AppColors.success
                     Material.foreground: "white"
-                    text: ctl.busy ? "" : I18n.fill(qsTr("ui_sales.pay_amount"), { amount: Fmt.money(SalesCart.grandTotal) })
-                    onClicked: page.startCheckout()
+                    text: ctl.busy ? "" : page.inDoubt ? qsTr("ui_sales.retry_now")
+                        : I18n.fill(qsTr("ui_sales.pay_amount"), { amount: Fmt.money(SalesCart.grandTotal) })
+                    onClicked: page.inDoubt ? ctl.retryNow() : page.startCheckout()
                     BusyIndicator {
                         anchors.centerIn: parent
                         width: 24

@@ -201,6 +201,15 @@ Page {
                             }
                         }
                     }
+                    Text {
+                        objectName: "returnQtyError"
+                        Layout.fillWidth: true
+                        visible: ctl.quantityError !== ""
+                        text: ctl.quantityError
+                        wrapMode: Text.Wrap
+                        color: AppColors.destructive
+                        font.pixelSize: AppTheme.smallSize
+                    }
                     Button {
                         objectName: "processReturn"
                         Layout.fillWidth: true

@@ -11,6 +11,8 @@ AppDialog {
     objectName: "heldSalesDialog"
     property var controller: null
     property var rows: []
+    // Recall pressed: the screen asks first when the cart in hand holds a sale in doubt.
+    signal recallRequested(string key)
 
     contentItem: ColumnLayout {
         implicitWidth: 420
@@ -55,6 +57,14 @@ AppDialog {
                             color: AppColors.foreground
                         }
                         Text {
+                            visible: !!heldRow.modelData.inDoubt
+                            Layout.fillWidth: true
+                            text: qsTr("ui_sales.held_in_doubt")
+                            elide: Text.ElideRight
+                            font.pixelSize: AppTheme.smallSize
+                            color: AppColors.warning
+                        }
+                        Text {
                             Layout.fillWidth: true
                             text: heldRow.modelData.subtitle
                             elide: Text.ElideRight
@@ -75,7 +85,7 @@ AppDialog {
                         text: qsTr("auto.recall")
                         highlighted: true
                         onClicked: {
-                            root.controller.recall(heldRow.modelData.key)
+                            root.recallRequested(heldRow.modelData.key)
                             root.close()
                         }
                     }

@@ -40,7 +40,7 @@ Page {
         if (inv.canReturn)
             items.push({ label: qsTr("auto.sales_return"), action: () => page.salesReturn(inv) })
         if (inv.remoteId.length > 0 && ctl.canDelete)
-            items.push({ label: qsTr("auto.delete"), destructive: true, action: () => ctl.deleteInvoice(row) })
+            items.push({ label: qsTr("auto.delete"), destructive: true, action: () => ctl.deleteInvoice(inv) })
         return items
     }
     function toneColor(tone) {
@@ -96,7 +96,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.minimumHeight: implicitHeight
                 spacing: 10
-                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.invoice"); value: String(page.model.count); tone: AppColors.primary }
+                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.invoice"); value: Fmt.count(page.model.count); tone: AppColors.primary }
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total"); value: Fmt.money(page.model.totalSum) }
                 StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.received"); value: Fmt.money(page.model.receivedSum); tone: AppColors.success }
                 StatTile {

@@ -159,7 +159,7 @@ Page {
                                     StatusBadge {
                                         visible: parent.column === 3
                                         anchors.verticalCenter: parent.verticalCenter
-                                        label: parent.rowData.status || ""
+                                        code: parent.rowData.status || ""
                                         tone: page.tone(parent.rowData.tone || "")
                                     }
                                 }

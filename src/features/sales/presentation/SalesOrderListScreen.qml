@@ -292,21 +292,29 @@ Page {
                                         anchors.centerIn: parent
                                         visible: cell.row.busy !== true && (cell.row.actions || []).length > 0
                                         contentItem: MaterialIcon { name: "more_vert"; size: 18; color: AppColors.foreground }
-                                        onClicked: menu.open()
+                                        // The menu acts on the order its row showed when it
+                                        // opened: a list read again meanwhile may put another
+                                        // order on this row.
+                                        onClicked: {
+                                            menu.order = cell.row
+                                            menu.open()
+                                        }
                                         Menu {
                                             font.pixelSize: AppTheme.fieldSize
                                             id: menu
+                                            objectName: "orderActionsMenu"
+                                            property var order: ({})
                                             y: parent.height
                                             Repeater {
-                                                model: cell.row.actions || []
+                                                model: menu.order.actions || []
                                                 MenuItem {
                                                     required property string modelData
                                                     text: modelData === "confirm" ? qsTr("auto.confirm")
                                                         : modelData === "delivery" ? qsTr("auto.delivery") : qsTr("auto.invoice")
                                                     Material.foreground: modelData === "delivery" ? AppColors.success
                                                         : modelData === "invoice" ? AppTheme.tonePurple : AppColors.foreground
-                                                    onTriggered: modelData === "confirm" ? ctl.confirmOrder(cell.row.id)
-                                                        : modelData === "delivery" ? ctl.openDelivery(cell.row.id) : ctl.openInvoice(cell.row.id)
+                                                    onTriggered: modelData === "confirm" ? ctl.confirmOrder(menu.order.id)
+                                                        : modelData === "delivery" ? ctl.openDelivery(menu.order.id) : ctl.openInvoice(menu.order.id)
                                                 }
                                             }
                                         }

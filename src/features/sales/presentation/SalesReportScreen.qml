@@ -128,15 +128,15 @@ Page {
                             spacing: 24
                             Repeater {
                                 model: [
-                                    { label: "Paid", count: ctl.paidCount, tone: AppColors.success },
-                                    { label: "Pending", count: ctl.pendingCount, tone: AppColors.warning },
-                                    { label: "Partial", count: ctl.partialCount, tone: AppColors.primary }
+                                    { code: "paid", count: ctl.paidCount, tone: AppColors.success },
+                                    { code: "pending", count: ctl.pendingCount, tone: AppColors.warning },
+                                    { code: "partial", count: ctl.partialCount, tone: AppColors.primary }
                                 ]
                                 Row {
                                     required property var modelData
                                     spacing: 6
                                     Rectangle { width: 10; height: 10; radius: 5; color: modelData.tone; anchors.verticalCenter: parent.verticalCenter }
-                                    Text { font.pixelSize: AppTheme.bodySize; text: modelData.label; color: AppColors.foreground }
+                                    Text { font.pixelSize: AppTheme.bodySize; text: StatusLabel.text(modelData.code) + StatusLabel.redraw; color: AppColors.foreground }
                                     Text { font.pixelSize: AppTheme.bodySize; text: Fmt.count(modelData.count); font.bold: true; color: AppColors.foreground }
                                 }
                             }
@@ -186,7 +186,7 @@ Page {
                                 StatusBadge {
                                     visible: cell.columnIndex === 4 && !!cell.row
                                     anchors.verticalCenter: parent.verticalCenter
-                                    label: cell.row ? cell.row.status : ""
+                                    code: cell.row ? cell.row.status : ""
                                     tone: cell.row ? page.toneColor(cell.row.tone) : AppColors.warning
                                 }
                             }

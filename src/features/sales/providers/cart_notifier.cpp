@@ -2,9 +2,9 @@
 
 #include "core/database/app_database.h"
 #include "core/database/db_epoch.h"
+#include "core/network/money_write.h"
 #include "features/sales/data/held_carts_store.h"
 
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 
@@ -59,8 +59,7 @@ double CartNotifier::defaultPrice(const Product& product)
         return *slab;
     const auto& customer = m_state->selectedCustomer();
     const std::optional<QString> tier = customer ? customer->tier : std::nullopt;
-    const bool wholesale = tier ? *tier == u"wholesale" : m_pricing->tradeType() == u"wholesale";
-    if (wholesale && product.wholesalePrice > 0)
+    if (pricesWholesale(tier, m_pricing->tradeType()) && product.wholesalePrice > 0)
         return product.wholesalePrice;
     return product.salePrice;
 }
@@ -97,6 +96,11 @@ void CartNotifier::addItemWithDetails(const Product& product, double quantity, d
         items.push_back(std::move(line));
     else
         *it = std::move(line);
+    commitLines(std::move(items));
+}
+
+void CartNotifier::loadStoredLines(std::vector<InvoiceItemData> items)
+{
     commitLines(std::move(items));
 }
 
@@ -165,8 +169,11 @@ void CartNotifier::commitLines(std::vector<InvoiceItemData> items)
     } else {
         std::vector<PromotionLine> lines;
         lines.reserve(items.size());
+        // A stored document's line that the user has not changed keeps the price it was
+        // sold at: promotions price only the lines added or changed.
         for (const auto& l : items)
-            lines.push_back({l.productId, l.quantity, l.unitPrice});
+            if (!l.asStored())
+                lines.push_back({l.productId, l.quantity, l.unitPrice});
         PromotionOutcome outcome = promotions.apply(lines, m_pricing->now());
         promo = outcome.total;
         applied = std::move(outcome.applied);
@@ -190,22 +197,36 @@ void CartNotifier::endCheckout()
     emit checkoutRunningChanged();
 }
 
-QString CartNotifier::requestIdFor()
+QString CartNotifier::saleKey()
 {
-    if (m_pendingRequestId.isEmpty())
-        m_pendingRequestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return m_pendingRequestId;
+    return u"counter-sale|cart"_s;
 }
 
-void CartNotifier::forgetRequestId()
+bool CartNotifier::saleInDoubt() const
 {
-    m_pendingRequestId.clear();
+    return MoneyWrites::inDoubt(saleKey());
+}
+
+QString CartNotifier::formSaleKey()
+{
+    return u"new-sale|cart"_s;
+}
+
+bool CartNotifier::frozen() const
+{
+    // A new sale in doubt locks the lines it was sent with; a cart emptied since (a
+    // restart) is free, and its next sale is told apart from the held one when sent.
+    return m_checkoutRunning || saleInDoubt() || (!m_state->items().empty() && MoneyWrites::inDoubt(formSaleKey()));
+}
+
+void CartNotifier::noteDoubtMoved()
+{
+    emit doubtChanged();
 }
 
 void CartNotifier::startRevision()
 {
     ++m_revision;
-    forgetRequestId();
 }
 
 void CartNotifier::dropForNewDatabase()
@@ -217,7 +238,7 @@ void CartNotifier::dropForNewDatabase()
 
 void CartNotifier::publish(CartState next, bool newRevision)
 {
-    if (m_checkoutRunning)
+    if (frozen())
         return;
     if (newRevision || !cartIsSameSale(*m_state, next))
         startRevision();

@@ -41,6 +41,8 @@ public:
     void addProduct(const Product& product);
     // Puts a line with exactly this quantity and price (in place of the product's line).
     void addItemWithDetails(const Product& product, double quantity, double unitPrice);
+    // A stored document's lines as they are, in place of the cart's (an edit opening).
+    void loadStoredLines(std::vector<InvoiceItemData> items);
     // 0 or below removes the line.
     void updateQuantity(qint64 productId, double quantity);
     void updateUnitPrice(qint64 productId, double unitPrice);
@@ -60,17 +62,16 @@ public:
     bool checkoutRunning() const { return m_checkoutRunning; }
     void beginCheckout();
     void endCheckout();
-    // The client request id of the sale the cart holds. It belongs to the cart's
-    // revision: every change of lines, customer or discount, a clear (also the one of a
-    // hold or a recall) and another database start a new revision and forget the id.
-    // A retry of the same revision gets the same id, whatever else its request carries
-    // (other payment legs, a product's server id learnt meanwhile), so a sale whose
-    // answer was lost is recognised by the server; a sale of a new revision gets a new
-    // one even when its lines are the same. The id outlives the screens.
-    QString requestIdFor();
-    void forgetRequestId();
-    bool hasPendingRequestId() const { return !m_pendingRequestId.isEmpty(); }
-    QString pendingRequestId() const { return m_pendingRequestId; }
+    // The counter's sale of this cart whose answer was lost (or is on its way) is in
+    // doubt: until the server settles it the cart refuses every change as during a
+    // checkout, so the only sale that can leave it is that same request again. A parked
+    // cart takes its sale in doubt along (`saleKey` names it while it is the cart's).
+    static QString saleKey();
+    bool saleInDoubt() const;
+    // The same for the new-sale form's sale of this cart: it locks the cart too.
+    static QString formSaleKey();
+    // The doubt moved (an attempt began or was settled, a parked sale came or went).
+    void noteDoubtMoved();
     // Counts the revisions of this cart.
     quint64 revision() const { return m_revision; }
 
@@ -84,21 +85,23 @@ public:
 signals:
     void changed();
     void checkoutRunningChanged();
+    void doubtChanged();
 
 private:
     double defaultPrice(const Product& product);
     // The lines with the promotions worked out for them, as the next state.
     void commitLines(std::vector<InvoiceItemData> items);
+    // Neither a checkout nor a sale in doubt holds the cart.
+    bool frozen() const;
     // A new state; anything but the same sale again starts a new revision.
     void publish(CartState next, bool newRevision = false);
     void startRevision();
-    // Another company's file or a reset: the lines and the pending id go, checkout or not.
+    // Another company's file or a reset: the lines go, checkout or not.
     void dropForNewDatabase();
 
     std::unique_ptr<CartPricingSource> m_pricing;
     std::shared_ptr<const CartState> m_state;
     bool m_checkoutRunning = false;
-    QString m_pendingRequestId;
     quint64 m_revision = 0;
 };
 

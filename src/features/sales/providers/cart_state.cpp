@@ -1,5 +1,7 @@
 #include "features/sales/providers/cart_state.h"
 
+#include <cmath>
+
 namespace brovan {
 
 CartState::CartState(std::optional<Customer> customer, std::vector<InvoiceItemData> items, double discount,
@@ -13,13 +15,46 @@ CartState::CartState(std::optional<Customer> customer, std::vector<InvoiceItemDa
     m_totals = sumVatLines(QList<VatLineInput>(lines.begin(), lines.end()));
 }
 
+std::vector<double> CartState::lineDiscountPercents(const std::vector<InvoiceItemData>& items, double billDiscount)
+{
+    const auto promotionLine = [](const InvoiceItemData& l) { return PromotionLine{l.productId, l.quantity, l.unitPrice}; };
+    std::vector<PromotionLine> all, others;
+    double kept = 0;
+    bool anyKept = false;
+    for (const auto& line : items) {
+        all.push_back(promotionLine(line));
+        if (line.asStored()) {
+            anyKept = true;
+            kept += line.quantity * line.unitPrice * line.storedDiscountPct() / 100;
+        } else {
+            others.push_back(promotionLine(line));
+        }
+    }
+    if (!anyKept)
+        return spreadDiscountPercents(all, billDiscount);
+    // A stored line keeps its own discount; what the bill discount holds beyond the
+    // stored lines' discounts goes to the other lines. A bill discount the stored
+    // lines' share does not fit (the user lowered it, or there is no other line to take
+    // the rest) is spread over every line.
+    const double rest = billDiscount - kept;
+    std::vector<double> spread;
+    if (std::abs(rest) < 0.005)
+        spread.assign(others.size(), 0.0);
+    else if (rest > 0 && !others.empty())
+        spread = spreadDiscountPercents(others, rest);
+    else
+        return spreadDiscountPercents(all, billDiscount);
+    std::vector<double> out;
+    out.reserve(items.size());
+    size_t next = 0;
+    for (const auto& line : items)
+        out.push_back(line.asStored() ? line.storedDiscountPct() : spread[next++]);
+    return out;
+}
+
 std::vector<VatLineInput> CartState::vatLines(const std::vector<InvoiceItemData>& items, double billDiscount)
 {
-    std::vector<PromotionLine> lines;
-    lines.reserve(items.size());
-    for (const auto& line : items)
-        lines.push_back({line.productId, line.quantity, line.unitPrice});
-    const std::vector<double> pct = spreadDiscountPercents(lines, billDiscount);
+    const std::vector<double> pct = lineDiscountPercents(items, billDiscount);
     std::vector<VatLineInput> out;
     out.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)

@@ -38,6 +38,9 @@ public:
         std::optional<std::vector<AppliedPromotion>> appliedPromotions = std::nullopt) const;
     CartState withCustomer(std::optional<Customer> customer) const;
 
+    // Each line's discount percent: the bill discount spread by share of the gross, a
+    // stored line that is as stored keeping its own.
+    static std::vector<double> lineDiscountPercents(const std::vector<InvoiceItemData>& items, double billDiscount);
     // The lines as the VAT routine takes them, each with its share of the discounts.
     static std::vector<VatLineInput> vatLines(const std::vector<InvoiceItemData>& items, double billDiscount);
 

@@ -1,5 +1,8 @@
 #include "features/sales/providers/counter_checkout.h"
 
+#include "core/network/money_write.h"
+
+#include <QJsonArray>
 #include <exception>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,21 +33,37 @@ FastBillingRequest requestFor(const CartState& cart, const std::function<std::op
     return r;
 }
 
-QCoro::Task<FastBillingResult> run(PosOnlineRepository* repository, CartNotifier* cart, FastBillingRequest request)
+QCoro::Task<CounterSale> run(PosOnlineRepository* repository, CartNotifier* cart, FastBillingRequest request)
 {
     cart->beginCheckout();
-    const QString requestId = cart->requestIdFor();
-    FastBillingResult result;
+    const QJsonObject body = PosOnlineRepository::fastBillingBody(QString(), request);
+    std::optional<MoneyOutcome<FastBillingResult>> outcome;
+    std::exception_ptr failure;
     try {
-        result = co_await repository->createFastBilling(requestId, request);
+        outcome = co_await MoneyWrites::send<FastBillingResult>(CartNotifier::saleKey(), body,
+            [repository](QJsonObject sent) { return repository->sendFastBilling(std::move(sent)); });
     } catch (...) {
-        cart->endCheckout();
-        throw;
+        failure = std::current_exception();
     }
-    cart->forgetRequestId();
     cart->endCheckout();
+    cart->noteDoubtMoved();
+    if (failure)
+        std::rethrow_exception(failure);
     cart->clearCart();
-    co_return result;
+    CounterSale sale{std::move(outcome->answer), outcome->attempt.resend, false};
+    // The sale's total is the server's to work out; what was handed over is the request's.
+    double tendered = 0;
+    for (const QJsonValue& leg : outcome->attempt.body.value(u"payments"_s).toArray())
+        tendered += leg.toObject().value(u"amount"_s).toDouble();
+    sale.answersAnother = MoneyWrites::answersAnotherRequest(
+        sale.resent, MoneyFigures{sale.result.totalAmount, std::nullopt, tendered},
+        MoneyFigures{sale.result.totalAmount, std::nullopt, sale.result.tendered});
+    co_return sale;
+}
+
+QString parkedSaleKey(const QString& heldKey)
+{
+    return u"counter-sale|held|"_s + heldKey;
 }
 
 } // namespace brovan::CounterCheckout

@@ -25,11 +25,24 @@ namespace CounterCheckout {
 // product's server id when the product has one, both discounts together when above 0.
 FastBillingRequest requestFor(const CartState& cart, const std::function<std::optional<QString>(qint64)>& serverIdOf,
     const CounterTender& tender);
-// Freezes the cart, sends the sale under the client request id of the cart's revision,
-// and on success forgets the id and empties the cart; on failure the cart and the id
-// stay (the next Pay of the same cart retries under that id, whatever legs it is paid
-// in) and the failure is rethrown.
-QCoro::Task<FastBillingResult> run(PosOnlineRepository* repository, CartNotifier* cart, FastBillingRequest request);
+// What a checkout ended with: the server's answer, and whether it answers the request
+// held in doubt from an earlier attempt (then what the screen shows is what the server
+// stored, whatever the cart or the tenders of this press were).
+struct CounterSale {
+    FastBillingResult result;
+    bool resent = false;
+    // The answer's figures are not those of the request sent.
+    bool answersAnother = false;
+};
+
+// Freezes the cart and sends the sale. While an earlier sale of the cart is in doubt that
+// same request (id, lines and tenders) goes again instead of `request`. On success the
+// sale is settled and the cart empties; on failure the cart stays as it was, locked while
+// the answer may have been lost, and the failure is rethrown.
+QCoro::Task<CounterSale> run(PosOnlineRepository* repository, CartNotifier* cart, FastBillingRequest request);
+
+// The key of a parked cart's sale in doubt.
+QString parkedSaleKey(const QString& heldKey);
 
 } // namespace CounterCheckout
 

@@ -42,7 +42,7 @@ QVariant CounterProductGrid::data(const QModelIndex& index, int role) const
         return m_cartQty.contains(p.id);
     case CartQtyRole: {
         const auto it = m_cartQty.constFind(p.id);
-        return it == m_cartQty.constEnd() ? QString() : u"×"_s + Fmt::localiseDigits(QString::number(std::round(*it), 'f', 0));
+        return it == m_cartQty.constEnd() ? QString() : u"×"_s + Fmt::qty(*it);
     }
     default:
         return {};

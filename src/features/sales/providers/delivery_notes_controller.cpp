@@ -2,7 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/network/api_error.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/utils/fmt.h"
 #include "features/sales/presentation/sales_order_rules.h"
 #include "features/sales/providers/sales_order_providers.h"
@@ -75,18 +75,17 @@ QCoro::Task<bool> DeliveryNotesController::runReverse(QString noteId, QDateTime 
     m_reversing.insert(noteId);
     rebuild();
     // A note is reversed once: its request id is kept until the reversal succeeds.
-    const QString key = u"delivery-reverse|"_s + noteId;
-    const QString requestId = PendingRequestIds::begin(key);
     const QString trimmed = reason.trimmed();
     QString failure;
     bool ok = false;
     try {
-        co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().reverseDelivery(noteId,
-            trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), date, requestId);
-        PendingRequestIds::succeeded(key, requestId);
+        co_await MoneyWrites::send<bool>(u"delivery-reverse|"_s + noteId,
+            SalesOrderOnlineRepository::reversalBody(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), date),
+            [noteId](QJsonObject body) {
+                return SalesOrderProviders::salesOrderOnlineRepositoryProvider().sendReversal(noteId, std::move(body));
+            });
         ok = true;
     } catch (...) {
-        PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (ok) {

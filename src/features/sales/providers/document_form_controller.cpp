@@ -1,5 +1,7 @@
 #include "features/sales/providers/document_form_controller.h"
 
+#include "core/utils/typed_number.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"
@@ -49,19 +51,30 @@ QDateTime DocumentFormController::maximumDate()
 
 double DocumentFormController::parseAmount(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    return readTypedNumber(text).value_or(0.0);
+}
+
+bool DocumentFormController::takeAmount(const QString& text, const QString& fieldKey, double& out)
+{
+    const TypedNumber n = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
+    if (!n.ok()) {
+        showError(n.error(t(fieldKey)));
+        return false;
+    }
+    out = *n.value;
+    return true;
 }
 
 bool DocumentFormController::setDiscountText(const QString& text)
 {
-    return m_cart->setDiscount(parseAmount(text));
+    double amount = 0;
+    return takeAmount(text, u"auto.discount"_s, amount) && m_cart->setDiscount(amount);
 }
 
 bool DocumentFormController::setTaxText(const QString& text)
 {
-    return m_cart->setTax(parseAmount(text));
+    double amount = 0;
+    return takeAmount(text, u"auto.tax_vat"_s, amount) && m_cart->setTax(amount);
 }
 
 QString DocumentFormController::amountText(double amount)
@@ -96,13 +109,20 @@ QString DocumentFormController::lineTotalText(const QString& quantity, const QSt
 bool DocumentFormController::confirmItem(
     const QVariantMap& product, const QVariantMap& existing, const QString& quantity, const QString& price)
 {
-    const double q = parseAmount(quantity);
-    if (q <= 0 || m_cart->saving()) // a save freezes the cart: the dialog stays open
+    if (m_cart->saving()) // a save freezes the cart: the dialog stays open
         return false;
-    bool ok = false;
-    double p = QLocale::c().toDouble(price.trimmed(), &ok);
-    if (!ok)
-        p = 0;
+    const TypedNumber typedQuantity = checkTypedNumber(quantity, NumberRule::Positive);
+    if (!typedQuantity.ok()) {
+        showError(typedQuantity.error(t(u"auto.quantity"_s)));
+        return false;
+    }
+    const TypedNumber typedPrice = checkTypedNumber(price, NumberRule::NonNegative, 0.0);
+    if (!typedPrice.ok()) {
+        showError(typedPrice.error(t(u"auto.unit_price"_s)));
+        return false;
+    }
+    const double q = *typedQuantity.value;
+    const double p = *typedPrice.value;
     if (!product.isEmpty()) {
         Product row{};
         row.id = product.value(u"id"_s).toLongLong();

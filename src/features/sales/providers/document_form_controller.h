@@ -29,10 +29,12 @@ public:
     static QDateTime minimumDate();
     static QDateTime maximumDate();
 
-    // Typed text of an amount field: C-locale number, 0 when it is not a finite one.
+    // Typed text of an amount (Bengali or Latin digits), 0 when it is no number: for the
+    // live line total only; what is stored goes through the checks below.
     static double parseAmount(const QString& text);
-    // False while the cart refuses changes (a save runs): the field then shows the
-    // cart's amount again (amountText), so a retry stores what the field shows.
+    // False while the cart refuses changes (a save runs), or when the text is no number
+    // or below 0 (the reason is shown): the field then shows the cart's amount again
+    // (amountText), so a retry stores what the field shows.
     Q_INVOKABLE bool setDiscountText(const QString& text);
     Q_INVOKABLE bool setTaxText(const QString& text);
     Q_INVOKABLE static QString amountText(double amount);
@@ -49,7 +51,8 @@ public:
         return priceTextFor(product, existing);
     }
     Q_INVOKABLE static QString lineTotalText(const QString& quantity, const QString& price);
-    // False (the dialog stays open) when the quantity is 0 or less; otherwise the
+    // False (the dialog stays open, the reason shown) when the quantity is no number or
+    // 0 or less, or the price no number or below 0; otherwise the
     // product's line is put (replacing one it has) or the existing line is changed.
     Q_INVOKABLE bool confirmItem(const QVariantMap& product, const QVariantMap& existing, const QString& quantity,
         const QString& price);
@@ -82,6 +85,8 @@ protected:
     virtual QCoro::Task<qint64> store(DocumentCart::Cart::State snapshot) const = 0;
 
 private:
+    // The typed amount, or false with the reason shown (the field named by its key).
+    bool takeAmount(const QString& text, const QString& fieldKey, double& out);
     DocumentCart* m_cart;
     Texts m_texts;
 };

@@ -1,13 +1,20 @@
 #include "features/sales/providers/fast_billing_controller.h"
 
 #include "core/database/database_provider.h"
+#include "core/export/pos_receipt.h"
 #include "core/network/api_error.h"
+#include "core/network/money_write.h"
+#include "core/utils/rounding.h"
 #include "features/sales/data/counter_products.h"
+#include "features/sales/data/pricing_rules.h"
+#include "features/sales/providers/new_sale_controller.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "platform/print_service.h"
 
 #include <QFont>
+#include <QJsonArray>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTime>
@@ -19,11 +26,16 @@ namespace brovan {
 
 namespace {
 
-double counterNumber(const QString& text)
+// The line editor's two fields: a quantity above 0 (removing a line is its own button,
+// never a quantity that failed to read) and a price of 0 or more.
+TypedNumber lineQuantity(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(v) ? v : 0;
+    return checkTypedNumber(text, NumberRule::Positive);
+}
+
+TypedNumber linePrice(const QString& text)
+{
+    return checkTypedNumber(text, NumberRule::NonNegative);
 }
 
 
@@ -35,6 +47,7 @@ FastBillingController::FastBillingController(QObject* parent) : FormController(p
     retryProducts();
     connect(&cart, &CartNotifier::changed, this, &FastBillingController::cartMoved);
     connect(&cart, &CartNotifier::checkoutRunningChanged, this, &FastBillingController::cartChanged);
+    connect(&cart, &CartNotifier::doubtChanged, this, &FastBillingController::cartChanged);
     m_contacts = new LiveContacts(ContactRepository::forCurrentDatabase(), [](const std::vector<Customer>&) { }, this);
     m_settings = settingsStreamProvider();
     if (m_settings)
@@ -91,7 +104,7 @@ QVariantList FastBillingController::lines() const
     QVariantList out;
     for (const InvoiceItemData& l : cartProvider().state().items())
         out.append(QVariantMap{{u"productId"_s, l.productId}, {u"name"_s, l.name}, {u"quantity"_s, l.quantity},
-            {u"unitPrice"_s, l.unitPrice}, {u"qtyText"_s, Fmt::localiseDigits(QString::number(std::round(l.quantity), 'f', 0))},
+            {u"unitPrice"_s, l.unitPrice}, {u"qtyText"_s, Fmt::qty(l.quantity)},
             {u"priceText"_s, Fmt::money(l.unitPrice)}, {u"totalText"_s, Fmt::money(l.total)}});
     return out;
 }
@@ -114,21 +127,56 @@ QVariant FastBillingController::customer() const
 
 bool FastBillingController::cartLocked() const
 {
-    return cartProvider().checkoutRunning();
+    return cartProvider().checkoutRunning() || saleInDoubt() || formSaleInDoubt();
+}
+
+bool FastBillingController::formSaleInDoubt() const
+{
+    // As the cart freezes it: the lines in hand are the ones the sale form sent.
+    const CartNotifier& cart = cartProvider();
+    return !cart.saleInDoubt() && !cart.state().items().empty() && MoneyWrites::inDoubt(CartNotifier::formSaleKey());
+}
+
+bool FastBillingController::saleInDoubt() const
+{
+    return cartProvider().saleInDoubt();
+}
+
+QString FastBillingController::doubtText() const
+{
+    if (formSaleInDoubt())
+        return NewSaleController::heldSaleText();
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(CartNotifier::saleKey());
+    if (!held)
+        return QString();
+    QStringList legs;
+    for (const QJsonValue& v : held->body.value(u"payments"_s).toArray()) {
+        const QJsonObject leg = v.toObject();
+        legs << t(u"ui_sales.doubt_leg"_s, {{u"method"_s, t(u"ui_sales.pm_"_s + leg.value(u"method"_s).toString())},
+                                               {u"amount"_s, Fmt::money(leg.value(u"amount"_s).toDouble())}});
+    }
+    // Named from the request itself: after a restart the cart is empty, and the banner
+    // is all that shows what is in doubt.
+    QStringList lines;
+    for (const QJsonValue& v : held->body.value(u"items"_s).toArray()) {
+        const QJsonObject line = v.toObject();
+        lines << t(u"ui_sales.doubt_line"_s,
+            {{u"name"_s, line.value(u"description"_s).toString()},
+                {u"quantity"_s, Fmt::localiseDigits(QString::number(line.value(u"quantity"_s).toDouble(), 'g', 12))}});
+    }
+    return t(u"ui_sales.sale_in_doubt"_s, {{u"lines"_s, lines.join(u", "_s)}, {u"tenders"_s, legs.join(u", "_s)}});
 }
 
 bool FastBillingController::wholesale() const
 {
     const auto& c = cartProvider().state().selectedCustomer();
-    if (c && c->tier && !c->tier->isEmpty())
-        return *c->tier == u"wholesale"_s;
     const auto settings = m_settings ? m_settings->value() : std::nullopt;
-    return settings && settings->tradeType == u"wholesale"_s;
+    return pricesWholesale(c ? c->tier : std::nullopt, settings ? settings->tradeType : QString());
 }
 
 bool FastBillingController::refuseWhileLocked()
 {
-    return cartProvider().checkoutRunning();
+    return cartLocked();
 }
 
 bool FastBillingController::submitSearch()
@@ -182,34 +230,36 @@ void FastBillingController::removeLine(qint64 productId)
     cartProvider().removeProduct(productId);
 }
 
+QString FastBillingController::lineError(const QString& quantityText, const QString& priceText) const
+{
+    if (const TypedNumber q = lineQuantity(quantityText); !q.ok())
+        return q.error(t(u"auto.quantity"_s));
+    if (const TypedNumber p = linePrice(priceText); !p.ok())
+        return p.error(t(u"auto.unit_price_currency"_s));
+    return {};
+}
+
 bool FastBillingController::saveLine(qint64 productId, const QString& quantityText, const QString& priceText)
 {
-    // A text that is no number reads as 0 (a free line); one that reads as below 0, as
-    // infinite (also by overflow) or as not-a-number is refused.
-    bool ok = false;
-    double price = QLocale::c().toDouble(priceText.trimmed(), &ok);
-    if (!ok && !std::isinf(price))
-        price = 0;
-    if (!std::isfinite(price) || price < 0) {
-        showError(t(u"auto.price_cannot_be_negative"_s));
+    // A field that is no acceptable number is refused with its reason and the dialog
+    // stays open: "abc" is neither a free line nor a removal, "২" is 2.
+    if (const QString error = lineError(quantityText, priceText); !error.isEmpty()) {
+        showError(error);
         return false;
     }
     if (refuseWhileLocked())
         return false;
-    const double quantity = counterNumber(quantityText);
     CartNotifier& cart = cartProvider();
-    if (quantity <= 0) {
-        cart.removeProduct(productId);
-        return true;
-    }
-    cart.updateQuantity(productId, quantity);
-    cart.updateUnitPrice(productId, price);
+    cart.updateQuantity(productId, *lineQuantity(quantityText).value);
+    cart.updateUnitPrice(productId, *linePrice(priceText).value);
     return true;
 }
 
 QString FastBillingController::lineTotalText(const QString& quantityText, const QString& priceText) const
 {
-    return Fmt::money(counterNumber(quantityText) * counterNumber(priceText));
+    const auto q = readTypedNumber(quantityText);
+    const auto p = readTypedNumber(priceText);
+    return q && p ? Fmt::money(*q * *p) : QString::fromUtf16(Fmt::emptyMark);
 }
 
 QString FastBillingController::quantityEditText(double quantity) const
@@ -244,6 +294,12 @@ void FastBillingController::clearCustomer()
 
 void FastBillingController::clearAll()
 {
+    // A sale in doubt is never dropped: it is parked to be settled.
+    if (saleInDoubt()) {
+        if (park())
+            showInfo(t(u"ui_sales.doubt_parked"_s));
+        return;
+    }
     cartProvider().clearCart();
 }
 
@@ -262,12 +318,10 @@ void FastBillingController::refreshHeldCount()
     emit heldChanged();
 }
 
-void FastBillingController::hold()
+bool FastBillingController::park()
 {
     CartNotifier& cart = cartProvider();
     const auto state = cart.snapshot();
-    if (state->items().empty() || cart.checkoutRunning())
-        return;
     HeldCart held;
     held.key = HeldCartsStore::newKey();
     held.createdAt = Platform::clock().now();
@@ -284,11 +338,23 @@ void FastBillingController::hold()
         // The cart stays as it is: nothing was parked.
         showError(t(u"ui_sales.held_store_failed"_s));
         refreshHeldCount();
-        return;
+        return false;
     }
+    // The sale in doubt goes with its lines; the cart is free for the next customer.
+    MoneyWrites::move(CartNotifier::saleKey(), CounterCheckout::parkedSaleKey(held.key));
+    cart.noteDoubtMoved();
     cart.clearCart();
     refreshHeldCount();
-    showInfo(t(u"auto.sale_held"_s));
+    return true;
+}
+
+void FastBillingController::hold()
+{
+    CartNotifier& cart = cartProvider();
+    if (cart.state().items().empty() || cart.checkoutRunning())
+        return;
+    if (park())
+        showInfo(t(u"auto.sale_held"_s));
 }
 
 QVariantList FastBillingController::heldSales()
@@ -309,7 +375,8 @@ QVariantList FastBillingController::heldSales()
             {u"title"_s, c.customerName ? *c.customerName : t(u"auto.walk_in"_s)},
             {u"subtitle"_s, t(u"ui_sales.held_cart_summary"_s,
                                 {{u"count"_s, qint64(c.items.size())}, {u"amount"_s, Fmt::money(c.itemsTotal())},
-                                    {u"time"_s, c.createdAt.time().toString(u"HH:mm"_s)}})}});
+                                    {u"time"_s, c.createdAt.time().toString(u"HH:mm"_s)}})},
+            {u"inDoubt"_s, MoneyWrites::inDoubt(CounterCheckout::parkedSaleKey(c.key))}});
     refreshHeldCount();
     return out;
 }
@@ -330,6 +397,10 @@ void FastBillingController::recall(const QString& key)
     }
     if (!held)
         return;
+    // A cart in hand whose sale is in doubt is parked with it first (the screen asked);
+    // any other is replaced.
+    if (cart.saleInDoubt() && !park())
+        return;
     cart.clearCart();
     if (held->customerId)
         if (const Customer* c = contactById(*held->customerId))
@@ -339,6 +410,9 @@ void FastBillingController::recall(const QString& key)
             cart.addItemWithDetails(p->toProduct(), item.qty, item.price);
     if (held->discount > 0)
         cart.setDiscount(held->discount);
+    // Its sale in doubt comes back with it, and locks it again until settled.
+    MoneyWrites::move(CounterCheckout::parkedSaleKey(key), CartNotifier::saleKey());
+    cart.noteDoubtMoved();
     try {
         HeldCartsStore::remove(key);
     } catch (const HeldCartsError&) {
@@ -349,6 +423,10 @@ void FastBillingController::recall(const QString& key)
 
 void FastBillingController::deleteHeld(const QString& key)
 {
+    if (MoneyWrites::inDoubt(CounterCheckout::parkedSaleKey(key))) {
+        showError(t(u"ui_sales.held_in_doubt_kept"_s));
+        return;
+    }
     try {
         HeldCartsStore::remove(key);
     } catch (const HeldCartsError&) {
@@ -368,16 +446,43 @@ void FastBillingController::pay(const QVariantList& legs, bool keepExcessAsAdvan
     payNow(std::move(tender));
 }
 
+void FastBillingController::retryNow()
+{
+    if (saleInDoubt())
+        payNow({});
+    else if (formSaleInDoubt())
+        retryFormSale();
+}
+
+QCoro::Task<> FastBillingController::retryFormSale()
+{
+    if (busy())
+        co_return;
+    setBusy(true);
+    QPointer guard{this};
+    co_await NewSaleController::retryHeldSale();
+    if (guard)
+        guard->setBusy(false);
+}
+
 QCoro::Task<> FastBillingController::payNow(CounterTender tender)
 {
     CartNotifier* cart = &cartProvider();
-    if (cart->state().items().empty()) {
+    const bool inDoubt = cart->saleInDoubt();
+    if (cart->state().items().empty() && !inDoubt) {
         showInfo(t(u"auto.cart_is_empty"_s));
         co_return;
     }
-    if (busy() || cart->checkoutRunning())
+    if (busy() || cart->checkoutRunning() || !productsReady())
         co_return;
+    // The lines in hand are a sale form's sale in doubt: sold here they would be sold
+    // twice. Only that sale goes again (Retry now).
+    if (formSaleInDoubt()) {
+        showError(doubtText());
+        co_return;
+    }
     setBusy(true);
+    // In doubt, the request held is sent again whatever these tenders are.
     const FastBillingRequest request = CounterCheckout::requestFor(
         cart->state(),
         [this](qint64 id) {
@@ -387,21 +492,24 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
         tender);
     QPointer guard{this};
     std::exception_ptr failure;
-    FastBillingResult result;
+    CounterCheckout::CounterSale sale;
     try {
-        result = co_await CounterCheckout::run(&posOnlineRepositoryProvider(), cart, request);
+        sale = co_await CounterCheckout::run(&posOnlineRepositoryProvider(), cart, request);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!guard)
         co_return;
     if (failure) {
-        showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
+        const QString text = t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}});
+        showError(cart->saleInDoubt() ? text + u"\n"_s + t(u"ui_sales.sale_kept_in_doubt"_s) : text);
         setBusy(false);
         co_return;
     }
+    if (sale.answersAnother)
+        showError(t(u"ui_sales.server_stored_other_sale"_s));
     // Busy until the sale-complete dialog closes.
-    emit saleCompleted(saleMap(result));
+    emit saleCompleted(saleMap(sale.result));
 }
 
 void FastBillingController::saleDialogClosed()
@@ -411,16 +519,20 @@ void FastBillingController::saleDialogClosed()
 
 QVariantMap FastBillingController::saleMap(const FastBillingResult& r)
 {
+    // The change is worked out from what the server stored, never taken from the screen.
+    const double change = std::max(0.0, Rounding::halfUp(r.tendered - r.totalAmount - r.advance));
     return {{u"invoiceNumber"_s, r.invoiceNumber}, {u"total"_s, r.totalAmount}, {u"tendered"_s, r.tendered},
-        {u"change"_s, r.change}, {u"advance"_s, r.advance}, {u"loyalty"_s, r.loyaltyEarned},
+        {u"change"_s, change}, {u"advance"_s, r.advance}, {u"loyalty"_s, r.loyaltyEarned},
         {u"totalText"_s, Fmt::money(r.totalAmount)}, {u"tenderedText"_s, Fmt::money(r.tendered)},
-        {u"changeText"_s, Fmt::money(r.change)}, {u"advanceText"_s, Fmt::money(r.advance)},
+        {u"changeText"_s, Fmt::money(change)}, {u"advanceText"_s, Fmt::money(r.advance)},
         {u"loyaltyText"_s, QString::number(r.loyaltyEarned)}};
 }
 
 QList<QPair<QString, QString>> FastBillingController::receiptRows(const QVariantMap& sale)
 {
-    const auto two = [](double v) { return QString::number(v, 'f', 2); };
+    // The paper's figures as the thermal receipt and every screen round and group them
+    // (49.995 is 50.00, not the 49.99 of the double's own digits).
+    const auto two = [](double v) { return receiptAmount(v); };
     QList<QPair<QString, QString>> rows{{u"Total"_s, two(sale.value(u"total"_s).toDouble())},
         {u"Tendered"_s, two(sale.value(u"tendered"_s).toDouble())}};
     if (sale.value(u"change"_s).toDouble() > 0)

@@ -25,6 +25,10 @@ class FastBillingController : public FormController {
     Q_PROPERTY(CounterProductGrid* grid READ grid CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY productsStateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY productsStateChanged)
+    // The product list is loaded, so every cart line can be named by its product's server
+    // id: Pay waits for it (a cart kept from before would otherwise go out with no
+    // product ids, and the server could not book its stock).
+    Q_PROPERTY(bool productsReady READ productsReady NOTIFY productsStateChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // Per line: productId, name, quantity, unitPrice, qtyText, priceText, totalText.
     Q_PROPERTY(QVariantList lines READ lines NOTIFY cartChanged)
@@ -32,6 +36,13 @@ class FastBillingController : public FormController {
     Q_PROPERTY(QVariantList promotions READ promotions NOTIFY cartChanged)
     Q_PROPERTY(QVariant customer READ customer NOTIFY cartChanged)
     Q_PROPERTY(bool cartLocked READ cartLocked NOTIFY cartChanged)
+    // The cart's sale whose answer was lost: until it is settled the cart and the tenders
+    // are locked and Pay can only send it again; the text says why and what was sent.
+    Q_PROPERTY(bool saleInDoubt READ saleInDoubt NOTIFY cartChanged)
+    Q_PROPERTY(QString doubtText READ doubtText NOTIFY cartChanged)
+    // The cart's lines belong to a new sale (sent from the sale form) whose answer was
+    // lost: the cart is locked, and Retry now sends that sale again as it went.
+    Q_PROPERTY(bool formSaleInDoubt READ formSaleInDoubt NOTIFY cartChanged)
     Q_PROPERTY(bool wholesale READ wholesale NOTIFY cartChanged)
     Q_PROPERTY(int heldCount READ heldCount NOTIFY heldChanged)
     // The held carts' store could not be read at its last reading.
@@ -42,12 +53,16 @@ public:
     CounterProductGrid* grid() { return &m_grid; }
     bool loading() const { return m_loading; }
     QString loadError() const { return m_error; }
+    bool productsReady() const { return !m_loading && m_error.isEmpty() && m_live; }
     QString searchText() const { return m_search; }
     void setSearchText(const QString& text);
     QVariantList lines() const;
     QVariantList promotions() const;
     QVariant customer() const;
     bool cartLocked() const;
+    bool saleInDoubt() const;
+    bool formSaleInDoubt() const;
+    QString doubtText() const;
     bool wholesale() const;
     int heldCount() const { return m_heldCount; }
 
@@ -60,7 +75,10 @@ public:
     Q_INVOKABLE void increase(qint64 productId);
     Q_INVOKABLE void decrease(qint64 productId);
     Q_INVOKABLE void removeLine(qint64 productId);
-    // The line editor's OK: false (and a message) when the price is refused.
+    // Why the line editor's texts are refused (a quantity above 0, a price of 0 or more,
+    // Bengali or Latin digits), or empty.
+    Q_INVOKABLE QString lineError(const QString& quantityText, const QString& priceText) const;
+    // The line editor's OK: false (and the reason) when a field is refused.
     Q_INVOKABLE bool saveLine(qint64 productId, const QString& quantityText, const QString& priceText);
     Q_INVOKABLE QString lineTotalText(const QString& quantityText, const QString& priceText) const;
     // The editor's start texts: quantity without decimals when whole, else two; the
@@ -71,24 +89,31 @@ public:
     Q_INVOKABLE void clearCustomer();
     Q_INVOKABLE void clearAll();
 
+    // Hold, recall and clear of a cart whose sale is in doubt (the screen asks first)
+    // park it with its sale: the request stays to be settled from the recalled cart.
     Q_INVOKABLE void hold();
     // The held sales read afresh, per cart: key, title, subtitle. Empty (and a message)
     // when the store cannot be read.
     Q_INVOKABLE QVariantList heldSales();
     Q_INVOKABLE void recall(const QString& key);
+    // Refused (with a reason) for a parked cart whose sale is in doubt.
     Q_INVOKABLE void deleteHeld(const QString& key);
 
     // Pay with the payment dialog's result; `saleCompleted` follows a recorded sale.
     Q_INVOKABLE void pay(const QVariantList& legs, bool keepExcessAsAdvance);
+    // Sends the sale in doubt (the counter's, else the sale form's) again, as it was sent.
+    Q_INVOKABLE void retryNow();
     // The sale-complete dialog closed: the checkout is over.
     Q_INVOKABLE void saleDialogClosed();
     // The one-page summary of a finished sale through the print dialog.
     Q_INVOKABLE void printReceipt(const QVariantMap& sale);
 
-    // The sale as the dialogs show it: invoiceNumber, total, tendered, change,
+    // The sale as the dialogs show it, from what the server stored: invoiceNumber,
+    // total, tendered, change (what was tendered beyond the total and the advance),
     // advance, loyalty (numbers) and their texts.
     static QVariantMap saleMap(const FastBillingResult& r);
-    // The printed summary's rows: label and amount with exactly two decimals.
+    // The printed summary's rows: label and amount as the thermal receipt writes it
+    // (`receiptAmount`: the company's money decimals, grouped, Latin digits, no sign).
     static QList<QPair<QString, QString>> receiptRows(const QVariantMap& sale);
     static void paintReceipt(QPainter& painter, const QRectF& page, const QVariantMap& sale);
 
@@ -112,6 +137,10 @@ private:
     void refreshHeldCount();
     const Customer* contactById(qint64 localId) const;
     bool refuseWhileLocked();
+    // Parks the cart (with its sale in doubt, if any) among the held carts; false when
+    // the store refused it.
+    bool park();
+    QCoro::Task<> retryFormSale();
 
     LiveQuery<std::vector<CounterProduct>>* m_live = nullptr;
     bool m_loading = true;

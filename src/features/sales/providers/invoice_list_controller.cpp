@@ -215,9 +215,8 @@ QCoro::Task<void> InvoiceListController::exportCsvAsync()
         showError(t(u"export.failed"_s, {{u"error"_s, failure}}));
 }
 
-void InvoiceListController::deleteInvoice(int row)
+void InvoiceListController::deleteInvoice(const QVariantMap& inv)
 {
-    const QVariantMap inv = m_model->invoiceAt(row);
     if (inv.isEmpty() || inv.value(u"remoteId"_s).toString().isEmpty() || m_flow)
         return;
     if (refuseWithout(u"accounting.invoice.delete"_s))

@@ -81,8 +81,9 @@ public:
     InvoiceDeleteFlow* deleteFlow() const { return m_flow; }
 
     Q_INVOKABLE void exportCsv();
-    // The shown row's invoice; needs a server id and "accounting.invoice.delete".
-    Q_INVOKABLE void deleteInvoice(int row);
+    // The invoice of a row as its menu was made (invoiceAt(row) then: a row that moved
+    // since is not read again); needs a server id and "accounting.invoice.delete".
+    Q_INVOKABLE void deleteInvoice(const QVariantMap& shownInvoice);
     Q_INVOKABLE void closeDeleteFlow();
     QCoro::Task<void> exportCsvAsync();
 

@@ -2,6 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
 #include "features/contacts/providers/live_contacts.h"
@@ -160,7 +161,7 @@ QVariant InvoiceListModel::data(const QModelIndex& idx, int role) const
         return inv.status;
     case StatusLabelRole: {
         const QString key = statusLabelKey(inv.status);
-        return key.isEmpty() ? inv.status : Localization::instance().t(key);
+        return key.isEmpty() ? StatusLabels::of(inv.status) : Localization::instance().t(key);
     }
     case StatusToneRole:
         return statusTone(inv.status);

@@ -1,5 +1,8 @@
 #include "features/sales/providers/new_sale_controller.h"
 
+#include "core/network/money_write.h"
+#include "features/sales/providers/document_form_controller.h"
+
 #include <algorithm>
 #include <QJsonDocument>
 
@@ -12,6 +15,7 @@
 #include "core/sync/sync_provider.h"
 #include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/inventory/providers/active_products_watch.h"
@@ -19,6 +23,7 @@
 #include "platform/platform.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QTimer>
 #include <cmath>
 
@@ -51,6 +56,7 @@ NewSaleController::NewSaleController(QObject* parent)
 {
     connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cartProvider(), &CartNotifier::changed, this, &NewSaleController::onCartChanged);
+    connect(&cartProvider(), &CartNotifier::doubtChanged, this, &NewSaleController::stateChanged);
     SaleEvents::instance().watch(databaseProvider());
     connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, this, &NewSaleController::refreshSummary);
 
@@ -72,12 +78,111 @@ NewSaleController::NewSaleController(QObject* parent)
             trade = settings->value()->tradeType;
         return priceFor(p, customer ? customer->tier : std::nullopt, trade);
     });
+    // A new sale whose answer was lost: the form shows the values it was sent with, so
+    // Save sends that same sale again, and what the user changes since goes as an edit
+    // of the stored invoice once the server has settled it.
+    if (const std::optional<MoneyAttempt> held = MoneyWrites::held(saleKey())) {
+        const QJsonObject& b = held->body;
+        m_receivedText = DocumentFormController::amountText(b.value(u"paidAmount"_s).toDouble());
+        m_notes = b.value(u"notes"_s).toString();
+        m_paymentMethod = b.value(u"paymentMethod"_s).toString(u"cash"_s);
+        if (const QDate day = QDate::fromString(b.value(u"invoiceDate"_s).toString(), Qt::ISODate); day.isValid())
+            m_invoiceDate = QDateTime(day, m_invoiceDate.time());
+        if (const QDate due = QDate::fromString(b.value(u"dueDate"_s).toString(), Qt::ISODate); due.isValid())
+            m_dueDate = due;
+    }
     refreshProducts();
     onCartChanged();
     refreshServerValues();
 }
 
 NewSaleController::~NewSaleController() = default;
+
+QString NewSaleController::saleKey()
+{
+    return CartNotifier::formSaleKey();
+}
+
+bool NewSaleController::saleInDoubt() const
+{
+    return !isEdit() && MoneyWrites::inDoubt(saleKey());
+}
+
+QString NewSaleController::doubtText() const
+{
+    return isEdit() ? QString() : heldSaleText();
+}
+
+QString NewSaleController::heldSaleText()
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(saleKey());
+    if (!held)
+        return QString();
+    QStringList lines;
+    for (const QJsonValue& v : held->body.value(u"items"_s).toArray()) {
+        const QJsonObject line = v.toObject();
+        lines << t(u"ui_sales.doubt_line"_s,
+            {{u"name"_s, line.value(u"description"_s).toString()},
+                {u"quantity"_s, Fmt::localiseDigits(QString::number(line.value(u"quantity"_s).toDouble(), 'g', 12))}});
+    }
+    return t(u"ui_sales.new_sale_in_doubt"_s,
+        {{u"lines"_s, lines.join(u", "_s)}, {u"amount"_s, Fmt::money(held->body.value(u"paidAmount"_s).toDouble())}});
+}
+
+void NewSaleController::retryNow()
+{
+    if (!saleInDoubt() || m_submitting || cart().checkoutRunning() || refuseWithout(u"sales.invoice.create"_s))
+        return;
+    m_submitting = true;
+    emit stateChanged();
+    emit figuresChanged();
+    // An empty cart (gone with a restart) sends the held sale as it went; a cart of the
+    // held lines sends it with the form's changes to follow as an edit.
+    if (cart().state().items().empty()) {
+        QPointer guard(this);
+        [](QPointer<NewSaleController> guard) -> QCoro::Task<void> {
+            co_await retryHeldSale();
+            if (!guard)
+                co_return;
+            guard->m_submitting = false;
+            emit guard->stateChanged();
+            emit guard->figuresChanged();
+        }(guard);
+        return;
+    }
+    send(QPointer(this), buildRequest(), QString());
+}
+
+QCoro::Task<bool> NewSaleController::retryHeldSale()
+{
+    const std::optional<MoneyAttempt> held = MoneyWrites::held(saleKey());
+    CartNotifier& cart = cartProvider();
+    if (!held || cart.checkoutRunning())
+        co_return false;
+    const InvoiceOnlineRepository repo = invoiceOnlineRepositoryProvider();
+    cart.beginCheckout();
+    QString error;
+    try {
+        co_await MoneyWrites::send<QString>(
+            saleKey(), held->body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
+    } catch (...) {
+        error = errorTextOf(std::current_exception());
+    }
+    CartNotifier& after = cartProvider();
+    after.endCheckout();
+    after.noteDoubtMoved();
+    if (!error.isEmpty()) {
+        SnackBus::instance().show(t(u"ui_sales.sale_not_saved_x"_s, {{u"error"_s, error}})
+                + (MoneyWrites::inDoubt(saleKey()) ? u"\n"_s + t(u"ui_sales.new_sale_kept_in_doubt"_s) : QString()),
+            u"error"_s);
+        co_return false;
+    }
+    // The cart held the sale's lines (it takes no changes while the sale is in doubt).
+    after.clearCart();
+    SaleEvents::instance().notifyBalancesChanged();
+    SnackBus::instance().show(t(u"auto.sale_completed"_s), u"success"_s);
+    co_return true;
+}
 
 CartNotifier& NewSaleController::cart() const
 {
@@ -199,7 +304,7 @@ QString NewSaleController::invoiceDateText() const
 
 QString NewSaleController::dueDateText() const
 {
-    return m_dueDate.isValid() ? shownDate(m_dueDate) : u"dd-----yyyy"_s;
+    return m_dueDate.isValid() ? shownDate(m_dueDate) : t(u"auto.due_date_choose"_s);
 }
 
 void NewSaleController::setDiscountType(const QString& type)
@@ -216,6 +321,7 @@ void NewSaleController::setDiscountText(const QString& text)
     m_discountText = text;
     emit formChanged();
     applyDiscount();
+    emit figuresChanged(); // the discount's refusal, when the amount itself stays
 }
 
 void NewSaleController::applyDiscount()
@@ -315,8 +421,10 @@ double NewSaleController::previousDue() const
         return 0;
     // While a summary is on its way (the same customer's again included) the opening
     // balance stands, as for a customer without one.
+    // An edited invoice is in its customer's server balance: the due before it is the
+    // balance less what the stored invoice adds to it.
     if (m_summary && m_summaryDone && m_summaryFor == c->remoteId.value_or(QString()))
-        return m_summary->outstandingBalance;
+        return m_summary->outstandingBalance - editedDueOf(c->remoteId.value_or(QString()));
     return c->openingBalance;
 }
 
@@ -327,7 +435,39 @@ bool NewSaleController::summaryReady() const
 
 double NewSaleController::received() const
 {
-    return readDecimal(m_receivedText).value_or(0);
+    return checkTypedNumber(m_receivedText, NumberRule::NonNegative, 0.0).value.value_or(0);
+}
+
+QString NewSaleController::receivedError() const
+{
+    const TypedNumber n = checkTypedNumber(m_receivedText, NumberRule::NonNegative, 0.0);
+    return n.ok() ? QString() : n.error(t(u"auto.received"_s));
+}
+
+QString NewSaleController::discountError() const
+{
+    const TypedNumber n = checkTypedNumber(m_discountText, NumberRule::NonNegative, 0.0);
+    return n.ok() ? QString() : n.error(t(u"auto.discount"_s));
+}
+
+double NewSaleController::editedDueOf(const QString& contactId) const
+{
+    return isEdit() && !contactId.isEmpty() && contactId == m_editedContactId ? m_editedDue : 0;
+}
+
+double NewSaleController::creditAmount() const
+{
+    const auto& c = cart().state().selectedCustomer();
+    return grandTotal() - (c ? editedDueOf(c->remoteId.value_or(QString())) : 0);
+}
+
+QVariantList NewSaleController::promotions() const
+{
+    QVariantList out;
+    for (const AppliedPromotion& p : cart().state().appliedPromotions())
+        if (p.amount > 0.005)
+            out.append(QVariantMap{{u"name"_s, p.name}, {u"amount"_s, p.amount}});
+    return out;
 }
 
 ExcessMode NewSaleController::effectiveExcessMode() const
@@ -541,7 +681,6 @@ QCoro::Task<void> NewSaleController::loadForEdit()
     emit stateChanged();
     emit figuresChanged();
     const QString id = m_invoiceId;
-    int skipped = 0;
     try {
         const QJsonObject detail = co_await m_repo.fetchInvoiceDetail(id);
         AppDatabase& db = databaseProvider();
@@ -571,15 +710,33 @@ QCoro::Task<void> NewSaleController::loadForEdit()
                     m_loadedCustomerShown = true;
                     break;
                 }
+        // Every stored line comes in as the server has it (its description, price, tax
+        // rate and discount): a line whose product is not on this device, or that has
+        // none (a delivery charge), gets a local id below 0 and stays a line of the sale.
+        std::vector<InvoiceItemData> lines;
+        QSet<qint64> taken;
+        qint64 offDevice = 0;
+        double storedDiscount = 0;
         for (const QJsonValue& v : items.toArray()) {
             const QJsonObject line = v.toObject();
             const Product* p = byRemote.value(newSaleText(line.value(u"productId"_s)), nullptr);
-            if (!p) {
-                ++skipped;
-                continue;
-            }
-            c.addItemWithDetails(*p, JsonRead::number(line.value(u"quantity"_s)), JsonRead::number(line.value(u"unitPrice"_s)));
+            InvoiceItemData item;
+            item.productId = p && !taken.contains(p->id) ? p->id : --offDevice;
+            taken.insert(item.productId);
+            item.name = newSaleText(line.value(u"description"_s));
+            if (item.name.isEmpty())
+                item.name = newSaleText(line.value(u"productName"_s));
+            if (item.name.isEmpty() && p)
+                item.name = p->name;
+            item.quantity = JsonRead::number(line.value(u"quantity"_s));
+            item.unitPrice = JsonRead::number(line.value(u"unitPrice"_s));
+            item.total = item.quantity * item.unitPrice;
+            item.vatRate = JsonRead::number(line.value(u"vatRate"_s));
+            item.stored = line;
+            storedDiscount += item.total * item.storedDiscountPct() / 100;
+            lines.push_back(std::move(item));
         }
+        c.loadStoredLines(std::move(lines));
 
         std::optional<double> tendered;
         QString firstMethod;
@@ -602,7 +759,9 @@ QCoro::Task<void> NewSaleController::loadForEdit()
         const auto due = JsonRead::isoDate(detail.value(u"dueDate"_s));
         m_dueDate = due ? due->date() : QDate();
         m_discountType = DiscountType::Amount;
-        m_discountText = amountText(JsonRead::number(detail.value(u"discountAmount"_s)));
+        // The stored discount (promotions included) as the lines hold it.
+        const auto shownDiscount = JsonRead::optionalNumber(detail.value(u"discountAmount"_s));
+        m_discountText = amountText(shownDiscount.value_or(storedDiscount));
         m_receivedText = amountText(tendered.value_or(JsonRead::number(detail.value(u"paidAmount"_s))));
         m_notes = newSaleText(detail.value(u"notes"_s));
         // The invoice keeps the method it was paid by: the invoice's own, else its first
@@ -611,10 +770,13 @@ QCoro::Task<void> NewSaleController::loadForEdit()
         if (method.isEmpty())
             method = firstMethod.trimmed();
         m_paymentMethod = method.isEmpty() ? u"cash"_s : method;
+        // The customer's server balance holds this invoice: while it is edited, the due
+        // before it leaves its stored amount out.
+        m_editedContactId = contactId;
+        m_editedDue = JsonRead::number(detail.value(u"totalAmount"_s)) - JsonRead::number(detail.value(u"paidAmount"_s));
         emit formChanged();
         applyDiscount();
-        if (skipped > 0)
-            emit notice(t(u"ui_sales.lines_skipped_x"_s, {{u"count"_s, QString::number(skipped)}}), u"warning"_s);
+        m_editBase = InvoiceOnlineRepository::quickSaleBody(buildRequest(), false);
     } catch (...) {
         const QString error = errorTextOf(std::current_exception());
         if (!guard)
@@ -640,28 +802,34 @@ QuickSaleRequest NewSaleController::buildRequest()
     if (m_dueDate.isValid())
         r.dueDate = isoDay(m_dueDate);
     r.invoiceDate = isoDay(m_invoiceDate.date());
+    const bool anyStored = std::any_of(s.items().cbegin(), s.items().cend(), [](const auto& l) { return l.asStored(); });
     const double pct = billDiscountPercent(s.discount(), s.promoDiscount(), s.subTotal());
+    // A stored line left as it was keeps its own discount; without one, every line
+    // takes the bill's percent.
+    const std::vector<double> pcts = anyStored ? CartState::lineDiscountPercents(s.items(), s.discount() + s.promoDiscount())
+                                               : std::vector<double>(s.items().size(), pct);
     const auto& all = m_products->products();
-    for (const InvoiceItemData& l : s.items()) {
+    for (size_t i = 0; i < s.items().size(); ++i) {
+        const InvoiceItemData& l = s.items()[i];
         QuickSaleItem item;
         if (const auto it = m_productIndex.constFind(l.productId); it != m_productIndex.constEnd())
             item.productId = all[size_t(*it)].remoteId;
+        if (const QString stored = newSaleText(l.stored.value(u"productId"_s)); !stored.isEmpty())
+            item.productId = stored;
         item.description = l.name;
         item.quantity = l.quantity;
         item.unitPrice = l.unitPrice;
-        item.discountPct = pct;
+        item.discountPct = std::round(pcts[i] * 1000000) / 1000000;
         item.vatRate = l.vatRate;
+        item.stored = l.stored;
         r.items.push_back(std::move(item));
     }
+    r.editBase = m_editBase;
     // What the screen shows and the user confirmed: a choice that lapsed is not sent.
     r.keepExcessAsAdvance = effectiveExcessMode() == ExcessMode::Advance;
     r.paidAmount = received();
     r.notes = m_notes.trimmed();
     r.paymentMethod = m_paymentMethod;
-    // The id goes with the cart's revision: a retry of the same cart after a lost answer
-    // is the same sale to the server; a cart changed since gets a new id.
-    if (!isEdit())
-        r.clientRequestId = cart().requestIdFor();
     return r;
 }
 
@@ -714,6 +882,14 @@ QCoro::Task<void> NewSaleController::send(
     if (!edit)
         cartProvider().beginCheckout();
     QString error;
+    // A new sale settled after it was in doubt, sent again as it went the first time,
+    // while the form holds other values now: they go as an edit of the stored invoice.
+    bool editedAfterDoubt = false;
+    bool editFailed = false;
+    // The held sale had other lines or another customer (its cart went with a restart):
+    // it is settled, and this one is still to be sent, never written over it.
+    bool otherSaleSettled = false;
+    QString storedId;
     try {
         // A customer made on this device reaches the server first: a sale sent without
         // its contact would be a walk-in sale, its credit booked to nobody.
@@ -729,42 +905,77 @@ QCoro::Task<void> NewSaleController::send(
                 error = t(u"ui_sales.customer_not_on_server"_s);
         }
         if (error.isEmpty()) {
-            if (edit)
+            if (edit) {
                 co_await repo.updateQuickSale(invoiceId, request);
-            else
-                co_await repo.createQuickSale(request);
+            } else {
+                const QJsonObject body = InvoiceOnlineRepository::quickSaleBody(request, true);
+                const MoneyOutcome<QString> outcome = co_await MoneyWrites::send<QString>(
+                    saleKey(), body, [repo](QJsonObject sent) { return repo.sendQuickSale(std::move(sent)); });
+                storedId = outcome.answer;
+                otherSaleSettled = outcome.attempt.changed
+                    && (outcome.attempt.body.value(u"items"_s) != body.value(u"items"_s)
+                        || outcome.attempt.body.value(u"contactId"_s) != body.value(u"contactId"_s));
+                if (outcome.attempt.changed && !otherSaleSettled) {
+                    editedAfterDoubt = true;
+                    try {
+                        co_await repo.updateQuickSale(storedId, request);
+                    } catch (...) {
+                        editFailed = true;
+                        error = errorTextOf(std::current_exception());
+                    }
+                }
+            }
         }
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
     CartNotifier& cart = cartProvider();
-    if (!edit)
+    if (!edit) {
         cart.endCheckout();
-    if (error.isEmpty()) {
-        // The cart that was sent (its request id still the one the server took); a cart
-        // emptied or replaced meanwhile is left alone.
-        const bool sentCart = edit ? bool(guard) : cart.pendingRequestId() == request.clientRequestId;
-        if (!edit && sentCart)
-            cart.forgetRequestId();
-        if (sentCart)
+        cart.noteDoubtMoved();
+    }
+    if (otherSaleSettled) {
+        // The cart and the form stay: Complete now sends this sale as a new one.
+        SaleEvents::instance().notifyBalancesChanged();
+        if (guard) {
+            guard->m_submitting = false;
+            emit guard->stateChanged();
+            emit guard->figuresChanged();
+            guard->showInfo(t(u"ui_sales.earlier_sale_settled_send_again"_s));
+        } else {
+            SnackBus::instance().show(t(u"ui_sales.earlier_sale_settled_send_again"_s), u"default"_s);
+        }
+        co_return;
+    }
+    const bool recorded = error.isEmpty() || editFailed;
+    if (recorded) {
+        // The cart held for the sale in doubt is the one sent (it took no changes since);
+        // an edit leaves it to the form.
+        if (!edit || guard)
             cart.clearCart();
         SaleEvents::instance().notifyBalancesChanged();
-        if (edit)
+        if (edit || editedAfterDoubt)
             syncControllerProvider().syncNow(true);
         // Through the window's bar: the form closes with this success, or has closed.
-        SnackBus::instance().show(t(edit ? u"ui_sales.invoice_updated"_s : u"auto.sale_completed"_s), u"success"_s);
+        if (editFailed)
+            SnackBus::instance().show(t(u"ui_sales.sale_recorded_edit_failed_x"_s, {{u"error"_s, error}}), u"error"_s);
+        else
+            SnackBus::instance().show(t(edit ? u"ui_sales.invoice_updated"_s
+                    : editedAfterDoubt       ? u"ui_sales.sale_recorded_then_edited"_s
+                                             : u"auto.sale_completed"_s),
+                u"success"_s);
     }
     if (!guard) {
         // The form has gone: the window's bar tells that the sale was not saved.
-        if (!error.isEmpty())
+        if (!recorded)
             SnackBus::instance().show(t(u"ui_sales.sale_not_saved_x"_s, {{u"error"_s, error}}), u"error"_s);
         co_return;
     }
     guard->m_submitting = false;
     emit guard->stateChanged();
     emit guard->figuresChanged();
-    if (!error.isEmpty()) {
-        guard->showError(error);
+    if (!recorded) {
+        guard->showError(MoneyWrites::inDoubt(saleKey()) ? error + u"\n"_s + t(u"ui_sales.new_sale_kept_in_doubt"_s) : error);
         co_return;
     }
     emit guard->saved(QVariant());

@@ -40,6 +40,10 @@ class NewSaleController : public FormController {
     Q_PROPERTY(bool isEdit READ isEdit NOTIFY invoiceIdChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
+    // A new sale whose answer was lost: the text says why its lines are locked and what
+    // waits; `retryNow` sends it again.
+    Q_PROPERTY(bool saleInDoubt READ saleInDoubt NOTIFY stateChanged)
+    Q_PROPERTY(QString doubtText READ doubtText NOTIFY stateChanged)
     Q_PROPERTY(brovan::LineRowsModel* lines READ lines CONSTANT)
     Q_PROPERTY(brovan::ProductSearchModel* productMatches READ productMatches CONSTANT)
     Q_PROPERTY(brovan::CustomerPickerModel* customerMatches READ customerMatches CONSTANT)
@@ -68,6 +72,15 @@ class NewSaleController : public FormController {
     Q_PROPERTY(double vatAmount READ vatAmount NOTIFY figuresChanged)
     Q_PROPERTY(double discount READ discount NOTIFY figuresChanged)
     Q_PROPERTY(double grandTotal READ grandTotal NOTIFY figuresChanged)
+    // The promotions in force, each {name, amount}, so the totals block adds up.
+    Q_PROPERTY(QVariantList promotions READ promotions NOTIFY figuresChanged)
+    // Why the received amount cannot be taken (no number, or below 0); empty when it can.
+    Q_PROPERTY(QString receivedError READ receivedError NOTIFY figuresChanged)
+    // Why the discount cannot be taken (no number, or below 0); empty when it can.
+    Q_PROPERTY(QString discountError READ discountError NOTIFY figuresChanged)
+    // What the sale adds to the customer's due for the credit-limit banner: the total,
+    // less (while editing) what the stored invoice already adds to it.
+    Q_PROPERTY(double creditAmount READ creditAmount NOTIFY figuresChanged)
     Q_PROPERTY(double previousDue READ previousDue NOTIFY figuresChanged)
     Q_PROPERTY(bool summaryReady READ summaryReady NOTIFY figuresChanged)
     Q_PROPERTY(QString summaryError READ summaryError NOTIFY figuresChanged)
@@ -96,6 +109,15 @@ public:
     QString invoiceId() const { return m_invoiceId; }
     void setInvoiceId(const QString& id);
     bool isEdit() const { return !m_invoiceId.isEmpty(); }
+    // The key a new sale is held under while its answer is in doubt (its cart locked).
+    static QString saleKey();
+    bool saleInDoubt() const;
+    QString doubtText() const;
+    // Why a new sale in doubt locks its lines, with what was sent (empty when none is).
+    static QString heldSaleText();
+    // Sends the new sale in doubt again exactly as it went (from a screen that has no
+    // form of it, the counter): on success its cart empties; on failure it stays held.
+    static QCoro::Task<bool> retryHeldSale();
     bool loading() const { return m_loading; }
     bool submitting() const { return m_submitting; }
     LineRowsModel* lines() const { return m_lines; }
@@ -137,6 +159,10 @@ public:
     bool summaryReady() const;
     QString summaryError() const { return m_summaryError; }
     double received() const;
+    QString receivedError() const;
+    QString discountError() const;
+    QVariantList promotions() const;
+    double creditAmount() const;
     double totalReceivable() const { return figures().totalReceivable; }
     double outstanding() const { return figures().outstanding; }
     double excess() const { return figures().excess; }
@@ -147,7 +173,8 @@ public:
     bool showBillOnly() const { return figures().showBillOnly; }
     bool showExcessNotice() const { return figures().showExcessNotice; }
     bool allDuesCleared() const { return figures().cleared; }
-    bool canComplete() const { return lineCount() > 0 && !m_submitting && !m_loading; }
+    bool canComplete() const { return lineCount() > 0 && !m_submitting && !m_loading && receivedError().isEmpty()
+                                     && discountError().isEmpty(); }
     bool showCreditLimitBanner() const { return m_settings.warnCreditLimit && hasCustomer(); }
     QVariantMap creditCustomer() const;
     QString sameDayText() const;
@@ -163,6 +190,8 @@ public:
     // Asks for confirmation first when money would be left on the customer's account.
     Q_INVOKABLE void complete();
     Q_INVOKABLE void confirmComplete();
+    // Sends the sale in doubt again, also when its cart went with a restart.
+    Q_INVOKABLE void retryNow();
     Q_INVOKABLE void retrySummary();
     // The product whose quantity field should take focus (once).
     Q_INVOKABLE bool takePendingFocus(qint64 productId);
@@ -224,6 +253,13 @@ private:
     QString m_paymentMethod = QStringLiteral("cash");
     // The loaded invoice's customer was found here and shown: a walk-in edit then clears it.
     bool m_loadedCustomerShown = false;
+    // An edit: the body of the form as it opened (the edit sends what differs from it),
+    // and what the stored invoice adds to its customer's due (its total less its paid),
+    // which the customer's server balance already holds.
+    QJsonObject m_editBase;
+    double editedDueOf(const QString& contactId) const;
+    double m_editedDue = 0;
+    QString m_editedContactId;
     NewSaleRules::ExcessChoice m_excess;
     std::optional<qint64> m_pendingFocus;
 

@@ -2,7 +2,8 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/network/api_error.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
+#include "core/utils/typed_number.h"
 #include "platform/platform.h"
 #include "features/sales/presentation/sales_order_rules.h"
 #include "features/sales/providers/sales_order_providers.h"
@@ -39,16 +40,18 @@ QCoro::Task<bool> InvoiceFromOrderController::runSubmit()
     QPointer guard{this};
     setBusy(true);
     setErrorText(QString());
-    // One order becomes one invoice: the id is kept until the conversion succeeds.
-    const QString key = u"order-invoice|"_s + m_order.id;
-    const QString requestId = PendingRequestIds::begin(key);
+    // One order becomes one invoice: the request is held until the conversion is settled.
+    const QString orderId = m_order.id;
     std::optional<QJsonObject> answer;
     QString failure;
     try {
-        answer = co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().invoiceFromOrder(m_order.id, requestId);
-        PendingRequestIds::succeeded(key, requestId);
+        answer = (co_await MoneyWrites::send<QJsonObject>(u"order-invoice|"_s + orderId, QJsonObject{},
+                      [orderId](QJsonObject body) {
+                          return SalesOrderProviders::salesOrderOnlineRepositoryProvider().sendInvoiceFromOrder(
+                              orderId, std::move(body));
+                      }))
+                     .answer;
     } catch (...) {
-        PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (!guard)
@@ -119,22 +122,33 @@ void CreateDeliveryNoteController::setQuantityText(const QString& lineId, const 
 QList<DeliveryRequestLine> CreateDeliveryNoteController::keptLines() const
 {
     QList<DeliveryRequestLine> out;
-    const QLocale c = QLocale::c();
     for (const QString& id : m_fieldOrder) {
-        bool ok = false;
-        double q = c.toDouble(m_texts.value(id).trimmed(), &ok);
-        if (!ok || !std::isfinite(q))
-            q = 0;
+        const double q = checkTypedNumber(m_texts.value(id), NumberRule::NonNegative, 0.0).value.value_or(0);
         if (q > 0)
             out.append(DeliveryRequestLine{id, q});
     }
     return out;
 }
 
+QString CreateDeliveryNoteController::refusedQuantity() const
+{
+    for (const QString& id : m_fieldOrder) {
+        const TypedNumber n = checkTypedNumber(m_texts.value(id), NumberRule::NonNegative, 0.0);
+        if (!n.ok())
+            return n.error(t(u"auto.quantity"_s));
+    }
+    return {};
+}
+
 QCoro::Task<bool> CreateDeliveryNoteController::runSubmit()
 {
     if (busy() || m_order.id.isEmpty())
         co_return false;
+    // A quantity that is no number is refused with its reason, never taken as none.
+    if (const QString refused = refusedQuantity(); !refused.isEmpty()) {
+        showError(refused);
+        co_return false;
+    }
     const QList<DeliveryRequestLine> kept = keptLines();
     if (kept.isEmpty()) {
         showInfo(t(u"auto.enter_at_least_one_delivery_qty"_s));
@@ -148,16 +162,21 @@ QCoro::Task<bool> CreateDeliveryNoteController::runSubmit()
     // presses again, whatever was changed in between (another day, other quantities) and
     // also from a dialog opened anew: it keeps its request id until it succeeds. After a
     // success the next delivery of the order is a new one.
-    const QString key = u"order-delivery|"_s + m_order.id;
-    const QString requestId = PendingRequestIds::begin(key);
+    // The request sent then goes again, its day and quantities as they were: a delivery
+    // cannot be edited, so values changed since are told not sent.
+    const QString orderId = m_order.id;
     std::optional<DeliveryNoteModel> note;
+    bool changedAfterDoubt = false;
     QString failure;
     try {
-        note = co_await SalesOrderProviders::salesOrderOnlineRepositoryProvider().createDelivery(
-            m_date, kept, m_order.id, requestId);
-        PendingRequestIds::succeeded(key, requestId);
+        const MoneyOutcome<DeliveryNoteModel> outcome = co_await MoneyWrites::send<DeliveryNoteModel>(
+            u"order-delivery|"_s + orderId, SalesOrderOnlineRepository::deliveryBody(m_date, kept),
+            [orderId](QJsonObject body) {
+                return SalesOrderProviders::salesOrderOnlineRepositoryProvider().sendDelivery(orderId, std::move(body));
+            });
+        note = outcome.answer;
+        changedAfterDoubt = outcome.attempt.changed;
     } catch (...) {
-        PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (!guard)
@@ -167,6 +186,8 @@ QCoro::Task<bool> CreateDeliveryNoteController::runSubmit()
         showError(t(u"auto.failed_with_error"_s, {{u"error"_s, failure}}));
         co_return false;
     }
+    if (changedAfterDoubt)
+        showInfo(t(u"auto.delivery_recorded_as_first_sent"_s, {{u"number"_s, note->deliveryNumber}}));
     emit saved(QVariantMap{{u"id"_s, note->id}, {u"deliveryNumber"_s, note->deliveryNumber}});
     co_return true;
 }

@@ -68,9 +68,12 @@ public:
     Q_INVOKABLE void submit() { runSubmit(); }
     QCoro::Task<bool> runSubmit();
 
-    // The lines to send: every field, in line order, whose trimmed text reads (C locale)
-    // as a number above 0.
+    // The lines to send: every field, in line order, whose text reads (Bengali or Latin
+    // digits) as a number above 0.
     QList<DeliveryRequestLine> keptLines() const;
+    // The reason the first quantity that is no number (or below 0) is refused; empty when
+    // every field reads.
+    QString refusedQuantity() const;
 
 signals:
     void orderChanged();

@@ -1,8 +1,9 @@
 #include "features/sales/providers/payment_dialog_controller.h"
 
+#include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "core/utils/typed_number.h"
 
-#include <QLocale>
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
@@ -33,17 +34,36 @@ QString PaymentDialogController::startText(double total)
 
 void PaymentDialogController::setTotal(double total)
 {
-    m_total = std::isfinite(total) ? total : 0;
+    // The sale is charged and stored to the paisa: the change and the shortfall are
+    // worked out from that amount, so the dialog says what the receipt will.
+    m_total = std::isfinite(total) ? Rounding::halfUp(total, 2) : 0;
     m_legs = {{u"cash"_s, startText(m_total)}};
     m_keepExcess = false;
     legsMoved();
 }
 
+TypedNumber PaymentDialogController::checked(const QString& text)
+{
+    // A leg left blank tenders nothing; any other text must be an amount of 0 or more.
+    return checkTypedNumber(text, NumberRule::NonNegative, 0.0);
+}
+
 double PaymentDialogController::amountOf(const QString& text)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(v) ? v : 0;
+    return checked(text).value.value_or(0);
+}
+
+QString PaymentDialogController::amountError() const
+{
+    for (const Leg& l : m_legs)
+        if (const TypedNumber n = checked(l.amountText); !n.ok())
+            return n.error();
+    return {};
+}
+
+bool PaymentDialogController::canConfirm() const
+{
+    return amountError().isEmpty() && tendered() > 0;
 }
 
 QVariantList PaymentDialogController::legs() const
@@ -72,14 +92,15 @@ double PaymentDialogController::change() const
     return std::max(0.0, tendered() - m_total);
 }
 
+// To the paisa, as the receipt and the stored sale say it: a change of 77.87 is not 78.
 QString PaymentDialogController::changeText() const
 {
-    return QString::number(Rounding::halfUp(change(), 0), 'f', 0);
+    return Fmt::amount(change());
 }
 
 QString PaymentDialogController::shortText() const
 {
-    return QString::number(Rounding::halfUp(shortAmount(), 0), 'f', 0);
+    return Fmt::amount(shortAmount());
 }
 
 void PaymentDialogController::setKeepExcess(bool on)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/typed_number.h"
 #include "features/sales/providers/pricing_rows_model.h"
 
 #include <QObject>
@@ -33,6 +34,8 @@ class PaymentDialogController : public QObject {
     Q_PROPERTY(QString shortText READ shortText NOTIFY changed)
     Q_PROPERTY(bool keepExcess READ keepExcess WRITE setKeepExcess NOTIFY changed)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
+    // Why a leg's amount is refused ("৫০০" is 500; "abc" or "-5" is no amount), or empty.
+    Q_PROPERTY(QString amountError READ amountError NOTIFY changed)
 public:
     explicit PaymentDialogController(QObject* parent = nullptr);
 
@@ -48,12 +51,14 @@ public:
     bool showShort() const { return shortAmount() > tolerance; }
     // The change line and the advance choice.
     bool showChange() const { return change() > tolerance; }
-    // Both written without decimals, grouping or currency sign.
+    // Both to the paisa, grouped, in the interface's digits, without the currency sign.
     QString changeText() const;
     QString shortText() const;
     bool keepExcess() const { return m_keepExcess; }
     void setKeepExcess(bool on);
-    bool canConfirm() const { return tendered() > 0; }
+    // Something is tendered and every leg's text is an amount.
+    bool canConfirm() const;
+    QString amountError() const;
 
     Q_INVOKABLE void setMethod(int index, const QString& method);
     Q_INVOKABLE void setAmountText(int index, const QString& text);
@@ -73,6 +78,7 @@ private:
         QString method;
         QString amountText;
     };
+    static TypedNumber checked(const QString& text);
     static double amountOf(const QString& text);
     void legsMoved();
     double m_total = 0;

@@ -1,12 +1,13 @@
 #include "features/sales/providers/pos_returns_controller.h"
 
 #include "core/network/api_error.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
+#include "features/sales/data/sales_return_models.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
+#include "core/utils/typed_number.h"
 #include "features/sales/providers/sale_events.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QVariantMap>
 #include <algorithm>
@@ -50,7 +51,7 @@ QVariantList PosReturnsController::items() const
     for (int i = 0; i < int(m_sale->items.size()); ++i) {
         const LookedUpSaleItem& item = m_sale->items[size_t(i)];
         out.append(QVariantMap{{u"index"_s, i}, {u"description"_s, item.description},
-            {u"soldText"_s, t(u"auto.sold_qty"_s, {{u"qty"_s, QString::number(Rounding::halfUp(item.quantitySold, 0), 'f', 0)}})},
+            {u"soldText"_s, t(u"auto.sold_qty"_s, {{u"qty"_s, Fmt::qty(item.quantitySold)}})},
             {u"qtyText"_s, returnQuantityText(i)}});
     }
     return out;
@@ -91,13 +92,27 @@ void PosReturnsController::setReturnQuantity(int index, const QString& text)
 {
     if (!m_sale || index < 0 || index >= int(m_sale->items.size()))
         return;
-    bool ok = false;
-    double q = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(q))
-        q = 0;
-    q = std::clamp(q, 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
+    // A blank field returns none of the line; a text that is no quantity (or a negative
+    // one) is refused with its reason and returns nothing until it is mended.
+    const TypedNumber typed = checkTypedNumber(text, NumberRule::NonNegative, 0.0);
+    if (typed.ok())
+        m_errors.remove(index);
+    else
+        m_errors.insert(index, typed.error(m_sale->items[size_t(index)].description));
+    // Capped at the quantity sold: a return whose answer was lost is already counted by
+    // the server's look-up, and its retry must still be able to send it as it went.
+    const double q = std::clamp(typed.value.value_or(0), 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
     m_quantities.insert(index, q);
     emit stateChanged();
+}
+
+QString PosReturnsController::quantityError() const
+{
+    if (m_errors.isEmpty())
+        return {};
+    QList<int> keys = m_errors.keys();
+    std::sort(keys.begin(), keys.end());
+    return m_errors.value(keys.front());
 }
 
 void PosReturnsController::lookup(const QString& invoiceNumber)
@@ -114,6 +129,7 @@ QCoro::Task<> PosReturnsController::lookupNow(QString invoiceNumber)
     m_lookingUp = true;
     m_sale.reset();
     m_quantities.clear();
+    m_errors.clear();
     emit stateChanged();
     QPointer guard{this};
     std::optional<LookedUpSale> sale;
@@ -156,9 +172,12 @@ std::optional<PosReturnRequest> PosReturnsController::currentRequest(const QStri
     return r;
 }
 
-QString PosReturnsController::pendingKeyFor(const QString& invoiceNumber)
+QString PosReturnsController::writeKeyFor(const PosReturnRequest& request)
 {
-    return u"pos-return|"_s + invoiceNumber;
+    QList<ReturnLine> lines;
+    for (const PosReturnItem& item : request.items)
+        lines.append(ReturnLine{item.productId, item.description, item.quantity, item.unitPrice, item.vatRate});
+    return saleReturnWriteKey(request.originalInvoiceNumber, lines);
 }
 
 void PosReturnsController::submit(const QString& note)
@@ -177,16 +196,22 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     }
     m_submitting = true;
     emit stateChanged();
-    const QString pendingKey = pendingKeyFor(request->originalInvoiceNumber);
-    const QString requestId = PendingRequestIds::idFor(pendingKey);
+    // This return of these lines, whichever screen sent it first: while its answer is in
+    // doubt the request sent then goes again, note and method as they were.
+    const MoneyFigures sent{refundTotal(), int(request->items.size()), std::nullopt};
+    const QString key = writeKeyFor(*request);
+    // Another return of this sale (other lines) in doubt goes first, as it was sent: were
+    // it booked, this one beside it would return the goods twice. This one waits.
+    const std::optional<MoneyAttempt> earlier = MoneyWrites::inDoubt(key)
+        ? std::nullopt
+        : MoneyWrites::heldUnder(saleReturnWritePrefix(request->originalInvoiceNumber));
     QPointer guard{this};
     std::exception_ptr failure;
-    PosReturnResult result;
+    std::optional<MoneyOutcome<PosReturnResult>> outcome;
     try {
-        result = co_await posOnlineRepositoryProvider().postReturn(requestId, *request);
-        // Taken by the server: the next return of this sale is a new one, also when the
-        // screen has closed meanwhile.
-        PendingRequestIds::settle(pendingKey);
+        outcome = co_await MoneyWrites::send<PosReturnResult>(earlier ? earlier->key : key,
+            earlier ? earlier->body : PosOnlineRepository::returnBody(QString(), *request),
+            [](QJsonObject body) { return posOnlineRepositoryProvider().sendReturn(std::move(body)); });
     } catch (...) {
         failure = std::current_exception();
     }
@@ -197,13 +222,35 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     m_submitting = false;
     if (failure) {
         showError(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
-    } else {
-        showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, QString::number(Rounding::halfUp(result.refund, 0), 'f', 0)}}));
-        m_sale.reset();
-        m_quantities.clear();
-        ++m_cleared;
-        emit cleared();
+        emit stateChanged();
+        co_return;
     }
+    if (earlier) {
+        showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(outcome->answer.refund)}}));
+        emit stateChanged();
+        lookupNow(request->originalInvoiceNumber);
+        co_return;
+    }
+    // The refund the server booked, to the paisa and in the interface's digits.
+    const QString amount = Fmt::amount(outcome->answer.refund);
+    if (MoneyWrites::answersAnotherRequest(
+            outcome->attempt.resend, sent, MoneyFigures{outcome->answer.refund, std::nullopt, std::nullopt})) {
+        // The server holds another return under this request: that one is recorded, this
+        // one is not; the sale is looked up anew.
+        showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, amount}}));
+        emit stateChanged();
+        lookupNow(request->originalInvoiceNumber);
+        co_return;
+    }
+    if (outcome->attempt.changed)
+        showInfo(t(u"auto.return_recorded_as_first_sent"_s, {{u"amount"_s, amount}}));
+    else
+        showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, amount}}));
+    m_sale.reset();
+    m_quantities.clear();
+    m_errors.clear();
+    ++m_cleared;
+    emit cleared();
     emit stateChanged();
 }
 

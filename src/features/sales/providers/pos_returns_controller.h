@@ -37,6 +37,8 @@ class PosReturnsController : public FormController {
     Q_PROPERTY(QString refundMode READ refundMode WRITE setRefundMode NOTIFY stateChanged)
     Q_PROPERTY(double refundTotal READ refundTotal NOTIFY stateChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY stateChanged)
+    // Why a typed return quantity is refused (the first such line), or empty.
+    Q_PROPERTY(QString quantityError READ quantityError NOTIFY stateChanged)
     // Bumped after a successful return: the page empties its two fields.
     Q_PROPERTY(int clearedCount READ clearedCount NOTIFY cleared)
 public:
@@ -56,12 +58,13 @@ public:
     QString refundMode() const { return m_mode; }
     void setRefundMode(const QString& mode);
     double refundTotal() const;
-    bool canSubmit() const { return !m_submitting && refundTotal() > 0; }
+    bool canSubmit() const { return !m_submitting && m_errors.isEmpty() && refundTotal() > 0; }
+    QString quantityError() const;
     int clearedCount() const { return m_cleared; }
 
     // Enter or the search button; a blank number, or a look-up already running, does nothing.
     Q_INVOKABLE void lookup(const QString& invoiceNumber);
-    // The return quantity field's text: not a number gives 0, kept to 0..sold.
+    // The return quantity field's text, kept to 0..sold; blank is 0, no number is refused.
     Q_INVOKABLE void setReturnQuantity(int index, const QString& text);
     Q_INVOKABLE void submit(const QString& note);
 
@@ -70,8 +73,9 @@ public:
     // The request the return would send now (its id apart).
     std::optional<PosReturnRequest> currentRequest(const QString& note) const;
     double storedQuantity(int index) const { return m_quantities.value(index, 0); }
-    // The key the pending request id of a return against that sale is kept under.
-    static QString pendingKeyFor(const QString& invoiceNumber);
+    // The key a return is held under while in doubt: its sale and its lines, as the
+    // sales-return screen names it too.
+    static QString writeKeyFor(const PosReturnRequest& request);
 
 signals:
     void stateChanged();
@@ -80,6 +84,7 @@ signals:
 private:
     std::optional<LookedUpSale> m_sale;
     QHash<int, double> m_quantities;
+    QHash<int, QString> m_errors; // per line index, the reason its typed quantity is refused
     QString m_method = QStringLiteral("cash");
     QString m_mode = QStringLiteral("cash");
     bool m_lookingUp = false;

@@ -88,7 +88,7 @@ QString QuotationListController::statusTone(const QString& status)
 
 QString QuotationListController::formatDate(const QDateTime& date)
 {
-    return date.toLocalTime().date().toString(u"dd-MM-yyyy"_s);
+    return Fmt::date(date.toLocalTime().date());
 }
 
 void QuotationListController::rebuild()

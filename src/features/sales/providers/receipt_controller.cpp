@@ -1,4 +1,5 @@
 #include "features/sales/providers/receipt_controller.h"
+#include "core/utils/fmt.h"
 
 #include "core/database/app_database.h"
 #include "core/database/app_settings_stream.h"
@@ -68,14 +69,16 @@ QVariantMap ReceiptController::card() const
     m[u"title"_s] = d.title;
     m[u"partyLine"_s] = d.partyLabel + u": "_s + d.partyName.value_or(rcTr(u"auto.walk_in"_s));
     m[u"docNo"_s] = d.docNo;
-    m[u"dateText"_s] = d.date.toString(u"dd-MM-yyyy"_s);
+    m[u"dateText"_s] = Fmt::date(d.date);
     QVariantList lines;
     for (const auto& l : d.lines)
-        lines << QVariantMap{{u"name"_s, l.name}, {u"qty"_s, ReceiptTexts::cardQty(l.qty)}, {u"rate"_s, fixed2(l.rate)},
-            {u"total"_s, fixed2(l.total)}};
+        lines << QVariantMap{{u"name"_s, l.name}, {u"qty"_s, Fmt::localiseDigits(ReceiptTexts::cardQty(l.qty))},
+            {u"rate"_s, Fmt::localiseDigits(fixed2(l.rate))}, {u"total"_s, Fmt::localiseDigits(fixed2(l.total))}};
     m[u"lines"_s] = lines;
+    // The card on screen writes its figures in the interface language's digits, as every
+    // other screen does; the printed slip keeps its own (ASCII) figures.
     auto row = [&](const QString& label, const QString& value, bool bold = false) {
-        return QVariantMap{{u"label"_s, label}, {u"value"_s, value}, {u"bold"_s, bold}};
+        return QVariantMap{{u"label"_s, label}, {u"value"_s, Fmt::localiseDigits(value)}, {u"bold"_s, bold}};
     };
     QVariantList sums;
     sums << row(rcTr(u"auto.sub_total"_s), ReceiptTexts::cardMoney(d, d.subTotal));

@@ -1,6 +1,8 @@
 #include "features/sales/providers/sales_order_list_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
 #include "core/network/api_error.h"
 #include "core/utils/fmt.h"
 #include "features/sales/presentation/sales_order_rules.h"
@@ -21,6 +23,13 @@ const QString invoiceKey = u"sales.invoice.create"_s;
 QString orderActionKey(const QString& action)
 {
     return action == u"confirm"_s ? confirmKey : action == u"delivery"_s ? deliveryKey : invoiceKey;
+}
+
+// The order screen's own word for a code it knows; any other code (the rules give it
+// back as it came) through the program's status table, never raw.
+QString shownLabel(const QString& key, const QString& code)
+{
+    return key == code ? StatusLabels::of(code) : Localization::instance().t(key);
 }
 
 } // namespace
@@ -88,9 +97,9 @@ void SalesOrderListController::rebuild()
         m_rows.append(QVariantMap{{u"id"_s, o.id}, {u"orderNumber"_s, o.orderNumber},
             {u"customer"_s, o.contactName.value_or(t(u"auto.no_name"_s))}, {u"phone"_s, o.contactPhone.value_or(QString())},
             {u"date"_s, Fmt::date(o.orderDate.value_or(QDateTime()))}, {u"status"_s, o.status},
-            {u"statusLabel"_s, t(SalesOrderRules::statusLabelKey(o.status))},
+            {u"statusLabel"_s, shownLabel(SalesOrderRules::statusLabelKey(o.status), o.status)},
             {u"statusTone"_s, SalesOrderRules::statusTone(o.status)},
-            {u"fulfillmentLabel"_s, t(SalesOrderRules::fulfillmentLabelKey(o.fulfillmentStatus))},
+            {u"fulfillmentLabel"_s, shownLabel(SalesOrderRules::fulfillmentLabelKey(o.fulfillmentStatus), o.fulfillmentStatus)},
             {u"fulfillmentTone"_s, SalesOrderRules::fulfillmentTone(o.fulfillmentStatus)},
             {u"total"_s, Fmt::money(o.totalAmount)}, {u"actions"_s, actions}, {u"busy"_s, m_busyOrders.contains(o.id)}});
     }

@@ -143,7 +143,7 @@ QVariantList SalesReportController::rows() const
 {
     QVariantList out;
     for (const Invoice& i : m_figures.rows)
-        out.append(QVariantMap{{u"number"_s, i.invoiceNumber}, {u"date"_s, i.createdAt.toString(u"dd-MM-yyyy"_s)},
+        out.append(QVariantMap{{u"number"_s, i.invoiceNumber}, {u"date"_s, Fmt::date(i.createdAt)},
             {u"totalText"_s, Fx::money(i.grandTotal, i.currency)}, {u"paidText"_s, Fx::money(i.paidAmount, i.currency)},
             {u"status"_s, i.status}, {u"tone"_s, SalesReportFigures::statusTone(i.status)}});
     return out;

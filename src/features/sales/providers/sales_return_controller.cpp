@@ -1,8 +1,10 @@
 #include "features/sales/providers/sales_return_controller.h"
 
 #include "core/network/api_error.h"
-#include "core/network/pending_request_ids.h"
+#include "core/network/money_write.h"
 #include "core/network/return_exception.h"
+#include "features/sales/data/returns_known_here.h"
+#include "core/utils/fmt.h"
 #include "features/sales/providers/sale_events.h"
 #include "features/sales/providers/sales_order_providers.h"
 
@@ -21,7 +23,7 @@ const QString returnKey = u"accounting.invoice.create"_s;
 
 QString returnAmountText(double v)
 {
-    return QString::number(std::isfinite(v) ? v : 0, 'f', 2);
+    return Fmt::localiseDigits(QString::number(std::isfinite(v) ? v : 0, 'f', 2));
 }
 
 } // namespace
@@ -83,10 +85,10 @@ QVariantList SalesReturnController::items() const
         const SaleLookupItem& item = m_sale->items[i];
         QString sold = t(u"auto.sold_qty_price"_s, {{u"qty"_s, qtyText(item.quantitySold)}, {u"price"_s, returnAmountText(item.unitPrice)}});
         if (item.vatRate > 0)
-            sold += u" · VAT "_s + QString::number(item.vatRate, 'f', 0) + u"%"_s;
+            sold += u" · "_s + t(u"auto.vat"_s) + u" "_s + Fmt::localiseDigits(QString::number(item.vatRate, 'f', 0)) + u"%"_s;
         const double q = returnQuantity(i);
         out.append(QVariantMap{{u"description"_s, item.description}, {u"soldLine"_s, sold}, {u"quantity"_s, qtyText(q)},
-            {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.quantitySold}});
+            {u"canDecrease"_s, q > 0}, {u"canIncrease"_s, q < item.returnable()}});
     }
     return out;
 }
@@ -140,7 +142,7 @@ QString SalesReturnController::submitLabel() const
 void SalesReturnController::increase(int position)
 {
     if (m_sale && position >= 0 && position < m_sale->items.size()
-        && m_quantities.increase(position, m_sale->items[position].quantitySold))
+        && m_quantities.increase(position, m_sale->items[position].returnable()))
         emit changed();
 }
 
@@ -186,6 +188,12 @@ QCoro::Task<> SalesReturnController::runLookup()
     if (!guard)
         co_return;
     if (found) {
+        // Where the server's sale does not say what earlier returns took back, the
+        // returns made here count.
+        for (SaleLookupItem& item : found->items)
+            if (!item.returnedGiven)
+                item.quantityReturned = ReturnsKnownHere::sales().returned(
+                    found->invoiceNumber, ReturnsKnownHere::lineKey(item.productId, item.description));
         m_sale = found;
         if (!m_sale->contactId)
             m_refundMode = u"cash"_s;
@@ -211,41 +219,56 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     setBusy(true);
     const SaleLookup sale = *m_sale;
     const QString note = m_note.trimmed();
-    // A return of this sale whose answer was lost is still in doubt when the user presses
-    // again, also with another note, method or quantities in between, or after looking
-    // the sale up anew: it keeps its request id until the server has taken it. After a
-    // success the next return of the sale is a new one.
-    const QString key = u"sales-return|"_s + sale.invoiceNumber;
-    const bool idWasInDoubt = PendingRequestIds::holds(key);
-    const QString requestId = PendingRequestIds::begin(key);
-    const ReturnFigures sent{refundTotal(), int(lines.size())};
-    std::optional<ReturnResult> result;
+    // This return of these lines, whichever screen sent it first: while its answer is in
+    // doubt the request sent then goes again (its note and method as they were), also
+    // from a screen opened anew or after a restart. Another return of the sale (other
+    // lines) is another write, sent only once none of the sale is in doubt.
+    const MoneyFigures sent{refundTotal(), int(lines.size()), std::nullopt};
+    const QString key = saleReturnWriteKey(sale.invoiceNumber, lines);
+    // Another return of this sale (other lines) in doubt goes first, as it was sent: were
+    // it booked, this one beside it would return the goods twice. This one waits.
+    const std::optional<MoneyAttempt> earlier
+        = MoneyWrites::inDoubt(key) ? std::nullopt : MoneyWrites::heldUnder(saleReturnWritePrefix(sale.invoiceNumber));
+    std::optional<MoneyOutcome<ReturnResult>> outcome;
     QString failure;
     try {
-        result = co_await SalesOrderProviders::salesReturnRepositoryProvider().postReturn(
-            sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode, requestId);
-        PendingRequestIds::succeeded(key, requestId);
+        outcome = co_await MoneyWrites::send<ReturnResult>(earlier ? earlier->key : key,
+            earlier ? earlier->body
+                    : SalesReturnRepository::returnBody(sale.contactId, lines, note, sale.invoiceNumber, m_refundMethod, m_refundMode),
+            [](QJsonObject body) { return SalesOrderProviders::salesReturnRepositoryProvider().sendReturn(std::move(body)); });
     } catch (...) {
-        PendingRequestIds::failed(key, requestId, std::current_exception());
         failure = failureText(std::current_exception());
     }
-    if (result)
+    const bool another = outcome && !earlier && MoneyWrites::answersAnotherRequest(outcome->attempt.resend, sent,
+        MoneyFigures{outcome->answer.refund, outcome->answer.lineCount, std::nullopt});
+    if (outcome)
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
+    if (outcome && !earlier && !another)
+        for (const ReturnLine& line : lines)
+            ReturnsKnownHere::sales().add(sale.invoiceNumber, ReturnsKnownHere::lineKey(line.productId, line.description), line.quantity);
     if (!guard)
-        co_return result.has_value();
+        co_return outcome.has_value();
     setBusy(false);
-    if (!result) {
+    if (!outcome) {
         showError(failure);
         co_return false;
     }
-    if (answersAnEarlierReturn(idWasInDoubt, sent, ReturnFigures{result->refund, result->lineCount})) {
-        // The server answered with the return it took when the answer was lost, not with
-        // this one: that one is recorded, this one is not. The id is settled, so the next
-        // press sends this return as a new one, against the sale looked up anew.
+    const ReturnResult* result = &outcome->answer;
+    if (earlier) {
+        showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(result->refund)}}));
+        runLookup();
+        co_return false;
+    }
+    if (another) {
+        // The server answered with another return than this one: that one is recorded,
+        // this one is not. The write is settled, so the next press sends this return as
+        // a new one, against the sale looked up anew.
         showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
         runLookup();
         co_return false;
     }
+    if (outcome->attempt.changed)
+        showInfo(t(u"auto.return_recorded_as_first_sent"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
     // The return is booked: the sale and its quantities go, so the same return cannot be
     // sent a second time from a screen that stays open (at the root of the page stack it
     // cannot close itself).

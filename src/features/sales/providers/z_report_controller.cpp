@@ -8,24 +8,18 @@
 #include "core/utils/fmt.h"
 #include "core/utils/fx.h"
 #include "core/utils/rounding.h"
+#include "features/accounting/domain/party_dues.h"
 #include "features/sales/providers/invoice_providers.h"
 #include "platform/platform.h"
 
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
-
-namespace {
-
-QString zWhole(double v)
-{
-    return QString::number(Rounding::halfAway(v, 0), 'f', 0);
-}
-
-
-} // namespace
 
 QString ZReportFigures::methodLabel(const QString& key)
 {
@@ -37,6 +31,9 @@ QString ZReportFigures::methodLabel(const QString& key)
 ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, const std::vector<Invoice>& local)
 {
     ZReportFigures f;
+    std::vector<Invoice> live;
+    std::copy_if(local.begin(), local.end(), std::back_inserter(live),
+        [](const Invoice& i) { return isLiveDocStatus(i.status); });
     if (server) {
         f.totalSales = JsonRead::number(server->value(u"totalSales"_s));
         f.totalPaid = JsonRead::number(server->value(u"totalPaid"_s));
@@ -49,11 +46,13 @@ ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, cons
                 f.breakdown.append({it.key(), JsonRead::number(it.value())});
         }
     } else {
-        for (const Invoice& i : local) {
+        // Only live documents count, as the server's report and the sales report leave
+        // out drafts and voided invoices: the day's figures do not change with the network.
+        for (const Invoice& i : live) {
             f.totalSales += InvoiceFx::grandTotalBase(i);
             f.totalPaid += InvoiceFx::paidAmountBase(i);
         }
-        f.invoiceCount = qint64(local.size());
+        f.invoiceCount = qint64(live.size());
     }
     const QJsonValue rows = server ? server->value(u"rows"_s) : QJsonValue();
     if (rows.isArray()) {
@@ -64,11 +63,11 @@ ZReportFigures ZReportFigures::of(const std::optional<QJsonObject>& server, cons
             const QJsonValue name = r.value(u"customerName"_s);
             const QJsonValue number = r.value(u"invoiceNumber"_s);
             f.lines.push_back({number.isNull() || number.isUndefined() ? QString() : JsonRead::textForm(number),
-                name.isNull() || name.isUndefined() ? u"Walk-in"_s : JsonRead::textForm(name),
+                name.isNull() || name.isUndefined() ? QString() : JsonRead::textForm(name),
                 JsonRead::number(r.value(u"totalAmount"_s)), JsonRead::number(r.value(u"paidAmount"_s))});
         }
     } else {
-        for (const Invoice& i : local)
+        for (const Invoice& i : live)
             f.lines.push_back({i.invoiceNumber, u"—"_s, InvoiceFx::grandTotalBase(i), InvoiceFx::paidAmountBase(i)});
     }
     return f;
@@ -83,7 +82,8 @@ ReportDoc ZReportFigures::document(const QString& dateText, bool offline) const
     d.columns = {l10n.t(u"auto.invoice_no"_s), l10n.t(u"auto.customer"_s), l10n.t(u"auto.grand_total"_s),
         l10n.t(u"finance.paid"_s)};
     for (const Line& l : lines)
-        d.rows.append({l.invoiceNumber, l.customer, Fmt::money(l.total), Fmt::money(l.paid)});
+        d.rows.append({l.invoiceNumber, l.customer.isEmpty() ? l10n.t(u"auto.walk_in"_s) : l.customer, Fmt::money(l.total),
+            Fmt::money(l.paid)});
     d.summary = {{l10n.t(u"auto.total_sales"_s), Fmt::money(totalSales)}, {l10n.t(u"finance.paid"_s), Fmt::money(totalPaid)},
         {l10n.t(u"finance.due"_s), Fmt::money(totalSales - totalPaid)}};
     for (const auto& [method, amount] : breakdown)
@@ -171,13 +171,15 @@ QString ZReportController::totalSalesText() const
 
 QString ZReportController::countText() const
 {
-    return t(u"auto.invoice_count_short"_s, {{u"count"_s, QString::number(m_figures.invoiceCount)}});
+    return t(u"auto.invoice_count_short"_s, {{u"count"_s, Fmt::count(double(m_figures.invoiceCount))}});
 }
 
 QString ZReportController::receivedDueText() const
 {
-    return t(u"auto.received_and_due"_s, {{u"received"_s, zWhole(m_figures.totalPaid)},
-                                            {u"due"_s, zWhole(m_figures.totalSales - m_figures.totalPaid)}});
+    // To the paisa, as the sales report and the printed report give them: one figure,
+    // one rounding.
+    return t(u"auto.received_and_due"_s, {{u"received"_s, Fmt::amount(m_figures.totalPaid)},
+                                            {u"due"_s, Fmt::amount(m_figures.totalSales - m_figures.totalPaid)}});
 }
 
 QVariantList ZReportController::breakdown() const
@@ -193,8 +195,8 @@ QVariantList ZReportController::lines() const
     QVariantList out;
     for (const auto& l : m_figures.lines) {
         const double due = l.total - l.paid;
-        out.append(QVariantMap{{u"title"_s, l.invoiceNumber + u" · "_s + l.customer}, {u"totalText"_s, Fmt::money(l.total)},
-            {u"dueText"_s, due > 0.01 ? t(u"auto.due_short_amount"_s, {{u"amount"_s, zWhole(due)}}) : QString()}});
+        out.append(QVariantMap{{u"title"_s, l.invoiceNumber + u" · "_s + (l.customer.isEmpty() ? t(u"auto.walk_in"_s) : l.customer)}, {u"totalText"_s, Fmt::money(l.total)},
+            {u"dueText"_s, due > 0.01 ? t(u"auto.due_short_amount"_s, {{u"amount"_s, Fmt::amount(due)}}) : QString()}});
     }
     return out;
 }
@@ -278,7 +280,7 @@ QVariantList CounterZReportController::rows() const
     QVariantList out;
     if (m_report)
         for (const ZReportRow& r : m_report->rows)
-            out.append(QVariantMap{{u"invoiceNumber"_s, r.invoiceNumber}, {u"customerName"_s, r.customerName},
+            out.append(QVariantMap{{u"invoiceNumber"_s, r.invoiceNumber}, {u"customerName"_s, r.customerName.isEmpty() ? Localization::instance().t(u"auto.walk_in"_s) : r.customerName},
                 {u"totalText"_s, Fmt::money(r.totalAmount)}});
     return out;
 }

@@ -61,7 +61,7 @@ TEST_F(StockScreensTest, OpeningStockLandsEachMovementOnceAfterAFailedPost)
     ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
     ASSERT_EQ(ctl.rows().size(), 3);
     EXPECT_EQ(ctl.rows().at(1).toMap().value(u"stockText"_s).toString(), u"Current stock: 7.50 pcs"_s);
-    EXPECT_EQ(ctl.setQuantity(a, u"2.5.1x"_s), u"2.5"_s);
+    EXPECT_EQ(ctl.setQuantity(a, u"2.5"_s), QString());
     ctl.setQuantity(b, u"4"_s);
     ctl.setSearch(u"co"_s); // hidden boxes are still sent
     ctl.setQuantity(c, u"6"_s);
@@ -198,6 +198,49 @@ TEST_F(StockScreensTest, OpeningStockRefusesBeforeSendingAnything)
     EXPECT_TRUE(movementsPosted().empty());
 }
 
+// Quantities typed in Bengali digits (and with thousands separators) are read as typed.
+TEST_F(StockScreensTest, AdjustmentQuantitiesReadBengaliDigits)
+{
+    const qint64 soap = product(u"Soap"_s, u"srv-s"_s, 2);
+    CreateStockAdjustmentController form;
+    form.addProduct({{u"id"_s, soap}, {u"name"_s, u"Soap"_s}, {u"currentStock"_s, 2}});
+    for (const auto& [typed, qty] : {std::pair{u"৫"_s, 5.0}, std::pair{u"১,২০০.৫"_s, 1200.5}, std::pair{u"7"_s, 7.0}}) {
+        form.setQuantity(soap, typed);
+        ASSERT_EQ(StockAdjustmentNotifier::instance().items().size(), 1u);
+        EXPECT_DOUBLE_EQ(StockAdjustmentNotifier::instance().items()[0].qty, qty) << typed.toStdString();
+    }
+    form.setQuantity(soap, u"৫x"_s);
+    EXPECT_DOUBLE_EQ(StockAdjustmentNotifier::instance().items()[0].qty, 7) << "a refused text keeps the figure";
+    StockAdjustmentNotifier::instance().clear();
+}
+
+// A box that holds no opening quantity is refused by name and stops the save; it is
+// never read as another number ("-5" once went out as 0.005). Bengali digits read.
+TEST_F(StockScreensTest, OpeningStockRefusesATextThatIsNoQuantity)
+{
+    const qint64 a = product(u"Atta"_s, u"srv-a"_s, 0), b = product(u"Bread"_s, u"srv-b"_s, 0);
+    OpeningStockController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+    QSignalSpy notice(&ctl, &FormController::notice);
+    ctl.setQuantity(b, u"4"_s);
+    const std::pair<const char*, const char*> refused[] = {{"-5", "This cannot be negative"}, {"abc", "This is not a number"},
+        {"2.5.1", "This is not a number"}, {"1e5", "This is not a number"}};
+    for (const auto& [typed, reason] : refused) {
+        EXPECT_EQ(ctl.setQuantity(a, QString::fromUtf8(typed)), QString::fromUtf8(reason)) << typed;
+        EXPECT_EQ(ctl.rows().at(0).toMap().value(u"qtyText"_s).toString(), QString::fromUtf8(typed)) << "kept as typed";
+        EXPECT_FALSE(wait(ctl.saveAsync())) << typed;
+        EXPECT_EQ(notices(notice).last(), u"Atta: "_s + QString::fromUtf8(reason)) << typed;
+    }
+    EXPECT_TRUE(movementsPosted().empty()) << "nothing sent while a box is wrong";
+
+    EXPECT_EQ(ctl.setQuantity(a, u"১২.৫"_s), QString());
+    ASSERT_TRUE(wait(ctl.saveAsync()));
+    QMap<QString, double> byProduct;
+    for (const QJsonObject& m : movementsPosted())
+        byProduct[m.value(u"productId"_s).toString()] += m.value(u"quantity"_s).toDouble();
+    EXPECT_EQ(byProduct, (QMap<QString, double>{{u"srv-a"_s, 12.5}, {u"srv-b"_s, 4}}));
+}
+
 TEST_F(StockScreensTest, AdjustmentFormChecksThenSavesAndEmptiesItsLines)
 {
     const qint64 soap = product(u"Soap"_s, u"srv-s"_s, 2), oil = product(u"Oil"_s, u"srv-o"_s, 9);
@@ -211,7 +254,11 @@ TEST_F(StockScreensTest, AdjustmentFormChecksThenSavesAndEmptiesItsLines)
     EXPECT_EQ(form.check().value(u"state"_s), u"noQuantity"_s);
     form.setQuantity(soap, u"5"_s);
     form.setType(soap, u"decrease"_s);
+    // A quantity that is no number is refused with a reason (it was taken as 0).
+    const qsizetype before = notice.size();
     form.setQuantity(oil, u"abc"_s);
+    ASSERT_EQ(notice.size(), before + 1);
+    EXPECT_EQ(notice.last()[1].toString(), u"error"_s);
     const QVariantMap verdict = form.check();
     EXPECT_EQ(verdict.value(u"state"_s), u"confirm"_s);
     EXPECT_TRUE(verdict.value(u"text"_s).toString().startsWith(u"Soap: decreasing by 5 while the stock is 2"_s));
@@ -340,6 +387,27 @@ TEST_F(StockScreensTest, BatchActionsNeedTheirPermissionAndShowFailures)
     EXPECT_EQ(value(u"SELECT count(*) FROM batches"_s).toInt(), 1) << "the delete rolled back with its outbox row";
 }
 
+// A batch past its expiry date reads expired wherever it is shown, though the stored
+// status still says active until someone marks it; it can still be marked expired.
+TEST_F(StockScreensTest, AnActiveBatchPastItsDateReadsExpired)
+{
+    const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
+    const QDate today = Platform::clock().now().date();
+    wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-OLD"_s, {}, today.addDays(-3), 4, 0, {}}));
+    wait(BatchRepository(*database).createBatch(NewBatch{p, u"Napa"_s, u"B-NEW"_s, {}, today.addDays(200), 4, 0, {}}));
+    BatchListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    ASSERT_EQ(list.row(0).value(u"batchNumber"_s).toString(), u"B-OLD"_s);
+    EXPECT_EQ(value(u"SELECT status FROM batches WHERE batch_number = 'B-OLD'"_s).toString(), u"active"_s);
+    EXPECT_EQ(list.row(0).value(u"status"_s).toString(), u"expired"_s);
+    EXPECT_EQ(list.row(0).value(u"statusLabel"_s).toString(), BatchListController::statusLabel(u"expired"_s));
+    EXPECT_NE(list.row(0).value(u"statusLabel"_s).toString(), BatchListController::statusLabel(u"active"_s));
+    EXPECT_EQ(list.row(0).value(u"tone"_s).toString(), u"expired"_s);
+    EXPECT_TRUE(list.row(0).value(u"canExpire"_s).toBool());
+    EXPECT_EQ(list.row(1).value(u"status"_s).toString(), u"active"_s);
+    EXPECT_EQ(list.expired(), 1);
+}
+
 TEST_F(StockScreensTest, BatchFormChecks)
 {
     const qint64 p = product(u"Napa"_s, u"srv-n"_s, 0);
@@ -383,6 +451,32 @@ TEST_F(StockScreensTest, WarehouseSaveShowsAFailureAndKeepsTheDefault)
 
     grantOnly({u"inventory.stock.view"_s});
     EXPECT_FALSE(list.canManage());
+}
+
+// The editor's copy is taken when it opens; a pull renames the warehouse before the
+// save, which changes only the address: the server's name stays, and the UPDATE
+// carries the address alone.
+TEST_F(StockScreensTest, AWarehouseEditWritesOnlyWhatTheEditorChanged)
+{
+    grantOnly({u"inventory.warehouse.manage"_s});
+    const qint64 id = exec(u"INSERT INTO warehouses (name, location, is_default, remote_id, is_synced) "
+                           u"VALUES ('Godown', 'Mirpur', 0, 'srv-w', 1)"_s);
+    WarehouseListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    list.startEdit(id);
+    exec(u"UPDATE warehouses SET name = 'Godown North', is_default = 1 WHERE id = ?"_s, {id}); // a pull
+    ASSERT_TRUE(wait(list.saveAsync(id, u"Godown"_s, u"Mirpur 12"_s, false)));
+    EXPECT_EQ(value(u"SELECT name || '|' || location || '|' || is_default || '|' || remote_id || '|' || is_synced "
+                    u"FROM warehouses WHERE id = ?"_s,
+                  {id})
+                  .toString(),
+        u"Godown North|Mirpur 12|1|srv-w|1"_s);
+    const auto rows = queue();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(payloadOf(rows[0]), (QJsonObject{{u"location"_s, u"Mirpur 12"_s}, {u"remoteId"_s, u"srv-w"_s}}));
+    // Saved again unchanged from the same editor: nothing more is written or queued.
+    ASSERT_TRUE(wait(list.saveAsync(id, u"Godown"_s, u"Mirpur 12"_s, false)));
+    EXPECT_EQ(queue().size(), 1u);
 }
 
 } } // namespace brovan::stock_screens_test

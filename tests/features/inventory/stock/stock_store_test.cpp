@@ -228,8 +228,12 @@ TEST_F(StockStoreTest, OneDefaultWarehouseAfterAnySequenceOfSaves)
         const bool makeDefault = rng() % 2 == 0;
         const bool failing = rng() % 5 == 0;
         const QString before = scalar(u"SELECT group_concat(id || ':' || is_default) FROM warehouses"_s).toString();
-        if (failing)
+        // The outbox refuses both ways an edit reaches it: a row of its own, or folded into
+        // the record's CREATE while that is unsent.
+        if (failing) {
             exec(u"CREATE TEMP TRIGGER refuse_outbox BEFORE INSERT ON sync_queues BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+            exec(u"CREATE TEMP TRIGGER refuse_outbox_fold BEFORE UPDATE ON sync_queues BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+        }
         try {
             if (ids.empty() || rng() % 3 == 0)
                 ids.push_back(wait(repo.createWarehouse(u"W"_s + QString::number(step), u""_s, makeDefault)));
@@ -242,8 +246,10 @@ TEST_F(StockStoreTest, OneDefaultWarehouseAfterAnySequenceOfSaves)
             EXPECT_EQ(scalar(u"SELECT group_concat(id || ':' || is_default) FROM warehouses"_s).toString(), before)
                 << "a failed save changes nothing";
         }
-        if (failing)
+        if (failing) {
             exec(u"DROP TRIGGER refuse_outbox"_s);
+            exec(u"DROP TRIGGER refuse_outbox_fold"_s);
+        }
         const int defaults = scalar(u"SELECT count(*) FROM warehouses WHERE is_default = 1"_s).toInt();
         EXPECT_LE(defaults, 1) << "step " << step;
     }

@@ -2,6 +2,7 @@
 // after the records it names, what is undone before its first push never arrives, and
 // an edit of a batch or a warehouse changes the server's record in that field alone.
 #include "core/sync/sync_test_env.h"
+#include "features/contacts/data/contact_repository.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
 #include "features/inventory/data/warehouse_repository.h"
@@ -76,6 +77,82 @@ TEST_F(StockSyncTest, OfflineAdjustmentAndBatchWaitForTheirProductAndArriveWhole
     EXPECT_FALSE(batches[0].body.contains(u"productLocalId"_s));
     EXPECT_EQ(remoteOf(u"batches"_s, batch), QString::fromStdString(batches[0].id));
     EXPECT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
+}
+
+// A sale waits for its customer made offline, whose CREATE fails once; a count made after
+// the sale (it counted the shelf without the sold pieces) must not overtake it, or a
+// count-based server would take the sale off the counted figure a second time.
+TEST_F(StockSyncTest, ACountWaitsForAnOlderSaleOfItsProduct)
+{
+    const qint64 soap = exec(u"INSERT INTO products (name, current_stock, remote_id, is_synced) VALUES ('Soap', 7, 'srv-soap', 1)"_s);
+    const qint64 rice = exec(u"INSERT INTO products (name, current_stock, remote_id, is_synced) VALUES ('Rice', 4, 'srv-rice', 1)"_s);
+    standIn.putRow("products", "srv-soap", QJsonObject{{u"name"_s, u"Soap"_s}, {u"current_stock"_s, 10}});
+    standIn.putRow("products", "srv-rice", QJsonObject{{u"name"_s, u"Rice"_s}, {u"current_stock"_s, 4}});
+    NewContact buyer;
+    buyer.name = u"Offline Buyer"_s;
+    const qint64 customer = wait(ContactService(ContactRepository(*db)).addContact(buyer));
+    // The sale of 3 (the shelf went from 10 to 7), queued behind its customer.
+    wait(db->transaction([&](DbConnection& c) {
+        c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total) VALUES ('S-1', ?, 30, 30)"_s,
+            {customer});
+        const qint64 invoice = c.lastInsertRowId();
+        c.execute(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) "
+                  u"VALUES (?, ?, 'Soap', 3, 10, 30)"_s,
+            {invoice, soap});
+        SyncHelpers::enqueueCreate(c, u"Invoice"_s, invoice,
+            {{u"invoiceNumber"_s, u"S-1"_s}, {u"totalAmount"_s, 30},
+                {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Soap"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 10},
+                                 {u"productId"_s, u"srv-soap"_s}}}}});
+    }));
+    // Then a count: one piece of soap short (6 on the shelf), and a count of rice alone,
+    // which no unsent sale names and so goes at once.
+    wait(StockService(StockRepository(*db)).createAdjustment({{soap, u"Soap"_s, 7, 1, u"decrease"_s}}, u"correction"_s));
+    wait(StockService(StockRepository(*db)).createAdjustment({{rice, u"Rice"_s, 4, 1, u"increase"_s}}, u"correction"_s));
+
+    standIn.inject({"POST", "/accounting/contacts", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+    push();
+    EXPECT_TRUE(standIn.records("/accounting/invoices").empty());
+    const auto early = standIn.records("/inventory/stock-adjustments");
+    ASSERT_EQ(early.size(), 1u) << "the soap count went before the sale it counted";
+    EXPECT_EQ(early[0].body.value(u"items"_s).toArray()[0].toObject().value(u"productId"_s), u"srv-rice"_s);
+
+    settle();
+    const auto invoices = standIn.records("/accounting/invoices");
+    const auto counts = standIn.records("/inventory/stock-adjustments");
+    ASSERT_EQ(invoices.size(), 1u);
+    ASSERT_EQ(counts.size(), 2u);
+    const auto soapCount = std::find_if(counts.begin(), counts.end(), [](const SyncStandIn::Record& r) {
+        return r.body.value(u"items"_s).toArray()[0].toObject().value(u"productId"_s) == u"srv-soap"_s;
+    });
+    ASSERT_NE(soapCount, counts.end());
+    EXPECT_LT(SyncStandIn::idOrdinal(invoices[0].id), SyncStandIn::idOrdinal(soapCount->id));
+    // The count set the server's figure last: what the shelf held.
+    EXPECT_DOUBLE_EQ(standIn.rows("products").at("srv-soap").value(u"current_stock"_s).toDouble(), 6);
+    EXPECT_DOUBLE_EQ(standIn.rows("products").at("srv-rice").value(u"current_stock"_s).toDouble(), 5);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
+}
+
+// The echo gives a local adjustment the server's number, and the server's movement for
+// it names the adjustment by its server id: it is adopted as the movement made here,
+// not listed beside it in the product's ledger.
+TEST_F(StockSyncTest, TheServersMovementOfALocalAdjustmentIsAdoptedNotDoubled)
+{
+    const qint64 rice = exec(u"INSERT INTO products (name, current_stock, remote_id, is_synced) VALUES ('Rice', 4, 'srv-rice', 1)"_s);
+    standIn.putRow("products", "srv-rice", QJsonObject{{u"name"_s, u"Rice"_s}, {u"current_stock"_s, 4}});
+    wait(StockService(StockRepository(*db)).createAdjustment({{rice, u"Rice"_s, 4, 1, u"increase"_s}}, u"correction"_s));
+    ASSERT_EQ(push().failed, 0);
+    const auto sent = standIn.records("/inventory/stock-adjustments");
+    ASSERT_EQ(sent.size(), 1u);
+    QJsonObject header = standIn.rows("stock_adjustments").at(sent[0].id);
+    header.insert(u"adjustment_number"_s, u"SA-77"_s);
+    standIn.putRow("stock_adjustments", sent[0].id, header);
+    standIn.putRow("stock_movements", "srv-mv", QJsonObject{{u"product_id"_s, u"srv-rice"_s}, {u"movement_type"_s, u"in"_s},
+        {u"reference_type"_s, u"adjustment"_s}, {u"reference_id"_s, QString::fromStdString(sent[0].id)}, {u"quantity"_s, 1}});
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_EQ(scalar(u"SELECT adjustment_no FROM stock_adjustments"_s).toString(), u"SA-77"_s);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM stock_movements WHERE product_id = ?"_s, {rice}).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT remote_id FROM stock_movements WHERE product_id = ?"_s, {rice}).toString(), u"srv-mv"_s);
+    EXPECT_EQ(scalar(u"SELECT reference_no FROM stock_movements WHERE product_id = ?"_s, {rice}).toString(), u"SA-77"_s);
 }
 
 TEST_F(StockSyncTest, ABatchDeletedBeforeItsFirstPushNeverArrives)

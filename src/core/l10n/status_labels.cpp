@@ -1,0 +1,51 @@
+#include "core/l10n/status_labels.h"
+
+#include "core/l10n/localization.h"
+
+#include <QJSEngine>
+#include <QRegularExpression>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+StatusLabels::StatusLabels(QObject* parent) : QObject(parent)
+{
+    connect(&Localization::instance(), &Localization::languageChanged, this, &StatusLabels::languageChanged);
+}
+
+StatusLabels& StatusLabels::instance()
+{
+    static auto* s = new StatusLabels();
+    return *s;
+}
+
+StatusLabels* StatusLabels::create(QQmlEngine*, QJSEngine*)
+{
+    auto* s = &instance();
+    QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
+    return s;
+}
+
+QString StatusLabels::key(const QString& code)
+{
+    static const QRegularExpression separators(u"[\\s\\-]+"_s);
+    return code.trimmed().toLower().replace(separators, u"_"_s);
+}
+
+QString StatusLabels::of(const QString& code)
+{
+    const QString k = key(code);
+    if (k.isEmpty())
+        return {};
+    Localization& l10n = Localization::instance();
+    const QString full = u"status."_s + k;
+    if (l10n.has(full, l10n.language()) || l10n.has(full, QString::fromLatin1(Localization::fallbackLanguage)))
+        return l10n.t(full);
+    QString words = k;
+    words.replace(u'_', u' ');
+    words[0] = words.at(0).toUpper();
+    return words;
+}
+
+} // namespace brovan

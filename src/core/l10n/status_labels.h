@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace brovan {
+
+// The one table of the statuses a user reads: every record status the server or the
+// program writes ("COMPLETE", "on_hold", "partial", "ACTIVE" ...) shown through
+// "status.<code>" in the interface language, whatever its case or separators. A code
+// the table does not know is shown in words (underscores as blanks, first letter
+// capital) in English and the same in Bengali, where the view walk catches it.
+class StatusLabels final : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(StatusLabel)
+    QML_SINGLETON
+    // Always empty, and notified when the language changes: a binding that shows a label
+    // writes StatusLabel.text(code) + StatusLabel.redraw, so it is drawn again in the new
+    // language (a call alone would keep the label of the language it was first drawn in).
+    Q_PROPERTY(QString redraw READ redraw NOTIFY languageChanged)
+public:
+    static StatusLabels& instance();
+    static StatusLabels* create(QQmlEngine*, QJSEngine*);
+
+    // The table's key of a code: lower case, blanks and dashes as underscores.
+    static QString key(const QString& code);
+    // The label of a code in the interface language; "" for an empty code.
+    static QString of(const QString& code);
+    Q_INVOKABLE QString text(const QString& code) const { return of(code); }
+    QString redraw() const { return {}; }
+
+signals:
+    void languageChanged();
+
+private:
+    explicit StatusLabels(QObject* parent = nullptr);
+};
+
+} // namespace brovan

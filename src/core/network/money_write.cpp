@@ -1,0 +1,337 @@
+#include "core/network/money_write.h"
+
+#include "core/database/db_scope.h"
+#include "core/network/api_error.h"
+#include "core/network/return_exception.h"
+#include "core/utils/json_preference.h"
+#include "platform/platform.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QMutex>
+#include <QUuid>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// One write as this process holds it. `sending` counts the attempts under way (a form
+// closed during its post and opened again may send a second one); `doubted` says that
+// an answer of it was lost, or that it came from the store.
+struct MoneyEntry {
+    QString id;
+    QJsonObject body;
+    int sending = 0;
+    bool doubted = false;
+};
+
+QMutex moneyMutex;
+
+QHash<QString, MoneyEntry>& moneyEntries()
+{
+    static QHash<QString, MoneyEntry> entries;
+    return entries;
+}
+
+const QString moneyPrefix = u"money_writes_"_s;
+
+QString moneyStoreKey(const QString& digest)
+{
+    return moneyPrefix + digest;
+}
+
+QString moneyMemoryKey(const QString& digest, const QString& key)
+{
+    return digest + u'|' + key;
+}
+
+QJsonObject moneyStored(const QString& digest)
+{
+    const JsonPreference::Read r = JsonPreference::read(moneyStoreKey(digest));
+    return r.json && r.json->isObject() ? r.json->object() : QJsonObject{};
+}
+
+void moneyStore(const QString& digest, const QString& key, const MoneyEntry& e)
+{
+    QJsonObject stored = moneyStored(digest);
+    const QJsonObject value{{u"id"_s, e.id}, {u"body"_s, e.body}};
+    if (stored.value(key).toObject() == value)
+        return;
+    stored.insert(key, value);
+    JsonPreference::write(moneyStoreKey(digest), QJsonDocument(stored));
+}
+
+void moneyUnstore(const QString& digest, const QString& key)
+{
+    QJsonObject stored = moneyStored(digest);
+    if (!stored.contains(key))
+        return;
+    stored.remove(key);
+    if (stored.isEmpty())
+        Platform::preferences().remove(moneyStoreKey(digest));
+    else
+        JsonPreference::write(moneyStoreKey(digest), QJsonDocument(stored));
+}
+
+// Earlier versions kept only the id of a write in doubt, under a key of its target
+// alone. Such an id is taken over by the first attempt of the same write (its body is
+// the one that attempt sends), so a write in doubt across an update is not sent under
+// a new id. A return's key then named its sale or receipt only: the return of any lines
+// of it takes the id over, and its answer is compared with what was sent as after any
+// lost answer.
+const QString legacyPrefix = u"pending_request_ids_"_s;
+
+QStringList legacyKeysOf(const QString& key)
+{
+    const QStringList parts = key.split(u'|');
+    if (parts.size() == 3 && parts[0] == u"sale-return"_s)
+        return {u"sales-return|"_s + parts[1], u"pos-return|"_s + parts[1]};
+    if (parts.size() == 3 && parts[0] == u"purchase-return"_s)
+        return {u"purchase-return|"_s + parts[1]};
+    return {key};
+}
+
+QString takeLegacyId(const QString& digest, const QString& key)
+{
+    const QString storeKey = legacyPrefix + digest;
+    const JsonPreference::Read r = JsonPreference::read(storeKey);
+    if (!r.json || !r.json->isObject())
+        return QString();
+    QJsonObject stored = r.json->object();
+    for (const QString& legacy : legacyKeysOf(key)) {
+        const QString id = stored.value(legacy).toString();
+        if (id.isEmpty())
+            continue;
+        stored.remove(legacy);
+        if (stored.isEmpty())
+            Platform::preferences().remove(storeKey);
+        else
+            JsonPreference::write(storeKey, QJsonDocument(stored));
+        return id;
+    }
+    return QString();
+}
+
+// The entry of the write in the scope in force, read from the store when this process
+// has none (a write stored by an earlier run is in doubt); null when neither holds one.
+MoneyEntry* moneyFind(const QString& digest, const QString& key)
+{
+    auto& entries = moneyEntries();
+    const QString memoryKey = moneyMemoryKey(digest, key);
+    auto it = entries.find(memoryKey);
+    if (it != entries.end())
+        return &*it;
+    const QJsonObject stored = moneyStored(digest).value(key).toObject();
+    const QString id = stored.value(u"id"_s).toString();
+    if (id.isEmpty())
+        return nullptr;
+    return &*entries.insert(memoryKey, MoneyEntry{id, stored.value(u"body"_s).toObject(), 0, true});
+}
+
+void moneyDrop(const QString& digest, const QString& key)
+{
+    moneyEntries().remove(moneyMemoryKey(digest, key));
+    moneyUnstore(digest, key);
+}
+
+QJsonObject withoutId(QJsonObject body)
+{
+    body.remove(u"clientRequestId"_s);
+    return body;
+}
+
+MoneyAttempt attemptOf(const QString& key, const MoneyEntry& e)
+{
+    return MoneyAttempt{key, e.id, e.body, false, false};
+}
+
+} // namespace
+
+namespace MoneyWrites {
+
+std::optional<MoneyAttempt> held(const QString& key)
+{
+    QMutexLocker lock(&moneyMutex);
+    const MoneyEntry* e = moneyFind(currentDbScope().digest(), key);
+    if (!e)
+        return std::nullopt;
+    MoneyAttempt a = attemptOf(key, *e);
+    a.resend = true;
+    return a;
+}
+
+bool inDoubt(const QString& key)
+{
+    QMutexLocker lock(&moneyMutex);
+    return moneyFind(currentDbScope().digest(), key) != nullptr;
+}
+
+std::optional<MoneyAttempt> heldUnder(const QString& prefix)
+{
+    QMutexLocker lock(&moneyMutex);
+    const QString digest = currentDbScope().digest();
+    // The store holds every write in doubt of the scope (a write on its way is stored
+    // before it is sent); sorted, so the same one comes first each time.
+    QStringList keys = moneyStored(digest).keys();
+    const QString memoryPrefix = moneyMemoryKey(digest, prefix);
+    for (auto it = moneyEntries().cbegin(); it != moneyEntries().cend(); ++it)
+        if (it.key().startsWith(memoryPrefix))
+            keys << it.key().mid(digest.size() + 1);
+    keys.sort();
+    for (const QString& key : std::as_const(keys)) {
+        if (!key.startsWith(prefix))
+            continue;
+        if (const MoneyEntry* e = moneyFind(digest, key)) {
+            MoneyAttempt a = attemptOf(key, *e);
+            a.resend = true;
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+MoneyAttempt begin(const QString& key, QJsonObject body)
+{
+    QMutexLocker lock(&moneyMutex);
+    const QString digest = currentDbScope().digest();
+    if (MoneyEntry* e = moneyFind(digest, key)) {
+        ++e->sending;
+        MoneyAttempt a = attemptOf(key, *e);
+        a.resend = true;
+        a.changed = withoutId(e->body) != withoutId(body);
+        return a;
+    }
+    MoneyEntry e;
+    const QString legacyId = takeLegacyId(digest, key);
+    e.id = legacyId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : legacyId;
+    body.insert(u"clientRequestId"_s, e.id);
+    e.body = std::move(body);
+    e.sending = 1;
+    e.doubted = !legacyId.isEmpty();
+    // Stored before it is sent: if the process ends before the answer, the answer is
+    // lost with it.
+    moneyStore(digest, key, e);
+    MoneyAttempt a = attemptOf(key, e);
+    a.resend = e.doubted;
+    moneyEntries().insert(moneyMemoryKey(digest, key), std::move(e));
+    return a;
+}
+
+void succeeded(const MoneyAttempt& attempt)
+{
+    QMutexLocker lock(&moneyMutex);
+    const QString digest = currentDbScope().digest();
+    const MoneyEntry* e = moneyFind(digest, attempt.key);
+    if (e && e->id == attempt.id)
+        moneyDrop(digest, attempt.key);
+}
+
+bool answerMayBeLost(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& error) {
+        const std::optional<int> status = error.status();
+        return !(status && *status >= 400 && *status <= 499);
+    } catch (const ReturnException& error) {
+        // A return's failure carries what it was made from; made from nothing, it is a
+        // local reading of an answer, which may have been a success.
+        return !error.cause() || answerMayBeLost(error.cause());
+    } catch (...) {
+    }
+    return true;
+}
+
+bool failed(const MoneyAttempt& attempt, std::exception_ptr failure)
+{
+    const bool lost = answerMayBeLost(failure);
+    QMutexLocker lock(&moneyMutex);
+    const QString digest = currentDbScope().digest();
+    MoneyEntry* e = moneyFind(digest, attempt.key);
+    // Settled meanwhile by another attempt with the same id: the write is done.
+    if (!e || e->id != attempt.id)
+        return false;
+    e->sending = std::max(0, e->sending - 1);
+    if (lost)
+        e->doubted = true;
+    if (!e->doubted && e->sending == 0) {
+        moneyDrop(digest, attempt.key);
+        return false;
+    }
+    return true;
+}
+
+void move(const QString& from, const QString& to)
+{
+    if (from == to)
+        return;
+    QMutexLocker lock(&moneyMutex);
+    const QString digest = currentDbScope().digest();
+    const MoneyEntry* e = moneyFind(digest, from);
+    if (!e)
+        return;
+    MoneyEntry moved = *e;
+    moved.doubted = true;
+    moneyDrop(digest, from);
+    moneyStore(digest, to, moved);
+    moneyEntries().insert(moneyMemoryKey(digest, to), std::move(moved));
+}
+
+bool answersAnotherRequest(bool wasInDoubt, const MoneyFigures& sent, const MoneyFigures& answered)
+{
+    if (!wasInDoubt)
+        return false;
+    if (std::abs(std::abs(sent.total) - std::abs(answered.total)) > 0.005)
+        return true;
+    if (sent.tendered && answered.tendered && std::abs(*sent.tendered - *answered.tendered) > 0.005)
+        return true;
+    return sent.lines && answered.lines && *sent.lines != *answered.lines;
+}
+
+QString linesKey(const QStringList& lines)
+{
+    QStringList sorted = lines;
+    sorted.sort();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(sorted.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+void wipeScope(const QString& scopeDigest)
+{
+    QMutexLocker lock(&moneyMutex);
+    const QString prefix = scopeDigest + u'|';
+    auto& entries = moneyEntries();
+    for (auto it = entries.begin(); it != entries.end();)
+        it = it.key().startsWith(prefix) ? entries.erase(it) : std::next(it);
+    Platform::preferences().remove(moneyStoreKey(scopeDigest));
+    Platform::preferences().remove(legacyPrefix + scopeDigest);
+}
+
+void wipeScopeOfDatabase(const QString& databaseFile)
+{
+    wipeScope(scopeDigestOfDatabaseFile(databaseFile));
+}
+
+void clearForTests()
+{
+    QMutexLocker lock(&moneyMutex);
+    moneyEntries().clear();
+    Platform::preferences().removeWithPrefix(moneyPrefix);
+    Platform::preferences().removeWithPrefix(legacyPrefix);
+}
+
+void restartForTests()
+{
+    QMutexLocker lock(&moneyMutex);
+    moneyEntries().clear();
+}
+
+} // namespace MoneyWrites
+
+} // namespace brovan

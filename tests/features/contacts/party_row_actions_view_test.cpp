@@ -1,0 +1,99 @@
+// The contacts list on screen: a row's action menu acts on the contact the row showed
+// when the menu opened, even when the list is read again (another order) while the
+// menu is open and another contact now sits on that row.
+#include "features/contacts/contacts_test_env.h"
+
+#include "core/l10n/localization.h"
+#include "features/contacts/providers/party_list_controller.h"
+#include "support/qml_harness.h"
+
+#include <QJSValue>
+#include <QQmlEngine>
+#include <QQmlListReference>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace party_row_actions_view_test {
+
+class PartyRowActionsView : public ContactsTest { };
+
+// Every item under root with that object name (a list's delegates are items, not
+// QObject children).
+void itemsNamed(QQuickItem* root, const QString& name, QList<QQuickItem*>& out)
+{
+    if (root->objectName() == name)
+        out << root;
+    for (QQuickItem* child : root->childItems())
+        itemsNamed(child, name, out);
+}
+
+qint64 localIdOf(const QVariant& v)
+{
+    const QVariant plain = v.canConvert<QJSValue>() ? v.value<QJSValue>().toVariant() : v;
+    return plain.toMap().value(u"localId"_s).toLongLong();
+}
+
+TEST_F(PartyRowActionsView, TheMenuActsOnTheContactItsRowShowedWhenItOpened)
+{
+    grantOnly({u"accounting.contact.manage"_s});
+    const qint64 anwar = storedContact(u"Anwar"_s, u"customer"_s, u"srv-a"_s);
+    const qint64 bina = storedContact(u"Bina"_s, u"customer"_s, u"srv-b"_s);
+
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    ASSERT_TRUE(window);
+    QmlLoad load = loadQml(*engine, moduleQmlFile(u"PartyListScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize({1366, 800});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* list = page->findChild<PartyListController*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return list->rows().size() == 2; }));
+
+    // The first row's menu, opened while Anwar sits on it (names ascending).
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        QList<QQuickItem*> buttons;
+        itemsNamed(page, u"partyActions"_s, buttons);
+        for (QQuickItem* b : buttons)
+            if (b->isVisible() && localIdOf(b->property("item")) == anwar)
+                button = b;
+        return button != nullptr;
+    }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+    auto* menu = button->findChild<QObject*>(u"partyActionsMenu"_s);
+    ASSERT_NE(menu, nullptr);
+
+    // The list is read again in the other order: Bina now sits on that row.
+    list->setSort(u"name"_s);
+    ASSERT_TRUE(spinUntil([&] { return list->rows().value(0).toMap().value(u"localId"_s).toLongLong() == bina; }));
+    ASSERT_EQ(localIdOf(button->property("item")), bina);
+
+    // Delete from the open menu asks about Anwar, the contact the menu was opened for.
+    QObject* del = nullptr;
+    for (QObject* child : menu->findChildren<QObject*>())
+        if (child->inherits("QQuickMenuItem") && child->property("text").toString() == Localization::instance().t(u"ui_contacts.delete"_s))
+            del = child;
+    if (!del) { // the items live in the menu's content model, not as its children
+        const auto items = menu->property("contentData").value<QQmlListReference>();
+        for (qsizetype i = 0; i < items.count(); ++i)
+            if (items.at(i)->property("text").toString() == Localization::instance().t(u"ui_contacts.delete"_s))
+                del = items.at(i);
+    }
+    ASSERT_NE(del, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(del, "triggered"));
+    QObject* dialog = page->findChild<QObject*>(u"partyDeleteDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(localIdOf(dialog->property("row")), anwar);
+}
+
+} // namespace party_row_actions_view_test
+} // namespace brovan::test

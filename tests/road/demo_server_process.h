@@ -1,0 +1,133 @@
+#pragma once
+
+// The demo company's server program run as a child process, and a fixture that points
+// the program's session, database and sync at it.
+#include "core/sync/sync_test_env.h"
+
+#include "app/session_wiring.h"
+#include "core/access/access_control_provider.h"
+#include "core/access/session_profile_store.h"
+#include "core/auth/session_hooks.h"
+#include "core/database/database_provider.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/sync/sync_scheduler.h"
+#include "features/auth/providers/onboarding_gate.h"
+#include "support/test_paths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace brovan {
+namespace demo_road_test {
+
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+// The server program, its address and the figures of its demo company as it printed them.
+class DemoServerProcess {
+public:
+    // Without the demo company (demo = false) the server prints its address only.
+    explicit DemoServerProcess(const QStringList& extra = {}, bool demo = true)
+    {
+        const int expected = demo ? 3 : 1;
+        m_process.setProgram(requiredTestPath("STAND_IN_SERVER_PATH"));
+        m_process.setArguments(QStringList{u"--port"_s, u"0"_s} + (demo ? QStringList{u"--demo"_s} : QStringList{}) + extra);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 15000 && !m_process.canReadLine() && m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(200);
+        // The address, the figures and the sign-in come in one write.
+        while (t.elapsed() < 15000 && m_lines.size() < expected && m_process.state() != QProcess::NotRunning) {
+            while (m_process.canReadLine())
+                m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
+            if (m_lines.size() < expected)
+                m_process.waitForReadyRead(200);
+        }
+    }
+    ~DemoServerProcess()
+    {
+        if (!stop(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    // Asks the program to stop (SIGTERM); true when it has ended within ms.
+    bool stop(int ms)
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        m_process.terminate();
+        return m_process.waitForFinished(ms);
+    }
+    int port() const { return QUrl(url()).port(); }
+    QString url() const
+    {
+        static const QRegularExpression at(u"listening on (http://127\\.0\\.0\\.1:\\d+)"_s);
+        const auto m = at.match(m_lines.value(0));
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+    // "200 products" → 200.
+    int figure(const QString& what) const
+    {
+        const QRegularExpression re(u"(\\d+) "_s + QRegularExpression::escape(what));
+        const auto m = re.match(m_lines.value(1));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    QString signInLine() const { return m_lines.value(2); }
+    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+class DemoRoad : public ::testing::Test {
+protected:
+    // The server program's own switches, for a fixture that needs others.
+    explicit DemoRoad(const QStringList& serverArgs = {}) : server(serverArgs) { }
+    void SetUp() override
+    {
+        ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+        QDir().mkpath(platform.directories().documents());
+        ApiConfig::setServerUrl(server.url());
+        ApiClient::resetForTests();
+        TokenStore::resetForTests();
+        SessionProfileStore::resetForTests();
+        AccessControlProvider::resetForTests();
+        SyncFeatureWiring::resetForTests();
+        setDatabaseForTests(std::make_unique<AppDatabase>());
+        SessionWiring::install();
+    }
+    void TearDown() override
+    {
+        if (auto& hooks = SessionHooks::instance(); hooks.stopRealtime)
+            hooks.stopRealtime();
+        // A sync still on its way (the scheduler's own, one asked for during the last
+        // one) ends before its service goes: its steps would run on into the next test.
+        syncSchedulerProvider().dispose();
+        spinUntil([] { return !syncControllerProvider().isSyncing(); }, 20000);
+        spinFor(50);
+        resetSyncForTests();
+        spinFor(20);
+        SessionHooks::instance() = SessionHooks();
+        OnboardingGate::setOwed(std::nullopt);
+        resetDatabaseForTests();
+        SyncFeatureWiring::resetForTests();
+        SessionProfileStore::resetForTests();
+        AccessControlProvider::resetForTests();
+        TokenStore::resetForTests();
+        ApiClient::resetForTests();
+    }
+    QVariant scalar(const QString& sql, const QVariantList& args = {}) { return wait(databaseProvider().scalar(sql, args)); }
+
+    TestPlatform platform;
+    DemoServerProcess server;
+};
+
+} // namespace demo_road_test
+} // namespace brovan

@@ -1,0 +1,125 @@
+// The server program as the program meets it: every list the sync engine pushes to
+// takes a create without demo rows, and data routes ask for a live bearer token, which
+// the program refreshes by itself when it expires mid-session.
+#include "road/demo_server_process.h"
+
+#include "core/auth/auth_service.h"
+#include "core/network/api_client.h"
+#include "core/sync/entity_routes.h"
+#include "features/auth/providers/sign_in_flow.h"
+#include "support/demo_company.h"
+
+#include <QJsonDocument>
+#include <QThread>
+#include <httplib.h>
+
+namespace brovan {
+namespace demo_road_test {
+
+namespace {
+
+struct RawAnswer {
+    int status = -1;
+    QJsonObject body;
+};
+
+RawAnswer rawRequest(int port, const char* method, const std::string& path, const QJsonObject& body = {},
+    const QString& bearer = {})
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(5, 0);
+    httplib::Request req;
+    req.method = method;
+    req.path = "/api" + path;
+    req.body = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+    req.set_header("Content-Type", "application/json");
+    if (!bearer.isEmpty())
+        req.set_header("Authorization", (u"Bearer "_s + bearer).toStdString());
+    const auto r = client.send(req);
+    if (!r)
+        return {};
+    return RawAnswer{r->status, QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object()};
+}
+
+} // namespace
+
+// One record of every entity route the push sends creates to, on a server with no demo
+// rows: none is refused as an unknown list.
+TEST(BareServerProgram, TakesACreateOnEveryListThePushSendsTo)
+{
+    DemoServerProcess server({u"--no-auth"_s}, false);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    int tried = 0;
+    for (const QString& type : EntityRoutes::knownTypes()) {
+        const EntityRoutes::Route route = EntityRoutes::routeFor(type);
+        // Status, stage, toggle and driver rows are edits of a record; a single resource
+        // and an action on a record take no create.
+        if ((route.kind != EntityRoutes::Kind::Standard && route.kind != EntityRoutes::Kind::Put)
+            || route.path.contains(u"{id}"_s))
+            continue;
+        QString path = route.path;
+        if (const qsizetype at = path.indexOf(u"/{parent}"_s); at >= 0) {
+            // A line list lives under its record: the record is made first.
+            const RawAnswer parent = rawRequest(server.port(), "POST", path.left(at).toStdString(),
+                QJsonObject{{u"name"_s, type}, {u"clientRequestId"_s, type + u"-parent"_s}});
+            ASSERT_LT(parent.status, 300) << type.toStdString();
+            path.replace(u"{parent}"_s, parent.body.value(u"data"_s).toObject().value(u"id"_s).toString());
+        }
+        const RawAnswer made = rawRequest(server.port(), "POST", path.toStdString(),
+            QJsonObject{{u"name"_s, type}, {u"clientRequestId"_s, type}});
+        EXPECT_NE(made.status, 404) << type.toStdString() << " POST " << path.toStdString();
+        EXPECT_GT(made.status, 0) << type.toStdString();
+        ++tried;
+    }
+    EXPECT_GT(tried, 50);
+    EXPECT_FALSE(server.errors().contains(u"unknown:"_s)) << server.errors().toStdString();
+}
+
+// A server whose access tokens live one second.
+class ShortLivedTokens : public DemoRoad {
+protected:
+    ShortLivedTokens() : DemoRoad({u"--token-lifetime-s"_s, u"1"_s}) { }
+};
+
+TEST_F(ShortLivedTokens, DataRoutesAskForALiveTokenAndTheProgramRefreshesAnExpiredOne)
+{
+    const int port = server.port();
+    EXPECT_EQ(rawRequest(port, "GET", "/inventory/products").status, 401) << "no token";
+    EXPECT_EQ(rawRequest(port, "GET", "/inventory/products", {}, u"made-up"_s).status, 401);
+    EXPECT_EQ(rawRequest(port, "POST", "/accounting/contacts", QJsonObject{{u"name"_s, u"x"_s}}).status, 401)
+        << "a write without a token is refused before it is handled";
+    EXPECT_EQ(rawRequest(port, "GET", "/sync/head").status, 401);
+    EXPECT_EQ(rawRequest(port, "GET", "/auth/me").status, 401);
+    // The sign-in side is for people without a session: never refused for want of one.
+    for (const char* open : {"/auth/register", "/auth/login/request-otp", "/auth/signup/request-otp"})
+        EXPECT_NE(rawRequest(port, "POST", open, QJsonObject{{u"email"_s, u"x@y.z"_s}}).status, 401) << open;
+
+    wait(AuthService::login(QString::fromLatin1(DemoCompany::ownerEmail), QString::fromLatin1(DemoCompany::ownerPassword)));
+    ASSERT_TRUE(TokenStore::instance().loggedIn());
+    const QString first = TokenStore::instance().accessToken().value_or(QString());
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(rawRequest(port, "GET", "/inventory/products", {}, first).status, 200);
+    wait(SignInFlow::enterApp(std::nullopt));
+    ASSERT_TRUE(spinUntil([&] { return scalar(u"SELECT COUNT(*) FROM products"_s).toInt() > 0; }, 15000));
+
+    // The token runs out mid-session: the server says so, and the program's next call
+    // refreshes it and goes through.
+    QThread::msleep(1200);
+    const RawAnswer expired = rawRequest(port, "GET", "/inventory/products", {}, first);
+    EXPECT_EQ(expired.status, 401);
+    EXPECT_EQ(expired.body.value(u"message"_s).toString(), u"Token expired"_s);
+    const ApiResponse r = wait(ApiClient::instance().getData(u"/inventory/products/stock-levels"_s));
+    EXPECT_TRUE(ApiClient::unwrap(r).isArray());
+    const QString second = TokenStore::instance().accessToken().value_or(QString());
+    EXPECT_FALSE(second.isEmpty());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(TokenStore::instance().loggedIn()) << "an expired access token does not sign the user out";
+    // A sync after the next expiry runs through as well.
+    QThread::msleep(1200);
+    wait(syncControllerProvider().syncNow(true));
+    EXPECT_TRUE(TokenStore::instance().loggedIn());
+    EXPECT_NE(TokenStore::instance().accessToken().value_or(QString()), second);
+}
+
+} // namespace demo_road_test
+} // namespace brovan

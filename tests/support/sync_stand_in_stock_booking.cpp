@@ -1,0 +1,60 @@
+// The stand-in's stock booking: every stock-moving document it stores (counter and quick
+// sales, invoices pushed by devices, purchases, goods received notes, returns both ways)
+// moves the stock of the products its lines name, once, as the server does. The
+// product's record and its table row carry the new figure, and the row goes into the
+// change log, so the stock levels and the next pull give every device the same number.
+#include "support/sync_stand_in.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace {
+
+bool tracksStock(const QJsonObject& row)
+{
+    // The server keeps no stock of a product that does not track it.
+    const QJsonValue tracked = row.value(u"track_inventory"_s);
+    return !((tracked.isBool() && !tracked.toBool()) || (tracked.isDouble() && tracked.toDouble() == 0));
+}
+
+} // namespace
+
+void SyncStandIn::bookStock(const std::string& productId, double delta)
+{
+    auto& products = m_rows["products"];
+    const auto it = products.find(productId);
+    if (it == products.end() || delta == 0 || !tracksStock(it->second))
+        return;
+    QJsonObject row = it->second;
+    const double before = row.contains(u"current_stock"_s) ? row.value(u"current_stock"_s).toDouble()
+                                                             : row.value(u"opening_stock"_s).toDouble();
+    const double after = before + delta;
+    row.insert(u"current_stock"_s, after);
+    it->second = row;
+    // The record answers reads and is the base of later edits: it keeps the figure too,
+    // or an edit of the product would write the old stock back.
+    if (const auto rec = m_records.find(productId); rec != m_records.end())
+        rec->second.body.insert(u"currentStock"_s, after);
+    append("products", "U", productId, row);
+}
+
+void SyncStandIn::bookLines(const QJsonArray& lines, double sign, const QString& quantityKey)
+{
+    for (const QJsonValue& v : lines) {
+        const QJsonObject line = v.toObject();
+        const QString product = line.value(u"productId"_s).toString();
+        if (!product.isEmpty())
+            bookStock(product.toStdString(), sign * line.value(quantityKey).toDouble());
+    }
+}
+
+void SyncStandIn::bookInvoiceStock(const QJsonObject& invoice)
+{
+    const bool purchase = invoice.value(u"invoiceType"_s).toString() == u"purchase"_s;
+    bookLines(invoice.value(u"items"_s).toArray(), purchase ? +1 : -1, u"quantity"_s);
+}
+
+} // namespace brovan::test

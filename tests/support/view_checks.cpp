@@ -1,0 +1,208 @@
+#include "support/view_checks.h"
+
+#include <QFont>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QRegularExpression>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace {
+
+bool bengali(QChar c)
+{
+    // The taka sign is written in English too.
+    return (c.unicode() >= 0x0980 && c.unicode() <= 0x09FF && c.unicode() != 0x09F3) || c.unicode() == 0x200C || c.unicode() == 0x200D;
+}
+
+bool latinLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool hasDigit(const QString& text)
+{
+    for (QChar c : text)
+        if (c.isDigit())
+            return true;
+    return false;
+}
+
+QString plain(QString text)
+{
+    static const QRegularExpression tags(u"<[^>]*>"_s);
+    static const QRegularExpression entities(u"&[a-zA-Z#0-9]+;"_s);
+    if (text.contains(u'<'))
+        text.replace(tags, u" "_s);
+    if (text.contains(u'&'))
+        text.replace(entities, u" "_s);
+    return text;
+}
+
+// A short description of where an item sits: its type and the object names above it.
+QString where(const QQuickItem* item)
+{
+    QStringList names;
+    for (const QQuickItem* p = item; p && names.size() < 3; p = p->parentItem())
+        if (!p->objectName().isEmpty())
+            names << p->objectName();
+    QString type = QString::fromLatin1(item->metaObject()->className());
+    type = type.left(type.indexOf(u'_'));
+    return names.isEmpty() ? type : type + u" in "_s + names.join(u'/');
+}
+
+// An icon's name drawn as the icon font's ligature: a picture, not a word.
+bool isIcon(const QQuickItem* item)
+{
+    return item->property("font").value<QFont>().family().contains(u"Material"_s);
+}
+
+bool isTextInput(const QQuickItem* item)
+{
+    return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+}
+
+template <class F>
+void eachVisible(QQuickItem* item, qreal opacity, const F& visit)
+{
+    if (!item || !item->isVisible())
+        return;
+    opacity *= item->opacity();
+    if (opacity < 0.05)
+        return;
+    visit(item);
+    for (QQuickItem* child : item->childItems())
+        eachVisible(child, opacity, visit);
+}
+
+} // namespace
+
+QStringList scriptWords(const QString& text)
+{
+    QStringList out;
+    QString word;
+    int kind = 0; // 1 Bengali, 2 Latin
+    const auto flush = [&] {
+        if (!word.isEmpty())
+            out << word;
+        word.clear();
+        kind = 0;
+    };
+    for (QChar c : text) {
+        const int k = bengali(c) ? 1 : latinLetter(c) ? 2 : (c >= u'0' && c <= u'9') ? 3 : 0;
+        if (k != kind)
+            flush();
+        kind = k;
+        if (k)
+            word += c;
+    }
+    flush();
+    return out;
+}
+
+bool RecordWords::statusLikeKey(const QString& key)
+{
+    static const QRegularExpression codes(
+        u"(status|state|type|kind|method|mode|role|permission|action|operation|^op$|entity|table|tier|frequency|direction|reason_code|unit_type)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return codes.match(key).hasMatch();
+}
+
+void RecordWords::addText(const QString& text)
+{
+    for (const QString& w : scriptWords(text))
+        m_words.insert(w.toCaseFolded());
+}
+
+bool RecordWords::hasWordStartingWith(const QString& start) const
+{
+    const QString folded = start.toCaseFolded();
+    for (const QString& w : m_words)
+        if (w.startsWith(folded))
+            return true;
+    return false;
+}
+
+void RecordWords::addJson(const QJsonValue& value, const QString& key)
+{
+    if (!key.isEmpty() && statusLikeKey(key))
+        return;
+    if (value.isString())
+        addText(value.toString());
+    else if (value.isArray())
+        for (const QJsonValue& v : value.toArray())
+            addJson(v, key);
+    else if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            addJson(it.value(), it.key());
+    }
+}
+
+QStringList languageFaults(QQuickItem* root, const QString& language, const RecordWords& records, const QSet<QString>& allowed)
+{
+    const bool english = language == u"en"_s;
+    QSet<QString> allowedFolded;
+    for (const QString& a : allowed)
+        allowedFolded.insert(a.toCaseFolded());
+    // What the user typed into the fields on screen is theirs, also where a message
+    // repeats it ("no purchase matches \"meghna\"").
+    RecordWords typed;
+    eachVisible(root, 1.0, [&](QQuickItem* item) {
+        if (isTextInput(item))
+            typed.addText(item->property("text").toString());
+    });
+    QStringList out;
+    eachVisible(root, 1.0, [&](QQuickItem* item) {
+        if (isTextInput(item) || !item->inherits("QQuickText") || isIcon(item))
+            return;
+        const QString text = plain(item->property("text").toString());
+        for (const QString& w : scriptWords(text)) {
+            // In Bengali a figure in Latin digits is as wrong as a Latin word.
+            const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';
+            const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);
+            // A lone letter may be a record's initial (the avatar of a user's name).
+            const bool initial = text.trimmed() == w && w.size() == 1 && records.hasWordStartingWith(w);
+            if (!wrong || records.contains(w) || typed.contains(w) || initial || allowedFolded.contains(w.toCaseFolded()))
+                continue;
+            out << u"%1 in \"%2\" (%3)"_s.arg(w, text.simplified().left(80), where(item));
+            break;
+        }
+    });
+    out.removeDuplicates();
+    return out;
+}
+
+QStringList clippedFigures(QQuickItem* root)
+{
+    QStringList out;
+    eachVisible(root, 1.0, [&](QQuickItem* item) {
+        const QString text = item->property("text").toString();
+        if (text.isEmpty() || !hasDigit(text))
+            return;
+        const qreal width = item->width();
+        if (item->inherits("QQuickTextInput")) {
+            const qreal content = item->property("contentWidth").toReal();
+            if (content > width + 1.5)
+                out << u"field \"%1\" needs %2 of %3 (%4)"_s.arg(text.left(60)).arg(qRound(content)).arg(qRound(width)).arg(where(item));
+            return;
+        }
+        if (!item->inherits("QQuickText") || isTextInput(item))
+            return;
+        // Text.ElideNone is 3 (the other modes are Qt's 0 to 2); fitted text shrinks.
+        if (item->property("elide").toInt() != 3 || item->property("fontSizeMode").toInt() != 0)
+            return;
+        const bool wraps = item->property("wrapMode").toInt() != 0;
+        // A wrapped text is cut only where a word is wider than the line.
+        const qreal needs = wraps ? item->property("contentWidth").toReal() : item->implicitWidth();
+        if (needs > width + 1.5)
+            out << u"\"%1\" needs %2 of %3 (%4)"_s.arg(text.simplified().left(60)).arg(qRound(needs)).arg(qRound(width)).arg(where(item));
+    });
+    out.removeDuplicates();
+    return out;
+}
+
+} // namespace brovan::test

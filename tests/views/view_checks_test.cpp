@@ -1,0 +1,121 @@
+// The view walk's checks of what a screen shows: texts in the other script than the
+// interface language (record data and allowed words aside) and figures cut by their
+// own box. Each case is a small window the check must pass or fail.
+#include "support/qml_harness.h"
+#include "support/test_platform.h"
+#include "support/view_checks.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Shown {
+    std::unique_ptr<QQmlEngine> engine = makeEngine();
+    QQuickWindow window;
+    std::unique_ptr<QObject> root;
+
+    explicit Shown(const QByteArray& qml)
+    {
+        QQmlComponent c(engine.get());
+        c.setData("import QtQuick\nimport QtQuick.Controls\n" + qml, QUrl(u"file:///check.qml"_s));
+        root.reset(c.create());
+        EXPECT_TRUE(root) << c.errorString().toStdString();
+        if (auto* item = qobject_cast<QQuickItem*>(root.get()))
+            item->setParentItem(window.contentItem());
+        window.resize(600, 300);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+struct LanguageCase {
+    const char* name;
+    const char* language;
+    const char* qml;
+    bool faulty;
+};
+
+class LanguageCheck : public ::testing::TestWithParam<LanguageCase> { };
+
+TEST_P(LanguageCheck, FindsTextsInTheOtherScript)
+{
+    TestPlatform platform;
+    Shown s(GetParam().qml);
+    RecordWords records;
+    records.addJson(QJsonObject{{u"name"_s, u"আটা ১ কেজি"_s}, {u"invoiceNumber"_s, u"INV-Q00901"_s},
+        {u"status"_s, u"on_hold"_s}, {u"items"_s, QJsonArray{QJsonObject{{u"productName"_s, u"Mustard oil 5L"_s}}}}});
+    const QStringList faults = languageFaults(s.window.contentItem(), QString::fromLatin1(GetParam().language), records, {u"bKash"_s});
+    EXPECT_EQ(!faults.isEmpty(), GetParam().faulty) << faults.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
+    ::testing::Values(LanguageCase{"EnglishLabel", "en", "Text { text: 'Welcome back' }", false},
+        LanguageCase{"BengaliLabelInEnglish", "en", "Text { text: 'মালিক' }", true},
+        LanguageCase{"BengaliDigitsInEnglish", "en", "Text { text: 'Total ১২৩' }", true},
+        LanguageCase{"UploadLineInEnglish", "en", "Text { text: '↑ 1 আপলোড' }", true},
+        LanguageCase{"BengaliRecordInEnglish", "en", "Text { text: 'আটা ১ কেজি × 2' }", false},
+        LanguageCase{"EnglishLabelInBengali", "bn", "Text { text: 'Welcome Back!' }", true},
+        LanguageCase{"RawStatusInBengali", "bn", "Text { text: 'on_hold' }", true},
+        LanguageCase{"LatinCountInBengali", "bn", "Text { text: 'চালান 15' }", true},
+        LanguageCase{"RecordCodeInBengali", "bn", "Text { text: 'INV-Q00901 · ৳১২০' }", false},
+        LanguageCase{"RecordNameInBengali", "bn", "Label { text: 'Mustard oil 5L' }", false},
+        LanguageCase{"AllowedWordInBengali", "bn", "Text { text: 'bKash দিয়ে' }", false},
+        LanguageCase{"BengaliLabel", "bn", "Text { text: 'স্বাগতম' }", false},
+        LanguageCase{"RichTextTagsAreNoWords", "bn", "Text { textFormat: Text.StyledText; text: '<b>মোট</b>' }", false},
+        LanguageCase{"HiddenTextIsNotShown", "bn", "Text { visible: false; text: 'VAT' }", false},
+        LanguageCase{"TransparentTextIsNotShown", "bn", "Item { opacity: 0; Text { text: 'VAT' } }", false},
+        LanguageCase{"IconLigatureIsNoWord", "bn", "Text { font.family: 'Material Icons'; text: 'chevron_left' }", false},
+        LanguageCase{"TypedTextIsTheUsers", "bn", "TextField { width: 200; text: 'typed by hand' }", false},
+        LanguageCase{"PlaceholderIsOurs", "bn", "TextField { width: 200; placeholderText: 'Search products' }", true},
+        LanguageCase{"TypedTextRepeatedInAMessage", "bn",
+            "Column { TextField { width: 200; text: 'meghna' } Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' } }", false},
+        LanguageCase{"WordTypedNowhereInAMessage", "bn", "Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' }", true},
+        LanguageCase{"InitialOfARecordName", "en", "Text { text: 'আ' }", false},
+        LanguageCase{"LetterOfNoRecord", "en", "Text { text: 'ম' }", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ClipCase {
+    const char* name;
+    const char* qml;
+    bool faulty;
+};
+
+class ClipCheck : public ::testing::TestWithParam<ClipCase> { };
+
+TEST_P(ClipCheck, FindsFiguresCutByTheirBox)
+{
+    TestPlatform platform;
+    Shown s(GetParam().qml);
+    const QStringList faults = clippedFigures(s.window.contentItem());
+    EXPECT_EQ(!faults.isEmpty(), GetParam().faulty) << faults.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, ClipCheck,
+    ::testing::Values(ClipCase{"FigureThatFits", "Text { text: '422.13' }", false},
+        ClipCase{"FigureCut", "Text { width: 20; text: '422.13' }", true},
+        ClipCase{"FigureElided", "Text { width: 20; elide: Text.ElideRight; text: '৳১,৫৩৪.০০' }", false},
+        ClipCase{"WordsCutWithoutFigure", "Text { width: 20; text: 'Complete' }", false},
+        ClipCase{"WrappedFigureFits", "Text { width: 60; wrapMode: Text.WordWrap; text: '12 34 56 78 90' }", false},
+        ClipCase{"WrappedFigureTooLong", "Text { width: 30; wrapMode: Text.WordWrap; text: '1234567890123' }", true},
+        ClipCase{"FieldFits", "TextField { width: 200; text: '422.13' }", false},
+        ClipCase{"FieldCut", "TextField { width: 40; text: '1234567.89' }", true},
+        ClipCase{"HiddenIsNotShown", "Text { visible: false; width: 10; text: '422.13' }", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptWords, SplitsRunsOfEachScript)
+{
+    EXPECT_EQ(scriptWords(u"INV-Q00901 মোট: ৳১২০ (5L)"_s),
+        (QStringList{u"INV"_s, u"Q"_s, u"00901"_s, u"মোট"_s, u"১২০"_s, u"5"_s, u"L"_s}));
+    EXPECT_EQ(scriptWords(u"কেজি"_s), (QStringList{u"কেজি"_s}));
+}
+
+} // namespace
