@@ -469,58 +469,120 @@ QCoro::Task<bool> SyncService::discardOp(qint64 outboxId)
     });
 }
 
+namespace {
+
+// A stand-in server id, written inside a savepoint that is always rolled back.
+constexpr auto kAssumedSent = u"assumed-sent";
+
+struct DryRunDone {};
+
+// Whether the row cannot go without one of the records in `gone` (keys "Customer#3"):
+// its payload is built as a push would build it, on a savepoint that is rolled back;
+// each record it waits for that is not gone is taken as sent (a stand-in server id) and
+// the build tried again, so a row that waits first for another record on its way is still
+// found. Waits for an older stock movement are about order, not links: they end when
+// that row goes, so they are not asked.
+std::optional<QString> waitsForGone(DbConnection& c, const SyncQueue& row, const QSet<QString>& gone,
+    const std::vector<SyncFeatureWiring::FkResolver>& resolvers)
+{
+    std::optional<QString> found;
+    try {
+        c.transaction([&](DbConnection& t) {
+            QSet<QString> assumed;
+            for (;;) {
+                std::optional<DeferredOpException::Awaited> awaited;
+                try {
+                    PushRequestBuilder::build(t, row, resolvers);
+                } catch (const DeferredOpException& e) {
+                    awaited = e.awaited();
+                } catch (...) {
+                }
+                if (!awaited)
+                    break;
+                const QString type = EntityRoutes::creatingType(awaited->entityType);
+                const QString key = type + u'#' + QString::number(awaited->localId);
+                if (gone.contains(key)) {
+                    found = key;
+                    break;
+                }
+                if (assumed.contains(key) || !EntityRoutes::recordTable(type))
+                    break; // nothing more to learn
+                assumed.insert(key);
+                OutboxRecorder::writeBackRemoteId(t, type, awaited->localId, QString::fromUtf16(kAssumedSent));
+            }
+            throw DryRunDone{};
+        });
+    } catch (const DryRunDone&) {
+    }
+    return found;
+}
+
+} // namespace
+
 QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::discardPlan(qint64 outboxId)
 {
     QPointer guard{this};
-    QCoro::Task<std::vector<SyncQueue>> read = m_db.run([outboxId](DbConnection& c) {
-        std::vector<SyncQueue> out;
+    // The rows are found in the outbox as it is now: a row queued after the last run that
+    // waits for the record goes too.
+    struct Found {
+        SyncQueue row;
+        QString reason; // why a row found waiting cannot go
+    };
+    QCoro::Task<std::vector<Found>> read = m_db.run([outboxId, resolvers = m_fkResolvers](DbConnection& c) {
+        std::vector<Found> out;
         const auto row = c.selectOneOrNull(SyncQueuesTable(), u"WHERE id = ? AND is_synced = 0"_s, {outboxId});
         if (!row)
             return out;
-        out.push_back(*row);
+        out.push_back({*row, {}});
+        if (row->operation != u"CREATE"_s || !row->localId)
+            return out;
+        QSet<qint64> taken{outboxId};
+        QSet<QString> gone{EntityRoutes::creatingType(row->entityType) + u'#' + QString::number(*row->localId)};
         // The other rows of a record whose CREATE goes: they would wait for its server
         // id for ever.
-        if (row->operation == u"CREATE"_s && row->localId) {
-            const QStringList family = EntityRoutes::family(row->entityType);
-            for (const SyncQueue& r : c.select(SyncQueuesTable(), u"WHERE is_synced = 0 AND local_id = ? AND id <> ? ORDER BY id"_s,
-                     {*row->localId, outboxId}))
-                if (family.contains(r.entityType))
-                    out.push_back(r);
+        const QStringList family = EntityRoutes::family(row->entityType);
+        for (const SyncQueue& r : c.select(SyncQueuesTable(), u"WHERE is_synced = 0 AND local_id = ? AND id <> ? ORDER BY id"_s,
+                 {*row->localId, outboxId}))
+            if (family.contains(r.entityType)) {
+                taken.insert(r.id);
+                out.push_back({r, {}});
+            }
+        // The rows that wait for a record that goes, and those that wait for theirs.
+        const std::vector<SyncQueue> rest = c.select(SyncQueuesTable(), u"WHERE is_synced = 0 ORDER BY id"_s);
+        for (bool more = true; more;) {
+            more = false;
+            for (const SyncQueue& r : rest) {
+                if (taken.contains(r.id))
+                    continue;
+                const auto key = waitsForGone(c, r, gone, resolvers);
+                if (!key)
+                    continue;
+                const qsizetype at = key->lastIndexOf(u'#');
+                const QString reason = OutboxRecorder::blockingReason(c, key->left(at), key->mid(at + 1).toLongLong(), taken)
+                                           .value_or(key->left(at) + u" #"_s + key->mid(at + 1));
+                taken.insert(r.id);
+                out.push_back({r, reason});
+                if (r.operation == u"CREATE"_s && r.localId)
+                    gone.insert(EntityRoutes::creatingType(r.entityType) + u'#' + QString::number(*r.localId));
+                more = true;
+            }
         }
         return out;
     });
-    const std::vector<SyncQueue> rows = co_await std::move(read);
+    const std::vector<Found> rows = co_await std::move(read);
     std::vector<StuckRow> plan;
-    if (rows.empty() || !guard)
+    if (!guard)
         co_return plan;
-    QSet<qint64> taken;
-    QStringList gone; // records whose CREATE goes
-    auto take = [&](const SyncQueue& r) {
-        if (taken.contains(r.id))
-            return;
-        taken.insert(r.id);
+    for (const Found& f : rows) {
+        const SyncQueue& r = f.row;
         const auto blocked = m_blocked.constFind(r.id);
-        plan.push_back(blocked != m_blocked.constEnd()
-                ? *blocked
-                : StuckRow{r.id, r.entityType, r.operation, r.localId, r.lastError.value_or(QString()), r.status != u"failed"_s, {}});
-        if (r.operation == u"CREATE"_s && r.localId)
-            gone << EntityRoutes::creatingType(r.entityType) + u'#' + QString::number(*r.localId);
-    };
-    for (const SyncQueue& r : rows)
-        take(r);
-    // The rows blocked waiting for a record that goes, and those waiting for theirs.
-    for (qsizetype i = 0; i < gone.size(); ++i) {
-        std::vector<StuckRow> waiting;
-        for (auto it = m_blocked.cbegin(); it != m_blocked.cend(); ++it)
-            if (it->waitsFor == gone.at(i) && !taken.contains(it.key()))
-                waiting.push_back(*it);
-        std::sort(waiting.begin(), waiting.end(), [](const StuckRow& a, const StuckRow& b) { return a.outboxId < b.outboxId; });
-        for (const StuckRow& w : waiting) {
-            taken.insert(w.outboxId);
-            plan.push_back(w);
-            if (w.operation == u"CREATE"_s && w.localId)
-                gone << EntityRoutes::creatingType(w.entityType) + u'#' + QString::number(*w.localId);
-        }
+        if (blocked != m_blocked.constEnd())
+            plan.push_back(*blocked);
+        else if (!f.reason.isEmpty())
+            plan.push_back(StuckRow{r.id, r.entityType, r.operation, r.localId, f.reason, true, {}});
+        else
+            plan.push_back(StuckRow{r.id, r.entityType, r.operation, r.localId, r.lastError.value_or(QString()),
+                r.status != u"failed"_s, {}});
     }
     co_return plan;
 }

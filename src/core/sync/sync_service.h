@@ -97,8 +97,8 @@ public:
     QCoro::Task<bool> discardOp(qint64 outboxId);
     // What discarding a stuck row takes with it, the row first: a CREATE takes every row
     // that cannot go without the server id it would bring (its record's other rows, the
-    // rows blocked waiting for it, and theirs); any other row goes alone, and the rows
-    // of its record behind it then go in order.
+    // rows in the outbox now that wait for it, and theirs); any other row goes alone, and
+    // the rows of its record behind it then go in order.
     QCoro::Task<std::vector<StuckRow>> discardPlan(qint64 outboxId);
     // Deletes those unsent rows (none being sent); gives how many went.
     QCoro::Task<int> discardRows(QList<qint64> outboxIds);

@@ -51,18 +51,15 @@ int SyncStatusController::failedCount() const { return m_connected ? m_controlle
 int SyncStatusController::blockedCount() const { return m_connected ? m_controller().blockedRowCount() : 0; }
 QStringList SyncStatusController::stuckRows() const { return m_connected ? m_controller().stuckRows() : QStringList(); }
 
-namespace {
-
-// The form that corrects a record of the type, with the properties that open it on the
-// record; none for a type the user does not edit from here.
-std::pair<QString, QVariantMap> stuckFormFor(const QString& entityType, qint64 localId)
+std::pair<QString, QVariantMap> SyncStatusController::formFor(const QString& entityType, qint64 localId)
 {
+    // A contact's form reads whether it is a customer or a supplier from the record.
     if (entityType == u"Customer"_s)
-        return {u"AddContactScreen"_s, QVariantMap{{u"contactId"_s, localId}, {u"initialType"_s, u"customer"_s}}};
+        return {u"AddContactScreen"_s, QVariantMap{{u"contactId"_s, localId}}};
+    if (entityType == u"Product"_s)
+        return {u"DesktopProductFormScreen"_s, QVariantMap{{u"editId"_s, localId}}};
     return {};
 }
-
-} // namespace
 
 QVariantList SyncStatusController::stuckItems() const
 {
@@ -72,7 +69,7 @@ QVariantList SyncStatusController::stuckItems() const
     for (const SyncService::StuckRow& r : m_controller().stuckRowList()) {
         QVariantMap item{{u"outboxId"_s, r.outboxId}, {u"text"_s, r.text()}, {u"refused"_s, !r.blocked},
             {u"entityType"_s, r.entityType}, {u"localId"_s, r.localId ? QVariant(*r.localId) : QVariant()}};
-        const auto [type, props] = r.localId ? stuckFormFor(r.entityType, *r.localId) : std::pair<QString, QVariantMap>{};
+        const auto [type, props] = r.localId ? formFor(r.entityType, *r.localId) : std::pair<QString, QVariantMap>{};
         item.insert(u"formType"_s, type);
         item.insert(u"formProps"_s, props);
         out << item;

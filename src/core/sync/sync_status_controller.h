@@ -5,8 +5,10 @@
 #include <QMap>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <utility>
 
 namespace brovan {
 
@@ -54,6 +56,10 @@ public:
     // The newest set-aside file's name (without its folder), or "".
     QString setAsideFile() const;
     QVariantList setAsideFiles() const { return m_files; }
+    // The form that corrects a record of the type, opened on the record by its local id,
+    // and its properties; none for a type without a form of its own (its rows can still
+    // be retried or discarded).
+    static std::pair<QString, QVariantMap> formFor(const QString& entityType, qint64 localId);
     // What a set-aside file holds, by kind, in the interface's language.
     static QString setAsideWords(const QMap<QString, int>& counts);
     // "3 unsent · 1 refused · 2 blocked", or the last run's summary when nothing waits.

@@ -47,16 +47,16 @@ protected:
         ASSERT_TRUE(wait(ContactRepository(*db).updateContact(loaded, row)));
     }
     // A credit sale of 900 to the customer, queued as the sales screen queues it.
-    qint64 creditSale(qint64 customer)
+    qint64 creditSale(qint64 customer, const QJsonArray& items = {})
     {
-        return wait(db->transaction([customer](DbConnection& c) {
+        return wait(db->transaction([customer, items](DbConnection& c) {
             c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total) VALUES ('INV-9', ?, 900, 900)"_s,
                 {customer});
             const qint64 id = c.lastInsertRowId();
             QJsonObject payload = SyncHelpers::documentPayloadHead(c, std::nullopt, customer);
             payload.insert(u"invoiceNumber"_s, u"INV-9"_s);
             payload.insert(u"totalAmount"_s, 900);
-            payload.insert(u"items"_s, QJsonArray{});
+            payload.insert(u"items"_s, items);
             SyncHelpers::enqueueCreate(c, u"Invoice"_s, id, payload);
             return id;
         }));
@@ -241,6 +241,37 @@ TEST_F(CorrectionTest, ADiscardTakesExactlyTheRowsThatCannotGoWithoutIt)
     const auto alone = wait(service->discardPlan(bad));
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_EQ(alone[0].outboxId, bad);
+}
+
+// A discard reads the outbox as it is now, not the last run's list: a sale queued after
+// that run for the refused customer is named and removed too, though it waits first for
+// a product that is on its way; the product itself stays and goes.
+TEST_F(CorrectionTest, ADiscardFindsTheRowsQueuedSinceTheLastRunThatWaitForIt)
+{
+    const qint64 customer = addCustomer(u"Dup"_s, {});
+    push();
+    const auto stuck = wait(service->stuckRows());
+    ASSERT_EQ(stuck.size(), 1u);
+    const qint64 create = stuck[0].outboxId;
+
+    const qint64 oil = exec(u"INSERT INTO products (name) VALUES ('Oil')"_s);
+    const qint64 product = queue(u"CREATE"_s, u"Product"_s, oil, {{u"name"_s, u"Oil"_s}});
+    const qint64 sale = creditSale(customer,
+        QJsonArray{QJsonObject{{u"productLocalId"_s, oil}, {u"name"_s, u"Oil"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 900}}});
+    const qint64 saleRow = count(u"SELECT id FROM sync_queues WHERE entity_type = 'Invoice' AND local_id = ?"_s, {sale});
+
+    const auto plan = wait(service->discardPlan(create));
+    ASSERT_EQ(plan.size(), 2u);
+    EXPECT_EQ(plan[0].outboxId, create);
+    EXPECT_EQ(plan[1].outboxId, saleRow);
+    EXPECT_TRUE(plan[1].text().contains(u"Customer #"_s + QString::number(customer))) << plan[1].text().toStdString();
+    EXPECT_EQ(wait(service->discardRows({plan[0].outboxId, plan[1].outboxId})), 2);
+    // Asking changed nothing of the rest: the product goes as it was queued.
+    push();
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE id = ? AND is_synced = 0"_s, {product}), 0);
+    ASSERT_EQ(standIn.records("/inventory/products").size(), 1u);
+    EXPECT_TRUE(standIn.records("/accounting/invoices").empty());
+    EXPECT_EQ(unsent(), 0);
 }
 
 // The queue goes in the order it was written: a clock set back between two edits does

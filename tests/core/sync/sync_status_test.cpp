@@ -64,6 +64,51 @@ TEST_F(SyncStatusTest, TheStatusNamesAndCountsTheRowsThatWillNotGo)
     EXPECT_FALSE(status->needsAttention());
 }
 
+// "Correct" opens the form of the refused record, on that record: a customer's and a
+// supplier's in the contact form, a product's in the product form; a type without a
+// form of its own offers none (it can still be retried or discarded).
+struct FormCase {
+    const char* name;
+    const char* entityType;
+    const char* insert;
+    const char* path;
+    const char* formType;
+    const char* idProperty;
+};
+
+class StuckFormTest : public SyncStatusTest, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(StuckFormTest, CorrectOpensTheRefusedRecordsForm)
+{
+    const FormCase& p = GetParam();
+    makeStatus();
+    const qint64 id = exec(QString::fromLatin1(p.insert));
+    queue(u"CREATE"_s, QString::fromLatin1(p.entityType), id, {{u"name"_s, u"Refused"_s}});
+    standIn.inject({"POST", p.path, 422, QJsonObject{{u"message"_s, u"refused"_s}}});
+    wait(controller->pushNow());
+    ASSERT_TRUE(spinUntil([&] { return status->stuckItems().size() == 1; }));
+    const QVariantMap item = status->stuckItems().constFirst().toMap();
+    EXPECT_EQ(item.value(u"localId"_s).toLongLong(), id);
+    EXPECT_EQ(item.value(u"formType"_s).toString(), QString::fromLatin1(p.formType));
+    const QVariantMap props = item.value(u"formProps"_s).toMap();
+    if (*p.idProperty)
+        EXPECT_EQ(props, (QVariantMap{{QString::fromLatin1(p.idProperty), id}}));
+    else
+        EXPECT_TRUE(props.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, StuckFormTest,
+    ::testing::Values(
+        FormCase{"Customer", "Customer", "INSERT INTO customers (name) VALUES ('Karim')", "/accounting/contacts",
+            "AddContactScreen", "contactId"},
+        FormCase{"Supplier", "Customer", "INSERT INTO customers (name, contact_type) VALUES ('Mills', 'supplier')",
+            "/accounting/contacts", "AddContactScreen", "contactId"},
+        FormCase{"Product", "Product", "INSERT INTO products (name) VALUES ('Salt')", "/inventory/products",
+            "DesktopProductFormScreen", "editId"},
+        FormCase{"Warehouse", "Warehouse", "INSERT INTO warehouses (name) VALUES ('Back room')", "/inventory/warehouses",
+            "", ""}),
+    [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
 TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
 {
     seeded(standIn.headSeq());
