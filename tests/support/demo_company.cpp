@@ -498,7 +498,8 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                 double sold = opening + purchased - stock;
                 double balance = 0;
                 const auto move = [&](const QString& type, double qty, int daysAgo, const QString& refType, const QString& ref) {
-                    balance += qty;
+                    // The server's ledger: quantities are positive, a sale takes its away.
+                    balance += type == u"sale"_s ? -qty : qty;
                     QJsonObject row{{u"productId"_s, id}, {u"productName"_s, body.value(u"name"_s)}, {u"movementType"_s, type},
                         {u"quantity"_s, qty}, {u"unitCost"_s, body.value(u"costPrice"_s)}, {u"runningBalance"_s, balance},
                         {u"movementDate"_s, isoDay(today.addDays(-daysAgo), 9 + dice.below(9))}, {u"warehouseName"_s, u"প্রধান গুদাম"_s}};
@@ -516,7 +517,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                 for (int i = 0; i < sales && sold > 0; ++i) {
                     const double q = i + 1 == sales ? sold : std::min(sold, std::floor(sold / 2) + 1);
                     sold -= q;
-                    move(u"sale"_s, -q, 9 - i * 3, u"invoice"_s, u"INV-%1"_s.arg(2000 + n * 3 + i));
+                    move(u"sale"_s, q, 9 - i * 3, u"invoice"_s, u"INV-%1"_s.arg(2000 + n * 3 + i));
                 }
 
                 if (kind.batches && stock > 0 && stockSample.isEmpty())

@@ -351,11 +351,13 @@ std::vector<SetAsideRows> DeviceRowsAside::files(DbConnection& c, const QString&
         } catch (...) {
             continue; // unreadable (another key): not this company's
         }
-        // A file naming its company is offered to that company alone; one from before
-        // files named it, to the database whose name it carries.
-        if (const auto named = kept.find(kCompanyTable); named != kept.end()) {
-            if (!named->second.empty())
-                f.company = named->second.front().value(u"scope_key"_s).toString();
+        // A file naming its company is offered to that company alone. One that names
+        // none (written before files named it, or by a database that had no company
+        // yet) may hold another company's rows: a database file can have been taken
+        // over by another company since. It is listed as of no known company, never
+        // put back with this company's files.
+        if (const auto named = kept.find(kCompanyTable); named != kept.end() && !named->second.empty()) {
+            f.company = named->second.front().value(u"scope_key"_s).toString();
             if (f.company != company)
                 continue;
         }

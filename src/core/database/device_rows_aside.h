@@ -21,8 +21,9 @@ class DbConnection;
 struct SetAsideRows {
     QString path;
     QMap<QString, int> counts;
-    // The company whose rows these are (the database's scope key then), or none for a
-    // file from before files named their company.
+    // The company whose rows these are (the database's scope key then), or none when
+    // that is not known (a file from before files named their company, or one written
+    // while the database had no company).
     std::optional<QString> company;
 
     int total() const;
@@ -54,8 +55,9 @@ public:
     // The newest set-aside file beside the database file that was not put back yet, or "".
     static QString latestFile(const QString& databasePath);
     // Every set-aside file beside the database file not put back yet that belongs to the
-    // company of the open database (a file naming another company is never offered),
-    // oldest first, with its counts. Outside a transaction only.
+    // company of the open database, and those whose company is not known (company
+    // empty: the caller keeps them apart), oldest first, with their counts. A file naming
+    // another company is never listed. Outside a transaction only.
     static std::vector<SetAsideRows> files(DbConnection& c, const QString& databasePath);
     // Puts a set-aside file back: its records and their lines into their tables (a
     // record the server has sent back since is taken as it is now), the links between

@@ -8,6 +8,7 @@
 #include "core/sync/sync_exceptions.h"
 #include "core/sync/sync_helpers.h"
 #include "core/utils/payment_terms.h"
+#include "core/utils/stock_direction.h"
 
 #include <QJsonDocument>
 #include <initializer_list>
@@ -254,7 +255,8 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
             id = st.readInt64(0, u"id");
     }
     // The server's running balance is the stock after the movement; the stock before is
-    // its own figure when it gives one, else the balance less what the movement did.
+    // its own figure when it gives one, else the balance less what the movement did, by
+    // the server's rule of which types add and which take away.
     const QJsonValue after = firstOf(row, {u"stockAfter", u"runningBalance", u"balanceAfter"});
     if (!after.isUndefined() && !after.isNull()) {
         const double a = coerceNum(after);
@@ -263,11 +265,7 @@ int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
         if (!before.isUndefined() && !before.isNull()) {
             b = coerceNum(before);
         } else {
-            static const QStringList inbound{u"in"_s, u"purchase"_s, u"opening"_s, u"transfer_in"_s, u"production"_s,
-                u"adjustment"_s, u"return"_s, u"sales_return"_s};
-            const double q = coerceNum(row.value(u"quantity"_s));
-            const double signedQty = q < 0 ? q : (inbound.contains(textOr(row.value(u"movementType"_s), u"in"_s)) ? q : -q);
-            b = a - signedQty;
+            b = a - signedMovementQuantity(textOr(row.value(u"movementType"_s), QString()), coerceNum(row.value(u"quantity"_s)));
         }
         v.set(u"stock_before"_s, b);
         v.set(u"stock_after"_s, a);

@@ -195,15 +195,16 @@ void SyncStatusController::refresh()
         if (!self)
             co_return;
         QVariantList items;
-        QStringList paths;
+        QStringList paths, unknown;
         for (const SetAsideRows& f : files) {
             items << QVariantMap{{u"file"_s, QFileInfo(f.path).fileName()}, {u"path"_s, f.path},
-                {u"words"_s, setAsideWords(f.counts)}, {u"total"_s, f.total()}};
-            paths << f.path;
+                {u"words"_s, setAsideWords(f.counts)}, {u"total"_s, f.total()}, {u"unknownCompany"_s, !f.company}};
+            (f.company ? paths : unknown) << f.path;
         }
         self->m_files = items;
         self->m_filePaths = paths;
-        self->m_setAsidePath = paths.isEmpty() ? QString() : paths.last();
+        self->m_unknownPaths = unknown;
+        self->m_setAsidePath = paths.isEmpty() ? (unknown.isEmpty() ? QString() : unknown.last()) : paths.last();
         emit self->changed();
     }(guard, service.database().run([path = service.database().filePath()](DbConnection& c) {
         return DeviceRowsAside::files(c, path);
@@ -239,7 +240,21 @@ void SyncStatusController::retryStuck()
 
 void SyncStatusController::requeueSetAside()
 {
-    if (!m_connected || m_filePaths.isEmpty())
+    requeueFiles(m_filePaths);
+}
+
+void SyncStatusController::requeueUnknownFile(const QString& file)
+{
+    for (const QString& path : std::as_const(m_unknownPaths))
+        if (QFileInfo(path).fileName() == file) {
+            requeueFiles({path});
+            return;
+        }
+}
+
+void SyncStatusController::requeueFiles(const QStringList& paths)
+{
+    if (!m_connected || paths.isEmpty())
         return;
     QPointer guard{this};
     AppDatabase& db = m_service().database();
@@ -256,7 +271,7 @@ void SyncStatusController::requeueSetAside()
         self->refresh();
         if (n > 0)
             co_await self->m_controller().pushNow();
-    }(guard, db.run([paths = m_filePaths](DbConnection& c) {
+    }(guard, db.run([paths](DbConnection& c) {
         int n = 0;
         for (const QString& path : paths)
             n += DeviceRowsAside::requeue(c, path);

@@ -35,7 +35,9 @@ class SyncStatusController : public QObject {
     Q_PROPERTY(QString setAsideNotice READ setAsideNotice NOTIFY changed)
     Q_PROPERTY(QString setAsideFile READ setAsideFile NOTIFY changed)
     // Every set-aside file of this company not put back yet, oldest first: file (its
-    // name) and what it holds in the user's words ("2 to-dos, 1 instalment schedule").
+    // name), what it holds in the user's words ("2 to-dos, 1 instalment schedule") and
+    // unknownCompany (a file that does not name its company: it may be another
+    // company's, so it goes back only when the user asks for it by itself).
     Q_PROPERTY(QVariantList setAsideFiles READ setAsideFiles NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY changed)
@@ -70,8 +72,11 @@ public:
     // A forced sync: the refused rows start again, their dependants follow.
     Q_INVOKABLE void retryStuck();
     // Puts every set-aside file of this company back (records, outbox rows and the rows
-    // that were this device's alone), then pushes.
+    // that were this device's alone), then pushes. Files of no known company stay.
     Q_INVOKABLE void requeueSetAside();
+    // Puts back the one listed file of no known company, by its name, once the user has
+    // confirmed that its rows are this company's.
+    Q_INVOKABLE void requeueUnknownFile(const QString& file);
     // Asks what a discard of the row takes with it: discardAsked names each row, the
     // view confirms, then discard(ids) removes exactly those.
     Q_INVOKABLE void askDiscard(qint64 outboxId);
@@ -90,6 +95,7 @@ signals:
 
 private:
     void connectController();
+    void requeueFiles(const QStringList& paths);
 
     std::function<SyncController&()> m_controller;
     std::function<SyncService&()> m_service;
@@ -98,6 +104,7 @@ private:
     QString m_setAsidePath;
     QVariantList m_files;
     QStringList m_filePaths;
+    QStringList m_unknownPaths;
     bool m_connected = false;
 };
 

@@ -167,7 +167,9 @@ TEST_F(ApplierTest, OnlyTheProductsOfUnsentStockMovesKeepTheirStock)
 }
 
 // The server's running balance gives a pulled movement its stock before and after
-// (they showed "—" before); a movement without one keeps 0 and 0.
+// (they showed "—" before); a movement without one keeps 0 and 0. Without a "before" the
+// server's rule tells which way it went: a sale takes its quantity away, a purchase and
+// an adjustment add theirs (a negative adjustment takes stock away).
 TEST_F(ApplierTest, APulledMovementTakesTheServersRunningBalance)
 {
     struct Case {
@@ -176,8 +178,12 @@ TEST_F(ApplierTest, APulledMovementTakesTheServersRunningBalance)
     };
     const Case cases[] = {
         {R"({"id":"M1","product_id":"p1","movement_type":"out","quantity":2,"runningBalance":8})", 10, 8},
-        {R"({"id":"M2","product_id":"p1","movement_type":"sale","quantity":-3,"runningBalance":5})", 8, 5},
+        {R"({"id":"M2","product_id":"p1","movement_type":"sale","quantity":3,"runningBalance":5})", 8, 5},
         {R"({"id":"M3","product_id":"p1","movement_type":"purchase","quantity":12,"runningBalance":17})", 5, 17},
+        {R"({"id":"M6","product_id":"p1","movement_type":"adjustment","quantity":-2,"runningBalance":15})", 17, 15},
+        {R"({"id":"M7","product_id":"p1","movement_type":"adjustment","quantity":4,"runningBalance":19})", 15, 19},
+        // A type outside the server's list takes away, as the product's ledger shows it.
+        {R"({"id":"M8","product_id":"p1","movement_type":"sales_return","quantity":1,"runningBalance":18})", 19, 18},
         {R"({"id":"M4","product_id":"p1","movement_type":"in","quantity":1,"stockBefore":3,"stockAfter":4})", 3, 4},
         {R"({"id":"M5","product_id":"p1","movement_type":"in","quantity":1})", 0, 0},
     };

@@ -1,18 +1,22 @@
 // Rows a reset set aside and the user puts back: they find their records again (a
 // customer made here with its credit invoice and lines, a stock adjustment, two edits of
 // one record), every file of the company is shown with what it holds in words and goes
-// back whole (to-dos included), and a file of another company is never offered.
+// back whole (to-dos included), a file of another company is never offered, and a file
+// that names no company is shown apart and goes back only when asked for by itself.
 
 #include "core/database/db_seeds.h"
 #include "core/database/device_rows_aside.h"
 #include "core/l10n/localization.h"
 #include "core/sync/stock_level_pull.h"
+#include "core/sync/sync_controller.h"
 #include "core/sync/sync_status_controller.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/inventory/data/stock_repository.h"
 #include "pull_test_env.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -174,6 +178,50 @@ TEST_F(PutBackTest, EveryFileOfTheCompanyIsShownInWordsAndGoesBackWhole)
     EXPECT_EQ(rowsOf(u"todos"_s), 2);
     EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s), 1);
     EXPECT_TRUE(fileOf().isEmpty());
+}
+
+// A file that does not name its company (the database had none when it was written, as
+// files from before files named it) may be another company's: it is listed as of no
+// known company, "put all of it back" leaves it, and it goes back only by itself.
+TEST_F(PutBackTest, AFileOfNoKnownCompanyIsShownApartAndNeverPutBackWithTheCompanysFiles)
+{
+    seeded(standIn.headSeq());
+    exec(u"INSERT INTO todos (title) VALUES ('Whose is this')"_s);
+    resetSettingAside();
+    platform->clock->advanceSecs(60); // the next file is stamped later
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-b"_s); }));
+    const qint64 p = exec(u"INSERT INTO products (name) VALUES ('Refused')"_s);
+    queue(u"CREATE"_s, u"Product"_s, p, {{u"name"_s, u"Refused"_s}});
+    resetSettingAside();
+
+    const auto files = wait(db->run([path = db->filePath()](DbConnection& c) { return DeviceRowsAside::files(c, path); }));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].company, std::nullopt);
+    EXPECT_EQ(files[0].counts.value(u"todos"_s), 1);
+    EXPECT_EQ(files[1].company, u"shop-b"_s);
+    const QString unknown = QFileInfo(files[0].path).fileName();
+
+    SyncController controller([this]() -> SyncService& { return *service; });
+    SyncStatusController status([&]() -> SyncController& { return controller; }, [this]() -> SyncService& { return *service; },
+        [] { return true; });
+    ASSERT_TRUE(spinUntil([&] { return status.setAsideFiles().size() == 2; }));
+    EXPECT_TRUE(status.setAsideFiles()[0].toMap().value(u"unknownCompany"_s).toBool());
+    EXPECT_FALSE(status.setAsideFiles()[1].toMap().value(u"unknownCompany"_s).toBool());
+
+    m_refusing = false;
+    QSignalSpy requeued(&status, &SyncStatusController::requeued);
+    status.requeueSetAside();
+    ASSERT_TRUE(requeued.wait(5000));
+    EXPECT_EQ(requeued.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(rowsOf(u"todos"_s), 0);
+    ASSERT_TRUE(spinUntil([&] { return status.setAsideFiles().size() == 1; }));
+    EXPECT_TRUE(QFileInfo::exists(files[0].path));
+
+    status.requeueUnknownFile(unknown);
+    ASSERT_TRUE(requeued.wait(5000));
+    EXPECT_EQ(requeued.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(rowsOf(u"todos WHERE title = 'Whose is this'"_s), 1);
+    ASSERT_TRUE(spinUntil([&] { return status.setAsideFiles().isEmpty() && !controller.isSyncing(); }, 10000));
 }
 
 } // namespace put_back_test

@@ -2,6 +2,7 @@
 // The shell's sync status: the counts and names of the rows that will not go, and the
 // rows a reset set aside, put back into the outbox by the user (once, without doubles).
 
+#include "core/database/db_seeds.h"
 #include "core/database/device_rows_aside.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_status_controller.h"
@@ -112,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Types, StuckFormTest,
 TEST_F(SyncStatusTest, SetAsideRowsArePutBackOnceWithoutDoubles)
 {
     seeded(standIn.headSeq());
+    // The database is the company's: a file that names no company is not put back with it.
+    wait(db->run([](DbConnection& c) { DbSeeds::writeScopeKey(c, u"shop-a"_s); }));
     const qint64 refused = exec(u"INSERT INTO products (name) VALUES ('Refused')"_s);
     const qint64 row = queue(u"CREATE"_s, u"Product"_s, refused, {{u"name"_s, u"Refused"_s}});
     const QString requestId = outboxRow(row).clientRequestId.value_or(QString());

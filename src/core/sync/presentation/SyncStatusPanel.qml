@@ -114,6 +114,42 @@ Popup {
         onAccepted: panel.status.discard(ids)
     }
 
+    TitledDialog {
+        id: confirmUnknown
+        objectName: "confirmUnknownFile"
+        property string file: ""
+        property string words: ""
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(520, (parent ? parent.width : 520) - 48)
+        modal: true
+        padding: 20
+        title: qsTr("sync_status.put_back_here_title")
+        background: Rectangle {
+            radius: 12
+            color: AppColors.card
+            border.color: AppColors.border
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: qsTr("sync_status.keep_aside")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                text: qsTr("sync_status.put_back_here")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        contentItem: Label {
+            text: I18n.t("sync_status.put_back_here_body", { words: confirmUnknown.words, file: confirmUnknown.file })
+            wrapMode: Text.Wrap
+            color: AppColors.foreground
+        }
+        onAccepted: panel.status.requeueUnknownFile(file)
+    }
+
     Connections {
         target: panel.status
         function onDiscardAsked(outboxId, names, ids) {
@@ -263,9 +299,33 @@ Popup {
                         color: AppColors.mutedForeground
                         font.pixelSize: AppTheme.captionSize
                     }
+                    // A file that does not name its company may hold another company's
+                    // rows: it goes back only when asked for by itself, confirmed.
+                    RowLayout {
+                        visible: modelData.unknownCompany === true
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Label {
+                            Layout.fillWidth: true
+                            text: qsTr("sync_status.unknown_company")
+                            wrapMode: Text.Wrap
+                            color: AppColors.destructive
+                            font.pixelSize: AppTheme.smallSize
+                        }
+                        Button {
+                            text: qsTr("sync_status.put_back_here")
+                            flat: true
+                            onClicked: {
+                                confirmUnknown.file = modelData.file
+                                confirmUnknown.words = modelData.words
+                                confirmUnknown.open()
+                            }
+                        }
+                    }
                 }
             }
             Button {
+                visible: panel.status ? panel.status.setAsideFiles.some(f => f.unknownCompany !== true) : false
                 text: qsTr("sync_status.requeue_all")
                 flat: true
                 onClicked: panel.status.requeueSetAside()

@@ -1,5 +1,7 @@
 #include "features/inventory/data/catalogue_records.h"
 
+#include "core/utils/stock_direction.h"
+
 #include "features/inventory/data/catalogue_json.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,8 +41,7 @@ StockMovementRow StockMovementRow::fromJson(const QJsonObject& o)
 
 bool StockMovementRow::isInbound() const
 {
-    static const QStringList inbound{u"purchase"_s, u"opening"_s, u"transfer_in"_s, u"production"_s, u"adjustment"_s};
-    return inbound.contains(movementType);
+    return isInboundMovement(movementType);
 }
 
 namespace {
