@@ -142,10 +142,13 @@ Popup {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
-        contentItem: Label {
-            text: I18n.t("sync_status.put_back_here_body", { words: confirmUnknown.words, file: confirmUnknown.file })
-            wrapMode: Text.Wrap
-            color: AppColors.foreground
+        contentItem: ColumnLayout {
+            Label {
+                Layout.fillWidth: true
+                text: I18n.t("sync_status.put_back_here_body", { words: confirmUnknown.words, file: confirmUnknown.file })
+                wrapMode: Text.Wrap
+                color: AppColors.foreground
+            }
         }
         onAccepted: panel.status.requeueUnknownFile(file)
     }
