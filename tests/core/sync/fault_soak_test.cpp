@@ -191,12 +191,26 @@ protected:
             row.phone = u"0181"_s + QString::number(row.id);
             wait(ContactRepository(*db).updateContact(loaded, row));
         }
-        if (const auto p = pickRow(rng, u"SELECT id, sale_price FROM products t WHERE sale_price < 0 AND "_s + kept(u"Product"_s)))
+        if (const auto p = pickRow(rng, u"SELECT id, sale_price FROM products t WHERE "_s + kRefusedPrice + u" AND "_s + kept(u"Product"_s))) {
             write([id = p->value(u"id"_s).toLongLong()](DbConnection& c) {
                 c.execute(u"UPDATE products SET sale_price = 1 WHERE id = ?"_s, {id});
                 SyncHelpers::enqueueUpdate(c, u"Product"_s, id, {{u"salePrice"_s, 1}});
             });
+        }
     }
+    void correctAll(std::mt19937& rng)
+    {
+        for (int i = 0; i < 200 && count(u"SELECT count(*) FROM customers t WHERE (phone IS NULL OR phone = '') AND "_s + kept(u"Customer"_s))
+                 + count(u"SELECT count(*) FROM products t WHERE "_s + kRefusedPrice + u" AND "_s + kept(u"Product"_s)) > 0; ++i)
+            correctRefused(rng);
+    }
+    // A product whose price the server refuses: its own price, or the price of an edit
+    // of it that was refused (a put-back edit goes over the record as the server sent it
+    // back, so the row shows the price the user set before, and the user corrects it from
+    // the refused row).
+    static inline const QString kRefusedPrice = u"(sale_price < 0 OR EXISTS (SELECT 1 FROM sync_queues q WHERE "
+                                                u"q.local_id = t.id AND q.entity_type = 'Product' AND q.is_synced = 0 AND "
+                                                u"q.status = 'failed' AND q.last_error LIKE '%price < 0%'))"_s;
     // A record the server has, or whose CREATE is still queued (not discarded).
     static QString kept(const QString& type)
     {
@@ -226,7 +240,9 @@ protected:
                                     u"q.is_synced = 0 AND q.operation = 'CREATE' AND q.entity_type = 'Customer') UNION ALL "
                                     u"SELECT invoice_number FROM invoices t WHERE (remote_id IS NULL OR remote_id = '') AND NOT EXISTS "
                                     u"(SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND q.is_synced = 0 AND q.operation = 'CREATE' "
-                                    u"AND q.entity_type = 'Invoice')"_s))
+                                    u"AND q.entity_type = 'Invoice') UNION ALL SELECT batch_number FROM batches t WHERE (remote_id IS NULL "
+                                    u"OR remote_id = '') AND NOT EXISTS (SELECT 1 FROM sync_queues q WHERE q.local_id = t.id AND "
+                                    u"q.is_synced = 0 AND q.operation = 'CREATE' AND q.entity_type = 'Batch')"_s))
             m_discarded.insert(baseOf(r.value(u"n"_s).toString()));
     }
     void deleteRefused(std::mt19937& rng)
@@ -665,6 +681,9 @@ protected:
             push(true); // a forced sync retries what failed under the faults
             const SyncResult pulled = pull();
             ASSERT_EQ(pulled.message, std::nullopt) << "round " << round;
+            // A put-back edit refused only now is corrected as the others were.
+            std::mt19937 late{quint32(round)};
+            correctAll(late);
             const auto stuck = wait(service->stuckRows());
             if (wait(service->pendingCount()) == int(stuck.size()))
                 break;
@@ -857,9 +876,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     }
     // The user mends every refusal that can be mended, and puts back what is set aside.
     putBack();
-    for (int i = 0; i < 200 && count(u"SELECT count(*) FROM customers t WHERE (phone IS NULL OR phone = '') AND "_s + kept(u"Customer"_s))
-             + count(u"SELECT count(*) FROM products t WHERE sale_price < 0 AND "_s + kept(u"Product"_s)) > 0; ++i)
-        correctRefused(rng);
+    correctAll(rng);
     settle();
     if (HasFatalFailure())
         return;
@@ -929,14 +946,22 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     EXPECT_EQ(wait(service->pendingCount()), int(stuck.size()));
     // (an edit of a record whose CREATE the user discarded cannot go either)
     const auto discardedRecord = [&](const SyncService::StuckRow& s) {
-        if (!s.localId || (s.entityType != u"Product"_s && s.entityType != u"Customer"_s))
+        const bool batch = s.entityType == u"Batch"_s || s.entityType == u"BatchStatus"_s;
+        if (!s.localId || (s.entityType != u"Product"_s && s.entityType != u"Customer"_s && !batch))
             return false;
-        const auto r = rows(u"SELECT name FROM "_s + (s.entityType == u"Product"_s ? u"products"_s : u"customers"_s) + u" WHERE id = ?"_s,
+        const auto r = rows(batch ? u"SELECT batch_number AS name FROM batches WHERE id = ?"_s
+                                  : u"SELECT name FROM "_s + (s.entityType == u"Product"_s ? u"products"_s : u"customers"_s)
+                    + u" WHERE id = ?"_s,
             {*s.localId});
         return !r.empty() && m_discarded.count(baseOf(r.front().value(u"name"_s).toString())) > 0;
     };
+    // (nor can any row of a record the server refuses for good, whatever its reason says:
+    // an edit of it put back without its record has no server id to go to)
+    const auto refusedForGood = [&](const SyncService::StuckRow& s) {
+        return outboxRow(s.outboxId).payload.contains(u"\"REFUSE"_s);
+    };
     for (const auto& s : stuck)
-        EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s) || discardedRecord(s)
+        EXPECT_TRUE(s.blocked || s.error.contains(u"refused for good"_s) || refusedForGood(s) || discardedRecord(s)
             || s.error.contains(Localization::instance().t(u"ui_purchases.grn_supplier_gone"_s))
             || productGone.match(s.error).hasMatch())
             << s.text().toStdString();
@@ -1026,7 +1051,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         for (const QString& number : m_madeBatches) {
             const bool setAside = std::any_of(aside.begin(), aside.end(),
                 [&](const QString& p) { return p.contains(u"\"batchNumber\":\""_s + number + u'"'); });
-            EXPECT_TRUE(serverNumbers.count(number) || m_deletedBatches.count(number) || setAside
+            EXPECT_TRUE(serverNumbers.count(number) || m_deletedBatches.count(number) || setAside || m_discarded.count(number)
                 || count(u"SELECT count(*) FROM batches b JOIN sync_queues q ON q.local_id = b.id AND q.entity_type = 'Batch' "
                          u"AND q.is_synced = 0 WHERE b.batch_number = ?"_s,
                        {number}) > 0)
