@@ -14,15 +14,14 @@ namespace brovan {
 // Goods back at the counter against a past sale: the sale looked up by number, a
 // quantity per line (kept between 0 and what is left to return: sold less what earlier
 // returns took, as the server's sale says, else as the returns made here say), the
-// refund method and mode, and
-// the return posted online under a client request id. The id belongs to the looked-up
-// sale (its number) and is kept process-wide, per database scope, until a return of
-// that sale succeeds: a retry after a lost answer carries it whatever was edited since
-// (note, method, quantities) and from a screen opened anew, so the server refunds once.
-// That retry goes whatever the cap says: the server's look-up already counts the return
-// whose answer was lost, so nothing may be left to type for it.
-// "credit" needs a sale with a contact: a sale without one turns the
-// mode back to "cash", so a credit note is never sent for nobody.
+// refund method and mode, and the return posted online under a client request id. The
+// id belongs to the looked-up sale (its number) and is kept process-wide, per database
+// scope, until a return of that sale succeeds: a retry after a lost answer carries it
+// whatever was edited since (note, method, quantities) and from a screen opened anew,
+// so the server refunds once. That retry goes whatever the cap says: the server's
+// look-up already counts the return whose answer was lost, so nothing may be left to
+// type for it. "credit" needs a sale with a contact: a sale without one turns the mode
+// back to "cash", so a credit note is never sent for nobody.
 class PosReturnsController : public FormController {
     Q_OBJECT
     QML_ELEMENT
