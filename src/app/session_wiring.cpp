@@ -12,6 +12,7 @@
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_scheduler.h"
 #include "features/inventory/data/product_repository.h"
+#include "features/sales/data/returns_known_here.h"
 #include "features/sales/providers/cart_notifier.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,10 +33,13 @@ void SessionWiring::install()
     keepCartPricingLoaded(databaseProvider());
     // The catalogue's search index is made in the background once the database opens.
     ProductRepository::prepareSearchOnOpen(databaseProvider());
-    // The request ids of online writes in doubt belong to the company whose database is
-    // emptied (by then a sign-out has forgotten the tenant: the file names the company).
-    QObject::connect(&databaseProvider(), &AppDatabase::wasReset, &databaseProvider(),
-        [] { MoneyWrites::wipeScopeOfDatabase(databaseProvider().filePath()); });
+    // The request ids of online writes in doubt, and what returns made here took back,
+    // belong to the company whose database is emptied (by then a sign-out has forgotten
+    // the tenant: the file names the company).
+    QObject::connect(&databaseProvider(), &AppDatabase::wasReset, &databaseProvider(), [] {
+        MoneyWrites::wipeScopeOfDatabase(databaseProvider().filePath());
+        ReturnsKnownHere::sales().wipeScopeOfDatabase(databaseProvider().filePath());
+    });
     auto& hooks = SessionHooks::instance();
     hooks.currentScopeKey = [] { return currentDbScope().fileName(); };
     hooks.boundScopeKey = []() -> QCoro::Task<std::optional<QString>> {

@@ -76,6 +76,22 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchasesOnline(const Recorde
             m_byRequestId[requestId] = r;
         return r;
     }
+    if (request.method == "PATCH" && path.rfind("/purchasing/purchases/", 0) == 0) {
+        // An edit of a stored purchase: the members sent replace the stored ones (its
+        // date is the invoice's), the status follows what was paid; lines stay.
+        const auto rec = m_records.find(path.substr(std::string("/purchasing/purchases/").size()));
+        if (rec == m_records.end() || rec->second.body.value(u"invoiceType"_s) != u"purchase"_s)
+            return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"no such purchase"_s}});
+        QJsonObject& inv = rec->second.body;
+        const QJsonObject body = request.json().object();
+        for (auto it = body.begin(); it != body.end(); ++it)
+            inv.insert(it.key() == u"purchaseDate"_s ? u"invoiceDate"_s : it.key(), it.value());
+        const double total = inv.value(u"totalAmount"_s).toDouble();
+        const double paid = inv.value(u"paidAmount"_s).toDouble();
+        inv.insert(u"status"_s, paid >= total - 0.005 ? u"paid"_s : (paid > 0.005 ? u"partial"_s : u"sent"_s));
+        recordWrite("/accounting/invoices", rec->first, inv, false);
+        return ScriptedResponse::json(200, QJsonObject{{u"data"_s, inv}});
+    }
     if (request.method == "GET" && path == "/purchasing/purchases/last-cost") {
         const QString contactId = request.param("contactId");
         const QStringList wanted = request.param("productIds").split(u',', Qt::SkipEmptyParts);

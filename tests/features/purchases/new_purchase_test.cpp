@@ -10,6 +10,7 @@
 #include "core/network/money_write.h"
 #include "core/database/db_epoch.h"
 #include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
 #include "core/ui/app_theme.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
@@ -21,6 +22,7 @@
 #include "support/qml_harness.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -188,6 +190,15 @@ protected:
         std::vector<QJsonObject> out;
         for (const auto& r : server.requestsTo("POST", "/api/purchasing/purchases"))
             out.push_back(r.json().object());
+        return out;
+    }
+    // Edits of stored purchases, whatever purchase they name.
+    std::vector<RecordedRequest> purchaseEdits()
+    {
+        std::vector<RecordedRequest> out;
+        for (const auto& r : server.requests())
+            if (r.method == "PATCH" && r.path.rfind("/api/purchasing/purchases/", 0) == 0)
+                out.push_back(r);
         return out;
     }
     int lastCostRequests() { return server.count("GET", "/api/purchasing/purchases/last-cost"); }
@@ -652,9 +663,10 @@ TEST_F(NewPurchaseTest, ASaveStillRunningLocksTheReopenedForm)
 }
 
 // The answer to a committed purchase is lost and the form closed: the kept request
-// brings the form's values back, so Save again is that purchase with its id. A change
-// made after that is another purchase with a new id, as any change of the cart is.
-TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseUnlessChanged)
+// brings the form's values back, so Save again is that purchase with its id and body.
+// Lines, supplier and discount are locked meanwhile; paid, method, notes and date
+// changed since go as an edit of the one purchase stored, and the bar says so.
+TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseThenEditedWithWhatChanged)
 {
     const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
     const Product oil = buyable(u"Oil"_s, 180, u"p-oil"_s);
@@ -662,27 +674,36 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseUnlessChanged)
     struct Case {
         const char* name;
         std::function<void(NewPurchaseController&)> change;
-        bool sameId;
-        size_t purchases;
+        QJsonObject edit; // what the edit sends; empty: no edit
+        QJsonObject stored; // members of the purchase on the server afterwards
     };
     const Case cases[] = {
-        {"unchanged", [](NewPurchaseController&) {}, true, 1},
-        {"blanks around the notes", [](NewPurchaseController& f) { f.setNotes(u"by van "_s); }, true, 1},
-        {"paid changed", [](NewPurchaseController& f) { f.setPaidText(u"50"_s); }, true, 1},
-        {"method changed", [](NewPurchaseController& f) { f.setPaymentMethod(u"cheque"_s); }, true, 1},
-        {"date changed", [](NewPurchaseController& f) { f.setPurchaseDate(QDate(2026, 1, 2)); }, true, 1},
-        {"a line more (refused: the cart is locked)", [&](NewPurchaseController&) { purchaseCartProvider().addProduct(oil, 180); }, true, 1},
-        {"discount changed (refused)", [](NewPurchaseController& f) { f.setDiscountText(u"5"_s); }, true, 1},
+        {"unchanged", [](NewPurchaseController&) {}, {}, {{u"paidAmount"_s, 100}, {u"notes"_s, u"by van"_s}}},
+        {"blanks around the notes", [](NewPurchaseController& f) { f.setNotes(u"by van "_s); }, {}, {{u"notes"_s, u"by van"_s}}},
+        {"paid changed", [](NewPurchaseController& f) { f.setPaidText(u"৩০"_s); }, {{u"paidAmount"_s, 30}},
+            {{u"paidAmount"_s, 30}, {u"status"_s, u"partial"_s}, {u"paymentMethod"_s, u"bkash"_s}}},
+        {"method changed", [](NewPurchaseController& f) { f.setPaymentMethod(u"cheque"_s); },
+            {{u"paymentMethod"_s, u"cheque"_s}}, {{u"paymentMethod"_s, u"cheque"_s}, {u"paidAmount"_s, 100}}},
+        {"date changed", [](NewPurchaseController& f) { f.setPurchaseDate(QDate(2026, 1, 2)); },
+            {{u"purchaseDate"_s, u"2026-01-02"_s}}, {{u"invoiceDate"_s, u"2026-01-02"_s}}},
+        {"notes cleared", [](NewPurchaseController& f) { f.setNotes(QString()); }, {{u"notes"_s, u""_s}},
+            {{u"notes"_s, u""_s}}},
+        {"a line more (refused: the cart is locked)", [&](NewPurchaseController&) { purchaseCartProvider().addProduct(oil, 180); },
+            {}, {{u"totalAmount"_s, 50}}},
+        {"discount changed (refused)", [](NewPurchaseController& f) { f.setDiscountText(u"5"_s); }, {},
+            {{u"totalAmount"_s, 50}}},
         {"a line there and gone", [&](NewPurchaseController&) {
              purchaseCartProvider().addProduct(oil, 180);
              purchaseCartProvider().removeProduct(oil.id);
-         }, true, 1},
+         }, {}, {{u"totalAmount"_s, 50}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetPurchaseCartForTests();
+        SnackBus::resetForTests();
         const size_t sentBefore = purchaseBodies().size();
         const size_t onServerBefore = purchasesOnServer();
+        const size_t editsBefore = purchaseEdits().size();
         purchaseCartProvider().setSupplier(meghna);
         purchaseCartProvider().addProduct(rice, 50);
         {
@@ -707,13 +728,22 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseUnlessChanged)
         EXPECT_EQ(saved.count(), 1);
         const auto all = purchaseBodies();
         ASSERT_EQ(all.size(), sentBefore + 2);
-        const QJsonObject& sent = all[sentBefore];
-        const QJsonObject& retry = all[sentBefore + 1];
-        EXPECT_EQ(sent.value(u"clientRequestId"_s).toString(), sentId);
-        EXPECT_EQ(retry.value(u"clientRequestId"_s).toString() == sentId, c.sameId);
-        if (c.sameId)
-            EXPECT_EQ(retry, sent) << "the very request again";
-        EXPECT_EQ(purchasesOnServer() - onServerBefore, c.purchases);
+        EXPECT_EQ(all[sentBefore].value(u"clientRequestId"_s).toString(), sentId);
+        EXPECT_EQ(all[sentBefore + 1], all[sentBefore]) << "the very request again";
+        ASSERT_EQ(purchasesOnServer() - onServerBefore, 1u);
+        const auto edits = purchaseEdits();
+        ASSERT_EQ(edits.size() - editsBefore, c.edit.isEmpty() ? 0u : 1u);
+        if (!c.edit.isEmpty())
+            EXPECT_EQ(edits.back().json().object(), c.edit);
+        QJsonObject stored;
+        for (const auto& r : standIn.records("/accounting/invoices"))
+            if (r.body.value(u"clientRequestId"_s).toString() == sentId)
+                stored = r.body;
+        for (auto it = c.stored.begin(); it != c.stored.end(); ++it)
+            EXPECT_EQ(stored.value(it.key()), it.value())
+                << qPrintable(it.key()) << " is " << QJsonDocument(QJsonArray{stored.value(it.key())}).toJson(QJsonDocument::Compact).constData();
+        EXPECT_EQ(SnackBus::instance().lastText(),
+            Localization::instance().t(c.edit.isEmpty() ? u"auto.the_purchase_has_been_saved"_s : u"auto.purchase_saved_then_edited"_s));
         EXPECT_EQ(purchaseCartProvider().itemCount(), 0);
     }
     // Once taken, nothing is kept: a form opened now starts afresh.

@@ -11,11 +11,13 @@
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
 #include "support/office_csv.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QJSValue>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QTemporaryDir>
@@ -252,6 +254,31 @@ TEST_F(InvoiceDeleteTest, TheMenusDeleteActsOnTheInvoiceItWasMadeFor)
     del.call();
     ASSERT_NE(list->deleteFlow(), nullptr);
     EXPECT_EQ(list->deleteFlow()->number(), u"INV-OLD"_s);
+}
+
+// The line that counts the shown rows speaks the interface's digits, as the tiles do.
+TEST_F(InvoiceDeleteTest, TheRowCountLineIsInTheInterfacesDigits)
+{
+    for (int i = 0; i < 12; ++i)
+        wait(InvoiceProviders::invoiceServiceProvider().createInvoice(std::nullopt, {}, 10, 10, 10));
+    struct Case {
+        const char* lang;
+        QString shown;
+    };
+    for (const Case& c : {Case{"bn", u"১২টির মধ্যে ১২টি চালান"_s}, Case{"en", u"12 of 12 invoices"_s}}) {
+        SCOPED_TRACE(c.lang);
+        LanguageScope lang(QString::fromLatin1(c.lang));
+        auto engine = makeEngine();
+        auto window = makeProgramWindow(*engine);
+        QmlLoad load = loadQml(*engine, moduleQmlFile(u"InvoicesListScreen"_s));
+        ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_NE(page, nullptr);
+        QQuickItem* line = findItemNamed(page, u"countLine"_s);
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(spinUntil([&] { return line->property("text").toString() == c.shown; }))
+            << qPrintable(line->property("text").toString());
+    }
 }
 
 // The void's dialog names a payment; when the list is read again while it is open (a

@@ -593,16 +593,23 @@ TEST_F(NewSaleFlowTest, ASaleInDoubtIsSentAgainAsItWentAndLaterChangesEditIt)
     cartProvider().addProduct(sugar);
     EXPECT_EQ(cartProvider().itemCount(), 1); // the cart is locked
     f->setNotes(u"gift wrap"_s);
+    f->setReceivedText(u"৫০"_s);
+    f->setPaymentMethod(u"bkash"_s);
+    SnackBus::resetForTests();
     QSignalSpy saved(f.get(), &FormController::saved);
     send(*f);
     EXPECT_EQ(saved.count(), 1);
     EXPECT_FALSE(f->saleInDoubt());
     const auto invoices = standIn.records("/accounting/invoices");
-    ASSERT_EQ(invoices.size(), 1u);
+    ASSERT_EQ(invoices.size(), 1u) << "one invoice, holding what the form holds now";
     EXPECT_EQ(invoices[0].body.value(u"notes"_s).toString(), u"gift wrap"_s);
+    EXPECT_EQ(invoices[0].body.value(u"paidAmount"_s).toDouble(), 50);
+    EXPECT_EQ(invoices[0].body.value(u"paymentMethod"_s).toString(), u"bkash"_s);
+    EXPECT_EQ(invoices[0].body.value(u"status"_s).toString(), u"partial"_s);
     const auto bodies = bodiesTo("POST", "/api/accounting/invoices/quick-sale");
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0], bodies[1]);
+    EXPECT_EQ(SnackBus::instance().lastText(), Localization::instance().t(u"ui_sales.sale_recorded_then_edited"_s));
 }
 
 // A new sale in doubt says on the form why its lines are locked, naming what went. After

@@ -14,6 +14,7 @@
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/data/invoice_online_repository.h"
 #include "features/sales/data/pos_online_repository.h"
+#include "features/sales/data/returns_known_here.h"
 #include "features/sales/process_database_env.h"
 #include "features/sales/providers/counter_checkout.h"
 #include "features/sales/providers/fast_billing_controller.h"
@@ -1206,6 +1207,125 @@ TEST_F(PosTest, AReturnInDoubtGoesFirstBeforeAnotherReturnOfTheSameSale)
     EXPECT_FALSE(wait(screen.runSubmit()));
     EXPECT_EQ(standIn.records("/pos/return").size(), 3u);
     EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(u"POS-7"_s)));
+}
+
+// The counter takes back no more than is left: sold less what earlier returns took, as
+// the server's sale says it or, where it does not, as the returns made here (on either
+// return screen) say it.
+TEST_F(PosTest, ACounterReturnIsCappedAtWhatIsLeftToReturn)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 5}, {u"unitPrice"_s, 100}},
+        QJsonObject{{u"productId"_s, u"prd-2"_s}, {u"description"_s, u"Salt"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 50}}};
+    for (const bool serverSays : {true, false}) {
+        SCOPED_TRACE(serverSays ? "the server's sale says" : "the returns made here say");
+        standIn.saleLookupGivesReturned = serverSays;
+        const QString number = serverSays ? u"POS-1"_s : u"POS-2"_s;
+        standIn.seedRecord("/accounting/invoices", "inv-" + number.toStdString(),
+            QJsonObject{{u"invoiceNumber"_s, number}, {u"items"_s, items}});
+        // 2 Tea back at the counter, 1 Salt on the sales-return screen.
+        {
+            PosReturnsController first;
+            wait(first.lookupNow(number));
+            first.setReturnQuantity(0, u"2"_s);
+            wait(first.submitNow(QString()));
+            ASSERT_FALSE(first.hasSale());
+            SalesReturnController screen;
+            screen.setInvoiceNumber(number);
+            wait(screen.runLookup());
+            screen.increase(1);
+            ASSERT_TRUE(wait(screen.runSubmit()));
+        }
+        PosReturnsController ctl;
+        wait(ctl.lookupNow(number));
+        ctl.setReturnQuantity(0, u"5"_s);
+        ctl.setReturnQuantity(1, u"৩"_s);
+        EXPECT_EQ(ctl.storedQuantity(0), 3);
+        EXPECT_EQ(ctl.storedQuantity(1), 2);
+        wait(ctl.submitNow(QString()));
+        EXPECT_FALSE(ctl.hasSale());
+        // All of it is back: nothing is left to take.
+        wait(ctl.lookupNow(number));
+        ctl.setReturnQuantity(0, u"1"_s);
+        ctl.setReturnQuantity(1, u"1"_s);
+        EXPECT_EQ(ctl.refundTotal(), 0);
+        EXPECT_FALSE(ctl.canSubmit());
+    }
+    EXPECT_EQ(standIn.records("/pos/return").size(), 6u);
+}
+
+// A return whose answer was lost is already counted by the server's look-up, so nothing
+// is left to type for it: the screen says a return of the sale is in doubt and the
+// press sends that return again as it went (not the method changed since); the server
+// refunds once and the sale has nothing left.
+TEST_F(PosTest, AReturnInDoubtIsRetriedPastTheCapAndSettlesOnce)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    {
+        PosReturnsController first;
+        wait(first.lookupNow(u"POS-7"_s));
+        first.setReturnQuantity(0, u"2"_s);
+        standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+        wait(first.submitNow(u"torn"_s));
+        ASSERT_EQ(standIn.records("/pos/return").size(), 1u); // booked, its answer lost
+        EXPECT_TRUE(first.returnInDoubt());
+    }
+    QStringList notices;
+    PosReturnsController ctl;
+    QObject::connect(&ctl, &FormController::notice, [&](const QString& text, const QString&) { notices << text; });
+    wait(ctl.lookupNow(u"POS-7"_s));
+    EXPECT_TRUE(ctl.returnInDoubt());
+    ctl.setReturnQuantity(0, u"2"_s);
+    EXPECT_EQ(ctl.storedQuantity(0), 0); // the server counts the lost return
+    EXPECT_TRUE(ctl.canSubmit());
+    ctl.setRefundMethod(u"bkash"_s);
+    wait(ctl.submitNow(QString()));
+    EXPECT_FALSE(ctl.hasSale());
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    const auto posted = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].json().object(), posted[0].json().object());
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back(), Localization::instance().t(u"auto.return_in_doubt_settled"_s, {{u"amount"_s, Fmt::amount(200)}}));
+    EXPECT_FALSE(MoneyWrites::heldUnder(saleReturnWritePrefix(u"POS-7"_s)));
+
+    // Settled: nothing is in doubt and nothing is left, so the press sends nothing.
+    wait(ctl.lookupNow(u"POS-7"_s));
+    EXPECT_FALSE(ctl.returnInDoubt());
+    EXPECT_FALSE(ctl.canSubmit());
+    wait(ctl.submitNow(QString()));
+    EXPECT_EQ(server.requestsTo("POST", "/api/pos/return").size(), 2u);
+}
+
+// What the returns made here took back outlives a restart (the database opened anew),
+// belongs to its own company and goes when that company's database is emptied.
+TEST_F(PosTest, ReturnsMadeHereAreKeptAcrossARestartForTheirCompanyAlone)
+{
+    standIn.saleLookupGivesReturned = false;
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 3}, {u"unitPrice"_s, 100}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    {
+        PosReturnsController first;
+        wait(first.lookupNow(u"POS-7"_s));
+        first.setReturnQuantity(0, u"2"_s);
+        wait(first.submitNow(QString()));
+        ASSERT_FALSE(first.hasSale());
+    }
+    const auto left = [&] {
+        PosReturnsController ctl;
+        wait(ctl.lookupNow(u"POS-7"_s));
+        ctl.setReturnQuantity(0, u"3"_s);
+        return ctl.storedQuantity(0);
+    };
+    MoneyWrites::restartForTests();
+    DbEpoch::advance();
+    EXPECT_EQ(left(), 1);
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"other-shop"_s}; });
+    EXPECT_EQ(left(), 3);
+    setDbScopeInputsSource([] { return DbScopeInputs{u"http://sync.test"_s, u"shop"_s}; });
+    EXPECT_EQ(left(), 1);
+    ReturnsKnownHere::sales().wipeScopeOfDatabase(u"/data/"_s + DbScope(u"http://sync.test"_s, u"shop"_s).fileName());
+    EXPECT_EQ(left(), 3);
 }
 
 // --- Z reports ----------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The counter's views as the cashier uses them, offscreen: an amount typed into a
 // payment leg or a return quantity keeps its field (the rows change in place), a
 // counter opened while a checkout of the shared cart runs offers neither Pay nor the
-// held sales, and a held-sales store that cannot be read opens no list.
+// held sales, a return in doubt is named and sent with nothing typed, and a held-sales
+// store that cannot be read opens no list.
 #include "features/sales/data/held_carts_store.h"
 #include "features/sales/process_database_env.h"
 #include "features/sales/providers/cart_notifier.h"
@@ -147,6 +148,29 @@ TEST_F(PosViewsTest, AReturnQuantityTypedStaysInItsFieldAsTyped)
     wait(ctl->lookupNow(u"POS-7"_s));
     ASSERT_TRUE(spinUntil([&] { return item(u"returnQty0"_s) != nullptr; }));
     EXPECT_EQ(item(u"returnQty0"_s)->property("text").toString(), QString());
+}
+
+// A return of the sale whose answer was lost: the screen says so, and Process return is
+// offered with nothing typed (the server's look-up counts that return: nothing is left).
+TEST_F(PosViewsTest, AReturnInDoubtIsNamedAndCanBeSentWithNothingTyped)
+{
+    const QJsonArray items{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 2}, {u"unitPrice"_s, 100}}};
+    standIn.seedRecord("/accounting/invoices", "inv-1", QJsonObject{{u"invoiceNumber"_s, u"POS-7"_s}, {u"items"_s, items}});
+    QQuickItem* screen = open(u"DesktopPosReturnsScreen"_s);
+    ASSERT_NE(screen, nullptr);
+    auto* ctl = screen->findChild<PosReturnsController*>();
+    ASSERT_NE(ctl, nullptr);
+    wait(ctl->lookupNow(u"POS-7"_s));
+    ctl->setReturnQuantity(0, u"2"_s);
+    standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+    wait(ctl->submitNow(QString()));
+    wait(ctl->lookupNow(u"POS-7"_s));
+    ASSERT_TRUE(spinUntil([&] { return item(u"returnInDoubt"_s) != nullptr; }));
+    EXPECT_TRUE(item(u"processReturn"_s)->isEnabled());
+    QMetaObject::invokeMethod(item(u"processReturn"_s), "clicked");
+    ASSERT_TRUE(spinUntil([&] { return !ctl->hasSale(); }));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    EXPECT_EQ(server.requestsTo("POST", "/api/pos/return").size(), 2u);
 }
 
 TEST_F(PosViewsTest, ACheckoutRunningElsewhereLeavesNeitherPayNorTheHeldSales)

@@ -587,6 +587,56 @@ TEST_F(SalesOrdersOnlineTest, OneActionPerOrderButSeveralOrdersAtOnce)
     EXPECT_FALSE(list.isBusy(u"so-2"_s));
 }
 
+// The row menu acts on the order its row showed when the menu opened: a list read again
+// meanwhile (another device made an order, one went) puts another order on that row,
+// and Confirm still confirms the order the menu was opened for.
+TEST_F(SalesOrdersOnlineTest, TheRowMenuActsOnTheOrderItWasOpenedFor)
+{
+    seedOrder("so-1", "draft");
+    seedOrder("so-2", "draft");
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    QmlLoad load = loadQml(*engine, moduleQmlFile(u"SalesOrderListScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+    auto* list = page->findChild<SalesOrderListController*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return list->hasList() && findItemNamed(page, u"orderMenu_so-2"_s); }));
+    ASSERT_EQ(list->rows().at(0).toMap().value(u"id"_s).toString(), u"so-2"_s); // newest first
+
+    QPointer<QQuickItem> button = findItemNamed(page, u"orderMenu_so-2"_s);
+    ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+    QPointer<QObject> menu = button->findChild<QObject*>(u"orderActionsMenu"_s);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(spinUntil([&] { return menu->property("count").toInt() == 1; }));
+    QQuickItem* confirmItem = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, confirmItem), Q_ARG(int, 0)));
+    QPointer<QQuickItem> confirm = confirmItem;
+    ASSERT_TRUE(confirm);
+
+    // While the menu is open: a newer order arrives and so-1 goes; read again, the first
+    // row (and the menu's button) shows so-3.
+    standIn.seedRecord("/sales/orders", "so-3", obj(R"({"orderNumber":"SO-3","status":"draft","contactId":"cus-1"})"));
+    wait(ApiClient::instance().deleteData(u"/sales/orders/so-1"_s));
+    list->retry();
+    ASSERT_TRUE(spinUntil([&] {
+        return !list->loading() && list->rows().size() == 2 && list->rows().at(0).toMap().value(u"id"_s) == u"so-3"_s;
+    }));
+    ASSERT_TRUE(button && confirm) << "the row was made anew: the case is not reached";
+    EXPECT_EQ(button->objectName(), u"orderMenu_so-3"_s);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(confirm, "triggered"));
+    ASSERT_TRUE(spinUntil([&] { return !list->isBusy(u"so-2"_s) && !list->isBusy(u"so-3"_s); }));
+    spinFor(50);
+    EXPECT_EQ(server.requestsTo("POST", "/api/sales/orders/so-2/confirm").size(), 1u);
+    EXPECT_TRUE(server.requestsTo("POST", "/api/sales/orders/so-3/confirm").empty());
+}
+
 TEST_F(SalesOrdersOnlineTest, TheListShowsItsLoadFailureAndRetries)
 {
     standIn.inject({"GET", "/sales/orders", 500, QJsonObject{}, 0, false, 100});

@@ -2,11 +2,13 @@
 
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
+#include "core/network/path_segment.h"
 
 #include <QJsonArray>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cmath>
+#include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -102,6 +104,25 @@ QCoro::Task<PurchaseModel> PurchaseOnlineRepository::sendPurchase(QJsonObject bo
 {
     const ApiResponse r = co_await m_api->postData(u"/purchasing/purchases"_s, body);
     co_return purchaseFrom(ApiClient::unwrap(r));
+}
+
+QCoro::Task<void> PurchaseOnlineRepository::updatePurchase(QString purchaseId, QJsonObject changes) const
+{
+    if (purchaseId.trimmed().isEmpty())
+        throw std::invalid_argument("an empty id cannot name a stored purchase");
+    co_await m_api->patchData(u"/purchasing/purchases/"_s + pathSegment(purchaseId), changes);
+}
+
+QJsonObject PurchaseOnlineRepository::editBody(const QJsonObject& sent, const QJsonObject& now)
+{
+    QJsonObject changes;
+    for (const QString& key : {u"purchaseDate"_s, u"paidAmount"_s, u"paymentMethod"_s, u"notes"_s}) {
+        const QJsonValue before = sent.value(key);
+        const QJsonValue after = now.contains(key) ? now.value(key) : QJsonValue(QString());
+        if (before != after && !(key == u"notes"_s && before.isUndefined() && after == QJsonValue(QString())))
+            changes.insert(key, after);
+    }
+    return changes;
 }
 
 QCoro::Task<QHash<QString, LastCost>> PurchaseOnlineRepository::fetchLastCosts(QString contactId, QStringList productIds) const

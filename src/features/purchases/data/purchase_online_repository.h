@@ -66,11 +66,17 @@ public:
     QCoro::Task<PurchaseModel> createPurchase(PurchaseRequest request) const;
     // The create with the exact body to send (its client request id in it).
     QCoro::Task<PurchaseModel> sendPurchase(QJsonObject body) const;
+    // An edit of a stored purchase: PATCH with only the members to change.
+    QCoro::Task<void> updatePurchase(QString purchaseId, QJsonObject changes) const;
     // Product server id → last cost; no ids: no request and an empty map.
     QCoro::Task<QHash<QString, LastCost>> fetchLastCosts(QString contactId, QStringList productIds) const;
 
     // The body and the readers, for the tests as much as for the calls.
     static QJsonObject purchaseBody(const PurchaseRequest& request);
+    // What an edit of the purchase stored as `sent` sends for the values in `now`: the
+    // header members that differ (paid, method, notes, date); a note cleared goes as "".
+    // Lines, supplier and discount are not among them: they stay as stored.
+    static QJsonObject editBody(const QJsonObject& sent, const QJsonObject& now);
     static PurchaseModel purchaseFrom(const QJsonValue& unwrapped);
     static QHash<QString, LastCost> lastCostsFrom(const QJsonValue& unwrapped);
 

@@ -614,29 +614,46 @@ QCoro::Task<void> NewPurchaseController::submit()
 QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> guard, PurchaseRequest request)
 {
     QString error;
-    bool changedAfterDoubt = false;
+    bool editedAfterDoubt = false;
+    bool editFailed = false;
     try {
         // While a purchase of this cart is in doubt, the request sent then goes again
         // (a server id learnt since for the supplier or a product changes nothing).
+        const QJsonObject now = PurchaseOnlineRepository::purchaseBody(request);
         const MoneyOutcome<PurchaseModel> outcome = co_await MoneyWrites::send<PurchaseModel>(
-            PurchaseCartNotifier::saleKey(), PurchaseOnlineRepository::purchaseBody(request),
+            PurchaseCartNotifier::saleKey(), now,
             [](QJsonObject body) { return purchaseOnlineRepositoryProvider().sendPurchase(std::move(body)); });
-        // A cart emptied by a restart changed nothing: it is the held purchase's.
-        changedAfterDoubt = outcome.attempt.changed && !request.items.empty();
+        // What the form changed while the purchase was in doubt (its lines, supplier and
+        // discount were locked) goes as an edit of the purchase now stored, never as a
+        // second one. A cart emptied by a restart changed nothing: it is the held one's.
+        if (outcome.attempt.changed && !request.items.empty()) {
+            const QJsonObject changes = PurchaseOnlineRepository::editBody(outcome.attempt.body, now);
+            if (!changes.isEmpty()) {
+                editedAfterDoubt = true;
+                try {
+                    co_await purchaseOnlineRepositoryProvider().updatePurchase(outcome.answer.id, changes);
+                } catch (...) {
+                    editFailed = true;
+                    error = errorTextOf(std::current_exception());
+                }
+            }
+        }
     } catch (...) {
         error = errorTextOf(std::current_exception());
     }
     PurchaseCartNotifier& cart = purchaseCartProvider();
     cart.endSave();
     emit cart.changed(); // the lock may have moved
-    if (error.isEmpty()) {
+    // The purchase is stored once the create is settled, even when its edit failed.
+    const bool recorded = error.isEmpty() || editFailed;
+    if (recorded) {
         cart.clearCart();
         SaleEvents::instance().notifyBalancesChanged();
-        // Through the window's bar: the form closes with this success, or has closed. A
-        // purchase cannot be edited here: values changed while it was in doubt are told
-        // not saved, never sent as a second purchase.
-        if (changedAfterDoubt)
-            SnackBus::instance().show(t(u"auto.purchase_saved_as_first_sent"_s), u"warning"_s);
+        // Through the window's bar: the form closes with this success, or has closed.
+        if (editFailed)
+            SnackBus::instance().show(t(u"auto.purchase_saved_edit_failed_x"_s, {{u"error"_s, error}}), u"error"_s);
+        else if (editedAfterDoubt)
+            SnackBus::instance().show(t(u"auto.purchase_saved_then_edited"_s), u"success"_s);
         else
             SnackBus::instance().show(t(u"auto.the_purchase_has_been_saved"_s), u"success"_s);
     }
@@ -645,7 +662,7 @@ QCoro::Task<void> NewPurchaseController::send(QPointer<NewPurchaseController> gu
     guard->m_saving = false;
     emit guard->stateChanged();
     emit guard->figuresChanged();
-    if (!error.isEmpty()) {
+    if (!recorded) {
         guard->showError(MoneyWrites::inDoubt(PurchaseCartNotifier::saleKey())
                 ? error + u"\n"_s + t(u"auto.purchase_kept_in_doubt"_s)
                 : error);

@@ -96,6 +96,7 @@ LookedUpSaleItem LookedUpSaleItem::fromJson(const QJsonObject& o)
     item.description = JsonRead::text(o, u"description"_s);
     item.quantitySold = JsonRead::number(o.value(u"quantitySold"_s));
     item.quantityReturned = JsonRead::number(o.value(u"returnedQuantity"_s));
+    item.returnedGiven = o.contains(u"returnedQuantity"_s);
     item.unitPrice = JsonRead::number(o.value(u"unitPrice"_s));
     item.vatRate = JsonRead::number(o.value(u"vatRate"_s));
     return item;

@@ -61,6 +61,7 @@ struct LookedUpSaleItem {
     double quantitySold = 0;
     // What earlier returns took back ("returnedQuantity"; 0 when the server gives none).
     double quantityReturned = 0;
+    bool returnedGiven = false; // whether the server's sale says what was returned
     double unitPrice = 0;
     double vatRate = 0;
     // What can still be returned: sold less already returned, never below 0.

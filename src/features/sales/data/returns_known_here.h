@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -8,8 +8,9 @@
 namespace brovan {
 
 // What returns made on this device took back of each line of a document, for a server
-// whose document does not say what was already returned. Held for the open database
-// only: it empties when another database takes its place.
+// whose document does not say what was already returned. Kept in the preference store
+// under the database scope, as the money writes in doubt are: it outlives a restart,
+// each company has its own, and it goes when that company's database is emptied.
 class ReturnsKnownHere {
 public:
     static ReturnsKnownHere& sales();
@@ -18,12 +19,19 @@ public:
     static QString lineKey(const std::optional<QString>& productId, const QString& description);
 
     void add(const QString& document, const QString& lineKey, double quantity);
+    // Every line of a return's body as the server booked it ("items", each named by its
+    // "productId", else its "description", with its "quantity").
+    void addSent(const QString& document, const QJsonObject& body);
     double returned(const QString& document, const QString& lineKey) const;
-    void clear() { m_returned.clear(); }
+    // Forgets what the scope in force holds.
+    void clear();
+    // Forgets what the scope a database file belongs to holds.
+    void wipeScopeOfDatabase(const QString& databaseFile);
 
 private:
-    ReturnsKnownHere() = default;
-    QHash<QString, double> m_returned;
+    explicit ReturnsKnownHere(QString storeName) : m_storeName(std::move(storeName)) { }
+    QString storeKey(const QString& digest) const;
+    QString m_storeName;
 };
 
 } // namespace brovan

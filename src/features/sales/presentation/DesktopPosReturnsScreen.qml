@@ -210,6 +210,15 @@ Page {
                         color: AppColors.destructive
                         font.pixelSize: AppTheme.smallSize
                     }
+                    Text {
+                        objectName: "returnInDoubt"
+                        Layout.fillWidth: true
+                        visible: ctl.returnInDoubt
+                        text: qsTr("auto.return_in_doubt_note")
+                        wrapMode: Text.Wrap
+                        color: AppColors.warning
+                        font.pixelSize: AppTheme.smallSize
+                    }
                     Button {
                         objectName: "processReturn"
                         Layout.fillWidth: true

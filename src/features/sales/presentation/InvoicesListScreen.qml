@@ -162,7 +162,8 @@ Page {
             }
 
             Text {
-                text: I18n.fill(qsTr("auto.rows_count_of_total"), { count: String(page.model.count), total: String(page.model.totalCount) })
+                objectName: "countLine"
+                text: I18n.fill(qsTr("auto.rows_count_of_total"), { count: Fmt.count(page.model.count), total: Fmt.count(page.model.totalCount) })
                 font.pixelSize: AppTheme.smallSize
                 color: AppColors.mutedForeground
             }

@@ -192,7 +192,7 @@ Page {
                 Text {
                     objectName: "countLine"
                     Layout.leftMargin: 24
-                    text: I18n.fill(qsTr("auto.count_of_total"), { count: ctl.listedCount, total: ctl.totalCount })
+                    text: I18n.fill(qsTr("auto.count_of_total"), { count: Fmt.count(ctl.listedCount), total: Fmt.count(ctl.totalCount) })
                     font.pixelSize: AppTheme.smallSize
                     color: AppColors.mutedForeground
                 }

@@ -2,6 +2,7 @@
 
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
+#include "features/sales/data/returns_known_here.h"
 #include "features/sales/data/sales_return_models.h"
 #include "core/utils/fmt.h"
 #include "core/utils/rounding.h"
@@ -99,9 +100,8 @@ void PosReturnsController::setReturnQuantity(int index, const QString& text)
         m_errors.remove(index);
     else
         m_errors.insert(index, typed.error(m_sale->items[size_t(index)].description));
-    // Capped at the quantity sold: a return whose answer was lost is already counted by
-    // the server's look-up, and its retry must still be able to send it as it went.
-    const double q = std::clamp(typed.value.value_or(0), 0.0, std::max(0.0, m_sale->items[size_t(index)].quantitySold));
+    // Capped at what is left to return; a return in doubt is retried as it went, past the cap.
+    const double q = std::clamp(typed.value.value_or(0), 0.0, m_sale->items[size_t(index)].returnable());
     m_quantities.insert(index, q);
     emit stateChanged();
 }
@@ -145,9 +145,22 @@ QCoro::Task<> PosReturnsController::lookupNow(QString invoiceNumber)
     if (failure)
         showInfo(t(u"ui_sales.error_x"_s, {{u"error"_s, failureText(failure)}}));
     m_sale = std::move(sale);
-    if (m_sale && !m_sale->contactId)
-        m_mode = u"cash"_s;
+    if (m_sale) {
+        // Where the server's sale does not say what earlier returns took back, the
+        // returns made here count.
+        for (LookedUpSaleItem& item : m_sale->items)
+            if (!item.returnedGiven)
+                item.quantityReturned = ReturnsKnownHere::sales().returned(
+                    m_sale->invoiceNumber, ReturnsKnownHere::lineKey(item.productId, item.description));
+        if (!m_sale->contactId)
+            m_mode = u"cash"_s;
+    }
     emit stateChanged();
+}
+
+bool PosReturnsController::returnInDoubt() const
+{
+    return m_sale && MoneyWrites::heldUnder(saleReturnWritePrefix(m_sale->invoiceNumber)).has_value();
 }
 
 std::optional<PosReturnRequest> PosReturnsController::currentRequest(const QString& note) const
@@ -190,21 +203,24 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     const std::optional<PosReturnRequest> request = currentRequest(note);
     if (!request || m_submitting)
         co_return;
-    if (request->items.empty()) {
-        showInfo(t(u"auto.select_items_to_return"_s));
-        co_return;
-    }
-    m_submitting = true;
-    emit stateChanged();
+    // Nothing typed (nothing may be left once the server counts the lost return): the
+    // return in doubt, if one is, goes again on its own.
+    const bool retryOnly = request->items.empty();
     // This return of these lines, whichever screen sent it first: while its answer is in
     // doubt the request sent then goes again, note and method as they were.
     const MoneyFigures sent{refundTotal(), int(request->items.size()), std::nullopt};
     const QString key = writeKeyFor(*request);
     // Another return of this sale (other lines) in doubt goes first, as it was sent: were
     // it booked, this one beside it would return the goods twice. This one waits.
-    const std::optional<MoneyAttempt> earlier = MoneyWrites::inDoubt(key)
+    const std::optional<MoneyAttempt> earlier = !retryOnly && MoneyWrites::inDoubt(key)
         ? std::nullopt
         : MoneyWrites::heldUnder(saleReturnWritePrefix(request->originalInvoiceNumber));
+    if (retryOnly && !earlier) {
+        showInfo(t(u"auto.select_items_to_return"_s));
+        co_return;
+    }
+    m_submitting = true;
+    emit stateChanged();
     QPointer guard{this};
     std::exception_ptr failure;
     std::optional<MoneyOutcome<PosReturnResult>> outcome;
@@ -215,8 +231,16 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    const bool another = outcome && !earlier
+        && MoneyWrites::answersAnotherRequest(
+            outcome->attempt.resend, sent, MoneyFigures{outcome->answer.refund, std::nullopt, std::nullopt});
+    if (!failure) {
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
+        // What the server booked (this return, or the earlier one sent first) counts
+        // against the sale for a server whose look-up does not say what was returned.
+        if (!another)
+            ReturnsKnownHere::sales().addSent(request->originalInvoiceNumber, outcome->attempt.body);
+    }
     if (!guard)
         co_return;
     m_submitting = false;
@@ -225,16 +249,15 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
         emit stateChanged();
         co_return;
     }
-    if (earlier) {
-        showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(outcome->answer.refund)}}));
+    // The refund the server booked, to the paisa and in the interface's digits.
+    const QString amount = Fmt::amount(outcome->answer.refund);
+    if (earlier && !retryOnly) {
+        showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, amount}}));
         emit stateChanged();
         lookupNow(request->originalInvoiceNumber);
         co_return;
     }
-    // The refund the server booked, to the paisa and in the interface's digits.
-    const QString amount = Fmt::amount(outcome->answer.refund);
-    if (MoneyWrites::answersAnotherRequest(
-            outcome->attempt.resend, sent, MoneyFigures{outcome->answer.refund, std::nullopt, std::nullopt})) {
+    if (another) {
         // The server holds another return under this request: that one is recorded, this
         // one is not; the sale is looked up anew.
         showError(t(u"auto.earlier_sales_return_recorded"_s, {{u"amount"_s, amount}}));
@@ -242,7 +265,9 @@ QCoro::Task<> PosReturnsController::submitNow(QString note)
         lookupNow(request->originalInvoiceNumber);
         co_return;
     }
-    if (outcome->attempt.changed)
+    if (retryOnly)
+        showSuccess(t(u"auto.return_in_doubt_settled"_s, {{u"amount"_s, amount}}));
+    else if (outcome->attempt.changed)
         showInfo(t(u"auto.return_recorded_as_first_sent"_s, {{u"amount"_s, amount}}));
     else
         showSuccess(t(u"auto.return_processed"_s, {{u"amount"_s, amount}}));

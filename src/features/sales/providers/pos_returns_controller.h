@@ -12,13 +12,16 @@
 namespace brovan {
 
 // Goods back at the counter against a past sale: the sale looked up by number, a
-// quantity per line (kept between 0 and what was sold), the refund method and mode, and
-// the return posted online under a client request id. The id belongs to the looked-up
-// sale (its number) and is kept process-wide, per database scope, until a return of
-// that sale succeeds: a retry after a lost answer carries it whatever was edited since
-// (note, method, quantities) and from a screen opened anew, so the server refunds once.
-// "credit" needs a sale with a contact: a sale without one turns the
-// mode back to "cash", so a credit note is never sent for nobody.
+// quantity per line (kept between 0 and what is left to return: sold less what earlier
+// returns took, as the server's sale says, else as the returns made here say), the
+// refund method and mode, and the return posted online under a client request id. The
+// id belongs to the looked-up sale (its number) and is kept process-wide, per database
+// scope, until a return of that sale succeeds: a retry after a lost answer carries it
+// whatever was edited since (note, method, quantities) and from a screen opened anew,
+// so the server refunds once. That retry goes whatever the cap says: the server's
+// look-up already counts the return whose answer was lost, so nothing may be left to
+// type for it. "credit" needs a sale with a contact: a sale without one turns the mode
+// back to "cash", so a credit note is never sent for nobody.
 class PosReturnsController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -37,6 +40,8 @@ class PosReturnsController : public FormController {
     Q_PROPERTY(QString refundMode READ refundMode WRITE setRefundMode NOTIFY stateChanged)
     Q_PROPERTY(double refundTotal READ refundTotal NOTIFY stateChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY stateChanged)
+    // A return of the looked-up sale is in doubt: the press sends it again as it went.
+    Q_PROPERTY(bool returnInDoubt READ returnInDoubt NOTIFY stateChanged)
     // Why a typed return quantity is refused (the first such line), or empty.
     Q_PROPERTY(QString quantityError READ quantityError NOTIFY stateChanged)
     // Bumped after a successful return: the page empties its two fields.
@@ -58,13 +63,17 @@ public:
     QString refundMode() const { return m_mode; }
     void setRefundMode(const QString& mode);
     double refundTotal() const;
-    bool canSubmit() const { return !m_submitting && m_errors.isEmpty() && refundTotal() > 0; }
+    bool canSubmit() const
+    {
+        return !m_submitting && (returnInDoubt() || (m_errors.isEmpty() && refundTotal() > 0));
+    }
+    bool returnInDoubt() const;
     QString quantityError() const;
     int clearedCount() const { return m_cleared; }
 
     // Enter or the search button; a blank number, or a look-up already running, does nothing.
     Q_INVOKABLE void lookup(const QString& invoiceNumber);
-    // The return quantity field's text, kept to 0..sold; blank is 0, no number is refused.
+    // The return quantity field's text, kept to 0..what is left; blank is 0, no number is refused.
     Q_INVOKABLE void setReturnQuantity(int index, const QString& text);
     Q_INVOKABLE void submit(const QString& note);
 

@@ -243,9 +243,10 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         MoneyFigures{outcome->answer.refund, outcome->answer.lineCount, std::nullopt});
     if (outcome)
         SaleEvents::instance().notifyBalancesChanged(); // the refund or credit moved the customer's balance
-    if (outcome && !earlier && !another)
-        for (const ReturnLine& line : lines)
-            ReturnsKnownHere::sales().add(sale.invoiceNumber, ReturnsKnownHere::lineKey(line.productId, line.description), line.quantity);
+    // What the server booked (this return, or the earlier one sent first) counts against
+    // the sale for a server whose look-up does not say what was returned.
+    if (outcome && !another)
+        ReturnsKnownHere::sales().addSent(sale.invoiceNumber, outcome->attempt.body);
     if (!guard)
         co_return outcome.has_value();
     setBusy(false);
