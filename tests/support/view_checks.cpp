@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -29,6 +31,14 @@ bool hasDigit(const QString& text)
         if (c.isDigit())
             return true;
     return false;
+}
+
+// A text that is a figure and nothing else ("৳১,৫৩৪.০০", "-12.5 %", "3 × 2"): cutting any
+// of it changes what it says, so an ellipsis is no excuse.
+bool isFigure(const QString& text)
+{
+    static const QString marks = u" \u00A0,.-+%/:×৳()\u2212"_s;
+    return hasDigit(text) && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || marks.contains(c); });
 }
 
 QString plain(QString text)
@@ -185,13 +195,21 @@ QStringList clippedFigures(QQuickItem* root)
             return;
         const qreal width = item->width();
         if (item->inherits("QQuickTextInput")) {
+            // A text field is its own input item, padding included: the text has the
+            // room inside the padding (where the currency sign or an icon sits).
+            const qreal room = width - item->property("leftPadding").toReal() - item->property("rightPadding").toReal();
             const qreal content = item->property("contentWidth").toReal();
-            if (content > width + 1.5)
-                out << u"field \"%1\" needs %2 of %3 (%4)"_s.arg(text.left(60)).arg(qRound(content)).arg(qRound(width)).arg(where(item));
+            if (content > room + 1.5)
+                out << u"field \"%1\" needs %2 of %3 (%4)"_s.arg(text.left(60)).arg(qRound(content)).arg(qRound(room)).arg(where(item));
             return;
         }
         if (!item->inherits("QQuickText") || isTextInput(item))
             return;
+        // A figure cut to an ellipsis ("৳১,৫৩…", "…87.50") says another amount.
+        if (item->property("truncated").toBool() && isFigure(plain(text).trimmed())) {
+            out << u"\"%1\" elided in %2 (%3)"_s.arg(text.simplified().left(60)).arg(qRound(width)).arg(where(item));
+            return;
+        }
         // Text.ElideNone is 3 (the other modes are Qt's 0 to 2); fitted text shrinks.
         if (item->property("elide").toInt() != 3 || item->property("fontSizeMode").toInt() != 0)
             return;

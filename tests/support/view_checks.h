@@ -43,7 +43,8 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
     const QSet<QString>& allowed);
 
 // Visible texts showing a figure (a digit) cut by their own box: wider than their item,
-// neither elided nor wrapped onto another line; fields whose text is wider than them.
+// neither elided nor wrapped onto another line; a text that is only a figure and was
+// elided; fields whose text is wider than the room inside their padding.
 QStringList clippedFigures(QQuickItem* root);
 
 } // namespace brovan::test

@@ -102,12 +102,18 @@ TEST_P(ClipCheck, FindsFiguresCutByTheirBox)
 INSTANTIATE_TEST_SUITE_P(Figures, ClipCheck,
     ::testing::Values(ClipCase{"FigureThatFits", "Text { text: '422.13' }", false},
         ClipCase{"FigureCut", "Text { width: 20; text: '422.13' }", true},
-        ClipCase{"FigureElided", "Text { width: 20; elide: Text.ElideRight; text: '৳১,৫৩৪.০০' }", false},
+        ClipCase{"FigureElided", "Text { width: 20; elide: Text.ElideRight; text: '৳১,৫৩৪.০০' }", true},
+        ClipCase{"FigureElidedAtItsStart", "Text { width: 40; elide: Text.ElideLeft; text: '৳1,187.50' }", true},
+        ClipCase{"NameWithFigureElided", "Text { width: 40; elide: Text.ElideRight; text: 'Mustard oil 5L' }", false},
+        ClipCase{"FigureWithRoomToElide", "Text { width: 200; elide: Text.ElideRight; text: '৳১,৫৩৪.০০' }", false},
         ClipCase{"WordsCutWithoutFigure", "Text { width: 20; text: 'Complete' }", false},
         ClipCase{"WrappedFigureFits", "Text { width: 60; wrapMode: Text.WordWrap; text: '12 34 56 78 90' }", false},
         ClipCase{"WrappedFigureTooLong", "Text { width: 30; wrapMode: Text.WordWrap; text: '1234567890123' }", true},
         ClipCase{"FieldFits", "TextField { width: 200; text: '422.13' }", false},
         ClipCase{"FieldCut", "TextField { width: 40; text: '1234567.89' }", true},
+        // The payment field's currency sign sits in its left padding.
+        ClipCase{"FieldCutByItsPadding", "TextField { width: 90; leftPadding: 50; text: '422.13' }", true},
+        ClipCase{"FieldWithRoomBesideItsPadding", "TextField { width: 160; leftPadding: 50; text: '422.13' }", false},
         ClipCase{"HiddenIsNotShown", "Text { visible: false; width: 10; text: '422.13' }", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
