@@ -170,7 +170,12 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
         if (isTextInput(item) || !item->inherits("QQuickText") || isIcon(item))
             return;
         const QString text = plain(item->property("text").toString());
-        for (const QString& w : scriptWords(text)) {
+        // An e-mail address (a field's sample "name@example.com") is written in Latin
+        // letters in every language.
+        static const QRegularExpression address(u"[^\\s@]+@[^\\s@]+\\.[^\\s@]+"_s);
+        QString words = text;
+        words.replace(address, u" "_s);
+        for (const QString& w : scriptWords(words)) {
             // In Bengali a figure in Latin digits is as wrong as a Latin word.
             const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';
             const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);

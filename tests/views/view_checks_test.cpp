@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"TypedTextRepeatedInAMessage", "bn",
             "Column { TextField { width: 200; text: 'meghna' } Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' } }", false},
         LanguageCase{"WordTypedNowhereInAMessage", "bn", "Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' }", true},
+        LanguageCase{"SampleAddressInBengali", "bn", "TextField { width: 200; placeholderText: 'name@example.com' }", false},
+        LanguageCase{"WordsBesideAnAddressInBengali", "bn", "Text { text: 'Write to name@example.com' }", true},
         LanguageCase{"InitialOfARecordName", "en", "Text { text: 'আ' }", false},
         LanguageCase{"LetterOfNoRecord", "en", "Text { text: 'ম' }", true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -29,6 +29,9 @@ AppCard {
             width: parent.width
             text: root.value
             font.pixelSize: AppTheme.titleLargeSize
+            // A narrow tile shrinks the figure rather than cutting it.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: AppTheme.smallSize
             font.bold: true
             color: root.tone
             elide: Text.ElideRight

@@ -68,10 +68,12 @@ AppDialog {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 spacing: 8
+                // Method and amount share the row evenly: the amount needs the room
+                // beside its currency sign for a figure to the paisa.
                 ComboBox {
                     font.pixelSize: AppTheme.fieldSize
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 2
+                    Layout.preferredWidth: 1
                     model: PaymentMethods.codes
                     displayText: PaymentMethods.label(legRow.method)
                     currentIndex: PaymentMethods.codes.indexOf(legRow.method)
