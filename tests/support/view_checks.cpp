@@ -228,4 +228,22 @@ QStringList clippedFigures(QQuickItem* root)
     return out;
 }
 
+QStringList unboundedFields(QQuickItem* root)
+{
+    // Qt's own bound, which is none at all.
+    constexpr int noLimit = 32767;
+    QStringList out;
+    eachVisible(root, 1.0, [&](QQuickItem* item) {
+        // A field that cannot be typed into (read-only, disabled: a plain choice box's text)
+        // takes nothing.
+        if (!item->inherits("QQuickTextInput") || item->property("readOnly").toBool() || !item->isEnabled())
+            return;
+        if (item->property("maximumLength").toInt() >= noLimit)
+            out << u"field \"%1\" takes any length (%2)"_s.arg(
+                item->property("placeholderText").toString().left(40), where(item));
+    });
+    out.removeDuplicates();
+    return out;
+}
+
 } // namespace brovan::test

@@ -47,4 +47,8 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
 // elided; fields whose text is wider than the room inside their padding.
 QStringList clippedFigures(QQuickItem* root);
 
+// Visible fields a user can type into that take a text of any length: every field has
+// the length its column accepts (TextLimits).
+QStringList unboundedFields(QQuickItem* root);
+
 } // namespace brovan::test

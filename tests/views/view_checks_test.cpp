@@ -119,6 +119,31 @@ INSTANTIATE_TEST_SUITE_P(Figures, ClipCheck,
         ClipCase{"HiddenIsNotShown", "Text { visible: false; width: 10; text: '422.13' }", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct LengthCase {
+    const char* name;
+    const char* qml;
+    bool faulty;
+};
+
+class LengthCheck : public ::testing::TestWithParam<LengthCase> { };
+
+TEST_P(LengthCheck, FindsFieldsThatTakeAnyLength)
+{
+    TestPlatform platform;
+    Shown s(GetParam().qml);
+    const QStringList faults = unboundedFields(s.window.contentItem());
+    EXPECT_EQ(!faults.isEmpty(), GetParam().faulty) << faults.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, LengthCheck,
+    ::testing::Values(LengthCase{"FieldWithoutLimit", "TextField { width: 200 }", true},
+        LengthCase{"FieldWithLimit", "TextField { width: 200; maximumLength: 100 }", false},
+        LengthCase{"ReadOnlyField", "TextField { width: 200; readOnly: true }", false},
+        LengthCase{"HiddenField", "TextField { visible: false }", false},
+        LengthCase{"ChoiceBoxIsNoField", "ComboBox { model: ['a', 'b'] }", false},
+        LengthCase{"TypedIntoChoiceBox", "ComboBox { editable: true; model: ['a', 'b'] }", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ScriptWords, SplitsRunsOfEachScript)
 {
     EXPECT_EQ(scriptWords(u"INV-Q00901 মোট: ৳১২০ (5L)"_s),

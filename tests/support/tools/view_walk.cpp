@@ -433,6 +433,8 @@ int main(int argc, char** argv)
             out << u"language: "_s + f;
         for (const QString& f : clippedFigures(window->contentItem()))
             out << u"clipped: "_s + f;
+        for (const QString& f : unboundedFields(window->contentItem()))
+            out << u"length: "_s + f;
         return out;
     };
     QStringList placeholders;

@@ -85,6 +85,7 @@ AppDialog {
                     onActivated: (i) => pay.setMethod(legRow.index, PaymentMethods.codes[i])
                 }
                 TextField {
+                    maximumLength: TextLimits.number
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "legAmount" + legRow.index
                     Layout.fillWidth: true

@@ -197,6 +197,7 @@ Page {
                 Layout.fillWidth: true
                 spacing: 8
                 TextField {
+                    maximumLength: TextLimits.search
                     font.pixelSize: AppTheme.fieldSize
                     id: search
                     objectName: "counterSearch"
