@@ -24,6 +24,7 @@
 #include "support/test_server.h"
 #include "support/test_paths.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <functional>
 #include <QJsonDocument>
@@ -79,6 +80,18 @@ TEST_F(DemoRoad, SignInSeedsTheCatalogueAndAnOfflineProductReachesTheServer)
     ProductListController list;
     ASSERT_TRUE(spinUntil([&] { return !list.loading() && list.total() > 0; }, 15000));
     EXPECT_EQ(list.total(), server.figure(u"products"_s));
+    // No two products share a name in either language: a shopkeeper picks them by it.
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM (SELECT name FROM products GROUP BY name HAVING COUNT(*) > 1)"_s).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM (SELECT name_bn FROM products WHERE name_bn IS NOT NULL"
+                     " GROUP BY name_bn HAVING COUNT(*) > 1)"_s).toInt(), 0);
+    {
+        // The README tells a new user how many products the demo holds: the server's figure.
+        QFile readme(testSourceDir() + u"/../../README.md"_s);
+        ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll()).simplified();
+        EXPECT_TRUE(text.contains(u"has %1 products"_s.arg(server.figure(u"products"_s))))
+            << "the README counts other products than the " << server.figure(u"products"_s) << " the demo holds";
+    }
     EXPECT_EQ(list.lowCount(), server.figure(u"low"_s));
     EXPECT_EQ(list.outCount(), server.figure(u"out of stock"_s));
     ASSERT_TRUE(spinUntil([&] { return !list.categoriesLoading(); }, 10000));

@@ -441,8 +441,11 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
                     name += u' ' + size;
                     nameBn += u' ' + bengaliSize(size);
                 }
-                if (!brand.isEmpty() && round == 1)
+                // The second brand's pack is told apart in both languages.
+                if (!brand.isEmpty() && round == 1) {
                     name = brand + u' ' + name;
+                    nameBn = brand + u' ' + nameBn;
+                }
                 // Larger packs cost more, a little less than in proportion.
                 const double first = sizes[0] ? sizeAmount(QString::fromUtf16(sizes[0])) : 0;
                 const double amount = size.isEmpty() ? 0 : sizeAmount(size);

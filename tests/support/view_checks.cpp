@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -29,6 +31,14 @@ bool hasDigit(const QString& text)
         if (c.isDigit())
             return true;
     return false;
+}
+
+// A text that is a figure and nothing else ("৳১,৫৩৪.০০", "-12.5 %", "3 × 2"): cutting any
+// of it changes what it says, so an ellipsis is no excuse.
+bool isFigure(const QString& text)
+{
+    static const QString marks = u" \u00A0,.-+%/:×৳()\u2212"_s;
+    return hasDigit(text) && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || marks.contains(c); });
 }
 
 QString plain(QString text)
@@ -160,7 +170,12 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
         if (isTextInput(item) || !item->inherits("QQuickText") || isIcon(item))
             return;
         const QString text = plain(item->property("text").toString());
-        for (const QString& w : scriptWords(text)) {
+        // An e-mail address (a field's sample "name@example.com") is written in Latin
+        // letters in every language.
+        static const QRegularExpression address(u"[^\\s@]+@[^\\s@]+\\.[^\\s@]+"_s);
+        QString words = text;
+        words.replace(address, u" "_s);
+        for (const QString& w : scriptWords(words)) {
             // In Bengali a figure in Latin digits is as wrong as a Latin word.
             const bool latinDigits = w.at(0) >= u'0' && w.at(0) <= u'9';
             const bool wrong = english ? bengali(w.at(0)) : ((latinLetter(w.at(0)) && w.size() >= 2) || latinDigits);
@@ -185,13 +200,21 @@ QStringList clippedFigures(QQuickItem* root)
             return;
         const qreal width = item->width();
         if (item->inherits("QQuickTextInput")) {
+            // A text field is its own input item, padding included: the text has the
+            // room inside the padding (where the currency sign or an icon sits).
+            const qreal room = width - item->property("leftPadding").toReal() - item->property("rightPadding").toReal();
             const qreal content = item->property("contentWidth").toReal();
-            if (content > width + 1.5)
-                out << u"field \"%1\" needs %2 of %3 (%4)"_s.arg(text.left(60)).arg(qRound(content)).arg(qRound(width)).arg(where(item));
+            if (content > room + 1.5)
+                out << u"field \"%1\" needs %2 of %3 (%4)"_s.arg(text.left(60)).arg(qRound(content)).arg(qRound(room)).arg(where(item));
             return;
         }
         if (!item->inherits("QQuickText") || isTextInput(item))
             return;
+        // A figure cut to an ellipsis ("৳১,৫৩…", "…87.50") says another amount.
+        if (item->property("truncated").toBool() && isFigure(plain(text).trimmed())) {
+            out << u"\"%1\" elided in %2 (%3)"_s.arg(text.simplified().left(60)).arg(qRound(width)).arg(where(item));
+            return;
+        }
         // Text.ElideNone is 3 (the other modes are Qt's 0 to 2); fitted text shrinks.
         if (item->property("elide").toInt() != 3 || item->property("fontSizeMode").toInt() != 0)
             return;
@@ -200,6 +223,24 @@ QStringList clippedFigures(QQuickItem* root)
         const qreal needs = wraps ? item->property("contentWidth").toReal() : item->implicitWidth();
         if (needs > width + 1.5)
             out << u"\"%1\" needs %2 of %3 (%4)"_s.arg(text.simplified().left(60)).arg(qRound(needs)).arg(qRound(width)).arg(where(item));
+    });
+    out.removeDuplicates();
+    return out;
+}
+
+QStringList unboundedFields(QQuickItem* root)
+{
+    // Qt's own bound, which is none at all.
+    constexpr int noLimit = 32767;
+    QStringList out;
+    eachVisible(root, 1.0, [&](QQuickItem* item) {
+        // A field that cannot be typed into (read-only, disabled: a plain choice box's text)
+        // takes nothing.
+        if (!item->inherits("QQuickTextInput") || item->property("readOnly").toBool() || !item->isEnabled())
+            return;
+        if (item->property("maximumLength").toInt() >= noLimit)
+            out << u"field \"%1\" takes any length (%2)"_s.arg(
+                item->property("placeholderText").toString().left(40), where(item));
     });
     out.removeDuplicates();
     return out;

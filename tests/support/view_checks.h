@@ -43,7 +43,12 @@ QStringList languageFaults(QQuickItem* root, const QString& language, const Reco
     const QSet<QString>& allowed);
 
 // Visible texts showing a figure (a digit) cut by their own box: wider than their item,
-// neither elided nor wrapped onto another line; fields whose text is wider than them.
+// neither elided nor wrapped onto another line; a text that is only a figure and was
+// elided; fields whose text is wider than the room inside their padding.
 QStringList clippedFigures(QQuickItem* root);
+
+// Visible fields a user can type into that take a text of any length: every field has
+// the length its column accepts (TextLimits).
+QStringList unboundedFields(QQuickItem* root);
 
 } // namespace brovan::test

@@ -194,6 +194,64 @@ TEST_F(SessionScreens, LogosShowOnTheLoginPageAndInTheSidebarHeader)
     snapshot("sidebar_header.png");
 }
 
+// The items below root of a QML type (by the visual tree: a view's delegates have no
+// object parent).
+QList<QQuickItem*> itemsBelow(QQuickItem* root, const char* typeName)
+{
+    QList<QQuickItem*> out;
+    for (QQuickItem* child : root->childItems()) {
+        if (QByteArray(child->metaObject()->className()).startsWith(typeName))
+            out << child;
+        out << itemsBelow(child, typeName);
+    }
+    return out;
+}
+
+// A sidebar group opened near the menu's bottom edge scrolls the menu so its children
+// show, rather than opening out of sight below the fold.
+TEST_F(SessionScreens, AGroupOpenedBelowTheFoldIsScrolledIntoView)
+{
+    ASSERT_TRUE(openRoot());
+    m_window->resize(1366, 700);
+    LoginController* form = loginForm();
+    ASSERT_TRUE(form);
+    form->setProperty("identifier", u"karim@shop.com"_s);
+    form->setProperty("password", u"secret123"_s);
+    form->submit();
+    waitFor([&] { return TokenStore::isLoggedIn(); });
+    ASSERT_TRUE(TokenStore::isLoggedIn());
+    settle(600);
+    auto* menu = m_window->findChild<QQuickItem*>(u"sidebarMenu"_s);
+    ASSERT_TRUE(menu);
+    // The lowest closed group whose header shows whole and whose children, opened in
+    // place, would reach past the menu's bottom edge.
+    QQuickItem* group = nullptr;
+    qreal lowest = -1;
+    for (QQuickItem* g : itemsBelow(menu, "ShellSidebarGroup")) {
+        if (!g->isVisible() || g->property("expanded").toBool())
+            continue;
+        const qreal top = g->mapToItem(menu, QPointF(0, 0)).y();
+        const int kids = g->property("kids").toList().size();
+        if (top >= 0 && top + g->height() <= menu->height() && top + g->height() * (kids + 1) > menu->height() && top > lowest) {
+            group = g;
+            lowest = top;
+        }
+    }
+    QString seen;
+    for (QQuickItem* g : itemsBelow(menu, "ShellSidebarGroup"))
+        seen += u"%1 at %2 "_s.arg(g->property("entry").toMap().value(u"id"_s).toString()).arg(g->mapToItem(menu, QPointF(0, 0)).y());
+    ASSERT_TRUE(group) << "no group near the fold in a menu " << menu->height() << " high: " << seen.toStdString();
+    const qreal before = menu->property("contentY").toReal();
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, group->mapToScene(QPointF(group->width() / 2, group->height() / 2)).toPoint());
+    settle(400);
+    ASSERT_TRUE(group->property("expanded").toBool());
+    const qreal top = group->mapToItem(menu, QPointF(0, 0)).y();
+    EXPECT_GT(menu->property("contentY").toReal(), before) << "the menu scrolled";
+    EXPECT_GE(top, -1) << "the group's header stays in view";
+    EXPECT_LE(top + group->height(), menu->height() + 1) << "its last child shows";
+    snapshot("sidebar_group_revealed.png");
+}
+
 // With a session stored and the credential store failing, the unreadable screen still
 // covers it: only a start without a session opens to the login screen.
 TEST_F(SessionScreens, UnreadableLockStateCoversASession)

@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, LanguageCheck,
         LanguageCase{"TypedTextRepeatedInAMessage", "bn",
             "Column { TextField { width: 200; text: 'meghna' } Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' } }", false},
         LanguageCase{"WordTypedNowhereInAMessage", "bn", "Text { text: '\"meghna\" এর সাথে কোনো ক্রয় মেলেনি' }", true},
+        LanguageCase{"SampleAddressInBengali", "bn", "TextField { width: 200; placeholderText: 'name@example.com' }", false},
+        LanguageCase{"WordsBesideAnAddressInBengali", "bn", "Text { text: 'Write to name@example.com' }", true},
         LanguageCase{"InitialOfARecordName", "en", "Text { text: 'আ' }", false},
         LanguageCase{"LetterOfNoRecord", "en", "Text { text: 'ম' }", true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -102,13 +104,44 @@ TEST_P(ClipCheck, FindsFiguresCutByTheirBox)
 INSTANTIATE_TEST_SUITE_P(Figures, ClipCheck,
     ::testing::Values(ClipCase{"FigureThatFits", "Text { text: '422.13' }", false},
         ClipCase{"FigureCut", "Text { width: 20; text: '422.13' }", true},
-        ClipCase{"FigureElided", "Text { width: 20; elide: Text.ElideRight; text: '৳১,৫৩৪.০০' }", false},
+        ClipCase{"FigureElided", "Text { width: 20; elide: Text.ElideRight; text: '৳১,৫৩৪.০০' }", true},
+        ClipCase{"FigureElidedAtItsStart", "Text { width: 40; elide: Text.ElideLeft; text: '৳1,187.50' }", true},
+        ClipCase{"NameWithFigureElided", "Text { width: 40; elide: Text.ElideRight; text: 'Mustard oil 5L' }", false},
+        ClipCase{"FigureWithRoomToElide", "Text { width: 200; elide: Text.ElideRight; text: '৳১,৫৩৪.০০' }", false},
         ClipCase{"WordsCutWithoutFigure", "Text { width: 20; text: 'Complete' }", false},
         ClipCase{"WrappedFigureFits", "Text { width: 60; wrapMode: Text.WordWrap; text: '12 34 56 78 90' }", false},
         ClipCase{"WrappedFigureTooLong", "Text { width: 30; wrapMode: Text.WordWrap; text: '1234567890123' }", true},
         ClipCase{"FieldFits", "TextField { width: 200; text: '422.13' }", false},
         ClipCase{"FieldCut", "TextField { width: 40; text: '1234567.89' }", true},
+        // The payment field's currency sign sits in its left padding.
+        ClipCase{"FieldCutByItsPadding", "TextField { width: 90; leftPadding: 50; text: '422.13' }", true},
+        ClipCase{"FieldWithRoomBesideItsPadding", "TextField { width: 160; leftPadding: 50; text: '422.13' }", false},
         ClipCase{"HiddenIsNotShown", "Text { visible: false; width: 10; text: '422.13' }", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LengthCase {
+    const char* name;
+    const char* qml;
+    bool faulty;
+};
+
+class LengthCheck : public ::testing::TestWithParam<LengthCase> { };
+
+TEST_P(LengthCheck, FindsFieldsThatTakeAnyLength)
+{
+    TestPlatform platform;
+    Shown s(GetParam().qml);
+    const QStringList faults = unboundedFields(s.window.contentItem());
+    EXPECT_EQ(!faults.isEmpty(), GetParam().faulty) << faults.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, LengthCheck,
+    ::testing::Values(LengthCase{"FieldWithoutLimit", "TextField { width: 200 }", true},
+        LengthCase{"FieldWithLimit", "TextField { width: 200; maximumLength: 100 }", false},
+        LengthCase{"ReadOnlyField", "TextField { width: 200; readOnly: true }", false},
+        LengthCase{"HiddenField", "TextField { visible: false }", false},
+        LengthCase{"ChoiceBoxIsNoField", "ComboBox { model: ['a', 'b'] }", false},
+        LengthCase{"TypedIntoChoiceBox", "ComboBox { editable: true; model: ['a', 'b'] }", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScriptWords, SplitsRunsOfEachScript)

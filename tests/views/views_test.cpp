@@ -4,6 +4,7 @@
 #include "support/test_platform.h"
 
 #include <QFileInfo>
+#include <QQuickItem>
 #include <QQmlEngine>
 #include <gtest/gtest.h>
 
@@ -33,3 +34,37 @@ INSTANTIATE_TEST_SUITE_P(Module, EveryView, ::testing::ValuesIn(moduleQmlFiles()
         std::string name = QFileInfo(info.param.path()).completeBaseName().toStdString();
         return name;
     });
+
+// The screens and dialogs where a user types documents, sales and searches: every
+// field they hold takes at most the length of its kind (TextLimits), so a pasted text
+// of thousands of characters neither slows typing nor reaches the server longer than
+// it keeps. Fields in rows that are not made yet are covered by the view walk.
+class FieldLengths : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(FieldLengths, EveryFieldHasALengthLimit)
+{
+    TestPlatform platform;
+    auto engine = makeEngine();
+    QObject owner;
+    const QString type = QString::fromLatin1(GetParam());
+    auto load = loadQml(*engine, moduleQmlFile(type), fixtureFor(type, &owner));
+    ASSERT_TRUE(load.object != nullptr) << qPrintable(load.problems.join(QLatin1Char('\n')));
+    int fields = 0;
+    QStringList unbounded;
+    for (QQuickItem* item : load.object->findChildren<QQuickItem*>()) {
+        if (!item->inherits("QQuickTextInput") || item->property("readOnly").toBool() || !item->isEnabled())
+            continue;
+        ++fields;
+        if (item->property("maximumLength").toInt() >= 32767)
+            unbounded << (item->objectName().isEmpty() ? item->property("placeholderText").toString() : item->objectName());
+    }
+    EXPECT_GT(fields, 0) << "no field made in " << qPrintable(type);
+    EXPECT_TRUE(unbounded.isEmpty()) << qPrintable(type) << ": " << qPrintable(unbounded.join(QStringLiteral(", ")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FieldLengths,
+    ::testing::Values("CreateInvoiceScreen", "CreateReturnScreen", "DesktopFastBillingScreen", "DesktopPosReturnsScreen",
+        "CounterLineEditor", "DocumentItemDialog", "PrinterPicker", "ReverseDeliveryDialog",
+        "QuotationListScreen", "SalesOrderListScreen", "DeliveryNotesScreen", "CreatePurchaseScreen", "CreateGrnScreen",
+        "CreatePurchaseReturnScreen", "PartyListScreen", "PartyPicker", "InvoicesListScreen"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

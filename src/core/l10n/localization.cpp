@@ -1,5 +1,6 @@
 #include "core/l10n/localization.h"
 
+#include "core/utils/fmt.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -140,16 +141,6 @@ QString Localization::lookup(const QString& key) const
     return key;
 }
 
-namespace {
-QString bengaliDigits(QString text)
-{
-    for (QChar& c : text)
-        if (c >= u'0' && c <= u'9')
-            c = QChar(0x09E6 + (c.unicode() - u'0'));
-    return text;
-}
-} // namespace
-
 QString Localization::fill(const QString& text, const QVariantMap& args) const
 {
     if (args.isEmpty() || !text.contains(u'{'))
@@ -172,7 +163,7 @@ QString Localization::fill(const QString& text, const QVariantMap& args) const
             const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
                 || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::UInt
                 || value.typeId() == QMetaType::ULongLong;
-            out += number && isBengali() ? bengaliDigits(value.toString()) : value.toString();
+            out += number && isBengali() ? Fmt::toBengaliDigits(value.toString()) : value.toString();
         }
         last = m.capturedEnd();
     }

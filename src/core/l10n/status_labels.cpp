@@ -33,15 +33,23 @@ QString StatusLabels::key(const QString& code)
     return code.trimmed().toLower().replace(separators, u"_"_s);
 }
 
+bool StatusLabels::knows(const QString& code)
+{
+    const QString k = key(code);
+    if (k.isEmpty())
+        return false;
+    Localization& l10n = Localization::instance();
+    const QString full = u"status."_s + k;
+    return l10n.has(full, l10n.language()) || l10n.has(full, QString::fromLatin1(Localization::fallbackLanguage));
+}
+
 QString StatusLabels::of(const QString& code)
 {
     const QString k = key(code);
     if (k.isEmpty())
         return {};
-    Localization& l10n = Localization::instance();
-    const QString full = u"status."_s + k;
-    if (l10n.has(full, l10n.language()) || l10n.has(full, QString::fromLatin1(Localization::fallbackLanguage)))
-        return l10n.t(full);
+    if (knows(code))
+        return Localization::instance().t(u"status."_s + k);
     QString words = k;
     words.replace(u'_', u' ');
     words[0] = words.at(0).toUpper();

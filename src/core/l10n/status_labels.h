@@ -28,6 +28,8 @@ public:
 
     // The table's key of a code: lower case, blanks and dashes as underscores.
     static QString key(const QString& code);
+    // The table holds a label for the code (in the interface language or the fallback).
+    static bool knows(const QString& code);
     // The label of a code in the interface language; "" for an empty code.
     static QString of(const QString& code);
     Q_INVOKABLE QString text(const QString& code) const { return of(code); }

@@ -37,6 +37,7 @@ Page {
             wrapMode: Text.WordWrap
         }
         TextField {
+            maximumLength: TextLimits.code
             font.pixelSize: AppTheme.fieldSize
             id: field
             objectName: "codeField"

@@ -12,26 +12,31 @@ AppCard {
     property color tone: AppColors.foreground
     Layout.fillWidth: true
     Layout.preferredWidth: 1
-    implicitHeight: col.implicitHeight + 2 * padding
-    Column {
-        id: col
+    // The height from the two texts themselves: a positioner's implicit height is
+    // only known after its next layout pass, and a row of tiles laid out before that
+    // (a language switch redraws every text) kept them as thin bars with the figures
+    // spilling out below.
+    implicitHeight: labelText.implicitHeight + 4 + valueText.implicitHeight + 2 * padding
+    Text {
+        id: labelText
         width: parent.width
-        spacing: 4
-        Text {
-            width: parent.width
-            text: root.label
-            font.pixelSize: AppTheme.smallSize
-            color: AppColors.mutedForeground
-            elide: Text.ElideRight
-        }
-        Text {
-            objectName: "statValue"
-            width: parent.width
-            text: root.value
-            font.pixelSize: AppTheme.titleLargeSize
-            font.bold: true
-            color: root.tone
-            elide: Text.ElideRight
-        }
+        text: root.label
+        font.pixelSize: AppTheme.smallSize
+        color: AppColors.mutedForeground
+        elide: Text.ElideRight
+    }
+    Text {
+        id: valueText
+        objectName: "statValue"
+        y: labelText.implicitHeight + 4
+        width: parent.width
+        text: root.value
+        font.pixelSize: AppTheme.titleLargeSize
+        // A narrow tile shrinks the figure rather than cutting it.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: AppTheme.smallSize
+        font.bold: true
+        color: root.tone
+        elide: Text.ElideRight
     }
 }

@@ -60,6 +60,7 @@ FocusScope {
     }
 
     TextField {
+        maximumLength: TextLimits.search
         id: field
         anchors.left: parent.left
         anchors.right: parent.right

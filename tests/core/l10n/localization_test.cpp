@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
@@ -132,6 +133,11 @@ TEST_F(LocalizationTest, LanguageSwitchRedrawsStatusLabels)
     l.setLanguage(u"en"_s);
     EXPECT_EQ(o->property("direct").toString(), u"On hold"_s);
     EXPECT_EQ(o->property("badge").toString(), u"Partly paid"_s);
+    // What the table knows, read as its key is ("On-Hold" is on_hold); a shop's own
+    // word is no status.
+    EXPECT_TRUE(StatusLabels::knows(u" On-Hold "_s));
+    EXPECT_FALSE(StatusLabels::knows(u"box torn"_s));
+    EXPECT_FALSE(StatusLabels::knows(QString()));
 }
 
 // The language the user chose comes back at the next start; a first start, or a stored

@@ -170,6 +170,12 @@ TEST_F(CatalogueMends, UnitsAreNamedInTheInterfaceLanguage)
     EXPECT_EQ(CatalogueText::unitNameIn(u"pcs"_s, u"en"_s), u"Piece"_s);
     EXPECT_EQ(CatalogueText::unitNameIn(u"pcs"_s, u"bn"_s), u"পিস"_s);
     EXPECT_EQ(CatalogueText::unitNameIn(u"tray-30"_s, u"en"_s), u"tray-30"_s); // the shop's own unit as stored
+    // Stored "kg" and "কেজি" are one unit (the library keys the Bengali name, "kg" its
+    // alias): neither is renamed in the rows, both read in the interface's language.
+    for (const QString& stored : {u"kg"_s, u"KG"_s, u"কেজি"_s}) {
+        EXPECT_EQ(CatalogueText::unitNameIn(stored, u"bn"_s), u"কেজি"_s) << stored.toStdString();
+        EXPECT_EQ(CatalogueText::unitNameIn(stored, u"en"_s), u"Kg"_s) << stored.toStdString();
+    }
     const QString before = Localization::instance().language();
     Localization::instance().setLanguage(u"en"_s);
     EXPECT_EQ(CatalogueText::unitNameWithSub(u"কেজি"_s, defaultConversions()), u"Kg (1000 Gram)"_s);

@@ -545,6 +545,48 @@ TEST_F(PosTest, TheCounterLocksAndSettlesTheSaleFormsSaleInDoubt)
     EXPECT_EQ(quick, 1);
 }
 
+// The receipt of a finished sale names the shop and the time and lists the lines sold
+// with their VAT, beside the stored figures; the printed summary carries the same.
+TEST_F(PosTest, TheReceiptOfASaleShowsTheShopTheLinesAndTheirVat)
+{
+    sql(u"UPDATE app_settings SET company_name = 'Karim Store' WHERE id = 1"_s);
+    const qint64 tea = productRow(u"Tea"_s, 120, u"prd-1"_s);
+    productRow(u"Salt"_s, 40, u"prd-2"_s);
+    sql(u"UPDATE products SET vat_rate = 5 WHERE id = ?"_s, {tea});
+    FastBillingController ctl;
+    ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));
+    QList<QVariantMap> completed;
+    QObject::connect(&ctl, &FastBillingController::saleCompleted, [&](const QVariantMap& m) { completed << m; });
+    ctl.setSearchText(u"tea"_s);
+    ASSERT_TRUE(ctl.submitSearch());
+    ctl.setSearchText(u"salt"_s);
+    ASSERT_TRUE(ctl.submitSearch());
+    ctl.increase(tea);
+    wait(ctl.payNow({{{u"cash"_s, 500}}, false}));
+    ASSERT_EQ(completed.size(), 1);
+    const QVariantMap sale = completed[0];
+    EXPECT_EQ(sale.value(u"shop"_s).toString(), u"Karim Store"_s);
+    EXPECT_FALSE(sale.value(u"dateText"_s).toString().isEmpty());
+    const QVariantList lines = sale.value(u"lines"_s).toList();
+    ASSERT_EQ(lines.size(), 2);
+    double linesTotal = 0;
+    for (const QVariant& l : lines)
+        linesTotal += l.toMap().value(u"total"_s).toDouble();
+    EXPECT_EQ(lines[0].toMap().value(u"name"_s).toString(), u"Tea"_s);
+    EXPECT_DOUBLE_EQ(lines[0].toMap().value(u"quantity"_s).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(sale.value(u"vat"_s).toDouble(), 12);
+    // The lines and their VAT add up to what the server stored.
+    EXPECT_DOUBLE_EQ(linesTotal + sale.value(u"vat"_s).toDouble(), sale.value(u"total"_s).toDouble());
+    const auto rows = FastBillingController::receiptRows(sale);
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[0].first, u"Karim Store"_s);
+    EXPECT_EQ(rows[1], (QPair<QString, QString>{u"Tea x 2"_s, u"240.00"_s}));
+    EXPECT_EQ(rows[2], (QPair<QString, QString>{u"Salt x 1"_s, u"40.00"_s}));
+    EXPECT_EQ(rows[3], (QPair<QString, QString>{u"VAT"_s, u"12.00"_s}));
+    EXPECT_EQ(rows[4], (QPair<QString, QString>{u"Total"_s, u"292.00"_s}));
+    EXPECT_EQ(rows[6], (QPair<QString, QString>{u"Change"_s, u"208.00"_s}));
+}
+
 TEST_F(PosTest, TheCounterControllerCompletesASaleAndShowsTheFailureOtherwise)
 {
     productRow(u"Tea"_s, 120, u"prd-1"_s);

@@ -433,6 +433,8 @@ int main(int argc, char** argv)
             out << u"language: "_s + f;
         for (const QString& f : clippedFigures(window->contentItem()))
             out << u"clipped: "_s + f;
+        for (const QString& f : unboundedFields(window->contentItem()))
+            out << u"length: "_s + f;
         return out;
     };
     QStringList placeholders;
@@ -984,8 +986,14 @@ int main(int argc, char** argv)
             // The sale's answer cut after the server stored it: in doubt, then retried.
             {{"pos-sale-in-doubt", "", {}, 6000}, join(lines, "ctl.pay([{ method: 'cash', amount: 2000 }], false)")},
             {{"pos-sale-settled-retry", "", {}, 2500}, u"ctl.retryNow()"_s},
-            {{"pos-receipt-preview", "", {}},
-                u"page.openDialog(receiptPreview, { sale: { invoiceNumber: 'POS-00004', total: 1187.5, tendered: 1500, change: 312.5 } })"_s},
+            // A sale made, then "print receipt" of the sale-complete dialog: the preview
+            // of what the server stored, with the lines sold.
+            {{"pos-receipt-preview", "", [&] {
+                  pumpUntil([&] { return findVisibleItem(window->contentItem(), u"printReceipt"_s) != nullptr; }, 5000);
+                  if (QQuickItem* print = findVisibleItem(window->contentItem(), u"printReceipt"_s))
+                      QMetaObject::invokeMethod(print, "clicked");
+              }},
+                join(lines, "ctl.pay([{ method: 'cash', amount: 2000 }], false)")},
             {{"pos-held-sales", "", {}},
                 join(lines, "ctl.hold(); ctl.addProduct(ctl.grid.data(ctl.grid.index(8, 0), 257)); ctl.hold(); "
                             "page.openDialog(heldDialog, { rows: ctl.heldSales() })")},

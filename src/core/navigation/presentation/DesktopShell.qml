@@ -42,6 +42,10 @@ Page {
     function revealInMenu(item) {
         if (!item)
             return
+        // The group's column places its new children at its next polish: its height
+        // is still the closed one until it lays them out, then the menu takes it in.
+        if (item.forceLayout)
+            item.forceLayout()
         menuList.forceLayout() // the opened group's new height into the content height
         const top = item.mapToItem(menuList.contentItem, 0, 0).y
         let y = menuList.contentY
@@ -147,6 +151,7 @@ Page {
                 // The menu list; its bottom edge fades out.
                 ListView {
                     id: menuList
+                    objectName: "sidebarMenu"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true

@@ -118,7 +118,7 @@ AppDialog {
                 text: I18n.fill(qsTr("auto.confirm_type_word"), { word: ctl.confirmWord })
                 color: AppColors.mutedForeground
             }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: word; objectName: "purgeWord"; Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20 }
+            TextField { maximumLength: TextLimits.search; font.pixelSize: AppTheme.fieldSize; id: word; objectName: "purgeWord"; Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20 }
             RowLayout {
                 Layout.margins: 12
                 Layout.alignment: Qt.AlignRight

@@ -8,6 +8,7 @@ import Brovan
 // typed text, at most 320 high (a shop with hundreds of areas scrolls in it). The menu
 // starts with "all areas"; choosing an entry calls `chosen` with its name ("" for all).
 TextField {
+    maximumLength: TextLimits.name
     id: box
     property var controller: null
     property string area: ""

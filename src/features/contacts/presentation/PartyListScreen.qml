@@ -166,6 +166,7 @@ Page {
                 Layout.fillWidth: true
                 spacing: 8
                 TextField {
+                    maximumLength: TextLimits.search
                     font.pixelSize: AppTheme.fieldSize
                     id: searchBox
                     objectName: "partySearch"

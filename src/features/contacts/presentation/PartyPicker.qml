@@ -27,6 +27,7 @@ Item {
         anchors.margins: 16
         spacing: 10
         TextField {
+            maximumLength: TextLimits.search
             font.pixelSize: AppTheme.fieldSize
             id: search
             objectName: "pickerSearch"

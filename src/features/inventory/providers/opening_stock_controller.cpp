@@ -8,6 +8,7 @@
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/opening_stock_poster.h"
 #include "core/utils/fmt.h"
+#include "features/inventory/domain/catalogue_text.h"
 #include "core/utils/typed_number.h"
 #include "platform/platform.h"
 
@@ -87,8 +88,9 @@ QVariantList OpeningStockController::rows() const
     for (const Product* p : shown)
         out << QVariantMap{{u"id"_s, p->id}, {u"name"_s, p->name},
             {u"hasServerId"_s, !p->remoteId.value_or(QString()).isEmpty()},
-            {u"stockText"_s, t(u"auto.current_stock_value"_s, {{u"value"_s, stockText(p->currentStock)}, {u"unit"_s, p->baseUnit}})},
-            {u"unit"_s, p->baseUnit}, {u"qtyText"_s, m_texts.value(p->id)}, {u"qtyError"_s, quantityError(p->id)},
+            // The unit as the interface names it ("kg" and "কেজি" alike); the row keeps it as stored.
+            {u"stockText"_s, t(u"auto.current_stock_value"_s, {{u"value"_s, stockText(p->currentStock)}, {u"unit"_s, CatalogueText::unitName(p->baseUnit)}})},
+            {u"unit"_s, CatalogueText::unitName(p->baseUnit)}, {u"qtyText"_s, m_texts.value(p->id)}, {u"qtyError"_s, quantityError(p->id)},
             {u"sent"_s, m_sent.contains(p->id)}};
     return out;
 }

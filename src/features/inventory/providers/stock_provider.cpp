@@ -34,10 +34,7 @@ QString stockWordLabel(const QHash<QString, QString>& keys, const QString& word)
     if (it != keys.constEnd())
         return Localization::instance().t(*it);
     // A status the one label table knows reads as its label; any other word as stored.
-    const QString code = word.trimmed().toLower().replace(u' ', u'_').replace(u'-', u'_');
-    if (!code.isEmpty() && Localization::instance().has(u"status."_s + code, QString::fromLatin1(Localization::fallbackLanguage)))
-        return StatusLabels::of(word);
-    return word;
+    return StatusLabels::knows(word) ? StatusLabels::of(word) : word;
 }
 
 StockService stockServiceProvider()

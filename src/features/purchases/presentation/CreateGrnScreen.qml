@@ -132,6 +132,7 @@ Page {
                                     Layout.fillWidth: true
                                     spacing: 12
                                     TextField {
+                                        maximumLength: TextLimits.number
                                         id: qtyField
                                         objectName: "grnReceivedQty"
                                         Layout.preferredWidth: 160

@@ -182,6 +182,7 @@ Page {
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
                     TextField {
+                        maximumLength: TextLimits.note
                         objectName: "noteField"
                         Layout.fillWidth: true
                         font.pixelSize: AppTheme.fieldSize

@@ -216,6 +216,7 @@ Page {
                                     }
                                 }
                                 TextField {
+                                    maximumLength: TextLimits.number
                                     objectName: "discountField"
                                     font.pixelSize: AppTheme.fieldSize
                                     Layout.preferredWidth: 88
@@ -284,6 +285,7 @@ Page {
                             }
                             FieldLabel { text: qsTr("auto.paid") }
                             TextField {
+                                maximumLength: TextLimits.number
                                 objectName: "paidField"
                                 font.pixelSize: AppTheme.fieldSize
                                 width: parent.width
@@ -350,6 +352,7 @@ Page {
                             }
                             FieldLabel { text: qsTr("auto.notes") }
                             TextField {
+                                maximumLength: TextLimits.note
                                 objectName: "notesField"
                                 width: parent.width
                                 font.pixelSize: AppTheme.fieldSize

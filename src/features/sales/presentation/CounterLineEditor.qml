@@ -32,6 +32,7 @@ AppDialog {
             color: AppColors.foreground
         }
         TextField {
+            maximumLength: TextLimits.number
             font.pixelSize: AppTheme.fieldSize
             id: qty
             objectName: "lineQty"
@@ -46,6 +47,7 @@ AppDialog {
             Keys.onEnterPressed: root.save()
         }
         TextField {
+            maximumLength: TextLimits.number
             font.pixelSize: AppTheme.fieldSize
             id: price
             objectName: "linePrice"

@@ -68,10 +68,12 @@ AppDialog {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 spacing: 8
+                // Method and amount share the row evenly: the amount needs the room
+                // beside its currency sign for a figure to the paisa.
                 ComboBox {
                     font.pixelSize: AppTheme.fieldSize
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 2
+                    Layout.preferredWidth: 1
                     model: PaymentMethods.codes
                     displayText: PaymentMethods.label(legRow.method)
                     currentIndex: PaymentMethods.codes.indexOf(legRow.method)
@@ -83,6 +85,7 @@ AppDialog {
                     onActivated: (i) => pay.setMethod(legRow.index, PaymentMethods.codes[i])
                 }
                 TextField {
+                    maximumLength: TextLimits.number
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "legAmount" + legRow.index
                     Layout.fillWidth: true

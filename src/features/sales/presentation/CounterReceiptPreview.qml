@@ -4,16 +4,18 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
-// The counter's short receipt of a finished sale; "print" sends the same summary as
-// one page through the print dialog and leaves the preview open.
+// The counter's short receipt of a finished sale: the shop, the number and time, the
+// lines sold, the VAT and the stored figures; "print" sends the same summary as one
+// page through the print dialog and leaves the preview open.
 AppDialog {
     id: root
     objectName: "receiptPreview"
     property var controller: null
     property var sale: ({ invoiceNumber: "", total: 0, tendered: 0, change: 0 })
+    readonly property var lines: sale.lines || []
 
     contentItem: ColumnLayout {
-        implicitWidth: 360
+        implicitWidth: 380
         spacing: 8
         Text {
             Layout.margins: 20
@@ -24,18 +26,94 @@ AppDialog {
             color: AppColors.foreground
         }
         Text {
-            font.pixelSize: AppTheme.bodySize
+            objectName: "receiptShop"
+            visible: text !== ""
             Layout.leftMargin: 20
-            text: root.sale.invoiceNumber
+            Layout.rightMargin: 20
+            Layout.fillWidth: true
+            text: root.sale.shop || ""
+            wrapMode: Text.Wrap
+            font.pixelSize: AppTheme.bodySize
             font.bold: true
             color: AppColors.foreground
         }
+        RowLayout {
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.fillWidth: true
+            Text {
+                Layout.fillWidth: true
+                font.pixelSize: AppTheme.bodySize
+                text: root.sale.invoiceNumber
+                font.bold: true
+                color: AppColors.foreground
+            }
+            Text {
+                objectName: "receiptDate"
+                visible: text !== ""
+                text: root.sale.dateText || ""
+                font.pixelSize: AppTheme.smallSize
+                color: AppColors.mutedForeground
+            }
+        }
         Rectangle { Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; height: 1; color: AppColors.border }
+        ColumnLayout {
+            objectName: "receiptLines"
+            visible: root.lines.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            spacing: 4
+            Repeater {
+                model: root.lines
+                RowLayout {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 8
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Text {
+                            Layout.fillWidth: true
+                            text: modelData.name
+                            elide: Text.ElideRight
+                            font.pixelSize: AppTheme.bodySize
+                            color: AppColors.foreground
+                        }
+                        Text {
+                            text: modelData.qtyText + " × " + modelData.priceText
+                            font.pixelSize: AppTheme.smallSize
+                            color: AppColors.mutedForeground
+                        }
+                    }
+                    Text {
+                        text: modelData.totalText
+                        font.pixelSize: AppTheme.bodySize
+                        color: AppColors.foreground
+                    }
+                }
+            }
+        }
+        Rectangle {
+            visible: root.lines.length > 0
+            Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; height: 1; color: AppColors.border
+        }
         ColumnLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             spacing: 4
+            CounterSummaryRow {
+                visible: (root.sale.discount || 0) > 0
+                label: qsTr("auto.discount")
+                value: "-" + (root.sale.discountText || "")
+            }
+            CounterSummaryRow {
+                objectName: "receiptVat"
+                visible: (root.sale.vat || 0) > 0
+                label: qsTr("auto.vat")
+                value: root.sale.vatText || ""
+            }
             CounterSummaryRow { bold: true; label: qsTr("auto.total_1"); value: Fmt.money(root.sale.total) }
             CounterSummaryRow { label: qsTr("auto.tendered"); value: Fmt.money(root.sale.tendered) }
             CounterSummaryRow {

@@ -129,6 +129,7 @@ AppDialog {
                         Layout.preferredWidth: 2
                         implicitHeight: qtyField.implicitHeight
                         TextField {
+                            maximumLength: TextLimits.number
                             font.pixelSize: AppTheme.fieldSize
                             id: qtyField
                             objectName: "qty_" + modelData.lineId

@@ -238,6 +238,7 @@ Page {
                                     }
                                 }
                                 TextField {
+                                    maximumLength: TextLimits.number
                                     objectName: "discountField"
                                     font.pixelSize: AppTheme.fieldSize
                                     Layout.preferredWidth: 88
@@ -316,6 +317,7 @@ Page {
                             }
                             FieldLabel { text: qsTr("auto.received_amount") }
                             TextField {
+                                maximumLength: TextLimits.number
                                 objectName: "receivedField"
                                 font.pixelSize: AppTheme.fieldSize
                                 width: parent.width
@@ -385,6 +387,7 @@ Page {
                             }
                             FieldLabel { text: qsTr("auto.notes") }
                             TextField {
+                                maximumLength: TextLimits.note
                                 width: parent.width
                                 font.pixelSize: AppTheme.fieldSize
                                 placeholderText: qsTr("auto.optional_printed_on_invoice")

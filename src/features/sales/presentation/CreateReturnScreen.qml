@@ -136,6 +136,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 10
                         TextField {
+                            maximumLength: TextLimits.code
                             font.pixelSize: AppTheme.fieldSize
                             id: numberField
                             objectName: "invoiceNumberField"
@@ -327,6 +328,7 @@ Page {
                         Card {
                             Layout.fillWidth: true
                             TextField {
+                                maximumLength: TextLimits.note
                                 font.pixelSize: AppTheme.fieldSize
                                 objectName: "noteField"
                                 Layout.fillWidth: true

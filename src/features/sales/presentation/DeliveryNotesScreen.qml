@@ -97,6 +97,7 @@ Page {
                     Layout.preferredWidth: 320
                     padding: 4
                     TextField {
+                        maximumLength: TextLimits.search
                         font.pixelSize: AppTheme.fieldSize
                         objectName: "noteSearch"
                         width: parent.width

@@ -197,6 +197,7 @@ Page {
                 Layout.fillWidth: true
                 spacing: 8
                 TextField {
+                    maximumLength: TextLimits.search
                     font.pixelSize: AppTheme.fieldSize
                     id: search
                     objectName: "counterSearch"
@@ -451,11 +452,11 @@ Page {
                                     contentItem: MaterialIcon { name: "add"; size: 16; color: AppColors.foreground }
                                     onClicked: ctl.increase(lineRow.modelData.productId)
                                 }
+                                // The line's amount is never cut: the name gives way.
                                 Text {
-                                    Layout.preferredWidth: 70
+                                    Layout.preferredWidth: Math.max(70, implicitWidth)
                                     horizontalAlignment: Text.AlignRight
                                     text: lineRow.modelData.totalText
-                                    elide: Text.ElideLeft
                                     font.pixelSize: AppTheme.smallSize
                                     color: AppColors.foreground
                                 }
@@ -486,7 +487,7 @@ Page {
                     }
                     CounterSummaryRow {
                         visible: SalesCart.vatAmount > 0
-                        label: "VAT"
+                        label: qsTr("auto.vat")
                         value: Fmt.money(SalesCart.vatAmount)
                     }
                     Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }

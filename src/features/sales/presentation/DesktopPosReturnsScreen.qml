@@ -61,6 +61,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 8
                     TextField {
+                        maximumLength: TextLimits.code
                         font.pixelSize: AppTheme.fieldSize
                         id: number
                         objectName: "returnInvoiceNumber"
@@ -126,6 +127,7 @@ Page {
                                     }
                                 }
                                 TextField {
+                                    maximumLength: TextLimits.number
                                     font.pixelSize: AppTheme.fieldSize
                                     objectName: "returnQty" + itemCard.index
                                     Layout.preferredWidth: 130
@@ -177,6 +179,7 @@ Page {
                         }
                     }
                     TextField {
+                        maximumLength: TextLimits.note
                         font.pixelSize: AppTheme.fieldSize
                         id: note
                         Layout.fillWidth: true

@@ -23,6 +23,7 @@ RowLayout {
         color: AppColors.foreground
     }
     TextField {
+        maximumLength: TextLimits.number
         id: field
         objectName: "amountField"
         Layout.preferredWidth: root.fieldWidth

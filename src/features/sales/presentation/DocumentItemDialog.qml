@@ -45,6 +45,7 @@ AppDialog {
             }
             Text { text: qsTr("auto.quantity"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             TextField {
+                maximumLength: TextLimits.number
                 id: qty
                 objectName: "itemQuantity"
                 Layout.fillWidth: true
@@ -57,6 +58,7 @@ AppDialog {
             }
             Text { text: root.unitPriceLabel; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             TextField {
+                maximumLength: TextLimits.number
                 id: price
                 objectName: "itemPrice"
                 Layout.fillWidth: true

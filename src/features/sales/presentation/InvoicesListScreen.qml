@@ -185,12 +185,14 @@ Page {
                 onSortRequested: (key) => page.model.setSort(key)
                 onRowTapped: (row) => page.view(page.model.invoiceAt(row))
                 rowMenu: (row) => page.menuFor(row)
+                // Dates and amounts keep the width of their longest figure (a lakh of
+                // taka to the paisa); names and numbers give way in a narrow window.
                 columns: [
                     { label: qsTr("auto.invoice"), flex: 2, sortKey: "invoice" },
-                    { label: qsTr("auto.date"), flex: 2, sortKey: "date" },
+                    { label: qsTr("auto.date"), width: 112, sortKey: "date" },
                     { label: qsTr("auto.customer"), flex: 3, sortKey: "customer" },
-                    { label: qsTr("auto.total"), flex: 2, align: "right", sortKey: "total" },
-                    { label: qsTr("auto.balance"), flex: 2, align: "right", sortKey: "balance" },
+                    { label: qsTr("auto.total"), width: 128, align: "right", sortKey: "total" },
+                    { label: qsTr("auto.balance"), width: 128, align: "right", sortKey: "balance" },
                     { label: qsTr("auto.status"), flex: 2, align: "center", sortKey: "status" },
                     { label: qsTr("auto.actions"), width: 78, align: "center", key: "actions" }
                 ]

@@ -83,6 +83,7 @@ DesktopSheet {
             Layout.fillWidth: true
             spacing: 8
             TextField {
+                maximumLength: TextLimits.code
                 id: ipField
                 objectName: "ipField"
                 // Three parts of the line for the address, one for the port.
@@ -92,6 +93,7 @@ DesktopSheet {
                 font.pixelSize: AppTheme.fieldSize
             }
             TextField {
+                maximumLength: TextLimits.number
                 id: portField
                 objectName: "portField"
                 Layout.preferredWidth: 90

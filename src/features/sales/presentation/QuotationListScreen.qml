@@ -86,6 +86,7 @@ Page {
                         width: parent.width
                         spacing: 14
                         TextField {
+                            maximumLength: TextLimits.search
                             id: search
                             objectName: "quotationSearch"
                             Layout.preferredWidth: 320

@@ -51,6 +51,7 @@ AppDialog {
                 color: AppColors.mutedForeground
             }
             TextField {
+                maximumLength: TextLimits.note
                 font.pixelSize: AppTheme.fieldSize
                 id: reason
                 objectName: "reasonField"

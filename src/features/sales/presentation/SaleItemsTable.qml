@@ -103,6 +103,7 @@ Rectangle {
                         Layout.preferredWidth: 2
                         Layout.fillWidth: true
                         TextField {
+                            maximumLength: TextLimits.number
                             id: qty
                             objectName: "qtyField"
                             width: parent.width
@@ -135,6 +136,7 @@ Rectangle {
                         Layout.preferredWidth: 2
                         Layout.fillWidth: true
                         TextField {
+                            maximumLength: TextLimits.number
                             id: price
                             objectName: "priceField"
                             width: parent.width

@@ -143,6 +143,7 @@ Page {
                         width: parent.width
                         spacing: 12
                         TextField {
+                            maximumLength: TextLimits.search
                             font.pixelSize: AppTheme.fieldSize
                             id: search
                             objectName: "orderSearch"

@@ -1,5 +1,6 @@
 #include "features/sales/providers/fast_billing_controller.h"
 
+#include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/export/pos_receipt.h"
 #include "core/network/api_error.h"
@@ -482,6 +483,9 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
         co_return;
     }
     setBusy(true);
+    // The cart is frozen while its sale is out (and while it is in doubt), so its lines
+    // now are the lines sold.
+    const CartState sold = cart->state();
     // In doubt, the request held is sent again whatever these tenders are.
     const FastBillingRequest request = CounterCheckout::requestFor(
         cart->state(),
@@ -508,8 +512,40 @@ QCoro::Task<> FastBillingController::payNow(CounterTender tender)
     }
     if (sale.answersAnother)
         showError(t(u"ui_sales.server_stored_other_sale"_s));
+    QString shop;
+    try {
+        const std::optional<AppSetting> settings = co_await databaseProvider().run(
+            [](DbConnection& c) { return c.selectOneOrNull(AppSettingsTable(), u"WHERE id = 1"_s); });
+        if (settings)
+            shop = settings->companyName.trimmed();
+    } catch (...) {
+        // The sale is made; a receipt without the shop's own name still tells it.
+    }
+    if (!guard)
+        co_return;
+    QVariantMap shown = saleMap(sale.result);
+    addSold(shown, sold, shop.isEmpty() ? t(u"auto.my_business"_s) : shop, Platform::clock().now());
     // Busy until the sale-complete dialog closes.
-    emit saleCompleted(saleMap(sale.result));
+    emit saleCompleted(shown);
+}
+
+void FastBillingController::addSold(QVariantMap& sale, const CartState& sold, const QString& shop, const QDateTime& at)
+{
+    QVariantList lines;
+    for (const InvoiceItemData& l : sold.items())
+        lines.append(QVariantMap{{u"name"_s, l.name}, {u"quantity"_s, l.quantity}, {u"unitPrice"_s, l.unitPrice},
+            {u"total"_s, l.total}, {u"qtyText"_s, Fmt::qty(l.quantity)}, {u"priceText"_s, Fmt::money(l.unitPrice)},
+            {u"totalText"_s, Fmt::money(l.total)}});
+    sale.insert(u"lines"_s, lines);
+    sale.insert(u"shop"_s, shop);
+    sale.insert(u"at"_s, at);
+    sale.insert(u"dateText"_s, Fmt::dateTime(at));
+    sale.insert(u"vat"_s, sold.vatAmount());
+    sale.insert(u"vatText"_s, Fmt::money(sold.vatAmount()));
+    // The hand discount and the offers' together: what the lines lose on the way to the total.
+    const double discount = sold.discount() + sold.promoDiscount();
+    sale.insert(u"discount"_s, discount);
+    sale.insert(u"discountText"_s, Fmt::money(discount));
 }
 
 void FastBillingController::saleDialogClosed()
@@ -533,8 +569,21 @@ QList<QPair<QString, QString>> FastBillingController::receiptRows(const QVariant
     // The paper's figures as the thermal receipt and every screen round and group them
     // (49.995 is 50.00, not the 49.99 of the double's own digits).
     const auto two = [](double v) { return receiptAmount(v); };
-    QList<QPair<QString, QString>> rows{{u"Total"_s, two(sale.value(u"total"_s).toDouble())},
-        {u"Tendered"_s, two(sale.value(u"tendered"_s).toDouble())}};
+    QList<QPair<QString, QString>> rows;
+    // The shop and the time, then the lines sold, as the preview shows them.
+    if (!sale.value(u"shop"_s).toString().isEmpty())
+        rows.append({sale.value(u"shop"_s).toString(), sale.value(u"at"_s).toDateTime().toString(u"dd-MM-yyyy hh:mm"_s)});
+    for (const QVariant& v : sale.value(u"lines"_s).toList()) {
+        const QVariantMap l = v.toMap();
+        rows.append({u"%1 x %2"_s.arg(l.value(u"name"_s).toString(), QString::number(l.value(u"quantity"_s).toDouble())),
+            two(l.value(u"total"_s).toDouble())});
+    }
+    if (sale.value(u"discount"_s).toDouble() > 0)
+        rows.append({u"Discount"_s, two(sale.value(u"discount"_s).toDouble())});
+    if (sale.value(u"vat"_s).toDouble() > 0)
+        rows.append({u"VAT"_s, two(sale.value(u"vat"_s).toDouble())});
+    rows.append({u"Total"_s, two(sale.value(u"total"_s).toDouble())});
+    rows.append({u"Tendered"_s, two(sale.value(u"tendered"_s).toDouble())});
     if (sale.value(u"change"_s).toDouble() > 0)
         rows.append({u"Change"_s, two(sale.value(u"change"_s).toDouble())});
     return rows;

@@ -112,6 +112,10 @@ public:
     // total, tendered, change (what was tendered beyond the total and the advance),
     // advance, loyalty (numbers) and their texts.
     static QVariantMap saleMap(const FastBillingResult& r);
+    // What the receipt preview shows beside the stored figures: the shop, the time of
+    // the sale, the lines sold (name, qtyText, priceText, totalText) and their VAT
+    // ("shop", "at", "dateText", "lines", "vat", "vatText", "discount", "discountText").
+    static void addSold(QVariantMap& sale, const CartState& sold, const QString& shop, const QDateTime& at);
     // The printed summary's rows: label and amount as the thermal receipt writes it
     // (`receiptAmount`: the company's money decimals, grouped, Latin digits, no sign).
     static QList<QPair<QString, QString>> receiptRows(const QVariantMap& sale);
