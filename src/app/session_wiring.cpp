@@ -11,6 +11,7 @@
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_scheduler.h"
+#include "features/accounting/data/report_fetch.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/sales/providers/cart_notifier.h"
 
@@ -36,6 +37,9 @@ void SessionWiring::install()
     // emptied (by then a sign-out has forgotten the tenant: the file names the company).
     QObject::connect(&databaseProvider(), &AppDatabase::wasReset, &databaseProvider(),
         [] { MoneyWrites::wipeScopeOfDatabase(databaseProvider().filePath()); });
+    // So are the stored copies of its reports: another company's figures never show.
+    QObject::connect(&databaseProvider(), &AppDatabase::wasReset, &databaseProvider(),
+        [] { ReportCache::wipeScopeOfDatabase(databaseProvider().filePath()); });
     auto& hooks = SessionHooks::instance();
     hooks.currentScopeKey = [] { return currentDbScope().fileName(); };
     hooks.boundScopeKey = []() -> QCoro::Task<std::optional<QString>> {
