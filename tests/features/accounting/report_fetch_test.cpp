@@ -3,6 +3,7 @@
 #include "features/accounting/data/report_fetch.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 

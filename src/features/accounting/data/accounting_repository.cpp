@@ -147,8 +147,8 @@ QCoro::Task<std::vector<Customer>> AccountingRepository::getStatementCustomers()
 
 QCoro::Task<std::vector<TopProduct>> AccountingRepository::getTopProducts(QDateTime from, QDateTime to)
 {
-    const auto [start, end] = dayBounds(from, to);
-    co_return co_await m_db.run([start, end](DbConnection& c) {
+    const std::pair<qint64, qint64> period = dayBounds(from, to);
+    co_return co_await m_db.run([start = period.first, end = period.second](DbConnection& c) {
         std::vector<TopProduct> out;
         Statement st = c.prepare(u"SELECT ii.product_name, SUM(ii.total) AS t, SUM(ii.quantity) FROM invoice_items ii "
                                  "JOIN invoices i ON i.id = ii.invoice_id "

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/database/app_database.h"
+#include "core/database/generated/catalogue.g.h"
+#include "core/database/generated/documents.g.h"
+#include "core/database/generated/ledger.g.h"
 #include "features/accounting/data/report_fetch.h"
 
 #include <QCoroTask>
