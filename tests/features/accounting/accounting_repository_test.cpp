@@ -219,7 +219,7 @@ TEST_F(LocalLedger, CustomerPaymentIsQueuedWithItsPayload)
     EXPECT_EQ(p.keys().size(), 7);
     const QJsonObject q = QJsonDocument::fromJson(rows[1].payload.toUtf8()).object();
     EXPECT_EQ(rows[1].localId, cash);
-    EXPECT_FALSE(q.contains(u"contactId"_s));
+    EXPECT_FALSE(q.contains(u"contactId"_s)) << QJsonDocument(q).toJson().toStdString();
     EXPECT_FALSE(q.contains(u"referenceNumber"_s));
     EXPECT_EQ(q.value(u"paymentMethod"_s).toString(), u"cash"_s);
     EXPECT_EQ(QJsonDocument::fromJson(rows[2].payload.toUtf8()).object().value(u"paymentMethod"_s).toString(), u"bkash"_s);

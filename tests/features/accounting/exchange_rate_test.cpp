@@ -1,3 +1,4 @@
+#include "core/l10n/localization.h"
 #include "features/accounting/data/exchange_rate_api.h"
 #include "features/accounting/providers/exchange_rate_controller.h"
 #include "features/inventory/catalogue_test_env.h"
@@ -173,7 +174,7 @@ TEST_F(ExchangeRates, ScreenTilesOfflineAndSaving)
     QSignalSpy saved(&ctl, &ExchangeRateController::saved);
     ASSERT_TRUE(ctl.save(u"EUR"_s, u"১৩১.৫"_s));
     ASSERT_TRUE(saved.wait(5000));
-    EXPECT_EQ(ctl.tiles().value(1).toMap().value(u"rateText"_s).toString(), u"131.5000"_s);
+    EXPECT_TRUE(test::spinUntil([&] { return ctl.tiles().value(1).toMap().value(u"rateText"_s).toString() == u"131.5000"_s; }));
 
     ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
     QSignalSpy failed(&ctl, &ExchangeRateController::saveFailed);

@@ -194,7 +194,8 @@ QJsonObject AccountingRepository::paymentPayload(const CustomerPayment& row, con
 {
     QJsonObject p;
     p.insert(u"paymentType"_s, u"receipt"_s);
-    if (contactId)
+    // The look-up gives an empty text for a customer the server does not know yet.
+    if (contactId && !contactId->isEmpty())
         p.insert(u"contactId"_s, *contactId);
     p.insert(u"paymentDate"_s, row.date.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
     p.insert(u"amount"_s, row.amount);

@@ -14,7 +14,7 @@ namespace brovan {
 
 namespace {
 
-QString failureText(std::exception_ptr failure)
+QString mobileBankingMessage(std::exception_ptr failure)
 {
     return MobileBankingException::from(failure).message();
 }
@@ -57,7 +57,7 @@ QCoro::Task<void> MobileBankingController::runLoad()
     if (status)
         m_status = status;
     else
-        m_error = failureText(failure);
+        m_error = mobileBankingMessage(failure);
     m_loading = false;
     emit stateChanged();
 }
@@ -95,7 +95,7 @@ QCoro::Task<void> MobileBankingController::runCreate(QString gateway)
     else if (link)
         m_error = Localization::instance().t(u"auto.payment_link_not_found"_s);
     else
-        m_error = failureText(failure);
+        m_error = mobileBankingMessage(failure);
     m_creating = false;
     emit stateChanged();
 }
@@ -120,7 +120,7 @@ QCoro::Task<void> MobileBankingController::runQuery(QString paymentId)
         text = member(u"transactionStatus"_s)
                    .value_or(member(u"statusMessage"_s).value_or(Localization::instance().t(u"auto.unknown"_s)));
     } catch (...) {
-        text = failureText(std::current_exception());
+        text = mobileBankingMessage(std::current_exception());
     }
     if (!guard)
         co_return;
