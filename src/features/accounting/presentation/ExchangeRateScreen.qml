@@ -160,7 +160,7 @@ Page {
                                 spacing: 12
                                 Text {
                                     text: modelData.flag
-                                    font.pixelSize: 32
+                                    font.pixelSize: AppTheme.headlineSize
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
