@@ -2,10 +2,16 @@
 // - a keystroke of the party list: filter and sort 50,000 contacts (the folded search
 //   texts made once per delivered list, as the list does);
 // - the dues of 10,000 parties over 100,000 documents and payments, beside one plain
-//   pass over the same lists;
+//   pass over the same lists, and with the server's figures of 5,000 parties merged;
+// - a 500-change page of the change log applied under a watching dues provider: how
+//   many times the dues are worked out again (one), and how long until they are;
 // - the area clusters of 2,000 distinct names;
 // - the 1,000-row party list PDF.
+#include "bench_database.h"
+#include "core/sync/change_applier_registry.h"
 #include "core/ui/fonts.h"
+#include "features/accounting/providers/party_dues_provider.h"
+#include "sync_bench_rows.h"
 #include "features/accounting/domain/party_dues.h"
 #include "features/contacts/presentation/area_merge_logic.h"
 #include "features/contacts/presentation/party_filter.h"
@@ -13,6 +19,7 @@
 
 #include <QApplication>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace brovan;
@@ -152,6 +159,68 @@ void BM_PartyDues(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PartyDues)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the server's outstanding balances of half the parties laid over the
+// local figures, as the resolved dues the screens show.
+void BM_PartyDuesResolved(benchmark::State& state)
+{
+    const DueInputs in = dueInputs();
+    ServerDueMap server;
+    for (const DueParty& p : in.parties)
+        if (p.remoteId)
+            server.insert(*p.remoteId, double(p.id % 977));
+    for (auto _ : state) {
+        const PartyDueMap c = resolveDues(computeCustomerDues(in.parties, in.invoices, in.receipts), in.parties, server);
+        const PartyDueMap s = resolveDues(computeSupplierDues(in.parties, in.purchases, in.notes, in.payments), in.parties, server);
+        benchmark::DoNotOptimize(c.size() + s.size());
+    }
+    state.counters["server_parties"] = double(server.size());
+}
+BENCHMARK(BM_PartyDuesResolved)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A change-log page of 500 changes (contacts, invoices and others, as the pull applies
+// it, in one transaction) under a watching dues provider: the dues are worked out again
+// once for the page, not once per change.
+void BM_PartyDuesSyncBatch(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    bench::prepareBenchPlatform(dir.path());
+    auto db = bench::openFreshDatabase(1);
+    const ChangeApplierRegistry registry = coreChangeAppliers();
+    int recomputations = 0;
+    int worst = 0;
+    std::vector<double> ms;
+    int firstId = 100000;
+    PartyDuesProvider dues(*db);
+    QObject::connect(&dues, &PartyDuesProvider::changed, [&] { ++recomputations; });
+    while (!dues.ready())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (auto _ : state) {
+        std::vector<QJsonObject> page;
+        for (const bench::BenchRow& r : bench::benchRows(500, firstId))
+            page.push_back(bench::changeOf(r));
+        firstId += 500;
+        recomputations = 0;
+        QElapsedTimer t;
+        t.start();
+        QCoro::waitFor(db->transaction([&](DbConnection& c) { return applyChanges(c, registry, page); }));
+        while (recomputations == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        // Anything more that comes of the page arrives within this.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        worst = std::max(worst, recomputations);
+    }
+    state.counters["recomputations_per_page"] = worst;
+    state.counters["page_to_dues_median_ms"] = bench::medianOf(ms);
+    state.counters["page_to_dues_p95_ms"] = bench::p95Of(ms);
+    if (worst != 1)
+        state.SkipWithError("a page of changes worked the dues out more than once");
+}
+BENCHMARK(BM_PartyDuesSyncBatch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // The floor: one pass summing the same lists by party into a vector, no map, no rules.
 void BM_PartyDuesPlainPass(benchmark::State& state)

@@ -11,6 +11,7 @@
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_scheduler.h"
+#include "features/accounting/data/report_fetch.h"
 #include "features/inventory/data/product_repository.h"
 #include "features/sales/data/returns_known_here.h"
 #include "features/sales/providers/cart_notifier.h"
@@ -39,6 +40,7 @@ void SessionWiring::install()
     QObject::connect(&databaseProvider(), &AppDatabase::wasReset, &databaseProvider(), [] {
         MoneyWrites::wipeScopeOfDatabase(databaseProvider().filePath());
         ReturnsKnownHere::sales().wipeScopeOfDatabase(databaseProvider().filePath());
+        ReportCache::wipeScopeOfDatabase(databaseProvider().filePath());
     });
     auto& hooks = SessionHooks::instance();
     hooks.currentScopeKey = [] { return currentDbScope().fileName(); };

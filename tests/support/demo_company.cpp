@@ -608,6 +608,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedOrders(sync, today);
     seedReceiptSale(sync, today);
     seedPurchaseBills(sync, today);
+    seedExchangeRates(sync, today);
     return counts;
 }
 

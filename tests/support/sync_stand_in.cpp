@@ -157,6 +157,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
     if (!fed)
         fed = handlePos(request, path);
     if (!fed)
+        fed = handleLedger(request, path);
+    if (!fed)
         fed = handleFeed(request, path);
     if (!fed)
         fed = handleRead(request, path);

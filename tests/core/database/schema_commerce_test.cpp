@@ -49,7 +49,7 @@ TEST_P(SchemaGroupTest, EveryIndexIsNamedAfterItsColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, SchemaGroupTest,
-    ::testing::Values(Group{"catalogue", &kCatalogue, 27}, Group{"ledger", &kLedger, 23}),
+    ::testing::Values(Group{"catalogue", &kCatalogue, 27}, Group{"ledger", &kLedger, 24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Definitions where a slip is easy and costly, as the CREATE statement must hold them.
@@ -200,9 +200,10 @@ TEST_P(SchemaUpgradeTest, OlderFileReachesCurrentSchemaWithItsRows)
 }
 
 // Just before each step that creates or widens one of these tables, and the last
-// versions before the index lists, the exchange-rate id and the products' variants flag.
+// versions before the index lists, the exchange-rate id, the products' variants flag and
+// the journal lines' account index.
 INSTANTIATE_TEST_SUITE_P(FromVersion, SchemaUpgradeTest,
-    ::testing::Values(1, 4, 5, 8, 9, 10, 13, 16, 23, 34, 36, 40, 41, 48, 49, 52, 53, 55));
+    ::testing::Values(1, 4, 5, 8, 9, 10, 13, 16, 23, 34, 36, 40, 41, 48, 49, 52, 53, 55, 56));
 
 } // namespace schema_commerce_test
 } // namespace brovan

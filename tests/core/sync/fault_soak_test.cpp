@@ -23,6 +23,7 @@
 
 #include "core/database/device_rows_aside.h"
 #include "core/l10n/localization.h"
+#include "features/accounting/data/accounting_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
@@ -440,6 +441,20 @@ protected:
             }
         }
     }
+    // --- the ledger: a collection recorded here and queued (as the assistant does) ---
+    void createCollection(std::mt19937& rng)
+    {
+        const auto found = pickRow(rng, u"SELECT id FROM customers"_s);
+        if (!found)
+            return;
+        const qint64 customer = found->value(u"id"_s).toLongLong();
+        const double amount = 10 + (++m_next % 50);
+        write([customer, amount, n = m_next](DbConnection& c) {
+            AccountingRepository::createCustomerPaymentOn(
+                c, CustomerPaymentsCompanion::insert(u"AI-"_s + QString::number(n), customer, amount));
+        });
+        ++m_madeCollections;
+    }
     // --- stock control: batches (made, re-statused, drawn from, deleted), warehouses,
     // adjustments, through their stores ---
     void createBatch(std::mt19937& rng)
@@ -737,6 +752,7 @@ protected:
     std::map<QString, std::pair<QString, qint64>> m_deletedRows;
     std::atomic<bool> m_faults{true};
     std::set<QString> m_madeBatches, m_deletedBatches, m_madeWarehouses, m_madeAdjustments;
+    size_t m_madeCollections = 0;
     int m_madeGrns = 0;
     // What the user did about refusals, and the records whose rows a discard took.
     int m_discards = 0, m_putBacks = 0, m_clockBacks = 0;
@@ -827,6 +843,8 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         const int apart = std::uniform_int_distribution<int>(0, 9)(rng);
         if (apart == 9)
             areaStep(rng);
+        else if (apart == 8 && std::uniform_int_distribution<int>(0, 3)(rng) == 0)
+            createCollection(rng);
         else if (apart < 2) {
             const int stockOp = std::uniform_int_distribution<int>(0, 5)(rng);
             if (stockOp == 0)
@@ -1068,6 +1086,18 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             EXPECT_TRUE(requestIds.insert(r.body.value(u"clientRequestId"_s).toString()).second) << "adjustment twice";
         EXPECT_LE(requestIds.size(), m_madeAdjustments.size());
         EXPECT_EQ(count(u"SELECT count(*) FROM (SELECT remote_id FROM stock_adjustments WHERE remote_id <> '' "
+                        u"GROUP BY remote_id HAVING count(*) > 1)"_s),
+            0);
+    }
+
+    // Collections: each arrived at most once (by its request id), and the pull's echo
+    // never stores one twice here.
+    {
+        std::set<QString> requestIds;
+        for (const auto& r : standIn.records("/accounting/payments"))
+            EXPECT_TRUE(requestIds.insert(r.body.value(u"clientRequestId"_s).toString()).second) << "collection twice";
+        EXPECT_LE(requestIds.size(), m_madeCollections);
+        EXPECT_EQ(count(u"SELECT count(*) FROM (SELECT remote_id FROM customer_payments WHERE remote_id <> '' "
                         u"GROUP BY remote_id HAVING count(*) > 1)"_s),
             0);
     }

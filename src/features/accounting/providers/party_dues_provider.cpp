@@ -6,6 +6,8 @@
 #include "core/network/api_client.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "features/accounting/data/accounting_repository.h"
+#include "features/sales/providers/sale_events.h"
 
 #include <QUrlQuery>
 
@@ -46,19 +48,14 @@ std::vector<DueDocument> readDueDocuments(DbConnection& c, const QString& sql)
     return out;
 }
 
-std::vector<DuePayment> readDuePayments(DbConnection& c, const QString& sql)
+// The payments as the ledger's payment streams give them.
+template <class Row>
+std::vector<DuePayment> duePayments(const std::vector<Row>& rows, qint64 Row::*party)
 {
     std::vector<DuePayment> out;
-    Statement st = c.prepare(sql);
-    while (st.step()) {
-        DuePayment p;
-        p.partyId = dueId(st.value(0));
-        p.status = st.value(1).toString();
-        p.amount = st.value(2).toDouble();
-        p.currency = dueText(st.value(3));
-        p.exchangeRate = dueRateValue(st.value(4));
-        out.push_back(std::move(p));
-    }
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        out.push_back({r.*party, r.status, r.amount, r.currency, r.exchangeRate});
     return out;
 }
 
@@ -79,6 +76,9 @@ PartyDuesProvider::PartyDuesProvider(AppDatabase& db, QObject* parent) : QObject
         resolve();
     });
     connect(&syncControllerProvider(), &SyncController::runFinished, m_refetch, qOverload<>(&QTimer::start));
+    // A payment recorded online moves the server's figure before anything local changes:
+    // the payment screens announce it, and the server is asked again.
+    connect(&SaleEvents::instance(), &SaleEvents::balancesChanged, m_refetch, qOverload<>(&QTimer::start));
     refreshServer();
 }
 
@@ -94,12 +94,12 @@ LocalDues PartyDuesProvider::readLocalDues(DbConnection& c)
     // remote_id empty counts as on the server only when it holds text.
     const auto invoices = readDueDocuments(c, u"SELECT customer_id, status, grand_total, paid_amount, currency, "
                                                 "exchange_rate, remote_id FROM invoices"_s);
-    const auto receipts = readDuePayments(c, u"SELECT customer_id, status, amount, currency, exchange_rate FROM customer_payments"_s);
+    const auto receipts = duePayments(AccountingRepository::customerPaymentsOn(c), &CustomerPayment::customerId);
     const auto purchases = readDueDocuments(c, u"SELECT supplier_id, status, grand_total, paid_amount, currency, "
                                                  "exchange_rate, remote_id FROM purchases"_s);
     const auto notes = readDueDocuments(c, u"SELECT supplier_id, status, total_amount, paid_amount, currency, "
                                              "exchange_rate, remote_id FROM goods_received_notes"_s);
-    const auto paid = readDuePayments(c, u"SELECT supplier_id, status, amount, currency, exchange_rate FROM supplier_payments"_s);
+    const auto paid = duePayments(AccountingRepository::supplierPaymentsOn(c), &SupplierPayment::supplierId);
     out.customers = computeCustomerDues(out.parties, invoices, receipts);
     out.suppliers = computeSupplierDues(out.parties, purchases, notes, paid);
     return out;

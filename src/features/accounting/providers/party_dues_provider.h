@@ -25,9 +25,11 @@ struct LocalDues {
 // The resolved dues of every customer and supplier (customerDuesResolvedProvider and
 // supplierDuesResolvedProvider): the local figures, with the server's outstanding
 // balance in place of a party's own where the server lists it. The server's figures
-// are fetched when a session exists, and again (debounced) after a sync run or a write
-// to the local inputs, so a payment or a pulled document never leaves a stale server
-// figure in place; a failed fetch leaves the local figures.
+// are fetched when a session exists, and again (debounced) after a sync run, a write
+// to the local inputs or a payment recorded online (SaleEvents::notifyBalancesChanged),
+// so a payment or a pulled document never leaves a stale server figure in place; a
+// failed fetch leaves the local figures. Payments are read as the ledger's payment
+// streams give them (AccountingRepository::customerPaymentsOn, supplierPaymentsOn).
 class PartyDuesProvider : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,107 @@
+#include "features/accounting/data/mobile_banking_repository.h"
+
+#include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
+#include "core/network/json_read.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+QString memberText(const QJsonObject& o, const QString& key)
+{
+    const QJsonValue v = o.value(key);
+    return v.isNull() || v.isUndefined() ? QString() : JsonRead::textForm(v);
+}
+
+PaymentLink linkOf(const QJsonValue& answer, const QString& urlKey, const QString& idKey)
+{
+    if (!answer.isObject())
+        return {};
+    const QJsonObject o = answer.toObject();
+    return {memberText(o, urlKey), memberText(o, idKey)};
+}
+
+// Any failure of a call (or of reading its answer) as the message the sheet shows.
+template <class T>
+QCoro::Task<T> guarded(QCoro::Task<T> call)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw MobileBankingException::from(failure);
+}
+
+} // namespace
+
+GatewayStatus GatewayStatus::fromJson(const QJsonValue& answer)
+{
+    const QJsonObject o = answer.toObject();
+    return {o.value(u"bkash"_s) == QJsonValue(true), o.value(u"nagad"_s) == QJsonValue(true)};
+}
+
+MobileBankingException MobileBankingException::from(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MobileBankingException& e) {
+        return e;
+    } catch (const ApiError& e) {
+        const QJsonValue message = e.body().toObject().value(u"message"_s);
+        if (message.isString() && !message.toString().isEmpty())
+            return MobileBankingException(message.toString());
+        if (e.kind() == ApiError::Kind::ConnectionError || e.kind() == ApiError::Kind::ConnectionTimeout)
+            return MobileBankingException(Localization::instance().t(u"auto.no_internet_collection_needs_connection"_s));
+        const std::optional<int> status = e.status();
+        return MobileBankingException(Localization::instance().t(u"auto.request_failed_code"_s,
+            {{u"code"_s, status ? QString::number(*status) : u"—"_s}}));
+    } catch (const std::exception& e) {
+        return MobileBankingException(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+    return MobileBankingException(Localization::instance().t(u"auto.unknown"_s));
+}
+
+QCoro::Task<GatewayStatus> MobileBankingRepository::status()
+{
+    co_return co_await guarded([]() -> QCoro::Task<GatewayStatus> {
+        const ApiResponse r = co_await ApiClient::instance().getData(u"/payments/mobile-banking/status"_s);
+        co_return GatewayStatus::fromJson(ApiClient::unwrap(r));
+    }());
+}
+
+QCoro::Task<PaymentLink> MobileBankingRepository::bkashCreate(QString invoiceId)
+{
+    co_return co_await guarded([](QString id) -> QCoro::Task<PaymentLink> {
+        const ApiResponse r
+            = co_await ApiClient::instance().postData(u"/payments/bkash/create"_s, QJsonObject{{u"invoiceId"_s, id}});
+        co_return linkOf(ApiClient::unwrap(r), u"bkashUrl"_s, u"paymentId"_s);
+    }(invoiceId));
+}
+
+QCoro::Task<PaymentLink> MobileBankingRepository::nagadCreate(QString invoiceId)
+{
+    co_return co_await guarded([](QString id) -> QCoro::Task<PaymentLink> {
+        const ApiResponse r
+            = co_await ApiClient::instance().postData(u"/payments/nagad/create"_s, QJsonObject{{u"invoiceId"_s, id}});
+        co_return linkOf(ApiClient::unwrap(r), u"callUrl"_s, u"orderId"_s);
+    }(invoiceId));
+}
+
+QCoro::Task<QJsonObject> MobileBankingRepository::bkashQuery(QString paymentId)
+{
+    co_return co_await guarded([](QString id) -> QCoro::Task<QJsonObject> {
+        const ApiResponse r
+            = co_await ApiClient::instance().postData(u"/payments/bkash/query"_s, QJsonObject{{u"paymentId"_s, id}});
+        const QJsonValue answer = ApiClient::unwrap(r);
+        co_return answer.isObject() ? answer.toObject() : QJsonObject();
+    }(paymentId));
+}
+
+} // namespace brovan

@@ -1,0 +1,255 @@
+#include "core/sync/sync_test_env.h"
+#include "features/accounting/data/accounting_repository.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace accounting_repository_test {
+
+using test::wait;
+
+class LocalLedger : public test::SyncTest {
+protected:
+    AccountingRepository repo() { return AccountingRepository(*db); }
+    qint64 account(const QString& code, const QString& name, const QString& type, std::optional<QString> sub = {},
+        double opening = 0, bool active = true)
+    {
+        return exec(u"INSERT INTO accounts (code, name, account_type, sub_type, opening_balance, is_active) VALUES (?, ?, ?, ?, ?, ?)"_s,
+            {code, name, type, sub ? QVariant(*sub) : QVariant(), opening, active});
+    }
+    // One entry with its lines (code, debit, credit, narration).
+    struct Line {
+        QString code;
+        double debit = 0;
+        double credit = 0;
+        QVariant narration = {};
+    };
+    qint64 entry(const QDateTime& at, const QString& status, const std::vector<Line>& lines, const QString& no = u"JE"_s,
+        const QString& description = u"Entry"_s)
+    {
+        const qint64 id = exec(u"INSERT INTO journal_entries (entry_no, date, description, status) VALUES (?, ?, ?, ?)"_s,
+            {no, at.toSecsSinceEpoch(), description, status});
+        for (const Line& l : lines)
+            exec(u"INSERT INTO journal_lines (journal_entry_id, account_id, account_code, account_name, debit, credit, narration) "
+                 "VALUES (?, 0, ?, '', ?, ?, ?)"_s,
+                {id, l.code, l.debit, l.credit, l.narration});
+        return id;
+    }
+    static QDateTime at(int month, int day, int h = 12, int m = 0)
+    {
+        return QDateTime(QDate(2025, month, day), QTime(h, m));
+    }
+};
+
+// Only posted lines count; drafts and voids still list by date; balances are debit minus
+// credit per code; the profit and loss buckets by type alone (5100 as seeded is an
+// expense until the server calls it cost of goods), drops figures within 0.001 of zero
+// and codes no account has.
+TEST_F(LocalLedger, BalancesAndProfitLossCountPostedLinesByType)
+{
+    // Fresh database: the seed holds 5100 as "expense" / "cogs"; these codes are new.
+    account(u"R1"_s, u"Sales"_s, u"revenue"_s);
+    account(u"X1"_s, u"Rent"_s, u"expense"_s);
+    account(u"X2"_s, u"Tiny"_s, u"expense"_s);
+    account(u"A1"_s, u"Till"_s, u"asset"_s, u"cash"_s);
+    entry(at(3, 1), u"posted"_s, {{u"A1"_s, 1000, 0}, {u"R1"_s, 0, 1000}});
+    entry(at(3, 2), u"posted"_s, {{u"R1"_s, 100, 0}, {u"A1"_s, 0, 100}});
+    entry(at(3, 3), u"posted"_s, {{u"5100"_s, 300, 0}, {u"X1"_s, 50, 0}, {u"X2"_s, 0.0005, 0}, {u"ZZ"_s, 9, 0}, {u"A1"_s, 0, 350.0005 + 9}});
+    entry(at(3, 4), u"draft"_s, {{u"R1"_s, 0, 7777}});
+    entry(at(3, 5), u"void"_s, {{u"R1"_s, 0, 8888}});
+    entry(at(3, 6), u"Posted"_s, {{u"R1"_s, 0, 9999}});
+
+    const AccountBalances b = wait(repo().getAccountBalances());
+    EXPECT_DOUBLE_EQ(b.value(u"R1"_s), -900);
+    EXPECT_DOUBLE_EQ(b.value(u"5100"_s), 300);
+    EXPECT_TRUE(b.contains(u"ZZ"_s));
+
+    LocalProfitLoss pl = wait(repo().getLocalProfitLoss());
+    ASSERT_EQ(pl.revenue.size(), 1u);
+    EXPECT_EQ(pl.revenue[0], LocalProfitLoss::Row(u"Sales"_s, 900));
+    ASSERT_EQ(pl.expenses.size(), 2u); // 5100 and Rent, the 0.0005 left out, ZZ unknown
+    EXPECT_DOUBLE_EQ(pl.expenses[0].second, 300);
+    EXPECT_DOUBLE_EQ(pl.expenses[1].second, 50);
+    EXPECT_EQ(pl.cogsTotal(), 0);
+    EXPECT_DOUBLE_EQ(pl.grossProfit(), pl.revenueTotal());
+    EXPECT_DOUBLE_EQ(pl.netProfit(), 900 - 350);
+
+    exec(u"UPDATE accounts SET account_type = 'cost_of_goods_sold' WHERE code = '5100'"_s);
+    pl = wait(repo().getLocalProfitLoss());
+    ASSERT_EQ(pl.cogs.size(), 1u);
+    EXPECT_DOUBLE_EQ(pl.cogsTotal(), 300);
+    EXPECT_DOUBLE_EQ(pl.grossProfit(), 600);
+
+    const auto listed = wait(repo().getJournalEntriesByDateRange(at(3, 4), at(3, 6)));
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].status, u"draft"_s);
+    EXPECT_EQ(listed[1].status, u"void"_s);
+    EXPECT_TRUE(wait(repo().getJournalEntriesByDateRange(at(3, 4, 12, 1), at(3, 5, 11, 59))).empty());
+}
+
+// A later account of the same code wins; the pure computation needs no database.
+TEST(LocalProfitLossRules, LaterAccountOfACodeWins)
+{
+    Account a;
+    a.code = u"C"_s;
+    a.name = u"First"_s;
+    a.accountType = u"expense"_s;
+    Account b = a;
+    b.name = u"Second"_s;
+    b.accountType = u"revenue"_s;
+    const LocalProfitLoss pl = computeLocalProfitLoss({a, b}, {{u"C"_s, -40}});
+    EXPECT_TRUE(pl.expenses.empty());
+    ASSERT_EQ(pl.revenue.size(), 1u);
+    EXPECT_EQ(pl.revenue[0], LocalProfitLoss::Row(u"Second"_s, 40));
+}
+
+// The cash book over 1 to 31 March takes whole local days: 28 February 23:59 opens it,
+// 1 March 00:00 and 31 March 23:59 are rows, 1 April 00:00 is out; unposted lines count
+// nowhere; an empty narration gives the entry's description.
+TEST_F(LocalLedger, CashBookDayBoundsOpeningAndNarration)
+{
+    account(u"C1"_s, u"Cash"_s, u"asset"_s, u"cash"_s, 500);
+    entry(at(2, 28, 23, 59), u"posted"_s, {{u"C1"_s, 100, 0}});
+    entry(at(3, 1, 0, 0), u"posted"_s, {{u"C1"_s, 40, 0, u"first"_s}}, u"V1"_s);
+    entry(at(3, 31, 23, 59), u"posted"_s, {{u"C1"_s, 0, 15, u""_s}}, u"V3"_s, u"Described"_s);
+    entry(at(3, 15), u"posted"_s, {{u"C1"_s, 0, 5}}, u"V2"_s, u"Middle"_s);
+    entry(at(3, 16), u"draft"_s, {{u"C1"_s, 999, 0}});
+    entry(at(4, 1, 0, 0), u"posted"_s, {{u"C1"_s, 70, 0}});
+
+    // The bounds are days, whatever the times passed.
+    const CashBookResult r = wait(repo().getCashBook(u"C1"_s, at(3, 1, 18), at(3, 31, 6)));
+    EXPECT_DOUBLE_EQ(r.opening, 600);
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[0].voucherNo, u"V1"_s);
+    EXPECT_EQ(r.lines[0].description, u"first"_s);
+    EXPECT_EQ(r.lines[1].description, u"Middle"_s);
+    EXPECT_EQ(r.lines[2].description, u"Described"_s);
+    EXPECT_EQ(r.lines[2].date, at(3, 31, 23, 59));
+    EXPECT_DOUBLE_EQ(r.totalIn, 40);
+    EXPECT_DOUBLE_EQ(r.totalOut, 20);
+    EXPECT_DOUBLE_EQ(r.closing, r.opening + r.totalIn - r.totalOut);
+    EXPECT_EQ(r.source, ReportSource::None);
+    EXPECT_FALSE(r.cachedAt);
+
+    // A code no account has: opening 0 and its lines.
+    entry(at(3, 2), u"posted"_s, {{u"NOPE"_s, 3, 0}});
+    const CashBookResult none = wait(repo().getCashBook(u"NOPE"_s, at(3, 1), at(3, 31)));
+    EXPECT_DOUBLE_EQ(none.opening, 0);
+    ASSERT_EQ(none.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(none.closing, 3);
+}
+
+// Cash and bank accounts: active ones of those sub-types, by code; statement parties:
+// customers and "both", by name.
+TEST_F(LocalLedger, CashBankAccountsAndStatementCustomers)
+{
+    account(u"9001"_s, u"Drawer"_s, u"asset"_s, u"cash"_s);
+    account(u"9002"_s, u"Old drawer"_s, u"asset"_s, u"cash"_s, 0, false);
+    account(u"9003"_s, u"Debtors"_s, u"asset"_s, u"receivable"_s);
+    QStringList codes;
+    for (const Account& a : wait(repo().getCashBankAccounts()))
+        codes << a.code;
+    EXPECT_EQ(codes, (QStringList{u"1110"_s, u"1120"_s, u"1130"_s, u"9001"_s})) << qPrintable(codes.join(u','));
+
+    exec(u"INSERT INTO customers (name, contact_type) VALUES ('Zara', 'customer'), ('Abul', 'both'), ('Mita', 'supplier')"_s);
+    QStringList names;
+    for (const Customer& c : wait(repo().getStatementCustomers()))
+        names << c.name;
+    EXPECT_EQ(names, (QStringList{u"Abul"_s, u"Zara"_s}));
+}
+
+// Top products: drafts and voided sales in their two spellings are out, other letter
+// cases count; names merge; at most 20, ties by name; whole local days.
+TEST_F(LocalLedger, TopProductsStatusesMergingAndLimit)
+{
+    const auto invoice = [&](const QString& status, const QDateTime& when) {
+        return exec(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, status, created_at) VALUES ('I', 0, 0, ?, ?)"_s,
+            {status, when.toSecsSinceEpoch()});
+    };
+    const auto item = [&](qint64 inv, const QString& name, double total, double qty = 1) {
+        exec(u"INSERT INTO invoice_items (invoice_id, product_id, product_name, quantity, unit_price, total) VALUES (?, 0, ?, ?, 0, ?)"_s,
+            {inv, name, qty, total});
+    };
+    const qint64 live = invoice(u"Pending"_s, at(3, 1, 0, 0));
+    item(live, u"Rice"_s, 100, 2);
+    item(invoice(u"paid"_s, at(3, 31, 23, 59)), u"Rice"_s, 50, 1);
+    item(invoice(u"VOIDED"_s, at(3, 5)), u"Capital"_s, 70);
+    item(invoice(u"Voided"_s, at(3, 5)), u"Gone"_s, 900);
+    item(invoice(u"draft"_s, at(3, 5)), u"Gone"_s, 900);
+    item(invoice(u"Pending"_s, at(4, 1, 0, 0)), u"April"_s, 900);
+    item(live, u"Beta"_s, 10);
+    item(live, u"Alpha"_s, 10);
+    const auto top = wait(repo().getTopProducts(at(3, 1, 15), at(3, 31, 1)));
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(top[0].productName, u"Rice"_s);
+    EXPECT_DOUBLE_EQ(top[0].total, 150);
+    EXPECT_DOUBLE_EQ(top[0].quantity, 3);
+    EXPECT_EQ(top[1].productName, u"Capital"_s);
+    EXPECT_EQ(top[2].productName, u"Alpha"_s);
+    EXPECT_EQ(top[3].productName, u"Beta"_s);
+
+    for (int i = 0; i < 25; ++i)
+        item(live, u"P%1"_s.arg(i, 2, 10, QChar(u'0')), 1);
+    EXPECT_EQ(wait(repo().getTopProducts(at(3, 1), at(3, 31))).size(), 20u);
+}
+
+// A collection is queued with the server's words: "bank" as "bank_transfer", no
+// reference key without a reference, the contact only when the customer has a server id.
+TEST_F(LocalLedger, CustomerPaymentIsQueuedWithItsPayload)
+{
+    const qint64 onServer = exec(u"INSERT INTO customers (name, remote_id) VALUES ('Rahim', 'srv-c1')"_s);
+    const qint64 local = exec(u"INSERT INTO customers (name) VALUES ('Karim')"_s);
+    CustomerPaymentsCompanion bank = CustomerPaymentsCompanion::insert(u"AI-1"_s, onServer, 250);
+    bank.paymentMethod = u"bank"_s;
+    bank.reference = u"TX-9"_s;
+    bank.date = QDateTime(QDate(2025, 3, 5), QTime(14, 30));
+    const qint64 id = wait(repo().createCustomerPayment(bank));
+    const qint64 cash = wait(repo().createCustomerPayment(CustomerPaymentsCompanion::insert(u"AI-2"_s, local, 40)));
+    CustomerPaymentsCompanion bkash = CustomerPaymentsCompanion::insert(u"AI-3"_s, local, 1);
+    bkash.paymentMethod = u"bkash"_s;
+    wait(repo().createCustomerPayment(bkash));
+
+    const auto rows = outbox();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].entityType, u"CustomerPayment"_s);
+    EXPECT_EQ(rows[0].localId, id);
+    const QJsonObject p = QJsonDocument::fromJson(rows[0].payload.toUtf8()).object();
+    EXPECT_EQ(p, test::obj(R"({"paymentType":"receipt","contactId":"srv-c1","paymentDate":"2025-03-05T14:30:00.000",
+        "amount":250,"paymentMethod":"bank_transfer","referenceNumber":"TX-9","autoConfirm":true})"));
+    EXPECT_EQ(p.keys().size(), 7);
+    const QJsonObject q = QJsonDocument::fromJson(rows[1].payload.toUtf8()).object();
+    EXPECT_EQ(rows[1].localId, cash);
+    EXPECT_FALSE(q.contains(u"contactId"_s)) << QJsonDocument(q).toJson().toStdString();
+    EXPECT_FALSE(q.contains(u"referenceNumber"_s));
+    EXPECT_EQ(q.value(u"paymentMethod"_s).toString(), u"cash"_s);
+    EXPECT_EQ(QJsonDocument::fromJson(rows[2].payload.toUtf8()).object().value(u"paymentMethod"_s).toString(), u"bkash"_s);
+    EXPECT_EQ(scalar(u"SELECT status FROM customer_payments WHERE id = ?"_s, {cash}).toString(), u"confirmed"_s);
+}
+
+// When the queueing fails the payment row goes with it.
+TEST_F(LocalLedger, CustomerPaymentRollsBackWhenTheQueueFails)
+{
+    const qint64 c = exec(u"INSERT INTO customers (name) VALUES ('Rahim')"_s);
+    exec(u"CREATE TRIGGER refuse_queue BEFORE INSERT ON sync_queues BEGIN SELECT RAISE(ABORT, 'full'); END"_s);
+    EXPECT_ANY_THROW(wait(repo().createCustomerPayment(CustomerPaymentsCompanion::insert(u"AI-1"_s, c, 10))));
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM customer_payments"_s).toInt(), 0);
+    EXPECT_TRUE(outbox().empty());
+}
+
+// The payment watches follow their tables, newest first.
+TEST_F(LocalLedger, PaymentWatchesFollowTheirTables)
+{
+    const qint64 c = exec(u"INSERT INTO customers (name) VALUES ('Rahim')"_s);
+    auto* receipts = repo().watchCustomerPayments(nullptr);
+    auto* paid = repo().watchSupplierPayments(nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return receipts->value().empty() && paid->value().empty(); }));
+    exec(u"INSERT INTO customer_payments (payment_no, customer_id, amount, date) VALUES ('A', ?, 1, 100), ('B', ?, 2, 200)"_s, {c, c});
+    exec(u"INSERT INTO supplier_payments (payment_no, supplier_id, amount) VALUES ('S', ?, 3)"_s, {c});
+    ASSERT_TRUE(test::spinUntil([&] { return receipts->value().size() == 2 && paid->value().size() == 1; }));
+    EXPECT_EQ(receipts->value()[0].paymentNo, u"B"_s);
+    delete receipts;
+    delete paid;
+}
+
+} // namespace accounting_repository_test
+} // namespace brovan

@@ -1,0 +1,71 @@
+#include "core/auth/token_store.h"
+#include "features/accounting/providers/party_dues_provider.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/sales/providers/sale_events.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace party_dues_file_test {
+
+using test::spinFor;
+using test::spinUntil;
+
+class DuesOnFile : public test::CatalogueTest {
+protected:
+    size_t contactReads() { return server.requestsTo("GET", "/api/accounting/contacts").size(); }
+};
+
+// A sale's paid part counts while the sale is only here; once the server has it, money
+// received counts only through the payment rows the pull brings (confirmed ones).
+TEST_F(DuesOnFile, PaidPartMovesToThePaymentRows)
+{
+    TokenStore::resetForTests(); // signed out: local figures, no request
+    const qint64 c = exec(u"INSERT INTO customers (name, opening_balance) VALUES ('Rahim', 500)"_s);
+    const qint64 inv = exec(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total, paid_amount, status) "
+                            "VALUES ('I1', ?, 1000, 1000, 300, 'Pending')"_s,
+        {c});
+    PartyDuesProvider dues(*database);
+    ASSERT_TRUE(spinUntil([&] { return dues.ready() && dues.customerDuesResolved().value(c) == 1200; }))
+        << dues.customerDuesResolved().value(c);
+
+    exec(u"UPDATE invoices SET remote_id = 'srv-i1' WHERE id = ?"_s, {inv});
+    ASSERT_TRUE(spinUntil([&] { return dues.customerDuesResolved().value(c) == 1500; }));
+    exec(u"INSERT INTO customer_payments (payment_no, customer_id, amount, status) VALUES ('P1', ?, 300, 'pending')"_s, {c});
+    spinFor(100);
+    EXPECT_DOUBLE_EQ(dues.customerDuesResolved().value(c), 1500);
+    exec(u"UPDATE customer_payments SET status = 'confirmed'"_s);
+    ASSERT_TRUE(spinUntil([&] { return dues.customerDuesResolved().value(c) == 1200; }));
+    // A dollar payment at its own rate.
+    exec(u"INSERT INTO customer_payments (payment_no, customer_id, amount, status, currency, exchange_rate) "
+         "VALUES ('P2', ?, 2, 'confirmed', 'USD', 110)"_s,
+        {c});
+    ASSERT_TRUE(spinUntil([&] { return dues.customerDuesResolved().value(c) == 980; }));
+    spinFor(PartyDuesProvider::kRefetchDelayMs + 200);
+    EXPECT_EQ(contactReads(), 0u);
+}
+
+// Signed in, the server's figure stands for the parties it lists; a payment recorded
+// online (announced, nothing local written) asks the server again.
+TEST_F(DuesOnFile, ServerFigureAndTheRefreshAfterAPayment)
+{
+    const qint64 listed = exec(u"INSERT INTO customers (name, remote_id, opening_balance) VALUES ('Listed', 'srv-c', 10)"_s);
+    const qint64 local = exec(u"INSERT INTO customers (name, contact_type, opening_balance) VALUES ('Both', 'both', 70)"_s);
+    standIn.seedRecord("/accounting/contacts", "srv-c",
+        QJsonObject{{u"name"_s, u"Listed"_s}, {u"contactType"_s, u"customer"_s}, {u"outstandingBalance"_s, 900}});
+    PartyDuesProvider dues(*database);
+    ASSERT_TRUE(spinUntil([&] { return dues.customerDuesResolved().value(listed) == 900; }));
+    EXPECT_DOUBLE_EQ(dues.customerDuesResolved().value(local), 70);
+    EXPECT_DOUBLE_EQ(dues.supplierDuesResolved().value(local), 70);
+
+    standIn.seedRecord("/accounting/contacts", "srv-c",
+        QJsonObject{{u"name"_s, u"Listed"_s}, {u"contactType"_s, u"customer"_s}, {u"outstandingBalance"_s, 400}});
+    spinFor(100);
+    const size_t before = contactReads();
+    SaleEvents::instance().notifyBalancesChanged();
+    ASSERT_TRUE(spinUntil([&] { return dues.customerDuesResolved().value(listed) == 400; }, 8000));
+    EXPECT_GT(contactReads(), before);
+}
+
+} // namespace party_dues_file_test
+} // namespace brovan
