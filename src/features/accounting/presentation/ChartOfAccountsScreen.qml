@@ -277,6 +277,7 @@ Page {
                 color: AppColors.foreground
             }
             TextField {
+                font.pixelSize: AppTheme.fieldSize
                 id: codeField
                 objectName: "accountCode"
                 Layout.fillWidth: true
@@ -285,6 +286,7 @@ Page {
                 placeholderText: qsTr("auto.account_code_eg_1115")
             }
             TextField {
+                font.pixelSize: AppTheme.fieldSize
                 id: nameField
                 objectName: "accountName"
                 Layout.fillWidth: true

@@ -58,6 +58,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 12
                 TextField {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "narration"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 2
@@ -67,6 +68,7 @@ Item {
                     onTextEdited: fc.narration = text
                 }
                 TextField {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "entryDate"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -148,6 +150,7 @@ Item {
                         onActivated: fc.setAccount(line.index, currentValue)
                     }
                     TextField {
+                        font.pixelSize: AppTheme.fieldSize
                         id: debitField
                         objectName: "lineDebit" + line.index
                         Layout.fillWidth: true
@@ -161,6 +164,7 @@ Item {
                         Text { x: 8; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground }
                     }
                     TextField {
+                        font.pixelSize: AppTheme.fieldSize
                         id: creditField
                         objectName: "lineCredit" + line.index
                         Layout.fillWidth: true

@@ -48,7 +48,7 @@ Page {
 
                 Text {
                     text: page.isCustomer ? qsTr("auto.receiving_receiving_money") : qsTr("auto.payment_supplier_payment")
-                    font.pixelSize: 20
+                    font.pixelSize: AppTheme.titleLargeSize
                     font.bold: true
                     color: AppColors.foreground
                 }
@@ -100,7 +100,7 @@ Page {
                             objectName: "dueAmount"
                             text: ctl.dueText
                             color: dueBox.tone
-                            font.pixelSize: 16
+                            font.pixelSize: AppTheme.fieldSize
                             font.bold: true
                         }
                     }
@@ -129,12 +129,12 @@ Page {
                     Layout.fillWidth: true
                     enabled: !ctl.locked
                     leftPadding: 36
-                    font.pixelSize: 20
+                    font.pixelSize: AppTheme.titleLargeSize
                     font.bold: true
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     text: ctl.amountText
                     onTextEdited: ctl.amountText = text
-                    Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "৳ "; font.pixelSize: 20; font.bold: true; color: AppColors.mutedForeground }
+                    Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "৳ "; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.mutedForeground }
                 }
                 Text {
                     text: qsTr("auto.payment_method")
@@ -158,6 +158,7 @@ Page {
                         id: refs
                         width: parent.width
                         TextField {
+                            font.pixelSize: AppTheme.fieldSize
                             objectName: "paymentReference"
                             Layout.fillWidth: true
                             enabled: !ctl.locked
@@ -166,6 +167,7 @@ Page {
                             onTextEdited: ctl.reference = text
                         }
                         TextField {
+                            font.pixelSize: AppTheme.fieldSize
                             objectName: "paymentNotes"
                             Layout.fillWidth: true
                             enabled: !ctl.locked
