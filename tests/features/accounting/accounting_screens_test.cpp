@@ -119,7 +119,8 @@ TEST_F(AccountingScreens, TheTreeShowsThreeLevelsOfTheListedType)
         << "a group row is followed by its own children; the fourth level (1122) is not drawn";
     EXPECT_EQ(assets.value(u"badge"_s), u"1"_s);
     EXPECT_EQ(all[0].toMap().value(u"badge"_s), u"?"_s) << "an account without a code";
-    EXPECT_EQ(assets.value(u"children"_s).toList().at(0).toMap().value(u"subtype"_s), u"cash"_s);
+    EXPECT_EQ(assets.value(u"children"_s).toList().at(0).toMap().value(u"subtype"_s),
+        ChartOfAccountsController::subtypeLabel(u"cash"_s));
 
     chart.setSelectedType(u"revenue"_s);
     ASSERT_TRUE(test::spinUntil([&] { return !chart.loading() && !chart.groups().isEmpty(); }));
@@ -135,6 +136,8 @@ TEST_F(AccountingScreens, TheTreeShowsThreeLevelsOfTheListedType)
     LanguageScope en(u"en"_s);
     EXPECT_EQ(chart.typeLabel(u"liability"_s), u"Liability"_s);
     EXPECT_EQ(chart.typeLabel(u"contra"_s), tr(u"ui_finance.all"_s)) << "another type reads as all";
+    EXPECT_EQ(ChartOfAccountsController::subtypeLabel(u"mobile_banking"_s), u"Mobile banking"_s);
+    EXPECT_EQ(ChartOfAccountsController::subtypeLabel(u"petty_cash"_s), u"petty_cash"_s) << "the server's own word, as sent";
 }
 
 TEST_F(AccountingScreens, ANewAccountIsTrimmedAndEveryListIsFetchedAgain)
@@ -372,6 +375,7 @@ TEST(PaymentRules, WholeDueAndMethodLabels)
 TEST_F(PaymentScreens, TheFormChecksThePartyAndTheAmountFirst)
 {
     LanguageScope en(u"en"_s);
+    standIn.inject({"GET", "/accounting/contacts", 503, obj(R"({"message": "down"})"), 0, false, 100});
     PaymentFormController form;
     QSignalSpy notice(&form, &FormController::notice);
     EXPECT_FALSE(test::wait(form.saveNow()));
@@ -393,10 +397,11 @@ TEST_F(PaymentScreens, TheFormChecksThePartyAndTheAmountFirst)
     form.setPartyId(supplierRow);
     EXPECT_FALSE(form.party().isValid());
     EXPECT_DOUBLE_EQ(form.due(), 0);
-    // With no entry in the dues map the opening balance is the due.
+    // The resolved due: without the server's figures, the local one (here the opening
+    // balance alone).
     form.setPartyId(customer);
     ASSERT_TRUE(test::spinUntil([&] { return form.party().isValid(); }));
-    EXPECT_DOUBLE_EQ(form.due(), 1234.5);
+    ASSERT_TRUE(test::spinUntil([&] { return std::abs(form.due() - 1234.5) < 1e-9; })) << form.due();
     EXPECT_EQ(form.dueLabel(), tr(u"auto.customer_due_amount"_s, {{u"name"_s, u"Karim"_s}}));
     form.placeTheRest();
     EXPECT_EQ(form.amountText(), u"1235"_s);

@@ -146,7 +146,8 @@ Item {
                         valueRole: "value"
                         model: fc.accountOptions
                         displayText: currentIndex < 0 ? qsTr("ui_finance.account") : currentText
-                        currentIndex: indexOfValue(line.modelData.accountId)
+                        // Read again once the entries are there (`count`): the value alone is set first.
+                        currentIndex: count > 0 ? indexOfValue(line.modelData.accountId) : -1
                         onActivated: fc.setAccount(line.index, currentValue)
                     }
                     TextField {

@@ -149,7 +149,7 @@ Page {
                     textRole: "label"
                     valueRole: "value"
                     model: ctl.methods
-                    currentIndex: indexOfValue(ctl.method)
+                    currentIndex: count > 0 ? indexOfValue(ctl.method) : -1
                     onActivated: ctl.method = currentValue
                 }
                 AppCard {

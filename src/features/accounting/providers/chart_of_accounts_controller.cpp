@@ -94,16 +94,30 @@ QVariantList ChartOfAccountsController::groups() const
     return treeOf(m_value->value().value<QList<AccountModel>>());
 }
 
+QString ChartOfAccountsController::subtypeLabel(const QString& subtype)
+{
+    // The server's own sub-types are named in the user's language; any other is shown
+    // as the server sent it.
+    const QString key = u"accounting.subtype."_s + subtype;
+    const QString label = t(key);
+    return subtype.isEmpty() || label == key ? subtype : label;
+}
+
 QVariantList ChartOfAccountsController::treeOf(const QList<AccountModel>& accounts)
 {
+    // In Bengali the Bengali name where the server has one.
+    const bool bengali = Localization::instance().language() == u"bn"_s;
+    const auto nameOf = [bengali](const AccountModel& a) {
+        return bengali && a.nameBn && !a.nameBn->isEmpty() ? *a.nameBn : a.name;
+    };
     // Children in the server's order, found by the parent's id in one pass.
     QHash<QString, QList<int>> children;
     for (int i = 0; i < accounts.size(); ++i)
         if (accounts[i].parentId)
             children[*accounts[i].parentId].append(i);
     const auto row = [&](const AccountModel& a, bool group, int indent) {
-        return QVariantMap{{u"id"_s, a.id}, {u"code"_s, a.code}, {u"name"_s, a.name},
-            {u"subtype"_s, a.accountSubtype.value_or(QString())}, {u"group"_s, group}, {u"indent"_s, indent}};
+        return QVariantMap{{u"id"_s, a.id}, {u"code"_s, a.code}, {u"name"_s, nameOf(a)},
+            {u"subtype"_s, subtypeLabel(a.accountSubtype.value_or(QString()))}, {u"group"_s, group}, {u"indent"_s, indent}};
     };
     QVariantList out;
     for (const AccountModel& root : accounts) {
@@ -117,7 +131,7 @@ QVariantList ChartOfAccountsController::treeOf(const QList<AccountModel>& accoun
             for (int g : own)
                 rows << row(accounts[g], false, 32); // a fourth level is not drawn
         }
-        out << QVariantMap{{u"id"_s, root.id}, {u"code"_s, root.code}, {u"name"_s, root.name},
+        out << QVariantMap{{u"id"_s, root.id}, {u"code"_s, root.code}, {u"name"_s, nameOf(root)},
             {u"type"_s, root.accountType}, {u"badge"_s, root.code.isEmpty() ? u"?"_s : root.code.left(1)},
             {u"children"_s, rows}};
     }

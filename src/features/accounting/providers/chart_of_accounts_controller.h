@@ -52,7 +52,9 @@ public:
         const QString& normalBalance);
     QCoro::Task<bool> createAccountNow(QString type, QString code, QString name, QString normalBalance);
 
+    // Names in Bengali where the server has them and the user reads Bengali.
     static QVariantList treeOf(const QList<AccountModel>& accounts);
+    static QString subtypeLabel(const QString& subtype);
 
 signals:
     void filterChanged();
