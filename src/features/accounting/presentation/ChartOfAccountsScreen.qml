@@ -281,6 +281,7 @@ Page {
                 id: codeField
                 objectName: "accountCode"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 420
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 placeholderText: qsTr("auto.account_code_eg_1115")

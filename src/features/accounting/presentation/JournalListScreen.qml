@@ -158,8 +158,8 @@ Page {
             Loader {
                 anchors.fill: parent
                 active: ctl.creating
+                // The form fetches the list again itself after a post.
                 sourceComponent: JournalEntryForm {
-                    onPosted: ctl.refresh()
                     onNotice: (text, kind) => snack.show(text, kind)
                 }
             }
