@@ -61,6 +61,9 @@ public:
     // Purchases recorded on the server, one bill in each status (part of seed; after the
     // catalogue and the parties).
     static void seedPurchaseBills(SyncStandIn& sync, QDate today);
+    // The cash, bank and expense accounts with their server ids, and recurring bills
+    // (part of seed; after the parties).
+    static void seedExpenses(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and
