@@ -50,6 +50,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapCollection("/inventory/batches", "product_batches");
     mapCollection("/inventory/stock-movements", "stock_movements");
     mapPurchases();
+    mapExpenses();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -152,6 +153,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         fed = handlePurchaseReturns(request, path);
     if (!fed)
         fed = handleOrders(request, path);
+    if (!fed)
+        fed = handleExpenses(request, path);
     if (!fed)
         fed = handlePos(request, path);
     if (!fed)

@@ -192,6 +192,9 @@ private:
     // Server sales orders, their deliveries and reversals, the sale look-up and the
     // sales return (sync_stand_in_orders.cpp).
     std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
+    // Expenses and recurring invoice templates with their toggle (sync_stand_in_expenses.cpp).
+    void mapExpenses();
+    std::optional<ScriptedResponse> handleExpenses(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // A sale takes its quantities off the products' levels, a stock count sets the level of
     // each product it counts (sync_stand_in_stock_counts.cpp).
