@@ -45,6 +45,7 @@ Page {
             visible: !picker.loading && picker.error.length > 0
             text: picker.error
             wrapMode: Text.WordWrap
+            font.pixelSize: AppTheme.bodySize
             color: AppColors.destructive
         }
         Rectangle {
@@ -151,6 +152,7 @@ Page {
                             FieldLabel { text: qsTr("ui_expenses.amount") }
                             TextField {
                                 objectName: "amountField"
+                                font.pixelSize: AppTheme.fieldSize
                                 Layout.fillWidth: true
                                 placeholderText: "0"
                                 leftPadding: 30
@@ -184,6 +186,7 @@ Page {
                     FieldLabel { text: qsTr("auto.paid_to_optional") }
                     TextField {
                         objectName: "payeeField"
+                        font.pixelSize: AppTheme.fieldSize
                         Layout.fillWidth: true
                         placeholderText: qsTr("auto.payee_hint_example")
                         maximumLength: TextLimits.name
@@ -194,6 +197,7 @@ Page {
                     FieldLabel { text: qsTr("auto.note_optional") }
                     TextArea {
                         objectName: "noteField"
+                        font.pixelSize: AppTheme.fieldSize
                         Layout.fillWidth: true
                         Layout.preferredHeight: 72
                         placeholderText: qsTr("auto.description")

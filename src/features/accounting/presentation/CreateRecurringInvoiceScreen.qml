@@ -26,6 +26,7 @@ Page {
     }
     component Field: TextField {
         Layout.fillWidth: true
+        font.pixelSize: AppTheme.fieldSize
         selectByMouse: true
         maximumLength: inputMethodHints & Qt.ImhFormattedNumbersOnly ? TextLimits.number : TextLimits.name
     }
@@ -200,6 +201,7 @@ Page {
                     FieldLabel { text: qsTr("auto.notes_optional") }
                     TextArea {
                         objectName: "notesField"
+                        font.pixelSize: AppTheme.fieldSize
                         Layout.fillWidth: true
                         Layout.preferredHeight: 72
                         placeholderText: qsTr("auto.description")

@@ -10,8 +10,8 @@ AppDialog {
     id: root
     property var controller: null
     property var expenseId: 0
-    property var opened: ({})
-    readonly property var shown: controller && controller.count >= 0 ? controller.detail(expenseId, opened) : opened
+    property var openedRow: ({})
+    readonly property var shown: controller && controller.count >= 0 ? controller.detail(expenseId, openedRow) : openedRow
 
     component Line: RowLayout {
         property string label: ""

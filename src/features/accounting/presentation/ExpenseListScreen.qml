@@ -23,6 +23,7 @@ Page {
     }
 
     component SummaryCard: AppCard {
+        id: summary
         property string title: ""
         property string value: ""
         property color tone: AppColors.foreground
@@ -33,13 +34,13 @@ Page {
             id: summaryColumn
             width: parent.width
             spacing: 6
-            Text { text: parent.parent.title; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+            Text { text: summary.title; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
             Text {
                 objectName: "summaryValue"
-                text: parent.parent.value
+                text: summary.value
                 font.pixelSize: AppTheme.headlineSmallSize
                 font.bold: true
-                color: parent.parent.tone
+                color: summary.tone
             }
         }
     }
@@ -122,6 +123,7 @@ Page {
                     visible: ctl.loadError.length > 0
                     text: I18n.fill(qsTr("auto.error_with_details"), { error: ctl.loadError })
                     wrapMode: Text.WordWrap
+                    font.pixelSize: AppTheme.bodySize
                     color: AppColors.destructive
                 }
                 EmptyState {
@@ -153,7 +155,7 @@ Page {
                         onRowTapped: (index) => {
                             const r = ctl.row(index)
                             detail.expenseId = r.id
-                            detail.opened = ctl.detail(r.id, ({}))
+                            detail.openedRow = ctl.detail(r.id, ({}))
                             detail.open()
                         }
                         columns: [
