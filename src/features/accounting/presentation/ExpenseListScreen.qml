@@ -28,6 +28,7 @@ Page {
         property string value: ""
         property color tone: AppColors.foreground
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
         padding: 16
         implicitHeight: summaryColumn.implicitHeight + 32
         ColumnLayout {
