@@ -140,6 +140,17 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         r.delayMs = fault->delayMs;
         return r;
     }
+    std::optional<ScriptedResponse> fed = handleAreas(request, path);
+    ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, body);
+    if (fault) {
+        r.delayMs = fault->delayMs;
+        r.drop = fault->dropAfterCommit;
+    }
+    return r;
+}
+
+std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& request, const std::string& path)
+{
     std::optional<ScriptedResponse> fed = handlePurchaseBills(request, path);
     if (!fed)
         fed = handleInvoices(request, path);
@@ -161,12 +172,7 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         fed = handleFeed(request, path);
     if (!fed)
         fed = handleRead(request, path);
-    ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, body);
-    if (fault) {
-        r.delayMs = fault->delayMs;
-        r.drop = fault->dropAfterCommit;
-    }
-    return r;
+    return fed;
 }
 
 ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std::string& path, const QJsonObject& body)

@@ -143,6 +143,9 @@ private:
     FaultPlan m_faultPlan;
     std::map<std::string, int> m_faultCounts;
     ScriptedResponse handle(const RecordedRequest& request);
+    // The areas' own routes (and the feed and plain reads), in order; none when the
+    // request is the generic records' business.
+    std::optional<ScriptedResponse> handleAreas(const RecordedRequest& request, const std::string& path);
     ScriptedResponse handleLocked(const std::string& method, const std::string& path, const QJsonObject& body);
     void keepOneDefaultPriceList(const std::string& collection, const std::string& keptId);
     // A new sales invoice's figures as the server works them out from its lines (the

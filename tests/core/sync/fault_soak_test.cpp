@@ -751,7 +751,16 @@ protected:
             const QString base = baseOf(values.value(0));
             EXPECT_TRUE(bases.insert(base).second) << serverTable << ": " << base.toStdString() << " is there twice";
         }
-        EXPECT_EQ(local, server) << serverTable;
+        if (local != server) {
+            // Readable on failure: each record as id: its fields.
+            const auto text = [](const std::map<QString, QStringList>& m) {
+                QStringList out;
+                for (const auto& [id, v] : m)
+                    out << id + u": "_s + v.join(u'|');
+                return out.join(u", "_s).toStdString();
+            };
+            ADD_FAILURE() << serverTable << "\n  local:  " << text(local) << "\n  server: " << text(server);
+        }
     }
 
     int m_next = 0;
