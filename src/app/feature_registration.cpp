@@ -1,5 +1,8 @@
 #include "app/feature_registration.h"
 
+#include "core/sync/sync_feature_wiring.h"
+#include "features/accounting/data/expense_sync.h"
+
 namespace brovan {
 
 void registerFeatures()
@@ -9,6 +12,9 @@ void registerFeatures()
         return;
     done = true;
     // Feature areas add their hooks here as they arrive.
+    SyncFeatureWiring wiring = SyncFeatureWiring::current();
+    addAccountingSyncHooks(wiring);
+    SyncFeatureWiring::replace(std::move(wiring));
 }
 
 } // namespace brovan

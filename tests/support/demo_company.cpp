@@ -610,6 +610,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedPurchaseBills(sync, today);
     seedExchangeRates(sync, today);
     seedAccounting(sync, today);
+    seedExpenses(sync, today);
     return counts;
 }
 

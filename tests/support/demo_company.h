@@ -66,6 +66,9 @@ public:
     // A chart of accounts of every type, manual and generated journal entries in each
     // state, and payments from the payment screens (part of seed; after the parties).
     static void seedAccounting(SyncStandIn& sync, QDate today);
+    // The cash, bank and expense accounts with their server ids, and recurring bills
+    // (part of seed; after the parties).
+    static void seedExpenses(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

@@ -52,6 +52,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapCollection("/inventory/batches", "product_batches");
     mapCollection("/inventory/stock-movements", "stock_movements");
     mapPurchases();
+    mapExpenses();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -141,6 +142,17 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         r.delayMs = fault->delayMs;
         return r;
     }
+    std::optional<ScriptedResponse> fed = handleAreas(request, path);
+    ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, body);
+    if (fault) {
+        r.delayMs = fault->delayMs;
+        r.drop = fault->dropAfterCommit;
+    }
+    return r;
+}
+
+std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& request, const std::string& path)
+{
     std::optional<ScriptedResponse> fed = handleAccounting(request, path);
     if (!fed)
         fed = handlePurchaseBills(request, path);
@@ -157,6 +169,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
     if (!fed)
         fed = handleOrders(request, path);
     if (!fed)
+        fed = handleExpenses(request, path);
+    if (!fed)
         fed = handlePos(request, path);
     if (!fed)
         fed = handleLedger(request, path);
@@ -164,12 +178,7 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         fed = handleFeed(request, path);
     if (!fed)
         fed = handleRead(request, path);
-    ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, body);
-    if (fault) {
-        r.delayMs = fault->delayMs;
-        r.drop = fault->dropAfterCommit;
-    }
-    return r;
+    return fed;
 }
 
 ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std::string& path, const QJsonObject& body)

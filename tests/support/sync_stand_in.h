@@ -152,6 +152,9 @@ private:
     FaultPlan m_faultPlan;
     std::map<std::string, int> m_faultCounts;
     ScriptedResponse handle(const RecordedRequest& request);
+    // The areas' own routes (and the feed and plain reads), in order; none when the
+    // request is the generic records' business.
+    std::optional<ScriptedResponse> handleAreas(const RecordedRequest& request, const std::string& path);
     ScriptedResponse handleLocked(const std::string& method, const std::string& path, const QJsonObject& body);
     void keepOneDefaultPriceList(const std::string& collection, const std::string& keptId);
     void drawFromBatches(const QJsonObject& body);
@@ -208,6 +211,9 @@ private:
     // screens and a contact's ledger (sync_stand_in_accounting.cpp).
     std::optional<ScriptedResponse> handleAccounting(const RecordedRequest& request, const std::string& path);
     void logLedgerRecordLocked(const std::string& id);
+    // Expenses and recurring invoice templates with their toggle (sync_stand_in_expenses.cpp).
+    void mapExpenses();
+    std::optional<ScriptedResponse> handleExpenses(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // A sale takes its quantities off the products' levels, a stock count sets the level of
     // each product it counts (sync_stand_in_stock_counts.cpp).

@@ -41,7 +41,8 @@ std::optional<ScriptedResponse> SyncStandIn::planned(const RecordedRequest& requ
     }
     case Kind::DropAfter: {
         ++m_faultCounts["dropped after the commit"];
-        std::optional<ScriptedResponse> fed = handleFeed(request, path);
+        // Committed as the request would be without the fault: through its area's route.
+        std::optional<ScriptedResponse> fed = handleAreas(request, path);
         ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, request.json().object());
         r.drop = true;
         return r;

@@ -359,6 +359,9 @@ std::optional<qint64> PayloadResolver::localContactIdFor(DbConnection& c, const 
         {u"GRN"_s, {u"goods_received_notes"_s, u"supplier_id"_s}},
         {u"CustomerPayment"_s, {u"customer_payments"_s, u"customer_id"_s}},
         {u"SupplierPayment"_s, {u"supplier_payments"_s, u"supplier_id"_s}},
+        // A template names the customer it bills: one made for a customer still offline
+        // waits for it and goes with its server id.
+        {u"RecurringInvoice"_s, {u"recurring_invoices"_s, u"contact_id"_s}},
     };
     // A purchase order names its supplier (NULL when none was chosen): it waits for a
     // supplier made offline like the documents above, instead of going without it.

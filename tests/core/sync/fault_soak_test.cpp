@@ -24,6 +24,8 @@
 #include "core/database/device_rows_aside.h"
 #include "core/l10n/localization.h"
 #include "features/accounting/data/accounting_repository.h"
+#include "features/accounting/data/expense_repository.h"
+#include "features/accounting/data/recurring_invoice_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
@@ -570,6 +572,49 @@ protected:
         ++m_madeGrns;
     }
 
+    // An expense on the shop's accounts, or a recurring bill for a customer (or none),
+    // made, switched or deleted as the screens do.
+    void ledgerStep(std::mt19937& rng)
+    {
+        const int op = std::uniform_int_distribution<int>(0, 4)(rng);
+        if (op == 0) {
+            const auto accounts = rows(u"SELECT * FROM accounts WHERE code IN ('1110', '6100') ORDER BY code"_s);
+            if (accounts.size() < 2)
+                return;
+            const Account cash = AccountsTable().map(accounts[0]);
+            const Account rent = AccountsTable().map(accounts[1]);
+            const double amount = std::uniform_int_distribution<int>(1, 5000)(rng);
+            write([cash, rent, amount](DbConnection& c) {
+                ExpenseRepository::writeExpense(c, rent, QDateTime::currentDateTime(), std::nullopt, cash, amount, std::nullopt);
+            });
+            return;
+        }
+        if (op == 1) {
+            if (const auto found = pickRow(rng, u"SELECT id FROM expenses"_s))
+                write([id = found->value(u"id"_s).toLongLong()](DbConnection& c) { ExpenseRepository::removeExpense(c, id); });
+            return;
+        }
+        if (op == 2) {
+            RecurringInvoiceRepository::NewTemplate t;
+            t.name = u"RB"_s + QString::number(++m_next);
+            const auto customers = rows(u"SELECT id FROM customers"_s);
+            if (!customers.empty() && std::uniform_int_distribution<int>(0, 3)(rng) > 0)
+                t.contactId = pick(rng, customers).value(u"id"_s).toLongLong();
+            t.startDate = QDateTime::currentDateTime();
+            t.amount = std::uniform_int_distribution<int>(100, 9000)(rng);
+            write([t](DbConnection& c) { RecurringInvoiceRepository::write(c, t); });
+            return;
+        }
+        const auto found = pickRow(rng, u"SELECT id FROM recurring_invoices"_s);
+        if (!found)
+            return;
+        const qint64 id = found->value(u"id"_s).toLongLong();
+        if (op == 3)
+            write([id](DbConnection& c) { RecurringInvoiceRepository::flip(c, id); });
+        else
+            write([id](DbConnection& c) { RecurringInvoiceRepository::removeTemplate(c, id); });
+    }
+
     // A quotation or a sales order with 1 to 3 lines, for a customer or none, written as
     // the forms write them (its number stays on the device; its request id names it).
     void createSalesDocument(std::mt19937& rng)
@@ -740,7 +785,16 @@ protected:
             const QString base = baseOf(values.value(0));
             EXPECT_TRUE(bases.insert(base).second) << serverTable << ": " << base.toStdString() << " is there twice";
         }
-        EXPECT_EQ(local, server) << serverTable;
+        if (local != server) {
+            // Readable on failure: each record as id: its fields.
+            const auto text = [](const std::map<QString, QStringList>& m) {
+                QStringList out;
+                for (const auto& [id, v] : m)
+                    out << id + u": "_s + v.join(u'|');
+                return out.join(u", "_s).toStdString();
+            };
+            ADD_FAILURE() << serverTable << "\n  local:  " << text(local) << "\n  server: " << text(server);
+        }
     }
 
     int m_next = 0;
@@ -1209,6 +1263,66 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             s += kind + ": " + std::to_string(n) + "; ";
         return s;
     }());
+}
+
+
+// Expenses and recurring bills on their own: made, switched and deleted offline while
+// pushes and pulls meet 5xx answers and connections cut before and after the commit,
+// with one server reset. Once the faults stop, every template the server has is the
+// device's with its name and switch, and every expense the device holds with a server
+// id is there once.
+TEST_P(FaultSoakTest, LedgerRecordsAgreeAfterASeededSequenceOfFaults)
+{
+    const quint32 seed = quint32(soakEnv("BROVAN_SOAK_SEED", 20261215)) + quint32(GetParam()) * 6151u;
+    const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
+    SCOPED_TRACE("ledger soak seed " + std::to_string(seed) + " (" + std::to_string(steps) + " steps)");
+    std::mt19937 rng(seed);
+    auto faultRng = std::make_shared<std::mt19937>(seed ^ 0x1ed9e4u);
+    standIn.setFaultPlan([faultRng, this](const RecordedRequest& r, const std::string& path) {
+        if (!m_faults || r.method == "GET" || path == "/sync/devices" || path == "/sync/head")
+            return Decision{};
+        const int roll = std::uniform_int_distribution<int>(0, 99)(*faultRng);
+        if (roll < 8)
+            return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0};
+        if (roll < 14)
+            return Decision{Decision::Kind::DropBefore, 0, {}, 0};
+        if (roll < 22)
+            return Decision{Decision::Kind::DropAfter, 0, {}, 0};
+        return Decision{};
+    });
+    exec(u"INSERT INTO accounts (code, name, account_type, remote_id) VALUES ('6100', 'Rent', 'expense', 'acc-rent')"_s);
+    exec(u"UPDATE accounts SET remote_id = 'acc-cash' WHERE code = '1110'"_s);
+    for (int i = 0; i < 3; ++i)
+        exec(u"INSERT INTO customers (name, contact_type, phone, remote_id) VALUES (?, 'customer', '01700000000', ?)"_s,
+            {u"Buyer "_s + QString::number(i), u"cus-"_s + QString::number(i)});
+    const int resetStep = std::uniform_int_distribution<int>(0, std::max(0, steps - 1))(rng);
+    for (int step = 0; step < steps; ++step) {
+        if (step == resetStep)
+            standIn.logReset();
+        const int what = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (what < 6)
+            ledgerStep(rng);
+        else if (what < 9)
+            push(false);
+        else
+            pull();
+        if (HasFatalFailure())
+            return;
+    }
+    settle();
+    if (HasFatalFailure())
+        return;
+    checkEqual(u"SELECT remote_id, name, CASE WHEN is_active THEN 'true' ELSE 'false' END AS is_active "
+               u"FROM recurring_invoices WHERE remote_id IS NOT NULL AND remote_id <> ''"_s,
+        "recurring_invoices", {u"name"_s, u"is_active"_s});
+    EXPECT_EQ(count(u"SELECT count(*) FROM recurring_invoices WHERE remote_id IS NULL OR remote_id = ''"_s), 0);
+    std::set<QString> server, requestIds;
+    for (const auto& rec : standIn.records("/accounting/expenses")) {
+        server.insert(QString::fromStdString(rec.id));
+        EXPECT_TRUE(requestIds.insert(rec.body.value(u"clientRequestId"_s).toString()).second) << "an expense made twice";
+    }
+    for (const SqlRow& r : rows(u"SELECT id, remote_id FROM expenses"_s))
+        EXPECT_TRUE(server.count(r.value(u"remote_id"_s).toString())) << "expense #" << r.value(u"id"_s).toLongLong();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest, ::testing::Range(0, 4));

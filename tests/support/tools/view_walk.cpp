@@ -91,6 +91,9 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
+#include "features/accounting/data/expense_repository.h"
+#include "features/accounting/providers/expense_controllers.h"
+#include "features/accounting/providers/recurring_invoice_controllers.h"
 #include <QCoroTask>
 #include <tuple>
 
@@ -826,6 +829,34 @@ int main(int argc, char** argv)
             const auto quotationList = [](QQuickWindow* w) -> QObject* { return findInWindow<QuotationListController>(w); };
             for (const Scene& scene : quotationScenes)
                 play(scene.entry, quotationList, QString::fromLatin1(scene.name), QString::fromUtf8(scene.script), {}, 1200);
+            // Expenses recorded on this device (the change log brings none), on the demo
+            // accounts the pull brought; then the list, its detail, the form and the
+            // recurring bills with their form.
+            QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
+                if (c.scalar(u"SELECT count(*) FROM expenses"_s).toInt() > 0)
+                    return;
+                const auto accounts = c.select(AccountsTable(), u"WHERE code IN ('1110', '1120', '6100', '6200', '6400', '6500') ORDER BY code"_s);
+                if (accounts.size() < 6)
+                    return;
+                const QDateTime now = QDateTime::currentDateTime();
+                const auto& cash = accounts[0];
+                const auto& bank = accounts[1];
+                c.transaction([&](DbConnection& tx) {
+                    ExpenseRepository::writeExpense(tx, accounts[2], now.addDays(-3), u"মার্চ মাসের ভাড়া"_s, bank, 15000, u"হাজী রহমান"_s);
+                    ExpenseRepository::writeExpense(tx, accounts[3], now.addDays(-1), std::nullopt, cash, 2350.5, u"ডেসকো"_s);
+                    ExpenseRepository::writeExpense(tx, accounts[4], now, u"Van to the wholesale market"_s, cash, 600, u""_s);
+                    ExpenseRepository::writeExpense(tx, accounts[5], now, std::nullopt, cash, 180, std::nullopt);
+                    return 0;
+                });
+            }));
+            const auto expenseList = [](QQuickWindow* w) -> QObject* { return findInWindow<ExpenseListController>(w); };
+            const auto recurringList = [](QQuickWindow* w) -> QObject* { return findInWindow<RecurringInvoiceListController>(w); };
+            play("accounts.expenses", expenseList, u"expense-list"_s, u"ctl.count"_s, {}, 1500);
+            play("accounts.expenses", expenseList, u"expense-detail"_s,
+                u"detail.expenseId = ctl.row(0).id; detail.openedRow = ctl.detail(ctl.row(0).id, ({})); detail.open()"_s, {}, 1500);
+            play("accounts.expenses", expenseList, u"expense-form"_s, u"page.openScreen(ctl.newExpenseScreen())"_s, {}, 1500);
+            play("accounts.recurring", recurringList, u"recurring-list"_s, u"ctl.count"_s, {}, 1500);
+            play("accounts.recurring", recurringList, u"recurring-form"_s, u"page.openScreen(ctl.newTemplateScreen())"_s, {}, 1500);
             // The quotation list with no quotation at all: the rows are set aside for the
             // shot and put back after it (a row a pull brought meanwhile stays as it came).
             QCoro::waitFor(databaseProvider().run([](DbConnection& c) {

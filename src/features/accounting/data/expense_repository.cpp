@@ -1,0 +1,165 @@
+#include "features/accounting/data/expense_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/l10n/localization.h"
+#include "core/sync/sync_helpers.h"
+
+#include <QJsonValue>
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+const QString kExpenseType = u"Expense"_s;
+
+QJsonValue serverIdOf(const Account& a)
+{
+    return a.remoteId && !a.remoteId->isEmpty() ? QJsonValue(*a.remoteId) : QJsonValue(QJsonValue::Null);
+}
+
+// A present text is stored as text even when it is empty; Qt's null text would not be.
+std::optional<QString> textOf(const std::optional<QString>& s)
+{
+    if (s && s->isNull())
+        return u""_s;
+    return s;
+}
+
+QDateTime startOfDay(const QDateTime& t)
+{
+    return t.toLocalTime().date().startOfDay();
+}
+
+} // namespace
+
+QJsonObject ExpenseRepository::payload(const Account& category, const QDateTime& expenseDate,
+    const std::optional<QString>& note, const Account& payment, double amount, const std::optional<QString>& payee)
+{
+    QJsonObject p;
+    p.insert(u"categoryAccountId"_s, serverIdOf(category));
+    p.insert(u"paymentAccountId"_s, serverIdOf(payment));
+    p.insert(u"amount"_s, amount);
+    p.insert(u"expenseDate"_s, expenseDate.toLocalTime().date().toString(u"yyyy-MM-dd"_s));
+    if (note && !note->isEmpty())
+        p.insert(u"note"_s, *note);
+    if (payee && !payee->isEmpty())
+        p.insert(u"payee"_s, *payee);
+    return p;
+}
+
+qint64 ExpenseRepository::writeExpense(DbConnection& c, const Account& category, const QDateTime& expenseDate,
+    const std::optional<QString>& note, const Account& payment, double amount, const std::optional<QString>& payee)
+{
+    return c.transaction([&](DbConnection& tx) {
+        ExpensesCompanion rest;
+        rest.categoryName = category.name;
+        rest.paymentName = payment.name;
+        rest.amount = amount;
+        rest.expenseDate = expenseDate;
+        rest.note = textOf(note);
+        rest.payee = textOf(payee);
+        const qint64 id = tx.insert(ExpensesCompanion::insert(category.id, payment.id, rest));
+        SyncHelpers::enqueueCreate(tx, kExpenseType, id, payload(category, expenseDate, note, payment, amount, payee));
+        return id;
+    });
+}
+
+void ExpenseRepository::removeExpense(DbConnection& c, qint64 id)
+{
+    c.transaction([&](DbConnection& tx) {
+        // The server id as stored now, not as the caller last saw it: a push may have
+        // written it since the list was drawn.
+        const auto row = tx.selectOneOrNull(ExpensesTable(), u"WHERE id = ?"_s, {id});
+        if (!row)
+            return;
+        QJsonObject p;
+        if (row->remoteId && !row->remoteId->isEmpty())
+            p.insert(u"remoteId"_s, *row->remoteId);
+        SyncHelpers::enqueueDelete(tx, kExpenseType, id, p);
+        tx.execute(u"DELETE FROM expenses WHERE id = ?"_s, {id});
+    });
+}
+
+ExpenseReportResult ExpenseRepository::report(DbConnection& c, const QDateTime& from, const QDateTime& to)
+{
+    const qint64 start = startOfDay(from).toSecsSinceEpoch();
+    const qint64 end = startOfDay(to).toSecsSinceEpoch() + 86400;
+    const auto rows = c.select(
+        ExpensesTable(), u"WHERE expense_date >= ? AND expense_date < ? AND status = 'posted'"_s, {start, end});
+    ExpenseReportResult out;
+    std::vector<ExpenseCategoryTotal> sums; // first-insertion order before the sort
+    const QString others = Localization::instance().t(u"auto.others"_s);
+    for (const Expense& e : rows) {
+        const QString key = e.categoryName.isEmpty() ? others : e.categoryName;
+        auto it = std::find_if(sums.begin(), sums.end(), [&](const ExpenseCategoryTotal& s) { return s.name == key; });
+        if (it == sums.end())
+            sums.push_back({key, e.amount});
+        else
+            it->amount += e.amount;
+        out.total += e.amount;
+    }
+    std::stable_sort(sums.begin(), sums.end(), [](const auto& a, const auto& b) { return a.amount > b.amount; });
+    out.count = int(rows.size());
+    out.categories = std::move(sums);
+    return out;
+}
+
+ExpenseSummary ExpenseRepository::summarize(const std::vector<Expense>& rows, const QDateTime& now)
+{
+    const QDate today = now.toLocalTime().date();
+    const QDateTime todayStart = today.startOfDay();
+    const QDateTime monthStart = QDate(today.year(), today.month(), 1).startOfDay();
+    ExpenseSummary s;
+    s.count = int(rows.size());
+    for (const Expense& e : rows) {
+        if (e.expenseDate >= monthStart)
+            s.month += e.amount;
+        if (e.expenseDate >= todayStart)
+            s.today += e.amount;
+    }
+    return s;
+}
+
+QCoro::Task<qint64> ExpenseRepository::createExpense(Account category, QDateTime expenseDate,
+    std::optional<QString> note, Account payment, double amount, std::optional<QString> payee) const
+{
+    return m_db->transaction([=](DbConnection& c) {
+        return writeExpense(c, category, expenseDate, note, payment, amount, payee);
+    });
+}
+
+QCoro::Task<void> ExpenseRepository::deleteExpense(Expense expense) const
+{
+    const qint64 id = expense.id;
+    return m_db->transaction([id](DbConnection& c) { removeExpense(c, id); });
+}
+
+LiveQuery<std::vector<Expense>>* ExpenseRepository::watchExpenses(QObject* parent) const
+{
+    return m_db->watch(ExpensesTable(), u"ORDER BY expense_date DESC, id DESC"_s, {}, parent);
+}
+
+QCoro::Task<ExpenseReportResult> ExpenseRepository::getExpenseReport(QDateTime from, QDateTime to) const
+{
+    return m_db->run([from, to](DbConnection& c) { return report(c, from, to); });
+}
+
+LiveQuery<std::vector<Account>>* ExpenseRepository::watchExpenseCategories(QObject* parent) const
+{
+    return m_db->watch(AccountsTable(),
+        u"WHERE account_type = 'expense' AND is_active = 1 AND remote_id IS NOT NULL AND remote_id <> '' ORDER BY code"_s,
+        {}, parent);
+}
+
+LiveQuery<std::vector<Account>>* ExpenseRepository::watchPaymentAccounts(QObject* parent) const
+{
+    return m_db->watch(AccountsTable(),
+        u"WHERE code IN ('1110', '1120', '1130') AND is_active = 1 AND remote_id IS NOT NULL AND remote_id <> '' "
+        u"ORDER BY code"_s,
+        {}, parent);
+}
+
+} // namespace brovan

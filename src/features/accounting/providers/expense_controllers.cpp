@@ -1,0 +1,247 @@
+#include "features/accounting/providers/expense_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/navigation/menu_registry.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
+#include "platform/platform.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+const QString kManage = u"accounting.expense.manage"_s;
+} // namespace
+
+ExpenseListController::ExpenseListController(QObject* parent) : FormController(parent)
+{
+    m_live = ExpenseProviders::expensesStreamProvider();
+    connect(m_live, &LiveQueryBase::changed, this, &ExpenseListController::rowsChanged);
+    connect(m_live, &LiveQueryBase::errorChanged, this, &ExpenseListController::rowsChanged);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &ExpenseListController::accessChanged);
+}
+
+bool ExpenseListController::canManage() const
+{
+    return AccessControlProvider::instance().can(kManage);
+}
+
+QString ExpenseListController::todayText() const
+{
+    return Fmt::money(ExpenseProviders::expenseSummaryProvider().today);
+}
+
+QString ExpenseListController::monthText() const
+{
+    return Fmt::money(ExpenseProviders::expenseSummaryProvider().month);
+}
+
+QString ExpenseListController::dateText(const QDateTime& at)
+{
+    return at.isValid() ? Fmt::localiseDigits(at.toLocalTime().toString(u"dd/MM/yyyy"_s)) : QString();
+}
+
+const Expense* ExpenseListController::find(qint64 id) const
+{
+    for (const Expense& e : m_live->value())
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+QVariantMap ExpenseListController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    const Expense& e = rows[size_t(index)];
+    return {{u"id"_s, e.id}, {u"category"_s, e.categoryName.isEmpty() ? t(u"auto.expense"_s) : e.categoryName},
+        {u"dateText"_s, dateText(e.expenseDate)}, {u"payee"_s, e.payee ? *e.payee : u"—"_s},
+        {u"payment"_s, e.paymentName.isEmpty() ? u"—"_s : e.paymentName}, {u"amountText"_s, Fmt::money(e.amount)},
+        {u"synced"_s, e.isSynced}};
+}
+
+QVariantMap ExpenseListController::detail(qint64 id, const QVariantMap& opened) const
+{
+    const Expense* e = find(id);
+    if (!e)
+        return opened;
+    return {{u"id"_s, e->id}, {u"title"_s, e->categoryName.isEmpty() ? t(u"dashboard.qa_expense"_s) : e->categoryName},
+        {u"amountText"_s, u"৳"_s + Fmt::localiseDigits(QString::number(e->amount, 'f', 2))}, {u"dateText"_s, dateText(e->expenseDate)},
+        {u"payee"_s, e->payee.value_or(QString())}, {u"paidFrom"_s, e->paymentName}, {u"note"_s, e->note.value_or(QString())},
+        {u"remoteId"_s, e->remoteId.value_or(QString())}};
+}
+
+QString ExpenseListController::confirmText(qint64 id) const
+{
+    const Expense* e = find(id);
+    return e ? e->categoryName + u" — "_s + Fmt::money(e->amount) : QString();
+}
+
+QVariantMap ExpenseListController::newExpenseScreen() const
+{
+    return ScreenResolver::instance().resolve(
+        ScreenSpec{u"CreateExpenseScreen"_s, {}}, t(u"auto.new_expense"_s), t(u"auto.new_expense"_s));
+}
+
+QVariantMap ExpenseListController::scanReceiptScreen() const
+{
+    // The assistant's scanner; until it is built the shell says so on its own page.
+    return ScreenResolver::instance().resolve(
+        ScreenSpec{u"ReceiptScanScreen"_s, {}}, t(u"auto.scan_receipt"_s), t(u"auto.scan_receipt"_s));
+}
+
+void ExpenseListController::deleteExpense(qint64 id)
+{
+    deleteExpenseAsync(id);
+}
+
+QCoro::Task<bool> ExpenseListController::deleteExpenseAsync(qint64 id)
+{
+    if (busy())
+        co_return false;
+    if (refuseWithout(kManage))
+        co_return false;
+    Expense row;
+    row.id = id;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await ExpenseProviders::expenseRepositoryProvider().deleteExpense(row);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"ui_expenses.delete_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    co_return true;
+}
+
+void ExpenseListController::retry()
+{
+    ExpenseProviders::invalidateExpensesStream();
+}
+
+ExpenseFormController::ExpenseFormController(QObject* parent) : FormController(parent)
+{
+    m_categories = ExpenseProviders::expenseCategoriesProvider();
+    m_payments = ExpenseProviders::expensePaymentAccountsProvider();
+    for (auto* live : {m_categories, m_payments}) {
+        connect(live, &LiveQueryBase::changed, this, &ExpenseFormController::accountsChanged);
+        connect(live, &LiveQueryBase::errorChanged, this, &ExpenseFormController::accountsChanged);
+    }
+    m_opened = Platform::clock().now();
+    m_date = m_opened;
+}
+
+QString ExpenseFormController::categoriesError() const
+{
+    return m_categories->error().isEmpty() ? QString()
+                                           : t(u"auto.error_with_message"_s, {{u"error"_s, m_categories->error()}});
+}
+
+QString ExpenseFormController::paymentAccountsError() const
+{
+    return m_payments->error().isEmpty() ? QString()
+                                         : t(u"auto.error_with_message"_s, {{u"error"_s, m_payments->error()}});
+}
+
+void ExpenseFormController::setCategoryId(qint64 id)
+{
+    if (id == m_categoryId)
+        return;
+    m_categoryId = id;
+    emit choiceChanged();
+}
+
+void ExpenseFormController::setPaymentAccountId(qint64 id)
+{
+    if (id == m_paymentId)
+        return;
+    m_paymentId = id;
+    emit choiceChanged();
+}
+
+void ExpenseFormController::setExpenseDate(const QDateTime& day)
+{
+    if (!day.isValid())
+        return;
+    // A picked day stands for its local midnight.
+    m_date = day.toLocalTime().date().startOfDay();
+    emit choiceChanged();
+}
+
+QVariantList ExpenseFormController::accountList(LiveQuery<std::vector<Account>>* live)
+{
+    QVariantList out;
+    for (const Account& a : live->value())
+        out.append(QVariantMap{{u"id"_s, a.id}, {u"name"_s, a.name}});
+    return out;
+}
+
+std::optional<Account> ExpenseFormController::findAccount(LiveQuery<std::vector<Account>>* live, qint64 id)
+{
+    for (const Account& a : live->value())
+        if (a.id == id)
+            return a;
+    return std::nullopt;
+}
+
+void ExpenseFormController::save()
+{
+    saveAsync();
+}
+
+QCoro::Task<bool> ExpenseFormController::saveAsync()
+{
+    if (busy())
+        co_return false;
+    // Only accounts the pickers still offer: one that lost its server id is not sent.
+    const auto category = findAccount(m_categories, m_categoryId);
+    const auto payment = findAccount(m_payments, m_paymentId);
+    if (!category || !payment) {
+        showError(t(u"auto.select_category_and_payment_account"_s));
+        co_return false;
+    }
+    const TypedNumber amount = checkTypedNumber(m_amount.trimmed(), NumberRule::Positive);
+    if (!amount.ok()) {
+        showError(t(u"auto.enter_valid_amount"_s));
+        co_return false;
+    }
+    if (refuseWithout(kManage))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await ExpenseProviders::expenseRepositoryProvider().createExpense(
+            *category, m_date, m_note.trimmed(), *payment, *amount.value, m_payee.trimmed());
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    showSuccess(t(u"auto.expense_saved"_s));
+    emit saved(QVariant(true));
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/accounting/providers/expense_providers.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace brovan {
+
+// The expense list: every expense of this device with today's and this month's totals,
+// the detail of one and its delete. Recording, scanning and deleting need
+// "accounting.expense.manage"; viewing needs only the menu's keys.
+class ExpenseListController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    Q_PROPERTY(QString todayText READ todayText NOTIFY rowsChanged)
+    Q_PROPERTY(QString monthText READ monthText NOTIFY rowsChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+public:
+    explicit ExpenseListController(QObject* parent = nullptr);
+    int count() const { return int(m_live->value().size()); }
+    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
+    QString loadError() const { return m_live->error(); }
+    QString todayText() const;
+    QString monthText() const;
+    bool canManage() const;
+
+    // id, category (the name, or "auto.expense" when it has none), dateText, payee
+    // ("—" when the row has none, empty when it was saved empty), payment ("—" when
+    // empty), amountText, synced.
+    Q_INVOKABLE QVariantMap row(int index) const;
+    // The detail of the row with that id as the list holds it now, or `opened` while the
+    // list holds none: title, amountText, dateText, payee, paidFrom, note, remoteId.
+    Q_INVOKABLE QVariantMap detail(qint64 id, const QVariantMap& opened) const;
+    // The confirmation's text: category name — amount.
+    Q_INVOKABLE QString confirmText(qint64 id) const;
+    Q_INVOKABLE QVariantMap newExpenseScreen() const;
+    Q_INVOKABLE QVariantMap scanReceiptScreen() const;
+    Q_INVOKABLE void deleteExpense(qint64 id);
+    QCoro::Task<bool> deleteExpenseAsync(qint64 id);
+    Q_INVOKABLE void retry();
+
+    // Two-digit day "/" two-digit month "/" year, local time, digits of the language.
+    static QString dateText(const QDateTime& at);
+
+signals:
+    void rowsChanged();
+    void accessChanged();
+
+private:
+    const Expense* find(qint64 id) const;
+    LiveQuery<std::vector<Expense>>* m_live = nullptr;
+};
+
+// The new-expense form: the expense and payment account (only accounts the server
+// knows), amount, date (the moment the form opened until a day is picked), payee and
+// note. One press records one expense; a failure keeps everything entered.
+class ExpenseFormController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList categories READ categories NOTIFY accountsChanged)
+    Q_PROPERTY(QVariantList paymentAccounts READ paymentAccounts NOTIFY accountsChanged)
+    Q_PROPERTY(bool categoriesLoading READ categoriesLoading NOTIFY accountsChanged)
+    Q_PROPERTY(bool paymentAccountsLoading READ paymentAccountsLoading NOTIFY accountsChanged)
+    Q_PROPERTY(QString categoriesError READ categoriesError NOTIFY accountsChanged)
+    Q_PROPERTY(QString paymentAccountsError READ paymentAccountsError NOTIFY accountsChanged)
+    Q_PROPERTY(qint64 categoryId READ categoryId WRITE setCategoryId NOTIFY choiceChanged)
+    Q_PROPERTY(qint64 paymentAccountId READ paymentAccountId WRITE setPaymentAccountId NOTIFY choiceChanged)
+    Q_PROPERTY(QDateTime expenseDate READ expenseDate WRITE setExpenseDate NOTIFY choiceChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY choiceChanged)
+    Q_PROPERTY(QDateTime latestDate READ latestDate CONSTANT)
+    Q_PROPERTY(QString amount MEMBER m_amount NOTIFY inputChanged)
+    Q_PROPERTY(QString payee MEMBER m_payee NOTIFY inputChanged)
+    Q_PROPERTY(QString note MEMBER m_note NOTIFY inputChanged)
+public:
+    explicit ExpenseFormController(QObject* parent = nullptr);
+
+    // {id, name} of each account.
+    QVariantList categories() const { return accountList(m_categories); }
+    QVariantList paymentAccounts() const { return accountList(m_payments); }
+    bool categoriesLoading() const { return !m_categories->isReady() && m_categories->error().isEmpty(); }
+    bool paymentAccountsLoading() const { return !m_payments->isReady() && m_payments->error().isEmpty(); }
+    QString categoriesError() const;
+    QString paymentAccountsError() const;
+    qint64 categoryId() const { return m_categoryId; }
+    qint64 paymentAccountId() const { return m_paymentId; }
+    void setCategoryId(qint64 id);
+    void setPaymentAccountId(qint64 id);
+    QDateTime expenseDate() const { return m_date; }
+    void setExpenseDate(const QDateTime& day);
+    QString dateText() const { return ExpenseListController::dateText(m_date); }
+    // The picker's last day: one day after the form opened.
+    QDateTime latestDate() const { return m_opened.addSecs(86400); }
+
+    Q_INVOKABLE void save();
+    QCoro::Task<bool> saveAsync();
+
+signals:
+    void accountsChanged();
+    void choiceChanged();
+    void inputChanged();
+
+private:
+    static QVariantList accountList(LiveQuery<std::vector<Account>>* live);
+    static std::optional<Account> findAccount(LiveQuery<std::vector<Account>>* live, qint64 id);
+    LiveQuery<std::vector<Account>>* m_categories = nullptr;
+    LiveQuery<std::vector<Account>>* m_payments = nullptr;
+    qint64 m_categoryId = 0;
+    qint64 m_paymentId = 0;
+    QDateTime m_opened;
+    QDateTime m_date;
+    QString m_amount;
+    QString m_payee;
+    QString m_note;
+};
+
+} // namespace brovan

@@ -1,0 +1,248 @@
+#include "features/accounting/providers/recurring_invoice_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/navigation/menu_registry.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
+#include "platform/platform.h"
+
+#include <QPointer>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+const QString kCreate = u"accounting.invoice.create"_s;
+const QString kDelete = u"accounting.invoice.delete"_s;
+const QStringList kFrequencies{u"daily"_s, u"weekly"_s, u"monthly"_s, u"yearly"_s};
+} // namespace
+
+RecurringInvoiceListController::RecurringInvoiceListController(QObject* parent) : FormController(parent)
+{
+    m_live = RecurringInvoiceProviders::recurringInvoicesStreamProvider();
+    connect(m_live, &LiveQueryBase::changed, this, &RecurringInvoiceListController::rowsChanged);
+    connect(m_live, &LiveQueryBase::errorChanged, this, &RecurringInvoiceListController::rowsChanged);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &RecurringInvoiceListController::accessChanged);
+}
+
+bool RecurringInvoiceListController::canCreate() const
+{
+    return AccessControlProvider::instance().can(kCreate);
+}
+
+bool RecurringInvoiceListController::canDelete() const
+{
+    return AccessControlProvider::instance().can(kDelete);
+}
+
+QString RecurringInvoiceListController::frequencyLabel(const QString& frequency)
+{
+    return kFrequencies.contains(frequency) ? t(u"auto.frequency_"_s + frequency) : frequency;
+}
+
+QString RecurringInvoiceListController::subtitle(const RecurringInvoice& row)
+{
+    QString s = frequencyLabel(row.frequency) + u" • "_s + Fmt::money(row.amount);
+    if (row.frequency == u"monthly"_s)
+        s += u" • "_s + t(u"auto.on_day_of_month"_s, {{u"day"_s, Fmt::localiseDigits(QString::number(row.dayOfMonth))}});
+    return s;
+}
+
+QVariantMap RecurringInvoiceListController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    const RecurringInvoice& r = rows[size_t(index)];
+    return {{u"id"_s, r.id}, {u"name"_s, r.name}, {u"subtitle"_s, subtitle(r)}, {u"active"_s, r.isActive},
+        {u"synced"_s, r.isSynced}};
+}
+
+QVariantMap RecurringInvoiceListController::newTemplateScreen() const
+{
+    return ScreenResolver::instance().resolve(ScreenSpec{u"CreateRecurringInvoiceScreen"_s, {}},
+        t(u"auto.new_recurring_invoice"_s), t(u"auto.new_recurring_invoice"_s));
+}
+
+void RecurringInvoiceListController::toggle(qint64 id)
+{
+    toggleAsync(id);
+}
+
+QCoro::Task<bool> RecurringInvoiceListController::toggleAsync(qint64 id)
+{
+    if (refuseWithout(kCreate))
+        co_return false;
+    QPointer guard{this};
+    std::optional<QString> failure;
+    try {
+        co_await RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().toggleActive(id);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (guard && failure)
+        showError(t(u"ui_recurring.toggle_failed"_s, {{u"error"_s, *failure}}));
+    co_return !failure;
+}
+
+void RecurringInvoiceListController::deleteTemplate(qint64 id)
+{
+    deleteTemplateAsync(id);
+}
+
+QCoro::Task<bool> RecurringInvoiceListController::deleteTemplateAsync(qint64 id)
+{
+    if (busy())
+        co_return false;
+    if (refuseWithout(kDelete))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().remove(id);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure)
+        showError(t(u"ui_recurring.delete_failed"_s, {{u"error"_s, *failure}}));
+    co_return !failure;
+}
+
+void RecurringInvoiceListController::retry()
+{
+    RecurringInvoiceProviders::invalidateRecurringInvoicesStream();
+}
+
+RecurringInvoiceFormController::RecurringInvoiceFormController(QObject* parent) : FormController(parent)
+{
+    m_start = Platform::clock().now();
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &RecurringInvoiceFormController::accessChanged);
+}
+
+bool RecurringInvoiceFormController::canCreate() const
+{
+    return AccessControlProvider::instance().can(kCreate);
+}
+
+void RecurringInvoiceFormController::setCustomerId(qint64 id)
+{
+    if (id == m_customerId)
+        return;
+    m_customerId = id;
+    emit choiceChanged();
+}
+
+void RecurringInvoiceFormController::setStartDate(const QDateTime& d)
+{
+    if (!d.isValid())
+        return;
+    m_start = d;
+    emit choiceChanged();
+}
+
+void RecurringInvoiceFormController::setEndDate(const QDateTime& d)
+{
+    if (!d.isValid())
+        return;
+    m_end = d;
+    emit choiceChanged();
+}
+
+QVariantList RecurringInvoiceFormController::frequencies() const
+{
+    QVariantList out;
+    for (const QString& f : kFrequencies)
+        out.append(QVariantMap{{u"code"_s, f}, {u"label"_s, t(u"auto."_s + f)}});
+    return out;
+}
+
+QString RecurringInvoiceFormController::dayText(const QDateTime& at)
+{
+    if (!at.isValid())
+        return u"—"_s;
+    const QDate d = at.toLocalTime().date();
+    return Fmt::localiseDigits(u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year()));
+}
+
+int RecurringInvoiceFormController::wholeOr(const QString& text, int fallback)
+{
+    const auto v = readTypedNumber(text.trimmed());
+    if (!v || std::floor(*v) != *v || std::abs(*v) > 1e9)
+        return fallback;
+    return int(*v);
+}
+
+void RecurringInvoiceFormController::save()
+{
+    saveAsync();
+}
+
+QCoro::Task<bool> RecurringInvoiceFormController::saveAsync()
+{
+    if (busy())
+        co_return false;
+    const QString name = m_name.trimmed();
+    if (name.isEmpty()) {
+        showError(t(u"auto.enter_name_example_shop_rent"_s));
+        co_return false;
+    }
+    if (m_customerId <= 0) {
+        showError(t(u"auto.select_customer"_s));
+        co_return false;
+    }
+    const TypedNumber amount = checkTypedNumber(m_amount.trimmed(), NumberRule::Positive);
+    if (!amount.ok()) {
+        showError(t(u"auto.enter_valid_amount"_s));
+        co_return false;
+    }
+    if (refuseWithout(kCreate))
+        co_return false;
+    RecurringInvoiceRepository::NewTemplate tpl;
+    tpl.name = name;
+    tpl.contactId = m_customerId;
+    tpl.frequency = m_frequency;
+    tpl.dayOfMonth = wholeOr(m_dayOfMonth, 1);
+    tpl.dueDays = wholeOr(m_dueDays, 7);
+    tpl.startDate = m_start;
+    tpl.endDate = m_end;
+    tpl.description = m_description.trimmed();
+    tpl.amount = *amount.value;
+    tpl.notes = m_notes.trimmed();
+    tpl.autoSend = m_autoSend;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await RecurringInvoiceProviders::recurringInvoiceRepositoryProvider().create(tpl);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    showSuccess(t(u"auto.recurring_invoice_saved"_s));
+    emit saved(QVariant(true));
+    co_return true;
+}
+
+} // namespace brovan
