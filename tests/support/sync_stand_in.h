@@ -192,6 +192,10 @@ private:
     // Server sales orders, their deliveries and reversals, the sale look-up and the
     // sales return (sync_stand_in_orders.cpp).
     std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
+    // Bank accounts and movements (sync_stand_in_banking.cpp): a movement needs its
+    // account's server id and moves that account's balance.
+    void mapBanking();
+    std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // A sale takes its quantities off the products' levels, a stock count sets the level of
     // each product it counts (sync_stand_in_stock_counts.cpp).
