@@ -47,7 +47,7 @@ DesktopSheet {
         TextField { id: nameField; objectName: "accountName"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.account_name") }
         TextField { id: bankField; objectName: "bankName"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.bank_name") }
         TextField { id: branchField; objectName: "branchName"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.branch_optional") }
-        TextField { id: numberField; objectName: "accountNumber"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.account_number") }
+        TextField { id: numberField; objectName: "accountNumber"; Layout.fillWidth: true; maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("auto.account_number") }
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
@@ -60,6 +60,7 @@ DesktopSheet {
                     id: typeBox
                     objectName: "accountType"
                     Layout.fillWidth: true
+                    font.pixelSize: AppTheme.fieldSize
                     textRole: "text"
                     valueRole: "value"
                     model: [{ text: qsTr("ui_banking.current"), value: "current" }, { text: qsTr("ui_banking.savings"), value: "savings" }]
