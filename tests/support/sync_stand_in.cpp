@@ -158,6 +158,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
     if (!fed)
         fed = handleBanking(request, path);
     if (!fed)
+        fed = handleBankImport(request, path);
+    if (!fed)
         fed = handleFeed(request, path);
     if (!fed)
         fed = handleRead(request, path);
