@@ -4,7 +4,10 @@
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
 #include "core/sync/sync_helpers.h"
+#include "features/banking/data/bank_import_api.h"
 #include "features/banking/data/banking_exception.h"
+
+#include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,7 +15,7 @@ namespace brovan {
 
 BankingRepository BankingRepository::forCurrentDatabase()
 {
-    return BankingRepository(databaseProvider());
+    return BankingRepository(databaseProvider(), &bankImportApiProvider());
 }
 
 LiveQuery<std::vector<BankAccount>>* BankingRepository::watchAccounts(QObject* parent) const
@@ -115,11 +118,32 @@ QCoro::Task<qint64> BankingRepository::addTransaction(BankTransactionsCompanion 
     return m_db->run([record](DbConnection& c) { return addTransaction(c, record); });
 }
 
-QCoro::Task<void> BankingRepository::storeReconciled(qint64 transactionId, bool reconciled) const
+QCoro::Task<bool> BankingRepository::reconcile(qint64 transactionId, bool wanted) const
 {
-    return m_db->run([transactionId, reconciled](DbConnection& c) {
-        c.execute(u"UPDATE bank_transactions SET is_reconciled = ? WHERE id = ?"_s, {reconciled, transactionId});
+    if (!m_api)
+        throw std::logic_error("BankingRepository has no BankImportApi");
+    AppDatabase* db = m_db;
+    BankImportApi* api = m_api;
+    QCoro::Task<std::optional<BankTransaction>> read = db->run([transactionId](DbConnection& c) {
+        return c.selectOneOrNull(BankTransactionsTable(), u"WHERE id = ?"_s, {transactionId});
     });
+    const std::optional<BankTransaction> row = co_await std::move(read);
+    if (!row)
+        throw BankImportException(Localization::instance().t(u"bank_import.errors.txn_missing"_s));
+    const QString remoteId = row->remoteId.value_or(QString());
+    if (remoteId.isEmpty())
+        throw BankImportException(Localization::instance().t(u"bank_import.errors.not_synced"_s));
+    QCoro::Task<bool> first = api->reconcile(remoteId);
+    bool state = co_await std::move(first);
+    if (state != wanted) {
+        QCoro::Task<bool> second = api->reconcile(remoteId);
+        state = co_await std::move(second);
+    }
+    QCoro::Task<void> store = db->run([transactionId, state](DbConnection& c) {
+        c.execute(u"UPDATE bank_transactions SET is_reconciled = ? WHERE id = ?"_s, {state, transactionId});
+    });
+    co_await std::move(store);
+    co_return state;
 }
 
 } // namespace brovan

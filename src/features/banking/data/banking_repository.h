@@ -12,6 +12,7 @@
 namespace brovan {
 
 class AppDatabase;
+class BankImportApi;
 class DbConnection;
 
 // The business's bank accounts and the movements on each. Local first: a new account
@@ -20,7 +21,7 @@ class DbConnection;
 // server's figure comes back with a pull.
 class BankingRepository {
 public:
-    explicit BankingRepository(AppDatabase& db) : m_db(&db) { }
+    explicit BankingRepository(AppDatabase& db, BankImportApi* api = nullptr) : m_db(&db), m_api(api) { }
     static BankingRepository forCurrentDatabase();
 
     // Active accounts by name.
@@ -41,8 +42,13 @@ public:
     QCoro::Task<qint64> addTransaction(BankTransactionsCompanion record) const;
     static qint64 addTransaction(DbConnection& c, const BankTransactionsCompanion& record);
 
-    // Writes the reconciled flag the server answered; nothing is queued.
-    QCoro::Task<void> storeReconciled(qint64 transactionId, bool reconciled) const;
+    // Asks the server to set a movement's reconciled flag to `wanted` (the server
+    // toggles: a first answer that is not the wanted state is followed by one more
+    // toggle, whose answer is taken), then stores the final state; nothing is queued.
+    // A movement that is not here, or has no server id yet, fails with
+    // BankImportException before any request; so do the server's refusals, and the
+    // local flag then stays as it was.
+    QCoro::Task<bool> reconcile(qint64 transactionId, bool wanted) const;
 
     static QJsonObject accountPayload(const BankAccount& row);
     // "bankAccountId" is the account's server id when it has one; the push fills it in
@@ -53,6 +59,7 @@ public:
 
 private:
     AppDatabase* m_db;
+    BankImportApi* m_api;
 };
 
 } // namespace brovan

@@ -11,11 +11,43 @@ Item {
     property var account: ({})
     readonly property bool compact: width < 1000
     readonly property var live: ctl.account
+    // A full page for this account (the statement import, the match screen): the hub
+    // pushes it on the shell's stack.
+    signal openPage(string file, var properties)
 
     BankTransactionsController {
         id: ctl
         account: root.account
         onNotice: (text, kind) => snack.show(text, kind)
+    }
+
+    component HeaderAction: Item {
+        id: action
+        property string icon
+        property string label
+        property string tip
+        signal triggered()
+        implicitWidth: root.compact ? iconOnly.implicitWidth : full.implicitWidth
+        implicitHeight: root.compact ? iconOnly.implicitHeight : full.implicitHeight
+        ToolButton {
+            id: iconOnly
+            visible: root.compact
+            contentItem: MaterialIcon { name: action.icon; size: 18; color: AppColors.primary }
+            background: Rectangle { radius: 8; color: "transparent"; border.color: AppColors.border }
+            ToolTip.visible: hovered
+            ToolTip.text: action.tip
+            onClicked: action.triggered()
+        }
+        IconTextButton {
+            id: full
+            visible: !root.compact
+            outlined: true
+            iconName: action.icon
+            text: action.label
+            ToolTip.visible: hovered
+            ToolTip.text: action.tip
+            onClicked: action.triggered()
+        }
     }
 
     function openAddSheet() {
@@ -54,6 +86,21 @@ Item {
                     Text { text: qsTr("auto.current_balance"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                     Text { objectName: "balanceText"; text: Fmt.money(ctl.balance); font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppColors.primary }
                 }
+            }
+            HeaderAction {
+                objectName: "importAction"
+                visible: ctl.canCreate
+                icon: "upload_file"
+                label: qsTr("bank_import.title")
+                tip: qsTr("bank_import.import_tooltip")
+                onTriggered: root.openPage("BankStatementImportScreen.qml", { account: root.live })
+            }
+            HeaderAction {
+                objectName: "matchAction"
+                icon: "fact_check"
+                label: qsTr("bank_import.match_title")
+                tip: qsTr("bank_import.match_tooltip")
+                onTriggered: root.openPage("BankMatchScreen.qml", { account: root.live })
             }
             Button {
                 objectName: "newTransaction"
@@ -155,10 +202,28 @@ Item {
         id: reconcileCell
         Item {
             readonly property var t: parent ? parent.t : ({})
-            implicitHeight: 24
+            readonly property bool busy: ctl.reconcilingRevision >= 0 && t.id !== undefined && ctl.reconciling(t.id)
+            implicitHeight: 28
+            BusyIndicator {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: parent.busy
+                running: visible
+                implicitWidth: 16
+                implicitHeight: 16
+            }
+            LedgerAction {
+                objectName: "reconcileAction"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: ctl.canReconcile && !parent.busy
+                icon: parent.t.reconciled ? "check_circle" : "radio_button_unchecked"
+                tone: parent.t.reconciled ? AppColors.success : AppColors.mutedForeground
+                tooltip: !parent.t.synced ? qsTr("bank_import.errors.not_synced")
+                    : parent.t.reconciled ? qsTr("bank_import.unreconcile_tooltip") : qsTr("bank_import.reconcile_tooltip")
+                onTapped: ctl.reconcile(parent.t.id)
+            }
             MaterialIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: !!parent.t.reconciled
+                visible: !ctl.canReconcile && !!parent.t.reconciled
                 name: "check_circle"
                 size: 16
                 color: AppColors.success

@@ -164,7 +164,13 @@ Page {
                 Loader {
                     anchors.fill: parent
                     active: !ctl.loading && parent.hasSelection
-                    sourceComponent: BankTransactionsScreen { account: ctl.selected }
+                    sourceComponent: BankTransactionsScreen {
+                        account: ctl.selected
+                        onOpenPage: (file, properties) => {
+                            if (page.StackView.view)
+                                page.StackView.view.push(Qt.resolvedUrl(file), properties)
+                        }
+                    }
                 }
             }
         }

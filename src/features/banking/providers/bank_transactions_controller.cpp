@@ -1,6 +1,7 @@
 #include "features/banking/providers/bank_transactions_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "features/banking/data/bank_import_api.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/providers/banking_hub_controller.h"
@@ -129,6 +130,47 @@ QCoro::Task<bool> BankTransactionsController::addTransactionAsync(
     }
     emit saved(true);
     co_return true;
+}
+
+void BankTransactionsController::reconcile(qint64 transactionId)
+{
+    reconcileAsync(transactionId);
+}
+
+QCoro::Task<void> BankTransactionsController::reconcileAsync(qint64 transactionId)
+{
+    if (m_reconciling.contains(transactionId) || !m_live)
+        co_return;
+    std::optional<BankTransaction> row;
+    for (const BankTransaction& t : m_live->value())
+        if (t.id == transactionId)
+            row = t;
+    if (!row)
+        co_return;
+    if (!row->remoteId) {
+        emit notice(t(u"bank_import.errors.not_synced"_s), u"warning"_s);
+        co_return;
+    }
+    if (refuseWithout(u"banking.transaction.reconcile"_s))
+        co_return;
+    QPointer guard{this};
+    m_reconciling.insert(transactionId);
+    ++m_reconcilingRevision;
+    emit reconcilingChanged();
+    std::exception_ptr failure;
+    try {
+        co_await BankingService::forCurrentDatabase().setReconciled(transactionId, !row->isReconciled);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    m_reconciling.remove(transactionId);
+    ++m_reconcilingRevision;
+    emit reconcilingChanged();
+    // No word on success: the row's icon follows when the live list brings the new flag.
+    if (failure)
+        showError(BankImportApi::describeError(failure));
 }
 
 } // namespace brovan

@@ -4,6 +4,7 @@
 #include "features/banking/providers/banking_provider.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,6 +24,8 @@ class BankTransactionsController : public FormController {
     Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
     Q_PROPERTY(bool canReconcile READ canReconcile NOTIFY accessChanged)
+    // Bumped whenever a row's reconcile call starts or ends, so cells re-read `reconciling`.
+    Q_PROPERTY(int reconcilingRevision READ reconcilingRevision NOTIFY reconcilingChanged)
 public:
     explicit BankTransactionsController(QObject* parent = nullptr);
 
@@ -49,7 +52,17 @@ public:
     QCoro::Task<bool> addTransactionAsync(QString kind, QString amount, QString description, QString reference,
         QDateTime date);
 
+    // Flips the reconciled flag of the movement with this id (captured when its row was
+    // made) through the server. A movement without a server id is refused at once with a
+    // warning; a failure shows the statement client's text and leaves the flag alone.
+    // Each row has its own busy state; other rows stay usable meanwhile.
+    Q_INVOKABLE void reconcile(qint64 transactionId);
+    QCoro::Task<void> reconcileAsync(qint64 transactionId);
+    Q_INVOKABLE bool reconciling(qint64 transactionId) const { return m_reconciling.contains(transactionId); }
+    int reconcilingRevision() const { return m_reconcilingRevision; }
+
 signals:
+    void reconcilingChanged();
     void accountChanged();
     void rowsChanged();
     void accessChanged();
@@ -57,6 +70,8 @@ signals:
 private:
     const BankAccount* liveAccount() const;
 
+    QSet<qint64> m_reconciling;
+    int m_reconcilingRevision = 0;
     QVariantMap m_handed;
     qint64 m_accountId = 0;
     LiveQuery<std::vector<BankTransaction>>* m_live = nullptr;

@@ -34,6 +34,11 @@ QCoro::Task<qint64> BankingService::addBankTransaction(qint64 accountId, QDateTi
     return m_banking.addTransaction(BankTransactionsCompanion::insert(accountId, date, description, rest));
 }
 
+QCoro::Task<bool> BankingService::setReconciled(qint64 transactionId, bool wanted) const
+{
+    return m_banking.reconcile(transactionId, wanted);
+}
+
 LiveQuery<std::vector<BankAccount>>* bankAccountsStreamProvider(QObject* parent)
 {
     return BankingRepository::forCurrentDatabase().watchAccounts(parent);

@@ -22,6 +22,9 @@ public:
     QCoro::Task<qint64> addBankTransaction(qint64 accountId, QDateTime date, QString description,
         std::optional<QString> reference, double creditAmount, double debitAmount) const;
 
+    // The movement's reconciled flag, online; the state the server ended with.
+    QCoro::Task<bool> setReconciled(qint64 transactionId, bool wanted) const;
+
     const BankingRepository& banking() const { return m_banking; }
 
 private:
