@@ -4,6 +4,8 @@
 #include "banking_test_env.h"
 #include "core/navigation/menu_registry.h"
 #include "core/utils/fmt.h"
+#include "features/banking/providers/banking_hub_controller.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QQmlEngine>
@@ -145,6 +147,75 @@ TEST_F(BankingScreensTest, TileOpensItsAccountAndTheSheetSavesOnceWithItsButtonD
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ?"_s, {overdrawn}).toInt(), 1);
     EXPECT_TRUE(test::spinUntil([&] { return shown(hub, u"totalText"_s)->property("text").toString() == Fmt::money(1550.50); }));
     EXPECT_EQ(shown(hub, u"balanceText"_s)->property("text").toString(), Fmt::money(50));
+}
+
+// With BROVAN_SNAPSHOT_DIR set (under xvfb-run), pictures of the hub with its total,
+// the movements wide and compact, and both sheets, in Bengali and in English.
+TEST_F(BankingScreensTest, Snapshots)
+{
+    const QString dir = qEnvironmentVariable("BROVAN_SNAPSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "BROVAN_SNAPSHOT_DIR is not set";
+    grantOnly({u"banking.account.view"_s, u"banking.transaction.create"_s, u"banking.transaction.reconcile"_s});
+    const qint64 current = openAccount(250000, u"Motijheel"_s);
+    wait(banking().createBankAccount(u"Savings"_s, u"Dutch-Bangla Bank"_s, std::nullopt, u"2051-1100-7788"_s,
+        u"savings"_s, 500000, std::nullopt));
+    const QDateTime now = QDateTime::currentDateTime();
+    enter(current, 85000, 0, now.addDays(-20), u"Cash deposit"_s);
+    enter(current, 0, 42500, now.addDays(-15), u"Supplier payment: Karim Traders"_s);
+    enter(current, 61250.5, 0, now.addDays(-9), u"Counter takings deposit"_s);
+    enter(current, 0, 35000, now.addDays(-3), u"Shop rent"_s);
+    pushAll();
+    enter(current, 0, 575, now, u"Bank charge"_s);
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        test::LanguageScope language(lang);
+        QQuickItem* hub = openHub({1280, 760});
+        ASSERT_TRUE(hub);
+        const auto grab = [&](const QString& name) {
+            test::spinFor(400);
+            window->grabWindow().save(dir + u'/' + name + u'-' + lang + u".png"_s);
+        };
+        QList<QQuickItem*> tiles;
+        ASSERT_TRUE(test::spinUntil([&] {
+            tiles.clear();
+            collectShown(hub, u"accountTile"_s, tiles);
+            return tiles.size() == 2;
+        }));
+        grab(u"hub"_s);
+        std::sort(tiles.begin(), tiles.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+            tiles.at(0)->mapToScene(QPointF(tiles.at(0)->width() / 2, tiles.at(0)->height() / 2)).toPoint());
+        ASSERT_TRUE(test::spinUntil([&] { return shown(hub, u"transactionsTable"_s) != nullptr; }));
+        grab(u"hub-transactions"_s); // the detail pane is under 1000 wide: compact header
+        click(shown(hub, u"newTransaction"_s));
+        grab(u"transaction-sheet"_s);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        test::spinFor(300);
+        click(shown(hub, u"newAccount"_s));
+        grab(u"account-sheet"_s);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        view.reset();
+        window.reset();
+        // The screen on its own, wide enough for the full header.
+        window = test::makeProgramWindow(*engine);
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"BankTransactionsScreen"_s),
+            {{u"account"_s, BankingHubController::rowOf(account(current))}});
+        ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+        view = std::move(load.object);
+        auto* screen = qobject_cast<QQuickItem*>(view.get());
+        screen->setParentItem(window->contentItem());
+        screen->setSize({1280, 760});
+        window->resize(1280, 760);
+        window->show();
+        ASSERT_TRUE(test::spinUntil([&] { return shown(screen, u"transactionsTable"_s) != nullptr; }));
+        grab(u"transactions-wide"_s);
+        screen->setSize({900, 760});
+        window->resize(900, 760);
+        grab(u"transactions-compact"_s);
+        view.reset();
+        window.reset();
+        engine.reset();
+    }
 }
 
 } // namespace banking_screens_test

@@ -179,7 +179,10 @@ Item {
             readonly property var t: parent ? parent.t : ({})
             readonly property int column: parent ? parent.column : 0
             text: column === 0 ? (t.date || "") : column === 1 ? (t.description || "") : (t.reference || "")
-            elide: Text.ElideRight
+            // A date is never cut: in a narrow pane it shrinks a little to fit its column.
+            elide: column === 0 ? Text.ElideNone : Text.ElideRight
+            fontSizeMode: column === 0 ? Text.HorizontalFit : Text.FixedSize
+            minimumPixelSize: 10
             maximumLineCount: 1
             font.pixelSize: AppTheme.bodySize
             color: AppColors.foreground
