@@ -2,6 +2,7 @@
 
 #include "core/sync/sync_feature_wiring.h"
 #include "features/accounting/data/expense_sync.h"
+#include "features/banking/data/banking_sync_wiring.h"
 
 namespace brovan {
 
@@ -15,6 +16,7 @@ void registerFeatures()
     SyncFeatureWiring wiring = SyncFeatureWiring::current();
     addAccountingSyncHooks(wiring);
     SyncFeatureWiring::replace(std::move(wiring));
+    installBankingSyncWiring();
 }
 
 } // namespace brovan

@@ -611,6 +611,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedExchangeRates(sync, today);
     seedAccounting(sync, today);
     seedExpenses(sync, today);
+    seedBanking(sync, today);
     return counts;
 }
 

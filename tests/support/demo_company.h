@@ -69,6 +69,8 @@ public:
     // The cash, bank and expense accounts with their server ids, and recurring bills
     // (part of seed; after the parties).
     static void seedExpenses(SyncStandIn& sync, QDate today);
+    // Three bank accounts with a month of movements, the balances following them (part of seed).
+    static void seedBanking(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

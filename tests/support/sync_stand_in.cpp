@@ -53,6 +53,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapCollection("/inventory/stock-movements", "stock_movements");
     mapPurchases();
     mapExpenses();
+    mapBanking();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -174,6 +175,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
         fed = handlePos(request, path);
     if (!fed)
         fed = handleLedger(request, path);
+        fed = handleBanking(request, path);
+    if (!fed)
+        fed = handleBankImport(request, path);
     if (!fed)
         fed = handleFeed(request, path);
     if (!fed)

@@ -214,6 +214,13 @@ private:
     // Expenses and recurring invoice templates with their toggle (sync_stand_in_expenses.cpp).
     void mapExpenses();
     std::optional<ScriptedResponse> handleExpenses(const RecordedRequest& request, const std::string& path);
+    // Bank accounts and movements (sync_stand_in_banking.cpp): a movement needs its
+    // account's server id and moves that account's balance.
+    void mapBanking();
+    std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
+    // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match
+    // suggestions, apply-match, the reconciliation figures and the reconciled toggle.
+    std::optional<ScriptedResponse> handleBankImport(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // A sale takes its quantities off the products' levels, a stock count sets the level of
     // each product it counts (sync_stand_in_stock_counts.cpp).

@@ -1,0 +1,420 @@
+#include "features/banking/data/bank_import_api.h"
+
+#include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/path_segment.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QNetworkRequest>
+#include <QStringList>
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+[[noreturn]] void fail(const QString& key, const QVariantMap& args = {})
+{
+    throw BankImportException(tr(key, args));
+}
+
+// The plain text of a JSON value (the number 12 gives "12"); none for absent or null.
+std::optional<QString> textForm(const QJsonValue& v)
+{
+    switch (v.type()) {
+    case QJsonValue::Undefined:
+    case QJsonValue::Null:
+        return std::nullopt;
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Bool:
+        return v.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return std::nullopt;
+}
+
+// The server's figures are read leniently: a number, or a text that reads as a plain
+// real ("1,200" does not, so it counts as missing).
+std::optional<double> toDoubleOrNull(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return std::isfinite(v.toDouble()) ? std::optional<double>(v.toDouble()) : std::nullopt;
+    const auto text = textForm(v);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double d = text->trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+double toDouble(const QJsonValue& v)
+{
+    return toDoubleOrNull(v).value_or(0);
+}
+
+std::optional<int> toInt(const QJsonValue& v)
+{
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return std::isfinite(d) ? std::optional<int>(int(std::trunc(d))) : std::nullopt;
+    }
+    const auto text = textForm(v);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int i = text->trimmed().toInt(&ok);
+    return ok ? std::optional<int>(i) : std::nullopt;
+}
+
+std::optional<QString> str(const QJsonValue& v)
+{
+    auto text = textForm(v);
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QString strOr(const QJsonValue& v)
+{
+    return str(v).value_or(QString());
+}
+
+template <class T>
+QList<T> objectsOf(const QJsonValue& v)
+{
+    QList<T> out;
+    if (!v.isArray())
+        return out;
+    for (const QJsonValue& item : v.toArray())
+        if (item.isObject())
+            out.append(T::fromJson(item.toObject()));
+    return out;
+}
+
+// The answer inside one or two "data" envelopes, as an object (anything else reads as
+// an empty one, so an odd body gives defaults rather than a failure).
+QJsonObject answerObject(const ApiResponse& response)
+{
+    QJsonValue v = ApiClient::unwrap(response);
+    if (v.isObject() && v.toObject().contains(u"data"_s))
+        v = v.toObject().value(u"data"_s);
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
+
+// One id as one path segment; an empty id means the record never reached the server.
+QString segment(const QString& id)
+{
+    try {
+        return pathSegment(id);
+    } catch (const std::invalid_argument&) {
+        fail(u"bank_import.errors.not_synced"_s);
+    }
+}
+
+// A failure of the HTTP client becomes the user's text; any other error passes.
+template <class T>
+QCoro::Task<T> guarded(QCoro::Task<T> task)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await std::move(task);
+    } catch (const ApiError&) {
+        failure = std::current_exception();
+    }
+    throw BankImportException(BankImportApi::describeError(failure));
+}
+
+// One JSON value as text (a bare number or text included).
+QByteArray jsonText(const QJsonValue& v)
+{
+    const QByteArray list = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return list.mid(1, list.size() - 2);
+}
+
+// The confirm body with each row's keys in the order the server documents, which a
+// QJsonObject (sorted by key) would not keep.
+QByteArray confirmBody(const QList<StatementRow>& rows)
+{
+    static const QStringList order{u"date"_s, u"description"_s, u"debitAmount"_s, u"creditAmount"_s, u"runningBalance"_s,
+        u"reference"_s, u"isDuplicate"_s};
+    QByteArrayList items;
+    for (const StatementRow& row : rows) {
+        const QJsonObject o = row.toConfirmJson();
+        QByteArrayList fields;
+        for (const QString& key : order)
+            fields << jsonText(key) + ':' + jsonText(o.value(key));
+        items << '{' + fields.join(',') + '}';
+    }
+    return "{\"rows\":[" + items.join(',') + "]}";
+}
+
+QByteArray mediaTypeFor(const QString& name)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return QByteArrayLiteral("application/octet-stream");
+    return type.name().toUtf8();
+}
+
+} // namespace
+
+BankImportException::BankImportException(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8())
+{
+}
+
+StatementRow StatementRow::fromJson(const QJsonObject& o)
+{
+    StatementRow r;
+    r.date = strOr(o.value(u"date"_s));
+    r.description = strOr(o.value(u"description"_s));
+    r.debitAmount = toDouble(o.value(u"debitAmount"_s));
+    r.creditAmount = toDouble(o.value(u"creditAmount"_s));
+    r.runningBalance = toDoubleOrNull(o.value(u"runningBalance"_s));
+    r.reference = str(o.value(u"reference"_s));
+    r.isDuplicate = o.value(u"isDuplicate"_s).isBool() && o.value(u"isDuplicate"_s).toBool();
+    r.reason = str(o.value(u"reason"_s));
+    return r;
+}
+
+QJsonObject StatementRow::toConfirmJson() const
+{
+    QJsonObject o;
+    o.insert(u"date"_s, date);
+    o.insert(u"description"_s, description);
+    o.insert(u"debitAmount"_s, debitAmount);
+    o.insert(u"creditAmount"_s, creditAmount);
+    o.insert(u"runningBalance"_s, runningBalance ? QJsonValue(*runningBalance) : QJsonValue(QJsonValue::Null));
+    o.insert(u"reference"_s, reference ? QJsonValue(*reference) : QJsonValue(QJsonValue::Null));
+    o.insert(u"isDuplicate"_s, false);
+    return o;
+}
+
+int ImportPreview::duplicates() const
+{
+    return int(std::count_if(rows.begin(), rows.end(), [](const StatementRow& r) { return r.isDuplicate; }));
+}
+
+ImportPreview ImportPreview::fromJson(const QJsonObject& o)
+{
+    ImportPreview p;
+    p.rows = objectsOf<StatementRow>(o.value(u"rows"_s));
+    p.error = str(o.value(u"error"_s));
+    return p;
+}
+
+InvoiceCandidate InvoiceCandidate::fromJson(const QJsonObject& o)
+{
+    InvoiceCandidate c;
+    c.invoiceId = strOr(o.value(u"invoiceId"_s));
+    c.invoiceNumber = strOr(o.value(u"invoiceNumber"_s));
+    c.balanceDue = toDouble(o.value(u"balanceDue"_s));
+    c.score = toDoubleOrNull(o.value(u"score"_s));
+    c.reason = str(o.value(u"reason"_s));
+    return c;
+}
+
+SuggestionTxn SuggestionTxn::fromJson(const QJsonObject& o)
+{
+    SuggestionTxn t;
+    t.id = strOr(o.value(u"id"_s));
+    t.transactionDate = strOr(o.value(u"transactionDate"_s));
+    t.description = strOr(o.value(u"description"_s));
+    t.debitAmount = toDouble(o.value(u"debitAmount"_s));
+    t.creditAmount = toDouble(o.value(u"creditAmount"_s));
+    for (const InvoiceCandidate& c : objectsOf<InvoiceCandidate>(o.value(u"suggestions"_s)))
+        if (!c.invoiceId.isEmpty())
+            t.suggestions.append(c);
+    return t;
+}
+
+MatchSuggestions MatchSuggestions::fromJson(const QJsonObject& o)
+{
+    MatchSuggestions m;
+    for (const SuggestionTxn& t : objectsOf<SuggestionTxn>(o.value(u"transactions"_s)))
+        if (!t.id.isEmpty())
+            m.transactions.append(t);
+    const int withCandidates
+        = int(std::count_if(m.transactions.begin(), m.transactions.end(), [](const SuggestionTxn& t) { return !t.unmatched(); }));
+    m.matched = toInt(o.value(u"matched"_s)).value_or(withCandidates);
+    m.unmatched = toInt(o.value(u"unmatched"_s)).value_or(int(m.transactions.size()) - withCandidates);
+    return m;
+}
+
+ReconciliationSummary ReconciliationSummary::fromJson(const QJsonObject& o)
+{
+    ReconciliationSummary s;
+    const QJsonValue account = o.value(u"account"_s);
+    s.currentBalance = toDouble(account.isObject() ? account.toObject().value(u"currentBalance"_s) : QJsonValue());
+    s.unreconciledDebits = toDouble(o.value(u"unreconciledDebits"_s));
+    s.unreconciledCredits = toDouble(o.value(u"unreconciledCredits"_s));
+    s.adjustedBalance = toDouble(o.value(u"adjustedBalance"_s));
+    return s;
+}
+
+ApplyMatchResult ApplyMatchResult::fromJson(const QJsonObject& o)
+{
+    ApplyMatchResult r;
+    r.paymentNumber = str(o.value(u"paymentNumber"_s));
+    r.allocated = toDouble(o.value(u"allocated"_s));
+    return r;
+}
+
+BankImportApi::BankImportApi(ApiClient& api) : m_api(api)
+{
+}
+
+void BankImportApi::validateFile(const QString& name, qint64 size)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (extension != u"csv"_s && extension != u"xlsx"_s && extension != u"xls"_s)
+        fail(u"bank_import.errors.file_type"_s);
+    if (size < 1)
+        fail(u"bank_import.errors.file_empty"_s);
+    if (size > maxFileBytes)
+        fail(u"bank_import.errors.file_size"_s);
+}
+
+QCoro::Task<ImportPreview> BankImportApi::preview(
+    QString accountId, std::optional<QByteArray> bytes, QString name, std::optional<QString> path, qint64 size)
+{
+    validateFile(name, size);
+    if (!bytes && (!path || path->isEmpty()))
+        fail(u"bank_import.errors.file_unreadable"_s);
+    ApiRequest request;
+    request.method = "POST";
+    request.path = u"/banking/accounts/"_s + segment(accountId) + u"/import/preview"_s;
+    const QByteArray type = mediaTypeFor(name);
+    request.multipart = [bytes, name, path, type]() {
+        auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QString quoted = name;
+        quoted.replace(u'"', u'_');
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+            QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
+        file.setHeader(QNetworkRequest::ContentTypeHeader, type);
+        if (bytes) {
+            file.setBody(*bytes);
+        } else {
+            auto* device = new QFile(*path, parts);
+            if (!device->open(QIODevice::ReadOnly)) {
+                delete parts;
+                fail(u"bank_import.errors.file_unreadable"_s);
+            }
+            file.setBodyDevice(device);
+        }
+        parts->append(file);
+        return parts;
+    };
+    const ApiResponse r = co_await guarded(m_api.send(std::move(request)));
+    ImportPreview preview = ImportPreview::fromJson(answerObject(r));
+    if (preview.error && preview.rows.isEmpty())
+        throw BankImportException(*preview.error);
+    co_return preview;
+}
+
+QCoro::Task<int> BankImportApi::confirm(QString accountId, QList<StatementRow> rows)
+{
+    const QString path = u"/banking/accounts/"_s + segment(accountId) + u"/import/confirm"_s;
+    ApiRequest request;
+    request.method = "POST";
+    request.path = path;
+    request.rawBody = confirmBody(rows);
+    request.contentType = "application/json";
+    const ApiResponse r = co_await guarded(m_api.send(std::move(request)));
+    co_return toInt(answerObject(r).value(u"imported"_s)).value_or(0);
+}
+
+QCoro::Task<MatchSuggestions> BankImportApi::matchSuggestions(QString accountId)
+{
+    const QString path = u"/banking/accounts/"_s + segment(accountId) + u"/match-suggestions"_s;
+    const ApiResponse r = co_await guarded(m_api.getData(path));
+    co_return MatchSuggestions::fromJson(answerObject(r));
+}
+
+QCoro::Task<ReconciliationSummary> BankImportApi::reconciliationSummary(QString accountId)
+{
+    const QString path = u"/banking/accounts/"_s + segment(accountId) + u"/reconciliation-summary"_s;
+    const ApiResponse r = co_await guarded(m_api.getData(path));
+    co_return ReconciliationSummary::fromJson(answerObject(r));
+}
+
+QCoro::Task<ApplyMatchResult> BankImportApi::applyMatch(QString transactionId, QString invoiceId)
+{
+    const QString path = u"/banking/transactions/"_s + segment(transactionId) + u"/apply-match"_s;
+    const ApiResponse r = co_await guarded(m_api.postData(path, QJsonObject{{u"invoiceId"_s, invoiceId}}));
+    co_return ApplyMatchResult::fromJson(answerObject(r));
+}
+
+QCoro::Task<bool> BankImportApi::reconcile(QString transactionId)
+{
+    const QString path = u"/banking/transactions/"_s + segment(transactionId) + u"/reconcile"_s;
+    const ApiResponse r = co_await guarded(m_api.postData(path, QJsonObject{}));
+    const QJsonValue state = answerObject(r).value(u"isReconciled"_s);
+    co_return state.isBool() && state.toBool();
+}
+
+QString BankImportApi::describeError(std::exception_ptr error)
+{
+    if (!error)
+        return tr(u"bank_import.errors.server"_s, {{u"code"_s, u"—"_s}});
+    try {
+        std::rethrow_exception(error);
+    } catch (const BankImportException& e) {
+        return e.message();
+    } catch (const ApiError& e) {
+        const std::optional<int> status = e.status();
+        if (status == 413)
+            return tr(u"bank_import.errors.file_size"_s);
+        if (status == 403)
+            return tr(u"bank_import.errors.forbidden"_s);
+        const QJsonValue body = e.body();
+        if (body.isObject()) {
+            const QJsonValue message = body.toObject().value(u"message"_s);
+            if (message.isString() && !message.toString().isEmpty())
+                return message.toString();
+            if (message.isArray() && !message.toArray().isEmpty()) {
+                QStringList lines;
+                for (const QJsonValue& item : message.toArray())
+                    lines << textForm(item).value_or(QString());
+                return lines.join(u'\n');
+            }
+        }
+        if (!e.hasResponse() && e.kind() != ApiError::Kind::Cancelled)
+            return tr(u"bank_import.errors.offline"_s);
+        return tr(u"bank_import.errors.server"_s, {{u"code"_s, status ? QString::number(*status) : u"—"_s}});
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return tr(u"bank_import.errors.server"_s, {{u"code"_s, u"—"_s}});
+    }
+}
+
+BankImportApi& bankImportApiProvider()
+{
+    static BankImportApi api(ApiClient::instance());
+    return api;
+}
+
+} // namespace brovan
