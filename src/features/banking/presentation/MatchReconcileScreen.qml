@@ -64,8 +64,9 @@ Page {
         property string value: ""
         property color tone: AppColors.foreground
         property string tip: ""
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
+        // The figures of a row share its width equally.
+        property int share: 2
+        Layout.preferredWidth: (sumCol.width - (share - 1) * 12) / share
         spacing: 2
         HoverHandler { id: statHover }
         ToolTip.visible: statHover.hovered && tip.length > 0
@@ -101,6 +102,7 @@ Page {
                     Text { text: qsTr("bank_import.summary_title"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
                     RowLayout {
                         Layout.fillWidth: true
+                        spacing: 12
                         Stat { label: qsTr("bank_import.matched"); value: ctl.matchedText; tone: AppColors.success; tip: qsTr("bank_import.matched_tooltip") }
                         Stat { label: qsTr("bank_import.unmatched"); value: ctl.unmatchedText; tone: AppColors.warning; tip: qsTr("bank_import.unmatched_tooltip") }
                     }
@@ -119,6 +121,7 @@ Page {
                         Layout.fillWidth: true
                         columns: 2
                         rowSpacing: 10
+                        columnSpacing: 12
                         Stat { label: qsTr("bank_import.book_balance"); value: ctl.summary.bookBalance || ""; tip: qsTr("bank_import.book_balance_tooltip") }
                         Stat { label: qsTr("bank_import.adjusted_balance"); value: ctl.summary.adjustedBalance || ""; tone: AppColors.primary; tip: qsTr("bank_import.adjusted_balance_tooltip") }
                         Stat { label: qsTr("bank_import.unreconciled_credits"); value: ctl.summary.credits || ""; tone: AppColors.success; tip: qsTr("bank_import.unreconciled_credits_tooltip") }
@@ -126,6 +129,7 @@ Page {
                         Stat {
                             objectName: "bank_match_difference"
                             Layout.columnSpan: 2
+                            share: 1
                             label: qsTr("bank_import.difference")
                             value: ctl.summary.difference || ""
                             tone: ctl.summary.settled ? AppColors.success : AppColors.warning

@@ -121,7 +121,8 @@ Page {
                     Button {
                         objectName: "bank_import_pick_button"
                         Layout.fillWidth: true
-                        highlighted: true
+                        implicitHeight: 44
+                        background: Rectangle { radius: AppRadius.cardR; color: parent.enabled ? AppColors.primary : AppColors.mutedForeground }
                         enabled: !ctl.busy
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("bank_import.pick_tooltip")
@@ -284,7 +285,8 @@ Page {
                 objectName: "bank_import_confirm"
                 visible: ctl.state === "preview" || ctl.state === "importing"
                 Layout.fillWidth: true
-                highlighted: true
+                implicitHeight: 44
+                background: Rectangle { radius: AppRadius.cardR; color: parent.enabled ? AppColors.primary : AppColors.mutedForeground }
                 enabled: !ctl.busy && ctl.chosenCount > 0
                 contentItem: RowLayout {
                     spacing: 8

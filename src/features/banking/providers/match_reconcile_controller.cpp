@@ -1,6 +1,7 @@
 #include "features/banking/providers/match_reconcile_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/fmt.h"
@@ -19,6 +20,8 @@ namespace brovan {
 MatchReconcileController::MatchReconcileController(QObject* parent) : FormController(parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &MatchReconcileController::stateChanged);
+    // The rows' texts (dates, amounts, labels) follow the language.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &MatchReconcileController::stateChanged);
 }
 
 void MatchReconcileController::setAccountId(qint64 id)

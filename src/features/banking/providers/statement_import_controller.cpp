@@ -1,6 +1,7 @@
 #include "features/banking/providers/statement_import_controller.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/ui/snack_bus.h"
@@ -20,6 +21,8 @@ namespace brovan {
 StatementImportController::StatementImportController(QObject* parent) : FormController(parent)
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StatementImportController::stateChanged);
+    // The rows' texts (dates, amounts, labels) follow the language.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &StatementImportController::stateChanged);
     connect(this, &FormController::busyChanged, this, &StatementImportController::stateChanged);
 }
 
