@@ -1,5 +1,7 @@
 #include "app/feature_registration.h"
 
+#include "features/banking/data/banking_sync_wiring.h"
+
 namespace brovan {
 
 void registerFeatures()
@@ -9,6 +11,7 @@ void registerFeatures()
         return;
     done = true;
     // Feature areas add their hooks here as they arrive.
+    installBankingSyncWiring();
 }
 
 } // namespace brovan

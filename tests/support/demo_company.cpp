@@ -604,6 +604,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedOrders(sync, today);
     seedReceiptSale(sync, today);
     seedPurchaseBills(sync, today);
+    seedBanking(sync, today);
     return counts;
 }
 

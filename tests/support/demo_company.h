@@ -61,6 +61,8 @@ public:
     // Purchases recorded on the server, one bill in each status (part of seed; after the
     // catalogue and the parties).
     static void seedPurchaseBills(SyncStandIn& sync, QDate today);
+    // Three bank accounts with a month of movements, the balances following them (part of seed).
+    static void seedBanking(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

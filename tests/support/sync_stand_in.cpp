@@ -50,6 +50,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapCollection("/inventory/batches", "product_batches");
     mapCollection("/inventory/stock-movements", "stock_movements");
     mapPurchases();
+    mapBanking();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -154,6 +155,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         fed = handleOrders(request, path);
     if (!fed)
         fed = handlePos(request, path);
+    if (!fed)
+        fed = handleBanking(request, path);
     if (!fed)
         fed = handleBankImport(request, path);
     if (!fed)

@@ -192,6 +192,10 @@ private:
     // Server sales orders, their deliveries and reversals, the sale look-up and the
     // sales return (sync_stand_in_orders.cpp).
     std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
+    // Bank accounts and movements (sync_stand_in_banking.cpp): a movement needs its
+    // account's server id and moves that account's balance.
+    void mapBanking();
+    std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match
     // suggestions, apply-match, the reconciliation figures and the reconciled toggle.
     std::optional<ScriptedResponse> handleBankImport(const RecordedRequest& request, const std::string& path);

@@ -15,6 +15,19 @@ namespace brovan::mappers {
 
 using namespace mapper;
 
+namespace {
+
+bool unsentMovementOf(DbConnection& c, qint64 accountId)
+{
+    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues q JOIN bank_transactions b ON b.id = q.local_id"
+                    u" WHERE q.entity_type = 'BankTransaction' AND q.is_synced = 0"
+                    u" AND q.status IN ('pending','syncing','failed') AND b.bank_account_id = ?)"_s,
+                {accountId})
+        .toBool();
+}
+
+} // namespace
+
 int upsertAccount(MapperContext& cx, const QJsonObject& row)
 {
     const auto sid = coerceStr(row.value(u"id"_s));
@@ -114,6 +127,11 @@ int upsertBankAccount(MapperContext& cx, const QJsonObject& row)
     const auto t = cx.locate(u"bank_accounts"_s, *sid, {u"BankAccount"_s});
     if (t.skip)
         return 0;
+    // The server's figure does not count a movement this device has not sent yet: taking
+    // it would drop that movement from the balance the next one runs on. The figure comes
+    // with the first pull after the movement was pushed.
+    if (t.id && unsentMovementOf(cx.connection(), *t.id))
+        v.remove(u"current_balance"_s);
     cx.write(u"bank_accounts"_s, t.id, v);
     return 1;
 }

@@ -1,0 +1,149 @@
+#include "features/banking/data/banking_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/l10n/localization.h"
+#include "core/sync/sync_helpers.h"
+#include "features/banking/data/bank_import_api.h"
+#include "features/banking/data/banking_exception.h"
+
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+BankingRepository BankingRepository::forCurrentDatabase()
+{
+    return BankingRepository(databaseProvider(), &bankImportApiProvider());
+}
+
+LiveQuery<std::vector<BankAccount>>* BankingRepository::watchAccounts(QObject* parent) const
+{
+    return m_db->watch(BankAccountsTable(), u"WHERE is_active = 1 ORDER BY name ASC, id ASC"_s, {}, parent);
+}
+
+LiveQuery<std::vector<BankTransaction>>* BankingRepository::watchTransactions(qint64 accountId, QObject* parent) const
+{
+    return m_db->watch(BankTransactionsTable(), u"WHERE bank_account_id = ? ORDER BY transaction_date DESC, id DESC"_s,
+        {accountId}, parent);
+}
+
+QCoro::Task<std::optional<BankAccount>> BankingRepository::getAccount(qint64 id) const
+{
+    return m_db->run([id](DbConnection& c) { return c.selectOneOrNull(BankAccountsTable(), u"WHERE id = ?"_s, {id}); });
+}
+
+QString BankingRepository::wireDateTime(const QDateTime& value)
+{
+    return value.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
+}
+
+QJsonObject BankingRepository::accountPayload(const BankAccount& row)
+{
+    QJsonObject p;
+    if (row.remoteId && !row.remoteId->isEmpty())
+        p.insert(u"remoteId"_s, *row.remoteId);
+    p.insert(u"name"_s, row.name);
+    p.insert(u"bankName"_s, row.bankName);
+    if (row.branchName)
+        p.insert(u"branchName"_s, *row.branchName);
+    p.insert(u"accountNumber"_s, row.accountNumber);
+    p.insert(u"accountType"_s, row.accountType);
+    p.insert(u"openingBalance"_s, row.openingBalance);
+    if (row.openingBalanceDate)
+        p.insert(u"openingBalanceDate"_s, row.openingBalanceDate->toLocalTime().date().toString(Qt::ISODate));
+    p.insert(u"currency"_s, row.currency);
+    p.insert(u"isActive"_s, row.isActive);
+    return p;
+}
+
+QJsonObject BankingRepository::transactionPayload(const BankTransaction& row, const std::optional<QString>& accountRemoteId)
+{
+    QJsonObject p;
+    if (row.remoteId && !row.remoteId->isEmpty())
+        p.insert(u"remoteId"_s, *row.remoteId);
+    if (accountRemoteId && !accountRemoteId->isEmpty())
+        p.insert(u"bankAccountId"_s, *accountRemoteId);
+    p.insert(u"transactionDate"_s, wireDateTime(row.transactionDate));
+    p.insert(u"description"_s, row.description);
+    if (row.reference)
+        p.insert(u"reference"_s, *row.reference);
+    p.insert(u"debitAmount"_s, row.debitAmount);
+    p.insert(u"creditAmount"_s, row.creditAmount);
+    if (row.runningBalance)
+        p.insert(u"runningBalance"_s, *row.runningBalance);
+    return p;
+}
+
+qint64 BankingRepository::createAccount(DbConnection& c, const BankAccountsCompanion& record)
+{
+    return c.transaction([&](DbConnection& t) {
+        const qint64 id = t.insert(record);
+        const BankAccount row = t.selectOne(BankAccountsTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(t, u"BankAccount"_s, id, accountPayload(row));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> BankingRepository::createAccount(BankAccountsCompanion record) const
+{
+    return m_db->run([record](DbConnection& c) { return createAccount(c, record); });
+}
+
+qint64 BankingRepository::addTransaction(DbConnection& c, const BankTransactionsCompanion& record)
+{
+    return c.transaction([&](DbConnection& t) {
+        const qint64 accountId = record.bankAccountId.present() ? record.bankAccountId.value() : 0;
+        const auto account = t.selectOneOrNull(BankAccountsTable(), u"WHERE id = ?"_s, {accountId});
+        if (!account)
+            throw BankingException(Localization::instance().t(u"banking.account_missing"_s));
+        const double credit = record.creditAmount.present() ? record.creditAmount.value() : 0.0;
+        const double debit = record.debitAmount.present() ? record.debitAmount.value() : 0.0;
+        // Read inside the transaction: two movements entered back to back chain.
+        const double balance = account->currentBalance + credit - debit;
+        BankTransactionsCompanion withBalance = record;
+        withBalance.runningBalance = std::optional<double>(balance);
+        const qint64 id = t.insert(withBalance);
+        t.execute(u"UPDATE bank_accounts SET current_balance = ? WHERE id = ?"_s, {balance, accountId});
+        const BankTransaction row = t.selectOne(BankTransactionsTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(
+            t, u"BankTransaction"_s, id, transactionPayload(row, SyncHelpers::bankAccountRemoteId(t, accountId)));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> BankingRepository::addTransaction(BankTransactionsCompanion record) const
+{
+    return m_db->run([record](DbConnection& c) { return addTransaction(c, record); });
+}
+
+QCoro::Task<bool> BankingRepository::reconcile(qint64 transactionId, bool wanted) const
+{
+    if (!m_api)
+        throw std::logic_error("BankingRepository has no BankImportApi");
+    AppDatabase* db = m_db;
+    BankImportApi* api = m_api;
+    QCoro::Task<std::optional<BankTransaction>> read = db->run([transactionId](DbConnection& c) {
+        return c.selectOneOrNull(BankTransactionsTable(), u"WHERE id = ?"_s, {transactionId});
+    });
+    const std::optional<BankTransaction> row = co_await std::move(read);
+    if (!row)
+        throw BankImportException(Localization::instance().t(u"bank_import.errors.txn_missing"_s));
+    const QString remoteId = row->remoteId.value_or(QString());
+    if (remoteId.isEmpty())
+        throw BankImportException(Localization::instance().t(u"bank_import.errors.not_synced"_s));
+    QCoro::Task<bool> first = api->reconcile(remoteId);
+    bool state = co_await std::move(first);
+    if (state != wanted) {
+        QCoro::Task<bool> second = api->reconcile(remoteId);
+        state = co_await std::move(second);
+    }
+    QCoro::Task<void> store = db->run([transactionId, state](DbConnection& c) {
+        c.execute(u"UPDATE bank_transactions SET is_reconciled = ? WHERE id = ?"_s, {state, transactionId});
+    });
+    co_await std::move(store);
+    co_return state;
+}
+
+} // namespace brovan

@@ -1,0 +1,115 @@
+#include "features/banking/providers/banking_hub_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/utils/typed_number.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+BankingHubController::BankingHubController(QObject* parent) : FormController(parent)
+{
+    m_live = bankAccountsStreamProvider(this);
+    connect(m_live, &LiveQueryBase::changed, this, [this] {
+        emit rowsChanged();
+        emit selectionChanged();
+    });
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &BankingHubController::accessChanged);
+}
+
+double BankingHubController::total() const
+{
+    double sum = 0;
+    for (const BankAccount& a : m_live->value())
+        sum += a.currentBalance;
+    return sum;
+}
+
+void BankingHubController::select(qint64 id)
+{
+    if (m_selectedId == id)
+        return;
+    m_selectedId = id;
+    emit selectionChanged();
+}
+
+QVariantMap BankingHubController::selected() const
+{
+    if (m_selectedId == 0)
+        return {};
+    for (const BankAccount& a : m_live->value())
+        if (a.id == m_selectedId)
+            return rowOf(a);
+    return {};
+}
+
+bool BankingHubController::canCreate() const
+{
+    return AccessControlProvider::instance().can(u"banking.transaction.create"_s);
+}
+
+QVariantMap BankingHubController::rowOf(const BankAccount& a)
+{
+    return {{u"id"_s, a.id}, {u"name"_s, a.name}, {u"bankName"_s, a.bankName}, {u"accountNumber"_s, a.accountNumber},
+        {u"subtitle"_s, a.bankName + u" • "_s + a.accountNumber}, {u"balance"_s, a.currentBalance},
+        {u"remoteId"_s, a.remoteId.value_or(QString())}, {u"synced"_s, a.isSynced}};
+}
+
+QVariantMap BankingHubController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    return rowOf(rows[size_t(index)]);
+}
+
+void BankingHubController::createAccount(const QString& name, const QString& bankName, const QString& branch,
+    const QString& accountNumber, const QString& accountType, const QString& openingBalance, const QDateTime& openedOn)
+{
+    createAccountAsync(name, bankName, branch, accountNumber, accountType, openingBalance, openedOn);
+}
+
+QCoro::Task<bool> BankingHubController::createAccountAsync(QString name, QString bankName, QString branch,
+    QString accountNumber, QString accountType, QString openingBalance, QDateTime openedOn)
+{
+    const QString trimmedName = name.trimmed();
+    const QString trimmedBank = bankName.trimmed();
+    const QString trimmedNumber = accountNumber.trimmed();
+    // A field of blanks counts as empty: the sheet ignores the press, as for an empty one.
+    if (busy() || trimmedName.isEmpty() || trimmedBank.isEmpty() || trimmedNumber.isEmpty())
+        co_return false;
+    const TypedNumber opening = checkTypedNumber(openingBalance, NumberRule::Signed, 0.0);
+    if (!opening.ok()) {
+        showError(opening.error(t(u"banking.opening_balance_field"_s)));
+        co_return false;
+    }
+    if (refuseWithout(u"banking.transaction.create"_s))
+        co_return false;
+    const QString trimmedBranch = branch.trimmed();
+    const std::optional<QString> branchName = trimmedBranch.isEmpty() ? std::nullopt : std::optional<QString>(trimmedBranch);
+    const QString type = accountType.isEmpty() ? u"current"_s : accountType;
+    const std::optional<QDateTime> date = openedOn.isValid() ? std::optional<QDateTime>(openedOn) : std::nullopt;
+    QPointer guard{this};
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await BankingService::forCurrentDatabase().createBankAccount(
+            trimmedName, trimmedBank, branchName, trimmedNumber, type, *opening.value, date);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, errorTextOf(failure)}}));
+        co_return false;
+    }
+    emit saved(true);
+    co_return true;
+}
+
+} // namespace brovan

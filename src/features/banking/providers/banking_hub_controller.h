@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/banking/providers/banking_provider.h"
+
+#include <QDateTime>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The banking hub: the active accounts with their total, the selected account (held by
+// id, so it survives every refresh of the list) and the new-account sheet's save. A
+// save is awaited and runs once at a time; a refusal is shown and the sheet stays open.
+class BankingHubController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    Q_PROPERTY(double total READ total NOTIFY rowsChanged)
+    Q_PROPERTY(qint64 selectedId READ selectedId WRITE select NOTIFY selectionChanged)
+    // The selected account as the list holds it now; empty when none is selected or
+    // the selected one left the list.
+    Q_PROPERTY(QVariantMap selected READ selected NOTIFY selectionChanged)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
+public:
+    explicit BankingHubController(QObject* parent = nullptr);
+
+    int count() const { return int(m_live->value().size()); }
+    bool loading() const { return !m_live->isReady(); }
+    QString loadError() const { return m_live->error(); }
+    // Every listed account's balance added as it is, whatever its currency.
+    double total() const;
+    qint64 selectedId() const { return m_selectedId; }
+    void select(qint64 id);
+    QVariantMap selected() const;
+    bool canCreate() const;
+
+    // id, name, bankName, accountNumber, subtitle, balance, remoteId, synced.
+    Q_INVOKABLE QVariantMap row(int index) const;
+    static QVariantMap rowOf(const BankAccount& a);
+
+    // The sheet's add. Name, bank and account number must hold more than blanks; the
+    // opening balance goes through the shared number reader (empty is 0, a negative
+    // figure is an overdrawn account). False, with the reason shown, when refused.
+    Q_INVOKABLE void createAccount(const QString& name, const QString& bankName, const QString& branch,
+        const QString& accountNumber, const QString& accountType, const QString& openingBalance, const QDateTime& openedOn);
+    QCoro::Task<bool> createAccountAsync(QString name, QString bankName, QString branch, QString accountNumber,
+        QString accountType, QString openingBalance, QDateTime openedOn);
+
+signals:
+    void rowsChanged();
+    void selectionChanged();
+    void accessChanged();
+
+private:
+    LiveQuery<std::vector<BankAccount>>* m_live = nullptr;
+    qint64 m_selectedId = 0;
+};
+
+} // namespace brovan
