@@ -49,11 +49,13 @@ protected:
         language.reset();
         CatalogueTest::TearDown();
     }
-    QQuickItem* open(const QString& type)
+    QQuickItem* open(const QString& type, QVariantMap properties = {})
     {
+        if (properties.isEmpty())
+            properties = {{u"accountId"_s, int(accountId)}};
         engine = makeEngine();
         window = makeProgramWindow(*engine);
-        QmlLoad load = loadQml(*engine, moduleQmlFile(type), {{u"accountId"_s, int(accountId)}});
+        QmlLoad load = loadQml(*engine, moduleQmlFile(type), properties);
         EXPECT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
         view = std::move(load.object);
         auto* item = qobject_cast<QQuickItem*>(view.get());
@@ -97,7 +99,7 @@ TEST_F(BankStatementViews, TheImportShowsItsPickPanelThenThePreviewWithTheDuplic
                 "2026-12-03,Cash deposit at counter,,20000,80250.50,\n"
                 "2026-12-04,Bank charges,115,,80135.50,\n");
     }
-    QQuickItem* screen = open(u"StatementImportScreen"_s);
+    QQuickItem* screen = open(u"BankStatementImportScreen"_s);
     ASSERT_TRUE(screen);
     auto* ctl = screen->findChild<StatementImportController*>();
     ASSERT_TRUE(ctl);
@@ -136,7 +138,9 @@ TEST_F(BankStatementViews, TheMatchPageShowsTheFiguresAndTheCardsWithTheirApplyB
         QJsonObject{{u"invoiceNumber"_s, u"INV-0107"_s}, {u"totalAmount"_s, 12000}, {u"paidAmount"_s, 0}});
     standIn.seedRecord("/accounting/invoices", "inv-2",
         QJsonObject{{u"invoiceNumber"_s, u"INV-0112"_s}, {u"totalAmount"_s, 18500}, {u"paidAmount"_s, 2500}});
-    QQuickItem* screen = open(u"MatchReconcileScreen"_s);
+    // Opened as the transactions screen opens it: with the account's row.
+    QQuickItem* screen = open(u"BankMatchScreen"_s,
+        {{u"account"_s, QVariantMap{{u"id"_s, accountId}, {u"name"_s, u"City Bank"_s}, {u"remoteId"_s, u"ba-1"_s}}}});
     ASSERT_TRUE(screen);
     auto* ctl = screen->findChild<MatchReconcileController*>();
     ASSERT_TRUE(ctl);

@@ -9,13 +9,15 @@ import Brovan
 // one (with the reconcile right) records a payment on the server; one at a time.
 Page {
     id: page
-    // The account's local id.
+    // The account: its local row as the banking lists hand it over ("id" is the local
+    // id), or the local id alone.
+    property var account: ({})
     property int accountId: 0
     background: Rectangle { color: AppColors.canvas }
 
     MatchReconcileController {
         id: ctl
-        accountId: page.accountId
+        accountId: page.account && page.account.id !== undefined ? page.account.id : page.accountId
         onNotice: (text, kind) => snack.show(text, kind)
     }
 

@@ -9,14 +9,16 @@ import Brovan
 // closes after an import with the imported count (`imported`).
 Page {
     id: page
-    // The account's local id.
+    // The account: its local row as the banking lists hand it over ("id" is the local
+    // id), or the local id alone.
+    property var account: ({})
     property int accountId: 0
     signal imported(int count)
     background: Rectangle { color: AppColors.canvas }
 
     StatementImportController {
         id: ctl
-        accountId: page.accountId
+        accountId: page.account && page.account.id !== undefined ? page.account.id : page.accountId
         onNotice: (text, kind) => snack.show(text, kind)
         onSaved: (result) => {
             page.imported(result)
