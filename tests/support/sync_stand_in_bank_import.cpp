@@ -189,16 +189,18 @@ std::optional<ScriptedResponse> SyncStandIn::handleBankImport(const RecordedRequ
             return ok(QJsonObject{{u"imported"_s, imported}});
         }
         if (request.method == "GET" && action == u"match-suggestions"_s) {
-            // Money received and not yet reconciled, each with the invoices whose balance
-            // due it could pay: an exact amount first.
+            // Every movement not yet reconciled; money received with the invoices whose
+            // balance due it could pay (an exact amount first), money paid out with none.
             QJsonArray list;
             int matched = 0, unmatched = 0;
             for (const Record* t : transactionsOf(accountId)) {
                 const auto [credit, debit] = money(t);
-                if (t->body.value(u"isReconciled"_s).toBool() || credit <= 0)
+                if (t->body.value(u"isReconciled"_s).toBool())
                     continue;
                 std::vector<std::pair<double, QJsonObject>> candidates;
                 for (const auto& [iid, inv] : m_records) {
+                    if (credit <= 0)
+                        break;
                     if (inv.collection != "/accounting/invoices" || inv.body.value(u"status"_s).toString() == u"voided"_s)
                         continue;
                     const double due = inv.body.value(u"totalAmount"_s).toDouble() - inv.body.value(u"paidAmount"_s).toDouble();

@@ -1,0 +1,266 @@
+#include "features/banking/providers/match_reconcile_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "core/sync/sync_provider.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/fmt.h"
+#include "features/banking/data/bank_import_account.h"
+#include "features/banking/providers/statement_import_controller.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+MatchReconcileController::MatchReconcileController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &MatchReconcileController::stateChanged);
+    // The rows' texts (dates, amounts, labels) follow the language.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &MatchReconcileController::stateChanged);
+}
+
+void MatchReconcileController::setAccountId(qint64 id)
+{
+    if (id == m_accountId && m_loaded)
+        return;
+    m_accountId = id;
+    loadAccount();
+}
+
+QCoro::Task<void> MatchReconcileController::loadAccount()
+{
+    QPointer<MatchReconcileController> guard(this);
+    const qint64 id = m_accountId;
+    std::optional<QString> serverId;
+    try {
+        serverId = co_await bankAccountServerId(id);
+    } catch (...) {
+        serverId.reset();
+    }
+    if (!guard || id != m_accountId)
+        co_return;
+    m_serverId = serverId;
+    m_loaded = true;
+    m_suggestions.reset();
+    m_summary.reset();
+    emit stateChanged();
+    refresh();
+}
+
+void MatchReconcileController::setServerIdForTests(std::optional<QString> id)
+{
+    m_serverId = std::move(id);
+    m_loaded = true;
+    emit stateChanged();
+}
+
+bool MatchReconcileController::canReconcile() const
+{
+    return AccessControlProvider::current().canReconcileBank();
+}
+
+void MatchReconcileController::refresh()
+{
+    if (!m_serverId)
+        return;
+    fetchSuggestions();
+    fetchSummary();
+}
+
+QCoro::Task<void> MatchReconcileController::fetchSuggestions()
+{
+    if (!m_serverId || m_suggestionsRunning)
+        co_return;
+    const QString accountId = *m_serverId;
+    m_suggestionsRunning = true;
+    QPointer<MatchReconcileController> guard(this);
+    try {
+        MatchSuggestions answer = co_await bankImportApiProvider().matchSuggestions(accountId);
+        if (!guard)
+            co_return;
+        m_suggestions = std::move(answer);
+        m_suggestionsError.clear();
+    } catch (...) {
+        if (!guard)
+            co_return;
+        m_suggestions.reset();
+        m_suggestionsError = BankImportApi::describeError(std::current_exception());
+    }
+    m_suggestionsRunning = false;
+    emit stateChanged();
+}
+
+QCoro::Task<void> MatchReconcileController::fetchSummary()
+{
+    if (!m_serverId || m_summaryRunning)
+        co_return;
+    const QString accountId = *m_serverId;
+    m_summaryRunning = true;
+    emit stateChanged();
+    QPointer<MatchReconcileController> guard(this);
+    try {
+        ReconciliationSummary answer = co_await bankImportApiProvider().reconciliationSummary(accountId);
+        if (!guard)
+            co_return;
+        m_summary = answer;
+        m_summaryError.clear();
+    } catch (...) {
+        if (!guard)
+            co_return;
+        // An earlier summary stays on screen; the failure shows only without one.
+        m_summaryError = BankImportApi::describeError(std::current_exception());
+    }
+    m_summaryRunning = false;
+    emit stateChanged();
+}
+
+QString MatchReconcileController::suggestionsState() const
+{
+    if (m_suggestions)
+        return m_suggestions->transactions.isEmpty() ? u"empty"_s : u"list"_s;
+    if (!m_suggestionsError.isEmpty() && !m_suggestionsRunning)
+        return u"error"_s;
+    return u"waiting"_s;
+}
+
+QString MatchReconcileController::summaryState() const
+{
+    if (m_summary)
+        return u"figures"_s;
+    if (!m_summaryError.isEmpty() && !m_summaryRunning)
+        return u"error"_s;
+    return u"waiting"_s;
+}
+
+QString MatchReconcileController::matchedText() const
+{
+    return m_suggestions ? Fmt::count(m_suggestions->matched) : QString::fromUtf16(Fmt::emptyMark);
+}
+
+QString MatchReconcileController::unmatchedText() const
+{
+    return m_suggestions ? Fmt::count(m_suggestions->unmatched) : QString::fromUtf16(Fmt::emptyMark);
+}
+
+QString MatchReconcileController::scoreText(double score)
+{
+    if (score > 1)
+        return Fmt::count(std::round(score));
+    return Fmt::count(std::round(score * 100)) + u"%"_s;
+}
+
+QVariantMap MatchReconcileController::summaryMap() const
+{
+    if (!m_summary)
+        return {};
+    const ReconciliationSummary& s = *m_summary;
+    const double difference = s.adjustedBalance - s.currentBalance;
+    return {{u"bookBalance"_s, Fmt::money(s.currentBalance)}, {u"adjustedBalance"_s, Fmt::money(s.adjustedBalance)},
+        {u"credits"_s, Fmt::money(s.unreconciledCredits)}, {u"debits"_s, Fmt::money(s.unreconciledDebits)},
+        {u"difference"_s, Fmt::money(difference)}, {u"settled"_s, differenceSettled(difference)}};
+}
+
+QVariantList MatchReconcileController::transactions() const
+{
+    QVariantList out;
+    if (!m_suggestions)
+        return out;
+    // Those with candidates first; the server's order kept within each group.
+    std::vector<const SuggestionTxn*> order;
+    for (const SuggestionTxn& t : m_suggestions->transactions)
+        order.push_back(&t);
+    std::stable_sort(order.begin(), order.end(),
+        [](const SuggestionTxn* a, const SuggestionTxn* b) { return !a->unmatched() && b->unmatched(); });
+    for (const SuggestionTxn* txn : order) {
+        QVariantList candidates;
+        for (const InvoiceCandidate& c : txn->suggestions) {
+            QStringList note;
+            if (c.score)
+                note << t(u"bank_import.score"_s, {{u"score"_s, scoreText(*c.score)}});
+            if (c.reason)
+                note << *c.reason;
+            candidates.append(QVariantMap{{u"invoiceId"_s, c.invoiceId},
+                {u"line"_s, t(u"bank_import.candidate_line"_s, {{u"invoice"_s, c.invoiceNumber}, {u"due"_s, Fmt::money(c.balanceDue)}})},
+                {u"note"_s, note.join(u" • "_s)}});
+        }
+        const bool moneyIn = txn->creditAmount > 0;
+        out.append(QVariantMap{{u"id"_s, txn->id},
+            {u"description"_s, txn->description.isEmpty() ? QString::fromUtf16(Fmt::emptyMark) : txn->description},
+            {u"dateText"_s, StatementImportController::dateText(txn->transactionDate)}, {u"moneyIn"_s, moneyIn},
+            {u"amountText"_s, (moneyIn ? u"+"_s : u"-"_s) + Fmt::money(moneyIn ? txn->creditAmount : txn->debitAmount)},
+            {u"candidates"_s, candidates}});
+    }
+    return out;
+}
+
+const SuggestionTxn* MatchReconcileController::findTransaction(const QString& id) const
+{
+    if (!m_suggestions)
+        return nullptr;
+    for (const SuggestionTxn& t : m_suggestions->transactions)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+const InvoiceCandidate* MatchReconcileController::findCandidate(const SuggestionTxn& t, const QString& invoiceId) const
+{
+    for (const InvoiceCandidate& c : t.suggestions)
+        if (c.invoiceId == invoiceId)
+            return &c;
+    return nullptr;
+}
+
+QString MatchReconcileController::applyBody(const QString& transactionId, const QString& invoiceId) const
+{
+    const SuggestionTxn* txn = findTransaction(transactionId);
+    const InvoiceCandidate* c = txn ? findCandidate(*txn, invoiceId) : nullptr;
+    if (!c)
+        return {};
+    return t(u"bank_import.apply_body"_s, {{u"amount"_s, Fmt::money(txn->amount())}, {u"invoice"_s, c->invoiceNumber}});
+}
+
+void MatchReconcileController::apply(const QString& transactionId, const QString& invoiceId)
+{
+    applyAsync(transactionId, invoiceId);
+}
+
+QCoro::Task<void> MatchReconcileController::applyAsync(QString transactionId, QString invoiceId)
+{
+    // One apply at a time, and only of a proposal on screen.
+    if (m_applyingId || !m_serverId || refuseWithout(u"banking.transaction.reconcile"_s))
+        co_return;
+    const SuggestionTxn* txn = findTransaction(transactionId);
+    if (!txn || !findCandidate(*txn, invoiceId))
+        co_return;
+    m_applyingId = transactionId;
+    emit stateChanged();
+    QPointer<MatchReconcileController> guard(this);
+    try {
+        const ApplyMatchResult r = co_await bankImportApiProvider().applyMatch(transactionId, invoiceId);
+        if (guard) {
+            showSuccess(t(u"bank_import.applied"_s, {{u"payment"_s, r.paymentNumber.value_or(QString::fromUtf16(Fmt::emptyMark))},
+                {u"amount"_s, Fmt::money(r.allocated)}}));
+            refresh();
+        }
+        // The payment comes home through the change log; the ring stays until it has.
+        try {
+            co_await syncServiceProvider().pullFromServer();
+        } catch (...) {
+        }
+    } catch (...) {
+        if (guard)
+            showError(BankImportApi::describeError(std::current_exception()));
+    }
+    if (!guard)
+        co_return;
+    m_applyingId.reset();
+    emit stateChanged();
+}
+
+} // namespace brovan

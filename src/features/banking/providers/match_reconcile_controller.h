@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/banking/data/bank_import_api.h"
+
+#include <QCoroTask>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace brovan {
+
+// The match and reconcile page of one bank account: the server's reconciliation figures
+// and the bank transactions it offers for matching, each with its invoice candidates.
+// Applying one (needs "banking.transaction.reconcile") makes the server record a payment
+// that comes home through the change-log pull that follows. One apply at a time. The two
+// fetches run and fail apart; a refresh keeps the last answers until new ones arrive.
+class MatchReconcileController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qint64 accountId READ accountId WRITE setAccountId NOTIFY stateChanged)
+    // False until the account row was read; then whether it has a server id.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
+    Q_PROPERTY(bool synced READ synced NOTIFY stateChanged)
+    Q_PROPERTY(bool canReconcile READ canReconcile NOTIFY stateChanged)
+    // Suggestions: "waiting" (no answer yet), "error", "empty", "list".
+    Q_PROPERTY(QString suggestionsState READ suggestionsState NOTIFY stateChanged)
+    Q_PROPERTY(QString suggestionsError READ suggestionsError NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList transactions READ transactions NOTIFY stateChanged)
+    Q_PROPERTY(QString matchedText READ matchedText NOTIFY stateChanged)
+    Q_PROPERTY(QString unmatchedText READ unmatchedText NOTIFY stateChanged)
+    // Summary: "waiting", "error", "figures".
+    Q_PROPERTY(QString summaryState READ summaryState NOTIFY stateChanged)
+    Q_PROPERTY(QString summaryError READ summaryError NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap summary READ summaryMap NOTIFY stateChanged)
+    // The bank transaction whose match is being applied; empty when none.
+    Q_PROPERTY(QString applyingId READ applyingId NOTIFY stateChanged)
+public:
+    explicit MatchReconcileController(QObject* parent = nullptr);
+
+    qint64 accountId() const { return m_accountId; }
+    void setAccountId(qint64 id);
+    bool loaded() const { return m_loaded; }
+    bool synced() const { return m_serverId.has_value(); }
+    bool canReconcile() const;
+    QString suggestionsState() const;
+    QString suggestionsError() const { return m_suggestionsError; }
+    QVariantList transactions() const;
+    QString matchedText() const;
+    QString unmatchedText() const;
+    QString summaryState() const;
+    QString summaryError() const { return m_summaryError; }
+    QVariantMap summaryMap() const;
+    QString applyingId() const { return m_applyingId.value_or(QString()); }
+
+    Q_INVOKABLE void refresh();
+    // Called after the user confirmed the proposal.
+    Q_INVOKABLE void apply(const QString& transactionId, const QString& invoiceId);
+    // The confirmation text of one proposal.
+    Q_INVOKABLE QString applyBody(const QString& transactionId, const QString& invoiceId) const;
+
+    QCoro::Task<void> loadAccount();
+    QCoro::Task<void> fetchSuggestions();
+    QCoro::Task<void> fetchSummary();
+    QCoro::Task<void> applyAsync(QString transactionId, QString invoiceId);
+    void setServerIdForTests(std::optional<QString> id);
+
+    // A score of up to 1 as a percentage, a larger one as a whole number.
+    static QString scoreText(double score);
+    // Adjusted less book balance counts as settled below half a paisa.
+    static bool differenceSettled(double difference) { return std::abs(difference) < 0.005; }
+
+signals:
+    void stateChanged();
+
+private:
+    const SuggestionTxn* findTransaction(const QString& id) const;
+    const InvoiceCandidate* findCandidate(const SuggestionTxn& t, const QString& invoiceId) const;
+
+    qint64 m_accountId = 0;
+    bool m_loaded = false;
+    std::optional<QString> m_serverId;
+    std::optional<MatchSuggestions> m_suggestions;
+    QString m_suggestionsError;
+    bool m_suggestionsRunning = false;
+    std::optional<ReconciliationSummary> m_summary;
+    QString m_summaryError;
+    bool m_summaryRunning = false;
+    std::optional<QString> m_applyingId;
+};
+
+} // namespace brovan

@@ -1,0 +1,248 @@
+#include "features/banking/providers/statement_import_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "core/sync/sync_provider.h"
+#include "core/sync/sync_service.h"
+#include "core/ui/snack_bus.h"
+#include "core/utils/fmt.h"
+#include "features/banking/data/bank_import_account.h"
+#include "platform/file_dialogs.h"
+#include "platform/platform.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+StatementImportController::StatementImportController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StatementImportController::stateChanged);
+    // The rows' texts (dates, amounts, labels) follow the language.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &StatementImportController::stateChanged);
+    connect(this, &FormController::busyChanged, this, &StatementImportController::stateChanged);
+}
+
+void StatementImportController::setAccountId(qint64 id)
+{
+    if (id == m_accountId && m_loaded)
+        return;
+    m_accountId = id;
+    loadAccount();
+}
+
+QCoro::Task<void> StatementImportController::loadAccount()
+{
+    QPointer<StatementImportController> guard(this);
+    const qint64 id = m_accountId;
+    std::optional<QString> serverId;
+    try {
+        serverId = co_await bankAccountServerId(id);
+    } catch (...) {
+        serverId.reset();
+    }
+    if (!guard || id != m_accountId)
+        co_return;
+    m_serverId = serverId;
+    m_loaded = true;
+    emit stateChanged();
+}
+
+void StatementImportController::setServerIdForTests(std::optional<QString> id)
+{
+    m_serverId = std::move(id);
+    m_loaded = true;
+    emit stateChanged();
+}
+
+bool StatementImportController::canImport() const
+{
+    return AccessControlProvider::current().canImportBankStatement();
+}
+
+QString StatementImportController::state() const
+{
+    if (!m_loaded)
+        return u"loading"_s;
+    if (!m_serverId)
+        return u"not_synced"_s;
+    if (!canImport())
+        return u"no_permission"_s;
+    if (!m_preview)
+        return busy() ? u"reading"_s : u"pick"_s;
+    return busy() && m_importing ? u"importing"_s : u"preview"_s;
+}
+
+QString StatementImportController::dateText(const QString& sent)
+{
+    QDateTime at = QDateTime::fromString(sent, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(sent, Qt::ISODate);
+    if (at.isValid())
+        return Fmt::date(at.date());
+    const QDate day = QDate::fromString(sent, Qt::ISODate);
+    return day.isValid() ? Fmt::date(day) : sent;
+}
+
+QVariantList StatementImportController::rows() const
+{
+    QVariantList out;
+    if (!m_preview)
+        return out;
+    for (qsizetype i = 0; i < m_preview->rows.size(); ++i) {
+        const StatementRow& r = m_preview->rows[i];
+        QStringList parts{dateText(r.date)};
+        if (r.reference)
+            parts << *r.reference;
+        if (r.runningBalance)
+            parts << t(u"bank_import.balance_short"_s, {{u"amount"_s, Fmt::money(*r.runningBalance)}});
+        // Money in shows the credit; otherwise the debit, also when both are zero.
+        const bool moneyIn = r.creditAmount > 0;
+        out.append(QVariantMap{{u"index"_s, int(i)},
+            {u"description"_s, r.description.isEmpty() ? QString::fromUtf16(Fmt::emptyMark) : r.description},
+            {u"details"_s, parts.join(u" • "_s)}, {u"isDuplicate"_s, r.isDuplicate}, {u"reason"_s, r.reason.value_or(QString())},
+            {u"moneyIn"_s, moneyIn},
+            {u"amountText"_s, (moneyIn ? u"+"_s : u"-"_s) + Fmt::money(moneyIn ? r.creditAmount : r.debitAmount)},
+            {u"chosen"_s, m_chosen.value(i, false)}});
+    }
+    return out;
+}
+
+QList<StatementRow> StatementImportController::chosen() const
+{
+    QList<StatementRow> out;
+    if (!m_preview)
+        return out;
+    for (qsizetype i = 0; i < m_preview->rows.size(); ++i)
+        if (m_chosen.value(i, false))
+            out.append(m_preview->rows[i]);
+    return out;
+}
+
+int StatementImportController::chosenCount() const
+{
+    return int(chosen().size());
+}
+
+double StatementImportController::chosenCredit() const
+{
+    double sum = 0;
+    for (const StatementRow& r : chosen())
+        sum += r.creditAmount;
+    return sum;
+}
+
+double StatementImportController::chosenDebit() const
+{
+    double sum = 0;
+    for (const StatementRow& r : chosen())
+        sum += r.debitAmount;
+    return sum;
+}
+
+void StatementImportController::setChosen(int index, bool chosen)
+{
+    if (busy() || !m_preview || index < 0 || index >= m_chosen.size())
+        return;
+    m_chosen[index] = chosen;
+    emit stateChanged();
+}
+
+void StatementImportController::pick()
+{
+    pickAsync();
+}
+
+QCoro::Task<void> StatementImportController::pickAsync()
+{
+    if (busy() || !m_serverId || !canImport())
+        co_return;
+    QPointer<StatementImportController> guard(this);
+    const auto path = co_await Platform::fileDialogs().openFile(
+        t(u"bank_import.pick_file"_s), {u"CSV / Excel (*.csv *.xlsx *.xls)"_s});
+    // A cancelled dialog changes nothing: a preview on screen stays.
+    if (!guard || !path || path->isEmpty())
+        co_return;
+    co_await readFile(*path);
+}
+
+QCoro::Task<void> StatementImportController::readFile(QString path)
+{
+    if (busy() || !m_serverId || !canImport())
+        co_return;
+    const QFileInfo info(path);
+    const QString accountId = *m_serverId;
+    m_preview.reset();
+    m_chosen.clear();
+    m_fileName = info.fileName();
+    m_importing = false;
+    setErrorText({});
+    setBusy(true);
+    emit stateChanged();
+    QPointer<StatementImportController> guard(this);
+    try {
+        // The file is streamed from its path: nothing large is held in memory.
+        ImportPreview preview = co_await bankImportApiProvider().preview(
+            accountId, std::nullopt, info.fileName(), path, info.exists() ? info.size() : 0);
+        if (!guard)
+            co_return;
+        m_chosen.clear();
+        for (const StatementRow& r : preview.rows)
+            m_chosen.append(!r.isDuplicate);
+        m_preview = std::move(preview);
+    } catch (...) {
+        if (!guard)
+            co_return;
+        setErrorText(BankImportApi::describeError(std::current_exception()));
+    }
+    setBusy(false);
+    emit stateChanged();
+}
+
+void StatementImportController::importChosen()
+{
+    importAsync();
+}
+
+QCoro::Task<void> StatementImportController::importAsync()
+{
+    if (busy() || !m_serverId || !m_preview)
+        co_return;
+    const QList<StatementRow> rows = chosen();
+    if (rows.isEmpty() || refuseWithout(u"banking.transaction.create"_s))
+        co_return;
+    const QString accountId = *m_serverId;
+    m_importing = true;
+    setBusy(true);
+    QPointer<StatementImportController> guard(this);
+    int imported = 0;
+    try {
+        imported = co_await bankImportApiProvider().confirm(accountId, rows);
+    } catch (...) {
+        if (!guard)
+            co_return;
+        // The selection stays, so the user may try again.
+        setErrorText(BankImportApi::describeError(std::current_exception()));
+        m_importing = false;
+        setBusy(false);
+        co_return;
+    }
+    // The imported transactions arrive through the change log; the pull's own trouble
+    // is the sync status line's, not this screen's.
+    try {
+        co_await syncServiceProvider().pullFromServer();
+    } catch (...) {
+    }
+    // The message outlives the page, which closes now.
+    SnackBus::instance().show(t(u"bank_import.imported"_s, {{u"count"_s, Fmt::count(imported)}}), u"success"_s);
+    if (!guard)
+        co_return;
+    m_importing = false;
+    setBusy(false);
+    emit saved(imported);
+}
+
+} // namespace brovan

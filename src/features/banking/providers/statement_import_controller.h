@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/banking/data/bank_import_api.h"
+
+#include <QCoroTask>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace brovan {
+
+// The statement import of one bank account: pick a file, let the server read it, choose
+// the rows (those the server takes for duplicates start unchosen) and import them. The
+// imported transactions come home through the change-log pull that follows; the page
+// closes with the imported count. Everything here is online and needs
+// "banking.transaction.create".
+class StatementImportController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    // The account's local id; its server id is read once when it is set.
+    Q_PROPERTY(qint64 accountId READ accountId WRITE setAccountId NOTIFY stateChanged)
+    // "loading", "not_synced", "no_permission", "pick", "reading", "preview", "importing".
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
+    Q_PROPERTY(int total READ total NOTIFY stateChanged)
+    Q_PROPERTY(int duplicates READ duplicates NOTIFY stateChanged)
+    Q_PROPERTY(int chosenCount READ chosenCount NOTIFY stateChanged)
+    Q_PROPERTY(double chosenCredit READ chosenCredit NOTIFY stateChanged)
+    Q_PROPERTY(double chosenDebit READ chosenDebit NOTIFY stateChanged)
+public:
+    explicit StatementImportController(QObject* parent = nullptr);
+
+    qint64 accountId() const { return m_accountId; }
+    void setAccountId(qint64 id);
+    QString state() const;
+    QString fileName() const { return m_fileName; }
+    QVariantList rows() const;
+    int total() const { return m_preview ? int(m_preview->rows.size()) : 0; }
+    int duplicates() const { return m_preview ? m_preview->duplicates() : 0; }
+    int chosenCount() const;
+    double chosenCredit() const;
+    double chosenDebit() const;
+    QList<StatementRow> chosen() const;
+
+    Q_INVOKABLE void pick();
+    Q_INVOKABLE void setChosen(int index, bool chosen);
+    // Called after the user confirmed the import of the chosen rows.
+    Q_INVOKABLE void importChosen();
+
+    // The steps, awaitable for tests.
+    QCoro::Task<void> loadAccount();
+    QCoro::Task<void> pickAsync();
+    QCoro::Task<void> readFile(QString path);
+    QCoro::Task<void> importAsync();
+    // For tests: the server id as if read from the account row.
+    void setServerIdForTests(std::optional<QString> id);
+
+    // A statement date as the list shows it: parsed when it parses, else as sent.
+    static QString dateText(const QString& sent);
+
+signals:
+    void stateChanged();
+
+private:
+    bool canImport() const;
+
+    qint64 m_accountId = 0;
+    bool m_loaded = false;
+    std::optional<QString> m_serverId;
+    std::optional<ImportPreview> m_preview;
+    QList<bool> m_chosen;
+    QString m_fileName;
+    bool m_importing = false;
+};
+
+} // namespace brovan

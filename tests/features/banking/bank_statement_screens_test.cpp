@@ -1,0 +1,333 @@
+// The statement import and the match-and-reconcile controllers on a real encrypted file
+// and the stand-in: the import's states, duplicates starting unticked, the pull after an
+// import; the match list's order, one apply at a time, the difference test and rights.
+#include "features/inventory/catalogue_test_env.h"
+
+#include "core/database/generated/ledger.g.h"
+#include "core/l10n/localization.h"
+#include "core/ui/snack_bus.h"
+#include "core/utils/fmt.h"
+#include "features/banking/providers/match_reconcile_controller.h"
+#include "features/banking/providers/statement_import_controller.h"
+#include "platform/file_dialogs.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace bank_statement_screens_test {
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+const QByteArray kStatement = "date,description,debit,credit,balance,reference\n"
+                              "2026-12-01,Deposit from Rahim,,1500,6500,DEP-1\n"
+                              "2026-12-02,Cheque 1024,300,,6200,\n"
+                              "2026-12-03,Cash in,,2000,8200,\n";
+
+class BankStatementScreens : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        SnackBus::resetForTests();
+        standIn.seedWrite("/banking/accounts", "ba-1",
+            QJsonObject{{u"name"_s, u"City Bank"_s}, {u"bankName"_s, u"City"_s}, {u"accountNumber"_s, u"001"_s},
+                {u"currentBalance"_s, 5000}});
+        // The same account on this device, pulled earlier; and one not yet pushed.
+        BankAccountsCompanion synced = BankAccountsCompanion::insert(u"City Bank"_s, u"City"_s, u"001"_s);
+        synced.remoteId = u"ba-1"_s;
+        synced.currentBalance = 5000;
+        synced.isSynced = true;
+        accountId = wait(database->run([synced](DbConnection& c) { return c.insert(synced); }));
+        unsyncedId = wait(database->run([](DbConnection& c) {
+            return c.insert(BankAccountsCompanion::insert(u"New account"_s, u"Brac"_s, u"002"_s));
+        }));
+        statementPath = platform->directories().documents() + u"/statement.csv"_s;
+        QFile f(statementPath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kStatement);
+    }
+    FakeFileDialogs& dialogs() { return *platform->dialogs; }
+    // An existing movement of 2 December: the statement's second row is its duplicate.
+    void seedBookedCheque()
+    {
+        standIn.seedRecord("/banking/transactions", "bt-booked",
+            QJsonObject{{u"bankAccountId"_s, u"ba-1"_s}, {u"transactionDate"_s, u"2026-12-02T00:00:00.000"_s},
+                {u"debitAmount"_s, 300}, {u"creditAmount"_s, 0}, {u"isReconciled"_s, true}});
+    }
+    template <class C>
+    void openOn(C& ctl, qint64 id)
+    {
+        ctl.setAccountId(id);
+        ASSERT_TRUE(spinUntil([&] { return ctl.property("state").toString() != u"loading"_s && ctl.property("loaded") != false; }));
+    }
+    size_t requestsUnder(const std::string& prefix)
+    {
+        size_t n = 0;
+        for (const RecordedRequest& r : server.requests())
+            if (r.rawPath.rfind("/api" + prefix, 0) == 0)
+                ++n;
+        return n;
+    }
+    qint64 accountId = 0;
+    qint64 unsyncedId = 0;
+    QString statementPath;
+};
+
+TEST_F(BankStatementScreens, TheImportWalksItsSixStatesAndClosesWithTheCountAfterThePull)
+{
+    grantOnly({u"banking.transaction.create"_s});
+    {
+        StatementImportController unsynced;
+        openOn(unsynced, unsyncedId);
+        EXPECT_EQ(unsynced.state(), u"not_synced"_s);
+        dialogs().answers = {statementPath};
+        wait(unsynced.pickAsync());
+        EXPECT_EQ(dialogs().answers.size(), 1); // no dialog, no request
+        EXPECT_EQ(requestsUnder("/banking"), 0u);
+    }
+    grantOnly({u"banking.account.view"_s});
+    StatementImportController ctl;
+    openOn(ctl, accountId);
+    EXPECT_EQ(ctl.state(), u"no_permission"_s);
+    grantOnly({u"banking.transaction.create"_s});
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"pick"_s; }));
+
+    seedBookedCheque();
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/preview", 0, {}, 300});
+    auto reading = ctl.readFile(statementPath);
+    EXPECT_EQ(ctl.state(), u"reading"_s);
+    EXPECT_EQ(ctl.fileName(), u"statement.csv"_s);
+    wait(std::move(reading));
+    ASSERT_EQ(ctl.state(), u"preview"_s) << qPrintable(ctl.errorText());
+    EXPECT_EQ(ctl.total(), 3);
+    EXPECT_EQ(ctl.duplicates(), 1);
+    EXPECT_EQ(ctl.chosenCount(), 2);
+    EXPECT_EQ(ctl.chosenCredit(), 3500);
+    EXPECT_EQ(ctl.chosenDebit(), 0);
+    EXPECT_FALSE(ctl.rows()[1].toMap().value(u"chosen"_s).toBool());
+    EXPECT_TRUE(ctl.rows()[0].toMap().value(u"chosen"_s).toBool());
+    EXPECT_EQ(ctl.rows()[0].toMap().value(u"details"_s).toString(),
+        Fmt::date(QDate(2026, 12, 1)) + u" • DEP-1 • "_s + tr(u"bank_import.balance_short"_s, {{u"amount"_s, Fmt::money(6500)}}));
+    EXPECT_EQ(ctl.rows()[1].toMap().value(u"amountText"_s).toString(), u"-"_s + Fmt::money(300));
+
+    // The duplicate ticked after all: three rows go, each as no duplicate.
+    ctl.setChosen(1, true);
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 0, {}, 300});
+    QSignalSpy saved(&ctl, &FormController::saved);
+    auto importing = ctl.importAsync();
+    EXPECT_EQ(ctl.state(), u"importing"_s);
+    ctl.setChosen(0, false); // nothing changes while busy
+    EXPECT_EQ(ctl.chosenCount(), 3);
+    wait(std::move(importing));
+    ASSERT_EQ(saved.size(), 1) << qPrintable(ctl.errorText());
+    EXPECT_EQ(saved[0][0].toInt(), 3);
+    const auto sent = server.requestsTo("POST", "/api/banking/accounts/ba-1/import/confirm");
+    ASSERT_EQ(sent.size(), 1u);
+    for (const QJsonValue& row : sent[0].json().object().value(u"rows"_s).toArray())
+        EXPECT_EQ(row.toObject().value(u"isDuplicate"_s), QJsonValue(false));
+    EXPECT_EQ(SnackBus::instance().lastText(), tr(u"bank_import.imported"_s, {{u"count"_s, Fmt::count(3)}}));
+    EXPECT_EQ(SnackBus::instance().lastKind(), u"success"_s);
+    // The pull ran before the page closed: the imported movements are on this device.
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ? AND remote_id IS NOT NULL"_s,
+                  {accountId}).toInt(),
+        3);
+}
+
+TEST_F(BankStatementScreens, APickThatFailsOrIsCancelledAndAFailedImport)
+{
+    grantOnly({u"banking.transaction.create"_s});
+    StatementImportController ctl;
+    openOn(ctl, accountId);
+    dialogs().answers = {statementPath};
+    wait(ctl.pickAsync());
+    ASSERT_EQ(ctl.state(), u"preview"_s);
+    ASSERT_EQ(dialogs().asked.size(), 1);
+    EXPECT_EQ(dialogs().asked[0].filters, QStringList{u"CSV / Excel (*.csv *.xlsx *.xls)"_s});
+
+    // Cancelled: the preview stays.
+    wait(ctl.pickAsync());
+    EXPECT_EQ(ctl.state(), u"preview"_s);
+    EXPECT_EQ(ctl.total(), 3);
+
+    // A second file that fails its check: the first preview is gone, the error shows.
+    const QString wrong = platform->directories().documents() + u"/statement.pdf"_s;
+    QFile(statementPath).copy(wrong);
+    dialogs().answers = {wrong};
+    wait(ctl.pickAsync());
+    EXPECT_EQ(ctl.state(), u"pick"_s);
+    EXPECT_EQ(ctl.errorText(), tr(u"bank_import.errors.file_type"_s));
+    EXPECT_EQ(ctl.total(), 0);
+
+    // A new pick clears the error; then the import fails and keeps the selection.
+    wait(ctl.readFile(statementPath));
+    EXPECT_TRUE(ctl.errorText().isEmpty());
+    ctl.setChosen(2, false);
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/accounts/ba-1/import/confirm", 403, QJsonObject{{u"message"_s, u"no"_s}}});
+    QSignalSpy saved(&ctl, &FormController::saved);
+    wait(ctl.importAsync());
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_EQ(ctl.state(), u"preview"_s);
+    EXPECT_EQ(ctl.errorText(), tr(u"bank_import.errors.forbidden"_s));
+    EXPECT_EQ(ctl.chosenCount(), 2);
+
+    // Nothing chosen: the import does nothing.
+    for (int i = 0; i < 3; ++i)
+        ctl.setChosen(i, false);
+    server.clearRequests();
+    wait(ctl.importAsync());
+    EXPECT_EQ(requestsUnder("/banking"), 0u);
+    EXPECT_EQ(ctl.chosenCredit(), 0);
+    EXPECT_EQ(ctl.chosenDebit(), 0);
+}
+
+TEST(BankStatementRows, ADateThatDoesNotParseIsShownAsSent)
+{
+    EXPECT_EQ(StatementImportController::dateText(u"2026-12-01"_s), Fmt::date(QDate(2026, 12, 1)));
+    EXPECT_EQ(StatementImportController::dateText(u"2026-12-01T10:00:00.000"_s), Fmt::date(QDate(2026, 12, 1)));
+    EXPECT_EQ(StatementImportController::dateText(u"01/12/26"_s), u"01/12/26"_s);
+}
+
+class MatchScreen : public BankStatementScreens {
+protected:
+    void seedMatchable()
+    {
+        standIn.seedRecord("/banking/transactions", "bt-1",
+            QJsonObject{{u"bankAccountId"_s, u"ba-1"_s}, {u"transactionDate"_s, u"2026-12-05T00:00:00.000"_s},
+                {u"creditAmount"_s, 1200}, {u"description"_s, u"Rahim paid"_s}});
+        standIn.seedRecord("/banking/transactions", "bt-2",
+            QJsonObject{{u"bankAccountId"_s, u"ba-1"_s}, {u"transactionDate"_s, u"2026-12-06T00:00:00.000"_s},
+                {u"creditAmount"_s, 700}, {u"description"_s, u"Karim paid"_s}});
+        standIn.seedRecord("/accounting/invoices", "inv-1",
+            QJsonObject{{u"invoiceNumber"_s, u"INV-0001"_s}, {u"totalAmount"_s, 1200}, {u"paidAmount"_s, 0}});
+        standIn.seedRecord("/accounting/invoices", "inv-2",
+            QJsonObject{{u"invoiceNumber"_s, u"INV-0002"_s}, {u"totalAmount"_s, 900}, {u"paidAmount"_s, 200}});
+    }
+};
+
+TEST_F(MatchScreen, TransactionsWithCandidatesComeFirstAndTheCountsAreTheirs)
+{
+    grantOnly({u"banking.transaction.reconcile"_s});
+    server.on("GET", "/api/banking/accounts/ba-1/match-suggestions",
+        ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"transactions"_s,
+            QJsonArray{QJsonObject{{u"id"_s, u"t1"_s}, {u"creditAmount"_s, 10},
+                           {u"suggestions"_s, QJsonArray{QJsonObject{{u"invoiceId"_s, u"i1"_s}, {u"score"_s, 0.857}}}}},
+                QJsonObject{{u"id"_s, u"t2"_s}, {u"debitAmount"_s, 5}},
+                QJsonObject{{u"id"_s, u"t3"_s}, {u"creditAmount"_s, 9},
+                    {u"suggestions"_s, QJsonArray{QJsonObject{{u"invoiceId"_s, u"i2"_s}, {u"reason"_s, u"Same customer"_s}}}}}}}}}}));
+    MatchReconcileController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"list"_s && ctl.summaryState() == u"figures"_s; }));
+    QStringList order;
+    for (const QVariant& t : ctl.transactions())
+        order << t.toMap().value(u"id"_s).toString();
+    EXPECT_EQ(order, (QStringList{u"t1"_s, u"t3"_s, u"t2"_s}));
+    EXPECT_EQ(ctl.matchedText(), Fmt::count(2));
+    EXPECT_EQ(ctl.unmatchedText(), Fmt::count(1));
+    const QVariantMap first = ctl.transactions()[0].toMap().value(u"candidates"_s).toList()[0].toMap();
+    EXPECT_EQ(first.value(u"note"_s).toString(), tr(u"bank_import.score"_s, {{u"score"_s, Fmt::count(86) + u"%"_s}}));
+    EXPECT_EQ(ctl.transactions()[1].toMap().value(u"candidates"_s).toList()[0].toMap().value(u"note"_s), u"Same customer"_s);
+    EXPECT_EQ(ctl.transactions()[2].toMap().value(u"amountText"_s).toString(), u"-"_s + Fmt::money(5));
+    EXPECT_EQ(ctl.summaryMap().value(u"bookBalance"_s).toString(), Fmt::money(5000));
+}
+
+TEST(MatchFigures, ScoresAndTheDifferenceTest)
+{
+    struct Score {
+        double score;
+        QString shown;
+    };
+    for (const Score& s : {Score{0.857, Fmt::count(86) + u"%"_s}, Score{86, Fmt::count(86)}, Score{1, Fmt::count(100) + u"%"_s},
+             Score{1.4, Fmt::count(1)}, Score{0, Fmt::count(0) + u"%"_s}})
+        EXPECT_EQ(MatchReconcileController::scoreText(s.score), s.shown) << s.score;
+    for (const double settled : {0.0, 0.004, -0.004, 0.0049})
+        EXPECT_TRUE(MatchReconcileController::differenceSettled(settled)) << settled;
+    for (const double open : {0.01, -0.01, 0.005, 250.0})
+        EXPECT_FALSE(MatchReconcileController::differenceSettled(open)) << open;
+}
+
+TEST_F(MatchScreen, OneApplyAtATimeThenARefreshAndThePull)
+{
+    grantOnly({u"banking.transaction.reconcile"_s});
+    seedMatchable();
+    MatchReconcileController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"list"_s && ctl.summaryState() == u"figures"_s; }));
+    ASSERT_EQ(ctl.transactions().size(), 2);
+    EXPECT_EQ(ctl.summaryMap().value(u"settled"_s), false);
+    EXPECT_EQ(ctl.applyBody(u"bt-1"_s, u"inv-1"_s),
+        tr(u"bank_import.apply_body"_s, {{u"amount"_s, Fmt::money(1200)}, {u"invoice"_s, u"INV-0001"_s}}));
+
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/transactions/bt-1/apply-match", 0, {}, 300});
+    QSignalSpy notices(&ctl, &FormController::notice);
+    auto first = ctl.applyAsync(u"bt-1"_s, u"inv-1"_s);
+    EXPECT_EQ(ctl.applyingId(), u"bt-1"_s);
+    // A second apply while the first runs sends nothing.
+    wait(ctl.applyAsync(u"bt-2"_s, u"inv-1"_s));
+    wait(std::move(first));
+    EXPECT_TRUE(ctl.applyingId().isEmpty());
+    EXPECT_EQ(server.requestsTo("POST", "/api/banking/transactions/bt-1/apply-match").size(), 1u);
+    EXPECT_EQ(server.requestsTo("POST", "/api/banking/transactions/bt-2/apply-match").size(), 0u);
+    ASSERT_GE(notices.size(), 1);
+    EXPECT_EQ(notices[0][1].toString(), u"success"_s);
+    EXPECT_TRUE(notices[0][0].toString().contains(u"PAY-"_s)) << qPrintable(notices[0][0].toString());
+    // The refresh: the matched transaction is gone; the pull, awaited before the ring
+    // went, brought the server's matched movement home.
+    ASSERT_TRUE(spinUntil([&] { return ctl.transactions().size() == 1; }));
+    EXPECT_EQ(value(u"SELECT is_reconciled FROM bank_transactions WHERE remote_id = 'bt-1'"_s).toInt(), 1);
+
+    // A refused apply says why and leaves the list as it was.
+    standIn.inject(SyncStandIn::Fault{"POST", "/banking/transactions/bt-2/apply-match", 403, QJsonObject{}});
+    notices.clear();
+    wait(ctl.applyAsync(u"bt-2"_s, u"inv-2"_s));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].toString(), tr(u"bank_import.errors.forbidden"_s));
+    EXPECT_EQ(notices[0][1].toString(), u"error"_s);
+    EXPECT_EQ(ctl.transactions().size(), 1);
+}
+
+TEST_F(MatchScreen, WithoutTheRightOrAServerIdNothingIsApplied)
+{
+    seedMatchable();
+    grantOnly({u"banking.account.view"_s});
+    MatchReconcileController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"list"_s; }));
+    EXPECT_FALSE(ctl.canReconcile());
+    EXPECT_EQ(ctl.transactions().size(), 2); // the candidates still show
+    wait(ctl.applyAsync(u"bt-1"_s, u"inv-1"_s));
+    EXPECT_EQ(server.requestsTo("POST", "/api/banking/transactions/bt-1/apply-match").size(), 0u);
+
+    server.clearRequests();
+    MatchReconcileController unsynced;
+    openOn(unsynced, unsyncedId);
+    EXPECT_FALSE(unsynced.synced());
+    unsynced.refresh();
+    spinFor(50);
+    EXPECT_EQ(requestsUnder("/banking"), 0u);
+}
+
+TEST_F(MatchScreen, TheTwoFetchesFailApartAndARefreshKeepsTheLastAnswer)
+{
+    grantOnly({u"banking.transaction.reconcile"_s});
+    standIn.inject(SyncStandIn::Fault{"GET", "/banking/accounts/ba-1/match-suggestions", 500, QJsonObject{}});
+    MatchReconcileController ctl;
+    openOn(ctl, accountId);
+    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"error"_s && ctl.summaryState() == u"figures"_s; }));
+    EXPECT_EQ(ctl.suggestionsError(), tr(u"bank_import.errors.server"_s, {{u"code"_s, u"500"_s}}));
+    EXPECT_EQ(ctl.matchedText(), u"—"_s);
+    // The retry answers; then a failing summary refresh keeps the figures shown.
+    standIn.inject(SyncStandIn::Fault{"GET", "/banking/accounts/ba-1/reconciliation-summary", 500, QJsonObject{}});
+    ctl.refresh();
+    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"empty"_s; }));
+    spinFor(100);
+    EXPECT_EQ(ctl.summaryState(), u"figures"_s);
+}
+
+} // namespace bank_statement_screens_test
+} // namespace brovan::test
