@@ -175,6 +175,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
         fed = handlePos(request, path);
     if (!fed)
         fed = handleLedger(request, path);
+    if (!fed)
         fed = handleBanking(request, path);
     if (!fed)
         fed = handleBankImport(request, path);
