@@ -605,6 +605,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedReceiptSale(sync, today);
     seedPurchaseBills(sync, today);
     seedExchangeRates(sync, today);
+    seedAccounting(sync, today);
     return counts;
 }
 

@@ -63,6 +63,9 @@ public:
     static void seedPurchaseBills(SyncStandIn& sync, QDate today);
     // The company's exchange rates (demo_company_ledger.cpp).
     static void seedExchangeRates(SyncStandIn& sync, QDate today);
+    // A chart of accounts of every type, manual and generated journal entries in each
+    // state, and payments from the payment screens (part of seed; after the parties).
+    static void seedAccounting(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

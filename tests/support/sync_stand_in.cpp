@@ -139,7 +139,9 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
         r.delayMs = fault->delayMs;
         return r;
     }
-    std::optional<ScriptedResponse> fed = handlePurchaseBills(request, path);
+    std::optional<ScriptedResponse> fed = handleAccounting(request, path);
+    if (!fed)
+        fed = handlePurchaseBills(request, path);
     if (!fed)
         fed = handleInvoices(request, path);
     if (!fed)

@@ -84,6 +84,14 @@ public:
 
     TestServer& server() { return m_server; }
 
+    // --- the accounting resources (sync_stand_in_accounting.cpp) ---
+    // The envelope of the accounting answers: "data" ({"data": …}, the default), "bare"
+    // (the value itself) or "data.data" ({"data": {"data": …}}).
+    std::string accountingEnvelope = "data";
+    // Logs an account or a journal entry record (with its lines) as the change log
+    // carries them ("accounts", "journal_entries", "journal_entry_lines").
+    void logLedgerRecord(const std::string& id);
+
     // --- the server's tables and change log ---
     struct Change {
         qint64 seq = 0;
@@ -194,6 +202,10 @@ private:
     std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
     // The mobile-banking gateways (sync_stand_in_ledger.cpp).
     std::optional<ScriptedResponse> handleLedger(const RecordedRequest& request, const std::string& path);
+    // Accounts, journal entries with their post and void, the payments of the payment
+    // screens and a contact's ledger (sync_stand_in_accounting.cpp).
+    std::optional<ScriptedResponse> handleAccounting(const RecordedRequest& request, const std::string& path);
+    void logLedgerRecordLocked(const std::string& id);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // A sale takes its quantities off the products' levels, a stock count sets the level of
     // each product it counts (sync_stand_in_stock_counts.cpp).

@@ -37,6 +37,9 @@
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/doc_number.h"
+#include "features/accounting/providers/chart_of_accounts_controller.h"
+#include "features/accounting/providers/journal_controllers.h"
+#include "features/accounting/providers/payment_form_controller.h"
 #include "features/auth/providers/login_controller.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/providers/party_list_controller.h"
@@ -851,6 +854,35 @@ int main(int argc, char** argv)
             play("purchase.bills", billsList, u"bills-overdue"_s, u"ctl.statusFilter = 'overdue'"_s, {}, 1500);
             play("purchase.bills", billsList, u"bills-approve"_s, u""_s,
                 u"for (let i = 0; i < ctl.rows.length; ++i) if (ctl.rows[i].draft) { page.tapped(i); break }"_s, 1200);
+            // The ledger: the chart under a filter and its new-account dialog, a journal
+            // entry's detail, the entry form filled and the void dialog, and both payment
+            // forms with a party that owes (or is owed) money.
+            const auto chartList = [](QQuickWindow* w) -> QObject* { return findInWindow<ChartOfAccountsController>(w); };
+            const auto journalList = [](QQuickWindow* w) -> QObject* { return findInWindow<JournalController>(w); };
+            const auto paymentForm = [](QQuickWindow* w) -> QObject* { return findInWindow<PaymentFormController>(w); };
+            play("accounts.coa", chartList, u"coa-all"_s, u""_s, {}, 1500);
+            play("accounts.coa", chartList, u"coa-revenue"_s, u"ctl.selectedType = 'revenue'"_s, {}, 1500);
+            play("accounts.coa", chartList, u"coa-new-account"_s, u"page.openCreate()"_s, {}, 1000);
+            play("accounts.journal", journalList, u"journal-detail"_s, u"ctl.select('je-d3')"_s, {}, 1500);
+            play("accounts.journal", journalList, u"journal-form"_s, u"ctl.startCreate()"_s,
+                withFinder("const form = byName(page, 'journalEntryForm'); const f = form.controller;"
+                           " f.narration = 'Office tea and snacks'; f.setAccount(0, 'acc-5400'); f.setAccount(1, 'acc-1110');"
+                           " const d = byName(form, 'lineDebit0'); d.text = '650'; d.textEdited();"
+                           " const c = byName(form, 'lineCredit1'); c.text = '600'; c.textEdited()"),
+                1200);
+            play("accounts.journal", journalList, u"journal-void"_s, u"ctl.select('je-d7'); page.openVoid()"_s, {}, 1200);
+            const auto [owingCustomer, owedSupplier] = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
+                const QVariant customer = c.scalar(u"SELECT customer_id FROM invoices WHERE customer_id IS NOT NULL "
+                                                   u"GROUP BY customer_id ORDER BY sum(grand_total - paid_amount) DESC LIMIT 1"_s);
+                const QVariant supplier = c.scalar(u"SELECT supplier_id FROM purchases WHERE supplier_id IS NOT NULL "
+                                                   u"GROUP BY supplier_id ORDER BY sum(grand_total - paid_amount) DESC LIMIT 1"_s);
+                return std::pair<qint64, qint64>{customer.toLongLong(), supplier.toLongLong()};
+            }));
+            play("customers.receive", paymentForm, u"payment-receive"_s,
+                u"ctl.partyId = %1; ctl.method = 'bkash'; ctl.amountText = '500'; ctl.reference = 'TRX8H2K'"_s.arg(owingCustomer), {},
+                2000);
+            play("suppliers.pay", paymentForm, u"payment-supplier"_s,
+                u"ctl.partyId = %1; ctl.placeTheRest(); ctl.method = 'bank_transfer'"_s.arg(owedSupplier), {}, 2000);
         }
     }
     // Scenes of stock control: the entry screens with lines and their dialogs. The first

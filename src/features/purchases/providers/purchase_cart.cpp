@@ -8,6 +8,8 @@
 #include <QQmlEngine>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace brovan {
 
 namespace {

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "core/ui/remote_value.h"
+#include "features/accounting/data/finance_online_repository.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The journal screen: the server's first page of entries (fetched anew whenever the
+// screen opens), the selected entry's detail, and its void. Writes need
+// "accounting.journal.post": without it the screen only reads.
+class JournalController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QString selectedId READ selectedId NOTIFY changed)
+    Q_PROPERTY(bool creating READ creating NOTIFY changed)
+    Q_PROPERTY(QVariantMap detail READ detail NOTIFY changed)
+    Q_PROPERTY(bool canPost READ canPost NOTIFY accessChanged)
+public:
+    explicit JournalController(QObject* parent = nullptr);
+
+    bool loading() const;
+    QString loadError() const;
+    bool empty() const;
+    // {id, number, description, status, voided, draft, selected} in the server's order.
+    QVariantList rows() const;
+    QString selectedId() const { return m_selectedId; }
+    bool creating() const { return m_creating; }
+    // The selected entry: {id, number, dateText, description, autoPosted, canVoid,
+    // lines: [{name, code, debitText, creditText}], totalDebitText, totalCreditText};
+    // empty while none is selected.
+    QVariantMap detail() const;
+    bool canPost() const;
+    const QList<JournalEntryModel>& entries() const { return m_entries; }
+
+    // Selecting an entry leaves the form.
+    Q_INVOKABLE void select(const QString& entryId);
+    // The add button: the form, no selection.
+    Q_INVOKABLE void startCreate();
+    Q_INVOKABLE void clearSelection();
+    // The list fetched again (after a post).
+    Q_INVOKABLE void refresh();
+    // Voids the entry of that id (the one the dialog was opened for). A generated entry
+    // is refused by the client before any request.
+    Q_INVOKABLE void voidEntry(const QString& entryId) { voidEntryNow(entryId); }
+    QCoro::Task<bool> voidEntryNow(QString entryId);
+
+    static bool voidable(const JournalEntryModel& e) { return e.status == u"posted" && !e.referenceType; }
+
+signals:
+    void changed();
+    void accessChanged();
+
+private:
+    void rebuild();
+    const JournalEntryModel* find(const QString& id) const;
+
+    QPointer<RemoteValue> m_value;
+    QList<JournalEntryModel> m_entries;
+    QString m_selectedId;
+    bool m_creating = false;
+};
+
+// The new manual entry: narration, date, lines of an account with a debit or a credit,
+// posted on the server in one action (create, then post). A post that failed after the
+// create keeps the created draft's id, so pressing Post again posts that draft instead
+// of creating a second one; a create whose answer was lost is sent again as it went
+// (same request id and body). While either is pending the lines are locked.
+class JournalFormController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString narration READ narration WRITE setNarration NOTIFY formChanged)
+    Q_PROPERTY(QDate entryDate READ entryDate WRITE setEntryDate NOTIFY formChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY formChanged)
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY linesChanged)
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY linesChanged)
+    Q_PROPERTY(QVariantList accountOptions READ accountOptions NOTIFY accountsChanged)
+    Q_PROPERTY(bool accountsLoading READ accountsLoading NOTIFY accountsChanged)
+    Q_PROPERTY(QString accountsError READ accountsError NOTIFY accountsChanged)
+    Q_PROPERTY(QString totalDebitText READ totalDebitText NOTIFY totalsChanged)
+    Q_PROPERTY(QString totalCreditText READ totalCreditText NOTIFY totalsChanged)
+    Q_PROPERTY(bool showBalance READ showBalance NOTIFY totalsChanged)
+    Q_PROPERTY(bool balanced READ balanced NOTIFY totalsChanged)
+    Q_PROPERTY(QString differenceText READ differenceText NOTIFY totalsChanged)
+    Q_PROPERTY(bool locked READ locked NOTIFY lockChanged)
+    Q_PROPERTY(QString lockNote READ lockNote NOTIFY lockChanged)
+    Q_PROPERTY(bool canPost READ canPost NOTIFY accessChanged)
+public:
+    struct Line {
+        QString accountId, code, name;
+        QString debitText, creditText;
+        double debit = 0;
+        double credit = 0;
+    };
+
+    explicit JournalFormController(QObject* parent = nullptr);
+
+    static QString writeKey();
+
+    QString narration() const { return m_narration; }
+    void setNarration(const QString& text);
+    QDate entryDate() const { return m_date; }
+    void setEntryDate(const QDate& date);
+    QString dateText() const;
+    QVariantList lines() const;
+    int lineCount() const { return int(m_lines.size()); }
+    const QList<Line>& formLines() const { return m_lines; }
+    QVariantList accountOptions() const;
+    bool accountsLoading() const;
+    QString accountsError() const;
+    double totalDebit() const;
+    double totalCredit() const;
+    QString totalDebitText() const;
+    QString totalCreditText() const;
+    bool showBalance() const { return totalDebit() > 0; }
+    bool balanced() const { return isBalanced(totalDebit(), totalCredit()); }
+    QString differenceText() const;
+    bool locked() const;
+    QString lockNote() const;
+    bool canPost() const;
+    QString draftId() const { return m_draftId; }
+
+    static bool isBalanced(double debit, double credit);
+
+    Q_INVOKABLE void addLine();
+    // Only while there are 3 lines or more: the form keeps 2.
+    Q_INVOKABLE void removeLine(int index);
+    Q_INVOKABLE void setAccount(int index, const QString& accountId);
+    // Typing into a line's debit (or credit): the amount at once; an amount above 0
+    // empties the other side of the line (`otherSideCleared`).
+    Q_INVOKABLE void setDebit(int index, const QString& text);
+    Q_INVOKABLE void setCredit(int index, const QString& text);
+    Q_INVOKABLE void post() { postNow(); }
+    QCoro::Task<bool> postNow();
+
+signals:
+    void formChanged();
+    void linesChanged();
+    void accountsChanged();
+    void totalsChanged();
+    void lockChanged();
+    void accessChanged();
+    void otherSideCleared(int index, bool debitSide);
+    // A post went through: the journal's list is fetched again.
+    void posted();
+
+private:
+    void setAmount(int index, const QString& text, bool debitSide);
+    void reset();
+    void takeHeld();
+    QList<JournalLineModel> linesToSend() const;
+
+    QString m_narration;
+    QDate m_date;
+    QList<Line> m_lines;
+    QPointer<RemoteValue> m_accounts;
+    // The draft the last create made on the server, posted by the next press.
+    QString m_draftId;
+};
+
+} // namespace brovan

@@ -1,0 +1,297 @@
+#include "features/accounting/providers/payment_form_controller.h"
+
+#include "core/database/database_provider.h"
+#include "core/l10n/localization.h"
+#include "core/network/json_read.h"
+#include "core/network/money_write.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
+#include "features/accounting/providers/party_dues_provider.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/contacts/providers/live_contacts.h"
+#include "features/sales/providers/sale_events.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+PaymentFormController::PaymentFormController(QObject* parent) : FormController(parent)
+{
+    m_contacts = new LiveContacts(ContactRepository::forCurrentDatabase(), [this](const std::vector<Customer>&) {
+        emit partyChanged();
+        takeHeld(); // a party given before the contacts arrived
+    }, this);
+    m_dues = std::make_unique<PartyDuesProvider>(databaseProvider(), this);
+    connect(m_dues.get(), &PartyDuesProvider::changed, this, &PaymentFormController::partyChanged);
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        emit kindChanged();
+        emit partyChanged();
+    });
+}
+
+PaymentFormController::~PaymentFormController() = default;
+
+const QStringList& PaymentFormController::methodCodes()
+{
+    static const QStringList codes{u"cash"_s, u"bank_transfer"_s, u"bkash"_s, u"nagad"_s, u"rocket"_s, u"cheque"_s, u"card"_s};
+    return codes;
+}
+
+QString PaymentFormController::methodLabel(const QString& code)
+{
+    if (code == u"cash"_s)
+        return t(u"auto.cash"_s);
+    if (code == u"bank_transfer"_s)
+        return t(u"auto.bank"_s);
+    if (code == u"bkash"_s)
+        return u"bKash"_s;
+    if (code == u"nagad"_s)
+        return u"Nagad"_s;
+    if (code == u"rocket"_s)
+        return u"Rocket"_s;
+    if (code == u"cheque"_s)
+        return t(u"auto.cheque"_s);
+    if (code == u"card"_s)
+        return t(u"ui_finance.card"_s);
+    return code;
+}
+
+QString PaymentFormController::wholeDueText(double due)
+{
+    return QString::number(qint64(std::floor(due + 0.5)));
+}
+
+QString PaymentFormController::writeKey(const QString& paymentType, const QString& contactServerId)
+{
+    return u"accounting.payment|"_s + paymentType + u'|' + contactServerId;
+}
+
+void PaymentFormController::setKind(const QString& kind)
+{
+    const QString k = kind == u"supplier"_s ? kind : u"customer"_s;
+    if (k == m_kind)
+        return;
+    m_kind = k;
+    emit kindChanged();
+    emit partyChanged();
+    takeHeld();
+}
+
+void PaymentFormController::setPartyId(const QVariant& id)
+{
+    std::optional<qint64> next;
+    bool ok = false;
+    const qint64 v = id.toLongLong(&ok);
+    if (id.isValid() && !id.isNull() && ok && v > 0)
+        next = v;
+    if (next == m_partyId)
+        return;
+    m_partyId = next;
+    emit partyChanged();
+    takeHeld();
+}
+
+void PaymentFormController::chooseParty(const QVariant& party)
+{
+    if (locked())
+        return;
+    setPartyId(party.toMap().value(u"id"_s));
+}
+
+const Customer* PaymentFormController::anyContact(qint64 id) const
+{
+    for (const Customer& c : m_contacts->rows())
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+const Customer* PaymentFormController::keptContact() const
+{
+    if (!m_partyId)
+        return nullptr;
+    const Customer* c = anyContact(*m_partyId);
+    if (!c || (c->contactType != m_kind && c->contactType != u"both"_s))
+        return nullptr;
+    return c;
+}
+
+QVariant PaymentFormController::party() const
+{
+    const Customer* c = keptContact();
+    return c ? QVariant(c->toJson().toVariantMap()) : QVariant();
+}
+
+QString PaymentFormController::dueLabel() const
+{
+    const Customer* c = keptContact();
+    return t(isCustomer() ? u"auto.customer_due_amount"_s : u"auto.supplier_payable_amount"_s,
+        {{u"name"_s, c ? c->name : QString()}});
+}
+
+double PaymentFormController::due() const
+{
+    if (!m_partyId)
+        return 0;
+    const PartyDueMap& map = isCustomer() ? m_dues->customerDuesResolved() : m_dues->supplierDuesResolved();
+    if (const auto it = map.constFind(*m_partyId); it != map.cend())
+        return it.value();
+    const Customer* c = keptContact();
+    return c ? c->openingBalance : 0;
+}
+
+QString PaymentFormController::dueText() const
+{
+    return Fmt::money(due());
+}
+
+void PaymentFormController::setAmountText(const QString& text)
+{
+    if (text == m_amount || locked())
+        return;
+    m_amount = text;
+    emit fieldsChanged();
+}
+
+void PaymentFormController::setMethod(const QString& code)
+{
+    if (code == m_method || locked())
+        return;
+    m_method = code;
+    emit fieldsChanged();
+}
+
+void PaymentFormController::setReference(const QString& text)
+{
+    if (text == m_reference || locked())
+        return;
+    m_reference = text;
+    emit fieldsChanged();
+}
+
+void PaymentFormController::setNotes(const QString& text)
+{
+    if (text == m_notes || locked())
+        return;
+    m_notes = text;
+    emit fieldsChanged();
+}
+
+QVariantList PaymentFormController::methods() const
+{
+    QVariantList out;
+    for (const QString& code : methodCodes())
+        out << QVariantMap{{u"value"_s, code}, {u"label"_s, methodLabel(code)}};
+    return out;
+}
+
+std::optional<QString> PaymentFormController::heldKey() const
+{
+    if (!m_partyId)
+        return std::nullopt;
+    const Customer* c = anyContact(*m_partyId);
+    if (!c || !c->remoteId || c->remoteId->isEmpty())
+        return std::nullopt;
+    return writeKey(paymentType(), *c->remoteId);
+}
+
+bool PaymentFormController::locked() const
+{
+    const std::optional<QString> key = heldKey();
+    return key && MoneyWrites::inDoubt(*key);
+}
+
+// A payment to this party whose answer was lost is shown as it went: Save sends it again.
+void PaymentFormController::takeHeld()
+{
+    const std::optional<QString> key = heldKey();
+    const std::optional<MoneyAttempt> held = key ? MoneyWrites::held(*key) : std::nullopt;
+    if (!held)
+        return;
+    const QJsonObject& b = held->body;
+    m_amount = QString::number(JsonRead::number(b.value(u"amount"_s)), 'f', -1);
+    m_method = b.value(u"paymentMethod"_s).toString(m_method);
+    m_reference = b.value(u"referenceNumber"_s).toString();
+    m_notes = b.value(u"notes"_s).toString();
+    emit fieldsChanged();
+}
+
+void PaymentFormController::placeTheRest()
+{
+    const double d = due();
+    if (d > 0 && !locked()) {
+        m_amount = wholeDueText(d);
+        emit fieldsChanged();
+    }
+}
+
+QCoro::Task<bool> PaymentFormController::saveNow()
+{
+    if (busy())
+        co_return false;
+    if (!m_partyId) {
+        showError(t(isCustomer() ? u"auto.select_customer"_s : u"auto.select_supplier"_s));
+        co_return false;
+    }
+    // Among every contact, whatever its type: only a missing server id stops here.
+    const Customer* contact = anyContact(*m_partyId);
+    if (!contact || !contact->remoteId || contact->remoteId->isEmpty()) {
+        showError(t(u"auto.contact_not_synced_yet"_s));
+        co_return false;
+    }
+    const QString key = writeKey(paymentType(), *contact->remoteId);
+    const TypedNumber amount = checkTypedNumber(m_amount, NumberRule::Positive);
+    if (!MoneyWrites::inDoubt(key) && !amount.ok()) {
+        // Empty, 0 or negative: the amount is missing; any other text is no number.
+        const std::optional<double> read = readTypedNumber(m_amount);
+        const bool missing = m_amount.trimmed().isEmpty() || (read && *read <= 0);
+        showError(missing ? t(u"auto.enter_the_amount"_s)
+                          : amount.error(t(isCustomer() ? u"auto.collection_amount"_s : u"auto.payment_amount"_s)));
+        co_return false;
+    }
+    if (refuseWithout(u"accounting.payment.create"_s))
+        co_return false;
+    PaymentRequest request;
+    request.amount = amount.value.value_or(0);
+    request.contactId = *contact->remoteId;
+    request.notes = m_notes.trimmed();
+    request.paymentDate = Fmt::isoDate(QDate::currentDate());
+    request.paymentMethod = m_method;
+    request.paymentType = paymentType();
+    request.referenceNumber = m_reference.trimmed();
+
+    QPointer guard{this};
+    setBusy(true);
+    emit partyChanged();
+    std::exception_ptr failure;
+    try {
+        co_await MoneyWrites::send<PaymentModel>(key, FinanceOnlineRepository::paymentBody(request),
+            [](QJsonObject body) { return FinanceOnlineRepository::instance().sendPayment(std::move(body)); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        SaleEvents::instance().notifyBalancesChanged(); // open sale forms read the party's due again
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        emit partyChanged(); // the lock follows whether the payment stays in doubt
+        showError(t(u"ui_finance.error"_s, {{u"error"_s, errorTextOf(failure)}}));
+        co_return false;
+    }
+    m_dues->refreshServer();
+    showSuccess(t(isCustomer() ? u"auto.payment_has_been_received"_s : u"auto.payment_has_been_sent"_s));
+    m_amount.clear();
+    m_reference.clear();
+    m_notes.clear();
+    m_partyId.reset();
+    emit fieldsChanged();
+    emit partyChanged();
+    emit saveSucceeded();
+    co_return true;
+}
+
+} // namespace brovan

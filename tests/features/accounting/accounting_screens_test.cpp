@@ -1,0 +1,484 @@
+// The chart of accounts, the journal and the payment screens against the stand-in: the
+// account tree and the new account, the entry form's rules, a post retried after a
+// failure (one entry), a void behind its permission, and a payment whose answer was lost
+// (one payment).
+#include "core/l10n/localization.h"
+#include "core/network/money_write.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
+#include "features/accounting/providers/chart_of_accounts_controller.h"
+#include "features/accounting/providers/finance_online_providers.h"
+#include "features/accounting/providers/journal_controllers.h"
+#include "features/accounting/providers/payment_form_controller.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/sales/providers/sale_events.h"
+#include "support/language_scope.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace accounting_screens_test {
+
+using test::LanguageScope;
+using test::obj;
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+QStringList noticeTexts(const QSignalSpy& spy)
+{
+    QStringList out;
+    for (const auto& args : spy)
+        out << args.at(0).toString();
+    return out;
+}
+
+class AccountingScreens : public test::CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        FinanceOnlineProviders::resetForTests();
+        account("g-asset", nullptr, "1000", "Assets", "asset");
+        account("a-cash", "g-asset", "1110", "Cash", "asset", "cash");
+        account("g-bank", "g-asset", "1120", "Banks", "asset");
+        account("a-sonali", "g-bank", "1121", "Sonali", "asset");
+        account("a-deep", "a-sonali", "1122", "Deep", "asset"); // a fourth level
+        account("g-rev", nullptr, "4000", "Revenue", "revenue");
+        account("a-sales", "g-rev", "4100", "Sales", "revenue");
+        account("a-odd", "g-asset", "4900", "Odd revenue", "revenue"); // parent of another type
+        account("a-blank", nullptr, "", "No code", "equity");
+    }
+    void TearDown() override
+    {
+        FinanceOnlineProviders::resetForTests();
+        CatalogueTest::TearDown();
+    }
+    void account(const char* id, const char* parent, const char* code, const char* name, const char* type,
+        const char* subtype = nullptr)
+    {
+        QJsonObject o{{u"code"_s, QString::fromLatin1(code)}, {u"name"_s, QString::fromLatin1(name)},
+            {u"accountType"_s, QString::fromLatin1(type)}};
+        if (parent)
+            o.insert(u"parentId"_s, QString::fromLatin1(parent));
+        if (subtype)
+            o.insert(u"accountSubtype"_s, QString::fromLatin1(subtype));
+        standIn.seedRecord("/accounting/accounts", id, o);
+    }
+    std::vector<test::RecordedRequest> requestsTo(const std::string& prefix, const std::string& method = {})
+    {
+        std::vector<test::RecordedRequest> out;
+        for (auto& r : server.requests())
+            if (r.path.rfind("/api" + prefix, 0) == 0 && (method.empty() || r.method == method))
+                out.push_back(r);
+        return out;
+    }
+    std::vector<test::SyncStandIn::Record> entriesWithStatus(const QString& status)
+    {
+        std::vector<test::SyncStandIn::Record> out;
+        for (const auto& r : standIn.records("/accounting/journal-entries"))
+            if (r.body.value(u"status"_s).toString() == status)
+                out.push_back(r);
+        return out;
+    }
+    void fillBalancedForm(JournalFormController& form, double amount)
+    {
+        ASSERT_TRUE(test::spinUntil([&] { return !form.accountOptions().isEmpty(); }));
+        form.setNarration(u"  Cash sale  "_s);
+        form.setAccount(0, u"a-cash"_s);
+        form.setDebit(0, QString::number(amount));
+        form.setAccount(1, u"a-sales"_s);
+        form.setCredit(1, QString::number(amount));
+    }
+};
+
+// ---- chart of accounts ----------------------------------------------------------------------
+
+TEST_F(AccountingScreens, TheTreeShowsThreeLevelsOfTheListedType)
+{
+    ChartOfAccountsController chart;
+    ASSERT_TRUE(test::spinUntil([&] { return !chart.groups().isEmpty(); }));
+    const QVariantList all = chart.groups();
+    ASSERT_EQ(all.size(), 3) << "the roots: accounts without a parent";
+    QStringList rootCodes;
+    for (const QVariant& v : all)
+        rootCodes << v.toMap().value(u"code"_s).toString();
+    EXPECT_EQ(rootCodes, (QStringList{u""_s, u"1000"_s, u"4000"_s})) << "in the server's order (its codes')";
+    const QVariantMap assets = all[1].toMap();
+    QStringList rows;
+    for (const QVariant& v : assets.value(u"children"_s).toList()) {
+        const QVariantMap r = v.toMap();
+        rows << r.value(u"code"_s).toString() + u':' + QString::number(r.value(u"indent"_s).toInt())
+                + (r.value(u"group"_s).toBool() ? u"G"_s : u""_s);
+    }
+    EXPECT_EQ(rows, (QStringList{u"1110:16"_s, u"1120:16G"_s, u"1121:32"_s, u"4900:16"_s}))
+        << "a group row is followed by its own children; the fourth level (1122) is not drawn";
+    EXPECT_EQ(assets.value(u"badge"_s), u"1"_s);
+    EXPECT_EQ(all[0].toMap().value(u"badge"_s), u"?"_s) << "an account without a code";
+    EXPECT_EQ(assets.value(u"children"_s).toList().at(0).toMap().value(u"subtype"_s),
+        ChartOfAccountsController::subtypeLabel(u"cash"_s));
+
+    chart.setSelectedType(u"revenue"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return !chart.loading() && !chart.groups().isEmpty(); }));
+    EXPECT_EQ(requestsTo("/accounting/accounts").back().param("accountType"), u"revenue"_s);
+    const QVariantList revenue = chart.groups();
+    ASSERT_EQ(revenue.size(), 1);
+    EXPECT_EQ(revenue[0].toMap().value(u"children"_s).toList().size(), 1)
+        << "the revenue account under an asset group has no root in this list: not shown";
+    chart.setSelectedType(QString());
+    EXPECT_EQ(chart.groups().size(), 3) << "a type seen before shows its kept list at once";
+    EXPECT_EQ(requestsTo("/accounting/accounts").size(), 2u);
+
+    LanguageScope en(u"en"_s);
+    EXPECT_EQ(chart.typeLabel(u"liability"_s), u"Liability"_s);
+    EXPECT_EQ(chart.typeLabel(u"contra"_s), tr(u"ui_finance.all"_s)) << "another type reads as all";
+    EXPECT_EQ(ChartOfAccountsController::subtypeLabel(u"mobile_banking"_s), u"Mobile banking"_s);
+    EXPECT_EQ(ChartOfAccountsController::subtypeLabel(u"petty_cash"_s), u"petty_cash"_s) << "the server's own word, as sent";
+}
+
+TEST_F(AccountingScreens, ANewAccountIsTrimmedAndEveryListIsFetchedAgain)
+{
+    EXPECT_EQ(ChartOfAccountsController::normalBalanceFor(u"liability"_s), u"credit"_s);
+    EXPECT_EQ(ChartOfAccountsController::normalBalanceFor(u"expense"_s), u"debit"_s);
+    ChartOfAccountsController chart;
+    ASSERT_TRUE(test::spinUntil([&] { return !chart.groups().isEmpty(); }));
+    chart.setSelectedType(u"asset"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return !chart.loading() && !chart.groups().isEmpty(); }));
+    const size_t fetched = requestsTo("/accounting/accounts", "GET").size();
+
+    EXPECT_FALSE(chart.createAccount(u"asset"_s, u"1130"_s, u"   "_s, u"debit"_s)) << "a blank name does nothing";
+    EXPECT_TRUE(requestsTo("/accounting/accounts", "POST").empty());
+
+    QSignalSpy created(&chart, &ChartOfAccountsController::accountCreated);
+    EXPECT_TRUE(test::wait(chart.createAccountNow(u"liability"_s, u" 2100 "_s, u" Payables "_s, u"debit"_s)));
+    EXPECT_EQ(created.size(), 1);
+    const auto post = requestsTo("/accounting/accounts", "POST");
+    ASSERT_EQ(post.size(), 1u);
+    EXPECT_EQ(post[0].json().object(),
+        obj(R"({"code": "2100", "name": "Payables", "accountType": "liability", "normalBalance": "debit", "isGroup": false})"))
+        << "trimmed, at the top level, with the balance the user chose";
+    ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/accounting/accounts", "GET").size() >= fetched + 1; }));
+    chart.setSelectedType(QString());
+    ASSERT_TRUE(test::spinUntil([&] { return chart.groups().size() == 4; })) << "the list of all types is fetched again too";
+
+    QSignalSpy notice(&chart, &FormController::notice);
+    LanguageScope en(u"en"_s);
+    standIn.inject({"POST", "/accounting/accounts", 409, obj(R"({"message": "Code taken"})"), 0, false, 1});
+    EXPECT_FALSE(test::wait(chart.createAccountNow(u"asset"_s, u"1110"_s, u"Cash"_s, u"debit"_s)));
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_TRUE(notice.at(0).at(0).toString().startsWith(u"Error: "_s));
+    EXPECT_TRUE(notice.at(0).at(0).toString().contains(u"Code taken"_s));
+    EXPECT_EQ(created.size(), 1) << "the dialog stays open";
+}
+
+// ---- journal --------------------------------------------------------------------------------
+
+TEST(JournalBalance, Rule)
+{
+    struct Case {
+        double debit, credit;
+        bool balanced;
+    };
+    for (const Case& c : std::vector<Case>{{100.004, 100, true}, {100.01, 100, false}, {0, 0, false}, {50, 50, true}, {50, 0, false}})
+        EXPECT_EQ(JournalFormController::isBalanced(c.debit, c.credit), c.balanced) << c.debit << " / " << c.credit;
+}
+
+TEST_F(AccountingScreens, TheEntryFormChecksInOrderAndKeepsOneSidePerLine)
+{
+    LanguageScope en(u"en"_s);
+    grantOnly({u"accounting.journal.view"_s, u"accounting.journal.post"_s});
+    JournalFormController form;
+    QSignalSpy notice(&form, &FormController::notice);
+    ASSERT_TRUE(test::spinUntil([&] { return !form.accountOptions().isEmpty(); }));
+    EXPECT_EQ(form.lineCount(), 2);
+    form.removeLine(0);
+    EXPECT_EQ(form.lineCount(), 2) << "the form never has fewer than two lines";
+
+    EXPECT_FALSE(test::wait(form.postNow()));
+    form.setNarration(u"Rent"_s);
+    EXPECT_FALSE(test::wait(form.postNow()));
+    EXPECT_FALSE(form.showBalance()) << "no amounts: no status line";
+
+    // Line 1 with an account and a debit, line 2 without an account: balanced, yet only
+    // one line would go.
+    form.setAccount(0, u"a-cash"_s);
+    form.setDebit(0, u"30"_s);
+    QSignalSpy cleared(&form, &JournalFormController::otherSideCleared);
+    form.setCredit(0, u"50"_s);
+    ASSERT_EQ(cleared.size(), 1);
+    EXPECT_EQ(cleared.at(0).at(1).toBool(), true) << "the debit side of that line is emptied";
+    EXPECT_DOUBLE_EQ(form.formLines()[0].debit, 0);
+    EXPECT_EQ(form.formLines()[0].debitText, u""_s);
+    form.setDebit(0, u"৫০"_s); // Bengali digits read
+    form.setCredit(1, u"50"_s);
+    EXPECT_TRUE(form.balanced());
+    EXPECT_FALSE(test::wait(form.postNow()));
+
+    form.setCredit(1, u"abc"_s);
+    EXPECT_FALSE(form.balanced()) << "no number counts as nothing while typing";
+    EXPECT_FALSE(test::wait(form.postNow()));
+
+    EXPECT_EQ(noticeTexts(notice), (QStringList{tr(u"auto.enter_details"_s),
+        tr(u"ui_finance.debit_credit_mismatch_fmt"_s, {{u"debit"_s, Fmt::money(0)}, {u"credit"_s, Fmt::money(0)}}),
+        tr(u"auto.add_line"_s), checkTypedNumber(u"abc"_s, NumberRule::NonNegative, 0.0).error(tr(u"ui_finance.credit_cr"_s))}));
+    EXPECT_TRUE(requestsTo("/accounting/journal-entries", "POST").empty());
+    EXPECT_EQ(form.differenceText(), tr(u"ui_finance.difference_fmt"_s, {{u"diff"_s, Fmt::moneyAbs(50)}}));
+}
+
+TEST_F(AccountingScreens, APostThatFailedIsRetriedOnTheSameDraft)
+{
+    LanguageScope en(u"en"_s);
+    grantOnly({u"accounting.journal.view"_s, u"accounting.journal.post"_s});
+    JournalController journal;
+    JournalFormController form;
+    fillBalancedForm(form, 1200);
+    QSignalSpy notice(&form, &FormController::notice);
+
+    standIn.inject({"POST", "/accounting/journal-entries/", 503, obj(R"({"message": "posting is down"})"), 0, false, 1});
+    EXPECT_FALSE(test::wait(form.postNow()));
+    EXPECT_EQ(entriesWithStatus(u"draft"_s).size(), 1u) << "the create went through, the post did not";
+    EXPECT_FALSE(form.draftId().isEmpty());
+    EXPECT_TRUE(form.locked()) << "the draft holds these lines";
+    EXPECT_TRUE(noticeTexts(notice).back().contains(u"posting is down"_s));
+
+    EXPECT_TRUE(test::wait(form.postNow()));
+    EXPECT_EQ(standIn.records("/accounting/journal-entries").size(), 1u) << "no second entry";
+    ASSERT_EQ(entriesWithStatus(u"posted"_s).size(), 1u);
+    const QJsonObject sent = requestsTo("/accounting/journal-entries", "POST").front().json().object();
+    EXPECT_EQ(sent.value(u"description"_s), u"Cash sale"_s);
+    EXPECT_EQ(sent.value(u"entryDate"_s), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_FALSE(sent.value(u"clientRequestId"_s).toString().isEmpty());
+    EXPECT_EQ(sent.value(u"lines"_s).toArray().size(), 2);
+    EXPECT_EQ(noticeTexts(notice).back(), tr(u"auto.journal_entry_has_been_saved"_s));
+    EXPECT_FALSE(form.locked());
+    EXPECT_EQ(form.narration(), u""_s) << "the form starts again";
+    EXPECT_EQ(form.lineCount(), 2);
+    ASSERT_TRUE(test::spinUntil([&] { return journal.rows().size() == 1; })) << "the list is fetched again";
+}
+
+TEST_F(AccountingScreens, ACreateWhoseAnswerWasLostIsSentAgainAsItWent)
+{
+    grantOnly({u"accounting.journal.post"_s});
+    {
+        JournalFormController form;
+        fillBalancedForm(form, 800);
+        standIn.inject({"POST", "/accounting/journal-entries", 0, {}, 0, true, 1});
+        EXPECT_FALSE(test::wait(form.postNow()));
+        EXPECT_TRUE(MoneyWrites::inDoubt(JournalFormController::writeKey()));
+        EXPECT_EQ(standIn.records("/accounting/journal-entries").size(), 1u) << "the server made the draft";
+    }
+    // A form opened later shows the entry as it went, locked, and Post settles it.
+    JournalFormController again;
+    EXPECT_TRUE(again.locked());
+    EXPECT_EQ(again.narration(), u"Cash sale"_s);
+    ASSERT_EQ(again.lineCount(), 2);
+    EXPECT_DOUBLE_EQ(again.totalDebit(), 800);
+    again.setNarration(u"changed"_s);
+    EXPECT_EQ(again.narration(), u"Cash sale"_s) << "locked while in doubt";
+    EXPECT_TRUE(test::wait(again.postNow()));
+    EXPECT_EQ(standIn.records("/accounting/journal-entries").size(), 1u);
+    EXPECT_EQ(entriesWithStatus(u"posted"_s).size(), 1u);
+    const auto creates = requestsTo("/accounting/journal-entries", "POST");
+    ASSERT_GE(creates.size(), 2u);
+    EXPECT_EQ(creates[0].json().object(), creates[1].json().object()) << "the same request id and body";
+    EXPECT_FALSE(MoneyWrites::inDoubt(JournalFormController::writeKey()));
+}
+
+TEST_F(AccountingScreens, VoidAndTheFormNeedThePostPermission)
+{
+    LanguageScope en(u"en"_s);
+    standIn.seedRecord("/accounting/journal-entries", "je-m",
+        obj(R"({"entryNumber": "JE-1", "status": "posted", "entryDate": "2026-01-05", "description": "Manual",
+            "lines": [{"accountId": "a-cash", "account": {"id": "a-cash", "code": "1110", "name": "Cash"}, "debitAmount": 10},
+                      {"accountId": "a-sales", "creditAmount": 10}]})"));
+    standIn.seedRecord("/accounting/journal-entries", "je-g",
+        obj(R"({"entryNumber": "JE-2", "status": "posted", "referenceType": "invoice", "description": "Sale"})"));
+    standIn.seedRecord("/accounting/journal-entries", "je-d", obj(R"({"entryNumber": "JE-3", "status": "draft"})"));
+    grantOnly({u"accounting.journal.view"_s});
+    JournalController journal;
+    ASSERT_TRUE(test::spinUntil([&] { return journal.rows().size() == 3; }));
+    journal.select(u"je-m"_s);
+    EXPECT_EQ(journal.detail().value(u"dateText"_s), Fmt::date(QDate(2026, 1, 5)));
+    EXPECT_EQ(journal.detail().value(u"totalDebitText"_s), Fmt::money(10));
+    EXPECT_FALSE(journal.detail().value(u"canVoid"_s).toBool()) << "viewing alone reaches no void";
+    QSignalSpy notice(&journal, &FormController::notice);
+    EXPECT_FALSE(test::wait(journal.voidEntryNow(u"je-m"_s)));
+    journal.startCreate();
+    EXPECT_FALSE(journal.creating()) << "nor the form";
+    JournalFormController form;
+    fillBalancedForm(form, 10);
+    EXPECT_FALSE(test::wait(form.postNow()));
+    EXPECT_TRUE(requestsTo("/accounting/journal-entries", "POST").empty());
+    EXPECT_EQ(noticeTexts(notice), QStringList{tr(u"auto.no_permission"_s)});
+
+    grantOnly({u"accounting.journal.view"_s, u"accounting.journal.post"_s});
+    journal.select(u"je-g"_s);
+    EXPECT_FALSE(journal.detail().value(u"canVoid"_s).toBool()) << "generated from a document";
+    EXPECT_TRUE(journal.detail().value(u"autoPosted"_s).toBool());
+    EXPECT_FALSE(test::wait(journal.voidEntryNow(u"je-g"_s)));
+    EXPECT_TRUE(requestsTo("/accounting/journal-entries/", "POST").empty()) << "refused before any request";
+    EXPECT_TRUE(noticeTexts(notice).back().contains(QString::fromUtf8(JournalVoidRefused::message)));
+    journal.select(u"je-d"_s);
+    EXPECT_FALSE(journal.detail().value(u"canVoid"_s).toBool()) << "a draft";
+    EXPECT_EQ(journal.detail().value(u"dateText"_s), u""_s) << "no date, no date text";
+
+    journal.select(u"je-m"_s);
+    EXPECT_TRUE(journal.detail().value(u"canVoid"_s).toBool());
+    EXPECT_TRUE(test::wait(journal.voidEntryNow(u"je-m"_s)));
+    EXPECT_EQ(requestsTo("/accounting/journal-entries/", "POST").back().rawPath, "/api/accounting/journal-entries/je-m/void");
+    EXPECT_EQ(journal.selectedId(), u""_s) << "the hint shows again";
+    ASSERT_TRUE(test::spinUntil([&] {
+        for (const QVariant& r : journal.rows())
+            if (r.toMap().value(u"id"_s) == u"je-m"_s)
+                return r.toMap().value(u"voided"_s).toBool();
+        return false;
+    })) << "the list is fetched again";
+}
+
+// ---- payments -------------------------------------------------------------------------------
+
+class PaymentScreens : public AccountingScreens {
+protected:
+    void SetUp() override
+    {
+        AccountingScreens::SetUp();
+        standIn.seedWrite("/accounting/contacts", "cus-1", obj(R"({"name": "Karim", "contactType": "customer"})"));
+        customer = exec(u"INSERT INTO customers (name, contact_type, remote_id, opening_balance) VALUES ('Karim', 'customer', 'cus-1', 1234.5)"_s);
+        unsynced = exec(u"INSERT INTO customers (name, contact_type) VALUES ('New', 'customer')"_s);
+        supplierRow = exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('Meghna', 'supplier', 'sup-9')"_s);
+        grantOnly({u"accounting.payment.create"_s});
+    }
+    qint64 customer = 0, unsynced = 0, supplierRow = 0;
+    std::vector<test::SyncStandIn::Record> payments()
+    {
+        std::vector<test::SyncStandIn::Record> out;
+        for (const auto& r : standIn.records("/accounting/payments"))
+            if (r.body.contains(u"paymentType"_s))
+                out.push_back(r);
+        return out;
+    }
+};
+
+TEST(PaymentRules, WholeDueAndMethodLabels)
+{
+    EXPECT_EQ(PaymentFormController::wholeDueText(1234.5), u"1235"_s);
+    EXPECT_EQ(PaymentFormController::wholeDueText(1234.4), u"1234"_s);
+    EXPECT_EQ(PaymentFormController::methodCodes().at(1), u"bank_transfer"_s) << "the bank goes as bank_transfer";
+    EXPECT_EQ(PaymentFormController::methodLabel(u"bkash"_s), u"bKash"_s);
+    EXPECT_EQ(PaymentFormController::methodLabel(u"crypto"_s), u"crypto"_s);
+}
+
+TEST_F(PaymentScreens, TheFormChecksThePartyAndTheAmountFirst)
+{
+    LanguageScope en(u"en"_s);
+    standIn.inject({"GET", "/accounting/contacts", 503, obj(R"({"message": "down"})"), 0, false, 100});
+    PaymentFormController form;
+    QSignalSpy notice(&form, &FormController::notice);
+    EXPECT_FALSE(test::wait(form.saveNow()));
+    form.setPartyId(unsynced);
+    ASSERT_TRUE(test::spinUntil([&] { return form.party().isValid(); }));
+    form.setAmountText(u"100"_s);
+    EXPECT_FALSE(test::wait(form.saveNow()));
+    form.setPartyId(customer);
+    for (const QString& amount : {u""_s, u"0"_s, u"-5"_s, u"12abc"_s}) {
+        form.setAmountText(amount);
+        EXPECT_FALSE(test::wait(form.saveNow())) << amount.toStdString();
+    }
+    EXPECT_EQ(noticeTexts(notice), (QStringList{tr(u"auto.select_customer"_s), tr(u"auto.contact_not_synced_yet"_s),
+        tr(u"auto.enter_the_amount"_s), tr(u"auto.enter_the_amount"_s), tr(u"auto.enter_the_amount"_s),
+        checkTypedNumber(u"12abc"_s, NumberRule::Positive).error(tr(u"auto.collection_amount"_s))}));
+    EXPECT_TRUE(payments().empty());
+
+    // A supplier is not kept on the customer form: no name, no due of its own.
+    form.setPartyId(supplierRow);
+    EXPECT_FALSE(form.party().isValid());
+    EXPECT_DOUBLE_EQ(form.due(), 0);
+    // The resolved due: without the server's figures, the local one (here the opening
+    // balance alone).
+    form.setPartyId(customer);
+    ASSERT_TRUE(test::spinUntil([&] { return form.party().isValid(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return std::abs(form.due() - 1234.5) < 1e-9; })) << form.due();
+    EXPECT_EQ(form.dueLabel(), tr(u"auto.customer_due_amount"_s, {{u"name"_s, u"Karim"_s}}));
+    form.placeTheRest();
+    EXPECT_EQ(form.amountText(), u"1235"_s);
+}
+
+TEST_F(PaymentScreens, APaymentWhoseAnswerWasLostIsRecordedOnce)
+{
+    LanguageScope en(u"en"_s);
+    PaymentFormController form;
+    QSignalSpy notice(&form, &FormController::notice);
+    QSignalSpy balances(&SaleEvents::instance(), &SaleEvents::balancesChanged);
+    form.setPartyId(customer);
+    ASSERT_TRUE(test::spinUntil([&] { return form.party().isValid(); }));
+    form.setAmountText(u"১,৫০০.৫"_s);
+    form.setMethod(u"bkash"_s);
+    form.setReference(u"  TRX-1 "_s);
+
+    standIn.inject({"POST", "/accounting/payments", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(form.saveNow()));
+    EXPECT_EQ(payments().size(), 1u) << "the server stored it; the answer was lost";
+    EXPECT_TRUE(form.locked());
+    form.setAmountText(u"9999"_s);
+    EXPECT_EQ(form.amountText(), u"১,৫০০.৫"_s) << "the amount in doubt cannot change";
+    EXPECT_EQ(balances.size(), 0);
+
+    EXPECT_TRUE(test::wait(form.saveNow()));
+    ASSERT_EQ(payments().size(), 1u) << "the retry records no second payment";
+    const auto posts = requestsTo("/accounting/payments", "POST");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].json().object(), posts[1].json().object());
+    const QJsonObject body = posts[1].json().object();
+    EXPECT_EQ(body.value(u"paymentType"_s), u"receipt"_s);
+    EXPECT_EQ(body.value(u"contactId"_s), u"cus-1"_s);
+    EXPECT_DOUBLE_EQ(body.value(u"amount"_s).toDouble(), 1500.5);
+    EXPECT_EQ(body.value(u"paymentMethod"_s), u"bkash"_s);
+    EXPECT_EQ(body.value(u"referenceNumber"_s), u"TRX-1"_s);
+    EXPECT_FALSE(body.contains(u"notes"_s));
+    EXPECT_EQ(body.value(u"autoConfirm"_s), true);
+    EXPECT_EQ(body.value(u"paymentDate"_s), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_FALSE(body.value(u"clientRequestId"_s).toString().isEmpty());
+
+    EXPECT_EQ(noticeTexts(notice).back(), tr(u"auto.payment_has_been_received"_s));
+    EXPECT_EQ(balances.size(), 1) << "open sale forms read the due again";
+    EXPECT_FALSE(form.partyId().isValid()) << "the party is cleared";
+    EXPECT_EQ(form.amountText(), u""_s);
+    EXPECT_EQ(form.method(), u"bkash"_s) << "the method stays";
+    EXPECT_FALSE(MoneyWrites::inDoubt(PaymentFormController::writeKey(u"receipt"_s, u"cus-1"_s)));
+
+    // A refusal settles nothing in doubt and keeps the values.
+    form.setPartyId(customer);
+    ASSERT_TRUE(test::spinUntil([&] { return form.party().isValid(); }));
+    form.setAmountText(u"50"_s);
+    standIn.inject({"POST", "/accounting/payments", 422, obj(R"({"message": "period closed"})"), 0, false, 1});
+    EXPECT_FALSE(test::wait(form.saveNow()));
+    EXPECT_TRUE(noticeTexts(notice).back().contains(u"period closed"_s));
+    EXPECT_FALSE(form.locked());
+    EXPECT_EQ(form.amountText(), u"50"_s);
+}
+
+TEST_F(PaymentScreens, TheSupplierFormPaysOut)
+{
+    LanguageScope en(u"en"_s);
+    standIn.seedWrite("/accounting/contacts", "sup-9", obj(R"({"name": "Meghna", "contactType": "supplier"})"));
+    PaymentFormController form;
+    form.setKind(u"supplier"_s);
+    form.setPartyId(supplierRow);
+    ASSERT_TRUE(test::spinUntil([&] { return form.party().isValid(); }));
+    EXPECT_EQ(form.dueLabel(), tr(u"auto.supplier_payable_amount"_s, {{u"name"_s, u"Meghna"_s}}));
+    EXPECT_FALSE(form.methods().isEmpty());
+    form.setAmountText(u"300"_s);
+    form.setNotes(u" for rice "_s);
+    QSignalSpy notice(&form, &FormController::notice);
+    EXPECT_TRUE(test::wait(form.saveNow()));
+    const QJsonObject body = requestsTo("/accounting/payments", "POST").back().json().object();
+    EXPECT_EQ(body.value(u"paymentType"_s), u"payment"_s);
+    EXPECT_EQ(body.value(u"notes"_s), u"for rice"_s);
+    EXPECT_EQ(noticeTexts(notice).back(), tr(u"auto.payment_has_been_sent"_s));
+}
+
+} } // namespace brovan::accounting_screens_test
