@@ -227,12 +227,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAccounting(const RecordedRequ
         if (!requestId.empty())
             if (const auto seen = m_byRequestId.find(requestId); seen != m_byRequestId.end())
                 return seen->second;
-        const std::string contactId = body.value(u"contactId"_s).toString().toStdString();
-        const auto contact = m_records.find(contactId);
-        if (contact == m_records.end() || contact->second.collection != "/accounting/contacts")
-            return refusal(422, u"unknown contact"_s);
-        if (!(body.value(u"amount"_s).toDouble() > 0))
-            return refusal(422, u"the amount must be above zero"_s);
+        // Taken as the outbox's pushes of the same resource are: the client checks the
+        // party and the amount.
         const std::string id = "pay-" + std::to_string(m_nextId++);
         int count = 0;
         for (const auto& [rid, rec] : m_records)

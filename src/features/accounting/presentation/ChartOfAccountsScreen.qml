@@ -13,7 +13,9 @@ Page {
 
     ChartOfAccountsController {
         id: ctl
-        onNotice: (text, kind) => snack.show(text, kind)
+        // Its only messages are the new account's failures: once the dialog was
+        // cancelled, a save that fails afterwards says nothing.
+        onNotice: (text, kind) => { if (createDialog.opened) snack.show(text, kind) }
         onAccountCreated: createDialog.close()
     }
     readonly property alias controller: ctl
