@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/db_connection.h"
+#include "core/database/value.h"
 #include "core/sync/sync_helpers.h"
 
 #include <QDateTime>
