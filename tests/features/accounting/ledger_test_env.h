@@ -3,6 +3,7 @@
 // Shared by the expense and recurring-bill tests: the catalogue fixture's real database
 // file (installed as the process-wide one), the loopback stand-in server, and the
 // accounting area's push hooks installed as start-up installs them.
+#include "core/database/generated/ledger.g.h"
 #include "core/sync/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/accounting/data/expense_sync.h"

@@ -1,0 +1,78 @@
+#include "features/banking/data/transfer_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/shared_watch.h"
+#include "core/sync/sync_helpers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+const QString kTransferType = u"Transfer"_s;
+const QString kTransfers = u"transfers"_s;
+} // namespace
+
+QJsonObject TransferRepository::payload(
+    const QDateTime& date, const QString& description, const Account& from, const Account& to, double amount)
+{
+    QJsonObject p;
+    p.insert(u"fromAccountId"_s, from.remoteId.value_or(QString()));
+    p.insert(u"toAccountId"_s, to.remoteId.value_or(QString()));
+    p.insert(u"amount"_s, amount);
+    p.insert(u"entryDate"_s, date.toLocalTime().date().toString(u"yyyy-MM-dd"_s));
+    if (!description.isEmpty())
+        p.insert(u"description"_s, description);
+    return p;
+}
+
+qint64 TransferRepository::writeTransfer(DbConnection& c, const QDateTime& date, const QString& description,
+    const Account& from, const Account& to, double amount)
+{
+    return c.transaction([&](DbConnection& tx) {
+        TransfersCompanion rest;
+        rest.fromName = from.name;
+        rest.toName = to.name;
+        rest.amount = amount;
+        rest.entryDate = date;
+        rest.description = std::optional<QString>(description.isNull() ? u""_s : description);
+        const qint64 id = tx.insert(TransfersCompanion::insert(from.id, to.id, rest));
+        SyncHelpers::enqueueCreate(tx, kTransferType, id, payload(date, description, from, to, amount));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> TransferRepository::createTransfer(
+    QDateTime date, QString description, Account from, Account to, double amount) const
+{
+    return m_db->transaction(
+        [=](DbConnection& c) { return writeTransfer(c, date, description, from, to, amount); });
+}
+
+LiveQuery<std::vector<Transfer>>* TransferRepository::watchTransfers(QObject* parent) const
+{
+    return m_db->watch(TransfersTable(), u"ORDER BY entry_date DESC, id DESC"_s, {}, parent);
+}
+
+namespace TransferProviders {
+
+TransferRepository transferRepositoryProvider()
+{
+    return TransferRepository(databaseProvider());
+}
+
+LiveQuery<std::vector<Transfer>>* transfersStreamProvider()
+{
+    return sharedQuery(databaseProvider(), kTransfers,
+        [](QObject* parent) { return transferRepositoryProvider().watchTransfers(parent); });
+}
+
+void invalidateTransfersStream()
+{
+    refreshSharedQuery(databaseProvider(), kTransfers);
+}
+
+} // namespace TransferProviders
+
+} // namespace brovan

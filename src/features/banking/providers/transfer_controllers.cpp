@@ -1,0 +1,146 @@
+#include "features/banking/providers/transfer_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/navigation/menu_registry.h"
+#include "core/sync/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
+#include "features/accounting/providers/expense_providers.h"
+#include "platform/platform.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+const QString kCreate = u"accounting.payment.create"_s;
+} // namespace
+
+TransferListController::TransferListController(QObject* parent) : FormController(parent)
+{
+    m_live = TransferProviders::transfersStreamProvider();
+    connect(m_live, &LiveQueryBase::changed, this, &TransferListController::rowsChanged);
+    connect(m_live, &LiveQueryBase::errorChanged, this, &TransferListController::rowsChanged);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &TransferListController::accessChanged);
+}
+
+bool TransferListController::canCreate() const
+{
+    return AccessControlProvider::instance().can(kCreate);
+}
+
+QVariantMap TransferListController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    const Transfer& t = rows[size_t(index)];
+    return {{u"id"_s, t.id}, {u"dateText"_s, Fmt::date(t.entryDate.toLocalTime())}, {u"from"_s, t.fromName},
+        {u"to"_s, t.toName}, {u"description"_s, t.description ? *t.description : u"—"_s},
+        {u"amountText"_s, Fmt::money(t.amount)}, {u"synced"_s, t.isSynced}};
+}
+
+QVariantMap TransferListController::newTransferScreen() const
+{
+    return ScreenResolver::instance().resolve(
+        ScreenSpec{u"CreateTransferScreen"_s, {}}, t(u"auto.new_transfer"_s), t(u"auto.new_transfer"_s));
+}
+
+TransferFormController::TransferFormController(QObject* parent) : FormController(parent)
+{
+    m_accounts = ExpenseProviders::expensePaymentAccountsProvider();
+    connect(m_accounts, &LiveQueryBase::changed, this, &TransferFormController::accountsChanged);
+    connect(m_accounts, &LiveQueryBase::errorChanged, this, &TransferFormController::accountsChanged);
+    m_opened = Platform::clock().now();
+    m_date = m_opened;
+}
+
+QVariantList TransferFormController::accounts() const
+{
+    QVariantList out;
+    for (const Account& a : m_accounts->value())
+        out.append(QVariantMap{{u"id"_s, a.id}, {u"name"_s, a.name}});
+    return out;
+}
+
+QString TransferFormController::accountsError() const
+{
+    return m_accounts->error().isEmpty() ? QString() : t(u"auto.error_colon"_s, {{u"error"_s, m_accounts->error()}});
+}
+
+void TransferFormController::setDate(const QDateTime& day)
+{
+    if (!day.isValid())
+        return;
+    m_date = day.toLocalTime().date().startOfDay();
+    emit choiceChanged();
+}
+
+QString TransferFormController::dateText() const
+{
+    const QDate d = m_date.toLocalTime().date();
+    return Fmt::localiseDigits(u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year()));
+}
+
+std::optional<Account> TransferFormController::find(qint64 id) const
+{
+    for (const Account& a : m_accounts->value())
+        if (a.id == id)
+            return a;
+    return std::nullopt;
+}
+
+void TransferFormController::save()
+{
+    saveAsync();
+}
+
+QCoro::Task<bool> TransferFormController::saveAsync()
+{
+    if (busy())
+        co_return false;
+    const auto from = find(m_fromId);
+    const auto to = find(m_toId);
+    if (!from || !to) {
+        showError(t(u"auto.select_source_destination_account"_s));
+        co_return false;
+    }
+    if (from->id == to->id) {
+        showError(t(u"auto.source_destination_cannot_be_same"_s));
+        co_return false;
+    }
+    const TypedNumber amount = checkTypedNumber(m_amount.trimmed(), NumberRule::Positive);
+    if (!amount.ok()) {
+        showError(t(u"auto.enter_valid_amount"_s));
+        co_return false;
+    }
+    if (refuseWithout(kCreate))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await TransferProviders::transferRepositoryProvider().createTransfer(
+            m_date, m_description.trimmed(), *from, *to, *amount.value);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    showSuccess(t(u"auto.transfer_saved"_s));
+    emit saved(QVariant(true));
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+#include "features/banking/data/transfer_repository.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace brovan {
+
+// The transfers of this device, latest first, with their sync mark. Making one takes
+// "accounting.payment.create".
+class TransferListController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
+public:
+    explicit TransferListController(QObject* parent = nullptr);
+    int count() const { return int(m_live->value().size()); }
+    bool loading() const { return !m_live->isReady() && m_live->error().isEmpty(); }
+    QString loadError() const { return m_live->error(); }
+    bool canCreate() const;
+    // dateText ("dd-MM-yyyy"), from, to, description ("—" when none), amountText, synced.
+    Q_INVOKABLE QVariantMap row(int index) const;
+    Q_INVOKABLE QVariantMap newTransferScreen() const;
+
+signals:
+    void rowsChanged();
+    void accessChanged();
+
+private:
+    LiveQuery<std::vector<Transfer>>* m_live = nullptr;
+};
+
+// The new-transfer form over the cash and bank accounts the server knows. Checks, in
+// order: both accounts, two different ones, an amount above zero (the shared parser).
+class TransferFormController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList accounts READ accounts NOTIFY accountsChanged)
+    Q_PROPERTY(bool accountsLoading READ accountsLoading NOTIFY accountsChanged)
+    Q_PROPERTY(QString accountsError READ accountsError NOTIFY accountsChanged)
+    Q_PROPERTY(qint64 fromId MEMBER m_fromId NOTIFY choiceChanged)
+    Q_PROPERTY(qint64 toId MEMBER m_toId NOTIFY choiceChanged)
+    Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY choiceChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY choiceChanged)
+    Q_PROPERTY(QDateTime latestDate READ latestDate CONSTANT)
+    Q_PROPERTY(QString amount MEMBER m_amount NOTIFY inputChanged)
+    Q_PROPERTY(QString description MEMBER m_description NOTIFY inputChanged)
+public:
+    explicit TransferFormController(QObject* parent = nullptr);
+    QVariantList accounts() const;
+    bool accountsLoading() const { return !m_accounts->isReady() && m_accounts->error().isEmpty(); }
+    QString accountsError() const;
+    QDateTime date() const { return m_date; }
+    void setDate(const QDateTime& day);
+    // Day/month/year without leading zeros.
+    QString dateText() const;
+    QDateTime latestDate() const { return m_opened.addSecs(86400); }
+
+    Q_INVOKABLE void save();
+    QCoro::Task<bool> saveAsync();
+
+signals:
+    void accountsChanged();
+    void choiceChanged();
+    void inputChanged();
+
+private:
+    std::optional<Account> find(qint64 id) const;
+    LiveQuery<std::vector<Account>>* m_accounts = nullptr;
+    qint64 m_fromId = 0;
+    qint64 m_toId = 0;
+    QDateTime m_opened;
+    QDateTime m_date;
+    QString m_amount;
+    QString m_description;
+};
+
+} // namespace brovan

@@ -1,0 +1,124 @@
+// Fund transfers against the stand-in server on a real encrypted file: the form's checks
+// in order, the payload, the push with its client request id, the row and its outbox
+// entry together or not at all, the key that a transfer takes, and no bank balance moved.
+#include "core/l10n/localization.h"
+#include "features/accounting/ledger_test_env.h"
+#include "features/banking/data/transfer_repository.h"
+#include "features/banking/providers/transfer_controllers.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace transfer_test {
+
+class TransferTest : public test::LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        cash = account(u"1110"_s, u"Cash"_s, u"asset"_s, u"acc-cash"_s);
+        bank = account(u"1120"_s, u"Bank"_s, u"asset"_s, u"acc-bank"_s);
+    }
+    // A form with its accounts loaded and the given input.
+    std::unique_ptr<TransferFormController> form(qint64 from, qint64 to, const QString& amount, const QString& note = {})
+    {
+        auto f = std::make_unique<TransferFormController>();
+        EXPECT_TRUE(test::spinUntil([&] { return f->accounts().size() == 2; }));
+        f->setProperty("fromId", from);
+        f->setProperty("toId", to);
+        f->setProperty("amount", amount);
+        f->setProperty("description", note);
+        return f;
+    }
+    Account cash;
+    Account bank;
+};
+
+struct CheckCase {
+    const char* name;
+    bool from;
+    bool to;
+    bool same;
+    const char* amount;
+    const char* message;
+};
+
+class TransferCheckTest : public TransferTest, public ::testing::WithParamInterface<CheckCase> { };
+
+TEST_P(TransferCheckTest, AccountsThenDifferentOnesThenAPositiveAmount)
+{
+    const CheckCase& k = GetParam();
+    auto f = form(k.from ? cash.id : 0, k.to ? (k.same ? cash.id : bank.id) : 0, QString::fromUtf8(k.amount));
+    QSignalSpy notice(f.get(), &FormController::notice);
+    EXPECT_FALSE(test::wait(f->saveAsync()));
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_EQ(notice.at(0).at(0).toString(), Localization::instance().t(QString::fromLatin1(k.message)));
+    EXPECT_EQ(value(u"SELECT count(*) FROM transfers"_s).toInt(), 0);
+    EXPECT_TRUE(unsent().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransferCheckTest,
+    ::testing::Values(CheckCase{"no_source", false, true, false, "abc", "auto.select_source_destination_account"},
+        CheckCase{"no_destination", true, false, false, "100", "auto.select_source_destination_account"},
+        CheckCase{"same_account", true, true, true, "0", "auto.source_destination_cannot_be_same"},
+        CheckCase{"zero", true, true, false, "0", "auto.enter_valid_amount"},
+        CheckCase{"negative", true, true, false, "-50", "auto.enter_valid_amount"},
+        CheckCase{"text", true, true, false, "fifty", "auto.enter_valid_amount"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransferTest, ATransferGoesWithItsRequestIdAndMovesNoBankBalance)
+{
+    exec(u"INSERT INTO bank_accounts (name, bank_name, account_number, current_balance) VALUES ('Shop account', 'Sonali', '0012', 5000)"_s);
+    auto plain = form(cash.id, bank.id, u" ১২,৫০০.৭৫ "_s, u"   "_s);
+    ASSERT_TRUE(test::wait(plain->saveAsync()));
+    auto noted = form(bank.id, cash.id, u"300"_s, u" Petty cash for the week "_s);
+    ASSERT_TRUE(test::wait(noted->saveAsync()));
+
+    const auto queued = unsent();
+    ASSERT_EQ(queued.size(), 2u);
+    ASSERT_TRUE(queued[0].clientRequestId);
+    const QString today = platform->clock->now().toLocalTime().date().toString(u"yyyy-MM-dd"_s); // the form opens on now
+    EXPECT_EQ(payloadOf(queued[0]), QJsonObject({{u"fromAccountId"_s, u"acc-cash"_s}, {u"toAccountId"_s, u"acc-bank"_s},
+                                        {u"amount"_s, 12500.75}, {u"entryDate"_s, today}}))
+        << "no description when none was typed";
+    EXPECT_EQ(payloadOf(queued[1]).value(u"description"_s).toString(), u"Petty cash for the week"_s);
+    EXPECT_EQ(value(u"SELECT description FROM transfers WHERE amount = 12500.75"_s).toString(), u""_s);
+
+    ASSERT_EQ(pushAll().message, std::nullopt);
+    const auto sent = standIn.records("/accounting/journal-entries/transfer");
+    ASSERT_EQ(sent.size(), 2u);
+    QStringList ids;
+    for (const auto& r : sent)
+        ids << r.body.value(u"clientRequestId"_s).toString();
+    EXPECT_TRUE(ids.contains(*queued[0].clientRequestId));
+    EXPECT_EQ(value(u"SELECT count(*) FROM transfers WHERE is_synced = 1 AND remote_id IS NOT NULL"_s).toInt(), 2);
+    EXPECT_DOUBLE_EQ(value(u"SELECT current_balance FROM bank_accounts"_s).toDouble(), 5000);
+    EXPECT_EQ(value(u"SELECT count(*) FROM bank_transactions"_s).toInt(), 0);
+
+    TransferListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
+    EXPECT_EQ(list.row(0).value(u"description"_s).toString().isEmpty() || list.row(1).value(u"description"_s).toString().isEmpty(), true)
+        << "an empty description shows empty";
+    EXPECT_TRUE(list.row(0).value(u"synced"_s).toBool());
+}
+
+TEST_F(TransferTest, AFailingOutboxWriteLeavesNoTransferAndTheKeyIsChecked)
+{
+    exec(u"CREATE TEMP TRIGGER refuse_outbox BEFORE INSERT ON sync_queues BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    auto f = form(cash.id, bank.id, u"100"_s);
+    QSignalSpy notice(f.get(), &FormController::notice);
+    EXPECT_FALSE(test::wait(f->saveAsync()));
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_TRUE(notice.at(0).at(0).toString().contains(u"disk full"_s));
+    EXPECT_EQ(value(u"SELECT count(*) FROM transfers"_s).toInt(), 0);
+    exec(u"DROP TRIGGER refuse_outbox"_s);
+
+    grantOnly({u"banking.account.view"_s});
+    TransferListController list;
+    EXPECT_FALSE(list.canCreate());
+    EXPECT_FALSE(test::wait(f->saveAsync()));
+    EXPECT_EQ(value(u"SELECT count(*) FROM transfers"_s).toInt(), 0);
+}
+
+}} // namespace brovan::transfer_test
