@@ -42,6 +42,9 @@ std::optional<ScriptedResponse> SyncStandIn::planned(const RecordedRequest& requ
     case Kind::DropAfter: {
         ++m_faultCounts["dropped after the commit"];
         std::optional<ScriptedResponse> fed = handleFeed(request, path);
+        // A bank movement committed before the cut still books its account's balance.
+        if (!fed)
+            fed = handleBanking(request, path);
         ScriptedResponse r = fed ? std::move(*fed) : handleLocked(request.method, path, request.json().object());
         r.drop = true;
         return r;
