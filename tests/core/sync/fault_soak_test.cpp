@@ -1,6 +1,7 @@
 // The fault soak: a seeded random sequence of offline creates, edits and deletes of
 // products, customers, areas, invoices with lines, price lists, promotions and sales targets,
-// quotations and sales orders with lines, purchase orders and goods received notes,
+// quotations and sales orders with lines, purchase orders and goods received notes, bank
+// accounts and their movements,
 // interleaved with push runs, pulls, edits
 // made on the server by another device and one server reset at a step the seed chooses,
 // against the stand-in, which
@@ -26,6 +27,8 @@
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/data/recurring_invoice_repository.h"
+#include "features/banking/data/banking_repository.h"
+#include "features/banking/data/banking_sync_wiring.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
@@ -525,6 +528,64 @@ protected:
         m_madeAdjustments.insert(number);
     }
 
+    // --- banking: accounts opened and movements entered, through the repository ---
+    void bankStep(std::mt19937& rng)
+    {
+        const auto found = pickRow(rng, u"SELECT id FROM bank_accounts"_s);
+        if (!found || std::uniform_int_distribution<int>(0, 3)(rng) == 0) {
+            const int n = ++m_next;
+            BankAccountsCompanion rest;
+            rest.openingBalance = n * 100.5;
+            rest.currentBalance = n * 100.5;
+            write([n, rest](DbConnection& c) {
+                BankingRepository::createAccount(
+                    c, BankAccountsCompanion::insert(u"B"_s + QString::number(n), u"Bank"_s, u"A-"_s + QString::number(n), rest));
+            });
+            return;
+        }
+        // Amounts at full precision: a thousandth of a taka travels as it is.
+        const double amount = std::uniform_int_distribution<int>(1, 900000)(rng) / 1000.0;
+        const bool credit = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+        BankTransactionsCompanion rest;
+        rest.creditAmount = credit ? amount : 0.0;
+        rest.debitAmount = credit ? 0.0 : amount;
+        const qint64 account = found->value(u"id"_s).toLongLong();
+        const QString description = u"M"_s + QString::number(++m_next);
+        write([account, description, rest](DbConnection& c) {
+            BankingRepository::addTransaction(
+                c, BankTransactionsCompanion::insert(account, QDateTime::currentDateTime(), description, rest));
+        });
+    }
+    // Every account here with a server id has the server's balance (each movement booked
+    // once there, none lost from the local sum), and every movement here is there once,
+    // under its account, with its amounts.
+    void checkBanking()
+    {
+        const auto server = standIn.rows("bank_accounts");
+        for (const SqlRow& r : rows(u"SELECT remote_id, name, current_balance FROM bank_accounts WHERE remote_id <> ''"_s)) {
+            const auto it = server.find(r.value(u"remote_id"_s).toString().toStdString());
+            ASSERT_NE(it, server.end()) << r.value(u"name"_s).toString().toStdString();
+            EXPECT_NEAR(it->second.value(u"current_balance"_s).toDouble(), r.value(u"current_balance"_s).toDouble(), 1e-6)
+                << r.value(u"name"_s).toString().toStdString();
+        }
+        const auto movements = standIn.rows("bank_transactions");
+        std::map<QString, int> seen;
+        for (const auto& [id, row] : movements)
+            ++seen[row.value(u"description"_s).toString()];
+        for (const SqlRow& r : rows(u"SELECT t.remote_id, t.description, t.credit_amount, t.debit_amount, a.remote_id AS account "
+                                    u"FROM bank_transactions t JOIN bank_accounts a ON a.id = t.bank_account_id "
+                                    u"WHERE t.remote_id <> ''"_s)) {
+            const QString description = r.value(u"description"_s).toString();
+            EXPECT_EQ(seen[description], 1) << description.toStdString();
+            const auto it = movements.find(r.value(u"remote_id"_s).toString().toStdString());
+            ASSERT_NE(it, movements.end()) << description.toStdString();
+            EXPECT_EQ(SyncHelpers::text(it->second.value(u"bank_account_id"_s)), r.value(u"account"_s).toString())
+                << description.toStdString();
+            EXPECT_EQ(it->second.value(u"credit_amount"_s).toDouble(), r.value(u"credit_amount"_s).toDouble());
+            EXPECT_EQ(it->second.value(u"debit_amount"_s).toDouble(), r.value(u"debit_amount"_s).toDouble());
+        }
+    }
+
     // --- purchases: orders made and deleted, goods received, through their stores ---
     void purchaseStep(std::mt19937& rng, int op)
     {
@@ -822,6 +883,11 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     SCOPED_TRACE("fault soak seed " + std::to_string(seed) + " (" + std::to_string(steps)
         + " steps): replay with BROVAN_SOAK_SEED=" + std::to_string(seed) + " --gtest_filter='Seeds/FaultSoakTest.*/0'");
 
+    // The feature hooks the program installs at start-up: a movement finds its account's
+    // server id when it is pushed.
+    installBankingSyncWiring();
+    service = std::make_unique<SyncService>(*db, ApiClient::instance());
+
     std::mt19937 rng(seed);
     auto faultRng = std::make_shared<std::mt19937>(seed ^ 0x5eedu);
     standIn.setFaultPlan([faultRng, this](const RecordedRequest& r, const std::string& path) {
@@ -890,6 +956,11 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         // One step in twelve writes a quotation or a sales order.
         if (std::uniform_int_distribution<int>(0, 11)(rng) == 0) {
             createSalesDocument(rng);
+            continue;
+        }
+        // One step in fourteen is the bank's: an account opened or a movement entered.
+        if (std::uniform_int_distribution<int>(0, 13)(rng) == 0) {
+            bankStep(rng);
             continue;
         }
         // A fifth of the steps are stock control's and a tenth the areas', drawn apart so
@@ -1251,6 +1322,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
                 EXPECT_FALSE(shared && a.made > b.made) << "outbox row " << a.made << " reached the server before the older " << b.made;
             }
     }
+    checkBanking();
     checkSalesDocuments(u"quotations"_s, u"quotation_items"_s, u"quotation_id"_s, "/sales/quotations", "sales_quotations");
     checkSalesDocuments(u"sales_orders"_s, u"sales_order_items"_s, u"sales_order_id"_s, "/sales/orders", "sales_orders");
 
