@@ -19,6 +19,7 @@
 #include "features/purchases/providers/purchase_cart.h"
 
 #include "platform/platform.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QJsonArray>
@@ -1047,6 +1048,30 @@ TEST_F(NewPurchaseTest, TheScreenShowsBalancesIconAndTheSaveLock)
     QCoreApplication::processEvents();
     EXPECT_FALSE(notice->isVisible());
     EXPECT_TRUE(named(u"paidField"_s)->isEnabled());
+}
+
+
+// In Bengali the figures the form writes into its fields (the starting 0, Bill only, a
+// held purchase's paid amount) are in Bengali digits, read back as the amounts shown.
+TEST_F(NewPurchaseTest, TheFiguresTheFormWritesAreInTheInterfacesDigits)
+{
+    const LanguageScope bengali(u"bn"_s);
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, u"sup-m"_s, 0));
+    purchaseCartProvider().addProduct(rice, 50);
+    {
+        auto f = form();
+        EXPECT_EQ(f->paidText(), u"০"_s);
+        EXPECT_EQ(f->discountText(), u"০"_s);
+        f->billOnly();
+        EXPECT_EQ(f->paidText(), u"৫০.০০"_s);
+        EXPECT_EQ(f->paid(), 50);
+        standIn.inject({"POST", "/purchasing/purchases", 0, {}, 0, true, 1});
+        wait(f->submit());
+    }
+    auto again = form();
+    EXPECT_EQ(again->paidText(), u"৫০"_s) << "the held purchase's paid amount";
+    EXPECT_EQ(again->paid(), 50);
 }
 
 } // namespace new_purchase_test

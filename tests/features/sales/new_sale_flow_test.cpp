@@ -12,6 +12,7 @@
 #include "features/inventory/catalogue_test_env.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
+#include "support/language_scope.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/invoice_list_controller.h"
 #include "features/sales/providers/new_sale_controller.h"
@@ -881,6 +882,28 @@ TEST_F(NewSaleFlowTest, TheDiscountIsReadOrRefusedWithAReason)
     f->setDiscountText(QString());
     EXPECT_TRUE(f->discountError().isEmpty()); // an empty field is no discount
     EXPECT_TRUE(f->canComplete());
+}
+
+
+// In Bengali the figures the form writes into its fields (the starting 0, Bill only,
+// Full) are in Bengali digits, and they are read back as the amounts they show.
+TEST_F(NewSaleFlowTest, TheFiguresTheFormWritesAreInTheInterfacesDigits)
+{
+    const LanguageScope bengali(u"bn"_s);
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    auto f = form();
+    EXPECT_EQ(f->receivedText(), u"০"_s);
+    EXPECT_EQ(f->discountText(), u"০"_s);
+    cartProvider().addProduct(tea);
+    f->billOnly();
+    EXPECT_EQ(f->receivedText(), u"১২০.০০"_s);
+    EXPECT_EQ(f->received(), 120);
+    f->full();
+    EXPECT_EQ(f->receivedText(), u"১২০.০০"_s);
+    send(*f);
+    const auto invoices = standIn.records("/accounting/invoices");
+    ASSERT_EQ(invoices.size(), 1u);
+    EXPECT_EQ(invoices[0].body.value(u"paidAmount"_s).toDouble(), 120);
 }
 
 } // namespace new_sale_flow_test
