@@ -278,13 +278,13 @@ TEST_F(NewPurchaseTest, DuePayableBalanceAndTheLinksFollowTheirThresholds)
     purchaseCartProvider().setSupplier(supplier(u"Owed"_s, QString(), 500));
     purchaseCartProvider().addProduct(big, 1000);
     f->billOnly();
-    EXPECT_EQ(f->paidText(), u"1000.00"_s);
+    EXPECT_EQ(f->paidText(), Fmt::localiseDigits(u"1000.00"_s));
     f->full();
-    EXPECT_EQ(f->paidText(), u"1500.00"_s);
+    EXPECT_EQ(f->paidText(), Fmt::localiseDigits(u"1500.00"_s));
     EXPECT_EQ(f->paymentStatus(), u"paid"_s);
     purchaseCartProvider().setSupplier(supplier(u"Credit"_s, QString(), -300));
     f->full();
-    EXPECT_EQ(f->paidText(), u"1000.00"_s);
+    EXPECT_EQ(f->paidText(), Fmt::localiseDigits(u"1000.00"_s));
 }
 
 TEST_F(NewPurchaseTest, TheDiscountIsReadAsAmountOrPercentAndClamped)
@@ -719,7 +719,7 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseThenEditedWithWh
         ASSERT_TRUE(MoneyWrites::held(PurchaseCartNotifier::saleKey()));
         const QString sentId = MoneyWrites::held(PurchaseCartNotifier::saleKey())->id;
         auto again = form();
-        EXPECT_EQ(again->paidText(), u"100"_s);
+        EXPECT_EQ(again->paidText(), Fmt::localiseDigits(u"100"_s));
         EXPECT_EQ(again->notes(), u"by van"_s);
         EXPECT_EQ(again->paymentMethod(), u"bkash"_s);
         EXPECT_EQ(again->purchaseDate(), QDate(2026, 1, 1));
@@ -749,7 +749,7 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseThenEditedWithWh
     }
     // Once taken, nothing is kept: a form opened now starts afresh.
     auto fresh = form();
-    EXPECT_EQ(fresh->paidText(), u"0"_s);
+    EXPECT_EQ(fresh->paidText(), Fmt::localiseDigits(u"0"_s));
     EXPECT_EQ(fresh->notes(), QString());
     EXPECT_EQ(fresh->paymentMethod(), u"cash"_s);
 }
@@ -887,8 +887,8 @@ TEST_F(NewPurchaseTest, AReopenedFormKeepsTheCartAndAFailedSummaryFallsBackOnThe
     EXPECT_EQ(again->lineCount(), 1);
     EXPECT_EQ(again->supplierName(), u"Meghna"_s);
     EXPECT_DOUBLE_EQ(again->discount(), 25);
-    EXPECT_EQ(again->discountText(), u"0"_s);
-    EXPECT_EQ(again->paidText(), u"0"_s);
+    EXPECT_EQ(again->discountText(), Fmt::localiseDigits(u"0"_s));
+    EXPECT_EQ(again->paidText(), Fmt::localiseDigits(u"0"_s));
     EXPECT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/contacts/sup-m/summary") == 2; }));
     spinFor(100);
     EXPECT_DOUBLE_EQ(again->due(), 120);
