@@ -19,6 +19,7 @@
 #include "features/purchases/providers/purchase_cart.h"
 
 #include "platform/platform.h"
+#include "support/language_scope.h"
 #include "support/qml_harness.h"
 
 #include <QJsonArray>
@@ -277,13 +278,13 @@ TEST_F(NewPurchaseTest, DuePayableBalanceAndTheLinksFollowTheirThresholds)
     purchaseCartProvider().setSupplier(supplier(u"Owed"_s, QString(), 500));
     purchaseCartProvider().addProduct(big, 1000);
     f->billOnly();
-    EXPECT_EQ(f->paidText(), u"1000.00"_s);
+    EXPECT_EQ(f->paidText(), Fmt::localiseDigits(u"1000.00"_s));
     f->full();
-    EXPECT_EQ(f->paidText(), u"1500.00"_s);
+    EXPECT_EQ(f->paidText(), Fmt::localiseDigits(u"1500.00"_s));
     EXPECT_EQ(f->paymentStatus(), u"paid"_s);
     purchaseCartProvider().setSupplier(supplier(u"Credit"_s, QString(), -300));
     f->full();
-    EXPECT_EQ(f->paidText(), u"1000.00"_s);
+    EXPECT_EQ(f->paidText(), Fmt::localiseDigits(u"1000.00"_s));
 }
 
 TEST_F(NewPurchaseTest, TheDiscountIsReadAsAmountOrPercentAndClamped)
@@ -718,7 +719,7 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseThenEditedWithWh
         ASSERT_TRUE(MoneyWrites::held(PurchaseCartNotifier::saleKey()));
         const QString sentId = MoneyWrites::held(PurchaseCartNotifier::saleKey())->id;
         auto again = form();
-        EXPECT_EQ(again->paidText(), u"100"_s);
+        EXPECT_EQ(again->paidText(), Fmt::localiseDigits(u"100"_s));
         EXPECT_EQ(again->notes(), u"by van"_s);
         EXPECT_EQ(again->paymentMethod(), u"bkash"_s);
         EXPECT_EQ(again->purchaseDate(), QDate(2026, 1, 1));
@@ -748,7 +749,7 @@ TEST_F(NewPurchaseTest, ARetryFromAReopenedFormIsTheSamePurchaseThenEditedWithWh
     }
     // Once taken, nothing is kept: a form opened now starts afresh.
     auto fresh = form();
-    EXPECT_EQ(fresh->paidText(), u"0"_s);
+    EXPECT_EQ(fresh->paidText(), Fmt::localiseDigits(u"0"_s));
     EXPECT_EQ(fresh->notes(), QString());
     EXPECT_EQ(fresh->paymentMethod(), u"cash"_s);
 }
@@ -886,8 +887,8 @@ TEST_F(NewPurchaseTest, AReopenedFormKeepsTheCartAndAFailedSummaryFallsBackOnThe
     EXPECT_EQ(again->lineCount(), 1);
     EXPECT_EQ(again->supplierName(), u"Meghna"_s);
     EXPECT_DOUBLE_EQ(again->discount(), 25);
-    EXPECT_EQ(again->discountText(), u"0"_s);
-    EXPECT_EQ(again->paidText(), u"0"_s);
+    EXPECT_EQ(again->discountText(), Fmt::localiseDigits(u"0"_s));
+    EXPECT_EQ(again->paidText(), Fmt::localiseDigits(u"0"_s));
     EXPECT_TRUE(spinUntil([&] { return server.count("GET", "/api/accounting/contacts/sup-m/summary") == 2; }));
     spinFor(100);
     EXPECT_DOUBLE_EQ(again->due(), 120);
@@ -1047,6 +1048,30 @@ TEST_F(NewPurchaseTest, TheScreenShowsBalancesIconAndTheSaveLock)
     QCoreApplication::processEvents();
     EXPECT_FALSE(notice->isVisible());
     EXPECT_TRUE(named(u"paidField"_s)->isEnabled());
+}
+
+
+// In Bengali the figures the form writes into its fields (the starting 0, Bill only, a
+// held purchase's paid amount) are in Bengali digits, read back as the amounts shown.
+TEST_F(NewPurchaseTest, TheFiguresTheFormWritesAreInTheInterfacesDigits)
+{
+    const LanguageScope bengali(u"bn"_s);
+    const Product rice = buyable(u"Rice"_s, 50, u"p-rice"_s);
+    purchaseCartProvider().setSupplier(supplier(u"Meghna"_s, u"sup-m"_s, 0));
+    purchaseCartProvider().addProduct(rice, 50);
+    {
+        auto f = form();
+        EXPECT_EQ(f->paidText(), u"০"_s);
+        EXPECT_EQ(f->discountText(), u"০"_s);
+        f->billOnly();
+        EXPECT_EQ(f->paidText(), u"৫০.০০"_s);
+        EXPECT_EQ(f->paid(), 50);
+        standIn.inject({"POST", "/purchasing/purchases", 0, {}, 0, true, 1});
+        wait(f->submit());
+    }
+    auto again = form();
+    EXPECT_EQ(again->paidText(), u"৫০"_s) << "the held purchase's paid amount";
+    EXPECT_EQ(again->paid(), 50);
 }
 
 } // namespace new_purchase_test

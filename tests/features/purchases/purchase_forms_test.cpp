@@ -4,6 +4,7 @@
 // both lists: their error view, and one delete at a time.
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/purchases/providers/grn_form_controller.h"
 #include "features/purchases/providers/purchase_carts.h"
@@ -373,6 +374,34 @@ TEST_F(PurchaseFormsTest, TypedReceivedQuantities)
         if (c.refused)
             EXPECT_EQ(notices[0][0].toString(), tr(u"ui_purchases.received_qty_negative"_s, {{u"name"_s, u"Rice"_s}}));
     }
+}
+
+// A received-quantity field left as no number is refused at Save with a reason naming
+// the product: the note is never saved with the quantity the field showed before.
+TEST_F(PurchaseFormsTest, AReceivedQuantityThatIsNoNumberStopsTheSave)
+{
+    const qint64 rice = stocked(u"Rice"_s, 10, 40);
+    const qint64 vendor = supplier(u"Karim Traders"_s);
+    for (const QString& typed : {u""_s, u"abc"_s, u"২..৫"_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        GrnFormController form;
+        QSignalSpy notices(&form, &FormController::notice);
+        form.setSupplierFrom(party(vendor, u"Karim Traders"_s));
+        form.addProduct(picked(rice, u"Rice"_s, 40));
+        form.editReceived(rice, u"২"_s);
+        EXPECT_DOUBLE_EQ(form.line(0).value(u"receivedQty"_s).toDouble(), 2) << "Bengali digits read";
+        form.editReceived(rice, typed);
+        EXPECT_EQ(wait(form.saveAsync()), 0);
+        ASSERT_FALSE(notices.isEmpty());
+        EXPECT_EQ(notices.last()[0].toString(),
+            checkTypedNumber(typed, NumberRule::NonNegative).error(tr(u"ui_purchases.received_qty_of_x"_s, {{u"name"_s, u"Rice"_s}})));
+        EXPECT_EQ(count(u"goods_received_notes"_s), 0);
+        EXPECT_DOUBLE_EQ(stockOf(rice), 10);
+    }
+    GrnFormController form;
+    form.editReceived(rice, u"৩"_s);
+    EXPECT_GT(wait(form.saveAsync()), 0) << "a number typed again saves";
+    EXPECT_DOUBLE_EQ(stockOf(rice), 13);
 }
 
 TEST_F(PurchaseFormsTest, ASavedNoteRaisesTrackedStockAndEmptiesTheCart)

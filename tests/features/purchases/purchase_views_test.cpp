@@ -132,6 +132,20 @@ TEST_F(PurchaseListRows, RowTexts)
     EXPECT_EQ(model.purchaseAt(0).value(u"purchaseId"_s).toLongLong(), 10);
 }
 
+// The taka line under a foreign total names the currency once, in either language.
+TEST_F(PurchaseListRows, TheTakaLineOfAForeignPurchaseNamesTheCurrencyOnce)
+{
+    for (const auto& [lang, expected] : {std::pair{u"en"_s, u"≈ 10.00 BDT"_s}, std::pair{u"bn"_s, u"≈ ১০.০০ টাকা"_s}}) {
+        SCOPED_TRACE(lang.toStdString());
+        LanguageScope scope(lang);
+        QString shown;
+        for (int i = 0; i < model.rowCount(); ++i)
+            if (model.row(i).value(u"purchaseNo"_s) == u"PUR-USD-1"_s)
+                shown = model.row(i).value(u"approxBaseText"_s).toString();
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 // ---- the printed purchase ------------------------------------------------------------------
 
 TEST(PurchaseReceiptData, TheStoredFiguresAsPrinted)

@@ -10,6 +10,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
+#include "core/utils/fmt.h"
 #include "support/office_csv.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
@@ -132,7 +133,8 @@ TEST_F(InvoiceListModelTest, CellsStatusesAndTheMenuPerInvoice)
     EXPECT_EQ(walkIn.value(u"balanceKind"_s).toString(), u"due"_s);
     EXPECT_EQ(walkIn.value(u"statusTone"_s).toString(), u"warning"_s);
     const QVariantMap foreign = model.invoiceAt(1);
-    EXPECT_FALSE(foreign.value(u"approxBaseText"_s).toString().isEmpty());
+    EXPECT_EQ(foreign.value(u"approxBaseText"_s).toString(), Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::amount(12000)}}))
+        << "the currency named once, by the words around the amount";
     EXPECT_EQ(foreign.value(u"statusLabel"_s).toString(), Localization::instance().t(u"status.pending"_s)); // through the status table, never raw
     const QVariantMap paid = model.invoiceAt(2);
     EXPECT_EQ(paid.value(u"statusTone"_s).toString(), u"muted"_s); // "Paid" is not "paid"

@@ -12,6 +12,8 @@
 #include "features/inventory/catalogue_test_env.h"
 #include "core/l10n/localization.h"
 #include "core/ui/snack_bus.h"
+#include "core/utils/fmt.h"
+#include "support/language_scope.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/invoice_list_controller.h"
 #include "features/sales/providers/new_sale_controller.h"
@@ -262,9 +264,9 @@ TEST_F(NewSaleFlowTest, TheKeepExcessFlagIsTheChoiceStillShown)
     auto f = form();
     cartProvider().addProduct(tea);
     f->billOnly();
-    EXPECT_EQ(f->receivedText(), u"500.00"_s);
+    EXPECT_EQ(f->receivedText(), Fmt::localiseDigits(u"500.00"_s));
     f->full();
-    EXPECT_EQ(f->receivedText(), u"600.00"_s);
+    EXPECT_EQ(f->receivedText(), Fmt::localiseDigits(u"600.00"_s));
     EXPECT_EQ(f->effectiveExcess(), u"advance"_s);
     f->setReceivedText(u"650"_s);
     EXPECT_TRUE(f->allDuesCleared());
@@ -299,7 +301,7 @@ TEST_F(NewSaleFlowTest, AnEditKeepsBkashAndEveryLineAndChangesOnlyTheNotes)
     auto f = form(u"inv-9"_s);
     EXPECT_EQ(f->paymentMethod(), u"bkash"_s);
     EXPECT_EQ(f->customerLocalId(), karim.id);
-    EXPECT_EQ(f->receivedText(), u"100"_s);
+    EXPECT_EQ(f->receivedText(), Fmt::localiseDigits(u"100"_s));
     EXPECT_EQ(f->dueDate(), QDate(2026, 3, 20));
     EXPECT_EQ(cartProvider().itemCount(), 1);
     f->setNotes(u"second"_s);
@@ -330,7 +332,7 @@ TEST_F(NewSaleFlowTest, AnEditKeepsBkashAndEveryLineAndChangesOnlyTheNotes)
     g->setInvoiceId(u"inv-10"_s);
     ASSERT_TRUE(spinUntil([&] { return !g->loading() && cartProvider().itemCount() == 3; }));
     EXPECT_EQ(g->paymentMethod(), u"nagad"_s);
-    EXPECT_EQ(g->receivedText(), u"30"_s); // the payments' total wins over "paidAmount"
+    EXPECT_EQ(g->receivedText(), Fmt::localiseDigits(u"30"_s)); // the payments' total wins over "paidAmount"
     EXPECT_EQ(notices.count(), 0); // nothing was left out
     g->close();
     EXPECT_EQ(cartProvider().itemCount(), 0); // an edit's lines leave the shared cart
@@ -881,6 +883,28 @@ TEST_F(NewSaleFlowTest, TheDiscountIsReadOrRefusedWithAReason)
     f->setDiscountText(QString());
     EXPECT_TRUE(f->discountError().isEmpty()); // an empty field is no discount
     EXPECT_TRUE(f->canComplete());
+}
+
+
+// In Bengali the figures the form writes into its fields (the starting 0, Bill only,
+// Full) are in Bengali digits, and they are read back as the amounts they show.
+TEST_F(NewSaleFlowTest, TheFiguresTheFormWritesAreInTheInterfacesDigits)
+{
+    const LanguageScope bengali(u"bn"_s);
+    const Product tea = saleProduct(u"Tea"_s, 120, u"p-tea"_s);
+    auto f = form();
+    EXPECT_EQ(f->receivedText(), u"০"_s);
+    EXPECT_EQ(f->discountText(), u"০"_s);
+    cartProvider().addProduct(tea);
+    f->billOnly();
+    EXPECT_EQ(f->receivedText(), u"১২০.০০"_s);
+    EXPECT_EQ(f->received(), 120);
+    f->full();
+    EXPECT_EQ(f->receivedText(), u"১২০.০০"_s);
+    send(*f);
+    const auto invoices = standIn.records("/accounting/invoices");
+    ASSERT_EQ(invoices.size(), 1u);
+    EXPECT_EQ(invoices[0].body.value(u"paidAmount"_s).toDouble(), 120);
 }
 
 } // namespace new_sale_flow_test

@@ -299,6 +299,41 @@ TEST_F(SalesReturnTest, TheSameReturnRetriedAfterALostAnswerIsRecordedOnceAndDon
     EXPECT_FALSE(MoneyWrites::inDoubt(key));
 }
 
+// A return of everything left whose answer was lost: the server's sale now counts it,
+// so nothing is left to choose, yet the screen says it is in doubt and its button sends
+// that same return again, as it went; one return, settled.
+TEST_F(SalesReturnTest, AReturnInDoubtIsRetriedPastTheCapWithNothingChosen)
+{
+    {
+        SalesReturnController first;
+        first.setInvoiceNumber(u"INV-1"_s);
+        wait(first.runLookup());
+        for (int i = 0; i < 4; ++i)
+            first.increase(1); // every soap sold
+        standIn.inject({"POST", "/pos/return", 0, {}, 0, true, 1});
+        EXPECT_FALSE(wait(first.runSubmit()));
+    }
+    ASSERT_EQ(standIn.records("/pos/return").size(), 1u); // booked; the answer was lost
+    SalesReturnController screen;
+    screen.setInvoiceNumber(u"INV-1"_s);
+    wait(screen.runLookup());
+    ASSERT_TRUE(screen.hasSale());
+    EXPECT_FALSE(screen.items()[1].toMap().value(u"canIncrease"_s).toBool()) << "nothing left of the soap";
+    EXPECT_TRUE(screen.returnInDoubt());
+    EXPECT_TRUE(screen.canSubmit()) << "the held return can be sent with nothing chosen";
+    QSignalSpy notices(&screen, &FormController::notice);
+    EXPECT_TRUE(wait(screen.runSubmit()));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back()[0].toString(), tr(u"auto.return_in_doubt_settled"_s, {{u"amount"_s, Fmt::amount(230)}}));
+    EXPECT_EQ(standIn.records("/pos/return").size(), 1u);
+    const auto posts = server.requestsTo("POST", "/api/pos/return");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[1].json().object(), posts[0].json().object());
+    ASSERT_TRUE(spinUntil([&] { return screen.hasSale() && screen.canLookUp(); }));
+    EXPECT_FALSE(screen.returnInDoubt());
+    EXPECT_FALSE(screen.canSubmit());
+}
+
 // A second return of the same sale is capped at what the first left: the steps stop at
 // sold less returned, and the server refuses more than that.
 TEST_F(SalesReturnTest, ASecondReturnIsCappedAtWhatIsLeftToReturn)

@@ -1,5 +1,6 @@
 // The sales entry screens as they open: each screen's own inputs, flags and filters
 // start at the same values every time it is opened, whatever the shared carts hold.
+#include "core/utils/fmt.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/document_cart.h"
@@ -21,6 +22,7 @@ struct StartValue {
     const char* object; // "" the page; otherwise an item's object name
     const char* property; // "a.b": property b of the object held in property a
     QVariant expected;
+    bool inInterfaceDigits = false; // a figure the form writes: in the interface language's digits
 };
 struct ScreenStart {
     const char* screen;
@@ -40,10 +42,10 @@ std::vector<ScreenStart> screenStarts()
 {
     return {
         {"CreateInvoiceScreen",
-            {{"", "form.paymentMethod", u"cash"_s}, {"", "form.discountType", u"amount"_s}, {"", "form.discountText", u"0"_s},
-                {"", "form.receivedText", u"0"_s}, {"", "form.notes", QString()}, {"", "form.dueDate", noDate},
+            {{"", "form.paymentMethod", u"cash"_s}, {"", "form.discountType", u"amount"_s}, {"", "form.discountText", u"0"_s, true},
+                {"", "form.receivedText", u"0"_s, true}, {"", "form.notes", QString()}, {"", "form.dueDate", noDate},
                 {"", "form.submitting", false}, {"", "form.loading", false}, {"", "form.effectiveExcess", u"none"_s},
-                {"discountField", "text", u"0"_s}, {"receivedField", "text", u"0"_s}},
+                {"discountField", "text", u"0"_s, true}, {"receivedField", "text", u"0"_s, true}},
             "form.invoiceDate"},
         {"CreateQuotationScreen",
             {{"", "ctl.saving", false}, {"documentDiscount", "text", u"0"_s}, {"documentTax", "text", u"0"_s}}, "ctl.date"},
@@ -127,7 +129,8 @@ TEST_P(SalesScreenStart, OpensAtItsStartValues)
         else if (!v.expected.isValid())
             EXPECT_TRUE(!got.isValid() || got.isNull() || !got.toDateTime().isValid()) << v.property;
         else
-            EXPECT_EQ(got.toString(), v.expected.toString()) << v.object << " " << v.property;
+            EXPECT_EQ(got.toString(), v.inInterfaceDigits ? Fmt::localiseDigits(v.expected.toString()) : v.expected.toString())
+                << v.object << " " << v.property;
     }
     if (s.today)
     {

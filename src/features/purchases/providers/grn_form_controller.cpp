@@ -1,11 +1,11 @@
 #include "features/purchases/providers/grn_form_controller.h"
 
 #include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
 #include "features/purchases/providers/purchase_carts.h"
 #include "features/purchases/providers/purchase_providers.h"
 #include "features/sales/providers/document_cart.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -23,17 +23,6 @@ const GrnCartItem* grnFormLine(qint64 productId)
         if (l.productId == productId)
             return &l;
     return nullptr;
-}
-
-// Typed text may carry the screen's Bengali digits; the C locale reads Latin ones.
-QString grnFormLatinDigits(QString text)
-{
-    for (auto& ch : text) {
-        const char16_t c = ch.unicode();
-        if (c >= 0x09E6 && c <= 0x09EF)
-            ch = QChar(char16_t(u'0' + (c - 0x09E6)));
-    }
-    return text;
 }
 
 // A quantity as a field shows it: up to three decimals, trailing zeros dropped.
@@ -138,12 +127,14 @@ bool GrnFormController::editReceived(qint64 productId, const QString& text)
         m_texts.remove(productId);
         return false;
     }
-    bool ok = false;
-    const double typed = QLocale::c().toDouble(grnFormLatinDigits(text.trimmed()), &ok);
-    if (!ok || !std::isfinite(typed)) {
-        m_texts.insert(productId, text); // the line keeps its quantity; the field keeps the text
+    const std::optional<double> read = readTypedNumber(text);
+    if (!read) {
+        // Half typed ("", "2."): the line keeps its quantity and the field its text; a
+        // save refuses the field while it reads as no number.
+        m_texts.insert(productId, text);
         return true;
     }
+    const double typed = *read;
     if (typed < 0) {
         m_texts.remove(productId);
         showError(t(u"ui_purchases.received_qty_negative"_s, {{u"name"_s, current->productName}}));
@@ -185,6 +176,15 @@ QCoro::Task<qint64> GrnFormController::saveAsync()
     if (negative != snapshot.items.end()) {
         showError(t(u"ui_purchases.received_qty_negative"_s, {{u"name"_s, negative->productName}}));
         co_return 0;
+    }
+    for (const GrnCartItem& l : snapshot.items) {
+        const auto typed = m_texts.constFind(l.productId);
+        if (typed == m_texts.constEnd())
+            continue;
+        if (const TypedNumber n = checkTypedNumber(*typed, NumberRule::NonNegative); !n.ok()) {
+            showError(n.error(t(u"ui_purchases.received_qty_of_x"_s, {{u"name"_s, l.productName}})));
+            co_return 0;
+        }
     }
     if (!cart->beginSave()) // a save of this cart from a closed form is still running
         co_return 0;

@@ -39,13 +39,17 @@ NewPurchaseController::NewPurchaseController(QObject* parent)
     , m_supplierMatches(new CustomerPickerModel(this))
     , m_date(Platform::clock().now().date())
 {
+    // The figures the form writes into its fields are in the interface's digits, as the
+    // user would type them; the shared reader takes either.
+    m_discountText = Fmt::localiseDigits(m_discountText);
+    m_paidText = Fmt::localiseDigits(m_paidText);
     m_supplierMatches->setPartyType(u"supplier"_s);
     // A purchase whose answer was lost: the form shows what it was sent with, and Save
     // sends that very request again (same id and body) until the server settles it.
     if (const std::optional<MoneyAttempt> held = MoneyWrites::held(PurchaseCartNotifier::saleKey())) {
         const QJsonObject& b = held->body;
         const double paid = b.value(u"paidAmount"_s).toDouble();
-        m_paidText = QString::number(paid, 'g', 15);
+        m_paidText = Fmt::localiseDigits(QString::number(paid, 'g', 15));
         m_notes = b.value(u"notes"_s).toString();
         m_paymentMethod = b.value(u"paymentMethod"_s).toString(u"cash"_s);
         if (const QDate day = QDate::fromString(b.value(u"purchaseDate"_s).toString(), Qt::ISODate); day.isValid())
@@ -230,13 +234,13 @@ void NewPurchaseController::setPaymentMethod(const QString& key)
 
 void NewPurchaseController::billOnly()
 {
-    setPaidText(billOnlyText(grandTotal()));
+    setPaidText(Fmt::localiseDigits(billOnlyText(grandTotal())));
 }
 
 void NewPurchaseController::full()
 {
     // With a due: the payable; otherwise the grand total.
-    setPaidText(fullText(hasSupplier(), due(), grandTotal()));
+    setPaidText(Fmt::localiseDigits(fullText(hasSupplier(), due(), grandTotal())));
 }
 
 // --- figures ---

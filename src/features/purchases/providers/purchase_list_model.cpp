@@ -163,7 +163,7 @@ QVariant PurchaseListModel::data(const QModelIndex& idx, int role) const
         return Fx::money(p.grandTotal, p.currency);
     case ApproxBaseTextRole:
         return PurchaseFx::isForeign(p)
-            ? Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::money(PurchaseFx::grandTotalBase(p))}})
+            ? Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::amount(PurchaseFx::grandTotalBase(p))}})
             : QString();
     case PaidOffRole:
         return !(due > 0);

@@ -337,6 +337,15 @@ Page {
                                 onTextEdited: ctl.note = text
                             }
                         }
+                        Text {
+                            objectName: "returnInDoubt"
+                            Layout.fillWidth: true
+                            visible: ctl.returnInDoubt
+                            text: qsTr("auto.sales_return_in_doubt_note")
+                            wrapMode: Text.Wrap
+                            color: AppColors.warning
+                            font.pixelSize: AppTheme.smallSize
+                        }
                         Button {
                             objectName: "submitReturn"
                             Layout.fillWidth: true

@@ -143,7 +143,7 @@ QVariant InvoiceListModel::data(const QModelIndex& idx, int role) const
         return Fx::money(inv.grandTotal, inv.currency);
     case ApproxBaseTextRole:
         return InvoiceFx::isForeign(inv)
-            ? Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::money(InvoiceFx::grandTotalBase(inv))}})
+            ? Localization::instance().t(u"fx.approx_bdt"_s, {{u"amount"_s, Fmt::amount(InvoiceFx::grandTotalBase(inv))}})
             : QString();
     case BalanceKindRole: {
         const double b = inv.grandTotal - inv.paidAmount;

@@ -54,6 +54,10 @@ NewSaleController::NewSaleController(QObject* parent)
     , m_customerMatches(new CustomerPickerModel(this))
     , m_invoiceDate(Platform::clock().now())
 {
+    // The figures the form writes into its fields are in the interface's digits, as the
+    // user would type them; the shared reader takes either.
+    m_discountText = Fmt::localiseDigits(m_discountText);
+    m_receivedText = Fmt::localiseDigits(m_receivedText);
     connect(m_lines, &LineRowsModel::refused, this, [this](const QString& key) { showError(t(key)); });
     connect(&cartProvider(), &CartNotifier::changed, this, &NewSaleController::onCartChanged);
     connect(&cartProvider(), &CartNotifier::doubtChanged, this, &NewSaleController::stateChanged);
@@ -83,7 +87,7 @@ NewSaleController::NewSaleController(QObject* parent)
     // of the stored invoice once the server has settled it.
     if (const std::optional<MoneyAttempt> held = MoneyWrites::held(saleKey())) {
         const QJsonObject& b = held->body;
-        m_receivedText = DocumentFormController::amountText(b.value(u"paidAmount"_s).toDouble());
+        m_receivedText = Fmt::localiseDigits(DocumentFormController::amountText(b.value(u"paidAmount"_s).toDouble()));
         m_notes = b.value(u"notes"_s).toString();
         m_paymentMethod = b.value(u"paymentMethod"_s).toString(u"cash"_s);
         if (const QDate day = QDate::fromString(b.value(u"invoiceDate"_s).toString(), Qt::ISODate); day.isValid())
@@ -371,12 +375,12 @@ QVariantList NewSaleController::paymentMethods() const
 
 void NewSaleController::billOnly()
 {
-    setReceivedText(billOnlyText(grandTotal()));
+    setReceivedText(Fmt::localiseDigits(billOnlyText(grandTotal())));
 }
 
 void NewSaleController::full()
 {
-    setReceivedText(fullText(hasCustomer(), previousDue(), grandTotal()));
+    setReceivedText(Fmt::localiseDigits(fullText(hasCustomer(), previousDue(), grandTotal())));
     if (hasCustomer() && previousDue() > 0)
         chooseExcess(u"advance"_s);
 }
@@ -761,8 +765,8 @@ QCoro::Task<void> NewSaleController::loadForEdit()
         m_discountType = DiscountType::Amount;
         // The stored discount (promotions included) as the lines hold it.
         const auto shownDiscount = JsonRead::optionalNumber(detail.value(u"discountAmount"_s));
-        m_discountText = amountText(shownDiscount.value_or(storedDiscount));
-        m_receivedText = amountText(tendered.value_or(JsonRead::number(detail.value(u"paidAmount"_s))));
+        m_discountText = Fmt::localiseDigits(amountText(shownDiscount.value_or(storedDiscount)));
+        m_receivedText = Fmt::localiseDigits(amountText(tendered.value_or(JsonRead::number(detail.value(u"paidAmount"_s)))));
         m_notes = newSaleText(detail.value(u"notes"_s));
         // The invoice keeps the method it was paid by: the invoice's own, else its first
         // payment's; "cash" only when neither names one.

@@ -152,6 +152,11 @@ void SalesReturnController::decrease(int position)
         emit changed();
 }
 
+bool SalesReturnController::returnInDoubt() const
+{
+    return m_sale && MoneyWrites::heldUnder(saleReturnWritePrefix(m_sale->invoiceNumber)).has_value();
+}
+
 QList<ReturnLine> SalesReturnController::returnLines() const
 {
     QList<ReturnLine> out;
@@ -209,7 +214,9 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
     if (!m_sale || busy())
         co_return false;
     const QList<ReturnLine> lines = returnLines();
-    if (lines.isEmpty()) {
+    // With nothing chosen, a return of the sale in doubt is still sent again as it went
+    // (below): past the cap, which may already count it.
+    if (lines.isEmpty() && !returnInDoubt()) {
         showInfo(t(u"auto.select_item_to_return"_s));
         co_return false;
     }
@@ -255,6 +262,12 @@ QCoro::Task<bool> SalesReturnController::runSubmit()
         co_return false;
     }
     const ReturnResult* result = &outcome->answer;
+    if (earlier && lines.isEmpty()) {
+        // Only the held return was asked for: it is settled, once.
+        showSuccess(t(u"auto.return_in_doubt_settled"_s, {{u"amount"_s, returnAmountText(result->refund)}}));
+        runLookup();
+        co_return true;
+    }
     if (earlier) {
         showError(t(u"auto.earlier_return_sent_first"_s, {{u"amount"_s, Fmt::amount(result->refund)}}));
         runLookup();

@@ -39,6 +39,7 @@ class SalesReturnController : public FormController {
     Q_PROPERTY(double refundTotal READ refundTotal NOTIFY changed)
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
+    Q_PROPERTY(bool returnInDoubt READ returnInDoubt NOTIFY changed)
 public:
     explicit SalesReturnController(QObject* parent = nullptr);
 
@@ -62,7 +63,11 @@ public:
     bool creditAllowed() const { return m_sale && m_sale->contactId.has_value(); }
     double refundTotal() const;
     QString submitLabel() const;
-    bool canSubmit() const { return !busy() && refundTotal() > 0; }
+    // A return of the sale in doubt can be sent again with nothing chosen: the server's
+    // sale may already count it, leaving nothing to choose.
+    bool canSubmit() const { return !busy() && (refundTotal() > 0 || returnInDoubt()); }
+    // A return of the sale on the screen whose answer was lost is held.
+    bool returnInDoubt() const;
     double returnQuantity(int position) const;
     // The lines to send: touched items above 0, in the order they were first touched.
     QList<ReturnLine> returnLines() const;
