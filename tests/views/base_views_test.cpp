@@ -31,7 +31,7 @@ public:
     {
         QFile f(m_dir.filePath(u"Scene.qml"_s));
         f.open(QIODevice::WriteOnly);
-        f.write("import QtQuick\nimport QtQuick.Controls\nimport Brovan\n" + qml);
+        f.write("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Brovan\n" + qml);
         f.close();
         QQmlComponent component(m_engine.get(), QUrl::fromLocalFile(f.fileName()), QQmlComponent::PreferSynchronous);
         m_root.reset(component.create());
@@ -123,6 +123,34 @@ TEST_P(AppDialogWidth, FollowsTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Windows, AppDialogWidth, ::testing::Values(DialogCase{600, 504}, DialogCase{1920, 760}));
 
+// A layout given as the content computes its own implicit width and overwrites one set
+// on it, so the width a dialog asks for is the dialog's own; the window still caps it.
+struct AskedWidthCase {
+    const char* dialog;
+    int windowWidth;
+    double width;
+};
+class AppDialogAskedWidth : public ::testing::TestWithParam<AskedWidthCase> { };
+
+TEST_P(AppDialogAskedWidth, IsKeptWhenTheContentIsALayout)
+{
+    TestPlatform platform;
+    Scene s(QByteArray("Item { property alias dialog: d\n ") + GetParam().dialog + " }",
+        {GetParam().windowWidth, 800});
+    ASSERT_NE(s.root(), nullptr);
+    QObject* d = s.root()->property("dialog").value<QObject*>();
+    ASSERT_NE(d, nullptr);
+    QMetaObject::invokeMethod(d, "open");
+    spin(300);
+    EXPECT_DOUBLE_EQ(d->property("width").toDouble(), GetParam().width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, AppDialogAskedWidth,
+    ::testing::Values(AskedWidthCase{"AppDialog { id: d; preferredWidth: 420; contentItem: ColumnLayout { Text { text: 'x' } } }", 1366, 420},
+        AskedWidthCase{"AppDialog { id: d; preferredWidth: 420; contentItem: ColumnLayout { Text { text: 'x' } } }", 400, 304},
+        AskedWidthCase{"CounterPaymentDialog { id: d; total: 100 }", 1366, 420},
+        AskedWidthCase{"CounterLineEditor { id: d }", 1366, 380}));
+
 TEST(AppDialogView, WithoutDismissEscapeAndOutsideClicksKeepItOpen)
 {
     TestPlatform platform;
@@ -177,6 +205,29 @@ int builtCells(QObject* table)
     QMetaObject::invokeMethod(table, "built", Q_RETURN_ARG(QVariant, n));
     return n.toInt();
 }
+
+// The sidebar's sync line at the sidebar's width: a run's summary is read in full, in
+// either language, not cut after its first words.
+class SyncLineSummary : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(SyncLineSummary, IsShownWhole)
+{
+    TestPlatform platform;
+    const QString summary = QString::fromUtf8(GetParam());
+    Scene s(QByteArray("SyncStatusIndicator { width: 240; label: \"") + GetParam() + "\" }", {240, 80});
+    ASSERT_NE(s.root(), nullptr);
+    spin(100);
+    QQuickItem* shown = nullptr;
+    for (QQuickItem* t : s.root()->findChildren<QQuickItem*>())
+        if (t->inherits("QQuickText") && t->property("text").toString() == summary)
+            shown = t;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->property("truncated").toBool()) << GetParam() << ": " << shown->property("lineCount").toInt() << " lines in " << shown->width() << " px";
+    EXPECT_LE(shown->height(), s.root()->height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SyncLineSummary,
+    ::testing::Values("↑ ০টি আপলোড হয়েছে, ↓ ২১২টি ডাউনলোড হয়েছে", "↑ 3 uploaded, ↓ 212 downloaded, 1 failed"));
 
 TEST(LedgerTableView, BuildsOnlyTheRowsInView)
 {

@@ -7,6 +7,7 @@
 #include "core/ui/theme_controller.h"
 #include "support/qml_harness.h"
 #include "support/test_platform.h"
+#include "support/view_checks.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -285,6 +287,26 @@ TEST(AuthSnackBar, MessagesStandOutFromTheirFillInEitherTheme)
         }
     }
     ThemeController::instance().resetForTests();
+}
+
+// The pages before the sign-in are read in the interface's language too; only the
+// product's and its maker's names, the example phone number (typed as shown) and the
+// program's version stay as they are written.
+TEST_P(DarkPage, EveryTextIsInTheInterfaceLanguage)
+{
+    ASSERT_TRUE(page) << qPrintable(problems);
+    auto& l10n = Localization::instance();
+    window->show();
+    const QSet<QString> names{u"Brovan"_s, u"Business"_s, u"Technologies"_s, u"01712345678"_s};
+    const QRegularExpression version(uR"(in "v\d+(\.\d+)*")"_s);
+    for (const QString& lang : {u"bn"_s, u"en"_s}) {
+        l10n.setLanguage(lang);
+        QTest::qWait(50);
+        QStringList faults = test::languageFaults(page, lang, {}, names);
+        faults.removeIf([&](const QString& f) { return version.match(f).hasMatch(); });
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(type) << " " << qPrintable(lang) << ":\n"
+                                      << qPrintable(faults.join(u'\n'));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, DarkPage,

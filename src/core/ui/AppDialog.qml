@@ -7,10 +7,13 @@ import Brovan
 // again whenever the window is resized), clipped to its rounded shape. While
 // `dismissible`, a click outside or Escape closes it without a value; otherwise only
 // the content's own buttons close it (`closeWith`). `finished(value)` reports the
-// value it was closed with (undefined when dismissed).
+// value it was closed with (undefined when dismissed). `preferredWidth` is the width
+// the content asks for: a layout given as the content computes its own implicit width
+// and overwrites one set on it, so the ask is the dialog's.
 Popup {
     id: root
     property bool dismissible: true
+    property real preferredWidth: 0
     property var result: undefined
     readonly property real maxContentWidth: parent ? Math.max(0, Math.min(parent.width - 96, 760)) : 760
     readonly property real maxContentHeight: parent ? parent.height * 0.86 : 600
@@ -23,7 +26,7 @@ Popup {
     margins: 48
     padding: 0
     closePolicy: dismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.NoAutoClose
-    width: Math.min(maxContentWidth, contentItem ? Math.max(contentItem.implicitWidth, 280) : 280)
+    width: Math.min(maxContentWidth, Math.max(preferredWidth, contentItem ? contentItem.implicitWidth : 0, 280))
     height: Math.min(maxContentHeight, contentItem ? contentItem.implicitHeight : 200)
     background: Rectangle {
         color: AppColors.background

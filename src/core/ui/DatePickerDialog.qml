@@ -28,8 +28,8 @@ AppDialog {
     }
     onAboutToShow: { shownMonth = selectedDate.getMonth(); shownYear = selectedDate.getFullYear() }
 
+    preferredWidth: 320
     contentItem: ColumnLayout {
-        implicitWidth: 320
         implicitHeight: 360
         spacing: 6
         RowLayout {

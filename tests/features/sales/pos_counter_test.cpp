@@ -736,6 +736,20 @@ TEST(PosPayment, OpensWithTheExactTotalAndAddsUpTheLegs)
     }
 }
 
+// In Bengali the amount field opens in Bengali digits, as the total above it, and the
+// amount it holds is read back to the paisa.
+TEST(PosPayment, OpensInTheInterfacesDigits)
+{
+    LanguageScope bn(u"bn"_s);
+    PaymentDialogController d;
+    d.setTotal(422.13);
+    EXPECT_EQ(d.legs().at(0).toMap().value(u"amountText"_s).toString(), u"৪২২.১৩"_s);
+    EXPECT_TRUE(d.canConfirm());
+    EXPECT_FALSE(d.showChange());
+    EXPECT_FALSE(d.showShort());
+    EXPECT_EQ(d.result().at(0).toMap().value(u"amount"_s).toDouble(), 422.13);
+}
+
 // The line editor reads Bengali and Latin digits alike; a field that is no acceptable
 // number is refused with its reason and changes nothing: neither a free line nor a
 // removed one.

@@ -8,6 +8,7 @@
 #include "features/sales/providers/cart_notifier.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/pos_returns_controller.h"
+#include "core/utils/fmt.h"
 
 #include "support/qml_harness.h"
 
@@ -97,7 +98,8 @@ TEST_F(PosViewsTest, AnAmountTypedIntoAPaymentLegStaysInItsField)
 
     // Guarded: a row made anew by a keystroke would leave the pointer dangling.
     QPointer<QQuickItem> first = item(u"legAmount0"_s);
-    EXPECT_EQ(first->property("text").toString(), u"500.00"_s);
+    // The total it opens with is in the interface's digits.
+    EXPECT_EQ(first->property("text").toString(), Fmt::localiseDigits(u"500.00"_s));
     type(first, "250");
     ASSERT_TRUE(first) << "the field was made anew while typed in";
     EXPECT_EQ(first->property("text").toString(), u"250"_s);

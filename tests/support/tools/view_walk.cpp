@@ -216,6 +216,14 @@ void collectLeaves(const QVariantList& entries, QList<WalkEntry>& out)
 
 int main(int argc, char** argv)
 {
+    // The software renderer draws no layer effects: Material's raised buttons lose their
+    // fill, so a highlighted button's white text vanishes on a white dialog. These
+    // pictures must show what the program shows, so a backend inherited from the test
+    // environment is dropped.
+    if (qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software")) {
+        std::fprintf(stderr, "%s: QT_QUICK_BACKEND=software ignored, the program's renderer is used\n", argv[0]);
+        qunsetenv("QT_QUICK_BACKEND");
+    }
     QApplication app(argc, argv);
     prepareApplication();
     const QStringList args = app.arguments();

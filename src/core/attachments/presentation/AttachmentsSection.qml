@@ -258,8 +258,8 @@ AppCard {
             if (value === true)
                 controller.remove(confirm.index)
         }
+        preferredWidth: 380
         contentItem: ColumnLayout {
-            implicitWidth: 380
             spacing: 12
             Label {
                 Layout.fillWidth: true

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Brovan
 
 // One row of the sidebar: icon and label (icon alone when collapsed), highlighted when
-// selected, a light fill while hovered.
+// selected, a light fill while hovered. `labelLines` lets a label that reports something
+// (the sync line) wrap instead of losing its end.
 ItemDelegate {
     id: item
     property string iconName: ""
@@ -14,8 +15,9 @@ ItemDelegate {
     property bool collapsed: false
     property string shortcutHint: ""
     property Component trailing: null
+    property int labelLines: 1
 
-    implicitHeight: collapsed ? 40 : 40
+    implicitHeight: collapsed || labelLines === 1 ? 40 : Math.max(40, labelText.implicitHeight + 8)
     hoverEnabled: true
     padding: 0
     leftPadding: collapsed ? 0 : (indented ? 32 : 12)
@@ -42,13 +44,16 @@ ItemDelegate {
             color: item.selected ? AppColors.primary : AppColors.foreground
         }
         Label {
+            id: labelText
             visible: !item.collapsed
             Layout.fillWidth: true
             text: item.label
             elide: Text.ElideRight
-            maximumLineCount: 1
+            wrapMode: item.labelLines > 1 ? Text.Wrap : Text.NoWrap
+            maximumLineCount: item.labelLines
             color: item.selected ? AppColors.primary : AppColors.foreground
-            font.pixelSize: AppTheme.bodySize
+            // A report in two lines is set smaller than a menu entry's name.
+            font.pixelSize: item.labelLines > 1 ? AppTheme.captionSize : AppTheme.bodySize
             font.weight: item.selected ? Font.Bold : Font.Medium
         }
         Loader {

@@ -13,6 +13,9 @@ ShellSidebarItem {
 
     iconName: status.syncing ? "sync" : (status.needsAttention ? "sync_problem" : "cloud_done")
     label: status.summary
+    // A run's summary ("↑ 3 uploaded, ↓ 12 downloaded") is longer than a menu entry,
+    // and more so in Bengali: it takes two lines rather than losing what it says.
+    labelLines: 2
     onClicked: {
         status.refresh()
         panel.open()

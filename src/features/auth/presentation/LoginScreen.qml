@@ -156,7 +156,7 @@ Page {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 textFormat: Text.StyledText
-                text: "by <font color='" + page.blue + "'>Brovan Technologies</font>"
+                text: qsTr("auto.login_made_by").arg("<font color='" + page.blue + "'>Brovan Technologies</font>")
                 color: page.muted
                 font.pixelSize: AppTheme.bodySize
             }
@@ -192,7 +192,7 @@ Page {
                 MaterialIcon { name: "verified_user"; size: 18; color: page.muted }
                 Label {
                     textFormat: Text.StyledText
-                    text: "Secure. Reliable. Built for <font color='" + page.gold + "'>Growth.</font>"
+                    text: qsTr("auto.login_tagline").arg("<font color='" + page.gold + "'>" + qsTr("auto.login_tagline_accent") + "</font>")
                     color: page.muted
                     font.pixelSize: AppTheme.bodySize
                 }
@@ -236,8 +236,8 @@ Page {
                     RowLayout {
                         Layout.alignment: Qt.AlignHCenter
                         spacing: 0
-                        Label { text: "Welcome "; color: page.fg; font.pixelSize: AppTheme.displaySmallSize; font.bold: true }
-                        Label { text: "Back!"; color: page.gold; font.pixelSize: AppTheme.displaySmallSize; font.bold: true }
+                        Label { text: qsTr("auto.login_welcome"); color: page.fg; font.pixelSize: AppTheme.displaySmallSize; font.bold: true }
+                        Label { text: qsTr("auto.login_welcome_accent"); color: page.gold; font.pixelSize: AppTheme.displaySmallSize; font.bold: true }
                     }
                     Label {
                         Layout.fillWidth: true

@@ -91,7 +91,7 @@ Page {
                                 Rectangle {
                                     width: 28; height: 28; radius: 14
                                     color: index <= form.step ? page.blue : Qt.alpha(page.fg, 0.10)
-                                    Label { anchors.centerIn: parent; text: index < form.step ? "✓" : (index + 1); color: AppTheme.onPrimary; font.bold: true }
+                                    Label { anchors.centerIn: parent; text: index < form.step ? "✓" : (I18n.bengali ? Fmt.localiseDigits(String(index + 1)) : String(index + 1)); color: AppTheme.onPrimary; font.bold: true }
                                 }
                                 Label {
                                     text: qsTr(modelData)

@@ -239,8 +239,8 @@ Page {
     AppDialog {
         id: newArea
         onAboutToShow: areaName.text = ""
+        preferredWidth: 380
         contentItem: ColumnLayout {
-            implicitWidth: 380
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.new_area"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             TextField {

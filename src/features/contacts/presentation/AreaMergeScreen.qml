@@ -120,8 +120,8 @@ Page {
         property string okText: ""
         property var onYes: null
         function ask(t, b, ok, yes) { title = t; body = b; okText = ok; onYes = yes; open() }
+        preferredWidth: 440
         contentItem: ColumnLayout {
-            implicitWidth: 440
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: confirm.title; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text { font.pixelSize: AppTheme.bodySize; Layout.fillWidth: true; Layout.leftMargin: 20; Layout.rightMargin: 20; wrapMode: Text.WordWrap; text: confirm.body; color: AppColors.foreground }

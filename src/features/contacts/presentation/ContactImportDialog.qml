@@ -20,8 +20,8 @@ AppDialog {
         onPurged: dialog.close()
     }
 
+    preferredWidth: 460
     contentItem: ColumnLayout {
-        implicitWidth: 460
         spacing: 10
         Text {
             Layout.margins: 20
@@ -97,8 +97,8 @@ AppDialog {
     AppDialog {
         id: purgeDialog
         onAboutToShow: word.text = ""
+        preferredWidth: 420
         contentItem: ColumnLayout {
-            implicitWidth: 420
             spacing: 10
             Text {
                 Layout.margins: 20

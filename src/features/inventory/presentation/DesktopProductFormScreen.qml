@@ -610,8 +610,8 @@ Page {
 
     AppDialog {
         id: brandDialog
+        preferredWidth: 380
         contentItem: ColumnLayout {
-            implicitWidth: 380
             spacing: 14
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.new_brand"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             TextField {
@@ -638,8 +638,8 @@ Page {
 
     AppDialog {
         id: unitDialog
+        preferredWidth: 420
         contentItem: ColumnLayout {
-            implicitWidth: 420
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.new_unit"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             CatalogueField {

@@ -167,8 +167,8 @@ Page {
             open()
         }
         ListModel { id: attrs }
+        preferredWidth: 460
         contentItem: ColumnLayout {
-            implicitWidth: 460
             spacing: 10
             Text {
                 Layout.margins: 20
@@ -266,8 +266,8 @@ Page {
             qty.text = ""
             open()
         }
+        preferredWidth: 380
         contentItem: ColumnLayout {
-            implicitWidth: 380
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.adjust_stock"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text { font.pixelSize: AppTheme.bodySize; Layout.leftMargin: 20; text: stockDialog.variant ? stockDialog.variant.sku : ""; color: AppColors.mutedForeground }
@@ -302,8 +302,8 @@ Page {
     AppDialog {
         id: confirmDelete
         property var target: null
+        preferredWidth: 400
         contentItem: ColumnLayout {
-            implicitWidth: 400
             spacing: 14
             Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {

@@ -494,8 +494,8 @@ Page {
 
     AppDialog {
         id: confirmDelete
+        preferredWidth: 420
         contentItem: ColumnLayout {
-            implicitWidth: 420
             spacing: 14
             Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.delete_product_question"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {

@@ -283,8 +283,8 @@ Page {
     AppDialog {
         id: confirmDelete
         property var target: null
+        preferredWidth: 420
         contentItem: ColumnLayout {
-            implicitWidth: 420
             spacing: 14
             Text { Layout.margins: 24; Layout.bottomMargin: 0; text: qsTr("auto.confirm"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text {

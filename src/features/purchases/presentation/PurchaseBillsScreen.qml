@@ -246,8 +246,8 @@ Page {
         objectName: "approveDialog"
         property string billId: ""
         property string billTitle: ""
+        preferredWidth: 440
         contentItem: ColumnLayout {
-            implicitWidth: 440
             spacing: 12
             Text {
                 Layout.margins: 16

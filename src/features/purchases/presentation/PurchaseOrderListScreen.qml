@@ -181,8 +181,8 @@ Page {
         id: confirm
         property var orderId: 0
         property string detail: ""
+        preferredWidth: 420
         contentItem: ColumnLayout {
-            implicitWidth: 420
             spacing: 12
             Text {
                 Layout.margins: 16

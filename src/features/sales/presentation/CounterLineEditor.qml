@@ -18,8 +18,8 @@ AppDialog {
             root.close()
     }
 
+    preferredWidth: 380
     contentItem: ColumnLayout {
-        implicitWidth: 380
         spacing: 12
         Text {
             Layout.margins: 20

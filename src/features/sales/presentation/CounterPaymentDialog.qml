@@ -18,8 +18,8 @@ AppDialog {
         total: root.total
     }
 
+    preferredWidth: 420
     contentItem: ColumnLayout {
-        implicitWidth: 420
         spacing: 12
         Text {
             Layout.margins: 20

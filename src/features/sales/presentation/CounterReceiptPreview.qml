@@ -14,8 +14,8 @@ AppDialog {
     property var sale: ({ invoiceNumber: "", total: 0, tendered: 0, change: 0 })
     readonly property var lines: sale.lines || []
 
+    preferredWidth: 380
     contentItem: ColumnLayout {
-        implicitWidth: 380
         spacing: 8
         Text {
             Layout.margins: 20

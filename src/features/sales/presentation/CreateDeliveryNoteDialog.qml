@@ -21,8 +21,8 @@ AppDialog {
         onSaved: (note) => root.closeWith(note)
     }
 
+    preferredWidth: 760
     contentItem: ColumnLayout {
-        implicitWidth: 760
         spacing: 12
         RowLayout {
             id: header

@@ -39,8 +39,8 @@ Page {
             id: done
             property var lines: []
             dismissible: false
+            preferredWidth: 380
             contentItem: ColumnLayout {
-                implicitWidth: 380
                 spacing: 8
                 Text {
                     Layout.margins: 20

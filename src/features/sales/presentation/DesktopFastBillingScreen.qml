@@ -85,8 +85,8 @@ Page {
                 action()
             action = null
         }
+        preferredWidth: 420
         contentItem: ColumnLayout {
-            implicitWidth: 420
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("ui_sales.park_in_doubt_title"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
             Text { Layout.leftMargin: 20; Layout.rightMargin: 20; Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_sales.park_in_doubt_question"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }

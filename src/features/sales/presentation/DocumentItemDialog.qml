@@ -27,8 +27,8 @@ AppDialog {
             qty.selectAll()
     }
 
+    preferredWidth: 400
     contentItem: ColumnLayout {
-        implicitWidth: 400
         implicitHeight: box.implicitHeight + 32
         ColumnLayout {
             id: box

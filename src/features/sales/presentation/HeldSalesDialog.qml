@@ -14,8 +14,8 @@ AppDialog {
     // Recall pressed: the screen asks first when the cart in hand holds a sale in doubt.
     signal recallRequested(string key)
 
+    preferredWidth: 420
     contentItem: ColumnLayout {
-        implicitWidth: 420
         spacing: 8
         Text {
             Layout.margins: 20

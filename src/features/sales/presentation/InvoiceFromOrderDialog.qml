@@ -18,8 +18,8 @@ AppDialog {
         onSaved: (answer) => root.closeWith(answer)
     }
 
+    preferredWidth: 440
     contentItem: ColumnLayout {
-        implicitWidth: 440
         spacing: 10
         Text {
             Layout.margins: 20

@@ -302,8 +302,8 @@ Page {
         objectName: "paymentsDialog"
         visible: !!page.flow && page.flow.stage === "payments"
         onFinished: (value) => { if (value === undefined && page.flow && page.flow.stage === "payments") page.flow.cancel() }
+        preferredWidth: 420
         contentItem: ColumnLayout {
-            implicitWidth: 420
             spacing: 10
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.invoice_has_payments"); font.pixelSize: AppTheme.titleSize; font.bold: true }
             Text { Layout.leftMargin: 20; Layout.rightMargin: 20; Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("auto.remove_payments_first"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
@@ -344,8 +344,8 @@ Page {
         id: voidDialog
         objectName: "voidPaymentDialog"
         property var payment: null
+        preferredWidth: 400
         contentItem: ColumnLayout {
-            implicitWidth: 400
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.void_payment"); font.pixelSize: AppTheme.titleSize; font.bold: true }
             Text {
@@ -374,8 +374,8 @@ Page {
         objectName: "confirmDeleteDialog"
         visible: !!page.flow && page.flow.stage === "confirm"
         onFinished: (value) => { if (value === undefined && page.flow && page.flow.stage === "confirm") page.flow.confirm(false) }
+        preferredWidth: 400
         contentItem: ColumnLayout {
-            implicitWidth: 400
             spacing: 12
             Text { Layout.margins: 20; Layout.bottomMargin: 0; text: qsTr("auto.delete_invoice"); font.pixelSize: AppTheme.titleSize; font.bold: true }
             Text {

@@ -17,8 +17,8 @@ AppDialog {
         onSaved: (ok) => root.closeWith(ok)
     }
 
+    preferredWidth: 440
     contentItem: ColumnLayout {
-        implicitWidth: 440
         spacing: 12
         Text {
             Layout.margins: 20

@@ -24,8 +24,8 @@ AppDialog {
         form.productName = productChoice.currentText
     }
 
+    preferredWidth: 460
     contentItem: ColumnLayout {
-        implicitWidth: 460
         spacing: 12
         Text {
             Layout.margins: 20

@@ -18,8 +18,8 @@ AppDialog {
         onSaved: (ok) => root.closeWith(ok)
     }
 
+    preferredWidth: 460
     contentItem: ColumnLayout {
-        implicitWidth: 460
         spacing: 12
         Text {
             Layout.margins: 20

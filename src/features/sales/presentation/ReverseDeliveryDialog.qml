@@ -14,8 +14,8 @@ AppDialog {
 
     function dayText(d) { return d.getDate() + "/" + (d.getMonth() + 1) + "/" + d.getFullYear() }
 
+    preferredWidth: 440
     contentItem: ColumnLayout {
-        implicitWidth: 440
         spacing: 12
         Text {
             Layout.margins: 20

@@ -11,8 +11,8 @@ AppDialog {
     objectName: "saleCompleteDialog"
     property var sale: ({ invoiceNumber: "", total: 0, tendered: 0, change: 0, advance: 0, loyalty: 0 })
 
+    preferredWidth: 380
     contentItem: ColumnLayout {
-        implicitWidth: 380
         spacing: 8
         RowLayout {
             Layout.margins: 20

@@ -18,8 +18,8 @@ AppDialog {
         onSaved: (ok) => root.closeWith(ok)
     }
 
+    preferredWidth: 420
     contentItem: ColumnLayout {
-        implicitWidth: 420
         spacing: 12
         Text {
             Layout.margins: 20

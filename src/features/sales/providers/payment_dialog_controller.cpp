@@ -29,7 +29,9 @@ void PaymentDialogController::legsMoved()
 
 QString PaymentDialogController::startText(double total)
 {
-    return QString::number(Rounding::halfUp(total, 2), 'f', 2);
+    // In the interface's digits, as every other figure of the dialog; the shared parser
+    // reads them back.
+    return Fmt::localiseDigits(QString::number(Rounding::halfUp(total, 2), 'f', 2));
 }
 
 void PaymentDialogController::setTotal(double total)
