@@ -60,7 +60,7 @@ TEST_F(StockScreensTest, OpeningStockLandsEachMovementOnceAfterAFailedPost)
     OpeningStockController ctl;
     ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
     ASSERT_EQ(ctl.rows().size(), 3);
-    EXPECT_EQ(ctl.rows().at(1).toMap().value(u"stockText"_s).toString(), u"Current stock: 7.50 pcs"_s);
+    EXPECT_EQ(ctl.rows().at(1).toMap().value(u"stockText"_s).toString(), u"Current stock: 7.50 Piece"_s);
     EXPECT_EQ(ctl.setQuantity(a, u"2.5"_s), QString());
     ctl.setQuantity(b, u"4"_s);
     ctl.setSearch(u"co"_s); // hidden boxes are still sent
