@@ -437,6 +437,30 @@ int DeviceRowsAside::requeue(DbConnection& c, const QString& path)
         // Which outbox rows go back (one the outbox holds already stays out), and so
         // which kept records: theirs, and the kept records those link to.
         const auto& tableOf = asideRecordTableOf();
+        // The records this device deleted since (by table and server id): neither they nor
+        // their edits come back, the delete being the user's last word. Put back, such an
+        // edit had no record here, and when the server refused it nobody could open
+        // anything to correct.
+        QSet<QString> deletedHere;
+        if (tableOf)
+            for (const SqlRow& d : t.query(u"SELECT entity_type, payload FROM sync_queues WHERE operation = 'DELETE'"_s)) {
+                const QString remote = QJsonDocument::fromJson(d.value(u"payload"_s).toString().toUtf8()).object().value(u"remoteId"_s).toString();
+                if (const auto table = tableOf(d.value(u"entity_type"_s).toString()); table && !remote.isEmpty())
+                    deletedHere.insert(*table + u'\n' + remote);
+            }
+        // So are the records whose DELETE goes back with the file: an edit before its
+        // record's DELETE is moot, and one refused would stay with no record behind it.
+        if (tableOf)
+            for (const SqlRow& d : rowsOf(u"sync_queues"_s)) {
+                if (d.value(u"operation"_s).toString() != u"DELETE"_s)
+                    continue;
+                const auto table = tableOf(d.value(u"entity_type"_s).toString());
+                QString remote = QJsonDocument::fromJson(d.value(u"payload"_s).toString().toUtf8()).object().value(u"remoteId"_s).toString();
+                if (remote.isEmpty() && table && !d.value(u"local_id"_s).isNull())
+                    remote = serverIds.value(*table).value(d.value(u"local_id"_s).toLongLong());
+                if (table && !remote.isEmpty())
+                    deletedHere.insert(*table + u'\n' + remote);
+            }
         std::vector<bool> goesBack;
         QHash<QString, QSet<qint64>> wanted;
         for (const SqlRow& r : rowsOf(u"sync_queues"_s)) {
@@ -502,6 +526,8 @@ int DeviceRowsAside::requeue(DbConnection& c, const QString& path)
                         now[table].insert(old, found.front().value(u"id"_s).toLongLong());
                         continue;
                     }
+                    if (deletedHere.contains(table + u'\n' + remote))
+                        continue;
                 }
                 const qint64 id = insertRow(table, r, recordTables);
                 now[table].insert(old, id);
@@ -592,6 +618,15 @@ int DeviceRowsAside::requeue(DbConnection& c, const QString& path)
                     changed = true;
                 }
             }
+            // An edit of a record deleted here, since or in the file, stays out.
+            if (const QString op = r.value(u"operation"_s).toString(); op != u"CREATE"_s && op != u"DELETE"_s && tableOf)
+                if (const auto table = tableOf(r.value(u"entity_type"_s).toString())) {
+                    QString remote = body.value(u"remoteId"_s).toString();
+                    if (remote.isEmpty() && !r.value(u"local_id"_s).isNull())
+                        remote = serverIds.value(*table).value(r.value(u"local_id"_s).toLongLong());
+                    if (!remote.isEmpty() && deletedHere.contains(*table + u'\n' + remote))
+                        continue;
+                }
             if (changed)
                 payload = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
             if (const auto& putBack = asidePutBackPayloadOf())

@@ -431,4 +431,13 @@ bool PayloadResolver::hasUnsyncedCreate(DbConnection& c, const QString& entityTy
         .toBool();
 }
 
+bool PayloadResolver::hasAnyCreate(DbConnection& c, const QString& entityType, std::optional<qint64> localId)
+{
+    if (!localId)
+        return false;
+    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = ? AND local_id = ? AND operation = 'CREATE')"_s,
+                {EntityRoutes::creatingType(entityType), *localId})
+        .toBool();
+}
+
 } // namespace brovan

@@ -58,6 +58,8 @@ public:
     // The server id in the payload of an outbox row as stored now.
     static std::optional<QString> storedRemoteId(DbConnection& c, qint64 outboxId);
     static bool hasUnsyncedCreate(DbConnection& c, const QString& entityType, std::optional<qint64> localId);
+    // Whether the outbox holds a CREATE of the record at all, sent or not.
+    static bool hasAnyCreate(DbConnection& c, const QString& entityType, std::optional<qint64> localId);
     static std::optional<qint64> localContactIdFor(DbConnection& c, const QString& entityType, qint64 localId);
     static std::vector<LocalLine> localLinesFor(DbConnection& c, const QString& entityType, qint64 localId);
 

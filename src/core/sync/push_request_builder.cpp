@@ -172,7 +172,11 @@ PushPlan PushRequestBuilder::build(
             // is still on its way waits for it, like a delete does.
             if (PayloadResolver::hasUnsyncedCreate(c, type, row.localId))
                 throw DeferredOpException(type + u": CREATE not synced yet — deferring its "_s + op, awaitedCreate(row));
-            throw PushFailure(type + u' ' + op + u": the record has no server id"_s);
+            // With no CREATE of the record in the outbox at all (the user discarded it),
+            // no retry can ever give it a server id: it is refused at once and listed, so
+            // it can be discarded too. A sent CREATE still kept for its echo may yet bring
+            // the id, and its edits keep waiting through the back-off.
+            throw PushFailure(type + u' ' + op + u": the record has no server id"_s, !PayloadResolver::hasAnyCreate(c, type, row.localId));
         }
     }
 

@@ -274,6 +274,31 @@ TEST_F(CorrectionTest, ADiscardFindsTheRowsQueuedSinceTheLastRunThatWaitForIt)
     EXPECT_EQ(unsent(), 0);
 }
 
+// An edit queued after the record's CREATE was discarded can never go (nothing will give
+// the record a server id): it is listed as refused at once, after a forced sync too, so
+// the user sees it and can discard it. (Before: it waited in back-off between tries and
+// was never listed, though it was counted as unsent.)
+TEST_F(CorrectionTest, AnEditOfARecordWhoseCreateWasDiscardedIsListedAsRefused)
+{
+    const qint64 customer = addCustomer(u"Dup"_s, {});
+    push();
+    const auto stuck = wait(service->stuckRows());
+    ASSERT_EQ(stuck.size(), 1u);
+    ASSERT_EQ(wait(service->discardRows({stuck[0].outboxId})), 1);
+    const qint64 edit = queue(u"UPDATE"_s, u"Customer"_s, customer, {{u"phone"_s, u"0171"_s}});
+    for (const bool forced : {false, true}) {
+        platform->clock->advanceSecs(400);
+        push(forced);
+        const auto now = wait(service->stuckRows());
+        ASSERT_EQ(now.size(), 1u) << "forced " << forced;
+        EXPECT_EQ(now[0].outboxId, edit);
+        EXPECT_FALSE(now[0].blocked);
+        EXPECT_EQ(wait(service->pendingCount()), 1);
+    }
+    EXPECT_EQ(wait(service->discardRows({edit})), 1);
+    EXPECT_EQ(unsent(), 0);
+}
+
 // The queue goes in the order it was written: a clock set back between two edits does
 // not let the older one land last.
 TEST_F(CorrectionTest, AClockSetBackBetweenTwoEditsDoesNotReorderThem)

@@ -310,7 +310,9 @@ TEST_F(PushRunTest, AnUpdateWithoutAnyServerIdFailsInsteadOfPatchingTheCollectio
     const qint64 id = queue(u"UPDATE"_s, u"Expense"_s, 9, {{u"amount"_s, 5}});
     push();
     EXPECT_TRUE(pushes().empty());
-    EXPECT_EQ(outboxRow(id).retryCount, 1);
+    // No CREATE of it is queued or was sent, so no retry can mend it: refused at once.
+    EXPECT_EQ(outboxRow(id).status, u"failed"_s);
+    EXPECT_EQ(outboxRow(id).retryCount, PushRules::refusedCount);
     EXPECT_EQ(outboxRow(id).lastError.value_or(QString()), u"Expense UPDATE: the record has no server id"_s);
 }
 

@@ -146,6 +146,54 @@ TEST_F(PutBackTest, PutBackRowsFindTheirRecordsLinesAndOrderAgain)
     EXPECT_EQ(count(u"SELECT count(*) FROM invoice_items i JOIN invoices v ON v.id = i.invoice_id WHERE v.invoice_number = 'INV-1'"_s), 2);
 }
 
+// An edit set aside of a record deleted here stays out when the file goes back, whether
+// the delete went with the file (it was queued behind the edit) or was made since (the
+// record came home with the pull and was deleted); the record is not brought back from
+// the file either. (Before: the edit went back with no record here, went first, was
+// refused, and stayed listed for ever with nothing to open and correct.) An edit of a
+// record still here goes back as before.
+TEST_F(PutBackTest, AnEditOfARecordDeletedHereStaysOutOfThePutBack)
+{
+    seeded(standIn.headSeq());
+    standIn.seedWrite("/inventory/products", "p-1", QJsonObject{{u"name"_s, u"Tea"_s}, {u"salePrice"_s, 10}});
+    standIn.seedWrite("/inventory/products", "p-2", QJsonObject{{u"name"_s, u"Salt"_s}, {u"salePrice"_s, 5}});
+    standIn.seedWrite("/inventory/products", "p-3", QJsonObject{{u"name"_s, u"Oil"_s}, {u"salePrice"_s, 90}});
+    m_refusing = false;
+    ASSERT_EQ(pull().message, std::nullopt);
+    m_refusing = true;
+    const auto idOf = [&](const QString& remote) {
+        return scalar(u"SELECT id FROM products WHERE remote_id = ?"_s, {remote}).toLongLong();
+    };
+    const auto deleteHere = [&](const QString& remote) {
+        wait(db->transaction([id = idOf(remote), remote](DbConnection& c) {
+            c.execute(u"DELETE FROM products WHERE id = ?"_s, {id});
+            SyncHelpers::enqueueDelete(c, u"Product"_s, id, {{u"remoteId"_s, remote}});
+        }));
+    };
+    for (const auto& [remote, price] : {std::pair{u"p-1"_s, -1}, std::pair{u"p-2"_s, 6}, std::pair{u"p-3"_s, -1}})
+        queue(u"UPDATE"_s, u"Product"_s, idOf(remote), {{u"remoteId"_s, remote}, {u"salePrice"_s, price}});
+    deleteHere(u"p-1"_s);
+    resetSettingAside();
+    const QString file = fileOf();
+    ASSERT_FALSE(file.isEmpty());
+    m_refusing = false;
+    // Oil came back with the pull; the user deletes it here and the delete goes.
+    deleteHere(u"p-3"_s);
+    push();
+    ASSERT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s), 0);
+
+    // Tea's delete and Salt's edit go back; the edits of Tea and Oil stay out.
+    EXPECT_EQ(putBack(file), 2);
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0 AND operation = 'UPDATE'"_s), 1);
+    EXPECT_TRUE(scalar(u"SELECT payload FROM sync_queues WHERE is_synced = 0 AND operation = 'UPDATE'"_s).toString().contains(u"p-2"_s));
+    EXPECT_EQ(count(u"SELECT count(*) FROM products WHERE remote_id = 'p-3'"_s), 0);
+    push();
+    EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s), 0);
+    EXPECT_TRUE(wait(service->stuckRows()).empty());
+    EXPECT_EQ(standIn.rows("products").count("p-1"), 0u);
+    EXPECT_EQ(standIn.rows("products").at("p-2").value(u"sale_price"_s).toDouble(), 6);
+}
+
 // Every file of the company is listed with its counts in words and goes back whole; a
 // file a reset wrote for another company's rows is not offered.
 TEST_F(PutBackTest, EveryFileOfTheCompanyIsShownInWordsAndGoesBackWhole)
