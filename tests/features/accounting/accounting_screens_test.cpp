@@ -153,6 +153,12 @@ TEST_F(AccountingScreens, ANewAccountIsTrimmedAndEveryListIsFetchedAgain)
     EXPECT_FALSE(chart.createAccount(u"asset"_s, u"1130"_s, u"   "_s, u"debit"_s)) << "a blank name does nothing";
     EXPECT_TRUE(requestsTo("/accounting/accounts", "POST").empty());
 
+    grantOnly({u"accounting.journal.view"_s});
+    EXPECT_FALSE(test::wait(chart.createAccountNow(u"asset"_s, u"1130"_s, u"Till"_s, u"debit"_s)))
+        << "without the chart's key nothing is added";
+    EXPECT_TRUE(requestsTo("/accounting/accounts", "POST").empty());
+    grantOnly({u"accounting.account.view"_s});
+
     QSignalSpy created(&chart, &ChartOfAccountsController::accountCreated);
     EXPECT_TRUE(test::wait(chart.createAccountNow(u"liability"_s, u" 2100 "_s, u" Payables "_s, u"debit"_s)));
     EXPECT_EQ(created.size(), 1);
@@ -459,6 +465,52 @@ TEST_F(PaymentScreens, APaymentWhoseAnswerWasLostIsRecordedOnce)
     EXPECT_TRUE(noticeTexts(notice).back().contains(u"period closed"_s));
     EXPECT_FALSE(form.locked());
     EXPECT_EQ(form.amountText(), u"50"_s);
+}
+
+// A payment in doubt is settled before any other goes out, also one to another party
+// from a form opened anew: until then the server may or may not hold it.
+TEST_F(PaymentScreens, AnotherPartysPaymentInDoubtGoesFirst)
+{
+    LanguageScope en(u"en"_s);
+    standIn.seedWrite("/accounting/contacts", "sup-9", obj(R"({"name": "Meghna", "contactType": "supplier"})"));
+    const QString customerKey = PaymentFormController::writeKey(u"receipt"_s, u"cus-1"_s);
+    {
+        PaymentFormController first;
+        first.setPartyId(customer);
+        ASSERT_TRUE(test::spinUntil([&] { return first.party().isValid(); }));
+        first.setAmountText(u"100"_s);
+        standIn.inject({"POST", "/accounting/payments", 0, {}, 0, true, 1});
+        EXPECT_FALSE(test::wait(first.saveNow()));
+        ASSERT_TRUE(MoneyWrites::inDoubt(customerKey));
+    }
+
+    PaymentFormController form;
+    form.setKind(u"supplier"_s);
+    form.setPartyId(supplierRow);
+    ASSERT_TRUE(test::spinUntil([&] { return form.party().isValid(); }));
+    EXPECT_FALSE(form.locked()) << "its own party has nothing in doubt";
+    form.setAmountText(u"300"_s);
+    QSignalSpy notice(&form, &FormController::notice);
+
+    standIn.inject({"POST", "/accounting/payments", 503, obj(R"({"message": "down"})"), 0, false, 1});
+    EXPECT_FALSE(test::wait(form.saveNow()));
+    EXPECT_EQ(noticeTexts(notice).back(),
+        tr(u"accounting.earlier_payment_waits"_s, {{u"amount"_s, Fmt::money(100)}, {u"error"_s, u"down"_s}}));
+    EXPECT_TRUE(MoneyWrites::inDoubt(customerKey));
+
+    EXPECT_FALSE(test::wait(form.saveNow()));
+    EXPECT_EQ(noticeTexts(notice).back(), tr(u"accounting.earlier_payment_sent_first"_s, {{u"amount"_s, Fmt::money(100)}}));
+    EXPECT_FALSE(MoneyWrites::inDoubt(customerKey));
+    const auto posts = requestsTo("/accounting/payments", "POST");
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(posts[1].json().object(), posts[0].json().object());
+    EXPECT_EQ(posts[2].json().object(), posts[0].json().object()) << "sent again as it went";
+    ASSERT_EQ(payments().size(), 1u) << "recorded once, and the supplier's payment not yet sent";
+    EXPECT_EQ(form.amountText(), u"300"_s) << "this payment waits with its values";
+
+    EXPECT_TRUE(test::wait(form.saveNow()));
+    ASSERT_EQ(payments().size(), 2u);
+    EXPECT_EQ(requestsTo("/accounting/payments", "POST").back().json().object().value(u"paymentType"_s), u"payment"_s);
 }
 
 TEST_F(PaymentScreens, TheSupplierFormPaysOut)

@@ -170,6 +170,16 @@ TEST_F(ExchangeRates, ScreenTilesOfflineAndSaving)
     test::spinFor(50);
     EXPECT_EQ(server.requestsTo("POST", "/api/accounting/exchange-rates").size(), before);
 
+    // Without the screen's key nothing is saved.
+    QSignalSpy refused(&ctl, &ExchangeRateController::saveFailed);
+    grantOnly({u"accounting.journal.view"_s});
+    EXPECT_FALSE(ctl.save(u"EUR"_s, u"131.5"_s));
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0][0].toString(), Localization::instance().t(u"auto.no_permission"_s));
+    test::spinFor(50);
+    EXPECT_EQ(server.requestsTo("POST", "/api/accounting/exchange-rates").size(), before);
+    grantOnly({u"accounting.account.view"_s});
+
     // Bengali digits read as the number they are.
     QSignalSpy saved(&ctl, &ExchangeRateController::saved);
     ASSERT_TRUE(ctl.save(u"EUR"_s, u"১৩১.৫"_s));

@@ -153,6 +153,11 @@ QCoro::Task<bool> ChartOfAccountsController::createAccountNow(QString type, QStr
     name = name.trimmed();
     if (busy() || code.isEmpty() || name.isEmpty())
         co_return false;
+    // The catalogue has no key of its own for adding an account: the chart's own key,
+    // which the menu asks to open the screen, is checked here too, so a profile that lost
+    // it while the screen was open adds nothing.
+    if (refuseWithout(u"accounting.account.view"_s))
+        co_return false;
     QPointer guard{this};
     setBusy(true);
     std::exception_ptr failure;

@@ -1,5 +1,6 @@
 #include "features/accounting/providers/exchange_rate_controller.h"
 
+#include "core/access/access_control_provider.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
@@ -113,6 +114,12 @@ bool ExchangeRateController::save(const QString& code, const QString& text)
     const TypedNumber n = checkTypedNumber(text, NumberRule::Positive);
     if (!n.ok() || code.trimmed().isEmpty() || m_saving)
         return false;
+    // A rate has no key of its own: the screen's key, which the menu asks to open it,
+    // is checked here too, so a profile that lost it while the screen was open saves nothing.
+    if (!AccessControlProvider::instance().can(u"accounting.account.view"_s)) {
+        emit saveFailed(Localization::instance().t(u"auto.no_permission"_s));
+        return false;
+    }
     runSave(code, *n.value);
     return true;
 }

@@ -63,9 +63,14 @@ QString PaymentFormController::wholeDueText(double due)
     return QString::number(qint64(std::floor(due + 0.5)));
 }
 
+QString PaymentFormController::writeKeyPrefix()
+{
+    return u"accounting.payment|"_s;
+}
+
 QString PaymentFormController::writeKey(const QString& paymentType, const QString& contactServerId)
 {
-    return u"accounting.payment|"_s + paymentType + u'|' + contactServerId;
+    return writeKeyPrefix() + paymentType + u'|' + contactServerId;
 }
 
 void PaymentFormController::setKind(const QString& kind)
@@ -262,12 +267,19 @@ QCoro::Task<bool> PaymentFormController::saveNow()
     request.paymentType = paymentType();
     request.referenceNumber = m_reference.trimmed();
 
+    // A payment of either kind to another party whose answer was lost is settled first,
+    // as it went: until it is, the server may or may not hold it, and nothing else goes
+    // out beside it. This one waits for the next press.
+    const std::optional<MoneyAttempt> earlier
+        = MoneyWrites::inDoubt(key) ? std::nullopt : MoneyWrites::heldUnder(writeKeyPrefix());
+
     QPointer guard{this};
     setBusy(true);
     emit partyChanged();
     std::exception_ptr failure;
     try {
-        co_await MoneyWrites::send<PaymentModel>(key, FinanceOnlineRepository::paymentBody(request),
+        co_await MoneyWrites::send<PaymentModel>(earlier ? earlier->key : key,
+            earlier ? earlier->body : FinanceOnlineRepository::paymentBody(request),
             [](QJsonObject body) { return FinanceOnlineRepository::instance().sendPayment(std::move(body)); });
     } catch (...) {
         failure = std::current_exception();
@@ -275,8 +287,19 @@ QCoro::Task<bool> PaymentFormController::saveNow()
     if (!failure)
         SaleEvents::instance().notifyBalancesChanged(); // open sale forms read the party's due again
     if (!guard)
-        co_return !failure;
+        co_return !failure && !earlier;
     setBusy(false);
+    if (earlier) {
+        const QString amountText = Fmt::money(JsonRead::number(earlier->body.value(u"amount"_s)));
+        if (failure) {
+            showError(t(u"accounting.earlier_payment_waits"_s,
+                {{u"amount"_s, amountText}, {u"error"_s, errorTextOf(failure)}}));
+            co_return false;
+        }
+        m_dues->refreshServer();
+        showError(t(u"accounting.earlier_payment_sent_first"_s, {{u"amount"_s, amountText}}));
+        co_return false;
+    }
     if (failure) {
         emit partyChanged(); // the lock follows whether the payment stays in doubt
         showError(t(u"ui_finance.error"_s, {{u"error"_s, errorTextOf(failure)}}));

@@ -22,7 +22,8 @@ struct Customer;
 // one online call (nothing is written locally; the payment comes back through the change
 // log). Each payment carries a client request id kept until the server has taken it, so
 // a save repeated after a lost answer records one payment; while one is in doubt the
-// form shows it as it went and can only send it again.
+// form shows it as it went and can only send it again; a payment in doubt to another
+// party goes first, before this form sends anything of its own.
 class PaymentFormController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -49,7 +50,9 @@ public:
     // The amount the "place the rest" button puts in: the due to the nearest whole
     // number, halves up.
     static QString wholeDueText(double due);
-    // The key a payment of this type to this party is held under while in doubt.
+    // The key a payment of this type to this party is held under while in doubt, and
+    // the start every payment's key shares.
+    static QString writeKeyPrefix();
     static QString writeKey(const QString& paymentType, const QString& contactServerId);
 
     QString kind() const { return m_kind; }
