@@ -302,6 +302,8 @@ TEST_F(MatchScreen, WithoutTheRightOrAServerIdNothingIsApplied)
     EXPECT_EQ(ctl.transactions().size(), 2); // the candidates still show
     wait(ctl.applyAsync(u"bt-1"_s, u"inv-1"_s));
     EXPECT_EQ(server.requestsTo("POST", "/api/banking/transactions/bt-1/apply-match").size(), 0u);
+    // The first page's figures may still be on their way; they are not the unsynced page's.
+    ASSERT_TRUE(spinUntil([&] { return ctl.summaryState() == u"figures"_s; }));
 
     server.clearRequests();
     MatchReconcileController unsynced;
