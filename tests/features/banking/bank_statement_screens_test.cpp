@@ -297,7 +297,8 @@ TEST_F(MatchScreen, WithoutTheRightOrAServerIdNothingIsApplied)
     grantOnly({u"banking.account.view"_s});
     MatchReconcileController ctl;
     openOn(ctl, accountId);
-    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"list"_s; }));
+    // Both fetches answered: a late one would land after the requests are cleared below.
+    ASSERT_TRUE(spinUntil([&] { return ctl.suggestionsState() == u"list"_s && ctl.summaryState() == u"figures"_s; }));
     EXPECT_FALSE(ctl.canReconcile());
     EXPECT_EQ(ctl.transactions().size(), 2); // the candidates still show
     wait(ctl.applyAsync(u"bt-1"_s, u"inv-1"_s));

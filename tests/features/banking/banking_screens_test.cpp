@@ -8,7 +8,9 @@
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
 
+#include <QFile>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -147,6 +149,72 @@ TEST_F(BankingScreensTest, TileOpensItsAccountAndTheSheetSavesOnceWithItsButtonD
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ?"_s, {overdrawn}).toInt(), 1);
     EXPECT_TRUE(test::spinUntil([&] { return shown(hub, u"totalText"_s)->property("text").toString() == Fmt::money(1550.50); }));
     EXPECT_EQ(shown(hub, u"balanceText"_s)->property("text").toString(), Fmt::money(50));
+}
+
+// The movements header's two page buttons push the statement import and the match
+// screen on the shell's stack with the account row they take, and both open on that
+// account: a synchronised one reaches the file picker and the server's figures.
+TEST_F(BankingScreensTest, HeaderButtonsOpenTheStatementPagesForTheChosenAccount)
+{
+    grantOnly({u"banking.account.view"_s, u"banking.transaction.create"_s, u"banking.transaction.reconcile"_s});
+    const qint64 id = openAccount(1200);
+    pushAll();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"Stack.qml"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"(import QtQuick
+import QtQuick.Controls
+import Brovan
+StackView {
+    initialItem: BankingHubScreen {}
+    function back() { pop(StackView.Immediate) }
+}
+)");
+    }
+    engine = test::makeEngine();
+    window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, QUrl::fromLocalFile(file));
+    ASSERT_TRUE(load.ok()) << load.problems.join(u'\n').toStdString();
+    view = std::move(load.object);
+    auto* stack = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_TRUE(stack);
+    stack->setParentItem(window->contentItem());
+    stack->setSize({1280, 760});
+    window->resize(1280, 760);
+    window->show();
+    test::spinFor(100);
+    const auto top = [&] { return qvariant_cast<QQuickItem*>(stack->property("currentItem")); };
+    const auto depth = [&] { return stack->property("depth").toInt(); };
+
+    for (const auto& [action, marker] : {std::pair{u"importAction"_s, u"bank_import_pick"_s},
+             std::pair{u"matchAction"_s, u"bank_match_summary"_s}}) {
+        SCOPED_TRACE(action.toStdString());
+        QQuickItem* hub = top();
+        QList<QQuickItem*> tiles;
+        ASSERT_TRUE(test::spinUntil([&] {
+            tiles.clear();
+            collectShown(hub, u"accountTile"_s, tiles);
+            return tiles.size() == 1;
+        }));
+        QQuickItem* tile = tiles.at(0);
+        test::spinFor(300);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+            tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+        ASSERT_TRUE(test::spinUntil([&] { return shown(hub, u"transactionsHeader"_s) != nullptr; }));
+        QQuickItem* button = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] { return (button = shown(hub, action)) != nullptr; }));
+        QMetaObject::invokeMethod(button, "triggered");
+        ASSERT_TRUE(test::spinUntil([&] { return depth() == 2; })) << "no page was pushed";
+        QQuickItem* page = top();
+        ASSERT_NE(page, hub);
+        EXPECT_EQ(page->property("account").toMap().value(u"id"_s).toLongLong(), id);
+        EXPECT_TRUE(test::spinUntil([&] { return test::findVisibleItem(page, marker) != nullptr; }))
+            << "the page did not open on the account";
+        QMetaObject::invokeMethod(stack, "back");
+        ASSERT_TRUE(test::spinUntil([&] { return depth() == 1; }));
+    }
 }
 
 // With BROVAN_SNAPSHOT_DIR set (under xvfb-run), pictures of the hub with its total,

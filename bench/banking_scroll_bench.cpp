@@ -1,0 +1,151 @@
+// Frame time of the bank transactions screen while it scrolls through one account with
+// 20,000 movements on a real encrypted file: each iteration moves the list by a wheel
+// notch, a page or a far jump and waits for the frame that shows it (rows read from the
+// live list, delegates built, rendered). Run under a display for GL:
+//   xvfb-run -a ./bench/banking_scroll_bench
+#include "core/database/database_provider.h"
+#include "features/banking/providers/banking_hub_controller.h"
+#include "main.h"
+#include "bench_database.h"
+
+#include <QApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace brovan;
+
+namespace {
+
+constexpr int kMovements = 20000;
+
+const QByteArray screen = R"(
+import QtQuick
+import Brovan
+Window {
+    width: 1280; height: 760; visible: true
+    property alias account: s.account
+    BankTransactionsScreen { id: s; anchors.fill: parent }
+}
+)";
+
+struct Scene {
+    QTemporaryDir dir;
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+    QObject* body = nullptr;
+};
+
+bool nextFrame(QQuickWindow* w)
+{
+    bool swapped = false;
+    auto c = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&swapped] { swapped = true; });
+    w->update();
+    QElapsedTimer t;
+    t.start();
+    while (!swapped && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QObject::disconnect(c);
+    return swapped;
+}
+
+Scene& scene()
+{
+    static Scene* s = [] {
+        auto* s = new Scene;
+        bench::prepareBenchPlatform(s->dir.path());
+        auto owned = bench::openFreshDatabase(int(QCoreApplication::applicationPid()));
+        AppDatabase* db = owned.get();
+        setDatabaseForTests(std::move(owned));
+        const qint64 account = QCoro::waitFor(BankingService::forCurrentDatabase().createBankAccount(
+            u"Current"_s, u"Sonali Bank"_s, std::nullopt, u"0112"_s, u"current"_s, 100000, std::nullopt));
+        QCoro::waitFor(db->transaction([account](DbConnection& c) {
+            double balance = 100000;
+            const QDateTime start(QDate(2024, 1, 1), QTime(10, 0));
+            for (int i = 0; i < kMovements; ++i) {
+                const double credit = i % 3 ? 0 : 1250.5;
+                const double debit = i % 3 ? 310.25 : 0;
+                balance += credit - debit;
+                c.execute(u"INSERT INTO bank_transactions (remote_id, bank_account_id, transaction_date, description, "
+                          u"reference, debit_amount, credit_amount, running_balance, is_reconciled, is_synced) "
+                          u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"_s,
+                    {u"srv-t"_s + QString::number(i), account, start.addSecs(qint64(i) * 3600).toSecsSinceEpoch(),
+                        u"Movement "_s + QString::number(i), u"REF-"_s + QString::number(i), debit, credit, balance,
+                        i % 5 == 0});
+            }
+            c.execute(u"UPDATE bank_accounts SET current_balance = ? WHERE id = ?"_s, {balance, account});
+        }));
+        const BankAccount row = QCoro::waitFor(db->selectOne(BankAccountsTable(), u"WHERE id = ?"_s, {account}));
+
+        prepareEngine(s->engine);
+        QQmlComponent component(&s->engine);
+        component.setData(screen, QUrl(u"qrc:/bench/BankScrollBench.qml"_s));
+        s->root.reset(component.createWithInitialProperties({{u"account"_s, BankingHubController::rowOf(row)}}));
+        if (!s->root)
+            qFatal("%s", qPrintable(component.errorString()));
+        s->window = qobject_cast<QQuickWindow*>(s->root.get());
+        QObject* table = nullptr;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            table = s->root->findChild<QObject*>(u"transactionsTable"_s);
+            if (table && table->property("rowCount").toInt() == kMovements)
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        if (!table || table->property("rowCount").toInt() != kMovements)
+            qFatal("the transactions table did not list every movement");
+        s->body = table->property("body").value<QObject*>();
+        return s;
+    }();
+    return *s;
+}
+
+void BM_BankTransactionsScroll(benchmark::State& state)
+{
+    Scene& s = scene();
+    for (int i = 0; i < 5; ++i)
+        nextFrame(s.window);
+    const double step = double(state.range(0));
+    double y = 0;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        y += step;
+        const double maxY = s.body->property("contentHeight").toDouble() - s.body->property("height").toDouble();
+        if (y > maxY)
+            y = 0;
+        s.body->setProperty("contentY", y);
+        if (!nextFrame(s.window))
+            state.SkipWithError("no frame");
+        frames.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["median_ms"] = bench::medianOf(frames);
+    state.counters["p95_ms"] = bench::p95Of(frames);
+    state.counters["max_ms"] = *std::max_element(frames.begin(), frames.end());
+}
+// A wheel notch (about three rows), a page (about twenty rows), and a jump far away.
+BENCHMARK(BM_BankTransactionsScroll)->Arg(120)->Arg(720)->Arg(360000)->Iterations(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0); // measure the work, not the display's refresh
+    QSurfaceFormat::setDefaultFormat(format);
+    qputenv("QSG_RENDER_LOOP", "basic");
+    prepareProcess();
+    QApplication app(argc, argv);
+    prepareApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    resetDatabaseForTests();
+    return 0;
+}
