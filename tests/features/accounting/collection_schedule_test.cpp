@@ -109,8 +109,9 @@ TEST_F(CollectionScheduleScreenTest, TodayFollowsTheLocalWeekdayOverAWeek)
         platform->clock->set(QDateTime(QDate(2025, 3, 1).addDays(i), QTime(12, 0)));
         EXPECT_EQ(CollectionScheduleController::todayCode(), week[i]) << i;
     }
-    // 20:30 UTC on a Friday is already Saturday in Dhaka: the day is the local one.
-    platform->clock->set(QDateTime(QDate(2025, 3, 7), QTime(20, 30), Qt::UTC));
+    // A clock that answers in UTC: 02:30 on Saturday local time is Friday in UTC east of
+    // Greenwich (Dhaka), and the day is the local one.
+    platform->clock->set(QDateTime(QDate(2025, 3, 8), QTime(2, 30)).toUTC());
     EXPECT_EQ(CollectionScheduleController::todayCode(), u"saturday"_s);
 
     // On a Friday the Friday chip is today's and chosen when the screen opens.
