@@ -55,7 +55,7 @@ Page {
                     Text {
                         Layout.fillWidth: true
                         text: qsTr("auto.collection_schedule")
-                        font.pixelSize: 18
+                        font.pixelSize: AppTheme.titleLargeSize
                         font.bold: true
                         color: AppColors.foreground
                     }
@@ -136,7 +136,7 @@ Page {
                                 Text {
                                     objectName: "scheduleTotal"
                                     text: ctl.totalText
-                                    font.pixelSize: 24
+                                    font.pixelSize: AppTheme.headlineSmallSize
                                     font.bold: true
                                     color: AppColors.foreground
                                 }
