@@ -8,7 +8,7 @@
 // - the area clusters of 2,000 distinct names;
 // - the 1,000-row party list PDF.
 #include "bench_database.h"
-#include "core/sync/change_applier_registry.h"
+#include "core/sync/apply/change_applier_registry.h"
 #include "core/ui/fonts.h"
 #include "features/accounting/providers/party_dues_provider.h"
 #include "sync_bench_rows.h"

@@ -7,7 +7,7 @@
 #include "bench_database.h"
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
-#include "core/sync/change_applier_registry.h"
+#include "core/sync/apply/change_applier_registry.h"
 #include "platform/platform.h"
 #include "sync_bench_rows.h"
 #include "bench_main.h"

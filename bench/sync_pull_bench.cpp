@@ -11,7 +11,7 @@
 #include "core/database/db_scope.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
-#include "core/sync/change_log_sync.h"
+#include "core/sync/pull/change_log_sync.h"
 #include "support/sync_stand_in.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"

@@ -5,7 +5,7 @@
 #include "core/database/db_scope.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "core/sync/sync_service.h"
 #include "platform/clock.h"
 #include "platform/platform.h"

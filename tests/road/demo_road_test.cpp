@@ -12,7 +12,7 @@
 #include "core/auth/session_hooks.h"
 #include "core/database/database_provider.h"
 #include "core/navigation/menu_registry.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "features/auth/providers/sign_in_flow.h"

@@ -9,7 +9,7 @@
 #include "core/access/session_profile_store.h"
 #include "core/auth/session_hooks.h"
 #include "core/database/database_provider.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_scheduler.h"
 #include "features/auth/providers/onboarding_gate.h"

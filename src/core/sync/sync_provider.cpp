@@ -3,8 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/network/api_client.h"
-#include "core/sync/realtime_sync_service.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/pull/realtime_sync_service.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_scheduler.h"
 #include "core/sync/sync_service.h"
 

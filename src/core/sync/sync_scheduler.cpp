@@ -1,7 +1,7 @@
 #include "core/sync/sync_scheduler.h"
 
 #include "core/auth/token_store.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_service.h"
 #include "platform/platform.h"
 

@@ -3,7 +3,7 @@
 #include "core/database/generated/system.g.h"
 #include "core/database/live_query.h"
 #include "core/sync/sync_feature_wiring.h"
-#include "core/sync/sync_result.h"
+#include "core/sync/status/sync_result.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -3,11 +3,11 @@
 #include "core/database/app_database.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
-#include "core/sync/change_applier_registry.h"
-#include "core/sync/change_log_sync.h"
-#include "core/sync/settings_pull.h"
-#include "core/sync/stock_level_pull.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/apply/change_applier_registry.h"
+#include "core/sync/pull/change_log_sync.h"
+#include "core/sync/pull/settings_pull.h"
+#include "core/sync/pull/stock_level_pull.h"
+#include "core/sync/push/sync_helpers.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/network/api_client.h"
-#include "core/sync/json_coerce.h"
-#include "core/sync/reconcile.h"
+#include "core/sync/apply/json_coerce.h"
+#include "core/sync/pull/reconcile.h"
 
 #include <QPointer>
 

@@ -9,7 +9,7 @@
 #include "core/database/device_rows_aside.h"
 #include "core/network/api_error.h"
 #include "core/network/money_write.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "core/sync/sync_provider.h"
 #include "support/sync_stand_in.h"
 #include "core/navigation/desktop_shell_controller.h"

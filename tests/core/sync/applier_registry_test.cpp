@@ -3,7 +3,7 @@
 // twins when two refreshes bring the same new row at once.
 
 #include "applier_test_env.h"
-#include "core/sync/parked_change_store.h"
+#include "core/sync/apply/parked_change_store.h"
 
 using namespace Qt::Literals::StringLiterals;
 

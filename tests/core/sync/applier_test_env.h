@@ -4,7 +4,7 @@
 // parent row of every kind (server ids "c1", "p1", ...) and helpers that apply changes
 // the way the pull does, each in one transaction on the database worker.
 
-#include "core/sync/change_applier_registry.h"
+#include "core/sync/apply/change_applier_registry.h"
 #include "core/sync/sync_exceptions.h"
 #include "sync_test_env.h"
 

@@ -1,4 +1,4 @@
-#include "core/sync/change_log_client.h"
+#include "core/sync/pull/change_log_client.h"
 #include "core/sync/sync_test_env.h"
 
 #include <QRegularExpression>

@@ -4,8 +4,8 @@
 // a discard takes exactly the rows that cannot go without the discarded one, and the
 // queue goes in the order it was written whatever the clock said.
 
-#include "core/sync/push_rules.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/push/push_rules.h"
+#include "core/sync/status/sync_controller.h"
 #include "features/contacts/data/contact_repository.h"
 #include "pull_test_env.h"
 

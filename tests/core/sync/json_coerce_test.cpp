@@ -1,4 +1,4 @@
-#include "core/sync/json_coerce.h"
+#include "core/sync/apply/json_coerce.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>

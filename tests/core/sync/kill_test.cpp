@@ -13,7 +13,7 @@
 #include "core/database/app_database.h"
 #include "core/network/api_client.h"
 #include "core/network/api_config.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "core/sync/sync_service.h"
 #include "support/kill_rounds.h"
 #include "sync_test_env.h"

@@ -1,7 +1,7 @@
 #include "core/l10n/localization.h"
-#include "core/sync/reconcile.h"
-#include "core/sync/settings_pull.h"
-#include "core/sync/stock_level_pull.h"
+#include "core/sync/pull/reconcile.h"
+#include "core/sync/pull/settings_pull.h"
+#include "core/sync/pull/stock_level_pull.h"
 #include "pull_test_env.h"
 
 using namespace Qt::Literals::StringLiterals;

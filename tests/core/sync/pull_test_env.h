@@ -3,10 +3,10 @@
 // Shared by the pull tests: the sync test environment plus helpers that run a pull,
 // read the pull's state and count rows.
 
-#include "core/sync/change_log_sync.h"
-#include "core/sync/sync_controller.h"
-#include "core/sync/parked_change_store.h"
-#include "core/sync/sync_client_state_dao.h"
+#include "core/sync/pull/change_log_sync.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/apply/parked_change_store.h"
+#include "core/sync/status/sync_client_state_dao.h"
 #include "sync_test_env.h"
 
 namespace brovan::test {

@@ -1,5 +1,5 @@
 #include "core/l10n/localization.h"
-#include "core/sync/push_rules.h"
+#include "core/sync/push/push_rules.h"
 #include "core/sync/sync_test_env.h"
 
 #include <QSignalSpy>

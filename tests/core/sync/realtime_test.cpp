@@ -1,8 +1,8 @@
 #include "core/l10n/localization.h"
-#include "core/sync/realtime_sync_service.h"
-#include "core/sync/sse_connection.h"
-#include "core/sync/sse_parser.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/pull/realtime_sync_service.h"
+#include "core/sync/pull/sse_connection.h"
+#include "core/sync/pull/sse_parser.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_test_env.h"
 
 #include <QSignalSpy>

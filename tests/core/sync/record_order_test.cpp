@@ -2,9 +2,9 @@
 // that waits for a record that cannot be sent, holds the later rows of its record
 // (shown as blocked) until a forced sync sends them in order.
 
-#include "core/sync/push_rules.h"
+#include "core/sync/push/push_rules.h"
 #include "support/language_scope.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "pull_test_env.h"
 
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "core/sync/push_rules.h"
+#include "core/sync/push/push_rules.h"
 #include "core/sync/sync_test_env.h"
 
 using namespace Qt::Literals::StringLiterals;

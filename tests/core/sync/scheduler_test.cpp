@@ -1,5 +1,5 @@
 #include "core/l10n/localization.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_scheduler.h"
 #include "core/sync/sync_test_env.h"
 #include "support/language_scope.h"

@@ -3,7 +3,7 @@
 // withdrawn CREATE and wait for it by name; a void without its order fails visibly.
 
 #include "support/language_scope.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "pull_test_env.h"
 
 #include <QJsonArray>

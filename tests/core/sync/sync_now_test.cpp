@@ -1,5 +1,5 @@
 #include "core/l10n/localization.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "pull_test_env.h"
 
 using namespace Qt::Literals::StringLiterals;

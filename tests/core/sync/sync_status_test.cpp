@@ -4,8 +4,8 @@
 
 #include "core/database/db_seeds.h"
 #include "core/database/device_rows_aside.h"
-#include "core/sync/sync_controller.h"
-#include "core/sync/sync_status_controller.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/status/sync_status_controller.h"
 #include "pull_test_env.h"
 
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "core/network/api_config.h"
 #include "core/network/money_write.h"
 #include "core/sync/sync_feature_wiring.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "core/sync/sync_service.h"
 #include "support/sync_stand_in.h"
 #include "support/test_platform.h"

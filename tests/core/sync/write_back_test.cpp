@@ -1,4 +1,4 @@
-#include "core/sync/outbox_recorder.h"
+#include "core/sync/push/outbox_recorder.h"
 #include "core/sync/sync_test_env.h"
 
 using namespace Qt::Literals::StringLiterals;

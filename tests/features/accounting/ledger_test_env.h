@@ -4,7 +4,7 @@
 // file (installed as the process-wide one), the loopback stand-in server, and the
 // accounting area's push hooks installed as start-up installs them.
 #include "core/database/generated/ledger.g.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/accounting/data/expense_sync.h"
 #include "features/inventory/catalogue_test_env.h"

@@ -2,7 +2,7 @@
 // here and goes back: the server's record differs in what the user changed alone.
 #include "features/contacts/contacts_test_env.h"
 
-#include "core/sync/sync_result.h"
+#include "core/sync/status/sync_result.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -2,7 +2,7 @@
 // refuses to queue, and what reaches the server when the network misbehaves.
 #include "features/contacts/contacts_test_env.h"
 
-#include "core/sync/sync_result.h"
+#include "core/sync/status/sync_result.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "core/sync/sync_test_env.h"
 #include "core/database/stock_ledger.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "features/inventory/data/product_repository.h"
 
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 // percent to 6 decimals; the previous due is fetched again after a sale; the
 // keep-excess flag is the choice the form still shows.
 #include "core/network/money_write.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/inventory/catalogue_test_env.h"

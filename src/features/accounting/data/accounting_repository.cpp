@@ -1,6 +1,6 @@
 #include "features/accounting/data/accounting_repository.h"
 
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 
 #include <QJsonObject>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "features/accounting/data/recurring_invoice_repository.h"
 
 #include "core/database/app_database.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #include "features/accounting/domain/party_dues.h"
 
 #include "core/l10n/localization.h"
-#include "core/sync/json_coerce.h"
+#include "core/sync/apply/json_coerce.h"
 #include "core/utils/fx.h"
 
 #include <QJsonArray>

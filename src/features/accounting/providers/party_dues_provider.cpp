@@ -4,7 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/database/db_connection.h"
 #include "core/network/api_client.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/sales/providers/sale_events.h"

@@ -2,7 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/navigation/menu_registry.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"

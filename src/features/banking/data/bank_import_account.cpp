@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 
 namespace brovan {
 

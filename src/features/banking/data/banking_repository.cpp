@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "features/banking/data/bank_import_api.h"
 #include "features/banking/data/banking_exception.h"
 

@@ -1,7 +1,7 @@
 #include "features/banking/data/banking_sync_wiring.h"
 
 #include "core/database/db_connection.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -6,8 +6,8 @@
 #include "core/database/row_edit.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
-#include "core/sync/payload_resolver.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/payload_resolver.h"
+#include "core/sync/push/sync_helpers.h"
 #include "core/utils/payment_terms.h"
 #include "features/contacts/data/contact_import.h"
 

@@ -1,7 +1,7 @@
 #include "features/contacts/providers/contact_import_controller.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/contacts/data/contact_import_template.h"
 #include "features/contacts/data/contact_repository.h"

@@ -4,7 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
 #include "core/database/db_executor.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

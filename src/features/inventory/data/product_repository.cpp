@@ -7,7 +7,7 @@
 #include "core/database/db_rollbacks.h"
 #include "core/database/statement.h"
 #include "core/database/stock_ledger.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "features/inventory/data/catalogue_json.h"
 #include "features/inventory/data/product_list_index.h"
 #include "features/inventory/data/stock_repository.h"

@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/row_edit.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 
 using namespace Qt::Literals::StringLiterals;
 

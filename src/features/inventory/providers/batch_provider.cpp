@@ -5,7 +5,7 @@
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "platform/platform.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
 #include "features/inventory/data/product_online_repository.h"

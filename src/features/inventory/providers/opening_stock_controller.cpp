@@ -3,7 +3,7 @@
 #include "core/utils/typed_number.h"
 
 #include "core/access/access_control_provider.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/inventory/data/product_online_repository.h"
 #include "features/inventory/providers/opening_stock_poster.h"

@@ -2,7 +2,7 @@
 
 #include "core/database/db_epoch.h"
 #include "core/network/api_client.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 
 #include <QUuid>

@@ -7,7 +7,7 @@
 #include "core/database/line_writes.h"
 #include "core/database/stock_ledger.h"
 #include "core/l10n/localization.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "core/utils/doc_number.h"
 #include "features/sales/data/invoice_repository.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/line_writes.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "core/utils/doc_number.h"
 #include "features/sales/data/invoice_repository.h"
 

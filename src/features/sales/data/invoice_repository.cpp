@@ -4,7 +4,7 @@
 #include "core/database/database_error.h"
 #include "core/database/line_writes.h"
 #include "core/database/stock_ledger.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "core/utils/doc_number.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/sales/data/pricing_rules.h"

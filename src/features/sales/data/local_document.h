@@ -2,7 +2,7 @@
 
 #include "core/database/db_connection.h"
 #include "core/database/value.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/row_edit.h"
-#include "core/sync/sync_helpers.h"
+#include "core/sync/push/sync_helpers.h"
 #include "features/sales/data/pricing_rules.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,7 @@
 #include "core/database/db_epoch.h"
 #include "core/database/db_seeds.h"
 #include "core/l10n/localization.h"
-#include "core/sync/sync_controller.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "features/inventory/stock/stock_test_env.h"
 #include "features/inventory/providers/batch_provider.h"

@@ -1,0 +1,497 @@
+// Catalogue, stock, pricing and party rows from the server's change log.
+
+#include "core/database/database_error.h"
+#include "core/database/db_connection.h"
+#include "core/sync/apply/entity_mappers.h"
+#include "core/sync/apply/mapper_reads.h"
+#include "core/sync/pull/stock_level_pull.h"
+#include "core/sync/sync_exceptions.h"
+#include "core/sync/push/sync_helpers.h"
+#include "core/utils/payment_terms.h"
+#include "core/utils/stock_direction.h"
+
+#include <QJsonDocument>
+#include <initializer_list>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::mappers {
+
+using namespace mapper;
+
+namespace {
+
+// A partial row (a change that names only what changed) must not reset the rest of a
+// record this device holds: a key the row leaves out leaves its column alone.
+struct MappedKey {
+    const char16_t* column;
+    const char16_t* key;
+    const char16_t* otherKey = nullptr;
+};
+void keepColumnsTheRowLeavesOut(MappedValues& v, const QJsonObject& row, std::initializer_list<MappedKey> keys)
+{
+    for (const MappedKey& k : keys)
+        if (!row.contains(QString::fromUtf16(k.key)) && !(k.otherKey && row.contains(QString::fromUtf16(k.otherKey))))
+            v.remove(QString::fromUtf16(k.column));
+}
+
+// A product's inventory flag comes as a boolean, a "true"/"false" text or a 0/1 number
+// or text depending on the server's source; all mean the same.
+bool trackInventoryFlag(const QJsonValue& v)
+{
+    if (isAbsent(v))
+        return true;
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() != 0;
+    const QString t = v.toString().trimmed();
+    return t == u"true"_s || t == u"1"_s;
+}
+
+// A conversion factor: one that reads as 0 (absent, null, no number) means 1.
+double productFactor(const QJsonValue& v)
+{
+    const double f = coerceNum(v);
+    return f == 0 ? 1.0 : f;
+}
+
+// Columns the product form edits besides the core ones. Each is written only when the
+// row carries its key: a row that leaves one out (an older server, a partial change)
+// never resets what the local copy holds, and a new row takes the column's default.
+void setProductFormColumns(MappedValues& v, const QJsonObject& row)
+{
+    const auto present = [&row](const char16_t* key) { return !isAbsent(row.value(QString::fromUtf16(key))); };
+    if (row.contains(u"nameBn"_s))
+        v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
+    if (present(u"productType"))
+        v.set(u"product_type"_s, textOr(row.value(u"productType"_s), u"goods"_s));
+    if (present(u"businessProfile"))
+        v.set(u"business_profile"_s, textOr(row.value(u"businessProfile"_s), u"general"_s));
+    if (present(u"purchaseUnit"))
+        v.set(u"purchase_unit"_s, textOr(row.value(u"purchaseUnit"_s), u"pcs"_s));
+    if (present(u"saleUnit"))
+        v.set(u"sale_unit"_s, textOr(row.value(u"saleUnit"_s), u"pcs"_s));
+    if (row.contains(u"purchaseToBaseFactor"_s))
+        v.set(u"purchase_to_base_factor"_s, productFactor(row.value(u"purchaseToBaseFactor"_s)));
+    if (row.contains(u"saleToBaseFactor"_s))
+        v.set(u"sale_to_base_factor"_s, productFactor(row.value(u"saleToBaseFactor"_s)));
+    // The server's whole attribute map (store flags, images, business fields, keys this
+    // device does not know): an edit here merges into it and sends it back whole.
+    // Some sources send the map as JSON text.
+    QJsonValue attrs = row.value(u"customAttributes"_s);
+    if (attrs.isString())
+        attrs = QJsonDocument::fromJson(attrs.toString().toUtf8()).object();
+    if (attrs.isObject())
+        v.set(u"custom_attributes"_s, jsonText(attrs, u"{}"_s));
+    else if (row.contains(u"customAttributes"_s))
+        v.set(u"custom_attributes"_s, u"{}"_s);
+}
+
+} // namespace
+
+int upsertProduct(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), u"\u2014"_s));
+    v.set(u"sku"_s, text(row.value(u"sku"_s)));
+    v.set(u"barcode"_s, text(row.value(u"barcode"_s)));
+    v.set(u"brand"_s, text(row.value(u"brand"_s)));
+    v.set(u"category_id"_s, text(row.value(u"categoryId"_s)));
+    v.set(u"unit"_s, textOr(row.value(u"unit"_s), u"pcs"_s));
+    v.set(u"base_unit"_s, textOr(row.value(u"baseUnit"_s), u"pcs"_s));
+    v.set(u"cost_price"_s, coerceNum(row.value(u"costPrice"_s)));
+    v.set(u"sale_price"_s, coerceNum(row.value(u"salePrice"_s)));
+    v.set(u"wholesale_price"_s, coerceNum(row.value(u"wholesalePrice"_s)));
+    v.set(u"vat_rate"_s, coerceNum(row.value(u"vatRate"_s)));
+    v.set(u"track_inventory"_s, trackInventoryFlag(row.value(u"trackInventory"_s)));
+    v.set(u"current_stock"_s, coerceNum(firstOf(row, {u"currentStock", u"stock"})));
+    v.set(u"reorder_level"_s, coerceNum(row.value(u"reorderLevel"_s)));
+    v.set(u"description"_s, text(row.value(u"description"_s)));
+    v.set(u"is_active"_s, coerceBool(row.value(u"isActive"_s), true));
+    v.set(u"has_variants"_s, coerceBool(row.value(u"hasVariants"_s), false));
+    setProductFormColumns(v, row);
+    v.set(u"is_synced"_s, true);
+    const auto t = cx.locate(u"products"_s, *sid, {u"Product"_s});
+    if (t.skip)
+        return 0;
+    // A partial row (a change that names only what changed) must not reset the rest of
+    // a product this device holds: a key the row leaves out leaves its column alone. A
+    // new row takes the defaults.
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row,
+            {{u"name", u"name"}, {u"sku", u"sku"}, {u"barcode", u"barcode"}, {u"brand", u"brand"},
+                {u"category_id", u"categoryId"}, {u"unit", u"unit"}, {u"base_unit", u"baseUnit"},
+                {u"cost_price", u"costPrice"}, {u"sale_price", u"salePrice"}, {u"wholesale_price", u"wholesalePrice"},
+                {u"vat_rate", u"vatRate"}, {u"track_inventory", u"trackInventory"},
+                {u"current_stock", u"currentStock", u"stock"}, {u"reorder_level", u"reorderLevel"},
+                {u"description", u"description"}, {u"is_active", u"isActive"},
+                {u"has_variants", u"hasVariants"}});
+    // The local figure already counts the movements that are still unsent: only the
+    // products those rows name keep it (every product, when a row's cannot be told).
+    if (t.id && SyncHelpers::hasUnsyncedStockMovement(cx.connection())) {
+        const auto held = StockLevelPull::heldProducts(cx.connection());
+        if (!held || held->contains(*t.id))
+            v.remove(u"current_stock"_s);
+    }
+    cx.write(u"products"_s, t.id, v);
+    return 1;
+}
+
+int upsertBatch(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    std::optional<QString> name = coerceStr(row.value(u"productName"_s));
+    if (!name) {
+        const QJsonValue product = row.value(u"product"_s);
+        if (!isAbsent(product)) {
+            if (!product.isObject())
+                throw DatabaseError(DatabaseError::Kind::InvalidData, u"product is not a map"_s);
+            name = coerceStr(product.toObject().value(u"name"_s));
+        }
+    }
+    QString productName = name.value_or(QString());
+    const auto product = cx.resolve(u"products"_s, row.value(u"productId"_s));
+    if (product && productName.isEmpty())
+        productName = cx.columnOf(u"products"_s, u"name"_s, *product).toString();
+    const auto supplier = cx.resolve(u"customers"_s, row.value(u"supplierId"_s));
+    const double received = coerceNum(firstOf(row, {u"receivedQty", u"quantity"}));
+    const QJsonValue current = firstOf(row, {u"currentQty", u"remainingQty"});
+
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"product_name"_s, productName);
+    v.set(u"batch_number"_s, textOr(row.value(u"batchNumber"_s), QString()));
+    v.set(u"manufacture_date"_s, date(row.value(u"manufactureDate"_s)));
+    v.set(u"expiry_date"_s, date(row.value(u"expiryDate"_s)));
+    v.set(u"received_qty"_s, received);
+    v.set(u"current_qty"_s, isAbsent(current) ? received : coerceNum(current));
+    v.set(u"purchase_rate"_s, coerceNum(firstOf(row, {u"purchaseRate", u"costPrice"})));
+    if (supplier)
+        v.set(u"supplier_id"_s, *supplier);
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
+    v.set(u"is_synced"_s, true);
+
+    const auto t = cx.locate(u"batches"_s, *sid, {u"Batch"_s, u"BatchStatus"_s});
+    if (t.skip)
+        return 0;
+    if (product)
+        v.set(u"product_id"_s, *product);
+    else if (!t.id)
+        v.set(u"product_id"_s, 0);
+    cx.write(u"batches"_s, t.id, v);
+    return 1;
+}
+
+int upsertWarehouse(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+    v.set(u"location"_s, text(firstOf(row, {u"location", u"address"})));
+    v.set(u"is_default"_s, asBool(row.value(u"isDefault"_s), false, u"isDefault"));
+    v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
+    v.set(u"is_synced"_s, true);
+    const auto t = cx.locate(u"warehouses"_s, *sid, {u"Warehouse"_s});
+    if (t.skip)
+        return 0;
+    cx.write(u"warehouses"_s, t.id, v);
+    return 1;
+}
+
+int upsertStockMovement(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto product = cx.resolve(u"products"_s, row.value(u"productId"_s));
+    if (!product)
+        throw UnappliableChangeException(u"stock_movements "_s + *sid + u": product "_s
+            + refText(row.value(u"productId"_s)) + u" not in local DB yet"_s);
+    QString name = coerceStr(row.value(u"productName"_s)).value_or(QString());
+    if (name.isEmpty())
+        name = cx.columnOf(u"products"_s, u"name"_s, *product).toString();
+    const QString refType = textOr(row.value(u"referenceType"_s), QString());
+    QString refNo = textOr(firstOf(row, {u"referenceNo", u"referenceId"}), QString());
+    // A server movement of an adjustment may name it by its server id: the local rows
+    // name it by its number.
+    if (refType == u"adjustment"_s && !refNo.isEmpty()) {
+        const QVariant number = cx.connection().scalar(
+            u"SELECT adjustment_no FROM stock_adjustments WHERE remote_id = ? LIMIT 1"_s, {refNo});
+        if (!number.isNull() && !number.toString().isEmpty())
+            refNo = number.toString();
+    }
+
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"product_id"_s, *product);
+    v.set(u"product_name"_s, name);
+    v.set(u"movement_type"_s, textOr(row.value(u"movementType"_s), u"in"_s));
+    v.set(u"reference_type"_s, refType);
+    v.set(u"reference_no"_s, refNo);
+    v.set(u"quantity"_s, coerceNum(row.value(u"quantity"_s)));
+    v.set(u"date"_s, firstDateOrNow(row, {u"movementDate", u"createdAt"}));
+
+    std::optional<qint64> id = cx.idByRemote(u"stock_movements"_s, *sid);
+    if (!id && !refType.isEmpty() && !refNo.isEmpty()) {
+        // The movement this device wrote for the same document and product.
+        Statement st = cx.connection().prepare(
+            u"SELECT id FROM stock_movements WHERE remote_id IS NULL AND product_id = ? AND reference_type = ? "
+            u"AND reference_no = ? ORDER BY id LIMIT 1"_s);
+        st.bind(1, *product);
+        st.bind(2, refType);
+        st.bind(3, refNo);
+        if (st.step())
+            id = st.readInt64(0, u"id");
+    }
+    // The server's running balance is the stock after the movement; the stock before is
+    // its own figure when it gives one, else the balance less what the movement did, by
+    // the server's rule of which types add and which take away.
+    const QJsonValue after = firstOf(row, {u"stockAfter", u"runningBalance", u"balanceAfter"});
+    if (!after.isUndefined() && !after.isNull()) {
+        const double a = coerceNum(after);
+        const QJsonValue before = firstOf(row, {u"stockBefore", u"balanceBefore"});
+        double b = 0;
+        if (!before.isUndefined() && !before.isNull()) {
+            b = coerceNum(before);
+        } else {
+            b = a - signedMovementQuantity(textOr(row.value(u"movementType"_s), QString()), coerceNum(row.value(u"quantity"_s)));
+        }
+        v.set(u"stock_before"_s, b);
+        v.set(u"stock_after"_s, a);
+    } else if (!id) {
+        v.set(u"stock_before"_s, 0.0);
+        v.set(u"stock_after"_s, 0.0);
+    }
+    cx.write(u"stock_movements"_s, id, v);
+    return 1;
+}
+
+int upsertStockAdjustment(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    // An adjustment made here never gets its server id written back, so its echo is
+    // found by the client request id of its CREATE, whatever became of that row.
+    const auto t = cx.locate(u"stock_adjustments"_s, *sid, {u"StockAdjustment"_s}, &row, {u"StockAdjustment"_s});
+    if (t.skip)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    const QString number = textOr(firstOf(row, {u"adjustmentNumber", u"adjustmentNo"}), QString());
+    v.set(u"adjustment_no"_s, number);
+    // The echo gives a header made here the server's number: its movement rows follow,
+    // so that the server's movements for it are matched to them, not listed beside them.
+    if (t.id && number.isEmpty())
+        v.remove(u"adjustment_no"_s); // a row without a number keeps the one here
+    if (t.id && !number.isEmpty()) {
+        const QString before = cx.columnOf(u"stock_adjustments"_s, u"adjustment_no"_s, *t.id).toString();
+        if (!before.isEmpty() && before != number)
+            cx.connection().execute(u"UPDATE stock_movements SET reference_no = ? WHERE reference_type = 'adjustment' "
+                                    u"AND reference_no = ? AND remote_id IS NULL"_s,
+                {number, before});
+    }
+    v.set(u"date"_s, firstDateOrNow(row, {u"adjustmentDate", u"date"}));
+    v.set(u"reason"_s, textOr(row.value(u"reason"_s), QString()));
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    v.set(u"is_synced"_s, true);
+    cx.write(u"stock_adjustments"_s, t.id, v);
+    return 1;
+}
+
+void upsertStockAdjustmentItem(MapperContext& cx, qint64 adjustmentId, const QString& rowId, const QJsonObject& row)
+{
+    cx.parkWhileParentPending({u"StockAdjustment"_s}, adjustmentId, u"stock adjustment item "_s + rowId);
+    const double system = coerceNum(row.value(u"systemQty"_s));
+    const double counted = coerceNum(row.value(u"countedQty"_s));
+    MappedValues v;
+    v.set(u"adjustment_id"_s, adjustmentId);
+    v.set(u"product_id"_s, cx.resolve(u"products"_s, row.value(u"productId"_s)).value_or(0));
+    v.set(u"product_name"_s, lineName(row));
+    v.set(u"current_qty"_s, system);
+    v.set(u"adjusted_qty"_s, counted);
+    v.set(u"adjustment_type"_s, counted >= system ? u"increase"_s : u"decrease"_s);
+    cx.upsertLine(u"stock_adjustment_items"_s, u"adjustment_id"_s, adjustmentId, rowId, v);
+}
+
+namespace {
+// One list is the default here as on the server: a list that comes as the default takes
+// the flag from the others, in the change's transaction. A list whose own change is
+// still unsent keeps it: that change makes it the default on the server once it
+// arrives, and the server then clears the incoming list, so that list stays without the
+// flag meanwhile (false is given back then).
+bool takeDefaultFromOtherPriceLists(MapperContext& cx, std::optional<qint64> incomingId)
+{
+    DbConnection& c = cx.connection();
+    const QVariant self = incomingId ? QVariant(*incomingId) : QVariant();
+    bool keptElsewhere = false;
+    Statement st = c.prepare(u"SELECT id FROM price_lists WHERE is_default = 1 AND (? IS NULL OR id <> ?)"_s);
+    st.bindAll({self, self});
+    std::vector<qint64> others;
+    while (st.step())
+        others.push_back(st.readInt64(0, u"id"));
+    for (qint64 id : others) {
+        if (cx.pendingUpload({u"PriceList"_s}, id))
+            keptElsewhere = true;
+        else
+            c.execute(u"UPDATE price_lists SET is_default = 0 WHERE id = ?"_s, {id});
+    }
+    return !keptElsewhere;
+}
+} // namespace
+
+int upsertPriceList(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto t = cx.locate(u"price_lists"_s, *sid, {u"PriceList"_s});
+    if (t.skip)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+    v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    v.set(u"is_default"_s, isTrue(row.value(u"isDefault"_s)));
+    v.set(u"is_active"_s, isNotFalse(row.value(u"isActive"_s)));
+    v.set(u"is_synced"_s, true);
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row,
+            {{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"notes", u"notes"}, {u"is_default", u"isDefault"},
+                {u"is_active", u"isActive"}});
+    if (isTrue(row.value(u"isDefault"_s)) && !takeDefaultFromOtherPriceLists(cx, t.id))
+        v.set(u"is_default"_s, false);
+    cx.write(u"price_lists"_s, t.id, v);
+    return 1;
+}
+
+int upsertPromotion(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto t = cx.locate(u"promotions"_s, *sid, {u"Promotion"_s});
+    if (t.skip)
+        return 0;
+    const auto orNull = [](std::optional<qint64> id) { return id ? QVariant(*id) : QVariant(); };
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+    v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
+    v.set(u"type"_s, textOr(row.value(u"type"_s), u"percent"_s));
+    v.set(u"product_id"_s, orNull(cx.resolve(u"products"_s, row.value(u"productId"_s))));
+    v.set(u"buy_qty"_s, coerceNum(row.value(u"buyQty"_s)));
+    v.set(u"get_qty"_s, coerceNum(row.value(u"getQty"_s)));
+    v.set(u"free_product_id"_s, orNull(cx.resolve(u"products"_s, row.value(u"freeProductId"_s))));
+    v.set(u"value"_s, coerceNum(row.value(u"value"_s)));
+    v.set(u"min_amount"_s, coerceNum(row.value(u"minAmount"_s)));
+    v.set(u"start_date"_s, date(row.value(u"startDate"_s)));
+    v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
+    v.set(u"is_active"_s, isNotFalse(row.value(u"isActive"_s)));
+    v.set(u"is_synced"_s, true);
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row,
+            {{u"name", u"name"}, {u"name_bn", u"nameBn"}, {u"type", u"type"}, {u"product_id", u"productId"},
+                {u"buy_qty", u"buyQty"}, {u"get_qty", u"getQty"}, {u"free_product_id", u"freeProductId"},
+                {u"value", u"value"}, {u"min_amount", u"minAmount"}, {u"start_date", u"startDate"},
+                {u"end_date", u"endDate"}, {u"is_active", u"isActive"}});
+    cx.write(u"promotions"_s, t.id, v);
+    return 1;
+}
+
+int upsertSalesTarget(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto t = cx.locate(u"sales_targets"_s, *sid, {u"SalesTarget"_s});
+    if (t.skip)
+        return 0;
+    // The employees table arrives with the HR schema; before that no salesperson resolves.
+    std::optional<qint64> employee;
+    if (cx.connection().tableExists(u"employees"_s))
+        employee = cx.resolve(u"employees"_s, row.value(u"salespersonId"_s));
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"employee_id"_s, employee ? QVariant(*employee) : QVariant());
+    v.set(u"salesperson_name"_s, textOr(row.value(u"salespersonName"_s), QString()));
+    v.set(u"period_month"_s, textOr(row.value(u"periodMonth"_s), QString()));
+    v.set(u"target_amount"_s, coerceNum(row.value(u"targetAmount"_s)));
+    v.set(u"is_synced"_s, true);
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row,
+            {{u"employee_id", u"salespersonId"}, {u"salesperson_name", u"salespersonName"},
+                {u"period_month", u"periodMonth"}, {u"target_amount", u"targetAmount"}});
+    cx.write(u"sales_targets"_s, t.id, v);
+    return 1;
+}
+
+int upsertCustomer(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    QString type = textOr(row.value(u"contactType"_s), u"customer"_s);
+    if (type == u"vendor"_s)
+        type = u"supplier"_s;
+    const auto terms = paymentTermsToLabel(coerceStr(row.value(u"paymentTerms"_s)));
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"contact_type"_s, type);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), u"\u2014"_s));
+    v.set(u"phone"_s, text(row.value(u"phone"_s)));
+    v.set(u"email"_s, text(row.value(u"email"_s)));
+    v.set(u"address"_s, text(row.value(u"address"_s)));
+    v.set(u"area_zone"_s, text(row.value(u"area"_s)));
+    v.set(u"area_remote_id"_s, text(row.value(u"areaId"_s)));
+    v.set(u"tax_id"_s, text(row.value(u"taxId"_s)));
+    v.set(u"opening_balance"_s, coerceNum(row.value(u"openingBalance"_s)));
+    v.set(u"payment_terms"_s, terms ? QVariant(*terms) : QVariant());
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    v.set(u"collection_day"_s, text(row.value(u"collectionDay"_s)));
+    v.set(u"tier"_s, text(firstOf(row, {u"customerTier", u"tier"})));
+    v.set(u"credit_limit"_s, coerceNum(row.value(u"creditLimit"_s)));
+    v.set(u"bank_name"_s, text(row.value(u"bankName"_s)));
+    v.set(u"account_number"_s, text(row.value(u"bankAccount"_s)));
+    v.set(u"is_synced"_s, true);
+    const auto t = cx.locate(u"customers"_s, *sid, {u"Customer"_s});
+    if (t.skip)
+        return 0;
+    // A row that leaves its area out (a list that gives only the link, or neither)
+    // keeps the area this device holds, so a pull never blanks a merge.
+    if (t.id)
+        keepColumnsTheRowLeavesOut(v, row, {{u"area_zone", u"area"}, {u"area_remote_id", u"areaId"}});
+    cx.write(u"customers"_s, t.id, v);
+    return 1;
+}
+
+int upsertCustomerArea(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const QJsonValue active = row.value(u"isActive"_s);
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+    v.set(u"is_active"_s, (active.isDouble() && active.toDouble() == 1) || coerceBool(active, false));
+    const auto t = cx.locate(u"customer_areas"_s, *sid, {u"CustomerArea"_s});
+    if (t.skip)
+        return 0;
+    cx.write(u"customer_areas"_s, t.id, v);
+    return 1;
+}
+
+} // namespace brovan::mappers

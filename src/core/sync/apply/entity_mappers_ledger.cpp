@@ -1,0 +1,314 @@
+// Accounts, journal, banking, budgets and fixed assets from the server's change log. The
+// server's figures (balances, outstanding principal, accumulated depreciation) are
+// stored as sent; nothing here recomputes or posts.
+
+#include "core/database/db_connection.h"
+#include "core/sync/apply/entity_mappers.h"
+#include "core/sync/apply/mapper_reads.h"
+#include "core/sync/sync_exceptions.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::mappers {
+
+using namespace mapper;
+
+namespace {
+
+bool unsentMovementOf(DbConnection& c, qint64 accountId)
+{
+    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues q JOIN bank_transactions b ON b.id = q.local_id"
+                    u" WHERE q.entity_type = 'BankTransaction' AND q.is_synced = 0"
+                    u" AND q.status IN ('pending','syncing','failed') AND b.bank_account_id = ?)"_s,
+                {accountId})
+        .toBool();
+}
+
+} // namespace
+
+int upsertAccount(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    const auto code = coerceStr(row.value(u"code"_s));
+    if (!sid || !code)
+        return 0;
+    // Joined by code: the seeded system accounts take the server's ids this way.
+    const auto id = cx.idWhere(u"accounts"_s, u"code"_s, *code);
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), *code));
+    v.set(u"account_type"_s, textOr(row.value(u"accountType"_s), u"expense"_s));
+    v.set(u"sub_type"_s, text(firstOf(row, {u"accountSubtype", u"subType"})));
+    v.set(u"is_synced"_s, true);
+    if (id) {
+        if (cx.pendingUpload({u"Account"_s}, *id))
+            return 0;
+    } else {
+        if (cx.deleteStillQueued({u"Account"_s}, *sid))
+            return 0;
+        v.set(u"code"_s, *code);
+    }
+    cx.write(u"accounts"_s, id, v);
+    return 1;
+}
+
+int upsertJournalEntry(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto t = cx.locate(u"journal_entries"_s, *sid, {u"JournalEntry"_s});
+    if (t.skip)
+        return 0;
+    QString status = textOr(row.value(u"status"_s), u"posted"_s).toLower();
+    if (status == u"voided"_s)
+        status = u"void"_s;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"entry_no"_s, textOr(firstOf(row, {u"entryNumber", u"entryNo"}), QString()));
+    v.set(u"date"_s, firstDateOrNow(row, {u"entryDate", u"date"}));
+    v.set(u"description"_s, textOr(row.value(u"description"_s), QString()));
+    v.set(u"reference_type"_s, text(row.value(u"referenceType"_s)));
+    v.set(u"reference_no"_s, text(firstOf(row, {u"referenceId", u"referenceNo"})));
+    v.set(u"status"_s, status);
+    v.set(u"is_synced"_s, true);
+    cx.write(u"journal_entries"_s, t.id, v);
+    return 1;
+}
+
+int upsertJournalLine(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    const auto entrySid = coerceStr(row.value(u"journalEntryId"_s));
+    const auto accountSid = coerceStr(row.value(u"accountId"_s));
+    if (!sid || !entrySid || !accountSid)
+        return 0;
+    const auto entry = cx.idByRemote(u"journal_entries"_s, *entrySid);
+    if (!entry)
+        throw UnappliableChangeException(
+            u"journal line "_s + *sid + u": entry "_s + *entrySid + u" not in local DB yet"_s);
+    const auto account = cx.idByRemote(u"accounts"_s, *accountSid);
+    if (!account)
+        throw UnappliableChangeException(
+            u"journal line "_s + *sid + u": account "_s + *accountSid + u" not in local DB yet"_s);
+    cx.parkWhileParentPending({u"JournalEntry"_s}, *entry, u"journal line "_s + *sid);
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"journal_entry_id"_s, *entry);
+    v.set(u"account_id"_s, *account);
+    v.set(u"account_code"_s, cx.columnOf(u"accounts"_s, u"code"_s, *account).toString());
+    v.set(u"account_name"_s, cx.columnOf(u"accounts"_s, u"name"_s, *account).toString());
+    v.set(u"debit"_s, coerceNum(firstOf(row, {u"debitAmount", u"debit"})));
+    v.set(u"credit"_s, coerceNum(firstOf(row, {u"creditAmount", u"credit"})));
+    v.set(u"narration"_s, text(firstOf(row, {u"description", u"narration"})));
+    cx.write(u"journal_lines"_s, cx.idByRemote(u"journal_lines"_s, *sid), v);
+    return 1;
+}
+
+int upsertBankAccount(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+    v.set(u"bank_name"_s, textOr(row.value(u"bankName"_s), QString()));
+    v.set(u"branch_name"_s, text(row.value(u"branchName"_s)));
+    v.set(u"account_number"_s, textOr(row.value(u"accountNumber"_s), QString()));
+    v.set(u"account_type"_s, textOr(row.value(u"accountType"_s), u"current"_s));
+    v.set(u"opening_balance"_s, coerceNum(row.value(u"openingBalance"_s)));
+    v.set(u"current_balance"_s, coerceNum(firstOf(row, {u"currentBalance", u"balance"})));
+    v.set(u"currency"_s, textOr(row.value(u"currency"_s), u"BDT"_s));
+    v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
+    v.set(u"is_synced"_s, true);
+    const auto t = cx.locate(u"bank_accounts"_s, *sid, {u"BankAccount"_s});
+    if (t.skip)
+        return 0;
+    // The server's figure does not count a movement this device has not sent yet: taking
+    // it would drop that movement from the balance the next one runs on. The figure comes
+    // with the first pull after the movement was pushed.
+    if (t.id && unsentMovementOf(cx.connection(), *t.id))
+        v.remove(u"current_balance"_s);
+    cx.write(u"bank_accounts"_s, t.id, v);
+    return 1;
+}
+
+int upsertBankTransaction(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto account = cx.resolve(u"bank_accounts"_s, row.value(u"bankAccountId"_s));
+    if (!account)
+        throw UnappliableChangeException(u"bank_transactions "_s + *sid + u": account "_s
+            + refText(row.value(u"bankAccountId"_s)) + u" not in local DB yet"_s);
+    const auto t = cx.locate(u"bank_transactions"_s, *sid, {u"BankTransaction"_s});
+    if (t.skip)
+        return 0;
+    const QJsonValue running = row.value(u"runningBalance"_s);
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"bank_account_id"_s, *account);
+    v.set(u"transaction_date"_s, dateOrNow(row.value(u"transactionDate"_s)));
+    v.set(u"description"_s, textOr(row.value(u"description"_s), QString()));
+    v.set(u"reference"_s, text(row.value(u"reference"_s)));
+    v.set(u"debit_amount"_s, coerceNum(row.value(u"debitAmount"_s)));
+    v.set(u"credit_amount"_s, coerceNum(row.value(u"creditAmount"_s)));
+    v.set(u"running_balance"_s, isAbsent(running) ? QVariant() : QVariant(coerceNum(running)));
+    v.set(u"is_reconciled"_s, isTrue(row.value(u"isReconciled"_s)));
+    v.set(u"is_synced"_s, true);
+    cx.write(u"bank_transactions"_s, t.id, v);
+    return 1;
+}
+
+int upsertCheque(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto contact = cx.resolve(u"customers"_s, row.value(u"contactId"_s));
+    const auto t = cx.locate(u"cheques"_s, *sid, {u"Cheque"_s, u"ChequeStatus"_s}, &row, {u"Cheque"_s});
+    if (t.skip)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"cheque_number"_s, textOr(row.value(u"chequeNumber"_s), QString()));
+    v.set(u"type"_s, textOr(row.value(u"type"_s), u"received"_s));
+    v.set(u"bank_name"_s, textOr(row.value(u"bankName"_s), QString()));
+    v.set(u"bank_branch"_s, text(row.value(u"bankBranch"_s)));
+    v.set(u"account_name"_s, text(row.value(u"accountName"_s)));
+    v.set(u"amount"_s, coerceNum(row.value(u"amount"_s)));
+    v.set(u"issue_date"_s, dateOrNow(row.value(u"issueDate"_s)));
+    v.set(u"maturity_date"_s, dateOrNow(row.value(u"maturityDate"_s)));
+    if (contact)
+        v.set(u"contact_id"_s, *contact);
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
+    v.set(u"is_synced"_s, true);
+    cx.write(u"cheques"_s, t.id, v);
+    return 1;
+}
+
+int upsertLoan(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto t = cx.locate(u"loans"_s, *sid, {u"Loan"_s}, &row, {u"Loan"_s});
+    if (t.skip)
+        return 0;
+    const double principal = coerceNum(row.value(u"principalAmount"_s));
+    const QJsonValue outstanding = row.value(u"outstandingPrincipal"_s);
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"loan_code"_s, textOr(row.value(u"loanCode"_s), QString()));
+    v.set(u"lender_name"_s, textOr(row.value(u"lenderName"_s), QString()));
+    v.set(u"loan_type"_s, textOr(row.value(u"loanType"_s), u"bank"_s));
+    v.set(u"principal_amount"_s, principal);
+    v.set(u"interest_rate"_s, coerceNum(row.value(u"interestRate"_s)));
+    v.set(u"tenure_months"_s, intOr(row.value(u"tenureMonths"_s), 12));
+    v.set(u"start_date"_s, dateOrNow(row.value(u"startDate"_s)));
+    v.set(u"outstanding_principal"_s, isAbsent(outstanding) ? principal : coerceNum(outstanding));
+    v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    v.set(u"is_synced"_s, true);
+    cx.write(u"loans"_s, t.id, v);
+    return 1;
+}
+
+int upsertBudget(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto t = cx.locate(u"budgets"_s, *sid, {u"Budget"_s});
+    if (t.skip)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+    v.set(u"fiscal_year"_s, static_cast<qint64>(std::trunc(coerceNum(row.value(u"fiscalYear"_s)))));
+    v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
+    v.set(u"description"_s, text(row.value(u"description"_s)));
+    v.set(u"is_synced"_s, true);
+    cx.write(u"budgets"_s, t.id, v);
+    return 1;
+}
+
+void upsertBudgetLine(MapperContext& cx, qint64 budgetId, const QString& rowId, const QJsonObject& row)
+{
+    cx.parkWhileParentPending({u"Budget"_s}, budgetId, u"budget line "_s + rowId);
+    const auto account = cx.resolve(u"accounts"_s, row.value(u"accountId"_s));
+    QString name = textOr(row.value(u"accountName"_s), QString());
+    if (name.isEmpty() && account)
+        name = cx.columnOf(u"accounts"_s, u"name"_s, *account).toString();
+    MappedValues v;
+    v.set(u"remote_id"_s, rowId);
+    v.set(u"budget_id"_s, budgetId);
+    v.set(u"account_id"_s, account.value_or(0));
+    v.set(u"account_name"_s, name);
+    v.set(u"budgeted_amount"_s, coerceNum(row.value(u"budgetedAmount"_s)));
+    v.set(u"actual_amount"_s, coerceNum(row.value(u"actualAmount"_s)));
+    cx.write(u"budget_lines"_s, cx.idByRemote(u"budget_lines"_s, rowId), v);
+}
+
+int upsertFixedAsset(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"asset_code"_s, textOr(row.value(u"assetCode"_s), QString()));
+    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+    v.set(u"name_bn"_s, text(row.value(u"nameBn"_s)));
+    v.set(u"asset_category"_s, textOr(row.value(u"assetCategory"_s), u"equipment"_s));
+    if (const auto d = coerceDate(row.value(u"purchaseDate"_s)))
+        v.set(u"purchase_date"_s, *d);
+    v.set(u"purchase_cost"_s, coerceNum(row.value(u"purchaseCost"_s)));
+    v.set(u"residual_value"_s, coerceNum(row.value(u"residualValue"_s)));
+    v.set(u"useful_life_months"_s, intOr(row.value(u"usefulLifeMonths"_s), 60));
+    v.set(u"depreciation_method"_s, textOr(row.value(u"depreciationMethod"_s), u"straight_line"_s));
+    v.set(u"accumulated_depreciation"_s, coerceNum(row.value(u"accumulatedDepreciation"_s)));
+    v.set(u"description"_s, text(row.value(u"description"_s)));
+    v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
+    v.set(u"is_synced"_s, true);
+    const auto t = cx.locate(u"fixed_assets"_s, *sid, {u"FixedAsset"_s});
+    if (t.skip)
+        return 0;
+    cx.write(u"fixed_assets"_s, t.id, v);
+    return 1;
+}
+
+int upsertAssetDepreciation(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto asset = cx.resolve(u"fixed_assets"_s, row.value(u"assetId"_s));
+    if (!asset)
+        throw UnappliableChangeException(u"asset_depreciations "_s + *sid + u": asset "_s
+            + refText(row.value(u"assetId"_s)) + u" not in local DB yet"_s);
+    QString period = textOr(row.value(u"period"_s), QString());
+    if (isAbsent(row.value(u"period"_s))) {
+        const auto created = coerceDate(row.value(u"createdAt"_s));
+        period = created ? created->toString(u"yyyy-MM"_s) : QString();
+    }
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"asset_id"_s, *asset);
+    v.set(u"period"_s, period);
+    v.set(u"depreciation_amount"_s, coerceNum(row.value(u"depreciationAmount"_s)));
+    v.set(u"book_value_after"_s, coerceNum(row.value(u"bookValueAfter"_s)));
+    const auto t = cx.locate(u"asset_depreciations"_s, *sid, {u"AssetDepreciation"_s});
+    // No outbox test on a found row: the server's depreciation figures always win.
+    if (t.skip && !t.id)
+        return 0;
+    cx.write(u"asset_depreciations"_s, t.id, v);
+    return 1;
+}
+
+} // namespace brovan::mappers

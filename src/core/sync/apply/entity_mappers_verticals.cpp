@@ -1,0 +1,261 @@
+// Restaurant, showroom, pharmacy and CRM rows from the server's change log.
+
+#include "core/database/db_connection.h"
+#include "core/sync/apply/entity_mappers.h"
+#include "core/sync/apply/mapper_reads.h"
+#include "core/sync/sync_exceptions.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::mappers {
+
+using namespace mapper;
+
+int upsertRestaurantTable(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+    v.set(u"section"_s, text(row.value(u"section"_s)));
+    v.set(u"capacity"_s, intOr(row.value(u"capacity"_s), 4));
+    v.set(u"status"_s, textOr(row.value(u"status"_s), u"free"_s));
+    v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
+    const auto t = cx.locate(u"restaurant_tables"_s, *sid, {u"RestaurantTable"_s});
+    if (t.skip)
+        return 0;
+    cx.write(u"restaurant_tables"_s, t.id, v);
+    return 1;
+}
+
+int upsertRestaurantOrder(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto table = cx.resolve(u"restaurant_tables"_s, row.value(u"tableId"_s));
+    const auto t = cx.locate(u"restaurant_orders"_s, *sid, {u"RestaurantOrder"_s});
+    if (t.skip)
+        return 0;
+    const QJsonValue guests = row.value(u"guestCount"_s);
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"order_number"_s, textOr(row.value(u"orderNumber"_s), QString()));
+    v.set(u"table_id"_s, table ? QVariant(*table) : QVariant());
+    v.set(u"order_type"_s, textOr(row.value(u"orderType"_s), u"dine_in"_s));
+    v.set(u"status"_s, textOr(row.value(u"status"_s), u"open"_s));
+    v.set(u"customer_name"_s, text(row.value(u"customerName"_s)));
+    v.set(u"customer_phone"_s, text(row.value(u"customerPhone"_s)));
+    v.set(u"delivery_charge"_s, coerceNum(row.value(u"deliveryCharge"_s)));
+    v.set(u"guest_count"_s,
+        isAbsent(guests) ? QVariant() : QVariant(static_cast<qint64>(std::trunc(coerceNum(guests)))));
+    v.set(u"subtotal"_s, coerceNum(row.value(u"subtotal"_s)));
+    v.set(u"discount"_s, coerceNum(firstOf(row, {u"discountAmount", u"discount"})));
+    v.set(u"total_amount"_s, coerceNum(row.value(u"totalAmount"_s)));
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    v.set(u"is_synced"_s, true);
+    cx.write(u"restaurant_orders"_s, t.id, v);
+    return 1;
+}
+
+void upsertRestaurantOrderItem(MapperContext& cx, qint64 orderId, const QString& rowId, const QJsonObject& row)
+{
+    cx.parkWhileParentPending({u"RestaurantOrder"_s}, orderId, u"restaurant order item "_s + rowId);
+    const auto product = cx.resolve(u"products"_s, row.value(u"productId"_s));
+    MappedValues v;
+    v.set(u"remote_id"_s, rowId);
+    v.set(u"order_id"_s, orderId);
+    v.set(u"product_id"_s, product ? QVariant(*product) : QVariant());
+    v.set(u"name"_s, lineName(row));
+    v.set(u"quantity"_s, coerceNum(row.value(u"quantity"_s)));
+    v.set(u"unit_price"_s, coerceNum(row.value(u"unitPrice"_s)));
+    v.set(u"line_total"_s, lineTotal(row));
+    v.set(u"kot_status"_s, textOr(row.value(u"kotStatus"_s), u"pending"_s));
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    // A kitchen-ticket status or a void made here and not pushed yet stays as it is.
+    const QStringList guard{u"RestaurantOrderItem"_s, u"RestaurantItemVoid"_s};
+    auto t = cx.locate(u"restaurant_order_items"_s, rowId, guard);
+    if (!t.id && !t.skip) {
+        // An item sent from here whose answer was lost, returned without its request id.
+        t.id = cx.adoptableLine(u"restaurant_order_items"_s, u"order_id"_s, orderId, v);
+        if (t.id && cx.editQueued(guard, *t.id)) {
+            cx.connection().execute(
+                u"UPDATE restaurant_order_items SET remote_id = ? WHERE id = ?"_s, {rowId, *t.id});
+            return;
+        }
+    }
+    if (t.skip)
+        return;
+    cx.write(u"restaurant_order_items"_s, t.id, v);
+}
+
+int upsertBikeModel(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(firstOf(row, {u"model", u"name"}), QString()));
+    v.set(u"brand"_s, text(row.value(u"brand"_s)));
+    v.set(u"price"_s, coerceNum(row.value(u"price"_s)));
+    v.set(u"is_active"_s, asBool(row.value(u"isActive"_s), true, u"isActive"));
+    // A model added here: its queued edit wins, and its echo finds it by request id.
+    const auto t = cx.locate(u"bike_models"_s, *sid, {u"BikeModel"_s});
+    if (t.skip)
+        return 0;
+    cx.write(u"bike_models"_s, t.id, v);
+    return 1;
+}
+
+int upsertShowroomSale(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const QJsonValue contactRef = firstOf(row, {u"contactId", u"customerId"});
+    const auto customer = cx.resolve(u"customers"_s, contactRef);
+    if (!customer)
+        throw UnappliableChangeException(
+            u"showroom_sales "_s + *sid + u": contact "_s + refText(contactRef) + u" not in local DB yet"_s);
+    const auto t = cx.locate(u"showroom_sales"_s, *sid, {u"ShowroomSale"_s}, &row, {u"ShowroomSale"_s});
+    if (t.skip)
+        return 0;
+    const auto model = cx.resolve(u"bike_models"_s, row.value(u"bikeModelId"_s));
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"sale_number"_s, textOr(row.value(u"saleNumber"_s), QString()));
+    v.set(u"customer_id"_s, *customer);
+    v.set(u"bike_model_id"_s, model ? QVariant(*model) : QVariant());
+    v.set(u"bike_name"_s, textOr(firstOf(row, {u"bikeName", u"modelName"}), QString()));
+    v.set(u"bike_color"_s, text(firstOf(row, {u"bikeColor", u"color"})));
+    v.set(u"engine_number"_s, text(row.value(u"engineNumber"_s)));
+    v.set(u"chassis_number"_s, text(row.value(u"chassisNumber"_s)));
+    v.set(u"registration_number"_s, text(row.value(u"registrationNumber"_s)));
+    v.set(u"sale_date"_s, dateOrNow(row.value(u"saleDate"_s)));
+    v.set(u"bike_price"_s, coerceNum(firstOf(row, {u"bikePrice", u"salePrice"})));
+    v.set(u"down_payment"_s, coerceNum(row.value(u"downPayment"_s)));
+    v.set(u"principal"_s, coerceNum(row.value(u"principal"_s)));
+    v.set(u"payment_type"_s, textOr(row.value(u"paymentType"_s), u"installment"_s));
+    v.set(u"duration_months"_s, static_cast<qint64>(std::trunc(coerceNum(row.value(u"durationMonths"_s)))));
+    v.set(u"interest_rate_monthly"_s, coerceNum(row.value(u"interestRateMonthly"_s)));
+    v.set(u"total_interest"_s, coerceNum(row.value(u"totalInterest"_s)));
+    v.set(u"total_payable"_s, coerceNum(row.value(u"totalPayable"_s)));
+    v.set(u"emi_amount"_s, coerceNum(row.value(u"emiAmount"_s)));
+    v.set(u"total_collected"_s, coerceNum(row.value(u"totalCollected"_s)));
+    v.set(u"total_due"_s, coerceNum(row.value(u"totalDue"_s)));
+    v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    v.set(u"is_synced"_s, true);
+    cx.write(u"showroom_sales"_s, t.id, v);
+    return 1;
+}
+
+int upsertPharmacyBatch(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto product = cx.resolve(u"products"_s, row.value(u"productId"_s));
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"product_name"_s, textOr(row.value(u"productName"_s), QString()));
+    v.set(u"batch_number"_s, textOr(row.value(u"batchNumber"_s), QString()));
+    v.set(u"expiry_date"_s, dateOrNow(row.value(u"expiryDate"_s)));
+    v.set(u"quantity"_s, coerceNum(row.value(u"quantity"_s)));
+    v.set(u"received_quantity"_s, coerceNum(firstOf(row, {u"receivedQuantity", u"quantity"})));
+    v.set(u"mrp"_s, coerceNum(row.value(u"mrp"_s)));
+    v.set(u"cost_price"_s, coerceNum(row.value(u"costPrice"_s)));
+    v.set(u"is_synced"_s, true);
+    const auto t = cx.locate(u"pharmacy_batches"_s, *sid, {u"PharmacyBatch"_s});
+    if (t.skip)
+        return 0;
+    if (!t.id) {
+        v.set(u"product_id"_s, product.value_or(0));
+    } else if (product && cx.columnOf(u"pharmacy_batches"_s, u"product_id"_s, *t.id).toLongLong() == 0) {
+        // A batch stored before its product arrived gets the product once it resolves; a
+        // product chosen here is never replaced.
+        v.set(u"product_id"_s, *product);
+    }
+    cx.write(u"pharmacy_batches"_s, t.id, v);
+    return 1;
+}
+
+int upsertProject(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    const auto customer = cx.resolve(u"customers"_s, row.value(u"customerId"_s));
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"code"_s, text(row.value(u"code"_s)));
+    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+    if (customer)
+        v.set(u"customer_id"_s, *customer);
+    v.set(u"budget"_s, coerceNum(row.value(u"budget"_s)));
+    v.set(u"start_date"_s, date(row.value(u"startDate"_s)));
+    v.set(u"end_date"_s, date(row.value(u"endDate"_s)));
+    v.set(u"status"_s, textOr(row.value(u"status"_s), u"planning"_s));
+    v.set(u"is_synced"_s, true);
+    const auto t = cx.locate(u"projects"_s, *sid, {u"Project"_s});
+    if (t.skip)
+        return 0;
+    cx.write(u"projects"_s, t.id, v);
+    return 1;
+}
+
+int upsertDelivery(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"tracking_code"_s, text(row.value(u"trackingCode"_s)));
+    v.set(u"recipient_name"_s, textOr(row.value(u"recipientName"_s), QString()));
+    v.set(u"recipient_phone"_s, textOr(row.value(u"recipientPhone"_s), QString()));
+    v.set(u"recipient_address"_s, textOr(row.value(u"recipientAddress"_s), QString()));
+    v.set(u"area"_s, text(row.value(u"area"_s)));
+    v.set(u"cod_amount"_s, coerceNum(row.value(u"codAmount"_s)));
+    v.set(u"delivery_charge"_s, coerceNum(row.value(u"deliveryCharge"_s)));
+    v.set(u"status"_s, textOr(row.value(u"status"_s), u"pending"_s));
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    v.set(u"driver_name"_s, text(row.value(u"driverName"_s)));
+    v.set(u"driver_phone"_s, text(row.value(u"driverPhone"_s)));
+    v.set(u"is_synced"_s, true);
+    const auto t = cx.locate(u"deliveries"_s, *sid, {u"Delivery"_s, u"DeliveryStatus"_s, u"DeliveryDriver"_s});
+    if (t.skip)
+        return 0;
+    cx.write(u"deliveries"_s, t.id, v);
+    return 1;
+}
+
+int upsertLead(MapperContext& cx, const QJsonObject& row)
+{
+    const auto sid = coerceStr(row.value(u"id"_s));
+    if (!sid)
+        return 0;
+    MappedValues v;
+    v.set(u"remote_id"_s, *sid);
+    v.set(u"name"_s, textOr(row.value(u"name"_s), QString()));
+    v.set(u"phone"_s, text(row.value(u"phone"_s)));
+    v.set(u"email"_s, text(row.value(u"email"_s)));
+    v.set(u"source"_s, textOr(row.value(u"source"_s), u"other"_s));
+    v.set(u"product_interest"_s, text(row.value(u"productInterest"_s)));
+    v.set(u"stage"_s, textOr(row.value(u"stage"_s), u"new"_s));
+    v.set(u"estimated_value"_s, coerceNum(row.value(u"estimatedValue"_s)));
+    v.set(u"notes"_s, text(row.value(u"notes"_s)));
+    v.set(u"is_synced"_s, true);
+    const auto t = cx.locate(u"leads"_s, *sid, {u"Lead"_s, u"LeadStage"_s});
+    if (t.skip)
+        return 0;
+    cx.write(u"leads"_s, t.id, v);
+    return 1;
+}
+
+} // namespace brovan::mappers

@@ -1,0 +1,311 @@
+#include "core/sync/apply/mapper_context.h"
+
+#include "core/database/database.g.h"
+#include "core/database/db_connection.h"
+#include "core/sync/apply/json_coerce.h"
+#include "core/sync/sync_exceptions.h"
+#include "core/sync/push/sync_helpers.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <mutex>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+void MappedValues::set(const QString& column, const QVariant& given)
+{
+    // A text the server left out is the empty text (the mappers' rule), said so here:
+    // the typed write refuses a null text.
+    const QVariant value = given.typeId() == QMetaType::QString && given.toString().isNull() ? QVariant(QStringLiteral("")) : given;
+    for (auto& p : m_columns)
+        if (p.first == column) {
+            p.second = value;
+            return;
+        }
+    m_columns.append({column, value});
+}
+
+void MappedValues::remove(const QString& column)
+{
+    m_columns.removeIf([&](const auto& p) { return p.first == column; });
+}
+
+bool MappedValues::has(const QString& column) const
+{
+    return std::any_of(m_columns.begin(), m_columns.end(), [&](const auto& p) { return p.first == column; });
+}
+
+QVariant MappedValues::get(const QString& column) const
+{
+    for (const auto& p : m_columns)
+        if (p.first == column)
+            return p.second;
+    return {};
+}
+
+const TableMeta& MapperContext::meta(const QString& table)
+{
+    static const QHash<QString, const TableMeta*> byName = [] {
+        QHash<QString, const TableMeta*> h;
+        for (const TableMeta* m : allTableMetas())
+            h.insert(m->sqlName.toString(), m);
+        return h;
+    }();
+    const TableMeta* m = byName.value(table);
+    if (!m)
+        throw DatabaseError(DatabaseError::Kind::InvalidData, u"no local table "_s + table);
+    return *m;
+}
+
+std::optional<qint64> MapperContext::idWhere(const QString& table, const QString& column, const QVariant& value)
+{
+    // Table and column names come from this file's own constants, never from a change.
+    Statement st = m_c.prepare(u"SELECT id FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE \""_s + column
+        + u"\" = ? LIMIT 2"_s);
+    st.bind(1, value);
+    if (!st.step())
+        return std::nullopt;
+    const qint64 id = st.readInt64(0, u"id");
+    if (st.step())
+        throw DatabaseError(DatabaseError::Kind::TooManyRows,
+            u"more than one row of "_s + table + u" has "_s + column + u" = "_s + value.toString());
+    return id;
+}
+
+std::optional<qint64> MapperContext::idByRemote(const QString& table, const QString& sid)
+{
+    return idWhere(table, u"remote_id"_s, sid);
+}
+
+std::optional<qint64> MapperContext::resolve(const QString& table, const QJsonValue& value)
+{
+    const auto sid = coerceStr(value);
+    if (!sid)
+        return std::nullopt;
+    return idByRemote(table, *sid);
+}
+
+QVariant MapperContext::columnOf(const QString& table, const QString& column, qint64 id)
+{
+    return m_c.scalar(u"SELECT \""_s + column + u"\" FROM \""_s + meta(table).sqlName.toString()
+            + u"\" WHERE id = ?"_s,
+        {id});
+}
+
+bool MapperContext::pendingUpload(const QStringList& types, qint64 localId)
+{
+    return !types.isEmpty() && SyncHelpers::hasPendingUpload(m_c, types, localId);
+}
+
+bool MapperContext::editQueued(const QStringList& types, qint64 localId)
+{
+    return !types.isEmpty() && SyncHelpers::hasPendingUpload(m_c, types, localId, true);
+}
+
+bool MapperContext::deleteStillQueued(const QStringList& types, const QString& sid)
+{
+    if (types.isEmpty())
+        return false;
+    QStringList marks;
+    QVariantList args;
+    for (const auto& t : types) {
+        marks << u"?"_s;
+        args << t;
+    }
+    Statement st = m_c.prepare(u"SELECT payload FROM sync_queues WHERE operation = 'DELETE' AND is_synced = 0 "
+                               u"AND status IN ('pending', 'syncing', 'failed') AND entity_type IN ("_s
+        + marks.join(u", "_s) + u')');
+    st.bindAll(args);
+    while (st.step()) {
+        const QJsonObject payload = QJsonDocument::fromJson(st.readText(0, u"payload").toUtf8()).object();
+        for (const auto& key : {u"remoteId"_s, u"id"_s})
+            if (coerceStr(payload.value(key)) == sid)
+                return true;
+    }
+    return false;
+}
+
+std::optional<qint64> MapperContext::echoTarget(const QString& table, const QJsonObject& row, const QStringList& types)
+{
+    const QJsonValue raw = row.value(u"clientRequestId"_s);
+    if (!isAbsent(raw) && !raw.isString())
+        throw DatabaseError(DatabaseError::Kind::InvalidData, u"clientRequestId is not a text"_s);
+    const QString crid = raw.toString();
+    if (crid.isEmpty())
+        return std::nullopt;
+    Statement st = m_c.prepare(
+        u"SELECT local_id, entity_type FROM sync_queues WHERE client_request_id = ? AND operation = 'CREATE'"_s);
+    st.bind(1, crid);
+    std::optional<qint64> localId;
+    while (st.step()) {
+        const auto id = st.readInt64Opt(0);
+        if (id && types.contains(st.readText(1, u"entity_type"))) {
+            localId = id;
+            break;
+        }
+    }
+    if (!localId)
+        return std::nullopt;
+    // Adopted only while the row exists and has no server id yet.
+    Statement linked = m_c.prepare(u"SELECT remote_id FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE id = ?"_s);
+    linked.bind(1, *localId);
+    if (!linked.step() || !linked.isNull(0))
+        return std::nullopt;
+    return localId;
+}
+
+MapperContext::Target MapperContext::locate(const QString& table, const QString& sid, const QStringList& guard,
+    const QJsonObject* echoRow, const QStringList& echoTypes)
+{
+    Target t;
+    t.id = idByRemote(table, sid);
+    if (t.id) {
+        t.skip = editQueued(guard, *t.id);
+        return t;
+    }
+    if (echoRow) {
+        t.id = echoTarget(table, *echoRow, echoTypes);
+        if (t.id)
+            return t;
+    } else if (m_incoming && m_incoming->value(u"clientRequestId"_s).isString()) {
+        t.id = echoTarget(table, *m_incoming, guard);
+        if (t.id) {
+            t.skip = editQueued(guard, *t.id);
+            if (t.skip)
+                m_c.execute(u"UPDATE \""_s + meta(table).sqlName.toString() + u"\" SET remote_id = ? WHERE id = ?"_s,
+                    {sid, *t.id});
+            return t;
+        }
+    }
+    QStringList types = guard;
+    for (const auto& e : echoTypes)
+        if (!types.contains(e))
+            types << e;
+    const QJsonObject* incoming = echoRow ? echoRow : m_incoming;
+    t.skip = deleteStillQueued(types, sid) || (incoming && echoOfDeletedHere(*incoming, types));
+    return t;
+}
+
+bool MapperContext::echoOfDeletedHere(const QJsonObject& row, const QStringList& types)
+{
+    const QJsonValue raw = row.value(u"clientRequestId"_s);
+    if (!raw.isString() || raw.toString().isEmpty())
+        return false;
+    Statement st = m_c.prepare(u"SELECT entity_type, local_id FROM sync_queues WHERE client_request_id = ? "
+                               u"AND operation = 'CREATE' AND local_id IS NOT NULL"_s);
+    st.bind(1, raw.toString());
+    std::vector<std::pair<QString, qint64>> creates;
+    while (st.step()) {
+        const QString type = st.readText(0, u"entity_type");
+        if (types.contains(type))
+            creates.emplace_back(type, st.readInt64(1, u"local_id"));
+    }
+    for (const auto& [type, localId] : creates)
+        if (m_c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE operation = 'DELETE' AND is_synced = 0 "
+                       u"AND entity_type = ? AND local_id = ?)"_s,
+                {type, localId})
+                .toBool())
+            return true;
+    return false;
+}
+
+qint64 MapperContext::write(const QString& table, std::optional<qint64> id, const MappedValues& values)
+{
+    const TableMeta& m = meta(table);
+    if (!id)
+        return m_c.insertColumns(m, values.columns());
+    m_c.updateColumns(m, values.columns(), u"id = ?"_s, {*id});
+    return *id;
+}
+
+int MapperContext::deleteByRemote(const QString& table, const QString& sid)
+{
+    return m_c.execute(u"DELETE FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE remote_id = ?"_s, {sid});
+}
+
+void MapperContext::parkWhileParentPending(const QStringList& types, qint64 parentId, const QString& label)
+{
+    if (pendingUpload(types, parentId))
+        throw UnappliableChangeException(
+            label + u": parent #"_s + QString::number(parentId) + u" has a local edit still queued"_s);
+}
+
+std::optional<qint64> MapperContext::adoptableLine(
+    const QString& table, const QString& parentColumn, qint64 parentId, const MappedValues& values)
+{
+    // The server may name a line otherwise than this device did (or not at all), so the
+    // same product alone is enough when no line of that name is there: a line this
+    // device wrote has no server id until its copy comes back, and is never doubled.
+    const QString nameColumn = table == u"restaurant_order_items"_s ? u"name"_s : u"product_name"_s;
+    Statement st = m_c.prepare(u"SELECT id FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE \""_s + parentColumn
+        + u"\" = ? AND remote_id IS NULL AND product_id IS ? ORDER BY (\""_s + nameColumn + u"\" IS ?) DESC, id LIMIT 1"_s);
+    st.bind(1, parentId);
+    st.bind(2, values.get(u"product_id"_s));
+    st.bind(3, values.get(nameColumn));
+    if (st.step())
+        return st.readInt64(0, u"id");
+    return std::nullopt;
+}
+
+void MapperContext::upsertLine(
+    const QString& table, const QString& parentColumn, qint64 parentId, const QString& rowId, MappedValues values)
+{
+    values.set(u"remote_id"_s, rowId);
+    std::optional<qint64> id = idByRemote(table, rowId);
+    if (!id)
+        id = adoptableLine(table, parentColumn, parentId, values);
+    if (!id) {
+        // A line that went out without a product (its product never reached the server)
+        // comes back naming none, and one whose product this device holds under another
+        // local id by now (a reset pulled it again) names that one: either way it is still
+        // this device's unsent line of that name. Without a product it keeps its own.
+        const QString nameColumn = table == u"restaurant_order_items"_s ? u"name"_s : u"product_name"_s;
+        Statement st = m_c.prepare(u"SELECT id FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE \""_s + parentColumn
+            + u"\" = ? AND remote_id IS NULL AND \""_s + nameColumn + u"\" IS ? ORDER BY id LIMIT 1"_s);
+        st.bind(1, parentId);
+        st.bind(2, values.get(nameColumn));
+        if (st.step()) {
+            id = st.readInt64(0, u"id");
+            if (values.get(u"product_id"_s).toLongLong() == 0)
+                values.remove(u"product_id"_s);
+        }
+    }
+    write(table, id, values);
+}
+
+void MapperContext::replaceCarriedLines(
+    const QString& table, const QString& parentColumn, qint64 parentId, std::vector<MappedValues> lines)
+{
+    const QString t = u'"' + meta(table).sqlName.toString() + u'"';
+    struct Old {
+        QVariant product;
+        QVariant name;
+        QString remoteId;
+        bool taken = false;
+    };
+    std::vector<Old> old;
+    {
+        Statement st = m_c.prepare(u"SELECT product_id, product_name, remote_id FROM "_s + t + u" WHERE \""_s
+            + parentColumn + u"\" = ? AND remote_id IS NOT NULL ORDER BY id"_s);
+        st.bind(1, parentId);
+        while (st.step())
+            old.push_back({st.value(0), st.value(1), st.readText(2, u"remote_id")});
+    }
+    m_c.execute(u"DELETE FROM "_s + t + u" WHERE \""_s + parentColumn + u"\" = ?"_s, {parentId});
+    for (auto& line : lines) {
+        line.set(parentColumn, parentId);
+        for (auto& o : old) {
+            if (!o.taken && o.product.toLongLong() == line.get(u"product_id"_s).toLongLong()
+                && o.name.toString() == line.get(u"product_name"_s).toString()) {
+                o.taken = true;
+                line.set(u"remote_id"_s, o.remoteId);
+                break;
+            }
+        }
+        write(table, std::nullopt, line);
+    }
+}
+
+} // namespace brovan

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/sync/apply/json_coerce.h"
+#include "core/sync/apply/mapper_context.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QVariant>
+#include <initializer_list>
+
+namespace brovan::mapper {
+
+// Readers of one row map as the mapping tables state them. "First of" keys: the first
+// whose value is not null; a key present with null counts as missing.
+
+QJsonValue firstOf(const QJsonObject& row, std::initializer_list<const char16_t*> keys);
+
+// coerceStr as a column value: NULL when absent.
+QVariant text(const QJsonValue& v);
+QString textOr(const QJsonValue& v, const QString& fallback);
+// coerceDate as a column value: NULL when absent or unreadable.
+QVariant date(const QJsonValue& v);
+// The current time when absent or unreadable.
+QVariant dateOrNow(const QJsonValue& v);
+// coerceDate of the first key whose value is not null; now when there is none or it
+// does not parse.
+QVariant firstDateOrNow(const QJsonObject& row, std::initializer_list<const char16_t*> keys);
+// The current time when absent; none (leave the column out) when present but unreadable.
+std::optional<QVariant> dateNowOrKeep(const QJsonValue& v);
+qint64 intOr(const QJsonValue& v, qint64 fallback);
+// Flags read without coerceBool: only the boolean true; everything but the boolean false.
+bool isTrue(const QJsonValue& v);
+bool isNotFalse(const QJsonValue& v);
+// A JSON boolean, or the fallback for absent; any other value fails the change.
+bool asBool(const QJsonValue& v, bool fallback, const char16_t* key);
+
+// Amount of a line: "lineTotal" unless it is 0, else quantity times unit price.
+double lineTotal(const QJsonObject& row);
+// "description", else "productName", else the empty text.
+QString lineName(const QJsonObject& row);
+// The currency pair of a document: nothing when the row has no "currency" key; NULL for
+// taka; the code upper-cased and the rate when it is a number above 0 (else NULL).
+void setCurrency(MappedValues& values, const QJsonObject& row);
+
+// The id text of a reference for a message: "null" when missing.
+QString refText(const QJsonValue& v);
+
+} // namespace brovan::mapper

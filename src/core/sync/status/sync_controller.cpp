@@ -1,0 +1,313 @@
+#include "core/sync/status/sync_controller.h"
+
+#include "core/l10n/localization.h"
+#include "core/sync/sync_service.h"
+#include "platform/platform.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+QString errorText(const std::exception_ptr& e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+    }
+    return u"?"_s;
+}
+} // namespace
+
+SyncController::SyncController(std::function<SyncService&()> service, QObject* parent)
+    : QObject(parent), m_service(std::move(service))
+{
+    // A run's summary is written in the language of its time: after a switch it would
+    // stay in the other one, so it goes (the last sync time stays) until the next run.
+    // The refused and waiting rows are written again in the new language too.
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        if (!m_state.isSyncing && m_state.message)
+            setState(m_state.copyWith(false));
+        if (!m_stuck.isEmpty())
+            refreshStuck();
+    });
+}
+
+void SyncController::setState(SyncState s)
+{
+    if (s == m_state)
+        return;
+    m_state = std::move(s);
+    emit stateChanged();
+}
+
+void SyncController::saveLastPull(qint64 atMs)
+{
+    Platform::preferences().setInt(lastPullKey, atMs);
+}
+
+bool SyncController::pullDue(std::optional<qint64> lastPullMs, qint64 nowMs)
+{
+    return !lastPullMs || nowMs < *lastPullMs || nowMs - *lastPullMs >= pullIntervalSecs * 1000;
+}
+
+QString SyncController::notePull(const SyncResult& pull)
+{
+    auto& l10n = Localization::instance();
+    QString suffix;
+    if (pull.parked > 0)
+        suffix += l10n.t(u"auto.sync_parked_suffix"_s, {{u"parked"_s, pull.parked}});
+    if (!pull.dropped.isEmpty())
+        suffix += l10n.t(u"auto.sync_dropped_suffix"_s, {{u"dropped"_s, int(pull.dropped.size())}});
+    const bool changed = pull.parked != m_parkedCount || !pull.dropped.isEmpty() || !pull.setAside.isEmpty();
+    m_parkedCount = pull.parked;
+    if (!pull.setAside.isEmpty()) {
+        m_setAside = pull.setAside;
+        suffix += u" · "_s + pull.setAside;
+    }
+    m_dropped << pull.dropped;
+    if (m_dropped.size() > droppedKept)
+        m_dropped = m_dropped.mid(m_dropped.size() - droppedKept);
+    if (changed)
+        emit pullStatusChanged();
+    return suffix;
+}
+
+QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
+{
+    if (m_state.isSyncing) {
+        m_syncAsked = true;
+        m_syncForceAsked = m_syncForceAsked || force;
+        m_syncPullAsked = m_syncPullAsked || pullNow;
+        co_return;
+    }
+    QPointer guard{this};
+    setState(m_state.copyWith(true));
+    std::exception_ptr error;
+    SyncResult push, pull;
+    bool pulled = false;
+    try {
+        SyncService& service = m_service();
+        push = co_await service.processPendingQueue(force);
+        const auto last = Platform::preferences().getInt(lastPullKey);
+        const qint64 nowMs = Platform::clock().nowMs();
+        if (force || pullNow || pullDue(last, nowMs)) {
+            pull = co_await service.pullFromServer();
+            pulled = true;
+            if (!pull.message && guard)
+                saveLastPull(nowMs);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    auto& l10n = Localization::instance();
+    if (error) {
+        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
+    } else {
+        QString message;
+        if (push.message)
+            message = *push.message;
+        else if (pulled && pull.message)
+            message = *pull.message;
+        else {
+            const QString failedSuffix = push.failed > 0
+                ? l10n.t(u"auto.sync_failed_suffix"_s, {{u"failed"_s, push.failed}})
+                : QString();
+            message = pulled ? l10n.t(u"auto.sync_upload_download"_s,
+                                   {{u"pushed"_s, push.count}, {u"pulled"_s, pull.count}, {u"failedSuffix"_s, failedSuffix}})
+                             : l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
+        }
+        if (pulled)
+            message += notePull(pull);
+        setState(m_state.copyWith(false, message, Platform::clock().now()));
+    }
+    emit runFinished();
+    co_await afterRun();
+}
+
+QCoro::Task<void> SyncController::pushNow()
+{
+    if (m_state.isSyncing) {
+        m_pushAsked = true;
+        co_return;
+    }
+    QPointer guard{this};
+    setState(m_state.copyWith(true));
+    std::exception_ptr error;
+    SyncResult push;
+    try {
+        push = co_await m_service().processPendingQueue(false);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    auto& l10n = Localization::instance();
+    if (error) {
+        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
+    } else {
+        QString message = push.message.value_or(QString());
+        if (!push.message) {
+            const QString failedSuffix = push.failed > 0
+                ? l10n.t(u"auto.sync_failed_suffix"_s, {{u"failed"_s, push.failed}})
+                : QString();
+            message = l10n.t(u"auto.sync_upload_only"_s, {{u"pushed"_s, push.count}, {u"failedSuffix"_s, failedSuffix}});
+        }
+        setState(m_state.copyWith(false, message, Platform::clock().now()));
+    }
+    emit runFinished();
+    co_await afterRun();
+}
+
+QCoro::Task<void> SyncController::syncFromRealtime()
+{
+    if (m_state.isSyncing) {
+        m_realtimeAsked = true;
+        co_return;
+    }
+    QPointer guard{this};
+    setState(m_state.copyWith(true));
+    std::exception_ptr error;
+    SyncResult push, pull;
+    try {
+        SyncService& service = m_service();
+        push = co_await service.processPendingQueue(false);
+        const qint64 nowMs = Platform::clock().nowMs();
+        pull = co_await service.pullFromServer();
+        if (!pull.message && guard)
+            saveLastPull(nowMs);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    auto& l10n = Localization::instance();
+    if (error) {
+        setState(m_state.copyWith(false, l10n.t(u"auto.sync_error"_s, {{u"error"_s, errorText(error)}})));
+    } else {
+        const QString message = (push.message ? *push.message
+                : pull.message                ? *pull.message
+                                              : l10n.t(u"auto.sync_realtime"_s, {{u"pulled"_s, pull.count}}))
+            + notePull(pull);
+        setState(m_state.copyWith(false, message, Platform::clock().now()));
+    }
+    emit runFinished();
+    co_await afterRun();
+}
+
+QCoro::Task<SyncResult> SyncController::pushBeforeReset()
+{
+    QPointer guard{this};
+    while (guard && m_state.isSyncing)
+        co_await qCoro(this, &SyncController::runFinished);
+    if (!guard)
+        co_return SyncResult{};
+    setState(m_state.copyWith(true));
+    SyncResult push;
+    try {
+        push = co_await m_service().pushEverything();
+    } catch (...) {
+        push.message = Localization::instance().t(u"auto.sync_error"_s, {{u"error"_s, u"?"_s}});
+    }
+    if (!guard)
+        co_return push;
+    setState(m_state.copyWith(false, push.message, Platform::clock().now()));
+    emit runFinished();
+    co_return push;
+}
+
+QCoro::Task<void> SyncController::refreshStuck()
+{
+    QPointer guard{this};
+    std::vector<SyncService::StuckRow> rows;
+    try {
+        rows = co_await m_service().stuckRows();
+    } catch (...) {
+        co_return; // the list stays as it was; the next run reads it again
+    }
+    if (!guard)
+        co_return;
+    QStringList texts;
+    int failed = 0;
+    for (const auto& r : rows) {
+        texts << r.text();
+        if (!r.blocked)
+            ++failed;
+    }
+    if (texts == m_stuck && failed == m_failedRows && rows == m_stuckRows)
+        co_return;
+    m_stuckRows = rows;
+    m_stuck = texts;
+    m_failedRows = failed;
+    m_blockedRows = int(rows.size()) - failed;
+    emit stuckRowsChanged();
+}
+
+QCoro::Task<void> SyncController::afterRun()
+{
+    QPointer guard{this};
+    co_await refreshStuck();
+    if (!guard)
+        co_return;
+    if (m_syncAsked) {
+        const bool force = m_syncForceAsked;
+        const bool pullNow = m_syncPullAsked;
+        m_syncAsked = false;
+        m_syncForceAsked = false;
+        m_syncPullAsked = false;
+        m_pushAsked = false; // the sync pushes first
+        if (force || pullNow)
+            m_realtimeAsked = false; // and a forced or asked one pulls too
+        co_await syncNow(force, pullNow);
+        co_return;
+    }
+    if (m_realtimeAsked) {
+        m_realtimeAsked = false;
+        m_pushAsked = false; // the real-time run pushes first
+        co_await syncFromRealtime();
+        co_return;
+    }
+    if (!m_pushAsked)
+        co_return;
+    m_pushAsked = false;
+    const int pending = co_await m_service().pendingCount();
+    if (guard && pending > 0)
+        co_await pushNow();
+}
+
+QCoro::Task<void> SyncController::retryOp(qint64 outboxId)
+{
+    co_await m_service().retryOp(outboxId);
+    co_await syncNow(false);
+}
+
+QCoro::Task<void> SyncController::retryFailed()
+{
+    co_await m_service().retryFailed();
+    co_await syncNow(false);
+}
+
+QCoro::Task<bool> SyncController::discardOp(qint64 outboxId)
+{
+    co_return co_await m_service().discardOp(outboxId);
+}
+
+QCoro::Task<void> SyncController::clearSynced()
+{
+    co_await m_service().clearSynced();
+}
+
+void SyncController::syncNowFromView(bool force)
+{
+    syncNow(force);
+}
+
+} // namespace brovan

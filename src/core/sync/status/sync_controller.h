@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/sync/status/sync_result.h"
+#include "core/sync/sync_service.h"
+#include "core/sync/status/sync_state.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace brovan {
+
+class SyncService;
+
+// Runs pushes and syncs for the whole program and reports their state to the status
+// views. Only one run at a time: a run asked for while another goes on does not start
+// a second one at once, but every trigger is remembered (a sync with its force, a
+// real-time notice, a push) and, when the run ends, carried out once (a push only if the
+// outbox still holds unsent rows), so nothing asked for meanwhile is lost. After each run
+// the rows that will not reach the server without the user (refused for good, or
+// waiting for a refused record) are listed by name and error.
+class SyncController final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY stateChanged)
+    Q_PROPERTY(QString message READ messageText NOTIFY stateChanged)
+    Q_PROPERTY(QDateTime lastSyncedAt READ lastSyncedAtValue NOTIFY stateChanged)
+    Q_PROPERTY(int parkedCount READ parkedCount NOTIFY pullStatusChanged)
+    Q_PROPERTY(QStringList droppedChanges READ droppedChanges NOTIFY pullStatusChanged)
+    Q_PROPERTY(QStringList stuckRows READ stuckRows NOTIFY stuckRowsChanged)
+    Q_PROPERTY(int failedRowCount READ failedRowCount NOTIFY stuckRowsChanged)
+    Q_PROPERTY(int blockedRowCount READ blockedRowCount NOTIFY stuckRowsChanged)
+    Q_PROPERTY(QString setAsideNotice READ setAsideNotice NOTIFY pullStatusChanged)
+public:
+    static constexpr qint64 pullIntervalSecs = 600;
+    static inline const QString lastPullKey = QStringLiteral("last_pull_at");
+
+    explicit SyncController(std::function<SyncService&()> service, QObject* parent = nullptr);
+
+    const SyncState& state() const { return m_state; }
+    bool isSyncing() const { return m_state.isSyncing; }
+    QString messageText() const { return m_state.message.value_or(QString()); }
+    QDateTime lastSyncedAtValue() const { return m_state.lastSyncedAt.value_or(QDateTime()); }
+    // Incoming changes waiting for their records after the last pull.
+    int parkedCount() const { return m_parkedCount; }
+    // The incoming changes given up since start ("table/rowId: error"), newest last.
+    QStringList droppedChanges() const { return m_dropped; }
+    static constexpr int droppedKept = 100;
+    // "Invoice #5 (CREATE): reason", refused rows first, then the rows they hold back.
+    QStringList stuckRows() const { return m_stuck; }
+    // The same rows as the service lists them (ids, types, records), in that order.
+    const std::vector<SyncService::StuckRow>& stuckRowList() const { return m_stuckRows; }
+    int failedRowCount() const { return m_failedRows; }
+    int blockedRowCount() const { return m_blockedRows; }
+    // What a server reset set aside of this device's own rows, and where (empty: none).
+    QString setAsideNotice() const { return m_setAside; }
+
+    // Due when never done, done 600 s or more ago, or stamped in the future (a clock
+    // set back must not stop pulls for as long as it was ahead).
+    static bool pullDue(std::optional<qint64> lastPullMs, qint64 nowMs);
+
+    // Push (failed rows too when forced), then the pull when forced, asked for
+    // (pullNow: a person pressed "Sync now", a session starts), never done, or last
+    // done 600 s or more ago. The interval is the scheduler's: records made on the
+    // server (a counter sale, a purchase) come down only through the pull.
+    QCoro::Task<void> syncNow(bool force = false, bool pullNow = false);
+    QCoro::Task<void> pushNow();
+    QCoro::Task<void> syncFromRealtime();
+    // Before a sign-out empties the database: waits for a running run, then pushes every
+    // unsent row, back-offs or not. What still cannot go is set aside by the reset.
+    QCoro::Task<SyncResult> pushBeforeReset();
+
+    QCoro::Task<void> retryOp(qint64 outboxId);
+    QCoro::Task<void> retryFailed();
+    QCoro::Task<bool> discardOp(qint64 outboxId);
+    QCoro::Task<void> clearSynced();
+    // Reads the stuck rows again (after a discard, say).
+    QCoro::Task<void> refreshStuck();
+
+    Q_INVOKABLE void syncNowFromView(bool force = false);
+
+signals:
+    void stateChanged();
+    // A push or sync run has ended (its outcome is in the state).
+    void runFinished();
+    void pullStatusChanged();
+    void stuckRowsChanged();
+
+private:
+    void setState(SyncState s);
+    void saveLastPull(qint64 atMs);
+    // Notes a pull's parked and dropped changes; gives the status line's suffix.
+    QString notePull(const SyncResult& pull);
+    QCoro::Task<void> afterRun();
+
+    std::function<SyncService&()> m_service;
+    SyncState m_state;
+    bool m_pushAsked = false;
+    bool m_realtimeAsked = false;
+    bool m_syncAsked = false;
+    bool m_syncForceAsked = false;
+    bool m_syncPullAsked = false;
+    QStringList m_stuck;
+    std::vector<SyncService::StuckRow> m_stuckRows;
+    int m_failedRows = 0;
+    int m_blockedRows = 0;
+    QString m_setAside;
+    int m_parkedCount = 0;
+    QStringList m_dropped;
+};
+
+} // namespace brovan

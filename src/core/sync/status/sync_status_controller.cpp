@@ -1,0 +1,282 @@
+#include "core/sync/status/sync_status_controller.h"
+
+#include "core/auth/token_store.h"
+#include "core/database/app_database.h"
+#include "core/database/device_rows_aside.h"
+#include "core/l10n/localization.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/sync/sync_service.h"
+
+#include <QCoroTask>
+#include <QFileInfo>
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+SyncStatusController::SyncStatusController(QObject* parent)
+    : SyncStatusController([]() -> SyncController& { return syncControllerProvider(); },
+          []() -> SyncService& { return syncServiceProvider(); }, [] { return TokenStore::isLoggedIn(); }, parent)
+{
+}
+
+SyncStatusController::SyncStatusController(std::function<SyncController&()> controller,
+    std::function<SyncService&()> service, std::function<bool()> signedIn, QObject* parent)
+    : QObject(parent), m_controller(std::move(controller)), m_service(std::move(service)), m_signedIn(std::move(signedIn))
+{
+    // The summary is worded in the interface's language.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &SyncStatusController::changed);
+    refresh();
+}
+
+void SyncStatusController::connectController()
+{
+    if (m_connected || !m_signedIn())
+        return;
+    m_connected = true;
+    SyncController& c = m_controller();
+    connect(&c, &SyncController::stateChanged, this, &SyncStatusController::changed);
+    connect(&c, &SyncController::stuckRowsChanged, this, &SyncStatusController::changed);
+    connect(&c, &SyncController::pullStatusChanged, this, &SyncStatusController::refresh);
+    connect(&c, &SyncController::runFinished, this, &SyncStatusController::refresh);
+    // A reset that set rows aside stays in view until they are put back.
+    connect(&m_service().database(), &AppDatabase::deviceRowsSetAside, this, &SyncStatusController::refresh);
+}
+
+bool SyncStatusController::syncing() const { return m_connected && m_controller().isSyncing(); }
+QString SyncStatusController::message() const { return m_connected ? m_controller().messageText() : QString(); }
+int SyncStatusController::failedCount() const { return m_connected ? m_controller().failedRowCount() : 0; }
+int SyncStatusController::blockedCount() const { return m_connected ? m_controller().blockedRowCount() : 0; }
+QStringList SyncStatusController::stuckRows() const { return m_connected ? m_controller().stuckRows() : QStringList(); }
+
+std::pair<QString, QVariantMap> SyncStatusController::formFor(const QString& entityType, qint64 localId)
+{
+    // A contact's form reads whether it is a customer or a supplier from the record.
+    if (entityType == u"Customer"_s)
+        return {u"AddContactScreen"_s, QVariantMap{{u"contactId"_s, localId}}};
+    if (entityType == u"Product"_s)
+        return {u"DesktopProductFormScreen"_s, QVariantMap{{u"editId"_s, localId}}};
+    return {};
+}
+
+QVariantList SyncStatusController::stuckItems() const
+{
+    QVariantList out;
+    if (!m_connected)
+        return out;
+    for (const SyncService::StuckRow& r : m_controller().stuckRowList()) {
+        QVariantMap item{{u"outboxId"_s, r.outboxId}, {u"text"_s, r.text()}, {u"refused"_s, !r.blocked},
+            {u"entityType"_s, r.entityType}, {u"localId"_s, r.localId ? QVariant(*r.localId) : QVariant()}};
+        const auto [type, props] = r.localId ? formFor(r.entityType, *r.localId) : std::pair<QString, QVariantMap>{};
+        item.insert(u"formType"_s, type);
+        item.insert(u"formProps"_s, props);
+        out << item;
+    }
+    return out;
+}
+
+void SyncStatusController::askDiscard(qint64 outboxId)
+{
+    if (!m_connected)
+        return;
+    QPointer guard{this};
+    [](QPointer<SyncStatusController> self, qint64 id, QCoro::Task<std::vector<SyncService::StuckRow>> plan) -> QCoro::Task<> {
+        std::vector<SyncService::StuckRow> rows;
+        try {
+            rows = co_await std::move(plan);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        QStringList names;
+        QVariantList ids;
+        for (const auto& r : rows) {
+            names << r.text();
+            ids << r.outboxId;
+        }
+        emit self->discardAsked(id, names, ids);
+    }(guard, outboxId, m_service().discardPlan(outboxId));
+}
+
+void SyncStatusController::discard(const QVariantList& outboxIds)
+{
+    if (!m_connected || outboxIds.isEmpty())
+        return;
+    QList<qint64> ids;
+    for (const QVariant& v : outboxIds)
+        ids << v.toLongLong();
+    QPointer guard{this};
+    [](QPointer<SyncStatusController> self, QCoro::Task<int> gone) -> QCoro::Task<> {
+        int n = 0;
+        try {
+            n = co_await std::move(gone);
+        } catch (...) {
+            n = -1;
+        }
+        if (!self)
+            co_return;
+        emit self->discarded(n);
+        co_await self->m_controller().refreshStuck();
+        if (self)
+            self->refresh();
+    }(guard, m_service().discardRows(ids));
+}
+
+QString SyncStatusController::setAsideNotice() const
+{
+    if (m_setAsidePath.isEmpty())
+        return {};
+    const QString notice = m_connected ? m_controller().setAsideNotice() : QString();
+    return notice.isEmpty() ? Localization::instance().t(u"sync_status.set_aside_file"_s, {{u"file"_s, setAsideFile()}})
+                            : notice;
+}
+
+QString SyncStatusController::setAsideFile() const
+{
+    return m_setAsidePath.isEmpty() ? QString() : QFileInfo(m_setAsidePath).fileName();
+}
+
+QString SyncStatusController::setAsideWords(const QMap<QString, int>& counts)
+{
+    auto& l10n = Localization::instance();
+    static const QStringList kinds{u"todos"_s, u"installment_schedules"_s, u"quick_entry_drafts"_s, u"attachments"_s};
+    int changes = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (!kinds.contains(it.key()))
+            changes += it.value();
+    QStringList parts;
+    const auto say = [&](const QString& kind, int n) {
+        if (n > 0)
+            parts << l10n.t(u"sync_status.kind_"_s + kind + (n == 1 ? u"_one"_s : QString()), {{u"count"_s, n}});
+    };
+    say(u"changes"_s, changes);
+    for (const QString& k : kinds)
+        say(k, counts.value(k));
+    return parts.join(u", "_s);
+}
+
+QString SyncStatusController::summary() const
+{
+    auto& l10n = Localization::instance();
+    QStringList parts;
+    if (m_pending > 0)
+        parts << l10n.t(u"sync_status.unsent"_s, {{u"count"_s, m_pending}});
+    if (failedCount() > 0)
+        parts << l10n.t(u"sync_status.refused"_s, {{u"count"_s, failedCount()}});
+    if (blockedCount() > 0)
+        parts << l10n.t(u"sync_status.blocked"_s, {{u"count"_s, blockedCount()}});
+    if (!m_files.isEmpty())
+        parts << l10n.t(m_files.size() == 1 ? u"sync_status.set_aside_files_one"_s : u"sync_status.set_aside_files"_s,
+            {{u"count"_s, m_files.size()}});
+    if (!parts.isEmpty())
+        return parts.join(u" · "_s);
+    const QString last = message();
+    return last.isEmpty() ? l10n.t(u"sync_status.all_sent"_s) : last;
+}
+
+void SyncStatusController::refresh()
+{
+    connectController();
+    if (!m_connected) {
+        emit changed();
+        return;
+    }
+    QPointer guard{this};
+    SyncService& service = m_service();
+    [](QPointer<SyncStatusController> self, QCoro::Task<std::vector<SetAsideRows>> read) -> QCoro::Task<> {
+        std::vector<SetAsideRows> files;
+        try {
+            files = co_await std::move(read);
+        } catch (...) {
+            co_return; // the list stays; the next refresh reads it again
+        }
+        if (!self)
+            co_return;
+        QVariantList items;
+        QStringList paths, unknown;
+        for (const SetAsideRows& f : files) {
+            items << QVariantMap{{u"file"_s, QFileInfo(f.path).fileName()}, {u"path"_s, f.path},
+                {u"words"_s, setAsideWords(f.counts)}, {u"total"_s, f.total()}, {u"unknownCompany"_s, !f.company}};
+            (f.company ? paths : unknown) << f.path;
+        }
+        self->m_files = items;
+        self->m_filePaths = paths;
+        self->m_unknownPaths = unknown;
+        self->m_setAsidePath = paths.isEmpty() ? (unknown.isEmpty() ? QString() : unknown.last()) : paths.last();
+        emit self->changed();
+    }(guard, service.database().run([path = service.database().filePath()](DbConnection& c) {
+        return DeviceRowsAside::files(c, path);
+    }));
+    [](QPointer<SyncStatusController> self, QCoro::Task<int> count) -> QCoro::Task<> {
+        int n = 0;
+        try {
+            n = co_await std::move(count);
+        } catch (...) {
+            co_return; // the count stays; the next run reads it again
+        }
+        if (!self)
+            co_return;
+        self->m_pending = n;
+        emit self->changed();
+    }(guard, service.pendingCount());
+    emit changed();
+}
+
+void SyncStatusController::syncNow()
+{
+    // A person asking for a sync wants the server's news now, not at the next
+    // scheduled pull.
+    if (m_connected)
+        m_controller().syncNow(false, true);
+}
+
+void SyncStatusController::retryStuck()
+{
+    if (m_connected)
+        m_controller().syncNow(true);
+}
+
+void SyncStatusController::requeueSetAside()
+{
+    requeueFiles(m_filePaths);
+}
+
+void SyncStatusController::requeueUnknownFile(const QString& file)
+{
+    for (const QString& path : std::as_const(m_unknownPaths))
+        if (QFileInfo(path).fileName() == file) {
+            requeueFiles({path});
+            return;
+        }
+}
+
+void SyncStatusController::requeueFiles(const QStringList& paths)
+{
+    if (!m_connected || paths.isEmpty())
+        return;
+    QPointer guard{this};
+    AppDatabase& db = m_service().database();
+    [](QPointer<SyncStatusController> self, QCoro::Task<int> putBack) -> QCoro::Task<> {
+        int n = 0;
+        try {
+            n = co_await std::move(putBack);
+        } catch (...) {
+            n = -1;
+        }
+        if (!self)
+            co_return;
+        emit self->requeued(n);
+        self->refresh();
+        if (n > 0)
+            co_await self->m_controller().pushNow();
+    }(guard, db.run([paths](DbConnection& c) {
+        int n = 0;
+        for (const QString& path : paths)
+            n += DeviceRowsAside::requeue(c, path);
+        return n;
+    }));
+}
+
+} // namespace brovan
