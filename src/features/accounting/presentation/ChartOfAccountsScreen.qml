@@ -282,6 +282,7 @@ Page {
                 font.pixelSize: AppTheme.fieldSize
                 id: codeField
                 objectName: "accountCode"
+                maximumLength: TextLimits.code
                 Layout.fillWidth: true
                 Layout.preferredWidth: 420
                 Layout.leftMargin: 16
@@ -292,6 +293,7 @@ Page {
                 font.pixelSize: AppTheme.fieldSize
                 id: nameField
                 objectName: "accountName"
+                maximumLength: TextLimits.name
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16

@@ -251,6 +251,7 @@ Page {
             TextField {
                 id: rateField
                 objectName: "rateField"
+                maximumLength: TextLimits.number
                 Layout.fillWidth: true
                 placeholderText: rateDialog.code.length > 0
                     ? I18n.fill(qsTr("ui_finance.one_code_in_bdt"), { code: rateDialog.code })

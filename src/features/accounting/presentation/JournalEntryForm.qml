@@ -60,6 +60,7 @@ Item {
                 TextField {
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "narration"
+                    maximumLength: TextLimits.note
                     Layout.fillWidth: true
                     Layout.preferredWidth: 2
                     enabled: !fc.locked
@@ -154,6 +155,7 @@ Item {
                         font.pixelSize: AppTheme.fieldSize
                         id: debitField
                         objectName: "lineDebit" + line.index
+                        maximumLength: TextLimits.number
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         enabled: !fc.locked
@@ -168,6 +170,7 @@ Item {
                         font.pixelSize: AppTheme.fieldSize
                         id: creditField
                         objectName: "lineCredit" + line.index
+                        maximumLength: TextLimits.number
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         enabled: !fc.locked

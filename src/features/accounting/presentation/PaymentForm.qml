@@ -126,6 +126,7 @@ Page {
                 }
                 TextField {
                     objectName: "paymentAmount"
+                    maximumLength: TextLimits.number
                     Layout.fillWidth: true
                     enabled: !ctl.locked
                     leftPadding: 36
@@ -160,6 +161,7 @@ Page {
                         TextField {
                             font.pixelSize: AppTheme.fieldSize
                             objectName: "paymentReference"
+                            maximumLength: TextLimits.code
                             Layout.fillWidth: true
                             enabled: !ctl.locked
                             placeholderText: qsTr("auto.transaction_cheque_number_optional")
@@ -169,6 +171,7 @@ Page {
                         TextField {
                             font.pixelSize: AppTheme.fieldSize
                             objectName: "paymentNotes"
+                            maximumLength: TextLimits.note
                             Layout.fillWidth: true
                             enabled: !ctl.locked
                             placeholderText: qsTr("auto.notes_optional")

@@ -21,8 +21,8 @@ struct Currency {
     const char16_t* flag;
 };
 
-// The currencies the screen offers, in its order; the names read the same in both
-// languages.
+// The currencies the screen offers, in its order; each name is shown in the interface's
+// language (the English name stands when no text is found).
 const Currency kCurrencies[] = {
     {u"USD", u"US Dollar", u"🇺🇸"},
     {u"EUR", u"Euro", u"🇪🇺"},
@@ -33,6 +33,13 @@ const Currency kCurrencies[] = {
     {u"SGD", u"Singapore Dollar", u"🇸🇬"},
     {u"MYR", u"Malaysian Ringgit", u"🇲🇾"},
 };
+
+QString currencyName(const Currency& c)
+{
+    const QString key = u"fx.currency."_s + QString::fromUtf16(c.code);
+    const QString text = Localization::instance().t(key);
+    return text.isEmpty() || text == key ? QString::fromUtf16(c.name) : text;
+}
 
 } // namespace
 
@@ -52,7 +59,7 @@ QVariantList ExchangeRateController::currencies()
 {
     QVariantList out;
     for (const Currency& c : kCurrencies)
-        out << QVariantMap{{u"code"_s, QString::fromUtf16(c.code)}, {u"name"_s, QString::fromUtf16(c.name)},
+        out << QVariantMap{{u"code"_s, QString::fromUtf16(c.code)}, {u"name"_s, currencyName(c)},
             {u"flag"_s, QString::fromUtf16(c.flag)}};
     return out;
 }

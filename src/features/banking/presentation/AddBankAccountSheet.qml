@@ -76,6 +76,7 @@ DesktopSheet {
                 TextField {
                     id: openingField
                     objectName: "openingBalance"
+                    maximumLength: TextLimits.number
                     Layout.fillWidth: true
                     text: "0"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly

@@ -73,6 +73,7 @@ DesktopSheet {
             TextField {
                 id: amountField
                 objectName: "amount"
+                maximumLength: TextLimits.number
                 Layout.fillWidth: true
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 font.pixelSize: AppTheme.fieldSize
