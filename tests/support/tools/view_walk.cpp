@@ -418,7 +418,9 @@ int main(int argc, char** argv)
         // (TIN, BIN, TDS, PF are written so on its own Bengali forms).
         u"SKU"_s, u"POS"_s, u"TIN"_s, u"BIN"_s, u"TDS"_s, u"PF"_s,
         // The messaging service and the printer port, named as their makers write them.
-        u"WhatsApp"_s, u"USB"_s};
+        u"WhatsApp"_s, u"USB"_s,
+        // Currency codes, as banks and exchange boards write them in Bengali too.
+        u"USD"_s, u"EUR"_s, u"GBP"_s, u"INR"_s, u"AED"_s, u"SAR"_s, u"SGD"_s, u"MYR"_s};
     const auto screenFaults = [&](const QString& lang) {
         RecordWords records;
         {
