@@ -16,6 +16,15 @@ function(brovan_target_defaults target)
     QT_STRICT_ITERATORS)
 endfunction()
 
+# Settings of every target under tests/: our defaults, and the test code's own
+# optimisation level (BROVAN_TEST_OPTIMIZE; the library under test keeps the program's).
+function(brovan_test_target_defaults target)
+  brovan_target_defaults(${target})
+  if(NOT BROVAN_TEST_OPTIMIZE STREQUAL "-O2")
+    target_compile_options(${target} PRIVATE ${BROVAN_TEST_OPTIMIZE})
+  endif()
+endfunction()
+
 # The Qt headers that nearly every translation unit includes; precompiled once per target.
 set(BROVAN_PCH_HEADERS
   <QtCore/QtCore>
