@@ -9,6 +9,7 @@
 #include "core/sync/push/push_request_builder.h"
 #include "core/sync/push/push_rules.h"
 #include "core/sync/push/sync_helpers.h"
+#include "core/sync/status/stuck_reason.h"
 #include "core/sync/sync_exceptions.h"
 #include "platform/platform.h"
 
@@ -28,7 +29,7 @@ QString stuckRowName(const QString& entityType, std::optional<qint64> localId, c
     auto& l10n = Localization::instance();
     const QString opKey = u"sync_status.op_"_s + operation.toLower();
     const QString op = l10n.has(opKey, l10n.language()) ? l10n.t(opKey) : operation;
-    const QString name = entityType + (localId ? u" #"_s + Fmt::localiseDigits(QString::number(*localId)) : QString());
+    const QString name = stuckTypeName(entityType) + (localId ? u" #"_s + Fmt::localiseDigits(QString::number(*localId)) : QString());
     return l10n.t(u"sync_status.row_name"_s, {{u"name"_s, name}, {u"operation"_s, op}});
 }
 
@@ -91,7 +92,7 @@ QString SyncService::StuckRow::text() const
 {
     const QString row = stuckRowName(entityType, localId, operation);
     return Localization::instance().t(blocked ? u"sync_status.row_waits"_s : u"sync_status.row_refused"_s,
-        {{u"row"_s, row}, {u"error"_s, error}});
+        {{u"row"_s, row}, {u"error"_s, stuckReasonText(error)}});
 }
 
 QCoro::Task<std::vector<SyncService::StuckRow>> SyncService::stuckRows()
@@ -148,10 +149,12 @@ std::optional<QString> pushHeldRecordKey(const SyncQueue& row)
 namespace {
 
 // What the rows behind a stuck row of their record are shown to wait for.
+// Kept as the engine words it ("Customer #3 (UPDATE): <its reason>"); the stuck rows
+// show it in the user's words (stuckReasonText).
 QString heldReason(const SyncQueue& stuck, const QString& error)
 {
-    return Localization::instance().t(u"sync_status.row_refused"_s,
-        {{u"row"_s, stuckRowName(stuck.entityType, stuck.localId, stuck.operation)}, {u"error"_s, error}});
+    return stuck.entityType + (stuck.localId ? u" #"_s + QString::number(*stuck.localId) : QString()) + u" ("_s
+        + stuck.operation + u"): "_s + error;
 }
 
 } // namespace

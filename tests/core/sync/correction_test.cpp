@@ -5,7 +5,9 @@
 // queue goes in the order it was written whatever the clock said.
 
 #include "core/sync/push/push_rules.h"
+#include "core/sync/status/stuck_reason.h"
 #include "core/sync/status/sync_controller.h"
+#include "core/utils/fmt.h"
 #include "features/contacts/data/contact_repository.h"
 #include "pull_test_env.h"
 
@@ -222,7 +224,7 @@ TEST_F(CorrectionTest, ADiscardTakesExactlyTheRowsThatCannotGoWithoutIt)
     ASSERT_EQ(plan.size(), 2u);
     EXPECT_EQ(plan[0].outboxId, create);
     EXPECT_EQ(plan[1].entityType, u"Invoice"_s);
-    EXPECT_TRUE(plan[1].text().contains(u"Customer #"_s + QString::number(customer))) << plan[1].text().toStdString();
+    EXPECT_TRUE(plan[1].text().contains(stuckTypeName(u"Customer"_s) + u" #"_s + Fmt::localiseDigits(QString::number(customer)))) << plan[1].text().toStdString();
     QList<qint64> ids;
     for (const auto& r : plan)
         ids << r.outboxId;
@@ -264,7 +266,7 @@ TEST_F(CorrectionTest, ADiscardFindsTheRowsQueuedSinceTheLastRunThatWaitForIt)
     ASSERT_EQ(plan.size(), 2u);
     EXPECT_EQ(plan[0].outboxId, create);
     EXPECT_EQ(plan[1].outboxId, saleRow);
-    EXPECT_TRUE(plan[1].text().contains(u"Customer #"_s + QString::number(customer))) << plan[1].text().toStdString();
+    EXPECT_TRUE(plan[1].text().contains(stuckTypeName(u"Customer"_s) + u" #"_s + Fmt::localiseDigits(QString::number(customer)))) << plan[1].text().toStdString();
     EXPECT_EQ(wait(service->discardRows({plan[0].outboxId, plan[1].outboxId})), 2);
     // Asking changed nothing of the rest: the product goes as it was queued.
     push();

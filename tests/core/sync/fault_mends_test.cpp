@@ -362,9 +362,9 @@ TEST_F(FaultMendsTest, ARefusedRecordAndItsDependantsAreListedAndAForcedSyncRetr
     ASSERT_EQ(controller->stuckRows().size(), 2);
     EXPECT_EQ(controller->failedRowCount(), 1);
     EXPECT_EQ(controller->blockedRowCount(), 1);
-    EXPECT_EQ(controller->stuckRows()[0], u"Customer #"_s + QString::number(customer) + u" (CREATE): phone missing (422)"_s);
+    EXPECT_EQ(controller->stuckRows()[0], u"Customer #"_s + QString::number(customer) + u" (CREATE): The server refused it: phone missing (422)"_s);
     EXPECT_EQ(controller->stuckRows()[1], u"Invoice #"_s + QString::number(invoice) + u" (CREATE) waits for Customer #"_s
-            + QString::number(customer) + u": phone missing (422)"_s);
+            + QString::number(customer) + u": The server refused it: phone missing (422)"_s);
     // An ordinary push leaves them as they are: still listed.
     wait(controller->pushNow());
     EXPECT_EQ(controller->stuckRows().size(), 2);

@@ -1,7 +1,9 @@
 #include "core/l10n/localization.h"
 #include "core/sync/push/push_rules.h"
+#include "core/sync/status/stuck_reason.h"
 #include "core/sync/sync_test_env.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -314,6 +316,70 @@ TEST_F(PushRunTest, AnUpdateWithoutAnyServerIdFailsInsteadOfPatchingTheCollectio
     EXPECT_EQ(outboxRow(id).status, u"failed"_s);
     EXPECT_EQ(outboxRow(id).retryCount, PushRules::refusedCount);
     EXPECT_EQ(outboxRow(id).lastError.value_or(QString()), u"Expense UPDATE: the record has no server id"_s);
+}
+
+// The stuck rows panel shows each reason in the user's words: the engine's own
+// wordings (kept as they are in the outbox for the logs) are never shown, in Bengali nor
+// in English; a server's message is shown as the server's, with its status.
+TEST_F(PushRunTest, EveryStuckReasonIsShownInTheUsersLanguage)
+{
+    const qint64 id = queue(u"UPDATE"_s, u"Expense"_s, 9, {{u"amount"_s, 5}});
+    push();
+    const auto stuck = wait(service->stuckRows());
+    ASSERT_EQ(stuck.size(), 1u);
+    ASSERT_EQ(stuck[0].outboxId, id);
+    Localization::instance().setLanguage(u"bn"_s);
+    EXPECT_EQ(stuck[0].text(), u"খরচ #৯ (বদল): রেকর্ডটি কখনো সার্ভারে পাঠানো হয়নি, তাই এই পরিবর্তন পাঠানোর জায়গা নেই"_s);
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_EQ(stuck[0].text(), u"Expense #9 (UPDATE): The record was never sent to the server, so this change has nowhere to go"_s);
+
+    // Every wording the engine stores, and the forms it nests them in.
+    const QString engineWordings[] = {
+        u"Expense UPDATE: the record has no server id"_s,
+        u"Invoice CREATE: parent not synced yet — deferring"_s,
+        u"BatchStatus: parent not synced yet — deferring"_s,
+        u"Customer: CREATE not synced yet — deferring its DELETE"_s,
+        u"Customer: CREATE not synced yet — deferring its UPDATE"_s,
+        u"Product: target row not synced yet — deferring"_s,
+        u"product \"Rice\" not yet synced — deferring GRN"_s,
+        u"contact \"Karim\" not yet synced — deferring Invoice CREATE"_s,
+        u"area \"North\" not yet synced — deferring Customer UPDATE"_s,
+        u"BatchConsume: batch 4 not synced yet — deferring"_s,
+        u"StockAdjustment #3: product not on the server yet — deferring"_s,
+        u"RestaurantOrderItem #2: order not on the server yet — deferring"_s,
+        u"RestaurantItemVoid #2: the item and its order are not on this device"_s,
+        u"StockCount waits for an older stock movement (Invoice) of the same product"_s,
+        u"the outbox payload is not a JSON object"_s,
+        u"Customer #3: not queued for the server"_s,
+        u"Customer #3: waits for a record that cannot be sent"_s,
+        u"Customer #3: Customer UPDATE: the record has no server id"_s,
+        u"Customer #3 (UPDATE): HTTP 503"_s,
+        u"HTTP 500"_s,
+        u"সংযোগ টাইমআউট"_s,
+        u"সার্ভারে সংযোগ করা যায়নি"_s,
+        u"নেটওয়ার্ক ত্রুটি"_s,
+        QString(),
+    };
+    // Left of a reason in English: the record types and the names it quotes.
+    static const QRegularExpression named(uR"re([A-Za-z]+ #[0-9০-৯]+|"[^"]*")re"_s);
+    static const QRegularExpression english(u"[A-Za-z]{3,}"_s);
+    for (const QString& stored : engineWordings) {
+        Localization::instance().setLanguage(u"bn"_s);
+        const QString bn = stuckReasonText(stored);
+        EXPECT_FALSE(QString(bn).remove(named).contains(english)) << stored.toStdString() << " → " << bn.toStdString();
+        Localization::instance().setLanguage(u"en"_s);
+        const QString en = stuckReasonText(stored);
+        EXPECT_NE(en, stored) << stored.toStdString();
+        for (const QString& engine : {u"deferring"_s, u"server id"_s, u"not synced yet"_s, u"HTTP"_s, u"outbox"_s})
+            EXPECT_FALSE(en.contains(engine)) << stored.toStdString() << " → " << en.toStdString();
+    }
+    // The server's own message is kept, with its status.
+    Localization::instance().setLanguage(u"bn"_s);
+    EXPECT_EQ(stuckReasonText(u"phone is required (422)"_s), u"সার্ভার গ্রহণ করেনি: phone is required (৪২২)"_s);
+    // A reason already in the user's words stands as it is.
+    EXPECT_EQ(stuckReasonText(u"ফোন নম্বর দিন"_s), u"ফোন নম্বর দিন"_s);
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_EQ(stuckReasonText(u"phone is required (422)"_s), u"The server refused it: phone is required (422)"_s);
 }
 
 TEST_F(PushRunTest, ACommitWhoseAnswerIsLostIsRecognisedByItsRequestIdOnRetry)

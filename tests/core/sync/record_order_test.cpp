@@ -52,7 +52,7 @@ TEST_F(RecordOrderTest, ARefusedEditHoldsItsRecordsLaterRowsAcrossRuns)
         ASSERT_EQ(controller->blockedRowCount(), 1);
         EXPECT_EQ(controller->stuckRows()[1],
             u"Product #"_s + QString::number(oil) + u" ("_s + QString::fromLatin1(k.laterOp) + u") waits for Product #"_s
-                + QString::number(oil) + u" (UPDATE): name taken (422)"_s);
+                + QString::number(oil) + u" (UPDATE): The server refused it: name taken (422)"_s);
 
         // A forced sync sends both, the older first: the newer one wins.
         wait(controller->syncNow(true));

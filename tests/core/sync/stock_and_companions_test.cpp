@@ -95,7 +95,7 @@ TEST_F(StockAndCompanionsTest, VariantRowsWaitForTheirProductByNameAndVoidsWitho
     const qint64 voidRow = queue(u"UPDATE"_s, u"RestaurantItemVoid"_s, 77, {{u"remoteId"_s, u"ri-77"_s}, {u"reason"_s, u"burnt"_s}});
 
     wait(controller->pushNow());
-    const QString waits = u" waits for Product #"_s + QString::number(shirt) + u": no unit (422)"_s;
+    const QString waits = u" waits for Product #"_s + QString::number(shirt) + u": The server refused it: no unit (422)"_s;
     const QStringList stuck = controller->stuckRows();
     EXPECT_EQ(controller->failedRowCount(), 2) << stuck.join(u" | "_s).toStdString();
     EXPECT_EQ(controller->blockedRowCount(), 2) << stuck.join(u" | "_s).toStdString();

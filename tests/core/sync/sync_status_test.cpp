@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
 // The shell's sync status: the counts and names of the rows that will not go, and the
 // rows a reset set aside, put back into the outbox by the user (once, without doubles).
 
@@ -48,7 +49,9 @@ TEST_F(SyncStatusTest, TheStatusNamesAndCountsTheRowsThatWillNotGo)
     EXPECT_EQ(status->blockedCount(), 1);
     EXPECT_TRUE(status->needsAttention());
     ASSERT_EQ(status->stuckRows().size(), 2);
-    EXPECT_TRUE(status->stuckRows()[0].contains(u"phone missing (422)"_s));
+    // (the server's own message, with its status in the interface's digits)
+    EXPECT_TRUE(status->stuckRows()[0].contains(u"phone missing ("_s + Fmt::localiseDigits(u"422"_s) + u')'))
+        << status->stuckRows()[0].toStdString();
     // Its counts in the interface's digits.
     const bool bengali = Localization::instance().isBengali();
     EXPECT_TRUE(status->summary().contains(bengali ? u"২"_s : u"2"_s) && status->summary().contains(bengali ? u"১"_s : u"1"_s))
