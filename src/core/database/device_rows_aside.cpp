@@ -596,9 +596,15 @@ int DeviceRowsAside::requeue(DbConnection& c, const QString& path)
                 if (!p.isDouble())
                     return false;
                 const QVariant id = relink(u"products"_s, qint64(p.toDouble()));
-                if (id.isNull())
-                    o.remove(u"productLocalId"_s); // gone: the line goes by its name
-                else
+                if (id.isNull()) {
+                    // Gone here: a product the server knew is named by its server id (as a
+                    // queued DELETE names it), any other line goes by its name.
+                    o.remove(u"productLocalId"_s);
+                    const QString remote = serverIds.value(u"products"_s).value(qint64(p.toDouble()));
+                    const QJsonValue named = o.value(u"productId"_s);
+                    if (!remote.isEmpty() && !named.isDouble() && named.toString().isEmpty())
+                        o.insert(u"productId"_s, remote);
+                } else
                     o.insert(u"productLocalId"_s, id.toLongLong());
                 return true;
             };

@@ -41,6 +41,7 @@
 #include "pull_test_env.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <algorithm>
@@ -136,6 +137,8 @@ protected:
         const SqlRow& p = *found;
         m_deleted.insert(baseOf(p.value(u"name"_s).toString()));
         m_deletedRows[baseOf(p.value(u"name"_s).toString())] = {u"Product"_s, p.value(u"id"_s).toLongLong()};
+        if (!p.value(u"remote_id"_s).toString().isEmpty())
+            m_deletedProductIds[baseOf(p.value(u"name"_s).toString())] = p.value(u"remote_id"_s).toString();
         write([id = p.value(u"id"_s).toLongLong(), remote = p.value(u"remote_id"_s)](DbConnection& c) {
             c.execute(u"DELETE FROM products WHERE id = ?"_s, {id});
             SyncHelpers::enqueueDelete(c, u"Product"_s, id, {{u"remoteId"_s, QJsonValue::fromVariant(remote)}});
@@ -865,6 +868,7 @@ protected:
     std::set<QString> m_deleted;
     // The deleted records by name: their outbox type and the local id their DELETE names.
     std::map<QString, std::pair<QString, qint64>> m_deletedRows;
+    std::map<QString, QString> m_deletedProductIds; // a product deleted here: its name → its server id then
     std::atomic<bool> m_faults{true};
     std::set<QString> m_madeBatches, m_deletedBatches, m_madeWarehouses, m_madeAdjustments;
     size_t m_madeCollections = 0;
@@ -1055,7 +1059,23 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         EXPECT_EQ(SyncHelpers::text(it->second.value(u"area_id"_s)), r.value(u"area"_s).toString())
             << r.value(u"name"_s).toString().toStdString() << " names another area on the server";
     }
-    // And every line of every invoice: its product, name, quantity, price and total.
+    // And every line of every invoice: its product, name, quantity, price and total. A
+    // line put back after its product was deleted here names no product here (the
+    // product is gone), while the server's names it by the server id this device knew:
+    // the one its queued DELETE carries.
+    std::map<QString, QString> deletedProductIds = m_deletedProductIds; // (and those it had by the DELETE's answer)
+    for (const auto& [base, record] : m_deletedRows) {
+        if (record.first != u"Product"_s)
+            continue;
+        for (const SqlRow& r : rows(u"SELECT payload FROM sync_queues WHERE entity_type = 'Product' AND operation = 'DELETE' "
+                                    u"AND local_id = ? ORDER BY id DESC LIMIT 1"_s,
+                 {record.second})) {
+            const QString remote = SyncHelpers::text(
+                QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object().value(u"remoteId"_s));
+            if (!remote.isEmpty())
+                deletedProductIds[base] = remote;
+        }
+    }
     for (const auto& [id, row] : standIn.rows("invoices")) {
         QStringList server;
         for (const QJsonValue& e : row.value(u"items"_s).toArray()) {
@@ -1071,7 +1091,10 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
                                     u"FROM invoice_items l JOIN invoices i ON i.id = l.invoice_id "
                                     u"LEFT JOIN products p ON p.id = l.product_id WHERE i.remote_id = ?"_s,
                  {QString::fromStdString(id)}))
-            local << QStringList{l.value(u"product"_s).toString(), l.value(u"product_name"_s).toString(),
+            local << QStringList{l.value(u"product"_s).toString().isEmpty()
+                        ? deletedProductIds[baseOf(l.value(u"product_name"_s).toString())]
+                        : l.value(u"product"_s).toString(),
+                l.value(u"product_name"_s).toString(),
                 QString::number(l.value(u"quantity"_s).toDouble()), QString::number(l.value(u"unit_price"_s).toDouble()),
                 QString::number(l.value(u"total"_s).toDouble())}
                          .join(u'|');

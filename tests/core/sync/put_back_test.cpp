@@ -12,6 +12,7 @@
 #include "core/sync/status/sync_status_controller.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/inventory/data/stock_repository.h"
+#include "features/purchases/data/grn_repository.h"
 #include "pull_test_env.h"
 
 #include <QFileInfo>
@@ -192,6 +193,45 @@ TEST_F(PutBackTest, AnEditOfARecordDeletedHereStaysOutOfThePutBack)
     EXPECT_TRUE(wait(service->stuckRows()).empty());
     EXPECT_EQ(standIn.rows("products").count("p-1"), 0u);
     EXPECT_EQ(standIn.rows("products").at("p-2").value(u"sale_price"_s).toDouble(), 6);
+}
+
+// A goods received note put back after its products were deleted here: the line of a
+// product the server knew names it by that server id (as its queued DELETE does), the
+// line of a product the server never knew is left out, as for a note written before
+// such a product was deleted. (Before: both lines went with no product at all.)
+TEST_F(PutBackTest, APutBackNoteNamesEveryLineByAServerIdOrLeavesItOut)
+{
+    seeded(standIn.headSeq());
+    standIn.seedWrite("/inventory/products", "p-1", QJsonObject{{u"name"_s, u"Tea"_s}, {u"salePrice"_s, 10}});
+    m_refusing = false;
+    ASSERT_EQ(pull().message, std::nullopt);
+    m_refusing = true;
+    const qint64 tea = scalar(u"SELECT id FROM products WHERE remote_id = 'p-1'"_s).toLongLong();
+    ASSERT_GT(tea, 0);
+    const qint64 ghost = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Ghost', 1)"_s);
+    const qint64 vendor = exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('K', 'supplier', 'srv-k')"_s);
+    wait(GrnService(GrnRepository(*db)).createGrn({GrnCartItem::make(tea, u"Tea"_s, 5), GrnCartItem::make(ghost, u"Ghost"_s, 5)}, vendor));
+    resetSettingAside();
+    const QString file = fileOf();
+    ASSERT_FALSE(file.isEmpty());
+    m_refusing = false;
+
+    const qint64 teaNow = scalar(u"SELECT id FROM products WHERE remote_id = 'p-1'"_s).toLongLong();
+    wait(db->transaction([teaNow](DbConnection& c) {
+        c.execute(u"DELETE FROM products WHERE id = ?"_s, {teaNow});
+        SyncHelpers::enqueueDelete(c, u"Product"_s, teaNow, {{u"remoteId"_s, u"p-1"_s}});
+    }));
+    exec(u"DELETE FROM products WHERE name = 'Ghost'"_s);
+    push();
+    ASSERT_GT(putBack(file), 0);
+    push();
+    push();
+    const auto notes = standIn.records("/purchasing/grn");
+    ASSERT_EQ(notes.size(), 1u);
+    QStringList named;
+    for (const QJsonValue& line : notes[0].body.value(u"items"_s).toArray())
+        named << SyncHelpers::text(line.toObject().value(u"productId"_s));
+    EXPECT_EQ(named, QStringList{u"p-1"_s}) << "a line of the note names no product";
 }
 
 // Every file of the company is listed with its counts in words and goes back whole; a

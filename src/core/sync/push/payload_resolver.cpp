@@ -243,8 +243,10 @@ void PayloadResolver::resolveProductLocalIds(DbConnection& c, const QString& ent
     // Gives false when the object names a product that is gone and has no server id.
     const auto resolve = [&](QJsonObject& o) {
         const QJsonValue local = o.take(u"productLocalId"_s);
+        // A goods line books stock of one product: one naming none (its product went
+        // before it was put back from a set-aside file) is as gone as a deleted one.
         if (!local.isDouble())
-            return true;
+            return entityType != u"GRN"_s || !SyncHelpers::isBlank(o.value(u"productId"_s));
         const qint64 productId = qint64(local.toDouble());
         const Row product = rowById(c, u"products"_s, u"name, remote_id"_s, productId);
         if (!product.found()) {
