@@ -122,11 +122,16 @@ int appMain(QApplication& app)
     QQmlApplicationEngine engine;
     DesktopWindow desktop;
 
-    // The stored session, profile and device code before the first view exists.
-    QCoro::waitFor(TokenStore::load());
+    // The stored session, profile and device code before the first view exists. With no
+    // session to restore the login screen is shown first: the secure storage (whose
+    // service may take a while to answer) is written and read after its first frame.
+    QCoro::waitFor(TokenStore::loadForStart());
     startUpStep("tokens");
-    QCoro::waitFor(SessionProfileStore::load());
-    startUpStep("profile");
+    const bool restoring = TokenStore::isLoggedIn();
+    if (restoring) {
+        QCoro::waitFor(SessionProfileStore::load());
+        startUpStep("profile");
+    }
     DocNumber::init();
     Localization::instance().restoreChosen();
     startUpStep("language");
@@ -147,6 +152,11 @@ int appMain(QApplication& app)
     Platform::lifecycle().track(window);
     QObject::connect(&instance, &SingleInstance::restoreRequested, &desktop, &DesktopWindow::restore);
     desktop.showAfterFirstFrame();
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [restoring] {
+        TokenStore::settleStart();
+        if (!restoring)
+            SessionProfileStore::load();
+    }, Qt::SingleShotConnection);
     startUpStep("window shown");
     if (lcStartUp().isDebugEnabled())
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { startUpStep("first frame"); }, Qt::SingleShotConnection);

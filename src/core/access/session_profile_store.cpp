@@ -42,7 +42,12 @@ QCoro::Task<> SessionProfileStore::load()
     const bool plainCopy = Platform::preferences().contains(prefKey);
     if (plainCopy)
         Platform::preferences().remove(prefKey);
+    const int writes = self.m_writes;
     const SecureRead secure = co_await Platform::secureStorage().read(prefKey);
+    if (self.m_writes != writes) {
+        ApiClient::setOnForbidden([] { refresh(); });
+        co_return;
+    }
     // A stored session always had a grant: with none found (the upgrade moved it out of
     // the preference file, the store lost it, someone removed it) the session waits for
     // the server's grant instead of passing every check.
@@ -76,6 +81,7 @@ QCoro::Task<> SessionProfileStore::load()
 QCoro::Task<> SessionProfileStore::save(SessionProfile profile)
 {
     auto& self = instance();
+    ++self.m_writes;
     self.m_current = profile;
     // The role and permissions gate writes while offline: they are kept in the
     // credential store, out of reach of an edited preference file. When the store
@@ -109,6 +115,7 @@ QCoro::Task<> SessionProfileStore::refresh()
 QCoro::Task<> SessionProfileStore::clear()
 {
     auto& self = instance();
+    ++self.m_writes;
     self.m_current = SessionProfile::initial();
     Platform::preferences().remove(prefKey);
     self.notify();

@@ -24,6 +24,8 @@ public:
     // Start-up, after the stored session is loaded: a stored profile that cannot be read
     // (or never came from the server), or a stored session without one, becomes the
     // restricted profile and a refresh starts; installs the 403 hook.
+    // The start with no session to restore calls it after the first frame: a profile
+    // saved or cleared meanwhile (a sign-in) is not replaced by the one it reads.
     static QCoro::Task<> load();
     static QCoro::Task<> save(SessionProfile profile);
     // GET "/auth/me"; every failure is swallowed and the current profile stays.
@@ -45,6 +47,8 @@ private:
     SessionProfile m_current;
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_nextId = 1;
+    // Saves and clears so far: a load that read the store before one of them keeps it.
+    int m_writes = 0;
 };
 
 } // namespace brovan

@@ -4,6 +4,7 @@
 #include "core/utils/json_preference.h"
 #include "platform/platform.h"
 
+#include <QCoroSignal>
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,8 +59,27 @@ QCoro::Task<std::optional<QString>> TokenStore::readSecret(QString key)
     co_return r.valueOrNone();
 }
 
+QCoro::Task<> TokenStore::settleStart()
+{
+    auto& self = instance();
+    if (self.m_removing) {
+        co_await qCoro(&self, &TokenStore::startSettled);
+        co_return;
+    }
+    if (!self.m_removalDeferred)
+        co_return;
+    self.m_removalDeferred = false;
+    self.m_removing = true;
+    for (const QString& key : {accessKey, refreshKey, deviceKey})
+        co_await Platform::secureStorage().remove(key);
+    self.m_removing = false;
+    emit self.startSettled();
+}
+
 QCoro::Task<bool> TokenStore::writeSecret(QString key, std::optional<QString> value)
 {
+    // A forgotten session's secrets go first, or their removal could follow this write.
+    co_await settleStart();
     auto& storage = Platform::secureStorage();
     if (value)
         co_return co_await storage.write(key, *value);
@@ -92,13 +112,27 @@ QCoro::Task<> TokenStore::migrateLegacy()
 
 QCoro::Task<> TokenStore::load()
 {
+    co_await loadFrom(false);
+}
+
+QCoro::Task<> TokenStore::loadForStart()
+{
+    co_await loadFrom(true);
+}
+
+QCoro::Task<> TokenStore::loadFrom(bool deferRemoval)
+{
     auto& self = instance();
     auto& prefs = Platform::preferences();
     const auto stored = prefs.getString(serverKey);
     const QString configured = ApiConfig::baseUrl();
     const bool sameServer = stored.has_value() && *stored == configured;
-    if (!sameServer)
+    if (!sameServer && deferRemoval) {
+        forgetSession();
+        self.m_removalDeferred = true;
+    } else if (!sameServer) {
         co_await clear();
+    }
     prefs.setString(serverKey, configured);
     if (!sameServer)
         co_return;
@@ -198,6 +232,22 @@ QCoro::Task<> TokenStore::saveDeviceToken(QString token)
         qWarning("the device token could not be stored");
 }
 
+void TokenStore::forgetSession()
+{
+    auto& self = instance();
+    self.m_restored = false;
+    self.m_access.reset();
+    self.m_refresh.reset();
+    self.m_tenant.reset();
+    self.m_userName.reset();
+    self.m_userEmail.reset();
+    self.m_device.reset();
+    self.publish();
+    auto& prefs = Platform::preferences();
+    for (const QString& key : {accessKey, refreshKey, deviceKey, tenantKey, userNameKey, userEmailKey})
+        prefs.remove(key);
+}
+
 QCoro::Task<> TokenStore::clear()
 {
     auto& self = instance();
@@ -227,6 +277,8 @@ void TokenStore::resetForTests()
     self.m_userEmail.reset();
     self.m_companies.clear();
     self.m_restored = false;
+    self.m_removalDeferred = false;
+    self.m_removing = false;
     self.publish();
 }
 

@@ -60,6 +60,13 @@ public:
     // Start-up: discards a session made against another server, moves legacy plain
     // tokens into the secure storage, loads the rest and publishes.
     static QCoro::Task<> load();
+    // The same for the program's start, which must not wait on the secure storage before
+    // its first frame when there is no session to restore: a session of another server
+    // (or none) is forgotten in memory and in the preferences at once, and its secrets
+    // are removed by `settleStart`, which the start calls after the first frame and every
+    // write of a secret awaits first (so a removal never overtakes a newer token).
+    static QCoro::Task<> loadForStart();
+    static QCoro::Task<> settleStart();
     // A new session after sign-in: its tokens are stored first, then it is published.
     // Throws SecretNotKept, with nothing kept of it (nor of the session before), when
     // the secure storage refuses a token.
@@ -90,6 +97,8 @@ public:
 signals:
     void loggedInChanged(bool loggedIn);
     void sessionChanged();
+    // The secrets `loadForStart` left to remove are removed.
+    void startSettled();
 
 private:
     explicit TokenStore(QObject* parent = nullptr);
@@ -99,6 +108,9 @@ private:
     static QCoro::Task<bool> writeSecret(QString key, std::optional<QString> value);
     static QCoro::Task<> migrateLegacy();
     static void storeOptional(const QString& key, const std::optional<QString>& value);
+    // Forgets the session in memory and in the preferences (not its secrets).
+    static void forgetSession();
+    static QCoro::Task<> loadFrom(bool deferRemoval);
 
     std::optional<QString> m_access;
     std::optional<QString> m_refresh;
@@ -109,6 +121,9 @@ private:
     QList<QJsonObject> m_companies;
     bool m_published = false;
     bool m_restored = false;
+    // Secrets of a forgotten session that settleStart still has to remove, and while it does.
+    bool m_removalDeferred = false;
+    bool m_removing = false;
 };
 
 } // namespace brovan

@@ -45,6 +45,34 @@ TEST_F(TokenStoreTest, SessionOfAnotherServerIsDiscardedThenSameServerLoads)
     EXPECT_EQ(TokenStore::refreshToken(), u"ref"_s);
 }
 
+// The program's start shows the login screen before the secure storage is touched when
+// no session can be restored; the forgotten session's secrets go after the first frame,
+// and a sign-in before that still keeps its own tokens (the removal goes first).
+TEST_F(TokenStoreTest, StartWithNoSessionToRestoreLeavesTheSecureStorageForAfterTheFirstFrame)
+{
+    storeSessionOf(u"https://old.example.com/api"_s);
+    run(TokenStore::loadForStart());
+    EXPECT_FALSE(TokenStore::isLoggedIn());
+    EXPECT_FALSE(platform.preferences->contains(u"tenant_slug"_s));
+    EXPECT_EQ(platform.preferences->getString(u"session_server"_s), ApiConfig::baseUrl());
+    EXPECT_TRUE(platform.secrets->peek(u"access_token"_s)) << "touched before the first frame";
+    run(TokenStore::settleStart());
+    EXPECT_FALSE(platform.secrets->peek(u"access_token"_s));
+    EXPECT_FALSE(platform.secrets->peek(u"refresh_token"_s));
+
+    storeSessionOf(u"https://old.example.com/api"_s);
+    run(TokenStore::loadForStart());
+    run(TokenStore::save(u"new-acc"_s, std::nullopt, std::nullopt, u"new-ref"_s, u"shop-b"_s));
+    run(TokenStore::settleStart()); // the first frame after a quick sign-in
+    EXPECT_EQ(platform.secrets->peek(u"access_token"_s), u"new-acc"_s);
+    EXPECT_EQ(platform.secrets->peek(u"refresh_token"_s), u"new-ref"_s);
+
+    // A session of this server is read before the first frame, as the shell needs it.
+    run(TokenStore::loadForStart());
+    EXPECT_TRUE(TokenStore::isLoggedIn());
+    EXPECT_EQ(TokenStore::refreshToken(), u"new-ref"_s);
+}
+
 TEST_F(TokenStoreTest, LegacyPlainTokensMoveIntoSecureStorage)
 {
     platform.preferences->setString(u"session_server"_s, ApiConfig::baseUrl());
