@@ -86,6 +86,14 @@ QByteArray ContactImportApi::partTypeFor(const QString& fileName)
 
 QCoro::Task<QJsonObject> ContactImportApi::uploadImportForm(QString path, FormFields fields, QString fileName, QString filePath)
 {
+    const QJsonValue body = co_await uploadForm(std::move(path), std::move(fields), std::move(fileName), std::move(filePath));
+    if (!body.isObject())
+        throw ImportFormatError("the import answer is not an object");
+    co_return body.toObject();
+}
+
+QCoro::Task<QJsonValue> ContactImportApi::uploadForm(QString path, FormFields fields, QString fileName, QString filePath)
+{
     ApiRequest request;
     request.method = "POST";
     request.path = path;
@@ -117,10 +125,7 @@ QCoro::Task<QJsonObject> ContactImportApi::uploadImportForm(QString path, FormFi
         return parts;
     };
     const ApiResponse r = co_await ApiClient::instance().send(std::move(request));
-    const QJsonValue body = ApiClient::unwrap(r);
-    if (!body.isObject())
-        throw ImportFormatError("the import answer is not an object");
-    co_return body.toObject();
+    co_return ApiClient::unwrap(r);
 }
 
 QCoro::Task<ImportOutcome> ContactImportApi::importContacts(QString defaultType, QString fileName, QString path)

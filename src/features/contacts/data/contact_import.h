@@ -44,6 +44,8 @@ public:
     // from disk under `fileName`. The answer inside its envelope must be an object.
     using FormFields = QList<QPair<QString, QString>>;
     static QCoro::Task<QJsonObject> uploadImportForm(QString path, FormFields fields, QString fileName, QString filePath);
+    // The same upload giving the answer inside its envelope as it is (store images).
+    static QCoro::Task<QJsonValue> uploadForm(QString path, FormFields fields, QString fileName, QString filePath);
     // The file part's type, from the name's extension; "application/octet-stream" when
     // the extension says nothing.
     static QByteArray partTypeFor(const QString& fileName);
