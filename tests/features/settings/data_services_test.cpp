@@ -23,7 +23,7 @@ namespace brovan { namespace data_services_test {
 
 using namespace brovan::test;
 
-class DataServices : public CatalogueTest {
+class DataServicesTest : public CatalogueTest {
 protected:
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
@@ -49,7 +49,7 @@ protected:
     size_t pulls() { return server.requestsTo("GET", "/api/sync/pull").size(); }
 };
 
-TEST_F(DataServices, ImportFormsCarryTheirFieldsInOrderAndTheFileStreamedUnderItsName)
+TEST_F(DataServicesTest, ImportFormsCarryTheirFieldsInOrderAndTheFileStreamedUnderItsName)
 {
     EXPECT_EQ(DataImportApi::openingBalanceFields(u"2024-03-05"_s), (ContactImportApi::FormFields{{u"asOfDate"_s, u"2024-03-05"_s}}));
     EXPECT_EQ(DataImportApi::tallyFields(), (ContactImportApi::FormFields{{u"dryRun"_s, u"false"_s}}));
@@ -83,7 +83,7 @@ TEST_F(DataServices, ImportFormsCarryTheirFieldsInOrderAndTheFileStreamedUnderIt
     EXPECT_EQ(tally[0].parts.find("file")->second.contentType, "application/xml");
 }
 
-TEST_F(DataServices, ImportAnswersAreReadStrictlyEnvelopedOrBare)
+TEST_F(DataServicesTest, ImportAnswersAreReadStrictlyEnvelopedOrBare)
 {
     const QString path = writeFile(u"t.xml"_s, "<x/>");
     const auto tallyAnswer = [&](const QJsonValue& body) {
@@ -114,7 +114,7 @@ TEST_F(DataServices, ImportAnswersAreReadStrictlyEnvelopedOrBare)
     EXPECT_THROW(OpeningBalanceOutcome::fromJson(QJsonObject{{u"skippedUnknownCodes"_s, u"1190"_s}}), ImportFormatError);
 }
 
-TEST_F(DataServices, ErrorMessageTakesTheServersMessageOfAnyKindElseTheFailuresText)
+TEST_F(DataServicesTest, ErrorMessageTakesTheServersMessageOfAnyKindElseTheFailuresText)
 {
     const QString path = writeFile(u"t.xml"_s, "<x/>");
     struct Case {
@@ -146,7 +146,7 @@ TEST_F(DataServices, ErrorMessageTakesTheServersMessageOfAnyKindElseTheFailuresT
     EXPECT_FALSE(DataImportApi::errorMessage(failureOf(DataImportApi::importFromTally(u"t.xml"_s, path))).isEmpty());
 }
 
-TEST_F(DataServices, ThreeOfTheFourCardsSyncAfterTheirImport)
+TEST_F(DataServicesTest, ThreeOfTheFourCardsSyncAfterTheirImport)
 {
     grantOnly({u"settings.manage"_s});
     DataImportController page;
@@ -178,7 +178,7 @@ TEST_F(DataServices, ThreeOfTheFourCardsSyncAfterTheirImport)
     EXPECT_EQ(server.requestsTo("POST", "/api/data-import/tally").size(), sentBefore);
 }
 
-TEST_F(DataServices, TemplatesStartAsTheirReadersExpect)
+TEST_F(DataServicesTest, TemplatesStartAsTheirReadersExpect)
 {
     const QByteArray opening = DataImportController::openingBalanceTemplate();
     EXPECT_EQ(opening.size(), 52);
@@ -201,7 +201,7 @@ TEST_F(DataServices, TemplatesStartAsTheirReadersExpect)
     EXPECT_EQ(platform->dialogs->asked[1].suggestedName, u"customers-template.csv"_s);
 }
 
-TEST_F(DataServices, ExportFileNameFromTheQuotedContentDisposition)
+TEST_F(DataServicesTest, ExportFileNameFromTheQuotedContentDisposition)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"attachment; filename=\"company-2025.json\"", "company-2025.json"},
@@ -217,7 +217,7 @@ TEST_F(DataServices, ExportFileNameFromTheQuotedContentDisposition)
     EXPECT_FALSE(ReportExporter::safeFilename(DataServices::exportFileName("attachment; filename=\"../../etc/x:y.json\"")).contains(u'/'));
 }
 
-TEST_F(DataServices, ExportSavesTheBodyByteForByteUnderASafeName)
+TEST_F(DataServicesTest, ExportSavesTheBodyByteForByteUnderASafeName)
 {
     SnackBus::instance().attach();
     QByteArray body;
@@ -256,7 +256,7 @@ TEST_F(DataServices, ExportSavesTheBodyByteForByteUnderASafeName)
 
 // The real figures (60 s of a steady trickle succeeds, 21 s idle fails against 20 s)
 // scaled by 1/20 so the suite stays quick: the rule is the same.
-TEST_F(DataServices, ExportTimeOutIsRearmedByEveryPiece)
+TEST_F(DataServicesTest, ExportTimeOutIsRearmedByEveryPiece)
 {
     SnackBus::instance().attach();
     const QString target = platform->directories().documents() + u"/trickle.json"_s;
@@ -283,7 +283,7 @@ TEST_F(DataServices, ExportTimeOutIsRearmedByEveryPiece)
     SnackBus::instance().detach();
 }
 
-TEST_F(DataServices, AuditLogEnvelopesUsersTimesAndActionTones)
+TEST_F(DataServicesTest, AuditLogEnvelopesUsersTimesAndActionTones)
 {
     const QJsonArray entries{QJsonObject{{u"userName"_s, u"Rahim"_s}, {u"userEmail"_s, u"r@x.co"_s}, {u"action"_s, u"CREATE"_s},
                                  {u"createdAt"_s, u"2025-01-15T08:30:00.000Z"_s}},
@@ -317,7 +317,7 @@ TEST_F(DataServices, AuditLogEnvelopesUsersTimesAndActionTones)
     EXPECT_NE(page.loadError(), Localization::instance().t(u"auto.internet_required_audit_log"_s));
 }
 
-TEST_F(DataServices, TicketsListShapesLabelsAndLocalDates)
+TEST_F(DataServicesTest, TicketsListShapesLabelsAndLocalDates)
 {
     const QJsonObject one{{u"subject"_s, u"Printer"_s}, {u"status"_s, u"in_progress"_s}, {u"type"_s, u"billing"_s},
         {u"createdAt"_s, u"2025-01-15T18:30:00Z"_s}, {u"adminReply"_s, u"  "_s}};
@@ -348,7 +348,7 @@ TEST_F(DataServices, TicketsListShapesLabelsAndLocalDates)
     EXPECT_EQ(replied.value(u"statusLabel"_s).toString(), u"On Hold"_s);
 }
 
-TEST_F(DataServices, TicketSubmitTrimsRefusesBlanksAndStartsOverAsGeneral)
+TEST_F(DataServicesTest, TicketSubmitTrimsRefusesBlanksAndStartsOverAsGeneral)
 {
     SupportTicketsController page;
     wait(page.load());
@@ -364,7 +364,7 @@ TEST_F(DataServices, TicketSubmitTrimsRefusesBlanksAndStartsOverAsGeneral)
     EXPECT_EQ(page.tickets().size(), 1);
 }
 
-TEST_F(DataServices, ResetMatchesTheSlugAndReadsTotalRows)
+TEST_F(DataServicesTest, ResetMatchesTheSlugAndReadsTotalRows)
 {
     struct Match {
         const char* typed;
@@ -383,7 +383,7 @@ TEST_F(DataServices, ResetMatchesTheSlugAndReadsTotalRows)
         EXPECT_EQ(DataServices::resetTotalRows(body), QString::fromLatin1(count));
 }
 
-TEST_F(DataServices, ResetIsRefusedWithUnsentRowsAndWithoutTheKeyThenEmptiesThisDevice)
+TEST_F(DataServicesTest, ResetIsRefusedWithUnsentRowsAndWithoutTheKeyThenEmptiesThisDevice)
 {
     const auto resets = [&] { return server.requestsTo("POST", "/api/settings/reset-business-data").size(); };
     grantOnly({u"settings.view"_s});

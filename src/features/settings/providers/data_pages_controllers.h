@@ -64,7 +64,7 @@ class ExportDataController : public FormController {
     Q_OBJECT
     QML_ELEMENT
 public:
-    using FormController::FormController;
+    explicit ExportDataController(QObject* parent = nullptr) : FormController(parent) { }
     Q_INVOKABLE void download();
     // Gives the saved path, or empty when cancelled or failed (the snack bar tells).
     QCoro::Task<QString> downloadAsync(int receiveTimeoutMs = 20000);
