@@ -2,6 +2,7 @@
 
 #include "support/test_server.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -39,6 +40,8 @@ namespace brovan::test {
 // "/accounting/contacts" and "/inventory/products".
 class SyncStandIn {
 public:
+    // The demo company's support tickets, payment gateways and store (sync_stand_in_dataservices.cpp).
+    void seedDataServicesDemo(QDate today);
     struct Record {
         std::string id;
         std::string collection; // the path it was created on, below "/api"

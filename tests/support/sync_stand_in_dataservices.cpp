@@ -40,6 +40,43 @@ void mergeGateway(QJsonObject& stored, QJsonObject& secrets, const QJsonObject& 
 
 } // namespace
 
+void SyncStandIn::seedDataServicesDemo(QDate today)
+{
+    std::lock_guard lock(m_mutex);
+    const auto at = [&](int daysAgo, int hour) {
+        return QDateTime(today.addDays(-daysAgo), QTime(hour, 30), Qt::UTC).toString(Qt::ISODateWithMs);
+    };
+    m_tickets = QJsonArray{
+        QJsonObject{{u"id"_s, u"tk-2"_s}, {u"subject"_s, u"রসিদ প্রিন্টার কাজ করছে না"_s},
+            {u"message"_s, u"কাউন্টারের থার্মাল প্রিন্টার থেকে রসিদ বের হচ্ছে না, কাগজ ঠিক আছে।"_s}, {u"type"_s, u"technical"_s},
+            {u"status"_s, u"in_progress"_s}, {u"createdAt"_s, at(1, 4)},
+            {u"adminReply"_s, u"প্রিন্টারের ড্রাইভার আবার বসিয়ে দেখুন; না হলে আমরা ফোন করব।"_s}, {u"adminReplyAt"_s, at(0, 5)}},
+        QJsonObject{{u"id"_s, u"tk-1"_s}, {u"subject"_s, u"মাসিক বিল"_s}, {u"message"_s, u"এই মাসের বিল দুবার কাটা হয়েছে।"_s},
+            {u"type"_s, u"billing"_s}, {u"status"_s, u"resolved"_s}, {u"createdAt"_s, at(9, 10)},
+            {u"adminReply"_s, u"অতিরিক্ত টাকা ফেরত দেওয়া হয়েছে।"_s}, {u"adminReplyAt"_s, at(8, 11)}},
+    };
+    m_paymentSettings = QJsonObject{
+        {u"sslcommerz"_s, QJsonObject{{u"enabled"_s, false}, {u"storeId"_s, u""_s}, {u"sandbox"_s, true}}},
+        {u"bkash"_s, QJsonObject{{u"enabled"_s, true}, {u"appKey"_s, u"demo-app-key"_s}, {u"username"_s, u"01700000000"_s},
+                         {u"sandbox"_s, true}, {u"hasAppSecret"_s, true}, {u"hasPassword"_s, true}}},
+        {u"nagad"_s, QJsonObject{{u"enabled"_s, false}, {u"sandbox"_s, true}}},
+    };
+    m_paymentSecrets = QJsonObject{{u"bkash"_s, QJsonObject{{u"appSecret"_s, u"demo-secret"_s}, {u"password"_s, u"demo-password"_s}}}};
+    m_store = QJsonObject{{u"name"_s, u"রহিম স্টোর"_s}, {u"slug"_s, u"rahim-store"_s},
+        {u"description"_s, u"চাল, ডাল, তেল আর নিত্যপ্রয়োজনীয় সব"_s}, {u"phone"_s, u"01711000000"_s},
+        {u"email"_s, u"shop@example.com"_s}, {u"address"_s, u"কালিবাজার, নারায়ণগঞ্জ"_s}, {u"primaryColor"_s, u"#10b981"_s},
+        {u"codEnabled"_s, true}, {u"onlinePaymentEnabled"_s, true}, {u"isActive"_s, true},
+        {u"deliveryAreas"_s, QJsonArray{QJsonObject{{u"name"_s, u"নারায়ণগঞ্জ"_s}, {u"charge"_s, 40}},
+                                 QJsonObject{{u"name"_s, u"ঢাকা"_s}, {u"charge"_s, 60}}, QJsonObject{{u"name"_s, u"ঢাকার বাইরে"_s}, {u"charge"_s, 120}}}},
+        {u"theme"_s, QJsonObject{{u"announcement"_s, QJsonObject{{u"enabled"_s, true}, {u"text"_s, u"৳১০০০ এর বেশি কেনায় ফ্রি ডেলিভারি"_s}}},
+                         {u"hero"_s, QJsonObject{{u"slides"_s, QJsonArray{QJsonObject{{u"heading"_s, u"ঈদের অফার"_s}, {u"subheading"_s, u"সব পণ্যে ১০% ছাড়"_s},
+                                                                  {u"ctaText"_s, u"কিনুন"_s}, {u"ctaLink"_s, u"/offers"_s}}}}}},
+                         {u"footer"_s, QJsonObject{{u"about"_s, u"২০০৫ সাল থেকে কালিবাজারে।"_s},
+                                           {u"columns"_s, QJsonArray{QJsonObject{{u"title"_s, u"সাহায্য"_s},
+                                                              {u"links"_s, QJsonArray{QJsonObject{{u"label"_s, u"ডেলিভারি"_s}, {u"href"_s, u"/delivery"_s}}}}}}},
+                                           {u"social"_s, QJsonObject{{u"facebook"_s, u"https://facebook.com/rahimstore"_s}}}}}}}};
+}
+
 std::optional<ScriptedResponse> SyncStandIn::handleDataServices(const RecordedRequest& request, const std::string& path)
 {
     const auto filePart = [&]() -> const RecordedRequest::Part* {
@@ -107,7 +144,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleDataServices(const RecordedRe
             entries.append(QJsonObject{{u"userName"_s, u"মালিক"_s}, {u"userEmail"_s, u"owner@example.com"_s},
                 {u"action"_s, it->op == "D" ? u"DELETE"_s : u"UPDATE"_s}, {u"entityType"_s, QString::fromStdString(it->table)},
                 {u"description"_s, QString::fromStdString(it->rowId)},
-                {u"createdAt"_s, QDateTime::fromSecsSinceEpoch(1767225600 + it->seq * 60, QTimeZone::UTC).toString(Qt::ISODateWithMs)}});
+                {u"createdAt"_s, QDateTime::fromSecsSinceEpoch(1767225600 + it->seq * 60, Qt::UTC).toString(Qt::ISODateWithMs)}});
         }
         return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"data"_s, entries}}}});
     }
