@@ -14,19 +14,19 @@ namespace brovan::ecommerce {
 namespace {
 
 template <typename T>
-void takeIf(T& field, const std::optional<T>& change)
+void themeTakeIf(T& field, const std::optional<T>& change)
 {
     if (change)
         field = *change;
 }
 
-void takeText(std::optional<QString>& field, const std::optional<QString>& change)
+void themeTakeText(std::optional<QString>& field, const std::optional<QString>& change)
 {
     if (change)
         field = change;
 }
 
-void writeOptional(QJsonObject& o, const QString& key, const std::optional<QString>& v)
+void themeWriteOptional(QJsonObject& o, const QString& key, const std::optional<QString>& v)
 {
     if (v)
         o.insert(key, *v);
@@ -72,8 +72,8 @@ QString nameOf(HeaderStyle v) { return v == HeaderStyle::Center ? u"center"_s : 
 ThemeAnnouncement ThemeAnnouncement::copyWith(const Changes& c) const
 {
     ThemeAnnouncement n = *this;
-    takeIf(n.enabled, c.enabled);
-    takeIf(n.text, c.text);
+    themeTakeIf(n.enabled, c.enabled);
+    themeTakeIf(n.text, c.text);
     return n;
 }
 ThemeAnnouncement ThemeAnnouncement::fromJson(const QJsonObject& o)
@@ -85,11 +85,11 @@ QJsonObject ThemeAnnouncement::toJson() const { return {{u"enabled"_s, enabled},
 ThemeSlide ThemeSlide::copyWith(const Changes& c) const
 {
     ThemeSlide n = *this;
-    takeText(n.imageUrl, c.imageUrl);
-    takeText(n.heading, c.heading);
-    takeText(n.subheading, c.subheading);
-    takeText(n.ctaText, c.ctaText);
-    takeText(n.ctaLink, c.ctaLink);
+    themeTakeText(n.imageUrl, c.imageUrl);
+    themeTakeText(n.heading, c.heading);
+    themeTakeText(n.subheading, c.subheading);
+    themeTakeText(n.ctaText, c.ctaText);
+    themeTakeText(n.ctaLink, c.ctaLink);
     return n;
 }
 ThemeSlide ThemeSlide::fromJson(const QJsonObject& o)
@@ -100,11 +100,11 @@ ThemeSlide ThemeSlide::fromJson(const QJsonObject& o)
 QJsonObject ThemeSlide::toJson() const
 {
     QJsonObject o;
-    writeOptional(o, u"imageUrl"_s, imageUrl);
-    writeOptional(o, u"heading"_s, heading);
-    writeOptional(o, u"subheading"_s, subheading);
-    writeOptional(o, u"ctaText"_s, ctaText);
-    writeOptional(o, u"ctaLink"_s, ctaLink);
+    themeWriteOptional(o, u"imageUrl"_s, imageUrl);
+    themeWriteOptional(o, u"heading"_s, heading);
+    themeWriteOptional(o, u"subheading"_s, subheading);
+    themeWriteOptional(o, u"ctaText"_s, ctaText);
+    themeWriteOptional(o, u"ctaLink"_s, ctaLink);
     return o;
 }
 
@@ -126,10 +126,10 @@ QJsonObject ThemeHero::toJson() const
 ThemeSections ThemeSections::copyWith(const Changes& c) const
 {
     ThemeSections n = *this;
-    takeIf(n.featured, c.featured);
-    takeIf(n.categories, c.categories);
-    takeIf(n.brands, c.brands);
-    takeIf(n.newArrivals, c.newArrivals);
+    themeTakeIf(n.featured, c.featured);
+    themeTakeIf(n.categories, c.categories);
+    themeTakeIf(n.brands, c.brands);
+    themeTakeIf(n.newArrivals, c.newArrivals);
     return n;
 }
 ThemeSections ThemeSections::fromJson(const QJsonObject& o)
@@ -145,8 +145,8 @@ QJsonObject ThemeSections::toJson() const
 ThemeFooterLink ThemeFooterLink::copyWith(const Changes& c) const
 {
     ThemeFooterLink n = *this;
-    takeIf(n.label, c.label);
-    takeIf(n.href, c.href);
+    themeTakeIf(n.label, c.label);
+    themeTakeIf(n.href, c.href);
     return n;
 }
 ThemeFooterLink ThemeFooterLink::fromJson(const QJsonObject& o) { return {JsonRead::text(o, u"label"_s), JsonRead::text(o, u"href"_s)}; }
@@ -155,8 +155,8 @@ QJsonObject ThemeFooterLink::toJson() const { return {{u"label"_s, label}, {u"hr
 ThemeFooterColumn ThemeFooterColumn::copyWith(const Changes& c) const
 {
     ThemeFooterColumn n = *this;
-    takeIf(n.title, c.title);
-    takeIf(n.links, c.links);
+    themeTakeIf(n.title, c.title);
+    themeTakeIf(n.links, c.links);
     return n;
 }
 ThemeFooterColumn ThemeFooterColumn::fromJson(const QJsonObject& o)
@@ -177,10 +177,10 @@ QJsonObject ThemeFooterColumn::toJson() const
 ThemeFooterSocial ThemeFooterSocial::copyWith(const Changes& c) const
 {
     ThemeFooterSocial n = *this;
-    takeText(n.facebook, c.facebook);
-    takeText(n.instagram, c.instagram);
-    takeText(n.whatsapp, c.whatsapp);
-    takeText(n.youtube, c.youtube);
+    themeTakeText(n.facebook, c.facebook);
+    themeTakeText(n.instagram, c.instagram);
+    themeTakeText(n.whatsapp, c.whatsapp);
+    themeTakeText(n.youtube, c.youtube);
     return n;
 }
 ThemeFooterSocial ThemeFooterSocial::fromJson(const QJsonObject& o)
@@ -191,19 +191,19 @@ ThemeFooterSocial ThemeFooterSocial::fromJson(const QJsonObject& o)
 QJsonObject ThemeFooterSocial::toJson() const
 {
     QJsonObject o;
-    writeOptional(o, u"facebook"_s, facebook);
-    writeOptional(o, u"instagram"_s, instagram);
-    writeOptional(o, u"whatsapp"_s, whatsapp);
-    writeOptional(o, u"youtube"_s, youtube);
+    themeWriteOptional(o, u"facebook"_s, facebook);
+    themeWriteOptional(o, u"instagram"_s, instagram);
+    themeWriteOptional(o, u"whatsapp"_s, whatsapp);
+    themeWriteOptional(o, u"youtube"_s, youtube);
     return o;
 }
 
 ThemeFooter ThemeFooter::copyWith(const Changes& c) const
 {
     ThemeFooter n = *this;
-    takeIf(n.about, c.about);
-    takeIf(n.columns, c.columns);
-    takeIf(n.social, c.social);
+    themeTakeIf(n.about, c.about);
+    themeTakeIf(n.columns, c.columns);
+    themeTakeIf(n.social, c.social);
     return n;
 }
 ThemeFooter ThemeFooter::fromJson(const QJsonObject& o)
@@ -226,8 +226,8 @@ QJsonObject ThemeFooter::toJson() const
 ThemeColors ThemeColors::copyWith(const Changes& c) const
 {
     ThemeColors n = *this;
-    takeIf(n.primary, c.primary);
-    takeIf(n.accent, c.accent);
+    themeTakeIf(n.primary, c.primary);
+    themeTakeIf(n.accent, c.accent);
     return n;
 }
 ThemeColors ThemeColors::fromJson(const QJsonObject& o)
@@ -239,10 +239,10 @@ QJsonObject ThemeColors::toJson() const { return {{u"primary"_s, primary}, {u"ac
 ThemeLayout ThemeLayout::copyWith(const Changes& c) const
 {
     ThemeLayout n = *this;
-    takeIf(n.radius, c.radius);
-    takeIf(n.cardStyle, c.cardStyle);
-    takeIf(n.heroStyle, c.heroStyle);
-    takeIf(n.headerStyle, c.headerStyle);
+    themeTakeIf(n.radius, c.radius);
+    themeTakeIf(n.cardStyle, c.cardStyle);
+    themeTakeIf(n.heroStyle, c.heroStyle);
+    themeTakeIf(n.headerStyle, c.headerStyle);
     return n;
 }
 ThemeLayout ThemeLayout::fromJson(const QJsonObject& o)
@@ -263,13 +263,13 @@ QJsonObject ThemeLayout::toJson() const
 StoreTheme StoreTheme::copyWith(const Changes& c) const
 {
     StoreTheme n = *this;
-    takeIf(n.announcement, c.announcement);
-    takeIf(n.hero, c.hero);
-    takeIf(n.sections, c.sections);
-    takeIf(n.footer, c.footer);
-    takeIf(n.colors, c.colors);
-    takeIf(n.font, c.font);
-    takeIf(n.layout, c.layout);
+    themeTakeIf(n.announcement, c.announcement);
+    themeTakeIf(n.hero, c.hero);
+    themeTakeIf(n.sections, c.sections);
+    themeTakeIf(n.footer, c.footer);
+    themeTakeIf(n.colors, c.colors);
+    themeTakeIf(n.font, c.font);
+    themeTakeIf(n.layout, c.layout);
     return n;
 }
 

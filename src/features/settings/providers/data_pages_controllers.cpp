@@ -29,7 +29,7 @@ namespace brovan {
 
 namespace {
 
-const QString kSettingsManage = u"settings.manage"_s;
+const QString dataPagesManageKey = u"settings.manage"_s;
 
 QString dataPagesFailure(std::exception_ptr e)
 {
@@ -56,7 +56,7 @@ DataImportController::DataImportController(QObject* parent)
 
 bool DataImportController::canManage() const
 {
-    return AccessControlProvider::instance().can(kSettingsManage);
+    return AccessControlProvider::instance().can(dataPagesManageKey);
 }
 
 void DataImportController::setAsOfDate(const QDate& date)
@@ -114,7 +114,7 @@ void DataImportController::pickAndImport(const QString& card)
 
 QCoro::Task<void> DataImportController::pickAndImportAsync(QString card)
 {
-    if (!m_cards.contains(card) || m_cards[card].busy || refuseWithout(kSettingsManage))
+    if (!m_cards.contains(card) || m_cards[card].busy || refuseWithout(dataPagesManageKey))
         co_return;
     const QStringList filters = card == u"tally"_s ? QStringList{u"XML (*.xml)"_s} : QStringList{u"CSV / Excel (*.csv *.xlsx *.xls)"_s};
     QPointer<DataImportController> guard(this);
@@ -126,7 +126,7 @@ QCoro::Task<void> DataImportController::pickAndImportAsync(QString card)
 
 QCoro::Task<void> DataImportController::importPath(QString card, QString path)
 {
-    if (!m_cards.contains(card) || m_cards[card].busy || refuseWithout(kSettingsManage))
+    if (!m_cards.contains(card) || m_cards[card].busy || refuseWithout(dataPagesManageKey))
         co_return;
     const QString name = QFileInfo(path).fileName();
     if (name.isEmpty())
@@ -208,7 +208,7 @@ QCoro::Task<void> DataImportController::downloadTemplateAsync(QString card)
         const auto path = co_await Platform::fileDialogs().saveFile(t(u"auto.save_template"_s), suggested, {u"CSV (*.csv)"_s});
         if (path && !path->isEmpty()) {
             if (card == u"products"_s)
-                writeProductTemplateFile(*path);
+                ProductImportTemplate::writeProductTemplateFile(*path);
             else if (card == u"contacts"_s)
                 writeContactTemplateFile(*path, u"customer"_s);
             else {
@@ -427,7 +427,7 @@ QString BusinessDataResetController::tenantSlug() const
 
 bool BusinessDataResetController::canManage() const
 {
-    return AccessControlProvider::instance().can(kSettingsManage);
+    return AccessControlProvider::instance().can(dataPagesManageKey);
 }
 
 bool BusinessDataResetController::matches(const QString& typed) const
@@ -442,7 +442,7 @@ void BusinessDataResetController::reset(const QString& typed)
 
 QCoro::Task<bool> BusinessDataResetController::resetAsync(QString typed)
 {
-    if (busy() || refuseWithout(kSettingsManage))
+    if (busy() || refuseWithout(dataPagesManageKey))
         co_return false;
     if (!matches(typed)) {
         showError(t(u"auto.type_tenant_to_confirm"_s, {{u"tenant"_s, tenantSlug()}}));
