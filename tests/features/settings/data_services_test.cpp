@@ -7,6 +7,9 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
+#include "core/sync/push/sync_helpers.h"
+#include "core/sync/sync_provider.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/ui/snack_bus.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/settings/data/data_import_api.h"
@@ -396,7 +399,9 @@ TEST_F(DataServicesTest, ResetIsRefusedWithUnsentRowsAndWithoutTheKeyThenEmpties
     EXPECT_FALSE(wait(page.resetAsync(u"shops"_s)));
     // A row made here and not yet sent would be pushed into the emptied company.
     const qint64 local = product(u"Unsent"_s);
-    queue(u"CREATE"_s, u"Product"_s, local, QJsonObject{{u"name"_s, u"Unsent"_s}});
+    wait(database->transaction([local](DbConnection& c) {
+        return SyncHelpers::enqueueCreate(c, u"Product"_s, local, QJsonObject{{u"name"_s, u"Unsent"_s}});
+    }));
     QSignalSpy notices(&page, &FormController::notice);
     EXPECT_FALSE(wait(page.resetAsync(u"shop"_s)));
     EXPECT_EQ(resets(), 0u);
