@@ -2,6 +2,8 @@
 // imports' forms and strict answers, the export's naming, saving and time-outs, the
 // audit log and tickets readers, and the business-data reset with its refusal while
 // rows are unsent and the forced sync that empties this device afterwards.
+#include "app/session_wiring.h"
+#include "core/auth/session_hooks.h"
 #include "core/auth/token_store.h"
 #include "core/export/report_exporter.h"
 #include "core/l10n/localization.h"
@@ -233,7 +235,7 @@ TEST_F(DataServicesTest, ExportSavesTheBodyByteForByteUnderASafeName)
     platform->dialogs->answers = {target};
     ExportDataController page;
     const QString saved = wait(page.downloadAsync());
-    EXPECT_EQ(saved, target);
+    EXPECT_EQ(saved, target) << qPrintable(SnackBus::instance().lastText());
     ASSERT_FALSE(platform->dialogs->asked.isEmpty());
     const QString proposed = platform->dialogs->asked.last().suggestedName;
     EXPECT_FALSE(QFileInfo(proposed).fileName().contains(u':'));
@@ -389,6 +391,10 @@ TEST_F(DataServicesTest, ResetMatchesTheSlugAndReadsTotalRows)
 TEST_F(DataServicesTest, ResetIsRefusedWithUnsentRowsAndWithoutTheKeyThenEmptiesThisDevice)
 {
     const auto resets = [&] { return server.requestsTo("POST", "/api/settings/reset-business-data").size(); };
+    SessionWiring::install();
+    struct HooksBack {
+        ~HooksBack() { SessionHooks::instance() = SessionHooks(); }
+    } hooksBack;
     grantOnly({u"settings.view"_s});
     BusinessDataResetController page;
     EXPECT_EQ(page.tenantSlug(), u"shop"_s);
@@ -407,7 +413,7 @@ TEST_F(DataServicesTest, ResetIsRefusedWithUnsentRowsAndWithoutTheKeyThenEmpties
     EXPECT_EQ(resets(), 0u);
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(notices.last().at(1).toString(), u"error"_s);
-    exec(u"DELETE FROM sync_queue"_s);
+    exec(u"DELETE FROM sync_queues"_s);
     exec(u"DELETE FROM products"_s);
 
     // The server's rows came here through a pull; the reset's sync takes its signal.

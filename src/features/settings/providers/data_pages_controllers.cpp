@@ -271,7 +271,7 @@ QCoro::Task<QString> ExportDataController::downloadAsync(int receiveTimeoutMs)
 
 AuditLogController::AuditLogController(QObject* parent) : FormController(parent)
 {
-    QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
 }
 
 void AuditLogController::reload()
@@ -281,6 +281,7 @@ void AuditLogController::reload()
 
 QCoro::Task<void> AuditLogController::load()
 {
+    m_loadStarted = true;
     if (m_loading)
         co_return;
     m_loading = true;
@@ -315,7 +316,7 @@ QCoro::Task<void> AuditLogController::load()
 SupportTicketsController::SupportTicketsController(QObject* parent) : FormController(parent)
 {
     m_loading = true;
-    QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
 }
 
 QVariantMap SupportTicketsController::ticketView(const QJsonObject& t)
@@ -351,6 +352,7 @@ void SupportTicketsController::reload()
 
 QCoro::Task<void> SupportTicketsController::load()
 {
+    m_loadStarted = true;
     m_loading = true;
     m_error.clear();
     emit stateChanged();

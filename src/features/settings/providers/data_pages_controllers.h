@@ -92,6 +92,7 @@ signals:
 
 private:
     bool m_loading = false, m_loaded = false;
+    bool m_loadStarted = false; // the opening load is queued; a caller may start one first
     QString m_loadError;
     QVariantList m_entries;
 };
@@ -123,6 +124,7 @@ signals:
 
 private:
     bool m_loading = false;
+    bool m_loadStarted = false;
     QString m_error;
     QList<QJsonObject> m_tickets;
     QString m_type = QStringLiteral("general");

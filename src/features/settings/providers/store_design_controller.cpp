@@ -39,7 +39,7 @@ StoreDesignController::StoreDesignController(QObject* parent)
     m_loading = true;
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StoreDesignController::stateChanged);
     connect(this, &FormController::busyChanged, this, &StoreDesignController::stateChanged);
-    QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
 }
 
 StoreDesignController::~StoreDesignController() = default;
@@ -345,6 +345,7 @@ void StoreDesignController::reload()
 
 QCoro::Task<void> StoreDesignController::load()
 {
+    m_loadStarted = true;
     m_loading = true;
     m_loadError.clear();
     emit stateChanged();

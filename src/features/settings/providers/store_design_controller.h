@@ -95,6 +95,7 @@ private:
     QString m_slug, m_name;
     std::optional<QString> m_logo;
     bool m_loading = false, m_loaded = false;
+    bool m_loadStarted = false; // the opening load is queued; a caller may start one first
     QString m_loadError, m_uploading;
 };
 

@@ -35,7 +35,7 @@ PaymentGatewayController::PaymentGatewayController(QObject* parent)
     m_loading = true;
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &PaymentGatewayController::stateChanged);
     connect(this, &FormController::busyChanged, this, &PaymentGatewayController::stateChanged);
-    QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
 }
 
 PaymentGatewayController::~PaymentGatewayController() = default;
@@ -86,6 +86,7 @@ void PaymentGatewayController::reload()
 
 QCoro::Task<void> PaymentGatewayController::load()
 {
+    m_loadStarted = true;
     m_loading = true;
     m_loadError.clear();
     emit stateChanged();
@@ -157,7 +158,7 @@ StoreSetupController::StoreSetupController(QObject* parent)
     m_loading = true;
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StoreSetupController::stateChanged);
     connect(this, &FormController::busyChanged, this, &StoreSetupController::stateChanged);
-    QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
 }
 
 StoreSetupController::~StoreSetupController() = default;
@@ -258,6 +259,7 @@ void StoreSetupController::reload()
 
 QCoro::Task<void> StoreSetupController::load()
 {
+    m_loadStarted = true;
     m_loading = true;
     m_loadError.clear();
     emit stateChanged();

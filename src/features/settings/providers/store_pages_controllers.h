@@ -53,6 +53,7 @@ signals:
 private:
     std::unique_ptr<DataServices::PaymentGatewayForm> m_form;
     bool m_loading = false, m_loaded = false;
+    bool m_loadStarted = false; // the opening load is queued; a caller may start one first
     QString m_loadError;
 };
 
@@ -112,6 +113,7 @@ private:
     QList<int> m_areaKeys;
     int m_nextAreaKey = 1;
     bool m_loading = false, m_loaded = false;
+    bool m_loadStarted = false; // the opening load is queued; a caller may start one first
     QString m_loadError, m_nameError, m_slugError;
 };
 
