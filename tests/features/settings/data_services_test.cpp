@@ -273,7 +273,7 @@ TEST_F(DataServicesTest, ExportTimeOutIsRearmedByEveryPiece)
     server.on("GET", "/api/settings/export", trickle);
     platform->dialogs->answers = {target};
     ExportDataController page;
-    EXPECT_EQ(wait(page.downloadAsync(1000)), target);
+    EXPECT_EQ(wait(page.downloadAsync(1000)), target) << qPrintable(SnackBus::instance().lastText());
     EXPECT_EQ(QFileInfo(target).size(), 10000);
 
     ScriptedResponse stall;

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -241,30 +240,36 @@ void ExportDataController::download()
     downloadAsync();
 }
 
+QCoro::Task<QString> ExportDataController::exportJob(int receiveTimeoutMs)
+{
+    QPointer<ExportDataController> guard(this);
+    DataServices::ExportDownload file;
+    try {
+        file = co_await DataServices::downloadExport(receiveTimeoutMs);
+    } catch (const ApiError& e) {
+        throw ExportException(u"auto.export_failed"_s, {{u"error"_s, e.userMessage()}});
+    }
+    if (file.bytes.isEmpty())
+        throw ExportException(u"auto.export_failed"_s, {{u"error"_s, Localization::instance().t(u"auto.server_sent_empty_file"_s)}});
+    // The server's name may carry separators or characters no file system takes.
+    const QString path = co_await ReportExporter::instance().shareBytes(std::move(file.bytes), ReportExporter::safeFilename(file.fileName));
+    if (guard)
+        guard->m_lastSaved = path;
+    co_return path;
+}
+
 QCoro::Task<QString> ExportDataController::downloadAsync(int receiveTimeoutMs)
 {
     if (busy())
         co_return {};
     setBusy(true);
+    m_lastSaved.clear();
     QPointer<ExportDataController> guard(this);
-    auto saved = std::make_shared<QString>();
-    co_await runExport([receiveTimeoutMs, saved]() -> QCoro::Task<QString> {
-        DataServices::ExportDownload file;
-        try {
-            file = co_await DataServices::downloadExport(receiveTimeoutMs);
-        } catch (const ApiError& e) {
-            throw ExportException(u"auto.export_failed"_s, {{u"error"_s, e.userMessage()}});
-        }
-        if (file.bytes.isEmpty())
-            throw ExportException(u"auto.export_failed"_s,
-                {{u"error"_s, Localization::instance().t(u"auto.server_sent_empty_file"_s)}});
-        // The server's name may carry separators or characters no file system takes.
-        *saved = co_await ReportExporter::instance().shareBytes(std::move(file.bytes), ReportExporter::safeFilename(file.fileName));
-        co_return *saved;
-    });
-    if (guard)
-        setBusy(false);
-    co_return *saved;
+    co_await runExport([this, receiveTimeoutMs]() { return exportJob(receiveTimeoutMs); });
+    if (!guard)
+        co_return {};
+    setBusy(false);
+    co_return m_lastSaved;
 }
 
 // ---------------------------------------------------------------- audit log

@@ -68,6 +68,10 @@ public:
     Q_INVOKABLE void download();
     // Gives the saved path, or empty when cancelled or failed (the snack bar tells).
     QCoro::Task<QString> downloadAsync(int receiveTimeoutMs = 20000);
+
+private:
+    QCoro::Task<QString> exportJob(int receiveTimeoutMs);
+    QString m_lastSaved;
 };
 
 // The audit log page: up to 100 entries, loaded on opening and on retry.
