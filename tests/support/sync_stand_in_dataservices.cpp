@@ -132,7 +132,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleDataServices(const RecordedRe
         }
         ScriptedResponse r = ScriptedResponse::text(200,
             QJsonDocument(QJsonObject{{u"exportedAt"_s, u"2026-01-01T00:00:00Z"_s}, {u"data"_s, byCollection}}).toJson().toStdString(),
-            "application/json");
+            "application/json; charset=utf-8");
         r.headers.emplace_back("Content-Disposition", "attachment; filename=\"brovan-export.json\"");
         return r;
     }

@@ -228,7 +228,7 @@ TEST_F(DataServicesTest, ExportSavesTheBodyByteForByteUnderASafeName)
     QByteArray body;
     for (int i = 0; i < 5000; ++i)
         body += "{\"row\":" + QByteArray::number(i) + ",\"text\":\"\xE0\xA6\x9A\xE0\xA6\xBE\xE0\xA6\xB2\"}\n";
-    ScriptedResponse answer = ScriptedResponse::text(200, body.toStdString(), "application/json");
+    ScriptedResponse answer = ScriptedResponse::text(200, body.toStdString(), "application/json; charset=utf-8");
     answer.headers.emplace_back("Content-Disposition", "attachment; filename=\"shop/2025:all.json\"");
     server.on("GET", "/api/settings/export", answer);
     const QString target = platform->directories().documents() + u"/saved.json"_s;
@@ -252,7 +252,7 @@ TEST_F(DataServicesTest, ExportSavesTheBodyByteForByteUnderASafeName)
     EXPECT_FALSE(page.busy());
 
     // An empty body fails and no dialog opens.
-    server.on("GET", "/api/settings/export", ScriptedResponse::text(200, "", "application/json"));
+    server.on("GET", "/api/settings/export", ScriptedResponse::text(200, "", "application/json; charset=utf-8"));
     EXPECT_TRUE(wait(page.downloadAsync()).isEmpty());
     EXPECT_EQ(platform->dialogs->asked.size(), asked + 1);
     EXPECT_TRUE(SnackBus::instance().lastText().contains(Localization::instance().t(u"auto.server_sent_empty_file"_s)));
@@ -266,7 +266,6 @@ TEST_F(DataServicesTest, ExportTimeOutIsRearmedByEveryPiece)
     SnackBus::instance().attach();
     const QString target = platform->directories().documents() + u"/trickle.json"_s;
     ScriptedResponse trickle;
-    trickle.contentType = "application/json";
     for (int i = 0; i < 10; ++i)
         trickle.chunks.push_back(std::string(1000, char('a' + i)));
     trickle.chunkDelayMs = 300; // 3 s in all, never 1 s idle
@@ -277,7 +276,6 @@ TEST_F(DataServicesTest, ExportTimeOutIsRearmedByEveryPiece)
     EXPECT_EQ(QFileInfo(target).size(), 10000);
 
     ScriptedResponse stall;
-    stall.contentType = "application/json";
     stall.chunks = {"{\"a\":", "1}"};
     stall.chunkDelayMs = 1050;
     server.on("GET", "/api/settings/export", stall);

@@ -8,7 +8,7 @@ import Brovan
 // read afresh on every opening.
 SettingsPageFrame {
     id: page
-    title: qsTr("auto.audit_log")
+    pageTitle: qsTr("auto.audit_log")
     maxWidth: 1400
     loading: ctl.loading && !ctl.loaded && ctl.loadError.length === 0
 

@@ -9,7 +9,7 @@ import Brovan
 // rows not yet sent.
 SettingsPageFrame {
     id: page
-    title: qsTr("auto.reset_business_data_title")
+    pageTitle: qsTr("auto.reset_business_data_title")
     subtitle: qsTr("auto.reset_page_subtitle")
 
     BusinessDataResetController {

@@ -8,7 +8,7 @@ import Brovan
 // the company through the server; each card keeps its own state.
 SettingsPageFrame {
     id: page
-    title: qsTr("auto.data_import")
+    pageTitle: qsTr("auto.data_import")
     subtitle: qsTr("auto.data_import_desc")
     maxWidth: 1400
 

@@ -9,7 +9,7 @@ import Brovan
 // whole theme is sent on save; saving needs "settings.manage" and a load that succeeded.
 SettingsPageFrame {
     id: page
-    title: qsTr("auto.store_design")
+    pageTitle: qsTr("auto.store_design")
     subtitle: qsTr("auto.store_design_desc")
     maxWidth: 1400
     loading: ctl.loading && !ctl.loaded && ctl.loadError.length === 0

@@ -9,7 +9,7 @@ import Brovan
 // after the design editor closes, its logo, name and slug are read again.
 SettingsPageFrame {
     id: page
-    title: qsTr("auto.ecommerce_store_setup")
+    pageTitle: qsTr("auto.ecommerce_store_setup")
     subtitle: qsTr("auto.ecommerce_store_setup_desc")
     loading: ctl.loading && !ctl.loaded && ctl.loadError.length === 0
 

@@ -8,7 +8,7 @@ import Brovan
 // and saves it, byte for byte, where the user chooses.
 SettingsPageFrame {
     id: page
-    title: qsTr("auto.data_export")
+    pageTitle: qsTr("auto.data_export")
     subtitle: qsTr("auto.data_export_desc")
 
     ExportDataController { id: ctl; onNotice: (text, kind) => Snacks.show(text, kind) }

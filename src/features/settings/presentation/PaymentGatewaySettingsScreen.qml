@@ -9,7 +9,7 @@ import Brovan
 // Saving needs "settings.manage" and a load that succeeded.
 SettingsPageFrame {
     id: page
-    title: qsTr("auto.payment_gateways")
+    pageTitle: qsTr("auto.payment_gateways")
     subtitle: qsTr("auto.payment_gateways_desc")
     loading: ctl.loading && !ctl.busy
 

@@ -8,7 +8,7 @@ import Brovan
 // title and subtitle, and the page's content in a centred scrolling column.
 Page {
     id: frame
-    property string title: ""
+    property string pageTitle: ""
     property string subtitle: ""
     property real maxWidth: 760
     property bool loading: false
@@ -54,7 +54,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 4
                     Text {
-                        text: frame.title
+                        text: frame.pageTitle
                         font.pixelSize: AppTheme.headlineSmallSize
                         font.bold: true
                         color: AppColors.foreground

@@ -8,7 +8,7 @@ import Brovan
 // opens a new one.
 SettingsPageFrame {
     id: page
-    title: qsTr("auto.help_support")
+    pageTitle: qsTr("auto.help_support")
     subtitle: qsTr("auto.support_open_ticket_hint")
     loading: ctl.loading
 
