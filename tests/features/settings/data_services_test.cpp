@@ -363,7 +363,7 @@ TEST_F(DataServicesTest, TicketSubmitTrimsRefusesBlanksAndStartsOverAsGeneral)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json().object(), (QJsonObject{{u"subject"_s, u"Printer"_s}, {u"message"_s, u"stuck"_s}, {u"type"_s, u"billing"_s}}));
     EXPECT_EQ(page.property("type").toString(), u"general"_s);
-    spinFor(200);
+    wait(page.load());
     EXPECT_EQ(page.tickets().size(), 1);
 }
 

@@ -52,7 +52,7 @@ SettingsPageFrame {
                 Layout.fillWidth: true
                 columns: zone.width >= 480 ? 2 : 1
                 columnSpacing: 8
-                TextField {
+                TextField { font.pixelSize: AppTheme.fieldSize;
                     id: confirmField
                     Layout.fillWidth: true
                     maximumLength: TextLimits.code
@@ -85,7 +85,7 @@ SettingsPageFrame {
         modal: true
         width: Math.min(460, page.width - 48)
         title: qsTr("auto.reset_data_dialog_title")
-        Label { width: parent.width; wrapMode: Text.WordWrap; text: qsTr("auto.reset_data_dialog_message") }
+        Label { font.pixelSize: AppTheme.bodySize; width: parent.width; wrapMode: Text.WordWrap; text: qsTr("auto.reset_data_dialog_message") }
         footer: DialogButtonBox {
             Button { flat: true; text: qsTr("auto.cancel_button"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { highlighted: true; Material.accent: AppColors.destructive; text: qsTr("auto.reset_data_button"); DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }

@@ -27,6 +27,6 @@ Rectangle {
         visible: !image.visible
         text: root.url.length === 0 ? root.emptyText : "🖼̸"
         color: AppColors.mutedForeground
-        font.pixelSize: root.url.length === 0 ? AppTheme.smallSize : 24
+        font.pixelSize: root.url.length === 0 ? AppTheme.smallSize : AppTheme.titleLargeSize
     }
 }

@@ -126,7 +126,7 @@ SettingsPageFrame {
             DesignSection {
                 title: qsTr("auto.announcement_bar")
                 CheckBox { text: qsTr("auto.show_announcement_bar"); checked: page.th.announcementEnabled; onToggled: ctl.setValue("announcement.enabled", checked) }
-                TextField { Layout.fillWidth: true; placeholderText: qsTr("auto.announcement_hint"); text: page.th.announcementText; maximumLength: TextLimits.note; onTextEdited: ctl.setValue("announcement.text", text) }
+                TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: qsTr("auto.announcement_hint"); text: page.th.announcementText; maximumLength: TextLimits.note; onTextEdited: ctl.setValue("announcement.text", text) }
             }
             DesignSection {
                 title: qsTr("auto.colors_and_font")
@@ -153,7 +153,7 @@ SettingsPageFrame {
                     }
                 }
                 Text { text: qsTr("auto.font"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                ComboBox {
+                ComboBox { font.pixelSize: AppTheme.fieldSize;
                     Layout.fillWidth: true
                     readonly property var values: ["sans", "serif", "modern"]
                     model: [qsTr("auto.font_sans"), qsTr("auto.font_serif"), qsTr("auto.font_modern")]
@@ -180,7 +180,7 @@ SettingsPageFrame {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             Text { text: qsTr(choice.modelData.label); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                            ComboBox {
+                            ComboBox { font.pixelSize: AppTheme.fieldSize;
                                 Layout.fillWidth: true
                                 model: choice.modelData.labels.map(l => qsTr(l))
                                 currentIndex: choice.modelData.values.indexOf(choice.modelData.current)
@@ -244,12 +244,12 @@ SettingsPageFrame {
                                     onClicked: ctl.uploadSlideImage(slide.modelData.key)
                                 }
                             }
-                            TextField { Layout.fillWidth: true; placeholderText: qsTr("auto.slide_heading_hint"); text: slide.modelData.heading; maximumLength: TextLimits.name; onTextEdited: ctl.setSlide(slide.modelData.key, "heading", text) }
-                            TextField { Layout.fillWidth: true; placeholderText: qsTr("auto.slide_subheading_hint"); text: slide.modelData.subheading; maximumLength: TextLimits.note; onTextEdited: ctl.setSlide(slide.modelData.key, "subheading", text) }
+                            TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: qsTr("auto.slide_heading_hint"); text: slide.modelData.heading; maximumLength: TextLimits.name; onTextEdited: ctl.setSlide(slide.modelData.key, "heading", text) }
+                            TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: qsTr("auto.slide_subheading_hint"); text: slide.modelData.subheading; maximumLength: TextLimits.note; onTextEdited: ctl.setSlide(slide.modelData.key, "subheading", text) }
                             RowLayout {
                                 Layout.fillWidth: true
-                                TextField { Layout.fillWidth: true; placeholderText: qsTr("auto.slide_cta_text_hint"); text: slide.modelData.ctaText; maximumLength: TextLimits.name; onTextEdited: ctl.setSlide(slide.modelData.key, "ctaText", text) }
-                                TextField { Layout.fillWidth: true; placeholderText: qsTr("auto.slide_cta_link_hint"); text: slide.modelData.ctaLink; maximumLength: TextLimits.note; onTextEdited: ctl.setSlide(slide.modelData.key, "ctaLink", text) }
+                                TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: qsTr("auto.slide_cta_text_hint"); text: slide.modelData.ctaText; maximumLength: TextLimits.name; onTextEdited: ctl.setSlide(slide.modelData.key, "ctaText", text) }
+                                TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: qsTr("auto.slide_cta_link_hint"); text: slide.modelData.ctaLink; maximumLength: TextLimits.note; onTextEdited: ctl.setSlide(slide.modelData.key, "ctaLink", text) }
                             }
                         }
                     }
@@ -258,7 +258,7 @@ SettingsPageFrame {
             DesignSection {
                 title: qsTr("auto.footer")
                 Text { text: qsTr("auto.footer_about"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                TextArea { Layout.fillWidth: true; Layout.preferredHeight: 64; wrapMode: TextArea.Wrap; placeholderText: qsTr("auto.footer_about_hint"); text: page.th.about; onTextChanged: if (activeFocus) ctl.setValue("footer.about", text) }
+                TextArea { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; Layout.preferredHeight: 64; wrapMode: TextArea.Wrap; placeholderText: qsTr("auto.footer_about_hint"); text: page.th.about; onTextChanged: if (activeFocus) ctl.setValue("footer.about", text) }
                 GridLayout {
                     Layout.fillWidth: true
                     columns: 2
@@ -271,7 +271,7 @@ SettingsPageFrame {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             Text { text: net.modelData.key === "whatsapp" ? qsTr(net.modelData.label) : net.modelData.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                            TextField { Layout.fillWidth: true; placeholderText: "https://..."; text: page.th[net.modelData.key]; maximumLength: TextLimits.note; onTextEdited: ctl.setValue("social." + net.modelData.key, text) }
+                            TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: "https://..."; text: page.th[net.modelData.key]; maximumLength: TextLimits.note; onTextEdited: ctl.setValue("social." + net.modelData.key, text) }
                         }
                     }
                 }
@@ -295,7 +295,7 @@ SettingsPageFrame {
                             spacing: 6
                             RowLayout {
                                 Layout.fillWidth: true
-                                TextField { Layout.fillWidth: true; placeholderText: qsTr("auto.column_title_hint"); text: column.modelData.title; maximumLength: TextLimits.name; onTextEdited: ctl.setColumnTitle(column.index, text) }
+                                TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: qsTr("auto.column_title_hint"); text: column.modelData.title; maximumLength: TextLimits.name; onTextEdited: ctl.setColumnTitle(column.index, text) }
                                 Button { flat: true; Material.foreground: AppColors.destructive; text: qsTr("auto.remove_column"); onClicked: ctl.removeColumn(column.index) }
                             }
                             Repeater {
@@ -305,8 +305,8 @@ SettingsPageFrame {
                                     required property var modelData
                                     required property int index
                                     Layout.fillWidth: true
-                                    TextField { Layout.fillWidth: true; placeholderText: qsTr("auto.link_label"); text: link.modelData.label; maximumLength: TextLimits.name; onTextEdited: ctl.setLink(column.index, link.index, "label", text) }
-                                    TextField { Layout.fillWidth: true; placeholderText: qsTr("auto.link_url"); text: link.modelData.href; maximumLength: TextLimits.note; onTextEdited: ctl.setLink(column.index, link.index, "href", text) }
+                                    TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: qsTr("auto.link_label"); text: link.modelData.label; maximumLength: TextLimits.name; onTextEdited: ctl.setLink(column.index, link.index, "label", text) }
+                                    TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; placeholderText: qsTr("auto.link_url"); text: link.modelData.href; maximumLength: TextLimits.note; onTextEdited: ctl.setLink(column.index, link.index, "href", text) }
                                     ToolButton { text: "✕"; ToolTip.visible: hovered; ToolTip.text: qsTr("ui_settings.remove_link_tip"); onClicked: ctl.removeLink(column.index, link.index) }
                                 }
                             }

@@ -49,7 +49,7 @@ SettingsPageFrame {
             id: design
             width: parent.width
             spacing: 12
-            Text { text: "🎨"; font.pixelSize: 24 }
+            Text { text: "🎨"; font.pixelSize: AppTheme.titleLargeSize }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
@@ -140,7 +140,7 @@ SettingsPageFrame {
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 8
-                TextField {
+                TextField { font.pixelSize: AppTheme.fieldSize;
                     Layout.fillWidth: true
                     enabled: page.editable
                     text: area.modelData.name
@@ -148,8 +148,8 @@ SettingsPageFrame {
                     maximumLength: TextLimits.name
                     onTextEdited: ctl.setArea(area.modelData.key, "name", text)
                 }
-                Text { text: "৳ "; color: AppColors.mutedForeground }
-                TextField {
+                Text { text: "৳ "; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+                TextField { font.pixelSize: AppTheme.fieldSize;
                     Layout.preferredWidth: 110
                     enabled: page.editable
                     text: area.modelData.charge

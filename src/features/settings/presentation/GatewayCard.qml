@@ -31,7 +31,7 @@ AppCard {
             Rectangle {
                 width: 36; height: 36; radius: 18
                 color: card.brand
-                Text { anchors.centerIn: parent; text: card.badge; color: "white"; font.bold: true; font.pixelSize: card.badge.length > 2 ? 9 : 16 }
+                Text { anchors.centerIn: parent; text: card.badge; color: "white"; font.bold: true; font.pixelSize: card.badge.length > 2 ? AppTheme.captionSize * 0.8 : AppTheme.bodyLargeSize }
             }
             ColumnLayout {
                 Layout.fillWidth: true

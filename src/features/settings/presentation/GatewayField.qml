@@ -20,7 +20,7 @@ ColumnLayout {
     Layout.preferredWidth: 1
 
     Text { text: root.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-    TextField {
+    TextField { font.pixelSize: AppTheme.fieldSize;
         id: line
         visible: root.lines === 1
         Layout.fillWidth: true

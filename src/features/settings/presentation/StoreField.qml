@@ -24,7 +24,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 4
         Text { visible: root.prefix.length > 0; text: root.prefix; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
-        TextField {
+        TextField { font.pixelSize: AppTheme.fieldSize;
             Layout.fillWidth: true
             enabled: root.editable
             text: root.value

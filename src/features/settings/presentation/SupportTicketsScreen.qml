@@ -47,16 +47,16 @@ SettingsPageFrame {
             spacing: 6
             Text { text: qsTr("auto.new_support_ticket"); font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
             Text { text: qsTr("auto.subject_star"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            TextField { id: subject; Layout.fillWidth: true; placeholderText: qsTr("auto.issue_brief_description"); maximumLength: TextLimits.name }
+            TextField { font.pixelSize: AppTheme.fieldSize; id: subject; Layout.fillWidth: true; placeholderText: qsTr("auto.issue_brief_description"); maximumLength: TextLimits.name }
             Text { text: qsTr("auto.ticket_type"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            ComboBox {
+            ComboBox { font.pixelSize: AppTheme.fieldSize;
                 Layout.fillWidth: true
                 model: page.types.map(t => qsTr(t.label))
                 currentIndex: Math.max(0, page.types.findIndex(t => t.value === ctl.type))
                 onActivated: index => ctl.type = index >= 0 ? page.types[index].value : "general"
             }
             Text { text: qsTr("auto.details_star"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            TextArea {
+            TextArea { font.pixelSize: AppTheme.fieldSize;
                 id: details
                 Layout.fillWidth: true
                 Layout.preferredHeight: 100
