@@ -68,7 +68,7 @@ struct ExportEnv {
         std::string body(size_t(exportBenchMb()) << 20, ' ');
         for (size_t i = 0; i < body.size(); i += 64)
             body.replace(i, 10, "{\"row\":1}\n");
-        ScriptedResponse r = ScriptedResponse::text(200, std::move(body), "application/json; charset=utf-8");
+        test::ScriptedResponse r = test::ScriptedResponse::text(200, std::move(body), "application/json; charset=utf-8");
         r.headers.emplace_back("Content-Disposition", "attachment; filename=\"export.json\"");
         server.on("GET", "/api/settings/export", r);
     }
