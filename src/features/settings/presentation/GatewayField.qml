@@ -42,7 +42,7 @@ ColumnLayout {
         wrapMode: TextArea.WrapAnywhere
         text: root.value
         font.family: root.mono ? "monospace" : AppTheme.fontFamily
-        font.pixelSize: root.mono ? 12 : AppTheme.fieldSize
+        font.pixelSize: root.mono ? AppTheme.smallSize : AppTheme.fieldSize
         placeholderText: root.hint
         onTextChanged: if (activeFocus) root.edited(text)
     }
