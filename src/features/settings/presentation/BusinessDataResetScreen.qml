@@ -78,7 +78,7 @@ SettingsPageFrame {
             }
         }
     }
-    Dialog {
+    TitledDialog {
         id: dialog
         parent: Overlay.overlay
         anchors.centerIn: parent

@@ -26,7 +26,7 @@ SettingsPageFrame {
         onClicked: ctl.save()
     }
 
-    Dialog {
+    TitledDialog {
         id: picker
         parent: Overlay.overlay
         anchors.centerIn: parent
