@@ -608,6 +608,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedOrders(sync, today);
     seedReceiptSale(sync, today);
     seedPurchaseBills(sync, today);
+    sync.seedDataServicesDemo(today);
     seedExchangeRates(sync, today);
     seedAccounting(sync, today);
     seedExpenses(sync, today);

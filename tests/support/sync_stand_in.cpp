@@ -162,6 +162,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
     if (!fed)
         fed = handleContacts(request, path);
     if (!fed)
+        fed = handleDataServices(request, path);
+    if (!fed)
         fed = handlePurchases(request, path);
     if (!fed)
         fed = handlePurchasesOnline(request, path);

@@ -2,6 +2,7 @@
 
 #include "support/test_server.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -39,6 +40,8 @@ namespace brovan::test {
 // "/accounting/contacts" and "/inventory/products".
 class SyncStandIn {
 public:
+    // The demo company's support tickets, payment gateways and store (sync_stand_in_dataservices.cpp).
+    void seedDataServicesDemo(QDate today);
     struct Record {
         std::string id;
         std::string collection; // the path it was created on, below "/api"
@@ -222,6 +225,14 @@ private:
     // suggestions, apply-match, the reconciliation figures and the reconciled toggle.
     std::optional<ScriptedResponse> handleBankImport(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
+    // The settings area's data services and the store (sync_stand_in_dataservices.cpp):
+    // the three imports, the export, audit log, support tickets, the business-data
+    // reset, the payment gateways (secrets kept, only their flags told) and the store.
+    std::optional<ScriptedResponse> handleDataServices(const RecordedRequest& request, const std::string& path);
+    QJsonObject m_paymentSettings;
+    QJsonObject m_paymentSecrets;
+    QJsonValue m_store;
+    QJsonArray m_tickets;
     // A sale takes its quantities off the products' levels, a stock count sets the level of
     // each product it counts (sync_stand_in_stock_counts.cpp).
     void setCountedStock(const std::string& collection, const QJsonObject& body);

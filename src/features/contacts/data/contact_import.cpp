@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
+#include <QMimeDatabase>
 #include <QNetworkRequest>
 #include <cmath>
 
@@ -75,18 +76,37 @@ QString ContactImportApi::serverType(const QString& partyType)
     return partyType == u"supplier"_s ? u"vendor"_s : u"customer"_s;
 }
 
-QCoro::Task<ImportOutcome> ContactImportApi::importContacts(QString defaultType, QString fileName, QString path)
+QByteArray ContactImportApi::partTypeFor(const QString& fileName)
+{
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(fileName);
+    if (types.isEmpty() || !types.first().isValid() || types.first().isDefault())
+        return QByteArrayLiteral("application/octet-stream");
+    return types.first().name().toLatin1();
+}
+
+QCoro::Task<QJsonObject> ContactImportApi::uploadImportForm(QString path, FormFields fields, QString fileName, QString filePath)
+{
+    const QJsonValue body = co_await uploadForm(std::move(path), std::move(fields), std::move(fileName), std::move(filePath));
+    if (!body.isObject())
+        throw ImportFormatError("the import answer is not an object");
+    co_return body.toObject();
+}
+
+QCoro::Task<QJsonValue> ContactImportApi::uploadForm(QString path, FormFields fields, QString fileName, QString filePath)
 {
     ApiRequest request;
     request.method = "POST";
-    request.path = u"/data-import/contacts"_s;
-    request.multipart = [defaultType, fileName, path]() {
+    request.path = path;
+    request.multipart = [fields, fileName, filePath]() {
         auto* parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart type;
-        type.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"defaultType\""));
-        type.setBody(defaultType.toUtf8());
-        parts->append(type);
-        auto* file = new QFile(path, parts);
+        for (const auto& [name, value] : fields) {
+            QHttpPart field;
+            field.setHeader(QNetworkRequest::ContentDispositionHeader,
+                QByteArray("form-data; name=\"") + name.toUtf8() + '"');
+            field.setBody(value.toUtf8());
+            parts->append(field);
+        }
+        auto* file = new QFile(filePath, parts);
         if (!file->open(QIODevice::ReadOnly)) {
             const std::string why = file->errorString().toStdString();
             delete parts;
@@ -94,19 +114,25 @@ QCoro::Task<ImportOutcome> ContactImportApi::importContacts(QString defaultType,
         }
         QString quoted = fileName;
         quoted.replace(u'"', u'_');
+        quoted.replace(u'\r', u'_');
+        quoted.replace(u'\n', u'_');
         QHttpPart filePart;
         filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
             QByteArray("form-data; name=\"file\"; filename=\"") + quoted.toUtf8() + '"');
-        filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+        filePart.setHeader(QNetworkRequest::ContentTypeHeader, partTypeFor(fileName));
         filePart.setBodyDevice(file);
         parts->append(filePart);
         return parts;
     };
     const ApiResponse r = co_await ApiClient::instance().send(std::move(request));
-    const QJsonValue body = ApiClient::unwrap(r);
-    if (!body.isObject())
-        throw ImportFormatError("the import answer is not an object");
-    co_return ImportOutcome::fromJson(body.toObject());
+    co_return ApiClient::unwrap(r);
+}
+
+QCoro::Task<ImportOutcome> ContactImportApi::importContacts(QString defaultType, QString fileName, QString path)
+{
+    const QJsonObject answer = co_await uploadImportForm(
+        u"/data-import/contacts"_s, {{u"defaultType"_s, defaultType}}, fileName, path);
+    co_return ImportOutcome::fromJson(answer);
 }
 
 QCoro::Task<QJsonObject> ContactImportApi::purgeContacts(QString word, QString serverType)

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace brovan {
@@ -36,6 +37,18 @@ public:
     static QString serverType(const QString& partyType);
     static QCoro::Task<ImportOutcome> importContacts(QString defaultType, QString fileName, QString path);
     static QCoro::Task<QJsonObject> purgeContacts(QString word, QString serverType);
+
+    // The one upload of the data imports (contacts here, products, opening balances and
+    // the accounting program's XML in the data services): a POST of a multipart form
+    // whose text fields go first, in the order given, then the "file" part, streamed
+    // from disk under `fileName`. The answer inside its envelope must be an object.
+    using FormFields = QList<QPair<QString, QString>>;
+    static QCoro::Task<QJsonObject> uploadImportForm(QString path, FormFields fields, QString fileName, QString filePath);
+    // The same upload giving the answer inside its envelope as it is (store images).
+    static QCoro::Task<QJsonValue> uploadForm(QString path, FormFields fields, QString fileName, QString filePath);
+    // The file part's type, from the name's extension; "application/octet-stream" when
+    // the extension says nothing.
+    static QByteArray partTypeFor(const QString& fileName);
 };
 
 } // namespace brovan

@@ -1,0 +1,391 @@
+#include "features/settings/data/ecommerce_design_repository.h"
+
+#include "core/network/api_client.h"
+#include "core/network/json_read.h"
+#include "features/contacts/data/contact_import.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::ecommerce {
+
+namespace {
+
+template <typename T>
+void themeTakeIf(T& field, const std::optional<T>& change)
+{
+    if (change)
+        field = *change;
+}
+
+void themeTakeText(std::optional<QString>& field, const std::optional<QString>& change)
+{
+    if (change)
+        field = change;
+}
+
+void themeWriteOptional(QJsonObject& o, const QString& key, const std::optional<QString>& v)
+{
+    if (v)
+        o.insert(key, *v);
+}
+
+// A nested part: absent or null read as an empty object, any other kind but an object fails.
+QJsonObject themePart(const QJsonObject& o, const QString& key)
+{
+    return JsonRead::objectOrEmpty(o.value(key), u"\""_s + key + u"\""_s);
+}
+
+QList<QJsonObject> themeList(const QJsonObject& o, const QString& key)
+{
+    return JsonRead::objects(JsonRead::listOrEmpty(o.value(key), u"\""_s + key + u"\""_s));
+}
+
+bool themeFlag(const QJsonObject& o, const QString& key, bool fallback)
+{
+    return JsonRead::boolean(o, key, fallback);
+}
+
+// An enum's value by its name; any other text, absent or null give the default.
+template <typename E>
+E themeEnum(const QJsonObject& o, const QString& key, std::initializer_list<std::pair<const char*, E>> names, E fallback)
+{
+    const std::optional<QString> v = JsonRead::textOrNone(o, key);
+    if (!v)
+        return fallback;
+    for (const auto& [name, value] : names)
+        if (*v == QLatin1StringView(name))
+            return value;
+    return fallback;
+}
+
+} // namespace
+
+QString nameOf(StoreFont v) { return v == StoreFont::Serif ? u"serif"_s : v == StoreFont::Modern ? u"modern"_s : u"sans"_s; }
+QString nameOf(LayoutRadius v) { return v == LayoutRadius::Sharp ? u"sharp"_s : u"rounded"_s; }
+QString nameOf(CardStyle v) { return v == CardStyle::Overlay ? u"overlay"_s : v == CardStyle::Minimal ? u"minimal"_s : u"standard"_s; }
+QString nameOf(HeroStyle v) { return v == HeroStyle::Banner ? u"banner"_s : v == HeroStyle::Split ? u"split"_s : u"slider"_s; }
+QString nameOf(HeaderStyle v) { return v == HeaderStyle::Center ? u"center"_s : u"left"_s; }
+
+ThemeAnnouncement ThemeAnnouncement::copyWith(const Changes& c) const
+{
+    ThemeAnnouncement n = *this;
+    themeTakeIf(n.enabled, c.enabled);
+    themeTakeIf(n.text, c.text);
+    return n;
+}
+ThemeAnnouncement ThemeAnnouncement::fromJson(const QJsonObject& o)
+{
+    return {themeFlag(o, u"enabled"_s, false), JsonRead::text(o, u"text"_s)};
+}
+QJsonObject ThemeAnnouncement::toJson() const { return {{u"enabled"_s, enabled}, {u"text"_s, text}}; }
+
+ThemeSlide ThemeSlide::copyWith(const Changes& c) const
+{
+    ThemeSlide n = *this;
+    themeTakeText(n.imageUrl, c.imageUrl);
+    themeTakeText(n.heading, c.heading);
+    themeTakeText(n.subheading, c.subheading);
+    themeTakeText(n.ctaText, c.ctaText);
+    themeTakeText(n.ctaLink, c.ctaLink);
+    return n;
+}
+ThemeSlide ThemeSlide::fromJson(const QJsonObject& o)
+{
+    return {JsonRead::textOrNone(o, u"imageUrl"_s), JsonRead::textOrNone(o, u"heading"_s), JsonRead::textOrNone(o, u"subheading"_s),
+        JsonRead::textOrNone(o, u"ctaText"_s), JsonRead::textOrNone(o, u"ctaLink"_s)};
+}
+QJsonObject ThemeSlide::toJson() const
+{
+    QJsonObject o;
+    themeWriteOptional(o, u"imageUrl"_s, imageUrl);
+    themeWriteOptional(o, u"heading"_s, heading);
+    themeWriteOptional(o, u"subheading"_s, subheading);
+    themeWriteOptional(o, u"ctaText"_s, ctaText);
+    themeWriteOptional(o, u"ctaLink"_s, ctaLink);
+    return o;
+}
+
+ThemeHero ThemeHero::fromJson(const QJsonObject& o)
+{
+    ThemeHero h;
+    for (const QJsonObject& s : themeList(o, u"slides"_s))
+        h.slides << ThemeSlide::fromJson(s);
+    return h;
+}
+QJsonObject ThemeHero::toJson() const
+{
+    QJsonArray list;
+    for (const ThemeSlide& s : slides)
+        list.append(s.toJson());
+    return {{u"slides"_s, list}};
+}
+
+ThemeSections ThemeSections::copyWith(const Changes& c) const
+{
+    ThemeSections n = *this;
+    themeTakeIf(n.featured, c.featured);
+    themeTakeIf(n.categories, c.categories);
+    themeTakeIf(n.brands, c.brands);
+    themeTakeIf(n.newArrivals, c.newArrivals);
+    return n;
+}
+ThemeSections ThemeSections::fromJson(const QJsonObject& o)
+{
+    return {themeFlag(o, u"featured"_s, true), themeFlag(o, u"categories"_s, true), themeFlag(o, u"brands"_s, true),
+        themeFlag(o, u"newArrivals"_s, true)};
+}
+QJsonObject ThemeSections::toJson() const
+{
+    return {{u"featured"_s, featured}, {u"categories"_s, categories}, {u"brands"_s, brands}, {u"newArrivals"_s, newArrivals}};
+}
+
+ThemeFooterLink ThemeFooterLink::copyWith(const Changes& c) const
+{
+    ThemeFooterLink n = *this;
+    themeTakeIf(n.label, c.label);
+    themeTakeIf(n.href, c.href);
+    return n;
+}
+ThemeFooterLink ThemeFooterLink::fromJson(const QJsonObject& o) { return {JsonRead::text(o, u"label"_s), JsonRead::text(o, u"href"_s)}; }
+QJsonObject ThemeFooterLink::toJson() const { return {{u"label"_s, label}, {u"href"_s, href}}; }
+
+ThemeFooterColumn ThemeFooterColumn::copyWith(const Changes& c) const
+{
+    ThemeFooterColumn n = *this;
+    themeTakeIf(n.title, c.title);
+    themeTakeIf(n.links, c.links);
+    return n;
+}
+ThemeFooterColumn ThemeFooterColumn::fromJson(const QJsonObject& o)
+{
+    ThemeFooterColumn col{JsonRead::text(o, u"title"_s), {}};
+    for (const QJsonObject& l : themeList(o, u"links"_s))
+        col.links << ThemeFooterLink::fromJson(l);
+    return col;
+}
+QJsonObject ThemeFooterColumn::toJson() const
+{
+    QJsonArray list;
+    for (const ThemeFooterLink& l : links)
+        list.append(l.toJson());
+    return {{u"title"_s, title}, {u"links"_s, list}};
+}
+
+ThemeFooterSocial ThemeFooterSocial::copyWith(const Changes& c) const
+{
+    ThemeFooterSocial n = *this;
+    themeTakeText(n.facebook, c.facebook);
+    themeTakeText(n.instagram, c.instagram);
+    themeTakeText(n.whatsapp, c.whatsapp);
+    themeTakeText(n.youtube, c.youtube);
+    return n;
+}
+ThemeFooterSocial ThemeFooterSocial::fromJson(const QJsonObject& o)
+{
+    return {JsonRead::textOrNone(o, u"facebook"_s), JsonRead::textOrNone(o, u"instagram"_s), JsonRead::textOrNone(o, u"whatsapp"_s),
+        JsonRead::textOrNone(o, u"youtube"_s)};
+}
+QJsonObject ThemeFooterSocial::toJson() const
+{
+    QJsonObject o;
+    themeWriteOptional(o, u"facebook"_s, facebook);
+    themeWriteOptional(o, u"instagram"_s, instagram);
+    themeWriteOptional(o, u"whatsapp"_s, whatsapp);
+    themeWriteOptional(o, u"youtube"_s, youtube);
+    return o;
+}
+
+ThemeFooter ThemeFooter::copyWith(const Changes& c) const
+{
+    ThemeFooter n = *this;
+    themeTakeIf(n.about, c.about);
+    themeTakeIf(n.columns, c.columns);
+    themeTakeIf(n.social, c.social);
+    return n;
+}
+ThemeFooter ThemeFooter::fromJson(const QJsonObject& o)
+{
+    ThemeFooter f;
+    f.about = JsonRead::text(o, u"about"_s);
+    for (const QJsonObject& c : themeList(o, u"columns"_s))
+        f.columns << ThemeFooterColumn::fromJson(c);
+    f.social = ThemeFooterSocial::fromJson(themePart(o, u"social"_s));
+    return f;
+}
+QJsonObject ThemeFooter::toJson() const
+{
+    QJsonArray list;
+    for (const ThemeFooterColumn& c : columns)
+        list.append(c.toJson());
+    return {{u"about"_s, about}, {u"columns"_s, list}, {u"social"_s, social.toJson()}};
+}
+
+ThemeColors ThemeColors::copyWith(const Changes& c) const
+{
+    ThemeColors n = *this;
+    themeTakeIf(n.primary, c.primary);
+    themeTakeIf(n.accent, c.accent);
+    return n;
+}
+ThemeColors ThemeColors::fromJson(const QJsonObject& o)
+{
+    return {JsonRead::text(o, u"primary"_s, u"#111827"_s), JsonRead::text(o, u"accent"_s, u"#2563eb"_s)};
+}
+QJsonObject ThemeColors::toJson() const { return {{u"primary"_s, primary}, {u"accent"_s, accent}}; }
+
+ThemeLayout ThemeLayout::copyWith(const Changes& c) const
+{
+    ThemeLayout n = *this;
+    themeTakeIf(n.radius, c.radius);
+    themeTakeIf(n.cardStyle, c.cardStyle);
+    themeTakeIf(n.heroStyle, c.heroStyle);
+    themeTakeIf(n.headerStyle, c.headerStyle);
+    return n;
+}
+ThemeLayout ThemeLayout::fromJson(const QJsonObject& o)
+{
+    ThemeLayout l;
+    l.radius = themeEnum(o, u"radius"_s, {{"sharp", LayoutRadius::Sharp}}, LayoutRadius::Rounded);
+    l.cardStyle = themeEnum(o, u"cardStyle"_s, {{"overlay", CardStyle::Overlay}, {"minimal", CardStyle::Minimal}}, CardStyle::Standard);
+    l.heroStyle = themeEnum(o, u"heroStyle"_s, {{"banner", HeroStyle::Banner}, {"split", HeroStyle::Split}}, HeroStyle::Slider);
+    l.headerStyle = themeEnum(o, u"headerStyle"_s, {{"center", HeaderStyle::Center}}, HeaderStyle::Left);
+    return l;
+}
+QJsonObject ThemeLayout::toJson() const
+{
+    return {{u"radius"_s, nameOf(radius)}, {u"cardStyle"_s, nameOf(cardStyle)}, {u"heroStyle"_s, nameOf(heroStyle)},
+        {u"headerStyle"_s, nameOf(headerStyle)}};
+}
+
+StoreTheme StoreTheme::copyWith(const Changes& c) const
+{
+    StoreTheme n = *this;
+    themeTakeIf(n.announcement, c.announcement);
+    themeTakeIf(n.hero, c.hero);
+    themeTakeIf(n.sections, c.sections);
+    themeTakeIf(n.footer, c.footer);
+    themeTakeIf(n.colors, c.colors);
+    themeTakeIf(n.font, c.font);
+    themeTakeIf(n.layout, c.layout);
+    return n;
+}
+
+StoreTheme StoreTheme::withDefaults(const std::optional<QJsonObject>& json)
+{
+    static const StoreTheme defaults;
+    if (!json)
+        return defaults;
+    const QJsonObject& o = *json;
+    StoreTheme t;
+    t.announcement = ThemeAnnouncement::fromJson(themePart(o, u"announcement"_s));
+    t.hero = ThemeHero::fromJson(themePart(o, u"hero"_s));
+    t.sections = ThemeSections::fromJson(themePart(o, u"sections"_s));
+    t.footer = ThemeFooter::fromJson(themePart(o, u"footer"_s));
+    t.colors = ThemeColors::fromJson(themePart(o, u"colors"_s));
+    t.font = themeEnum(o, u"font"_s, {{"serif", StoreFont::Serif}, {"modern", StoreFont::Modern}}, StoreFont::Sans);
+    t.layout = ThemeLayout::fromJson(themePart(o, u"layout"_s));
+    return t;
+}
+
+QJsonObject StoreTheme::toJson() const
+{
+    return {{u"announcement"_s, announcement.toJson()}, {u"hero"_s, hero.toJson()}, {u"sections"_s, sections.toJson()},
+        {u"footer"_s, footer.toJson()}, {u"colors"_s, colors.toJson()}, {u"font"_s, nameOf(font)}, {u"layout"_s, layout.toJson()}};
+}
+
+StoreDesignData StoreDesignData::fromJson(const QJsonObject& o)
+{
+    StoreDesignData d;
+    d.slug = JsonRead::text(o, u"slug"_s);
+    d.name = JsonRead::text(o, u"name"_s);
+    d.logoUrl = JsonRead::textOrNone(o, u"logoUrl"_s);
+    const QJsonValue theme = o.value(u"theme"_s);
+    d.theme = theme.isUndefined() || theme.isNull() ? StoreTheme::withDefaults()
+                                                    : StoreTheme::withDefaults(JsonRead::object(theme, u"\"theme\""_s));
+    return d;
+}
+
+QList<StoreTemplate> storeTemplates()
+{
+    return {
+        {u"classic"_s, u"auto.template_classic"_s, u"auto.template_classic_desc"_s, {u"#111827"_s, u"#2563eb"_s}, StoreFont::Sans,
+            {LayoutRadius::Rounded, CardStyle::Standard, HeroStyle::Slider, HeaderStyle::Left}},
+        {u"minimal"_s, u"auto.template_minimal"_s, u"auto.template_minimal_desc"_s, {u"#0a0a0a"_s, u"#171717"_s}, StoreFont::Modern,
+            {LayoutRadius::Sharp, CardStyle::Minimal, HeroStyle::Banner, HeaderStyle::Center}},
+        {u"boutique"_s, u"auto.template_boutique"_s, u"auto.template_boutique_desc"_s, {u"#3f1d38"_s, u"#b45309"_s}, StoreFont::Serif,
+            {LayoutRadius::Rounded, CardStyle::Overlay, HeroStyle::Split, HeaderStyle::Left}},
+    };
+}
+
+QString activeTemplate(const StoreTheme& theme)
+{
+    for (const StoreTemplate& t : storeTemplates())
+        if (theme.colors.primary.compare(t.colors.primary, Qt::CaseInsensitive) == 0
+            && theme.colors.accent.compare(t.colors.accent, Qt::CaseInsensitive) == 0 && theme.font == t.font && theme.layout == t.layout)
+            return t.id;
+    return {};
+}
+
+StoreTheme applyTemplate(const StoreTheme& theme, const StoreTemplate& preset)
+{
+    return theme.copyWith({.colors = preset.colors, .font = preset.font, .layout = preset.layout});
+}
+
+QColor hexToColor(const QString& code)
+{
+    QString digits = code;
+    const qsizetype hash = digits.indexOf(u'#');
+    if (hash >= 0)
+        digits.remove(hash, 1);
+    bool ok = false;
+    const qulonglong value = (u"FF"_s + digits).toULongLong(&ok, 16);
+    if (!ok)
+        return QColor::fromRgba(0xFF9E9E9E);
+    return QColor::fromRgba(QRgb(value & 0xFFFFFFFFull));
+}
+
+QString colorToHex(const QColor& colour)
+{
+    const QString argb = QString::number(colour.rgba(), 16);
+    return u"#"_s + argb.mid(2).rightJustified(6, u'0');
+}
+
+QCoro::Task<StoreDesignData> EcommerceDesignRepository::fetchTheme()
+{
+    const ApiResponse r = co_await ApiClient::instance().getData(u"/ecommerce/store"_s);
+    const QJsonValue v = ApiClient::unwrap(r);
+    if (v.isNull() || v.isUndefined())
+        co_return StoreDesignData::fromJson({});
+    co_return StoreDesignData::fromJson(JsonRead::object(v, u"the store"_s));
+}
+
+QJsonObject EcommerceDesignRepository::saveBody(const std::optional<QString>& logoUrl, const QString& name, const QString& slug,
+    const StoreTheme& theme)
+{
+    QJsonObject body{{u"slug"_s, slug}, {u"name"_s, name}, {u"theme"_s, theme.toJson()}};
+    if (logoUrl)
+        body.insert(u"logoUrl"_s, *logoUrl);
+    return body;
+}
+
+QCoro::Task<void> EcommerceDesignRepository::saveTheme(std::optional<QString> logoUrl, QString name, QString slug, StoreTheme theme)
+{
+    co_await ApiClient::instance().postData(u"/ecommerce/store"_s, saveBody(logoUrl, name, slug, theme));
+}
+
+QString EcommerceDesignRepository::imageUrlOf(const QJsonValue& unwrapped)
+{
+    const QJsonObject o = unwrapped.isObject() ? unwrapped.toObject() : QJsonObject();
+    return JsonRead::text(o, u"imageUrl"_s);
+}
+
+QCoro::Task<QString> EcommerceDesignRepository::uploadImage(QString filePath)
+{
+    const QJsonValue v = co_await ContactImportApi::uploadForm(u"/ecommerce/store/media"_s, {}, QFileInfo(filePath).fileName(), filePath);
+    co_return imageUrlOf(v);
+}
+
+} // namespace brovan::ecommerce

@@ -1,0 +1,365 @@
+#include "features/settings/providers/store_pages_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/network/api_client.h"
+#include "features/settings/data/data_services_api.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+QString storePagesFailure(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const ApiError& ex) {
+        return ex.userMessage();
+    } catch (const std::exception& ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return u"?"_s;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- gateways
+
+PaymentGatewayController::PaymentGatewayController(QObject* parent)
+    : FormController(parent), m_form(std::make_unique<DataServices::PaymentGatewayForm>())
+{
+    m_loading = true;
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &PaymentGatewayController::stateChanged);
+    connect(this, &FormController::busyChanged, this, &PaymentGatewayController::stateChanged);
+    QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
+}
+
+PaymentGatewayController::~PaymentGatewayController() = default;
+
+bool PaymentGatewayController::canManage() const
+{
+    return AccessControlProvider::instance().can(u"settings.manage"_s);
+}
+
+QVariantMap PaymentGatewayController::form() const
+{
+    const auto& f = *m_form;
+    // Secrets are shown only as typed in this page's fields, never from the server.
+    return {{u"sslEnabled"_s, f.sslEnabled}, {u"sslSandbox"_s, f.sslSandbox}, {u"hasStorePasswd"_s, f.hasStorePasswd},
+        {u"storeId"_s, f.storeId}, {u"storePasswd"_s, f.storePasswd}, {u"bkashEnabled"_s, f.bkashEnabled},
+        {u"bkashSandbox"_s, f.bkashSandbox}, {u"hasAppSecret"_s, f.hasAppSecret}, {u"hasPassword"_s, f.hasPassword},
+        {u"appKey"_s, f.appKey}, {u"appSecret"_s, f.appSecret}, {u"username"_s, f.username}, {u"password"_s, f.password},
+        {u"nagadEnabled"_s, f.nagadEnabled}, {u"nagadSandbox"_s, f.nagadSandbox}, {u"hasMerchantKey"_s, f.hasMerchantKey},
+        {u"merchantId"_s, f.merchantId}, {u"merchantKey"_s, f.merchantKey}, {u"pgPublicKey"_s, f.pgPublicKey}};
+}
+
+void PaymentGatewayController::setValue(const QString& key, const QVariant& value)
+{
+    auto& f = *m_form;
+    const std::pair<const char*, bool*> flags[] = {{"sslEnabled", &f.sslEnabled}, {"sslSandbox", &f.sslSandbox},
+        {"bkashEnabled", &f.bkashEnabled}, {"bkashSandbox", &f.bkashSandbox}, {"nagadEnabled", &f.nagadEnabled},
+        {"nagadSandbox", &f.nagadSandbox}};
+    for (const auto& [name, member] : flags)
+        if (key == QLatin1StringView(name)) {
+            *member = value.toBool();
+            emit stateChanged();
+            return;
+        }
+    const std::pair<const char*, QString*> texts[] = {{"storeId", &f.storeId}, {"storePasswd", &f.storePasswd},
+        {"appKey", &f.appKey}, {"appSecret", &f.appSecret}, {"username", &f.username}, {"password", &f.password},
+        {"merchantId", &f.merchantId}, {"merchantKey", &f.merchantKey}, {"pgPublicKey", &f.pgPublicKey}};
+    for (const auto& [name, member] : texts)
+        if (key == QLatin1StringView(name)) {
+            *member = value.toString();
+            return; // a field's own text; redrawing it would move the caret
+        }
+}
+
+void PaymentGatewayController::reload()
+{
+    load();
+}
+
+QCoro::Task<void> PaymentGatewayController::load()
+{
+    m_loadStarted = true;
+    m_loading = true;
+    m_loadError.clear();
+    emit stateChanged();
+    QPointer<PaymentGatewayController> guard(this);
+    QString error;
+    try {
+        const ApiResponse r = co_await ApiClient::instance().getData(u"/payment-settings"_s);
+        if (!guard)
+            co_return;
+        DataServices::readPaymentSettings(ApiClient::unwrap(r), *m_form);
+    } catch (...) {
+        error = storePagesFailure(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    m_loadError = error;
+    if (error.isEmpty())
+        m_loaded = true;
+    m_loading = false;
+    emit stateChanged();
+}
+
+void PaymentGatewayController::save()
+{
+    saveAsync();
+}
+
+QCoro::Task<bool> PaymentGatewayController::saveAsync()
+{
+    if (busy() || refuseWithout(u"settings.manage"_s))
+        co_return false;
+    if (!m_loaded) {
+        showError(t(u"auto.load_first_then_save"_s));
+        co_return false;
+    }
+    setBusy(true);
+    QPointer<PaymentGatewayController> guard(this);
+    const QJsonObject body = DataServices::paymentSettingsBody(*m_form);
+    QString failure;
+    try {
+        co_await ApiClient::instance().patchData(u"/payment-settings"_s, body);
+    } catch (...) {
+        failure = storePagesFailure(std::current_exception());
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    if (!failure.isEmpty()) {
+        setBusy(false);
+        showError(failure);
+        co_return false;
+    }
+    m_form->storePasswd.clear();
+    m_form->appSecret.clear();
+    m_form->password.clear();
+    m_form->merchantKey.clear();
+    emit secretsCleared();
+    showSuccess(t(u"auto.payment_gateways_saved"_s));
+    co_await load();
+    if (guard)
+        setBusy(false);
+    co_return true;
+}
+
+// ---------------------------------------------------------------- store setup
+
+StoreSetupController::StoreSetupController(QObject* parent)
+    : FormController(parent), m_form(std::make_unique<DataServices::StoreSetupForm>())
+{
+    m_loading = true;
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StoreSetupController::stateChanged);
+    connect(this, &FormController::busyChanged, this, &StoreSetupController::stateChanged);
+    QMetaObject::invokeMethod(this, [this] { if (!m_loadStarted) reload(); }, Qt::QueuedConnection);
+}
+
+StoreSetupController::~StoreSetupController() = default;
+
+bool StoreSetupController::canManage() const
+{
+    return AccessControlProvider::instance().can(u"settings.manage"_s);
+}
+
+QStringList StoreSetupController::palette() const
+{
+    return {u"#3b82f6"_s, u"#10b981"_s, u"#8b5cf6"_s, u"#f59e0b"_s, u"#ef4444"_s, u"#ec4899"_s, u"#0ea5e9"_s, u"#14b8a6"_s};
+}
+
+QVariantMap StoreSetupController::form() const
+{
+    const auto& f = *m_form;
+    return {{u"name"_s, f.name}, {u"slug"_s, f.slug}, {u"description"_s, f.description}, {u"logoUrl"_s, f.logoUrl},
+        {u"bannerUrl"_s, f.bannerUrl}, {u"phone"_s, f.phone}, {u"email"_s, f.email}, {u"address"_s, f.address},
+        {u"notifyPhone"_s, f.notifyPhone}, {u"primaryColor"_s, f.primaryColor}, {u"codEnabled"_s, f.codEnabled},
+        {u"onlinePaymentEnabled"_s, f.onlinePaymentEnabled}, {u"isActive"_s, f.isActive}};
+}
+
+QVariantList StoreSetupController::areas() const
+{
+    QVariantList out;
+    for (int i = 0; i < m_form->areas.size(); ++i)
+        out << QVariantMap{{u"key"_s, m_areaKeys.value(i)}, {u"name"_s, m_form->areas[i].name}, {u"charge"_s, m_form->areas[i].charge}};
+    return out;
+}
+
+void StoreSetupController::keyAreas()
+{
+    m_areaKeys.clear();
+    for (int i = 0; i < m_form->areas.size(); ++i)
+        m_areaKeys << m_nextAreaKey++;
+    emit areasChanged();
+}
+
+void StoreSetupController::setValue(const QString& key, const QVariant& value)
+{
+    auto& f = *m_form;
+    const std::pair<const char*, bool*> flags[] = {
+        {"codEnabled", &f.codEnabled}, {"onlinePaymentEnabled", &f.onlinePaymentEnabled}, {"isActive", &f.isActive}};
+    for (const auto& [name, member] : flags)
+        if (key == QLatin1StringView(name)) {
+            *member = value.toBool();
+            emit stateChanged();
+            return;
+        }
+    if (key == u"primaryColor") {
+        f.primaryColor = value.toString();
+        emit stateChanged();
+        return;
+    }
+    const std::pair<const char*, QString*> texts[] = {{"name", &f.name}, {"slug", &f.slug}, {"description", &f.description},
+        {"logoUrl", &f.logoUrl}, {"bannerUrl", &f.bannerUrl}, {"phone", &f.phone}, {"email", &f.email},
+        {"address", &f.address}, {"notifyPhone", &f.notifyPhone}};
+    for (const auto& [name, member] : texts)
+        if (key == QLatin1StringView(name)) {
+            *member = value.toString();
+            return;
+        }
+}
+
+void StoreSetupController::addArea()
+{
+    m_form->areas.append({QString(), u"0"_s});
+    m_areaKeys << m_nextAreaKey++;
+    emit areasChanged();
+}
+
+void StoreSetupController::removeArea(int key)
+{
+    const qsizetype at = m_areaKeys.indexOf(key);
+    if (at < 0)
+        return;
+    m_areaKeys.removeAt(at);
+    m_form->areas.removeAt(at);
+    emit areasChanged();
+}
+
+void StoreSetupController::setArea(int key, const QString& field, const QString& text)
+{
+    const qsizetype at = m_areaKeys.indexOf(key);
+    if (at < 0)
+        return;
+    if (field == u"name")
+        m_form->areas[at].name = text;
+    else
+        m_form->areas[at].charge = text;
+}
+
+void StoreSetupController::reload()
+{
+    load();
+}
+
+QCoro::Task<void> StoreSetupController::load()
+{
+    m_loadStarted = true;
+    m_loading = true;
+    m_loadError.clear();
+    emit stateChanged();
+    QPointer<StoreSetupController> guard(this);
+    QString error;
+    try {
+        const ApiResponse r = co_await ApiClient::instance().getData(u"/ecommerce/store"_s);
+        if (!guard)
+            co_return;
+        DataServices::readStoreRecord(ApiClient::unwrap(r), *m_form);
+    } catch (...) {
+        error = storePagesFailure(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    if (!error.isEmpty() && m_form->areas.isEmpty())
+        m_form->areas = DataServices::defaultDeliveryAreas();
+    m_loadError = error;
+    if (error.isEmpty())
+        m_loaded = true;
+    m_loading = false;
+    keyAreas();
+    emit stateChanged();
+}
+
+void StoreSetupController::designClosed()
+{
+    refreshIdentity();
+}
+
+QCoro::Task<void> StoreSetupController::refreshIdentity()
+{
+    QPointer<StoreSetupController> guard(this);
+    try {
+        const ApiResponse r = co_await ApiClient::instance().getData(u"/ecommerce/store"_s);
+        if (!guard)
+            co_return;
+        DataServices::StoreSetupForm fresh;
+        DataServices::readStoreRecord(ApiClient::unwrap(r), fresh);
+        // Only what the editor writes: the page's other unsaved edits stay.
+        m_form->logoUrl = fresh.logoUrl;
+        m_form->name = fresh.name;
+        m_form->slug = fresh.slug;
+        emit stateChanged();
+    } catch (...) {
+        if (!guard)
+            co_return;
+        // Without a fresh record the page would post a stale logo: no save until a reload.
+        m_loaded = false;
+        m_loadError = storePagesFailure(std::current_exception());
+        emit stateChanged();
+    }
+}
+
+bool StoreSetupController::validate()
+{
+    QString label = t(u"auto.store_name_star"_s);
+    label.remove(u'*');
+    m_nameError = m_form->name.trimmed().isEmpty() ? t(u"auto.field_required"_s, {{u"label"_s, label.trimmed()}}) : QString();
+    m_slugError = DataServices::slugValid(m_form->slug) ? QString() : t(u"auto.slug_pattern_hint"_s);
+    emit stateChanged();
+    return m_nameError.isEmpty() && m_slugError.isEmpty();
+}
+
+void StoreSetupController::save()
+{
+    saveAsync();
+}
+
+QCoro::Task<bool> StoreSetupController::saveAsync()
+{
+    if (busy() || refuseWithout(u"settings.manage"_s))
+        co_return false;
+    if (!m_loaded) {
+        showError(t(u"auto.load_first_then_save"_s));
+        co_return false;
+    }
+    if (!validate())
+        co_return false;
+    if (const auto bad = DataServices::badChargeRow(*m_form)) {
+        showError(t(u"auto.delivery_charge_invalid"_s, {{u"area"_s, m_form->areas[*bad].name.trimmed()}}));
+        co_return false;
+    }
+    setBusy(true);
+    QPointer<StoreSetupController> guard(this);
+    QString failure;
+    try {
+        co_await ApiClient::instance().postData(u"/ecommerce/store"_s, DataServices::storeRecordBody(*m_form));
+    } catch (...) {
+        failure = storePagesFailure(std::current_exception());
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(failure);
+        co_return false;
+    }
+    showSuccess(t(u"auto.store_settings_saved"_s));
+    co_return true;
+}
+
+} // namespace brovan

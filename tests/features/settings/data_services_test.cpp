@@ -1,0 +1,429 @@
+// The data services of the settings area against the loopback stand-in: the three
+// imports' forms and strict answers, the export's naming, saving and time-outs, the
+// audit log and tickets readers, and the business-data reset with its refusal while
+// rows are unsent and the forced sync that empties this device afterwards.
+#include "app/session_wiring.h"
+#include "core/auth/session_hooks.h"
+#include "core/auth/token_store.h"
+#include "core/export/report_exporter.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_error.h"
+#include "core/network/json_read.h"
+#include "core/sync/push/sync_helpers.h"
+#include "core/sync/sync_provider.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/ui/snack_bus.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/settings/data/data_import_api.h"
+#include "features/settings/data/data_services_api.h"
+#include "features/settings/providers/data_pages_controllers.h"
+
+#include <QCryptographicHash>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace data_services_test {
+
+using namespace brovan::test;
+
+class DataServicesTest : public CatalogueTest {
+protected:
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = platform->directories().documents() + u"/"_s + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    template <typename T>
+    std::exception_ptr failureOf(QCoro::Task<T> task)
+    {
+        std::exception_ptr error;
+        wait([](QCoro::Task<T> t, std::exception_ptr& out) -> QCoro::Task<void> {
+            try {
+                co_await std::move(t);
+            } catch (...) {
+                out = std::current_exception();
+            }
+        }(std::move(task), error));
+        return error;
+    }
+    size_t pulls() { return server.requestsTo("GET", "/api/sync/pull").size(); }
+};
+
+TEST_F(DataServicesTest, ImportFormsCarryTheirFieldsInOrderAndTheFileStreamedUnderItsName)
+{
+    EXPECT_EQ(DataImportApi::openingBalanceFields(u"2024-03-05"_s), (ContactImportApi::FormFields{{u"asOfDate"_s, u"2024-03-05"_s}}));
+    EXPECT_EQ(DataImportApi::tallyFields(), (ContactImportApi::FormFields{{u"dryRun"_s, u"false"_s}}));
+    EXPECT_EQ(ContactImportApi::partTypeFor(u"a.csv"_s), "text/csv");
+    EXPECT_EQ(ContactImportApi::partTypeFor(u"a.xml"_s), "application/xml");
+    EXPECT_EQ(ContactImportApi::partTypeFor(u"a.unknownext"_s), "application/octet-stream");
+
+    const QByteArray csv = "name,price\nChal,60\nDal,120\n";
+    const QString path = writeFile(u"stock.csv"_s, csv);
+    const ImportOutcome products = wait(DataImportApi::importProducts(u"পণ্য.csv"_s, path));
+    EXPECT_EQ(products.imported, 2);
+    const auto sent = server.requestsTo("POST", "/api/data-import/products");
+    ASSERT_EQ(sent.size(), 1u);
+    const auto file = sent[0].parts.find("file");
+    ASSERT_NE(file, sent[0].parts.end());
+    EXPECT_EQ(file->second.filename, "পণ্য.csv");
+    EXPECT_EQ(file->second.contentType, "text/csv");
+    EXPECT_EQ(QByteArray::fromStdString(file->second.content), csv);
+
+    const OpeningBalanceOutcome opening = wait(DataImportApi::importOpeningBalances(u"2024-03-05"_s, u"ob.csv"_s, path));
+    EXPECT_EQ(opening.linesImported, 2);
+    const auto ob = server.requestsTo("POST", "/api/data-import/opening-balances");
+    ASSERT_EQ(ob.size(), 1u);
+    EXPECT_EQ(ob[0].parts.find("asOfDate")->second.content, "2024-03-05");
+
+    const QString xml = writeFile(u"tally.xml"_s, "<ENVELOPE/>");
+    wait(DataImportApi::importFromTally(u"tally.xml"_s, xml));
+    const auto tally = server.requestsTo("POST", "/api/data-import/tally");
+    ASSERT_EQ(tally.size(), 1u);
+    EXPECT_EQ(tally[0].parts.find("dryRun")->second.content, "false");
+    EXPECT_EQ(tally[0].parts.find("file")->second.contentType, "application/xml");
+}
+
+TEST_F(DataServicesTest, ImportAnswersAreReadStrictlyEnvelopedOrBare)
+{
+    const QString path = writeFile(u"t.xml"_s, "<x/>");
+    const auto tallyAnswer = [&](const QJsonValue& body) {
+        server.on("POST", "/api/data-import/tally", ScriptedResponse::json(body));
+        return wait(DataImportApi::importFromTally(u"t.xml"_s, path));
+    };
+    const TallyImportOutcome wrapped = tallyAnswer(QJsonObject{{u"data"_s, QJsonObject{{u"contacts"_s, 3}, {u"products"_s, 5}}}});
+    const TallyImportOutcome bare = tallyAnswer(QJsonObject{{u"contacts"_s, 3}, {u"products"_s, 5}});
+    EXPECT_EQ(wrapped.contacts, 3);
+    EXPECT_EQ(bare.contacts, 3);
+    EXPECT_EQ(bare.products, 5);
+    EXPECT_EQ(tallyAnswer(QJsonObject{{u"contacts"_s, 2.9}, {u"products"_s, QJsonValue()}}).contacts, 2);
+
+    server.on("POST", "/api/data-import/tally", ScriptedResponse::json(QJsonObject{{u"contacts"_s, u"3"_s}}));
+    EXPECT_NE(failureOf(DataImportApi::importFromTally(u"t.xml"_s, path)), nullptr);
+    server.on("POST", "/api/data-import/tally", ScriptedResponse::json(QJsonArray{1, 2}));
+    EXPECT_NE(failureOf(DataImportApi::importFromTally(u"t.xml"_s, path)), nullptr);
+
+    const OpeningBalanceOutcome ob = OpeningBalanceOutcome::fromJson(QJsonObject{{u"skippedUnknownCodes"_s, QJsonArray{1190, u"9999"_s}},
+        {u"replaced"_s, u"true"_s}, {u"journalEntryId"_s, 42}, {u"totalDebit"_s, 10.5}});
+    EXPECT_EQ(ob.skippedUnknownCodes, (QStringList{u"1190"_s, u"9999"_s}));
+    EXPECT_FALSE(ob.replaced);
+    EXPECT_EQ(ob.journalEntryId, u"42"_s);
+    EXPECT_EQ(ob.totalDebit, 10.5);
+    EXPECT_FALSE(ob.totalCredit.has_value());
+    EXPECT_TRUE(OpeningBalanceOutcome::fromJson({}).skippedUnknownCodes.isEmpty());
+    EXPECT_THROW(OpeningBalanceOutcome::fromJson(QJsonObject{{u"totalDebit"_s, u"5"_s}}), ImportFormatError);
+    EXPECT_THROW(OpeningBalanceOutcome::fromJson(QJsonObject{{u"skippedUnknownCodes"_s, u"1190"_s}}), ImportFormatError);
+}
+
+TEST_F(DataServicesTest, ErrorMessageTakesTheServersMessageOfAnyKindElseTheFailuresText)
+{
+    const QString path = writeFile(u"t.xml"_s, "<x/>");
+    struct Case {
+        ScriptedResponse answer;
+        QString expected; // empty: the client's own description
+    };
+    const std::vector<Case> cases = {
+        {ScriptedResponse::json(400, QJsonObject{{u"message"_s, u"bad file"_s}}), u"bad file"_s},
+        {ScriptedResponse::json(400, QJsonObject{{u"message"_s, QJsonArray{u"a"_s, u"b"_s}}}), u"[\"a\",\"b\"]"_s},
+        {ScriptedResponse::json(400, QJsonObject{{u"message"_s, 12}}), u"12"_s},
+        {ScriptedResponse::json(400, QJsonObject{{u"message"_s, QJsonValue()}}), {}},
+        {ScriptedResponse::text(502, "<html>gateway</html>", "text/html"), {}},
+    };
+    for (const Case& c : cases) {
+        server.on("POST", "/api/data-import/tally", c.answer);
+        const std::exception_ptr e = failureOf(DataImportApi::importFromTally(u"t.xml"_s, path));
+        ASSERT_NE(e, nullptr);
+        const QString text = DataImportApi::errorMessage(e);
+        if (c.expected.isEmpty()) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const ApiError& api) {
+                EXPECT_EQ(text, api.description());
+            }
+        } else
+            EXPECT_EQ(text, c.expected);
+    }
+    server.on("POST", "/api/data-import/tally", ScriptedResponse::json(QJsonObject{{u"contacts"_s, u"x"_s}}));
+    EXPECT_FALSE(DataImportApi::errorMessage(failureOf(DataImportApi::importFromTally(u"t.xml"_s, path))).isEmpty());
+}
+
+TEST_F(DataServicesTest, ThreeOfTheFourCardsSyncAfterTheirImport)
+{
+    grantOnly({u"settings.manage"_s});
+    DataImportController page;
+    const QString csv = writeFile(u"p.csv"_s, "name\nChal\n");
+    const QString xml = writeFile(u"t.xml"_s, "<x/>");
+    for (const auto& [card, file, syncs] : std::vector<std::tuple<QString, QString, bool>>{
+             {u"products"_s, csv, true}, {u"contacts"_s, csv, true}, {u"opening"_s, csv, false}, {u"tally"_s, xml, true}}) {
+        const size_t before = pulls();
+        wait(page.importPath(card, file));
+        const QVariantMap state = page.cards().value(card).toMap();
+        EXPECT_TRUE(state.value(u"hasResult"_s).toBool()) << qPrintable(card + state.value(u"error"_s).toString());
+        EXPECT_FALSE(state.value(u"busy"_s).toBool());
+        EXPECT_EQ(pulls() > before, syncs) << qPrintable(card);
+    }
+    // The product the import made came home through that sync.
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM products WHERE name = 'Chal'"_s).toInt(), 1);
+
+    // A failure shows under the card; a cancelled second attempt leaves it there.
+    server.on("POST", "/api/data-import/products", ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"no rows"_s}}));
+    wait(page.importPath(u"products"_s, csv));
+    const QString error = page.cards().value(u"products"_s).toMap().value(u"error"_s).toString();
+    EXPECT_TRUE(error.contains(u"no rows"_s));
+    wait(page.pickAndImportAsync(u"products"_s)); // the fake dialog's empty queue cancels
+    EXPECT_EQ(page.cards().value(u"products"_s).toMap().value(u"error"_s).toString(), error);
+
+    grantOnly({u"settings.view"_s});
+    const size_t sentBefore = server.requestsTo("POST", "/api/data-import/tally").size();
+    wait(page.importPath(u"tally"_s, xml));
+    EXPECT_EQ(server.requestsTo("POST", "/api/data-import/tally").size(), sentBefore);
+}
+
+TEST_F(DataServicesTest, TemplatesStartAsTheirReadersExpect)
+{
+    const QByteArray opening = DataImportController::openingBalanceTemplate();
+    EXPECT_EQ(opening.size(), 52);
+    EXPECT_TRUE(opening.startsWith("account_code"));
+    EXPECT_FALSE(opening.contains('\r'));
+    DataImportController page;
+    const QString dir = platform->directories().documents();
+    platform->dialogs->answers = {dir + u"/p.csv"_s, dir + u"/c.csv"_s, dir + u"/o.csv"_s};
+    wait(page.downloadTemplateAsync(u"products"_s));
+    wait(page.downloadTemplateAsync(u"contacts"_s));
+    wait(page.downloadTemplateAsync(u"opening"_s));
+    const auto bytes = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(bytes(dir + u"/p.csv"_s).startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes(dir + u"/c.csv"_s).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(bytes(dir + u"/o.csv"_s), opening);
+    ASSERT_EQ(platform->dialogs->asked.size(), 3);
+    EXPECT_EQ(platform->dialogs->asked[1].suggestedName, u"customers-template.csv"_s);
+}
+
+TEST_F(DataServicesTest, ExportFileNameFromTheQuotedContentDisposition)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"attachment; filename=\"company-2025.json\"", "company-2025.json"},
+        {"attachment; filename=company.json", "brovanbd-export.json"},
+        {"", "brovanbd-export.json"},
+        {"attachment; filename=\"\"", "brovanbd-export.json"},
+        {"attachment; filename=\"first.json\"; filename=\"second.json\"", "first.json"},
+        {"attachment; FILENAME=\"upper.json\"", "brovanbd-export.json"},
+    };
+    for (const auto& [header, name] : cases)
+        EXPECT_EQ(DataServices::exportFileName(header), QString::fromUtf8(name)) << header;
+    // The name a server gives never steps out of the chosen folder.
+    EXPECT_FALSE(ReportExporter::safeFilename(DataServices::exportFileName("attachment; filename=\"../../etc/x:y.json\"")).contains(u'/'));
+}
+
+TEST_F(DataServicesTest, ExportSavesTheBodyByteForByteUnderASafeName)
+{
+    SnackBus::instance().attach();
+    QByteArray body;
+    for (int i = 0; i < 5000; ++i)
+        body += "{\"row\":" + QByteArray::number(i) + ",\"text\":\"\xE0\xA6\x9A\xE0\xA6\xBE\xE0\xA6\xB2\"}\n";
+    ScriptedResponse answer = ScriptedResponse::text(200, body.toStdString(), "application/json; charset=utf-8");
+    answer.headers.emplace_back("Content-Disposition", "attachment; filename=\"shop/2025:all.json\"");
+    server.on("GET", "/api/settings/export", answer);
+    const QString target = platform->directories().documents() + u"/saved.json"_s;
+    platform->dialogs->answers = {target};
+    ExportDataController page;
+    const QString saved = wait(page.downloadAsync());
+    EXPECT_EQ(saved, target) << qPrintable(SnackBus::instance().lastText());
+    ASSERT_FALSE(platform->dialogs->asked.isEmpty());
+    const QString proposed = platform->dialogs->asked.last().suggestedName;
+    EXPECT_FALSE(QFileInfo(proposed).fileName().contains(u':'));
+    EXPECT_TRUE(proposed.endsWith(u".json"_s));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+    EXPECT_FALSE(page.busy());
+
+    // A dismissed dialog says nothing and returns the button.
+    const int asked = int(platform->dialogs->asked.size());
+    EXPECT_TRUE(wait(page.downloadAsync()).isEmpty());
+    EXPECT_EQ(platform->dialogs->asked.size(), asked + 1);
+    EXPECT_FALSE(page.busy());
+
+    // An empty body fails and no dialog opens.
+    server.on("GET", "/api/settings/export", ScriptedResponse::text(200, "", "application/json; charset=utf-8"));
+    EXPECT_TRUE(wait(page.downloadAsync()).isEmpty());
+    EXPECT_EQ(platform->dialogs->asked.size(), asked + 1);
+    EXPECT_TRUE(SnackBus::instance().lastText().contains(Localization::instance().t(u"auto.server_sent_empty_file"_s)));
+    SnackBus::instance().detach();
+}
+
+// The real figures (60 s of a steady trickle succeeds, 21 s idle fails against 20 s)
+// scaled by 1/20 so the suite stays quick: the rule is the same.
+TEST_F(DataServicesTest, ExportTimeOutIsRearmedByEveryPiece)
+{
+    SnackBus::instance().attach();
+    const QString target = platform->directories().documents() + u"/trickle.json"_s;
+    ScriptedResponse trickle;
+    for (int i = 0; i < 10; ++i)
+        trickle.chunks.push_back(std::string(1000, char('a' + i)));
+    trickle.chunkDelayMs = 300; // 3 s in all, never 1 s idle
+    server.on("GET", "/api/settings/export", trickle);
+    platform->dialogs->answers = {target};
+    ExportDataController page;
+    EXPECT_EQ(wait(page.downloadAsync(1000)), target) << qPrintable(SnackBus::instance().lastText());
+    EXPECT_EQ(QFileInfo(target).size(), 10000);
+
+    ScriptedResponse stall;
+    stall.chunks = {"{\"a\":", "1}"};
+    stall.chunkDelayMs = 1050;
+    server.on("GET", "/api/settings/export", stall);
+    platform->dialogs->answers = {target + u"2"_s};
+    EXPECT_TRUE(wait(page.downloadAsync(1000)).isEmpty());
+    EXPECT_TRUE(SnackBus::instance().lastText().contains(Localization::instance().t(u"auto.no_internet_connection"_s)))
+        << qPrintable(SnackBus::instance().lastText());
+    SnackBus::instance().detach();
+}
+
+TEST_F(DataServicesTest, AuditLogEnvelopesUsersTimesAndActionTones)
+{
+    const QJsonArray entries{QJsonObject{{u"userName"_s, u"Rahim"_s}, {u"userEmail"_s, u"r@x.co"_s}, {u"action"_s, u"CREATE"_s},
+                                 {u"createdAt"_s, u"2025-01-15T08:30:00.000Z"_s}},
+        7, u"skip"_s, QJsonValue(), QJsonObject{{u"userEmail"_s, u"k@x.co"_s}, {u"action"_s, u"login"_s}, {u"createdAt"_s, u"2025-01-15T08:30:00Z"_s}},
+        QJsonObject{{u"action"_s, u"Update"_s}}};
+    for (const QJsonValue& answer : {QJsonValue(entries), QJsonValue(QJsonObject{{u"data"_s, entries}}),
+             QJsonValue(QJsonObject{{u"data"_s, QJsonObject{{u"data"_s, entries}}}})}) {
+        server.on("GET", "/api/audit/logs", ScriptedResponse::json(answer));
+        const auto list = wait(DataServices::fetchAuditLog());
+        ASSERT_EQ(list.size(), 3);
+        EXPECT_EQ(list[0].userShown(), u"Rahim"_s);
+        EXPECT_EQ(list[0].time, u"2025-01-15 08:30:00"_s);
+        EXPECT_EQ(list[1].userShown(), u"k@x.co"_s);
+        EXPECT_EQ(list[1].time, u"2025-01-15 08:30:00Z"_s);
+        EXPECT_EQ(list[2].userShown(), u"—"_s);
+        EXPECT_EQ(list[2].time, QString());
+    }
+    EXPECT_EQ(server.requestsTo("GET", "/api/audit/logs").back().query.count("limit"), 1u);
+    const std::pair<const char*, const char*> tones[] = {{"CREATE", "success"}, {"Create", "success"}, {"create", "success"},
+        {"delete", "destructive"}, {"UPDATE", "primary"}, {"login", "muted"}};
+    for (const auto& [action, tone] : tones)
+        EXPECT_EQ(DataServices::auditActionTone(QString::fromLatin1(action)), QString::fromLatin1(tone));
+
+    server.on("GET", "/api/audit/logs", ScriptedResponse::json(500, QJsonObject{{u"message"_s, u"boom"_s}}));
+    AuditLogController page;
+    wait(page.load());
+    EXPECT_EQ(page.loadError(), Localization::instance().t(u"auto.internet_required_audit_log"_s));
+    server.on("GET", "/api/audit/logs", ScriptedResponse::json(QJsonObject{{u"data"_s, u"text"_s}}));
+    wait(page.load());
+    EXPECT_FALSE(page.loadError().isEmpty());
+    EXPECT_NE(page.loadError(), Localization::instance().t(u"auto.internet_required_audit_log"_s));
+}
+
+TEST_F(DataServicesTest, TicketsListShapesLabelsAndLocalDates)
+{
+    const QJsonObject one{{u"subject"_s, u"Printer"_s}, {u"status"_s, u"in_progress"_s}, {u"type"_s, u"billing"_s},
+        {u"createdAt"_s, u"2025-01-15T18:30:00Z"_s}, {u"adminReply"_s, u"  "_s}};
+    const QJsonObject two{{u"status"_s, u"On Hold"_s}, {u"type"_s, u"sales"_s}, {u"adminReply"_s, u"Fixed"_s}};
+    EXPECT_EQ(DataServices::ticketsFrom(ApiClient::unwrap(QJsonValue(QJsonObject{{u"data"_s, QJsonArray{one, two}}}))).size(), 2);
+    EXPECT_EQ(DataServices::ticketsFrom(QJsonArray{one, two, 3}).size(), 2);
+    EXPECT_TRUE(DataServices::ticketsFrom(ApiClient::unwrap(QJsonValue(QJsonObject{{u"data"_s, QJsonObject{{u"items"_s, QJsonArray()}}}}))).isEmpty());
+
+    EXPECT_EQ(DataServices::ticketStatusStyle(u"in_progress"_s).colour, u"warning"_s);
+    EXPECT_EQ(DataServices::ticketStatusStyle(u"open"_s).colour, u"#2196F3"_s);
+    EXPECT_EQ(DataServices::ticketStatusStyle(u"On Hold"_s).label, u"On Hold"_s);
+    EXPECT_EQ(DataServices::ticketStatusStyle(u"On Hold"_s).colour, u"muted"_s);
+    EXPECT_EQ(DataServices::ticketTypeLabel(u"billing"_s), u"auto.ticket_type_billing"_s);
+    EXPECT_EQ(DataServices::ticketTypeLabel(u"sales"_s), u"sales"_s);
+    EXPECT_EQ(DataServices::ticketTypeLabel(u"Billing"_s), u"Billing"_s);
+
+    const QJsonValue at(u"2025-01-15T18:30:00Z"_s);
+    EXPECT_EQ(DataServices::ticketDateForm(at, QTimeZone("Asia/Dhaka")), u"16-01-2025"_s);
+    EXPECT_EQ(DataServices::ticketDateForm(at, QTimeZone("America/New_York")), u"15-01-2025"_s);
+    EXPECT_EQ(DataServices::ticketDateForm(QJsonValue(u"not a date"_s)), u"—"_s);
+    EXPECT_EQ(DataServices::ticketDateForm(QJsonValue()), u"—"_s);
+
+    const QVariantMap shown = SupportTicketsController::ticketView(one);
+    EXPECT_FALSE(shown.value(u"hasReply"_s).toBool());
+    const QVariantMap replied = SupportTicketsController::ticketView(two);
+    EXPECT_TRUE(replied.value(u"hasReply"_s).toBool());
+    EXPECT_TRUE(replied.value(u"replyDate"_s).toString().isEmpty());
+    EXPECT_EQ(replied.value(u"statusLabel"_s).toString(), u"On Hold"_s);
+}
+
+TEST_F(DataServicesTest, TicketSubmitTrimsRefusesBlanksAndStartsOverAsGeneral)
+{
+    SupportTicketsController page;
+    wait(page.load());
+    EXPECT_FALSE(wait(page.submitAsync(u"   "_s, u"details"_s)));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/support/tickets").empty());
+    page.setProperty("type", u"billing"_s);
+    ASSERT_TRUE(wait(page.submitAsync(u"  Printer  "_s, u" stuck \n"_s)));
+    const auto sent = server.requestsTo("POST", "/api/support/tickets");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].json().object(), (QJsonObject{{u"subject"_s, u"Printer"_s}, {u"message"_s, u"stuck"_s}, {u"type"_s, u"billing"_s}}));
+    EXPECT_EQ(page.property("type").toString(), u"general"_s);
+    wait(page.load());
+    EXPECT_EQ(page.tickets().size(), 1);
+}
+
+TEST_F(DataServicesTest, ResetMatchesTheSlugAndReadsTotalRows)
+{
+    struct Match {
+        const char* typed;
+        const char* slug;
+        bool matches;
+    };
+    const Match matches[] = {{"  MyShop ", "myshop", true}, {"my shop", "myshop", false}, {"myshop2", "myshop", false},
+        {"", "", false}, {"anything", "", false}};
+    for (const Match& m : matches)
+        EXPECT_EQ(DataServices::resetConfirmMatches(QString::fromUtf8(m.typed), QString::fromUtf8(m.slug)), m.matches) << m.typed;
+    const std::pair<QJsonValue, const char*> rows[] = {
+        {QJsonObject{{u"data"_s, QJsonObject{{u"totalRows"_s, 1234}}}}, "1234"}, {QJsonObject{{u"totalRows"_s, 5}}, "5"},
+        {QJsonObject{{u"data"_s, QJsonValue()}, {u"totalRows"_s, 7}}, "7"}, {QJsonObject{{u"data"_s, QJsonObject()}}, "0"},
+        {QJsonValue(u"ok"_s), "0"}};
+    for (const auto& [body, count] : rows)
+        EXPECT_EQ(DataServices::resetTotalRows(body), QString::fromLatin1(count));
+}
+
+TEST_F(DataServicesTest, ResetIsRefusedWithUnsentRowsAndWithoutTheKeyThenEmptiesThisDevice)
+{
+    const auto resets = [&] { return server.requestsTo("POST", "/api/settings/reset-business-data").size(); };
+    SessionWiring::install();
+    struct HooksBack {
+        ~HooksBack() { SessionHooks::instance() = SessionHooks(); }
+    } hooksBack;
+    grantOnly({u"settings.view"_s});
+    BusinessDataResetController page;
+    EXPECT_EQ(page.tenantSlug(), u"shop"_s);
+    EXPECT_FALSE(wait(page.resetAsync(u"shop"_s)));
+    EXPECT_EQ(resets(), 0u);
+
+    grantOnly({u"settings.manage"_s});
+    EXPECT_FALSE(wait(page.resetAsync(u"shops"_s)));
+    // A row made here and not yet sent would be pushed into the emptied company.
+    const qint64 local = product(u"Unsent"_s);
+    wait(database->transaction([local](DbConnection& c) {
+        return SyncHelpers::enqueueCreate(c, u"Product"_s, local, QJsonObject{{u"name"_s, u"Unsent"_s}});
+    }));
+    QSignalSpy notices(&page, &FormController::notice);
+    EXPECT_FALSE(wait(page.resetAsync(u"shop"_s)));
+    EXPECT_EQ(resets(), 0u);
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.last().at(1).toString(), u"error"_s);
+    exec(u"DELETE FROM sync_queues"_s);
+    exec(u"DELETE FROM products"_s);
+
+    // The server's rows came here through a pull; the reset's sync takes its signal.
+    standIn.putRow("products", "srv-p1", QJsonObject{{u"name"_s, u"Pulled"_s}, {u"unit"_s, u"pcs"_s}});
+    wait(syncControllerProvider().syncNow(true));
+    ASSERT_EQ(value(u"SELECT COUNT(*) FROM products"_s).toInt(), 1);
+    ASSERT_TRUE(wait(page.resetAsync(u" SHOP "_s)));
+    const auto sent = server.requestsTo("POST", "/api/settings/reset-business-data");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].json().object().value(u"confirm"_s).toString(), u"SHOP"_s);
+    EXPECT_TRUE(page.resetDone());
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM products"_s).toInt(), 0);
+}
+
+}} // namespace brovan::data_services_test
