@@ -1,7 +1,9 @@
 // The financial reports against the stand-in server and a real SQLCipher file: live,
 // stored and local figures; keys that hold every parameter; the readers of every
 // report map; the VAT forms' documents.
+#include "core/export/report_actions_controller.h"
 #include "core/export/report_doc.h"
+#include "core/export/report_pdf.h"
 #include "core/l10n/localization.h"
 #include "core/navigation/tabular_report_definitions.h"
 #include "core/utils/fmt.h"
@@ -11,6 +13,8 @@
 #include "ledger_test_env.h"
 
 #include <QJsonArray>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
@@ -328,6 +332,54 @@ TEST(VatFormPdf, PlainAndShapedForms)
     EXPECT_TRUE(plain.runs.isEmpty());
     EXPECT_TRUE(buildMushakPdf(plain).startsWith("%PDF"));
     EXPECT_EQ(mushakPdfSafe(u"a\u2014b\u2013c\u00B7d"_s), u"a-b-c*d"_s);
+}
+
+// The documents of the demo figures, written where BROVAN_REPORT_PDFS names (to be
+// rendered and looked at); without it they are only built and checked to be PDFs.
+TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
+{
+    Localization::instance().setLanguage(u"bn"_s);
+    const QString out = qEnvironmentVariable("BROVAN_REPORT_PDFS");
+    auto keep = [&](const QString& name, const QByteArray& bytes) {
+        EXPECT_TRUE(bytes.startsWith("%PDF")) << name.toStdString();
+        if (out.isEmpty())
+            return;
+        QDir().mkpath(out);
+        QFile f(out + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto pdf = [&](const QString& kind, const QVariantMap& args) {
+        const QVariantMap r = run(kind, args);
+        QString name;
+        return wait(FinancialReportController::pdfBytes(kind, args, r.value(u"figures"_s).toMap(), &name));
+    };
+    keep(u"vat-return.pdf"_s, pdf(u"vat_return"_s, {{u"year"_s, 2024}, {u"month"_s, 2}}));
+    const QVariantMap m62{{u"purchase"_s, false}, {u"from"_s, u"2025-03-01"_s}, {u"to"_s, u"2025-03-31"_s}};
+    keep(u"mushak-6-2-shaped.pdf"_s, pdf(u"mushak"_s, m62));
+    // The plain form: no Bengali letter anywhere (English texts, Latin names), many pages.
+    Localization::instance().setLanguage(u"en"_s);
+    QJsonArray rows;
+    for (int i = 1; i <= 120; ++i)
+        rows.append(QJsonObject{{u"serial"_s, i}, {u"invoiceNumber"_s, u"INV-%1"_s.arg(i)}, {u"invoiceDate"_s, u"2025-03-07T10:00:00Z"_s},
+            {u"customerName"_s, u"Customer %1"_s.arg(i)}, {u"customerBin"_s, i % 3 ? QJsonValue(u"0001-01"_s) : QJsonValue()},
+            {u"netTaxable"_s, 100 * i}, {u"outputVat"_s, 15 * i}, {u"totalAmount"_s, 115 * i}});
+    answer("mushak-6-2", QJsonObject{{u"data"_s, QJsonObject{{u"rows"_s, rows}, {u"totals"_s, QJsonObject{{u"outputVat"_s, 1}}}}}});
+    QVariantMap plain = m62;
+    plain[u"from"_s] = u"2025-02-01"_s;
+    keep(u"mushak-6-2-plain.pdf"_s, pdf(u"mushak"_s, plain));
+    Localization::instance().setLanguage(u"bn"_s);
+    keep(u"mushak-6-3.pdf"_s, pdf(u"mushak63"_s, {{u"invoiceId"_s, u"inv-vds"_s}}));
+
+    for (const QString kind : {u"trial_balance"_s, u"profit_loss"_s}) {
+        FinancialReportController ctl;
+        ctl.setKind(kind);
+        test::spinUntil([&] { return !ctl.loading(); });
+        ASSERT_TRUE(ctl.hasData());
+        const ReportDoc doc = ReportActionsController::docFromVariant(ctl.document(kind == u"trial_balance"_s ? u"রেওয়ামিল"_s : u"লাভ-ক্ষতি"_s));
+        EXPECT_FALSE(doc.rows.isEmpty());
+        keep(kind + u".pdf"_s, renderReportPdf(prepareReport(doc)));
+    }
 }
 
 } // namespace financial_reports_test

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,7 +19,7 @@ namespace brovan {
 
 namespace {
 
-constexpr double kMargin = 56.69; // 2 cm in points
+constexpr double kVatFormMargin = 56.69; // 2 cm in points
 
 struct VatTableStyle {
     double rule = 1.0;
@@ -238,7 +240,7 @@ template <class Paint> QByteArray vatFormBytes(const QString& title, QPageLayout
     writer.setResolution(72);
     writer.setTitle(title);
     writer.setCreator(u"Brovan Business"_s);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), o, QMarginsF(kMargin, kMargin, kMargin, kMargin),
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), o, QMarginsF(kVatFormMargin, kVatFormMargin, kVatFormMargin, kVatFormMargin),
         QPageLayout::Point));
     paint(writer);
     buffer.close();
@@ -327,7 +329,7 @@ QByteArray buildMushak63Pdf(const Mushak63PdfSpec& spec)
         auto party = [](const QStringList& lines) {
             QList<std::tuple<QString, double, bool>> out;
             for (int i = 0; i < lines.size(); ++i)
-                out.append({lines[i], i == 2 ? 9.0 : 10.0, false});
+                out.append(std::make_tuple(lines[i], i == 2 ? 9.0 : 10.0, false));
             return out;
         };
         p.columns({party(spec.seller), party(spec.buyer)});

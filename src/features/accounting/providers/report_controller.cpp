@@ -24,35 +24,35 @@ namespace brovan {
 
 namespace report_controller {
 
-QDate dateArg(const QVariantMap& a, const QString& name, const QDate& fallback)
+QDate rcDateArg(const QVariantMap& a, const QString& name, const QDate& fallback)
 {
     const QVariant v = a.value(name);
     QDate d = v.typeId() == QMetaType::QString ? QDate::fromString(v.toString(), u"yyyy-MM-dd"_s) : v.toDate();
     return d.isValid() ? d : fallback;
 }
 
-QDate today() { return QDate::currentDate(); }
+QDate rcToday() { return QDate::currentDate(); }
 
-QString tr(const QString& key, const QVariantMap& args = {}) { return Localization::instance().t(key, args); }
+QString rcTr(const QString& key, const QVariantMap& args = {}) { return Localization::instance().t(key, args); }
 
-QVariantMap answer(const ReportResult& r, const QVariantMap& figures, const QString& path, bool hasData = true)
+QVariantMap rcAnswer(const ReportResult& r, const QVariantMap& figures, const QString& path, bool hasData = true)
 {
     return {{u"source"_s, ReportFreshness::sourceName(r.source)},
         {u"cachedAt"_s, r.cachedAt ? QVariant(*r.cachedAt) : QVariant()}, {u"hasData"_s, hasData},
         {u"figures"_s, figures}, {u"path"_s, path}};
 }
 
-QVariantMap local(const QVariantMap& figures)
+QVariantMap rcLocal(const QVariantMap& figures)
 {
     return {{u"source"_s, u"none"_s}, {u"cachedAt"_s, QVariant()}, {u"hasData"_s, true}, {u"figures"_s, figures}};
 }
 
-QString two(double v) { return QString::number(v, 'f', 2); }
+QString rcTwo(double v) { return QString::number(v, 'f', 2); }
 
 } // namespace report_controller
 
 using namespace report_controller;
-namespace RF = ReportFigures;
+namespace RFc = ReportFigures;
 
 FinancialReportController::FinancialReportController(QObject* parent) : QObject(parent)
 {
@@ -101,31 +101,31 @@ bool FinancialReportController::loading() const
 bool FinancialReportController::failed() const { return m_builder->state() == CachedFutureBuilder::State::Failed; }
 QString FinancialReportController::error() const { return m_builder->error(); }
 
-static QVariantMap doneValue(const CachedFutureBuilder* b)
+static QVariantMap reportDoneValue(const CachedFutureBuilder* b)
 {
     return b->state() == CachedFutureBuilder::State::Done ? b->value().toMap() : QVariantMap{};
 }
 
 QString FinancialReportController::source() const
 {
-    const QString s = doneValue(m_builder).value(u"source"_s).toString();
+    const QString s = reportDoneValue(m_builder).value(u"source"_s).toString();
     return s.isEmpty() ? u"live"_s : s;
 }
 QDateTime FinancialReportController::cachedAt() const
 {
-    return doneValue(m_builder).value(u"cachedAt"_s).toDateTime();
+    return reportDoneValue(m_builder).value(u"cachedAt"_s).toDateTime();
 }
-bool FinancialReportController::hasData() const { return doneValue(m_builder).value(u"hasData"_s).toBool(); }
-QVariantMap FinancialReportController::figures() const { return doneValue(m_builder).value(u"figures"_s).toMap(); }
-QString FinancialReportController::requestPath() const { return doneValue(m_builder).value(u"path"_s).toString(); }
+bool FinancialReportController::hasData() const { return reportDoneValue(m_builder).value(u"hasData"_s).toBool(); }
+QVariantMap FinancialReportController::figures() const { return reportDoneValue(m_builder).value(u"figures"_s).toMap(); }
+QString FinancialReportController::requestPath() const { return reportDoneValue(m_builder).value(u"path"_s).toString(); }
 
-QVariantList FinancialReportController::vatYears() const { return RF::vatYears(today().year()); }
+QVariantList FinancialReportController::vatYears() const { return RFc::vatYears(rcToday().year()); }
 
 QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMap a)
 {
     AppDatabase& db = databaseProvider();
-    const QDate from = dateArg(a, u"from"_s, QDate(today().year(), today().month(), 1));
-    const QDate to = dateArg(a, u"to"_s, today());
+    const QDate from = rcDateArg(a, u"from"_s, QDate(rcToday().year(), rcToday().month(), 1));
+    const QDate to = rcDateArg(a, u"to"_s, rcToday());
     // Local reports: no server, no banner.
     if (kind == u"top_products"_s) {
         const auto rows = co_await AccountingRepository(db).getTopProducts(from.startOfDay(), to.startOfDay());
@@ -154,32 +154,32 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
         co_return QVariantMap{{u"source"_s, u"live"_s}, {u"hasData"_s, true}, {u"figures"_s, QVariantMap{{u"rows"_s, out}}}};
     }
 
-    RF::Request req;
+    RFc::Request req;
     if (kind == u"list"_s)
-        req = RF::listRequest(a.value(u"report"_s).toString(), a.value(u"cacheKeyBase"_s).toString(), from, to,
+        req = RFc::listRequest(a.value(u"report"_s).toString(), a.value(u"cacheKeyBase"_s).toString(), from, to,
             a.value(u"extra"_s).toString());
     else if (kind == u"trial_balance"_s)
-        req = RF::trialBalanceRequest(today());
+        req = RFc::trialBalanceRequest(rcToday());
     else if (kind == u"profit_loss"_s)
-        req = RF::profitLossRequest(today());
+        req = RFc::profitLossRequest(rcToday());
     else if (kind == u"balance_sheet"_s)
-        req = RF::balanceSheetRequest(today());
+        req = RFc::balanceSheetRequest(rcToday());
     else if (kind == u"cash_book"_s)
-        req = RF::cashBookRequest(a.value(u"code"_s).toString(), from, to);
+        req = RFc::cashBookRequest(a.value(u"code"_s).toString(), from, to);
     else if (kind == u"aging"_s)
-        req = RF::agingRequest(a.value(u"side"_s).toString());
+        req = RFc::agingRequest(a.value(u"side"_s).toString());
     else if (kind == u"vat_return"_s)
-        req = RF::vatReturnRequest(a.value(u"year"_s).toInt(), a.value(u"month"_s).toInt());
+        req = RFc::vatReturnRequest(a.value(u"year"_s).toInt(), a.value(u"month"_s).toInt());
     else if (kind == u"ledger"_s)
-        req = RF::ledgerRequest(a.value(u"which"_s).toString(), a.value(u"id"_s).toString(), from, to);
+        req = RFc::ledgerRequest(a.value(u"which"_s).toString(), a.value(u"id"_s).toString(), from, to);
     else if (kind == u"mushak"_s)
-        req = RF::mushakRequest(a.value(u"purchase"_s).toBool(), from, to);
+        req = RFc::mushakRequest(a.value(u"purchase"_s).toBool(), from, to);
     else if (kind == u"cash_flow"_s)
-        req = RF::cashFlowRequest(from, to);
+        req = RFc::cashFlowRequest(from, to);
     else if (kind == u"mushak63"_s)
-        req = RF::mushak63Request(a.value(u"invoiceId"_s).toString());
+        req = RFc::mushak63Request(a.value(u"invoiceId"_s).toString());
     else if (kind == u"tabular"_s)
-        req = RF::tabularRequest(a.value(u"definition"_s).toMap(), from, to);
+        req = RFc::tabularRequest(a.value(u"definition"_s).toMap(), from, to);
     else
         throw ReportShapeError("unknown report");
 
@@ -189,46 +189,46 @@ QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMa
 
     if (kind == u"trial_balance"_s) {
         if (!got) // neither the server nor a stored copy: the local ledger, labelled as such
-            co_return local(RF::trialBalanceView(RF::trialBalanceFromLocal(co_await AccountingRepository(db).getAccountBalances())));
-        co_return answer(r, RF::trialBalanceView(RF::trialBalanceFromServer(data)), req.path);
+            co_return rcLocal(RFc::trialBalanceView(RFc::trialBalanceFromLocal(co_await AccountingRepository(db).getAccountBalances())));
+        co_return rcAnswer(r, RFc::trialBalanceView(RFc::trialBalanceFromServer(data)), req.path);
     }
     if (kind == u"profit_loss"_s) {
         if (!got) {
             // The month on display, by entry date: never the whole ledger under this month's title.
-            const QDate first(today().year(), today().month(), 1);
-            co_return local(RF::profitLossFromLocal(co_await AccountingRepository(db).getLocalProfitLoss(
+            const QDate first(rcToday().year(), rcToday().month(), 1);
+            co_return rcLocal(RFc::profitLossFromLocal(co_await AccountingRepository(db).getLocalProfitLoss(
                 first.startOfDay(), first.addMonths(1).addDays(-1).startOfDay())));
         }
-        co_return answer(r, RF::profitLossFromServer(data), req.path);
+        co_return rcAnswer(r, RFc::profitLossFromServer(data), req.path);
     }
     if (kind == u"cash_book"_s) {
         if (!got)
-            co_return local(RF::cashBookView(co_await AccountingRepository(db).getCashBook(
+            co_return rcLocal(RFc::cashBookView(co_await AccountingRepository(db).getCashBook(
                 a.value(u"code"_s).toString(), from.startOfDay(), to.startOfDay())));
-        co_return answer(r, RF::cashBookView(RF::cashBookFromServer(data, QDateTime::currentDateTime())), req.path);
+        co_return rcAnswer(r, RFc::cashBookView(RFc::cashBookFromServer(data, QDateTime::currentDateTime())), req.path);
     }
     if (!got)
-        co_return answer(r, {}, req.path, false);
+        co_return rcAnswer(r, {}, req.path, false);
     QVariantMap figures;
     if (kind == u"list"_s)
-        figures = RF::listReport(data, a.value(u"columns"_s).toList());
+        figures = RFc::listReport(data, a.value(u"columns"_s).toList());
     else if (kind == u"balance_sheet"_s)
-        figures = RF::balanceSheet(data);
+        figures = RFc::balanceSheet(data);
     else if (kind == u"aging"_s)
-        figures = RF::aging(data);
+        figures = RFc::aging(data);
     else if (kind == u"vat_return"_s)
-        figures = RF::vatReturn(data);
+        figures = RFc::vatReturn(data);
     else if (kind == u"ledger"_s)
-        figures = RF::ledger(data);
+        figures = RFc::ledger(data);
     else if (kind == u"mushak"_s)
-        figures = RF::mushak(data, a.value(u"purchase"_s).toBool());
+        figures = RFc::mushak(data, a.value(u"purchase"_s).toBool());
     else if (kind == u"cash_flow"_s)
-        figures = RF::cashFlow(data);
+        figures = RFc::cashFlow(data);
     else if (kind == u"mushak63"_s)
-        figures = RF::mushak63(data);
+        figures = RFc::mushak63(data);
     else if (kind == u"tabular"_s)
-        figures = RF::tabular(data, a.value(u"definition"_s).toMap());
-    co_return answer(r, figures, req.path);
+        figures = RFc::tabular(data, a.value(u"definition"_s).toMap());
+    co_return rcAnswer(r, figures, req.path);
 }
 
 void FinancialReportController::loadEntities(const QString& which) { runEntities(which); }
@@ -268,17 +268,17 @@ QVariantMap FinancialReportController::document(const QString& title) const
     const QDateTime at = cachedAt();
     doc.subtitle = Fmt::date(at.isValid() ? at : QDateTime::currentDateTime());
     if (m_kind == u"trial_balance"_s) {
-        doc.columns = {tr(u"auto.account_head"_s), tr(u"auto.debit_dr"_s), tr(u"auto.credit_cr"_s)};
+        doc.columns = {rcTr(u"auto.account_head"_s), rcTr(u"auto.debit_dr"_s), rcTr(u"auto.credit_cr"_s)};
         for (const QVariant& e : f.value(u"entries"_s).toList()) {
             const QVariantMap m = e.toMap();
             const double b = m.value(u"balance"_s).toDouble();
             doc.rows.append({m.value(u"code"_s).toString(), b > 0 ? Fmt::money(b) : QString(),
                 b > 0 ? QString() : Fmt::money(std::abs(b))});
         }
-        doc.summary = {{tr(u"auto.debit_dr"_s), Fmt::money(f.value(u"totalDebit"_s).toDouble())},
-            {tr(u"auto.credit_cr"_s), Fmt::money(f.value(u"totalCredit"_s).toDouble())}};
+        doc.summary = {{rcTr(u"auto.debit_dr"_s), Fmt::money(f.value(u"totalDebit"_s).toDouble())},
+            {rcTr(u"auto.credit_cr"_s), Fmt::money(f.value(u"totalCredit"_s).toDouble())}};
     } else if (m_kind == u"profit_loss"_s) {
-        doc.columns = {QString(), tr(u"auto.amount"_s)};
+        doc.columns = {QString(), rcTr(u"auto.amount"_s)};
         const struct {
             const char16_t* list;
             const char16_t* total;
@@ -290,14 +290,14 @@ QVariantMap FinancialReportController::document(const QString& title) const
             const double total = f.value(QString::fromUtf16(s.total)).toDouble();
             if (rows.isEmpty() && total == 0)
                 continue;
-            doc.rows.append({tr(QString::fromUtf16(s.title)), QString()});
+            doc.rows.append({rcTr(QString::fromUtf16(s.title)), QString()});
             for (const QVariant& r : rows)
                 doc.rows.append({u"    "_s + r.toMap().value(u"name"_s).toString(),
                     Fmt::money(r.toMap().value(u"amount"_s).toDouble())});
-            doc.rows.append({u"    "_s + tr(u"auto.total"_s), Fmt::money(total)});
+            doc.rows.append({u"    "_s + rcTr(u"auto.total"_s), Fmt::money(total)});
         }
-        doc.summary = {{tr(u"auto.gross_profit"_s), Fmt::money(f.value(u"grossProfit"_s).toDouble())},
-            {tr(u"auto.net_profit"_s), Fmt::money(f.value(u"netProfit"_s).toDouble())}};
+        doc.summary = {{rcTr(u"auto.gross_profit"_s), Fmt::money(f.value(u"grossProfit"_s).toDouble())},
+            {rcTr(u"auto.net_profit"_s), Fmt::money(f.value(u"netProfit"_s).toDouble())}};
     }
     return reportDocVariant(doc);
 }
@@ -329,8 +329,8 @@ QCoro::Task<> FinancialReportController::runShare()
 
 QCoro::Task<QByteArray> FinancialReportController::pdfBytes(QString kind, QVariantMap a, QVariantMap f, QString* fileName)
 {
-    const QDate from = dateArg(a, u"from"_s, QDate(today().year(), today().month(), 1));
-    const QDate to = dateArg(a, u"to"_s, today());
+    const QDate from = rcDateArg(a, u"from"_s, QDate(rcToday().year(), rcToday().month(), 1));
+    const QDate to = rcDateArg(a, u"to"_s, rcToday());
     auto strings = [](const QVariantMap& row, const QStringList& keys) {
         QStringList out;
         for (const QString& k : keys)
@@ -341,74 +341,74 @@ QCoro::Task<QByteArray> FinancialReportController::pdfBytes(QString kind, QVaria
         const bool purchase = a.value(u"purchase"_s).toBool();
         MushakPdfSpec spec;
         spec.fonts = PdfFonts::load();
-        spec.title = tr(purchase ? u"auto.mushak_6_1_title"_s : u"auto.mushak_6_2_title"_s);
-        spec.subtitle = tr(u"auto.date_range_from_to"_s, {{u"from"_s, RF::iso(from)}, {u"to"_s, RF::iso(to)}});
-        spec.headers = {tr(u"auto.serial"_s), tr(u"auto.invoice"_s), tr(u"auto.date"_s),
-            tr(purchase ? u"auto.supplier"_s : u"auto.customer"_s), u"BIN"_s, tr(u"auto.taxable"_s), u"VAT"_s,
-            tr(u"auto.total"_s)};
+        spec.title = rcTr(purchase ? u"auto.mushak_6_1_title"_s : u"auto.mushak_6_2_title"_s);
+        spec.subtitle = rcTr(u"auto.date_range_from_to"_s, {{u"from"_s, RFc::iso(from)}, {u"to"_s, RFc::iso(to)}});
+        spec.headers = {rcTr(u"auto.serial"_s), rcTr(u"auto.invoice"_s), rcTr(u"auto.date"_s),
+            rcTr(purchase ? u"auto.supplier"_s : u"auto.customer"_s), u"BIN"_s, rcTr(u"auto.taxable"_s), u"VAT"_s,
+            rcTr(u"auto.total"_s)};
         for (const QVariant& v : f.value(u"rows"_s).toList()) {
             const QVariantMap r = v.toMap();
             spec.rows.append({r.value(u"serial"_s).toString(), r.value(u"invoiceNumber"_s).toString(),
                 r.value(u"date"_s).toString(), r.value(u"party"_s).toString(), r.value(u"bin"_s).toString(),
-                two(r.value(u"netTaxable"_s).toDouble()), two(r.value(u"vat"_s).toDouble()),
-                two(r.value(u"totalAmount"_s).toDouble())});
+                rcTwo(r.value(u"netTaxable"_s).toDouble()), rcTwo(r.value(u"vat"_s).toDouble()),
+                rcTwo(r.value(u"totalAmount"_s).toDouble())});
         }
-        spec.totalsLine = tr(u"auto.mushak_pdf_totals_line"_s,
-            {{u"taxable"_s, two(f.value(u"netTaxable"_s).toDouble())}, {u"vat"_s, two(f.value(u"vat"_s).toDouble())},
-                {u"grandTotal"_s, two(f.value(u"totalAmount"_s).toDouble())}});
+        spec.totalsLine = rcTr(u"auto.mushak_pdf_totals_line"_s,
+            {{u"taxable"_s, rcTwo(f.value(u"netTaxable"_s).toDouble())}, {u"vat"_s, rcTwo(f.value(u"vat"_s).toDouble())},
+                {u"grandTotal"_s, rcTwo(f.value(u"totalAmount"_s).toDouble())}});
         shapeMushakRuns(spec); // here, on the UI thread: text layout lives here
         if (fileName)
-            *fileName = (purchase ? u"mushak-6-1-"_s : u"mushak-6-2-"_s) + RF::iso(from) + u".pdf"_s;
+            *fileName = (purchase ? u"mushak-6-1-"_s : u"mushak-6-2-"_s) + RFc::iso(from) + u".pdf"_s;
         co_return co_await QtConcurrent::run([spec] { return buildMushakPdf(spec); });
     }
     if (kind == u"vat_return"_s) {
         const QDate first(a.value(u"year"_s).toInt(), a.value(u"month"_s).toInt(), 1);
         const QDate last = first.addMonths(1).addDays(-1);
         VatReturnPdfSpec spec;
-        spec.title = tr(u"auto.vat_return_musak"_s);
-        spec.period = tr(u"export.period_range"_s, {{u"from"_s, RF::iso(first)}, {u"to"_s, RF::iso(last)}});
-        spec.summary = {{tr(u"finance.vat_collected"_s), two(f.value(u"totalOutputVat"_s).toDouble())},
-            {tr(u"export.vat_input"_s), two(f.value(u"totalInputVat"_s).toDouble())},
-            {tr(u"export.vat_net_payable"_s), two(f.value(u"netVatPayable"_s).toDouble())}};
-        spec.salesHeading = tr(u"export.vat_sales_section"_s);
-        spec.salesHeaders = {tr(u"export.col_invoice_no"_s), tr(u"export.col_date"_s), tr(u"export.col_customer"_s),
-            tr(u"export.col_bin"_s), tr(u"export.col_subtotal"_s), tr(u"export.col_discount"_s), tr(u"export.col_vat"_s),
-            tr(u"export.col_total"_s)};
+        spec.title = rcTr(u"auto.vat_return_musak"_s);
+        spec.period = rcTr(u"export.period_range"_s, {{u"from"_s, RFc::iso(first)}, {u"to"_s, RFc::iso(last)}});
+        spec.summary = {{rcTr(u"finance.vat_collected"_s), rcTwo(f.value(u"totalOutputVat"_s).toDouble())},
+            {rcTr(u"export.vat_input"_s), rcTwo(f.value(u"totalInputVat"_s).toDouble())},
+            {rcTr(u"export.vat_net_payable"_s), rcTwo(f.value(u"netVatPayable"_s).toDouble())}};
+        spec.salesHeading = rcTr(u"export.vat_sales_section"_s);
+        spec.salesHeaders = {rcTr(u"export.col_invoice_no"_s), rcTr(u"export.col_date"_s), rcTr(u"export.col_customer"_s),
+            rcTr(u"export.col_bin"_s), rcTr(u"export.col_subtotal"_s), rcTr(u"export.col_discount"_s), rcTr(u"export.col_vat"_s),
+            rcTr(u"export.col_total"_s)};
         for (const QVariant& v : f.value(u"salesRows"_s).toList())
             spec.salesRows.append(strings(v.toMap(), {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s,
                                                          u"discount"_s, u"vat"_s, u"total"_s}));
-        spec.purchaseHeading = tr(u"export.vat_purchase_section"_s);
-        spec.purchaseHeaders = {tr(u"export.col_invoice_no"_s), tr(u"export.col_date"_s), tr(u"export.col_supplier"_s),
-            tr(u"export.col_bin"_s), tr(u"export.col_subtotal"_s), tr(u"export.col_vat"_s), tr(u"export.col_total"_s)};
+        spec.purchaseHeading = rcTr(u"export.vat_purchase_section"_s);
+        spec.purchaseHeaders = {rcTr(u"export.col_invoice_no"_s), rcTr(u"export.col_date"_s), rcTr(u"export.col_supplier"_s),
+            rcTr(u"export.col_bin"_s), rcTr(u"export.col_subtotal"_s), rcTr(u"export.col_vat"_s), rcTr(u"export.col_total"_s)};
         for (const QVariant& v : f.value(u"purchaseRows"_s).toList())
             spec.purchaseRows.append(strings(
                 v.toMap(), {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s, u"vat"_s, u"total"_s}));
         if (fileName)
-            *fileName = u"vat-return-"_s + RF::iso(first) + u'_' + RF::iso(last) + u".pdf"_s;
+            *fileName = u"vat-return-"_s + RFc::iso(first) + u'_' + RFc::iso(last) + u".pdf"_s;
         co_return co_await QtConcurrent::run([spec] { return buildVatReturnPdf(spec); });
     }
     if (kind == u"mushak63"_s) {
         const QVariantMap s = f.value(u"seller"_s).toMap(), b = f.value(u"buyer"_s).toMap();
         Mushak63PdfSpec spec;
-        spec.title = tr(u"auto.mushak_63_title"_s);
-        spec.seller = {tr(u"auto.seller_label"_s, {{u"name"_s, s.value(u"name"_s)}}),
+        spec.title = rcTr(u"auto.mushak_63_title"_s);
+        spec.seller = {rcTr(u"auto.seller_label"_s, {{u"name"_s, s.value(u"name"_s)}}),
             u"BIN: "_s + s.value(u"bin"_s).toString() + u"   TIN: "_s + s.value(u"tin"_s).toString(),
             s.value(u"address"_s).toString()};
-        spec.buyer = {tr(u"auto.buyer_label"_s, {{u"name"_s, b.value(u"name"_s)}}), u"BIN: "_s + b.value(u"bin"_s).toString(),
+        spec.buyer = {rcTr(u"auto.buyer_label"_s, {{u"name"_s, b.value(u"name"_s)}}), u"BIN: "_s + b.value(u"bin"_s).toString(),
             b.value(u"address"_s).toString()};
-        spec.invoiceLine = tr(u"auto.invoice_no_date"_s,
+        spec.invoiceLine = rcTr(u"auto.invoice_no_date"_s,
             {{u"no"_s, f.value(u"invoiceNumber"_s)}, {u"date"_s, f.value(u"date"_s)}});
-        spec.headers = {tr(u"auto.col_sl"_s), tr(u"auto.col_description"_s), tr(u"auto.col_quantity"_s),
-            tr(u"auto.col_rate"_s), tr(u"auto.col_discount_pct"_s), u"VAT%"_s, tr(u"auto.col_total"_s)};
+        spec.headers = {rcTr(u"auto.col_sl"_s), rcTr(u"auto.col_description"_s), rcTr(u"auto.col_quantity"_s),
+            rcTr(u"auto.col_rate"_s), rcTr(u"auto.col_discount_pct"_s), u"VAT%"_s, rcTr(u"auto.col_total"_s)};
         for (const QVariant& v : f.value(u"items"_s).toList())
             spec.rows.append(strings(v.toMap(),
                 {u"no"_s, u"description"_s, u"quantity"_s, u"unitPrice"_s, u"discountPct"_s, u"vatRate"_s, u"lineTotal"_s}));
-        spec.totals << tr(u"auto.subtotal_discount_line"_s,
-            {{u"subtotal"_s, two(f.value(u"subtotal"_s).toDouble())}, {u"discount"_s, two(f.value(u"discount"_s).toDouble())}});
-        spec.totals << tr(u"auto.vat_amount_line"_s, {{u"amount"_s, two(f.value(u"vat"_s).toDouble())}});
+        spec.totals << rcTr(u"auto.subtotal_discount_line"_s,
+            {{u"subtotal"_s, rcTwo(f.value(u"subtotal"_s).toDouble())}, {u"discount"_s, rcTwo(f.value(u"discount"_s).toDouble())}});
+        spec.totals << rcTr(u"auto.vat_amount_line"_s, {{u"amount"_s, rcTwo(f.value(u"vat"_s).toDouble())}});
         if (f.value(u"vds"_s).toDouble() > 0)
-            spec.totals << tr(u"auto.vds_amount_line"_s, {{u"amount"_s, two(f.value(u"vds"_s).toDouble())}});
-        spec.totals << tr(u"auto.grand_total_line"_s, {{u"amount"_s, two(f.value(u"total"_s).toDouble())}});
+            spec.totals << rcTr(u"auto.vds_amount_line"_s, {{u"amount"_s, rcTwo(f.value(u"vds"_s).toDouble())}});
+        spec.totals << rcTr(u"auto.grand_total_line"_s, {{u"amount"_s, rcTwo(f.value(u"total"_s).toDouble())}});
         if (fileName)
             *fileName = u"mushak-6.3-"_s + f.value(u"invoiceNumber"_s).toString() + u".pdf"_s;
         co_return co_await QtConcurrent::run([spec] { return buildMushak63Pdf(spec); });

@@ -38,13 +38,13 @@ ReportPage {
         visible: !ctl.loading && ctl.hasData
         Layout.fillWidth: true
         spacing: 10
-        FigureCard { inline: true; label: qsTr("auto.cash_flow_operating"); value: page.signed(page.f.operating || 0) }
-        FigureCard { inline: true; label: qsTr("auto.cash_flow_investing"); value: page.signed(page.f.investing || 0) }
-        FigureCard { inline: true; label: qsTr("auto.cash_flow_financing"); value: page.signed(page.f.financing || 0) }
+        FigureCard { compact: true; label: qsTr("auto.cash_flow_operating"); value: page.signed(page.f.operating || 0) }
+        FigureCard { compact: true; label: qsTr("auto.cash_flow_investing"); value: page.signed(page.f.investing || 0) }
+        FigureCard { compact: true; label: qsTr("auto.cash_flow_financing"); value: page.signed(page.f.financing || 0) }
         Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
         FigureCard {
             objectName: "netChange"
-            inline: true; label: qsTr("auto.net_change"); value: page.signed(page.f.net || 0)
+            compact: true; label: qsTr("auto.net_change"); value: page.signed(page.f.net || 0)
             tone: (page.f.net || 0) >= 0 ? AppColors.success : AppColors.destructive
         }
     }

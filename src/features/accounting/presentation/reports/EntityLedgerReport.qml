@@ -47,7 +47,7 @@ ReportPage {
     }
     FigureCard {
         visible: page.selectedId.length > 0 && !ctl.loading && ctl.hasData
-        inline: true
+        compact: true
         label: qsTr("auto.starting_balance")
         value: Fmt.moneyWhole(page.f.opening || 0)
     }

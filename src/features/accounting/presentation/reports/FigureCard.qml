@@ -9,21 +9,21 @@ Rectangle {
     property string label: ""
     property string value: ""
     property color tone: AppColors.foreground
-    property bool inline: false
+    property bool compact: false
     Layout.fillWidth: true
-    implicitHeight: inline ? 52 : 72
+    implicitHeight: compact ? 52 : 72
     radius: 12
     color: AppColors.background
     border.color: AppColors.border
     GridLayout {
         anchors.fill: parent
         anchors.margins: 14
-        columns: card.inline ? 2 : 1
+        columns: card.compact ? 2 : 1
         rowSpacing: 4
         Label {
             text: card.label
             color: AppColors.mutedForeground
-            font.pixelSize: card.inline ? 14 : 12
+            font.pixelSize: card.compact ? 14 : 12
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
@@ -33,7 +33,7 @@ Rectangle {
             color: card.tone
             font.pixelSize: 16
             font.bold: true
-            horizontalAlignment: card.inline ? Text.AlignRight : Text.AlignLeft
+            horizontalAlignment: card.compact ? Text.AlignRight : Text.AlignLeft
             Layout.fillWidth: true
         }
     }

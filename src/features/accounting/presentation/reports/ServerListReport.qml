@@ -61,7 +61,7 @@ ReportPage {
     }
     FigureCard {
         visible: !ctl.loading && ctl.hasData
-        inline: true
+        compact: true
         label: I18n.fill(qsTr("auto.total_count"), { count: page.f.count || "0" })
         value: Fmt.moneyWhole(page.f.total || 0)
     }

@@ -38,7 +38,6 @@ ReportPage {
         Button {
             objectName: "vatPdfButton"
             text: qsTr("export.pdf")
-            icon.source: ""
             enabled: ctl.hasData && !ctl.loading && !ctl.sharing
             onClicked: ctl.sharePdf()
         }
@@ -57,14 +56,14 @@ ReportPage {
         columns: 2
         columnSpacing: 12
         rowSpacing: 12
-        FigureCard { inline: true; label: qsTr("finance.vat_collected"); value: Fmt.money(page.f.totalOutputVat || 0); tone: AppColors.success }
-        FigureCard { inline: true; label: qsTr("finance.vat_paid_on_purchase"); value: Fmt.money(page.f.totalInputVat || 0); tone: AppColors.primary }
+        FigureCard { compact: true; label: qsTr("finance.vat_collected"); value: Fmt.money(page.f.totalOutputVat || 0); tone: AppColors.success }
+        FigureCard { compact: true; label: qsTr("finance.vat_paid_on_purchase"); value: Fmt.money(page.f.totalInputVat || 0); tone: AppColors.primary }
         FigureCard {
             objectName: "netVatCard"
-            inline: true; label: qsTr("finance.net_vat_payable"); value: Fmt.money(page.f.netVatPayable || 0)
+            compact: true; label: qsTr("finance.net_vat_payable"); value: Fmt.money(page.f.netVatPayable || 0)
             tone: (page.f.netVatPayable || 0) >= 0 ? AppColors.warning : AppColors.success
         }
-        FigureCard { inline: true; label: qsTr("finance.total_invoice_count"); value: Fmt.count(page.f.salesCount || 0); tone: AppColors.mutedForeground }
+        FigureCard { compact: true; label: qsTr("finance.total_invoice_count"); value: Fmt.count(page.f.salesCount || 0); tone: AppColors.mutedForeground }
     }
     Rectangle {
         visible: !ctl.loading && ctl.hasData
