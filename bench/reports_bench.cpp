@@ -111,7 +111,7 @@ std::map<QString, qint64> ledgerBalances(const QString& journal, double* ms)
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.simplified().split(' ');
         if (parts.size() == 2)
-            out[QString::fromLatin1(parts[1])] = std::llround(parts[0].replace(",", "").toDouble() * 100);
+            out[QString::fromLatin1(parts[1])] = std::llround(QByteArray(parts[0]).replace(",", "").toDouble() * 100);
     }
     return out;
 }

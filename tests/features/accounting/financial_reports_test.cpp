@@ -371,7 +371,7 @@ TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
     Localization::instance().setLanguage(u"bn"_s);
     keep(u"mushak-6-3.pdf"_s, pdf(u"mushak63"_s, {{u"invoiceId"_s, u"inv-vds"_s}}));
 
-    for (const QString kind : {u"trial_balance"_s, u"profit_loss"_s}) {
+    for (const QString& kind : {u"trial_balance"_s, u"profit_loss"_s}) {
         FinancialReportController ctl;
         ctl.setKind(kind);
         test::spinUntil([&] { return !ctl.loading(); });
