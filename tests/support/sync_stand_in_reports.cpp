@@ -184,7 +184,7 @@ std::optional<QJsonObject> SyncStandIn::demoReport(
 std::optional<ScriptedResponse> SyncStandIn::handleReports(const RecordedRequest& request, const std::string& path)
 {
     if (request.method != "GET" || path.compare(0, 20, "/accounting/reports/") != 0
-        || path.compare(0, 24, "/accounting/reports/pdf/") == 0 || path.size() > 7 && path.substr(path.size() - 7) == "/export")
+        || path.compare(0, 24, "/accounting/reports/pdf/") == 0 || (path.size() > 7 && path.substr(path.size() - 7) == "/export"))
         return std::nullopt;
     auto set = reportAnswers.find(path);
     if (set != reportAnswers.end()) {
