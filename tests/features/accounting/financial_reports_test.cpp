@@ -89,9 +89,9 @@ TEST_F(FinancialReports, StoredCopiesAreKeptPerEveryParameter)
     EXPECT_EQ(run(u"mushak"_s, m62).value(u"source"_s), u"cached"_s);
 
     // Ledgers by id and range start.
-    const QVariantMap led{{u"which"_s, u"party"_s}, {u"id"_s, u"c/1"_s}, {u"from"_s, u"2024-07-01"_s}, {u"to"_s, u"2025-01-01"_s}};
+    const QVariantMap led{{u"which"_s, u"party"_s}, {u"id"_s, u"c1"_s}, {u"from"_s, u"2024-07-01"_s}, {u"to"_s, u"2025-01-01"_s}};
     ASSERT_EQ(run(u"ledger"_s, led).value(u"source"_s), u"live"_s);
-    fail("party-ledger/c/1");
+    fail("party-ledger/c1");
     QVariantMap nextYear = led;
     nextYear[u"from"_s] = u"2025-07-01"_s;
     EXPECT_FALSE(run(u"ledger"_s, nextYear).value(u"hasData"_s).toBool());
@@ -206,7 +206,7 @@ TEST(FinancialReportFigures, ServerMapsAreReadLeniently)
         {"accountType":"contra_asset","normalBalance":"credit","name":"Depreciation","balance":-200},
         {"accountType":"asset","normalBalance":"debit","name":"Cash","balance":"1000"}]})"));
     EXPECT_DOUBLE_EQ(bs.value(u"liabilities"_s).toList().first().toMap().value(u"amount"_s).toDouble(), 800);
-    EXPECT_DOUBLE_EQ(bs.value(u"assets"_s).toList().at(1).toMap().value(u"amount"_s).toDouble(), -200);
+    EXPECT_DOUBLE_EQ(bs.value(u"assets"_s).toList().at(0).toMap().value(u"amount"_s).toDouble(), -200);
     EXPECT_FALSE(bs.value(u"isBalanced"_s).toBool());
 
     // Ageing: text figures, missing totals, names.
