@@ -12,7 +12,7 @@ ReportPage {
     property date to: new Date()
     readonly property var f: ctl.figures
     readonly property var cats: f.categories || []
-    readonly property real top: cats.length > 0 && cats[0].amount !== 0 ? Math.abs(cats[0].amount) : 1
+    readonly property real topValue: cats.length > 0 && cats[0].amount !== 0 ? Math.abs(cats[0].amount) : 1
 
     FinancialReportController {
         id: ctl
@@ -40,7 +40,7 @@ ReportPage {
             Column {
                 Layout.fillWidth: true
                 Label { text: qsTr("auto.total_expenses"); color: AppColors.mutedForeground }
-                Label { objectName: "expenseTotal"; text: Fmt.moneyWhole(Math.abs(page.f.total || 0)); font.bold: true; font.pixelSize: 22; color: AppColors.destructive }
+                Label { objectName: "expenseTotal"; text: Fmt.moneyWhole(Math.abs(page.f.total || 0)); font.bold: true; font.pixelSize: AppTheme.headlineSize; color: AppColors.destructive }
             }
             Label { text: I18n.fill(qsTr("auto.n_expenses"), { count: page.f.count || 0 }); color: AppColors.mutedForeground }
         }
@@ -78,9 +78,9 @@ ReportPage {
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 90; height: 6; radius: 3; color: AppColors.secondary
-                        Rectangle { width: 90 * Math.max(0, Math.min(1, parent.parent.parent.row.amount / page.top)); height: 6; radius: 3; color: AppColors.primary }
+                        Rectangle { width: 90 * Math.max(0, Math.min(1, parent.parent.parent.row.amount / page.topValue)); height: 6; radius: 3; color: AppColors.primary }
                     }
-                    Label { text: Math.round(parent.parent.share) + "%"; font.pixelSize: 11; color: AppColors.mutedForeground }
+                    Label { text: Math.round(parent.parent.share) + "%"; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                 }
             }
         }

@@ -23,7 +23,7 @@ Rectangle {
         Label {
             text: card.label
             color: AppColors.mutedForeground
-            font.pixelSize: card.compact ? 14 : 12
+            font.pixelSize: card.compact ? AppTheme.bodySize : AppTheme.smallSize
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
@@ -31,7 +31,7 @@ Rectangle {
             objectName: "figureValue"
             text: card.value
             color: card.tone
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.bodyLargeSize
             font.bold: true
             horizontalAlignment: card.compact ? Text.AlignRight : Text.AlignLeft
             Layout.fillWidth: true

@@ -64,7 +64,7 @@ Page {
             x: (scroller.width - width) / 2
             y: 24
             spacing: 14
-            Label { text: qsTr("auto.financial_reports"); font.pixelSize: 22; font.bold: true; color: AppColors.foreground }
+            Label { text: qsTr("auto.financial_reports"); font.pixelSize: AppTheme.headlineSize; font.bold: true; color: AppColors.foreground }
             Repeater {
                 model: page.groups
                 ColumnLayout {
@@ -74,7 +74,7 @@ Page {
                     Label {
                         visible: modelData.heading.length > 0
                         text: qsTr(modelData.heading)
-                        font.pixelSize: 15; font.bold: true; color: AppColors.mutedForeground
+                        font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.mutedForeground
                     }
                     Flow {
                         Layout.fillWidth: true
@@ -101,7 +101,7 @@ Page {
                                     }
                                     Label { text: qsTr(tile.modelData.title); font.bold: true; elide: Text.ElideRight; width: parent.width; color: AppColors.foreground }
                                     Label {
-                                        text: qsTr(tile.modelData.desc); color: AppColors.mutedForeground; font.pixelSize: 12
+                                        text: qsTr(tile.modelData.desc); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize
                                         width: parent.width; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight
                                     }
                                 }

@@ -56,12 +56,12 @@ ReportPage {
                     Label { text: modelData.label + ": " + (modelData.p.name || ""); font.bold: true; width: parent.width; elide: Text.ElideRight }
                     Label {
                         text: "BIN " + (modelData.p.bin || "") + (modelData.tin ? " \u00B7 TIN " + (modelData.p.tin || "") : "")
-                        font.pixelSize: 12; color: AppColors.mutedForeground
+                        font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground
                     }
                     Label {
                         visible: (modelData.p.address || "").length > 0
                         text: modelData.p.address || ""
-                        font.pixelSize: 12; color: AppColors.mutedForeground; width: parent.width; wrapMode: Text.WordWrap
+                        font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; width: parent.width; wrapMode: Text.WordWrap
                     }
                 }
             }

@@ -57,7 +57,7 @@ ReportPage {
             Column {
                 Layout.fillWidth: true
                 Label { text: I18n.fill(qsTr("auto.invoice_count"), { count: page.f.count || 0 }); color: AppColors.mutedForeground }
-                Label { objectName: "vatTotal"; text: I18n.fill(qsTr("auto.vat_amount"), { amount: Math.round(page.f.vat || 0) }); font.bold: true; font.pixelSize: 20 }
+                Label { objectName: "vatTotal"; text: I18n.fill(qsTr("auto.vat_amount"), { amount: Math.round(page.f.vat || 0) }); font.bold: true; font.pixelSize: AppTheme.headlineSmallSize }
             }
             Label { text: I18n.fill(qsTr("auto.total_amount"), { amount: Math.round(page.f.totalAmount || 0) }) }
         }

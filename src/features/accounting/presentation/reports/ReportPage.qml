@@ -34,7 +34,7 @@ Page {
             Label {
                 objectName: "reportTitle"
                 text: page.reportTitle
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.headlineSmallSize
                 font.bold: true
                 color: AppColors.foreground
                 elide: Text.ElideRight

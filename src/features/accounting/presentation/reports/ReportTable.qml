@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Brovan
 
 // A report's table: `cell(row, column)` gives the text, `tone(row, column)` an optional

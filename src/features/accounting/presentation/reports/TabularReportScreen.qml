@@ -79,7 +79,7 @@ ReportPage {
             Column {
                 required property var modelData
                 Layout.fillWidth: true
-                Label { text: modelData.label; font.pixelSize: 11; color: AppColors.mutedForeground }
+                Label { text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                 Label { text: modelData.text; font.bold: true; color: modelData.value < 0 ? AppColors.destructive : AppColors.foreground }
             }
         }

@@ -11,7 +11,7 @@ ReportPage {
     property date from: new Date(new Date().getFullYear(), new Date().getMonth() - 2, 1)
     property date to: new Date()
     readonly property var rows: ctl.figures.rows || []
-    readonly property real top: rows.length > 0 && rows[0].total > 0 ? rows[0].total : 1
+    readonly property real topValue: rows.length > 0 && rows[0].total > 0 ? rows[0].total : 1
 
     FinancialReportController {
         id: ctl
@@ -58,7 +58,7 @@ ReportPage {
                     visible: parent.c === 2
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width; height: 6; radius: 3; color: AppColors.secondary
-                    Rectangle { width: parent.width * Math.max(0, Math.min(1, parent.parent.row.total / page.top)); height: 6; radius: 3; color: AppColors.primary }
+                    Rectangle { width: parent.width * Math.max(0, Math.min(1, parent.parent.row.total / page.topValue)); height: 6; radius: 3; color: AppColors.primary }
                 }
                 Label {
                     visible: parent.c === 1 || parent.c >= 3

@@ -23,7 +23,7 @@ Rectangle {
         Label {
             text: bar.label
             font.bold: true
-            font.pixelSize: bar.emphasised ? 18 : 15
+            font.pixelSize: bar.emphasised ? AppTheme.titleSize : AppTheme.bodySize
             color: bar.emphasised ? bar.tone : AppColors.foreground
             Layout.fillWidth: true
         }
@@ -31,7 +31,7 @@ Rectangle {
             objectName: "totalAmount"
             text: Fmt.moneyWhole(Math.abs(bar.amount))
             font.bold: true
-            font.pixelSize: bar.emphasised ? 20 : 15
+            font.pixelSize: bar.emphasised ? AppTheme.headlineSmallSize : AppTheme.bodySize
             color: bar.emphasised ? bar.tone : AppColors.foreground
         }
     }
