@@ -20,13 +20,18 @@ ReportPage {
         busy: ctl.loading
         message: ctl.failed ? I18n.fill(qsTr("ui_finance.error"), { error: ctl.error }) : qsTr("auto.offline_balance_sheet_needs_internet")
     }
-    ScrollView {
+    Flickable {
+        id: bsFlick
         visible: !ctl.loading && ctl.hasData
         Layout.fillWidth: true
         Layout.fillHeight: true
-        contentWidth: availableWidth
+        contentHeight: bsFlickBody.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: DesktopScrollBar {}
         ColumnLayout {
-            width: parent.width
+            id: bsFlickBody
+            width: bsFlick.width
             spacing: 12
             Rectangle {
                 objectName: "balanceStatus"

@@ -31,7 +31,8 @@ ReportPage {
         actionText: qsTr("auto.retry")
         onAction: ctl.reload()
     }
-    RowLayout {
+    Row {
+        id: partiesRow
         visible: !ctl.loading && ctl.hasData
         Layout.fillWidth: true
         spacing: 12
@@ -42,9 +43,8 @@ ReportPage {
             ]
             Rectangle {
                 required property var modelData
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                implicitHeight: partyCol.implicitHeight + 24
+                width: (partiesRow.width - 12) / 2
+                height: partyCol.implicitHeight + 24
                 radius: 12
                 color: AppColors.background
                 border.color: AppColors.border
@@ -95,10 +95,11 @@ ReportPage {
         radius: 12
         color: AppColors.background
         border.color: AppColors.border
-        ColumnLayout {
+        Column {
             id: totalsCol
             x: 12; y: 12
             width: parent.width - 24
+            spacing: 4
             Repeater {
                 model: [
                     { l: qsTr("auto.sub_total"), v: page.f.subtotal || 0, show: true },
@@ -106,20 +107,22 @@ ReportPage {
                     { l: qsTr("ui_finance.vat"), v: page.f.vat || 0, show: true },
                     { l: qsTr("ui_finance.vds_withheld"), v: page.f.vds || 0, show: (page.f.vds || 0) > 0 }
                 ]
-                RowLayout {
+                Item {
                     required property var modelData
                     visible: modelData.show
                     objectName: modelData.show ? "totalRow" : "hiddenTotalRow"
-                    Layout.fillWidth: true
-                    Label { text: modelData.l; Layout.fillWidth: true }
-                    Label { text: Fmt.money(modelData.v) }
+                    width: totalsCol.width
+                    height: visible ? 24 : 0
+                    Label { text: parent.modelData.l }
+                    Label { anchors.right: parent.right; text: Fmt.money(parent.modelData.v) }
                 }
             }
-            Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
-            RowLayout {
-                Layout.fillWidth: true
-                Label { text: qsTr("ui_finance.grand_total"); font.bold: true; Layout.fillWidth: true }
-                Label { objectName: "grandTotal"; text: Fmt.money(page.f.total || 0); font.bold: true }
+            Rectangle { width: totalsCol.width; height: 1; color: AppColors.border }
+            Item {
+                width: totalsCol.width
+                height: 26
+                Label { text: qsTr("ui_finance.grand_total"); font.bold: true }
+                Label { objectName: "grandTotal"; anchors.right: parent.right; text: Fmt.money(page.f.total || 0); font.bold: true }
             }
         }
     }

@@ -28,13 +28,18 @@ ReportPage {
         actionText: ctl.failed ? qsTr("auto.retry") : ""
         onAction: ctl.reload()
     }
-    ScrollView {
+    Flickable {
+        id: plFlick
         visible: !ctl.loading && ctl.hasData
         Layout.fillWidth: true
         Layout.fillHeight: true
-        contentWidth: availableWidth
+        contentHeight: plFlickBody.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: DesktopScrollBar {}
         ColumnLayout {
-            width: parent.width
+            id: plFlickBody
+            width: plFlick.width
             spacing: 12
             RowLayout {
                 Layout.fillWidth: true

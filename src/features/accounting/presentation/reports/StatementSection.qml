@@ -38,20 +38,27 @@ Rectangle {
                 Label { text: Fmt.moneyWhole(sec.total); font.bold: true; color: AppColors.foreground }
             }
         }
-        Repeater {
-            model: sec.rows.length > 0 ? sec.rows : (sec.emptyName.length > 0 ? [{ name: sec.emptyName, amount: 0 }] : [])
-            RowLayout {
-                required property var modelData
-                Layout.fillWidth: true
-                Layout.leftMargin: 14
-                Layout.rightMargin: 14
-                Layout.topMargin: 6
-                Layout.bottomMargin: 6
-                Label { text: modelData.name; Layout.fillWidth: true; elide: Text.ElideRight; color: AppColors.foreground }
-                Label {
-                    text: Fmt.moneyWhole(modelData.amount)
-                    font.weight: Font.DemiBold
-                    color: sec.negativeRed && modelData.amount < 0 ? AppColors.destructive : AppColors.foreground
+        Column {
+            Layout.fillWidth: true
+            Repeater {
+                model: sec.rows.length > 0 ? sec.rows : (sec.emptyName.length > 0 ? [{ name: sec.emptyName, amount: 0 }] : [])
+                Item {
+                    required property var modelData
+                    width: col.width
+                    height: 32
+                    Label {
+                        x: 14; width: parent.width - 28 - amountLabel.implicitWidth - 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: parent.modelData.name; elide: Text.ElideRight; color: AppColors.foreground
+                    }
+                    Label {
+                        id: amountLabel
+                        anchors.right: parent.right; anchors.rightMargin: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Fmt.moneyWhole(parent.modelData.amount)
+                        font.weight: Font.DemiBold
+                        color: sec.negativeRed && parent.modelData.amount < 0 ? AppColors.destructive : AppColors.foreground
+                    }
                 }
             }
         }

@@ -71,14 +71,15 @@ ReportPage {
         cell: (r, c) => page.f.cells[r][c]
         strong: (r, c) => page.cols[c].type === "text"
     }
-    RowLayout {
+    Row {
+        id: totalsRow
         visible: !ctl.loading && page.n > 0 && page.totals.length > 0
         Layout.fillWidth: true
         Repeater {
             model: page.totals
             Column {
                 required property var modelData
-                Layout.fillWidth: true
+                width: totalsRow.width / Math.max(1, page.totals.length)
                 Label { text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                 Label { text: modelData.text; font.bold: true; color: modelData.value < 0 ? AppColors.destructive : AppColors.foreground }
             }
