@@ -176,7 +176,7 @@ TEST_F(FinancialReports, MalformedStatementFailsTheLoad)
 
     FinancialReportController ctl;
     ctl.setKind(u"trial_balance"_s);
-    test::spinUntil([&] { return !ctl.loading(); });
+    test::spinUntil([&] { return ctl.failed() || ctl.hasData(); });
     EXPECT_TRUE(ctl.failed());
     EXPECT_FALSE(ctl.error().isEmpty());
 }
@@ -374,7 +374,7 @@ TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
     for (const QString& kind : {u"trial_balance"_s, u"profit_loss"_s}) {
         FinancialReportController ctl;
         ctl.setKind(kind);
-        test::spinUntil([&] { return !ctl.loading(); });
+        test::spinUntil([&] { return ctl.failed() || ctl.hasData(); });
         ASSERT_TRUE(ctl.hasData());
         const ReportDoc doc = ReportActionsController::docFromVariant(ctl.document(kind == u"trial_balance"_s ? u"রেওয়ামিল"_s : u"লাভ-ক্ষতি"_s));
         EXPECT_FALSE(doc.rows.isEmpty());

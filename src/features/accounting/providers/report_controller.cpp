@@ -15,6 +15,7 @@
 
 #include <QCoroFuture>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
@@ -87,9 +88,16 @@ void FinancialReportController::setArgs(const QVariantMap& args)
 
 void FinancialReportController::restart()
 {
-    if (m_kind.isEmpty())
+    // A view sets the kind and the arguments one after the other: the load starts once
+    // both stand, on the next turn of the event loop, so no half-made request goes out.
+    if (m_restartQueued)
         return;
-    m_builder->setKey(QVariantMap{{u"kind"_s, m_kind}, {u"args"_s, m_args}});
+    m_restartQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_restartQueued = false;
+        if (!m_kind.isEmpty())
+            m_builder->setKey(QVariantMap{{u"kind"_s, m_kind}, {u"args"_s, m_args}});
+    });
 }
 
 void FinancialReportController::reload() { m_builder->retry(); }

@@ -91,6 +91,7 @@ private:
     CachedFutureBuilder* m_builder = nullptr;
     QVariantList m_entities;
     bool m_sharing = false;
+    bool m_restartQueued = false;
 };
 
 } // namespace brovan

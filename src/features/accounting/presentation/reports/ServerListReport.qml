@@ -72,7 +72,7 @@ ReportPage {
         rowCount: page.f.cells ? page.f.cells.length : 0
         columns: page.columnsSpec.map(c => ({ label: c.label, flex: 1, align: c.kind === "money" ? "right" : "left" }))
         cell: (r, c) => {
-            const t = page.f.cells[r][c]
+            const t = Fmt.localiseDigits(page.f.cells[r][c])
             return page.columnsSpec[c].kind === "money" && Fmt.showCurrencySymbol ? "\u09F3" + t : t
         }
         strong: (r, c) => page.columnsSpec[c].kind === "money"
