@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 using namespace Qt::Literals::StringLiterals;
@@ -159,6 +160,9 @@ void BM_LocalTrialBalanceAgainstLedger(benchmark::State& state)
     state.counters["ledger_median_ms"] = medianOf(ledgerMs);
     state.counters["ratio"] = medianOf(oursMs) / std::max(1e-9, medianOf(ledgerMs));
     state.counters["seed_s"] = b.seedSeconds;
+    std::fprintf(stderr, "trial balance: ours %.1f ms, ledger %.1f ms, ratio %.2f, accounts %d/%zu, mismatches %d, sum %lld cents\n",
+        medianOf(oursMs), medianOf(ledgerMs), medianOf(oursMs) / std::max(1e-9, medianOf(ledgerMs)), nonZero, theirs.size(),
+        mismatches, (long long)sum);
     if (mismatches != 0 || size_t(nonZero) != theirs.size() || sum != 0)
         state.SkipWithError("the local trial balance differs from ledger's");
     else if (medianOf(oursMs) > 1000 || medianOf(oursMs) >= medianOf(ledgerMs))
