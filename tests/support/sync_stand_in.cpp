@@ -154,7 +154,9 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
 
 std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& request, const std::string& path)
 {
-    std::optional<ScriptedResponse> fed = handleAccounting(request, path);
+    std::optional<ScriptedResponse> fed = handleReports(request, path);
+    if (!fed)
+        fed = handleAccounting(request, path);
     if (!fed)
         fed = handlePurchaseBills(request, path);
     if (!fed)

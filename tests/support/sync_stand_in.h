@@ -92,6 +92,13 @@ public:
     // The envelope of the accounting answers: "data" ({"data": …}, the default), "bare"
     // (the value itself) or "data.data" ({"data": {"data": …}}).
     std::string accountingEnvelope = "data";
+
+    // --- the financial reports (sync_stand_in_reports.cpp) ---
+    // The body a report path (without its query) answers, in place of the demo figures;
+    // a path set to JSON null answers 500.
+    std::map<std::string, QJsonValue> reportAnswers;
+    // The demo figures of a report path, {"data": …}; none for a path that is no report.
+    static std::optional<QJsonObject> demoReport(const std::string& path, const std::multimap<std::string, std::string>& query);
     // Logs an account or a journal entry record (with its lines) as the change log
     // carries them ("accounts", "journal_entries", "journal_entry_lines").
     void logLedgerRecord(const std::string& id);
@@ -210,6 +217,7 @@ private:
     std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
     // The mobile-banking gateways (sync_stand_in_ledger.cpp).
     std::optional<ScriptedResponse> handleLedger(const RecordedRequest& request, const std::string& path);
+    std::optional<ScriptedResponse> handleReports(const RecordedRequest& request, const std::string& path);
     // Accounts, journal entries with their post and void, the payments of the payment
     // screens and a contact's ledger (sync_stand_in_accounting.cpp).
     std::optional<ScriptedResponse> handleAccounting(const RecordedRequest& request, const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QVariantList>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,6 +67,8 @@ QString cellTypeName(ReportCellType type)
         return u"number"_s;
     case T::Qty:
         return u"qty"_s;
+    case T::Percent:
+        return u"percent"_s;
     case T::Date:
         return u"date"_s;
     case T::Text:
@@ -79,7 +82,13 @@ QList<QPair<QString, QString>> TabularReportDefinition::query(const QDate& from,
     QList<QPair<QString, QString>> q{{fromDateParam, from.toString(u"yyyy-MM-dd"_s)}};
     if (!toDateParam.isEmpty())
         q.append({toDateParam, to.toString(u"yyyy-MM-dd"_s)});
-    q.append(extraParams);
+    for (const auto& extra : extraParams) {
+        auto same = std::find_if(q.begin(), q.end(), [&](const auto& e) { return e.first == extra.first; });
+        if (same != q.end())
+            same->second = extra.second;
+        else
+            q.append(extra);
+    }
     return q;
 }
 

@@ -9,7 +9,7 @@
 namespace brovan {
 
 // How a table report formats one cell.
-enum class ReportCellType { Text, Money, Number, Qty, Date };
+enum class ReportCellType { Text, Money, Number, Qty, Percent, Date };
 
 // One column of a table report: header, the row's JSON key, format, share of the width.
 struct ReportColumn {
@@ -33,7 +33,7 @@ struct TabularReportDefinition {
     QString toDateParam;    // the end; empty: the report takes one date
 
     // The query of one request ("yyyy-MM-dd" dates): the start date, the end date when
-    // the report takes one, then the extra parameters.
+    // the report takes one, then the extra parameters (one of a date's name replaces it).
     QList<QPair<QString, QString>> query(const QDate& from, const QDate& to) const;
     // The definition for QML: title, apiPath, cacheKey, columns [{label, key, type,
     // flex}], totals [{key, label}], extraParams {name: value}, emptyText,

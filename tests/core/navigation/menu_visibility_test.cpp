@@ -273,8 +273,7 @@ TEST(MenuOpening, WhatAnEntryOpens)
     EXPECT_TRUE(denied.value(u"url"_s).toUrl().path().endsWith(u"/NoPermissionScreen.qml"_s));
     EXPECT_EQ(denied.value(u"properties"_s).toMap().value(u"featureName"_s), u"বিক্রি ও চালান"_s);
 
-    // A screen whose feature has not arrived opens the page that names it.
-    const auto later = openSpec(*findEntry(menu, u"reports.pnl"_s), admitted);
-    EXPECT_TRUE(later.value(u"url"_s).toUrl().path().endsWith(u"/UnavailableScreen.qml"_s));
-    EXPECT_EQ(later.value(u"properties"_s).toMap().value(u"titleEn"_s), u"Profit & Loss"_s);
+    // A permitted entry opens its own screen.
+    const auto pnl = openSpec(*findEntry(menu, u"reports.pnl"_s), admitted);
+    EXPECT_TRUE(pnl.value(u"url"_s).toUrl().path().endsWith(u"/ProfitLossScreen.qml"_s));
 }

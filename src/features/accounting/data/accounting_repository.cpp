@@ -66,6 +66,28 @@ AccountBalances AccountingRepository::accountBalancesOn(DbConnection& c)
     return out;
 }
 
+AccountBalances AccountingRepository::accountBalancesOn(DbConnection& c, qint64 start, qint64 end)
+{
+    AccountBalances out;
+    Statement st = c.prepare(u"SELECT l.account_code, SUM(l.debit - l.credit) FROM journal_lines l "
+                             "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE e.status = 'posted' "
+                             "AND e.date >= ? AND e.date < ? GROUP BY l.account_code"_s);
+    st.bind(1, start);
+    st.bind(2, end);
+    while (st.step())
+        out.insert(st.value(0).toString(), st.isNull(1) ? 0.0 : st.value(1).toDouble());
+    return out;
+}
+
+QCoro::Task<LocalProfitLoss> AccountingRepository::getLocalProfitLoss(QDateTime from, QDateTime to)
+{
+    const auto bounds = dayBounds(from, to);
+    const qint64 start = bounds.first, end = bounds.second;
+    co_return co_await m_db.run([start, end](DbConnection& c) {
+        return computeLocalProfitLoss(c.select(AccountsTable()), accountBalancesOn(c, start, end));
+    });
+}
+
 QCoro::Task<AccountBalances> AccountingRepository::getAccountBalances()
 {
     co_return co_await m_db.run([](DbConnection& c) { return accountBalancesOn(c); });

@@ -82,6 +82,8 @@ public:
 
     QCoro::Task<AccountBalances> getAccountBalances();
     QCoro::Task<LocalProfitLoss> getLocalProfitLoss();
+    // The same over the posted entries dated in the whole local days of `from` to `to`.
+    QCoro::Task<LocalProfitLoss> getLocalProfitLoss(QDateTime from, QDateTime to);
     // The whole local days of `from` to `to`; earlier posted lines make the opening.
     QCoro::Task<CashBookResult> getCashBook(QString accountCode, QDateTime from, QDateTime to);
     // Active accounts of sub-type "cash" or "bank", by code.
@@ -103,6 +105,8 @@ public:
     static std::vector<CustomerPayment> customerPaymentsOn(DbConnection& c);
     static std::vector<SupplierPayment> supplierPaymentsOn(DbConnection& c);
     static AccountBalances accountBalancesOn(DbConnection& c);
+    // Over the posted entries dated in [start, end) (seconds since the epoch).
+    static AccountBalances accountBalancesOn(DbConnection& c, qint64 start, qint64 end);
     static CashBookResult cashBookOn(DbConnection& c, const QString& accountCode, const QDateTime& from, const QDateTime& to);
     static qint64 createCustomerPaymentOn(DbConnection& c, const CustomerPaymentsCompanion& record);
     // The queued body of a payment row.

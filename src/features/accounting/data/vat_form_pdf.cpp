@@ -1,0 +1,346 @@
+#include "features/accounting/data/vat_form_pdf.h"
+
+#include "core/export/report_doc.h"
+#include "core/ui/fonts.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+constexpr double kVatFormMargin = 56.69; // 2 cm in points
+
+struct VatTableStyle {
+    double rule = 1.0;
+    QColor ruleColour = Qt::black;
+    std::optional<QColor> headerFill;
+    double padding = 5;
+    double headerSize = 9;
+    double bodySize = 8;
+    bool repeatHeader = true;
+    bool centreHeader = true;
+};
+
+// Lays texts, spaces and tables out top to bottom over as many pages as they need.
+// A text with a shaped run in `runs` is drawn as its image; any other as PDF text.
+class VatFormPainter {
+public:
+    VatFormPainter(QPdfWriter& writer, const QHash<QString, ShapedRun>* runs, bool bengaliFirst)
+        : m_writer(writer), m_runs(runs), m_bengaliFirst(bengaliFirst)
+    {
+        m_painter.begin(&writer);
+        const QRect r = writer.pageLayout().paintRect(QPageLayout::Point).toRect();
+        m_width = r.width();
+        m_height = r.height();
+    }
+    ~VatFormPainter() { m_painter.end(); }
+
+    double width() const { return m_width; }
+
+    QFont font(bool bold, double size) const
+    {
+        QFont f;
+        const QString bn = QString::fromLatin1(Fonts::bengaliFamily), latin = QString::fromLatin1(Fonts::latinFamily);
+        // Bengali written as text takes its shaping tables from the first family.
+        f.setFamilies(m_bengaliFirst ? QStringList{bn, latin} : QStringList{latin, bn});
+        f.setPointSizeF(size);
+        f.setWeight(bold ? QFont::Bold : QFont::Normal);
+        return f;
+    }
+
+    const ShapedRun* run(const QString& text, bool bold, double size) const
+    {
+        if (!m_runs)
+            return nullptr;
+        auto it = m_runs->constFind(shapedRunKey(text, bold, size));
+        return it == m_runs->constEnd() ? nullptr : &*it;
+    }
+
+    QSizeF natural(const QString& text, bool bold, double size) const
+    {
+        if (const ShapedRun* r = run(text, bold, size))
+            return {r->width, r->height};
+        const QFontMetricsF fm(font(bold, size), &m_writer);
+        return {fm.horizontalAdvance(mushakPdfSafe(text)), fm.height()};
+    }
+
+    double heightIn(const QString& text, bool bold, double size, double w) const
+    {
+        if (const ShapedRun* r = run(text, bold, size))
+            return r->width > w && r->width > 0 ? r->height * w / r->width : r->height;
+        const QFontMetricsF fm(font(bold, size), &m_writer);
+        return fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, mushakPdfSafe(text)).height();
+    }
+
+    void draw(const QString& text, bool bold, double size, const QRectF& box, Qt::Alignment align)
+    {
+        if (text.isEmpty())
+            return;
+        if (const ShapedRun* r = run(text, bold, size)) {
+            const QString key = shapedRunKey(text, bold, size);
+            auto it = m_images.find(key);
+            if (it == m_images.end())
+                it = m_images.insert(key, r->image.isNull() ? QImage::fromData(r->png, "PNG") : r->image);
+            if (it->isNull())
+                return;
+            const double k = r->width > box.width() && r->width > 0 ? box.width() / r->width : 1.0;
+            double x = box.left();
+            if (align & Qt::AlignRight)
+                x = box.right() - r->width * k;
+            else if (align & Qt::AlignHCenter)
+                x = box.left() + (box.width() - r->width * k) / 2;
+            const double s = BengaliPdfText::scale;
+            m_painter.drawImage(
+                QRectF(x + r->inkX * k, box.top() + r->inkY * k, it->width() / s * k, it->height() / s * k), *it);
+            return;
+        }
+        m_painter.setFont(font(bold, size));
+        m_painter.setPen(Qt::black);
+        m_painter.drawText(box, int(align) | Qt::AlignTop | Qt::TextWordWrap, mushakPdfSafe(text));
+    }
+
+    void ensure(double h)
+    {
+        if (m_y + h > m_height && m_y > 0) {
+            m_writer.newPage();
+            m_y = 0;
+        }
+    }
+    void space(double h) { m_y += h; }
+
+    void text(const QString& t, double size, bool bold, Qt::Alignment align = Qt::AlignLeft)
+    {
+        const double h = heightIn(t, bold, size, m_width);
+        ensure(h);
+        draw(t, bold, size, QRectF(0, m_y, m_width, h), align);
+        m_y += h;
+    }
+
+    // Label at the left, value at the right.
+    void pair(const QString& label, const QString& value, double size)
+    {
+        const double h = std::max(heightIn(label, false, size, m_width / 2), heightIn(value, true, size, m_width / 2)) + 4;
+        ensure(h);
+        draw(label, false, size, QRectF(0, m_y + 2, m_width / 2, h - 4), Qt::AlignLeft);
+        draw(value, true, size, QRectF(m_width / 2, m_y + 2, m_width / 2, h - 4), Qt::AlignRight);
+        m_y += h;
+    }
+
+    // Side by side, equal width, tops aligned; each line (text, size, bold).
+    void columns(const QList<QList<std::tuple<QString, double, bool>>>& cols)
+    {
+        const double w = m_width / cols.size();
+        double tallest = 0;
+        for (const auto& c : cols) {
+            double h = 0;
+            for (const auto& [t, size, bold] : c)
+                h += std::max(heightIn(t, bold, size, w - 8), QFontMetricsF(font(bold, size), &m_writer).height());
+            tallest = std::max(tallest, h);
+        }
+        ensure(tallest);
+        for (int i = 0; i < cols.size(); ++i) {
+            double y = m_y;
+            for (const auto& [t, size, bold] : cols[i]) {
+                const double h = std::max(heightIn(t, bold, size, w - 8), QFontMetricsF(font(bold, size), &m_writer).height());
+                draw(t, bold, size, QRectF(i * w, y, w - 8, h), Qt::AlignLeft);
+                y += h;
+            }
+        }
+        m_y += tallest;
+    }
+
+    // Columns take the natural width of their content, stretched (or squeezed) to the
+    // full width between the margins.
+    void table(const QStringList& headers, const QList<QStringList>& rows, const VatTableStyle& st)
+    {
+        const int n = int(headers.size());
+        if (n == 0)
+            return;
+        std::vector<double> w(n, 0);
+        for (int c = 0; c < n; ++c) {
+            w[c] = natural(headers[c], true, st.headerSize).width();
+            for (const QStringList& r : rows)
+                if (c < r.size())
+                    w[c] = std::max(w[c], natural(r[c], false, st.bodySize).width());
+            w[c] += 2 * st.padding;
+        }
+        double sum = 0;
+        for (double x : w)
+            sum += x;
+        for (double& x : w)
+            x = sum > 0 ? x * m_width / sum : m_width / n;
+
+        auto rowHeight = [&](const QStringList& cells, bool bold, double size) {
+            double h = QFontMetricsF(font(bold, size), &m_writer).height();
+            for (int c = 0; c < n && c < cells.size(); ++c)
+                h = std::max(h, heightIn(cells[c], bold, size, w[c] - 2 * st.padding));
+            return h + 2 * st.padding;
+        };
+        const double headerH = rowHeight(headers, true, st.headerSize);
+        auto drawRow = [&](const QStringList& cells, bool header, double h) {
+            const double size = header ? st.headerSize : st.bodySize;
+            double x = 0;
+            if (header && st.headerFill)
+                m_painter.fillRect(QRectF(0, m_y, m_width, h), *st.headerFill);
+            m_painter.setPen(QPen(st.ruleColour, st.rule));
+            for (int c = 0; c < n; ++c) {
+                m_painter.setPen(QPen(st.ruleColour, st.rule));
+                m_painter.setBrush(Qt::NoBrush);
+                m_painter.drawRect(QRectF(x, m_y, w[c], h));
+                if (c < cells.size())
+                    draw(cells[c], header, size,
+                        QRectF(x + st.padding, m_y + st.padding, w[c] - 2 * st.padding, h - 2 * st.padding),
+                        header && st.centreHeader ? Qt::AlignHCenter : Qt::AlignLeft);
+                x += w[c];
+            }
+            m_y += h;
+        };
+        ensure(headerH * 2);
+        drawRow(headers, true, headerH);
+        for (const QStringList& r : rows) {
+            const double h = rowHeight(r, false, st.bodySize);
+            if (m_y + h > m_height) {
+                m_writer.newPage();
+                m_y = 0;
+                if (st.repeatHeader)
+                    drawRow(headers, true, headerH);
+            }
+            drawRow(r, false, h);
+        }
+    }
+
+private:
+    QPdfWriter& m_writer;
+    QPainter m_painter;
+    const QHash<QString, ShapedRun>* m_runs;
+    bool m_bengaliFirst;
+    QHash<QString, QImage> m_images;
+    double m_width = 0;
+    double m_height = 0;
+    double m_y = 0;
+};
+
+template <class Paint> QByteArray vatFormBytes(const QString& title, QPageLayout::Orientation o, Paint paint)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setTitle(title);
+    writer.setCreator(u"Brovan Business"_s);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), o, QMarginsF(kVatFormMargin, kVatFormMargin, kVatFormMargin, kVatFormMargin),
+        QPageLayout::Point));
+    paint(writer);
+    buffer.close();
+    return bytes;
+}
+
+} // namespace
+
+QString mushakPdfSafe(const QString& text)
+{
+    QString t = text;
+    t.replace(u'\u2014', u'-');
+    t.replace(u'\u2013', u'-');
+    t.replace(u'\u00B7', u'*');
+    return t;
+}
+
+void shapeMushakRuns(MushakPdfSpec& spec)
+{
+    auto shape = [&](const QString& text, double size, bool bold) {
+        const QString key = shapedRunKey(text, bold, size);
+        if (text.isEmpty() || spec.runs.contains(key) || !BengaliPdfText::isBengali(text))
+            return;
+        spec.runs.insert(key, BengaliPdfText::shapeForPdf(text, bold, size));
+    };
+    shape(spec.title, 16, true);
+    shape(spec.subtitle, 10, false);
+    shape(spec.totalsLine, 10, true);
+    for (const QString& h : spec.headers)
+        shape(h, 9, true);
+    for (const QStringList& r : spec.rows)
+        for (const QString& c : r)
+            shape(c, 8, false);
+}
+
+QByteArray buildMushakPdf(const MushakPdfSpec& spec)
+{
+    return vatFormBytes(spec.title, QPageLayout::Landscape, [&](QPdfWriter& writer) {
+        VatFormPainter p(writer, &spec.runs, false);
+        p.text(spec.title, 16, true);
+        p.text(spec.subtitle, 10, false);
+        p.space(10);
+        VatTableStyle st;
+        if (!spec.runs.isEmpty()) {
+            st.rule = 0.5;
+            st.ruleColour = QColor(0x75, 0x75, 0x75);
+            st.headerFill = QColor(0xE0, 0xE0, 0xE0);
+            st.padding = 4;
+            st.repeatHeader = false;
+            st.centreHeader = false;
+        }
+        p.table(spec.headers, spec.rows, st);
+        p.space(8);
+        p.text(spec.totalsLine, 10, true);
+    });
+}
+
+QByteArray buildVatReturnPdf(const VatReturnPdfSpec& spec)
+{
+    return vatFormBytes(spec.title, QPageLayout::Landscape, [&](QPdfWriter& writer) {
+        VatFormPainter p(writer, nullptr, true);
+        p.text(spec.title, 16, true);
+        p.text(spec.period, 10, false);
+        p.space(10);
+        for (const auto& [label, value] : spec.summary)
+            p.pair(label, value, 10);
+        VatTableStyle st;
+        st.centreHeader = false;
+        p.space(12);
+        p.text(spec.salesHeading, 12, true);
+        p.space(4);
+        p.table(spec.salesHeaders, spec.salesRows, st);
+        p.space(12);
+        p.text(spec.purchaseHeading, 12, true);
+        p.space(4);
+        p.table(spec.purchaseHeaders, spec.purchaseRows, st);
+    });
+}
+
+QByteArray buildMushak63Pdf(const Mushak63PdfSpec& spec)
+{
+    return vatFormBytes(spec.title, QPageLayout::Portrait, [&](QPdfWriter& writer) {
+        VatFormPainter p(writer, nullptr, true);
+        p.text(spec.title, 16, true, Qt::AlignHCenter);
+        p.space(8);
+        auto party = [](const QStringList& lines) {
+            QList<std::tuple<QString, double, bool>> out;
+            for (int i = 0; i < lines.size(); ++i)
+                out.append(std::make_tuple(lines[i], i == 2 ? 9.0 : 10.0, false));
+            return out;
+        };
+        p.columns({party(spec.seller), party(spec.buyer)});
+        p.space(6);
+        p.text(spec.invoiceLine, 10, false);
+        p.space(8);
+        p.table(spec.headers, spec.rows, VatTableStyle{});
+        p.space(8);
+        for (int i = 0; i < spec.totals.size(); ++i)
+            p.text(spec.totals[i], 10, i == spec.totals.size() - 1);
+    });
+}
+
+} // namespace brovan

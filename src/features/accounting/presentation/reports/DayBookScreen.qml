@@ -1,0 +1,19 @@
+import QtQuick
+import Brovan
+
+// The vouchers of a period with their type, party and amount.
+ServerListReport {
+    reportTitle: qsTr("finance.day_book")
+    report: "day-book"
+    cacheKeyBase: "report_cache_day_book"
+    emptyKey: "auto.no_transactions_this_period"
+    exportFor: (a, b) => ReportExports.dayBook(a, b)
+    columnsSpec: [
+        { label: qsTr("auto.voucher"), field: "voucherNo", kind: "text" },
+        { label: qsTr("auto.date"), field: "date", kind: "date" },
+        { label: qsTr("auto.type"), field: "type", kind: "text" },
+        { label: qsTr("auto.party"), field: "party", kind: "text" },
+        { label: qsTr("auto.description"), field: "description", kind: "text" },
+        { label: qsTr("auto.amount"), field: "amount", kind: "money" }
+    ]
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// The journal entries of a range, from the local ledger.
+ReportPage {
+    id: page
+    reportTitle: qsTr("finance.journal_report")
+    showBanner: false
+    property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
+    property date to: new Date()
+    readonly property var rows: ctl.figures.rows || []
+    function dmy(d) { const x = new Date(d); return x.getDate() + "/" + (x.getMonth() + 1) + "/" + x.getFullYear() }
+
+    FinancialReportController {
+        id: ctl
+        objectName: "reportController"
+        kind: "journal"
+        args: ({ from: Fmt.isoDate(page.from), to: Fmt.isoDate(page.to) })
+    }
+    headerExtra: [
+        RangeButtons {
+            from: page.from; to: page.to; dmy: true
+            latestFrom: new Date(); latestTo: new Date(Date.now() + 365 * 86400000)
+            onRangePicked: (a, b) => { page.from = a; page.to = b }
+        }
+    ]
+    ReportStateView { visible: ctl.loading; busy: true }
+    ReportTable {
+        objectName: "journalTable"
+        visible: !ctl.loading
+        emptyText: qsTr("auto.there_are_no_entries_at_this_t")
+        rowCount: page.rows.length
+        columns: [ { label: qsTr("auto.voucher"), flex: 2 }, { label: qsTr("auto.date"), flex: 2 },
+                   { label: qsTr("auto.description"), flex: 5 }, { label: qsTr("auto.status"), flex: 2 } ]
+        cell: (r, c) => {
+            const e = page.rows[r]
+            return [e.entryNo, page.dmy(e.date), e.description, e.status.toUpperCase()][c]
+        }
+        tone: (r, c) => c !== 3 ? undefined : page.rows[r].status === "voided" ? AppColors.mutedForeground
+                        : page.rows[r].status === "draft" ? AppColors.warning : AppColors.success
+        strong: (r, c) => c === 0 || c === 3
+    }
+}

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// A dated list of rows the server computes (day book, registers, top customers): the
+// range as two dates, the total and count, the truncation notice and the table. Its
+// stored copy is kept per start and end date.
+ReportPage {
+    id: page
+    property string report: ""          // "day-book" …
+    property string cacheKeyBase: ""
+    property string extra: ""           // "&limit=20"
+    property string emptyKey: ""
+    // [{label, field, kind: "text"|"date"|"money"}]
+    property var columnsSpec: []
+    property var exportFor: null        // function (from, to) → export spec
+    property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
+    property date to: new Date()
+    readonly property var f: ctl.figures
+
+    source: ctl.hasData ? ctl.source : "live"
+    cachedAt: ctl.cachedAt
+
+    FinancialReportController {
+        id: ctl
+        objectName: "reportController"
+        kind: "list"
+        args: ({ report: page.report, cacheKeyBase: page.cacheKeyBase, extra: page.extra,
+                 from: Fmt.isoDate(page.from), to: Fmt.isoDate(page.to),
+                 columns: page.columnsSpec.map(c => ({ field: c.field, kind: c.kind })) })
+    }
+
+    headerExtra: [
+        RangeButtons {
+            from: page.from
+            to: page.to
+            onRangePicked: (a, b) => { page.from = a; page.to = b }
+        }
+    ]
+    actions: [
+        ExportMenuButton { spec: typeof page.exportFor === "function" ? page.exportFor(page.from, page.to) : undefined }
+    ]
+
+    ReportStateView {
+        visible: ctl.loading || !ctl.hasData
+        busy: ctl.loading
+        message: ctl.failed ? I18n.fill(qsTr("ui_finance.error"), { error: ctl.error }) : qsTr("auto.offline_report_needs_internet")
+    }
+    Rectangle {
+        visible: !ctl.loading && ctl.hasData && !!page.f.truncated
+        Layout.fillWidth: true
+        implicitHeight: 36
+        radius: 8
+        color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.12)
+        Label {
+            anchors.centerIn: parent
+            text: I18n.fill(qsTr("auto.showing_first_n_rows"), { n: page.f.rowLimit || "" })
+            color: AppColors.warning
+        }
+    }
+    FigureCard {
+        visible: !ctl.loading && ctl.hasData
+        compact: true
+        label: I18n.fill(qsTr("auto.total_count"), { count: page.f.count || "0" })
+        value: Fmt.moneyWhole(page.f.total || 0)
+    }
+    ReportTable {
+        objectName: "listTable"
+        visible: !ctl.loading && ctl.hasData
+        emptyText: qsTr(page.emptyKey)
+        rowCount: page.f.cells ? page.f.cells.length : 0
+        columns: page.columnsSpec.map(c => ({ label: c.label, flex: 1, align: c.kind === "money" ? "right" : "left" }))
+        cell: (r, c) => {
+            const t = Fmt.localiseDigits(page.f.cells[r][c])
+            return page.columnsSpec[c].kind === "money" && Fmt.showCurrencySymbol ? "\u09F3" + t : t
+        }
+        strong: (r, c) => page.columnsSpec[c].kind === "money"
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// A server table report described by a definition (title, path, columns, totals, fixed
+// query, date parameters). Its stored copy is kept per request, so another range is
+// never shown under this one.
+ReportPage {
+    id: page
+    property var definition: ({})
+    property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
+    property date to: new Date()
+    readonly property var f: ctl.figures
+    readonly property var cols: definition.columns || []
+    readonly property var totals: f.totals || []
+    readonly property int n: f.cells ? f.cells.length : 0
+    reportTitle: definition.title || ""
+    source: ctl.hasData ? ctl.source : "live"
+    cachedAt: ctl.cachedAt
+
+    FinancialReportController {
+        id: ctl
+        objectName: "reportController"
+        kind: "tabular"
+        args: ({ definition: page.definition, from: Fmt.isoDate(page.from), to: Fmt.isoDate(page.to) })
+    }
+    function query() {
+        const q = {}
+        q[page.definition.fromDateParam] = Fmt.isoDate(page.from)
+        if ((page.definition.toDateParam || "").length > 0)
+            q[page.definition.toDateParam] = Fmt.isoDate(page.to)
+        const extra = page.definition.extraParams || {}
+        for (const k in extra) q[k] = extra[k]
+        return q
+    }
+    function buildDoc() {
+        const rows = []
+        for (let i = 0; i < page.n; ++i) rows.push(page.f.cells[i])
+        return { title: page.reportTitle, subtitle: Fmt.date(page.from) + " \u2014 " + Fmt.date(page.to),
+                 columns: page.cols.map(c => c.label), rows: rows,
+                 summary: page.totals.map(t => ({ label: t.label, value: t.text })) }
+    }
+    headerExtra: [
+        RangeButtons {
+            from: page.from; to: page.to
+            onRangePicked: (a, b) => { page.from = a; page.to = b }
+        }
+    ]
+    actions: [
+        ReportActions { builder: page.buildDoc },
+        Button { flat: true; text: qsTr("auto.refresh"); enabled: !ctl.loading; onClicked: ctl.reload() },
+        ExportMenuButton { spec: ReportExports.forAccountingPath(page.definition.apiPath || "", page.query()) }
+    ]
+    SkeletonList { visible: ctl.loading; Layout.fillWidth: true; Layout.fillHeight: true }
+    EmptyState {
+        visible: !ctl.loading && page.n === 0
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        icon: "insert_chart"
+        message: !ctl.hasData ? qsTr("auto.data_fetch_failed_check_internet") : qsTr(page.definition.emptyText || "")
+        actionLabel: qsTr("auto.try_again")
+        hasAction: true
+        onAction: ctl.reload()
+    }
+    ReportTable {
+        objectName: "tabularTable"
+        visible: !ctl.loading && page.n > 0
+        rowCount: page.n
+        columns: page.cols.map(c => ({ label: c.label, flex: c.flex, align: c.type === "text" ? "left" : "right" }))
+        cell: (r, c) => page.f.cells[r][c]
+        strong: (r, c) => page.cols[c].type === "text"
+    }
+    Row {
+        id: totalsRow
+        visible: !ctl.loading && page.n > 0 && page.totals.length > 0
+        Layout.fillWidth: true
+        Repeater {
+            model: page.totals
+            Column {
+                required property var modelData
+                width: totalsRow.width / Math.max(1, page.totals.length)
+                Label { text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                Label { text: modelData.text; font.bold: true; color: modelData.value < 0 ? AppColors.destructive : AppColors.foreground }
+            }
+        }
+    }
+}

@@ -1,0 +1,427 @@
+#include "features/accounting/providers/report_controller.h"
+
+#include "core/database/database_provider.h"
+#include "core/export/export_runner.h"
+#include "core/export/report_doc.h"
+#include "core/export/report_exporter.h"
+#include "core/l10n/localization.h"
+#include "core/ui/cached_future_builder.h"
+#include "core/utils/fmt.h"
+#include "features/accounting/data/accounting_repository.h"
+#include "features/accounting/data/expense_repository.h"
+#include "features/accounting/data/report_fetch.h"
+#include "features/accounting/data/vat_form_pdf.h"
+#include "features/accounting/domain/report_figures.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace report_controller {
+
+QDate rcDateArg(const QVariantMap& a, const QString& name, const QDate& fallback)
+{
+    const QVariant v = a.value(name);
+    QDate d = v.typeId() == QMetaType::QString ? QDate::fromString(v.toString(), u"yyyy-MM-dd"_s) : v.toDate();
+    return d.isValid() ? d : fallback;
+}
+
+QDate rcToday() { return QDate::currentDate(); }
+
+QString rcTr(const QString& key, const QVariantMap& args = {}) { return Localization::instance().t(key, args); }
+
+QVariantMap rcAnswer(const ReportResult& r, const QVariantMap& figures, const QString& path, bool hasData = true)
+{
+    return {{u"source"_s, ReportFreshness::sourceName(r.source)},
+        {u"cachedAt"_s, r.cachedAt ? QVariant(*r.cachedAt) : QVariant()}, {u"hasData"_s, hasData},
+        {u"figures"_s, figures}, {u"path"_s, path}};
+}
+
+QVariantMap rcLocal(const QVariantMap& figures)
+{
+    return {{u"source"_s, u"none"_s}, {u"cachedAt"_s, QVariant()}, {u"hasData"_s, true}, {u"figures"_s, figures}};
+}
+
+QString rcTwo(double v) { return QString::number(v, 'f', 2); }
+
+} // namespace report_controller
+
+using namespace report_controller;
+namespace RFc = ReportFigures;
+
+FinancialReportController::FinancialReportController(QObject* parent) : QObject(parent)
+{
+    m_builder = new CachedFutureBuilder(
+        [](QVariant key) -> QCoro::Task<QVariant> {
+            const QVariantMap k = key.toMap();
+            co_return QVariant(co_await run(k.value(u"kind"_s).toString(), k.value(u"args"_s).toMap()));
+        },
+        this);
+    connect(m_builder, &CachedFutureBuilder::changed, this, &FinancialReportController::stateChanged);
+}
+
+FinancialReportController::~FinancialReportController() = default;
+
+void FinancialReportController::setKind(const QString& kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    emit requestChanged();
+    restart();
+}
+
+void FinancialReportController::setArgs(const QVariantMap& args)
+{
+    if (args == m_args)
+        return;
+    m_args = args;
+    emit requestChanged();
+    restart();
+}
+
+void FinancialReportController::restart()
+{
+    // A view sets the kind and the arguments one after the other: the load starts once
+    // both stand, on the next turn of the event loop, so no half-made request goes out.
+    if (m_restartQueued)
+        return;
+    m_restartQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_restartQueued = false;
+        if (!m_kind.isEmpty())
+            m_builder->setKey(QVariantMap{{u"kind"_s, m_kind}, {u"args"_s, m_args}});
+    });
+}
+
+void FinancialReportController::reload() { m_builder->retry(); }
+
+bool FinancialReportController::loading() const
+{
+    return m_builder->state() == CachedFutureBuilder::State::Waiting;
+}
+bool FinancialReportController::failed() const { return m_builder->state() == CachedFutureBuilder::State::Failed; }
+QString FinancialReportController::error() const { return m_builder->error(); }
+
+static QVariantMap reportDoneValue(const CachedFutureBuilder* b)
+{
+    return b->state() == CachedFutureBuilder::State::Done ? b->value().toMap() : QVariantMap{};
+}
+
+QString FinancialReportController::source() const
+{
+    const QString s = reportDoneValue(m_builder).value(u"source"_s).toString();
+    return s.isEmpty() ? u"live"_s : s;
+}
+QDateTime FinancialReportController::cachedAt() const
+{
+    return reportDoneValue(m_builder).value(u"cachedAt"_s).toDateTime();
+}
+bool FinancialReportController::hasData() const { return reportDoneValue(m_builder).value(u"hasData"_s).toBool(); }
+QVariantMap FinancialReportController::figures() const { return reportDoneValue(m_builder).value(u"figures"_s).toMap(); }
+QString FinancialReportController::requestPath() const { return reportDoneValue(m_builder).value(u"path"_s).toString(); }
+
+QVariantList FinancialReportController::vatYears() const { return RFc::vatYears(rcToday().year()); }
+
+QCoro::Task<QVariantMap> FinancialReportController::run(QString kind, QVariantMap a)
+{
+    AppDatabase& db = databaseProvider();
+    const QDate from = rcDateArg(a, u"from"_s, QDate(rcToday().year(), rcToday().month(), 1));
+    const QDate to = rcDateArg(a, u"to"_s, rcToday());
+    // Local reports: no server, no banner.
+    if (kind == u"top_products"_s) {
+        const auto rows = co_await AccountingRepository(db).getTopProducts(from.startOfDay(), to.startOfDay());
+        QVariantList out;
+        for (const TopProduct& p : rows)
+            out << QVariantMap{{u"name"_s, p.productName}, {u"total"_s, p.total}, {u"quantity"_s, p.quantity},
+                {u"qtyText"_s, std::abs(p.quantity - std::round(p.quantity)) < 1e-9 ? QString::number(p.quantity, 'f', 0)
+                                                                                  : QString::number(p.quantity, 'f', 1)}};
+        co_return QVariantMap{{u"source"_s, u"live"_s}, {u"hasData"_s, true}, {u"figures"_s, QVariantMap{{u"rows"_s, out}}}};
+    }
+    if (kind == u"expense_report"_s) {
+        const ExpenseReportResult r = co_await ExpenseRepository(db).getExpenseReport(from.startOfDay(), to.startOfDay());
+        QVariantList cats;
+        for (const ExpenseCategoryTotal& c : r.categories)
+            cats << QVariantMap{{u"name"_s, c.name}, {u"amount"_s, c.amount}};
+        co_return QVariantMap{{u"source"_s, u"live"_s}, {u"hasData"_s, true},
+            {u"figures"_s, QVariantMap{{u"total"_s, r.total}, {u"count"_s, r.count}, {u"categories"_s, cats}}}};
+    }
+    if (kind == u"journal"_s) {
+        const auto rows = co_await AccountingRepository(db).getJournalEntriesByDateRange(
+            from.startOfDay(), QDateTime(to, QTime(23, 59, 59, 999)));
+        QVariantList out;
+        for (const JournalEntry& e : rows)
+            out << QVariantMap{{u"entryNo"_s, e.entryNo}, {u"date"_s, e.date}, {u"description"_s, e.description},
+                {u"status"_s, e.status}};
+        co_return QVariantMap{{u"source"_s, u"live"_s}, {u"hasData"_s, true}, {u"figures"_s, QVariantMap{{u"rows"_s, out}}}};
+    }
+
+    RFc::Request req;
+    if (kind == u"list"_s)
+        req = RFc::listRequest(a.value(u"report"_s).toString(), a.value(u"cacheKeyBase"_s).toString(), from, to,
+            a.value(u"extra"_s).toString());
+    else if (kind == u"trial_balance"_s)
+        req = RFc::trialBalanceRequest(rcToday());
+    else if (kind == u"profit_loss"_s)
+        req = RFc::profitLossRequest(rcToday());
+    else if (kind == u"balance_sheet"_s)
+        req = RFc::balanceSheetRequest(rcToday());
+    else if (kind == u"cash_book"_s)
+        req = RFc::cashBookRequest(a.value(u"code"_s).toString(), from, to);
+    else if (kind == u"aging"_s)
+        req = RFc::agingRequest(a.value(u"side"_s).toString());
+    else if (kind == u"vat_return"_s)
+        req = RFc::vatReturnRequest(a.value(u"year"_s).toInt(), a.value(u"month"_s).toInt());
+    else if (kind == u"ledger"_s)
+        req = RFc::ledgerRequest(a.value(u"which"_s).toString(), a.value(u"id"_s).toString(), from, to);
+    else if (kind == u"mushak"_s)
+        req = RFc::mushakRequest(a.value(u"purchase"_s).toBool(), from, to);
+    else if (kind == u"cash_flow"_s)
+        req = RFc::cashFlowRequest(from, to);
+    else if (kind == u"mushak63"_s)
+        req = RFc::mushak63Request(a.value(u"invoiceId"_s).toString());
+    else if (kind == u"tabular"_s)
+        req = RFc::tabularRequest(a.value(u"definition"_s).toMap(), from, to);
+    else
+        throw ReportShapeError("unknown report");
+
+    const ReportResult r = co_await fetchReport(req.path, req.cacheKey);
+    const bool got = r.data.has_value();
+    const QJsonObject data = r.data.value_or(QJsonObject());
+
+    if (kind == u"trial_balance"_s) {
+        if (!got) // neither the server nor a stored copy: the local ledger, labelled as such
+            co_return rcLocal(RFc::trialBalanceView(RFc::trialBalanceFromLocal(co_await AccountingRepository(db).getAccountBalances())));
+        co_return rcAnswer(r, RFc::trialBalanceView(RFc::trialBalanceFromServer(data)), req.path);
+    }
+    if (kind == u"profit_loss"_s) {
+        if (!got) {
+            // The month on display, by entry date: never the whole ledger under this month's title.
+            const QDate first(rcToday().year(), rcToday().month(), 1);
+            co_return rcLocal(RFc::profitLossFromLocal(co_await AccountingRepository(db).getLocalProfitLoss(
+                first.startOfDay(), first.addMonths(1).addDays(-1).startOfDay())));
+        }
+        co_return rcAnswer(r, RFc::profitLossFromServer(data), req.path);
+    }
+    if (kind == u"cash_book"_s) {
+        if (!got)
+            co_return rcLocal(RFc::cashBookView(co_await AccountingRepository(db).getCashBook(
+                a.value(u"code"_s).toString(), from.startOfDay(), to.startOfDay())));
+        co_return rcAnswer(r, RFc::cashBookView(RFc::cashBookFromServer(data, QDateTime::currentDateTime())), req.path);
+    }
+    if (!got)
+        co_return rcAnswer(r, {}, req.path, false);
+    QVariantMap figures;
+    if (kind == u"list"_s)
+        figures = RFc::listReport(data, a.value(u"columns"_s).toList());
+    else if (kind == u"balance_sheet"_s)
+        figures = RFc::balanceSheet(data);
+    else if (kind == u"aging"_s)
+        figures = RFc::aging(data);
+    else if (kind == u"vat_return"_s)
+        figures = RFc::vatReturn(data);
+    else if (kind == u"ledger"_s)
+        figures = RFc::ledger(data);
+    else if (kind == u"mushak"_s)
+        figures = RFc::mushak(data, a.value(u"purchase"_s).toBool());
+    else if (kind == u"cash_flow"_s)
+        figures = RFc::cashFlow(data);
+    else if (kind == u"mushak63"_s)
+        figures = RFc::mushak63(data);
+    else if (kind == u"tabular"_s)
+        figures = RFc::tabular(data, a.value(u"definition"_s).toMap());
+    co_return rcAnswer(r, figures, req.path);
+}
+
+void FinancialReportController::loadEntities(const QString& which) { runEntities(which); }
+
+QCoro::Task<> FinancialReportController::runEntities(QString which)
+{
+    QPointer guard{this};
+    AppDatabase& db = databaseProvider();
+    QVariantList out;
+    try {
+        if (which == u"cash_bank"_s) {
+            for (const Account& acc : co_await AccountingRepository(db).getCashBankAccounts())
+                out << QVariantMap{{u"code"_s, acc.code}, {u"label"_s, acc.code + u" \u2014 "_s + acc.name}};
+        } else if (which == u"customers"_s) {
+            for (const Customer& c : co_await AccountingRepository(db).getStatementCustomers())
+                if (c.remoteId && !c.remoteId->isEmpty())
+                    out << QVariantMap{{u"id"_s, *c.remoteId}, {u"label"_s, c.name}};
+        } else if (which == u"accounts"_s) {
+            for (const Account& acc : co_await db.select(AccountsTable()))
+                if (acc.remoteId && !acc.remoteId->isEmpty())
+                    out << QVariantMap{{u"id"_s, *acc.remoteId}, {u"label"_s, acc.code + u" \u2014 "_s + acc.name}};
+        }
+    } catch (...) {
+        out.clear(); // an unreadable list offers nothing to pick
+    }
+    if (!guard)
+        co_return;
+    m_entities = out;
+    emit entitiesChanged();
+}
+
+QVariantMap FinancialReportController::document(const QString& title) const
+{
+    const QVariantMap f = figures();
+    ReportDoc doc;
+    doc.title = title;
+    const QDateTime at = cachedAt();
+    doc.subtitle = Fmt::date(at.isValid() ? at : QDateTime::currentDateTime());
+    if (m_kind == u"trial_balance"_s) {
+        doc.columns = {rcTr(u"auto.account_head"_s), rcTr(u"auto.debit_dr"_s), rcTr(u"auto.credit_cr"_s)};
+        for (const QVariant& e : f.value(u"entries"_s).toList()) {
+            const QVariantMap m = e.toMap();
+            const double b = m.value(u"balance"_s).toDouble();
+            doc.rows.append({m.value(u"code"_s).toString(), b > 0 ? Fmt::money(b) : QString(),
+                b > 0 ? QString() : Fmt::money(std::abs(b))});
+        }
+        doc.summary = {{rcTr(u"auto.debit_dr"_s), Fmt::money(f.value(u"totalDebit"_s).toDouble())},
+            {rcTr(u"auto.credit_cr"_s), Fmt::money(f.value(u"totalCredit"_s).toDouble())}};
+    } else if (m_kind == u"profit_loss"_s) {
+        doc.columns = {QString(), rcTr(u"auto.amount"_s)};
+        const struct {
+            const char16_t* list;
+            const char16_t* total;
+            const char16_t* title;
+        } sections[] = {{u"revenue", u"revenueTotal", u"auto.revenue"}, {u"cogs", u"cogsTotal", u"auto.cogs"},
+            {u"expenses", u"expensesTotal", u"auto.expenses"}};
+        for (const auto& s : sections) {
+            const QVariantList rows = f.value(QString::fromUtf16(s.list)).toList();
+            const double total = f.value(QString::fromUtf16(s.total)).toDouble();
+            if (rows.isEmpty() && total == 0)
+                continue;
+            doc.rows.append({rcTr(QString::fromUtf16(s.title)), QString()});
+            for (const QVariant& r : rows)
+                doc.rows.append({u"    "_s + r.toMap().value(u"name"_s).toString(),
+                    Fmt::money(r.toMap().value(u"amount"_s).toDouble())});
+            doc.rows.append({u"    "_s + rcTr(u"auto.total"_s), Fmt::money(total)});
+        }
+        doc.summary = {{rcTr(u"auto.gross_profit"_s), Fmt::money(f.value(u"grossProfit"_s).toDouble())},
+            {rcTr(u"auto.net_profit"_s), Fmt::money(f.value(u"netProfit"_s).toDouble())}};
+    }
+    return reportDocVariant(doc);
+}
+
+void FinancialReportController::sharePdf()
+{
+    if (m_sharing || !hasData())
+        return;
+    runShare();
+}
+
+QCoro::Task<> FinancialReportController::runShare()
+{
+    QPointer guard{this};
+    m_sharing = true;
+    emit sharingChanged();
+    const QString kind = m_kind;
+    const QVariantMap args = m_args, figures = this->figures();
+    co_await runExport([kind, args, figures]() -> QCoro::Task<QString> {
+        QString name;
+        QByteArray bytes = co_await pdfBytes(kind, args, figures, &name);
+        co_return co_await ReportExporter::instance().shareBytes(std::move(bytes), name);
+    });
+    if (!guard)
+        co_return;
+    m_sharing = false;
+    emit sharingChanged();
+}
+
+QCoro::Task<QByteArray> FinancialReportController::pdfBytes(QString kind, QVariantMap a, QVariantMap f, QString* fileName)
+{
+    const QDate from = rcDateArg(a, u"from"_s, QDate(rcToday().year(), rcToday().month(), 1));
+    const QDate to = rcDateArg(a, u"to"_s, rcToday());
+    auto strings = [](const QVariantMap& row, const QStringList& keys) {
+        QStringList out;
+        for (const QString& k : keys)
+            out << row.value(k).toString();
+        return out;
+    };
+    if (kind == u"mushak"_s) {
+        const bool purchase = a.value(u"purchase"_s).toBool();
+        MushakPdfSpec spec;
+        spec.fonts = PdfFonts::load();
+        spec.title = rcTr(purchase ? u"auto.mushak_6_1_title"_s : u"auto.mushak_6_2_title"_s);
+        spec.subtitle = rcTr(u"auto.date_range_from_to"_s, {{u"from"_s, RFc::iso(from)}, {u"to"_s, RFc::iso(to)}});
+        spec.headers = {rcTr(u"auto.serial"_s), rcTr(u"auto.invoice"_s), rcTr(u"auto.date"_s),
+            rcTr(purchase ? u"auto.supplier"_s : u"auto.customer"_s), u"BIN"_s, rcTr(u"auto.taxable"_s), u"VAT"_s,
+            rcTr(u"auto.total"_s)};
+        for (const QVariant& v : f.value(u"rows"_s).toList()) {
+            const QVariantMap r = v.toMap();
+            spec.rows.append({r.value(u"serial"_s).toString(), r.value(u"invoiceNumber"_s).toString(),
+                r.value(u"date"_s).toString(), r.value(u"party"_s).toString(), r.value(u"bin"_s).toString(),
+                rcTwo(r.value(u"netTaxable"_s).toDouble()), rcTwo(r.value(u"vat"_s).toDouble()),
+                rcTwo(r.value(u"totalAmount"_s).toDouble())});
+        }
+        spec.totalsLine = rcTr(u"auto.mushak_pdf_totals_line"_s,
+            {{u"taxable"_s, rcTwo(f.value(u"netTaxable"_s).toDouble())}, {u"vat"_s, rcTwo(f.value(u"vat"_s).toDouble())},
+                {u"grandTotal"_s, rcTwo(f.value(u"totalAmount"_s).toDouble())}});
+        shapeMushakRuns(spec); // here, on the UI thread: text layout lives here
+        if (fileName)
+            *fileName = (purchase ? u"mushak-6-1-"_s : u"mushak-6-2-"_s) + RFc::iso(from) + u".pdf"_s;
+        co_return co_await QtConcurrent::run([spec] { return buildMushakPdf(spec); });
+    }
+    if (kind == u"vat_return"_s) {
+        const QDate first(a.value(u"year"_s).toInt(), a.value(u"month"_s).toInt(), 1);
+        const QDate last = first.addMonths(1).addDays(-1);
+        VatReturnPdfSpec spec;
+        spec.title = rcTr(u"auto.vat_return_musak"_s);
+        spec.period = rcTr(u"export.period_range"_s, {{u"from"_s, RFc::iso(first)}, {u"to"_s, RFc::iso(last)}});
+        spec.summary = {{rcTr(u"finance.vat_collected"_s), rcTwo(f.value(u"totalOutputVat"_s).toDouble())},
+            {rcTr(u"export.vat_input"_s), rcTwo(f.value(u"totalInputVat"_s).toDouble())},
+            {rcTr(u"export.vat_net_payable"_s), rcTwo(f.value(u"netVatPayable"_s).toDouble())}};
+        spec.salesHeading = rcTr(u"export.vat_sales_section"_s);
+        spec.salesHeaders = {rcTr(u"export.col_invoice_no"_s), rcTr(u"export.col_date"_s), rcTr(u"export.col_customer"_s),
+            rcTr(u"export.col_bin"_s), rcTr(u"export.col_subtotal"_s), rcTr(u"export.col_discount"_s), rcTr(u"export.col_vat"_s),
+            rcTr(u"export.col_total"_s)};
+        for (const QVariant& v : f.value(u"salesRows"_s).toList())
+            spec.salesRows.append(strings(v.toMap(), {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s,
+                                                         u"discount"_s, u"vat"_s, u"total"_s}));
+        spec.purchaseHeading = rcTr(u"export.vat_purchase_section"_s);
+        spec.purchaseHeaders = {rcTr(u"export.col_invoice_no"_s), rcTr(u"export.col_date"_s), rcTr(u"export.col_supplier"_s),
+            rcTr(u"export.col_bin"_s), rcTr(u"export.col_subtotal"_s), rcTr(u"export.col_vat"_s), rcTr(u"export.col_total"_s)};
+        for (const QVariant& v : f.value(u"purchaseRows"_s).toList())
+            spec.purchaseRows.append(strings(
+                v.toMap(), {u"invoiceNumber"_s, u"date"_s, u"party"_s, u"bin"_s, u"subtotal"_s, u"vat"_s, u"total"_s}));
+        if (fileName)
+            *fileName = u"vat-return-"_s + RFc::iso(first) + u'_' + RFc::iso(last) + u".pdf"_s;
+        co_return co_await QtConcurrent::run([spec] { return buildVatReturnPdf(spec); });
+    }
+    if (kind == u"mushak63"_s) {
+        const QVariantMap s = f.value(u"seller"_s).toMap(), b = f.value(u"buyer"_s).toMap();
+        Mushak63PdfSpec spec;
+        spec.title = rcTr(u"auto.mushak_63_title"_s);
+        spec.seller = {rcTr(u"auto.seller_label"_s, {{u"name"_s, s.value(u"name"_s)}}),
+            u"BIN: "_s + s.value(u"bin"_s).toString() + u"   TIN: "_s + s.value(u"tin"_s).toString(),
+            s.value(u"address"_s).toString()};
+        spec.buyer = {rcTr(u"auto.buyer_label"_s, {{u"name"_s, b.value(u"name"_s)}}), u"BIN: "_s + b.value(u"bin"_s).toString(),
+            b.value(u"address"_s).toString()};
+        spec.invoiceLine = rcTr(u"auto.invoice_no_date"_s,
+            {{u"no"_s, f.value(u"invoiceNumber"_s)}, {u"date"_s, f.value(u"date"_s)}});
+        spec.headers = {rcTr(u"auto.col_sl"_s), rcTr(u"auto.col_description"_s), rcTr(u"auto.col_quantity"_s),
+            rcTr(u"auto.col_rate"_s), rcTr(u"auto.col_discount_pct"_s), u"VAT%"_s, rcTr(u"auto.col_total"_s)};
+        for (const QVariant& v : f.value(u"items"_s).toList())
+            spec.rows.append(strings(v.toMap(),
+                {u"no"_s, u"description"_s, u"quantity"_s, u"unitPrice"_s, u"discountPct"_s, u"vatRate"_s, u"lineTotal"_s}));
+        spec.totals << rcTr(u"auto.subtotal_discount_line"_s,
+            {{u"subtotal"_s, rcTwo(f.value(u"subtotal"_s).toDouble())}, {u"discount"_s, rcTwo(f.value(u"discount"_s).toDouble())}});
+        spec.totals << rcTr(u"auto.vat_amount_line"_s, {{u"amount"_s, rcTwo(f.value(u"vat"_s).toDouble())}});
+        if (f.value(u"vds"_s).toDouble() > 0)
+            spec.totals << rcTr(u"auto.vds_amount_line"_s, {{u"amount"_s, rcTwo(f.value(u"vds"_s).toDouble())}});
+        spec.totals << rcTr(u"auto.grand_total_line"_s, {{u"amount"_s, rcTwo(f.value(u"total"_s).toDouble())}});
+        if (fileName)
+            *fileName = u"mushak-6.3-"_s + f.value(u"invoiceNumber"_s).toString() + u".pdf"_s;
+        co_return co_await QtConcurrent::run([spec] { return buildMushak63Pdf(spec); });
+    }
+    throw ReportShapeError("no document for this report");
+}
+
+} // namespace brovan

@@ -1,0 +1,386 @@
+// The financial reports against the stand-in server and a real SQLCipher file: live,
+// stored and local figures; keys that hold every parameter; the readers of every
+// report map; the VAT forms' documents.
+#include "core/export/report_actions_controller.h"
+#include "core/export/report_doc.h"
+#include "core/export/report_pdf.h"
+#include "core/l10n/localization.h"
+#include "core/navigation/tabular_report_definitions.h"
+#include "core/utils/fmt.h"
+#include "features/accounting/data/vat_form_pdf.h"
+#include "features/accounting/domain/report_figures.h"
+#include "features/accounting/providers/report_controller.h"
+#include "ledger_test_env.h"
+
+#include <QJsonArray>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace financial_reports_test {
+
+using test::wait;
+namespace RF = ReportFigures;
+
+QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
+
+class FinancialReports : public test::LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        Localization::instance().setLanguage(u"en"_s);
+    }
+    QVariantMap run(const QString& kind, const QVariantMap& args = {})
+    {
+        return wait(FinancialReportController::run(kind, args));
+    }
+    // The server cannot answer this report path (500).
+    void fail(const std::string& path) { standIn.reportAnswers["/accounting/reports/" + path] = QJsonValue(); }
+    void answer(const std::string& path, const QJsonValue& body) { standIn.reportAnswers["/accounting/reports/" + path] = body; }
+    void heal(const std::string& path) { standIn.reportAnswers.erase("/accounting/reports/" + path); }
+
+    // A posted (or other) journal entry with its lines (code, debit, credit) on that date.
+    void entry(const QDateTime& at, const QString& status, const QList<std::tuple<QString, double, double>>& lines)
+    {
+        wait(database->run([=](DbConnection& c) {
+            c.execute(u"INSERT INTO journal_entries (entry_no, date, description, status) VALUES (?, ?, ?, ?)"_s,
+                {u"JE-%1"_s.arg(at.toSecsSinceEpoch()), at, u"test"_s, status});
+            const qint64 id = c.lastInsertRowId();
+            for (const auto& [code, debit, credit] : lines)
+                c.execute(u"INSERT INTO journal_lines (journal_entry_id, account_id, account_code, account_name, debit, credit) "
+                          "VALUES (?, 1, ?, ?, ?, ?)"_s,
+                    {id, code, code, debit, credit});
+        }));
+    }
+};
+
+// Each parameter of the request is in its stored copy's key: a copy stored for one
+// range (account, party, form) is never shown for another.
+TEST_F(FinancialReports, StoredCopiesAreKeptPerEveryParameter)
+{
+    const QVariantList cols{QVariantMap{{u"field"_s, u"amount"_s}, {u"kind"_s, u"money"_s}}};
+    QVariantMap list{{u"report"_s, u"day-book"_s}, {u"cacheKeyBase"_s, u"report_cache_day_book"_s},
+        {u"from"_s, u"2024-03-01"_s}, {u"to"_s, u"2024-03-31"_s}, {u"columns"_s, cols}};
+    ASSERT_EQ(run(u"list"_s, list).value(u"source"_s), u"live"_s);
+    fail("day-book");
+    // Same start, another end: another period, so no copy.
+    QVariantMap other = list;
+    other[u"to"_s] = u"2024-03-15"_s;
+    EXPECT_FALSE(run(u"list"_s, other).value(u"hasData"_s).toBool());
+    const QVariantMap back = run(u"list"_s, list);
+    EXPECT_EQ(back.value(u"source"_s), u"cached"_s);
+    EXPECT_TRUE(back.value(u"cachedAt"_s).toDateTime().isValid());
+
+    // Forms by form and range.
+    const QVariantMap m62{{u"purchase"_s, false}, {u"from"_s, u"2025-03-01"_s}, {u"to"_s, u"2025-03-31"_s}};
+    ASSERT_EQ(run(u"mushak"_s, m62).value(u"source"_s), u"live"_s);
+    fail("mushak-6-2");
+    fail("mushak-6-1");
+    QVariantMap april = m62;
+    april[u"from"_s] = u"2025-04-01"_s;
+    EXPECT_FALSE(run(u"mushak"_s, april).value(u"hasData"_s).toBool());
+    QVariantMap m61 = m62;
+    m61[u"purchase"_s] = true;
+    EXPECT_FALSE(run(u"mushak"_s, m61).value(u"hasData"_s).toBool());
+    EXPECT_EQ(run(u"mushak"_s, m62).value(u"source"_s), u"cached"_s);
+
+    // Ledgers by id and range start.
+    const QVariantMap led{{u"which"_s, u"party"_s}, {u"id"_s, u"c1"_s}, {u"from"_s, u"2024-07-01"_s}, {u"to"_s, u"2025-01-01"_s}};
+    ASSERT_EQ(run(u"ledger"_s, led).value(u"source"_s), u"live"_s);
+    fail("party-ledger/c1");
+    QVariantMap nextYear = led;
+    nextYear[u"from"_s] = u"2025-07-01"_s;
+    EXPECT_FALSE(run(u"ledger"_s, nextYear).value(u"hasData"_s).toBool());
+    EXPECT_EQ(run(u"ledger"_s, led).value(u"source"_s), u"cached"_s);
+
+    EXPECT_EQ(RF::ledgerRequest(u"party"_s, u"c/1"_s, QDate(2024, 7, 1), QDate(2025, 1, 1)).path,
+        u"/accounting/reports/party-ledger/c%2F1?fromDate=2024-07-01&toDate=2025-01-01"_s);
+    EXPECT_EQ(RF::ledgerRequest(u"general"_s, u"a1"_s, QDate(2024, 7, 1), QDate(2025, 1, 1)).cacheKey,
+        u"report_cache_general_ledger_a1_2024-07-01"_s);
+}
+
+// An answer that is not an object is a failure: the stored copy (or nothing) is shown,
+// as a copy, never as live figures.
+TEST_F(FinancialReports, AFormAnswerThatIsNoObjectIsAFailure)
+{
+    const QVariantMap args{{u"from"_s, u"2025-03-01"_s}, {u"to"_s, u"2025-03-31"_s}};
+    answer("cash-flow", QJsonArray{1, 2});
+    EXPECT_FALSE(run(u"cash_flow"_s, args).value(u"hasData"_s).toBool());
+    heal("cash-flow");
+    const QVariantMap live = run(u"cash_flow"_s, args);
+    EXPECT_EQ(live.value(u"source"_s), u"live"_s);
+    EXPECT_DOUBLE_EQ(live.value(u"figures"_s).toMap().value(u"net"_s).toDouble(), 18400); // "netCash" stands in
+    answer("cash-flow", QJsonArray{1, 2});
+    EXPECT_EQ(run(u"cash_flow"_s, args).value(u"source"_s), u"cached"_s);
+}
+
+// Offline on the real file: the trial balance from the posted lines only, summing to 0;
+// the profit and loss of this month's entries only; the cash book of the range.
+TEST_F(FinancialReports, LocalFiguresOnTheRealFile)
+{
+    account(u"1110"_s, u"Cash"_s, u"asset"_s, u"a-1110"_s);
+    account(u"4100"_s, u"Sales"_s, u"revenue"_s, u"a-4100"_s);
+    account(u"6100"_s, u"Rent"_s, u"expense"_s, u"a-6100"_s);
+    wait(database->run([](DbConnection& c) { c.execute(u"UPDATE accounts SET sub_type = 'cash' WHERE code = '1110'"_s); }));
+    const QDate today = QDate::currentDate();
+    const QDateTime thisMonth = QDate(today.year(), today.month(), 1).startOfDay().addSecs(3600);
+    const QDateTime lastMonth = thisMonth.addMonths(-1);
+    entry(thisMonth, u"posted"_s, {{u"1110"_s, 500, 0}, {u"4100"_s, 0, 500}});
+    entry(lastMonth, u"posted"_s, {{u"1110"_s, 9000, 0}, {u"4100"_s, 0, 9000}});
+    entry(thisMonth, u"posted"_s, {{u"6100"_s, 120.25, 0}, {u"1110"_s, 0, 120.25}});
+    entry(thisMonth, u"draft"_s, {{u"1110"_s, 777, 0}, {u"4100"_s, 0, 777}});
+    fail("trial-balance");
+    fail("profit-loss");
+    fail("cash-book");
+
+    const QVariantMap tb = run(u"trial_balance"_s);
+    EXPECT_EQ(tb.value(u"source"_s), u"none"_s);
+    EXPECT_TRUE(tb.value(u"hasData"_s).toBool());
+    const QVariantMap f = tb.value(u"figures"_s).toMap();
+    EXPECT_DOUBLE_EQ(f.value(u"totalDebit"_s).toDouble(), 9379.75 + 120.25);
+    EXPECT_DOUBLE_EQ(f.value(u"totalDebit"_s).toDouble(), f.value(u"totalCredit"_s).toDouble());
+    EXPECT_TRUE(f.value(u"balanced"_s).toBool());
+
+    const QVariantMap pl = run(u"profit_loss"_s).value(u"figures"_s).toMap();
+    EXPECT_DOUBLE_EQ(pl.value(u"revenueTotal"_s).toDouble(), 500); // last month's 9,000 is not this month's
+    EXPECT_DOUBLE_EQ(pl.value(u"expensesTotal"_s).toDouble(), 120.25);
+    EXPECT_DOUBLE_EQ(pl.value(u"netProfit"_s).toDouble(), 379.75);
+
+    const QVariantMap cb = run(u"cash_book"_s, {{u"code"_s, u"1110"_s}, {u"from"_s, RF::iso(thisMonth.date())},
+                                                   {u"to"_s, RF::iso(today)}});
+    EXPECT_EQ(cb.value(u"source"_s), u"none"_s);
+    const QVariantMap b = cb.value(u"figures"_s).toMap();
+    EXPECT_DOUBLE_EQ(b.value(u"opening"_s).toDouble(), 9000);
+    EXPECT_EQ(b.value(u"lines"_s).toList().size(), 2);
+    EXPECT_DOUBLE_EQ(b.value(u"closing"_s).toDouble(), 9379.75);
+
+    // A copy stored by a good answer is shown as such, with its time, before local figures.
+    heal("trial-balance");
+    ASSERT_EQ(run(u"trial_balance"_s).value(u"source"_s), u"live"_s);
+    fail("trial-balance");
+    EXPECT_EQ(run(u"trial_balance"_s).value(u"source"_s), u"cached"_s);
+}
+
+// A trial balance the server sends malformed fails the load (the screen shows the error
+// with a retry), instead of reading as "no transactions".
+TEST_F(FinancialReports, MalformedStatementFailsTheLoad)
+{
+    answer("trial-balance", obj(R"({"data":{"rows":"oops"}})"));
+    EXPECT_THROW(run(u"trial_balance"_s), ReportShapeError);
+    answer("cash-book", obj(R"({"data":{"lines":[1]}})"));
+    EXPECT_THROW(run(u"cash_book"_s, {{u"code"_s, u"1110"_s}}), ReportShapeError);
+
+    FinancialReportController ctl;
+    ctl.setKind(u"trial_balance"_s);
+    test::spinUntil([&] { return ctl.failed() || ctl.hasData(); });
+    EXPECT_TRUE(ctl.failed());
+    EXPECT_FALSE(ctl.error().isEmpty());
+}
+
+TEST(FinancialReportFigures, ServerMapsAreReadLeniently)
+{
+    // Trial balance: text and number balances, empty codes and near-zero balances dropped.
+    const auto tb = RF::trialBalanceFromServer(obj(R"({"rows":[{"code":"1000","balance":"1500.00"},
+        {"code":"2000","balance":-1500},{"code":"","balance":5},{"balance":5},{"code":"3000","balance":0.0005},"x"]})"));
+    ASSERT_EQ(tb.size(), 2u);
+    const QVariantMap tbv = RF::trialBalanceView(tb);
+    EXPECT_TRUE(tbv.value(u"balanced"_s).toBool());
+    EXPECT_FALSE(RF::trialBalanceView({{u"a"_s, 100}, {u"b"_s, -99}}).value(u"balanced"_s).toBool());
+    EXPECT_TRUE(RF::trialBalanceView({{u"a"_s, 100}, {u"b"_s, -99.01}}).value(u"balanced"_s).toBool());
+
+    // Profit and loss: sections by type, Bengali name first, largest first, totals as sent.
+    const QVariantMap pl = RF::profitLossFromServer(obj(R"({"rows":[
+        {"accountType":"expense","name":"Rent","amount":300},{"accountType":"expense","nameBn":"বেতন","name":"Pay","amount":"1200"},
+        {"accountType":"revenue","name":"Sales","amount":5000}],"grossProfit":4999,"netProfit":-2500})"));
+    EXPECT_TRUE(pl.value(u"cogs"_s).toList().isEmpty());
+    EXPECT_EQ(pl.value(u"expenses"_s).toList().first().toMap().value(u"name"_s), u"বেতন"_s);
+    EXPECT_DOUBLE_EQ(pl.value(u"grossProfit"_s).toDouble(), 4999);
+
+    // Balance sheet: credit-normal shown positive, a contra asset keeps its sign.
+    const QVariantMap bs = RF::balanceSheet(obj(R"({"rows":[
+        {"accountType":"liability","normalBalance":"credit","name":"Loan","balance":-800},
+        {"accountType":"contra_asset","normalBalance":"credit","name":"Depreciation","balance":-200},
+        {"accountType":"asset","normalBalance":"debit","name":"Cash","balance":"1000"}]})"));
+    EXPECT_DOUBLE_EQ(bs.value(u"liabilities"_s).toList().first().toMap().value(u"amount"_s).toDouble(), 800);
+    EXPECT_DOUBLE_EQ(bs.value(u"assets"_s).toList().at(0).toMap().value(u"amount"_s).toDouble(), -200);
+    EXPECT_FALSE(bs.value(u"isBalanced"_s).toBool());
+
+    // Ageing: text figures, missing totals, names.
+    const QVariantMap ag = RF::aging(obj(R"({"rows":[{"name":"A","over90":"0.01","total":"10"},{"x":1},7]})"));
+    ASSERT_EQ(ag.value(u"rows"_s).toList().size(), 2);
+    EXPECT_DOUBLE_EQ(ag.value(u"rows"_s).toList().first().toMap().value(u"over90"_s).toDouble(), 0.01);
+    EXPECT_DOUBLE_EQ(ag.value(u"totals"_s).toMap().value(u"total"_s).toDouble(), 0);
+    EXPECT_EQ(ag.value(u"rows"_s).toList().at(1).toMap().value(u"name"_s), QString());
+
+    // List reports: rows, total, count, truncation; the date and money cells.
+    const QVariantList cols{QVariantMap{{u"field"_s, u"date"_s}, {u"kind"_s, u"date"_s}},
+        QVariantMap{{u"field"_s, u"amount"_s}, {u"kind"_s, u"money"_s}}, QVariantMap{{u"field"_s, u"party"_s}, {u"kind"_s, u"text"_s}}};
+    const QVariantMap lr = RF::listReport(obj(R"({"rows":[{"date":"2024-03-05T10:15:00.000Z","amount":"1234.56","party":null},
+        {"date":"2024-03-05","amount":"abc"},{"amount":-20.4},"skip"],"total":"99.5","count":250,"truncated":true,"rowLimit":100})"),
+        cols);
+    EXPECT_EQ(lr.value(u"rows"_s).toInt(), 3);
+    EXPECT_EQ(lr.value(u"count"_s), u"250"_s);
+    EXPECT_TRUE(lr.value(u"truncated"_s).toBool());
+    EXPECT_EQ(lr.value(u"rowLimit"_s), u"100"_s);
+    const QVariantList cells = lr.value(u"cells"_s).toList();
+    EXPECT_EQ(cells[0].toStringList(), (QStringList{u"2024-03-05"_s, u"1235"_s, QString()}));
+    EXPECT_EQ(cells[1].toStringList(), (QStringList{u"2024-03-05"_s, u"0"_s, QString()}));
+    EXPECT_EQ(cells[2].toStringList(), (QStringList{QString(), u"-20"_s, QString()}));
+    const QVariantMap empty = RF::listReport({}, cols);
+    EXPECT_EQ(empty.value(u"count"_s), u"0"_s);
+    EXPECT_DOUBLE_EQ(empty.value(u"total"_s).toDouble(), 0);
+
+    // Ledger: "lines" when there are no "rows", second names.
+    const QVariantMap led = RF::ledger(obj(R"({"lines":[{"entryDate":"2025-01-02T00:00:00Z","debitAmount":"150","creditAmount":0,"runningBalance":9}]})"));
+    const QVariantMap move = led.value(u"rows"_s).toList().first().toMap();
+    EXPECT_EQ(move.value(u"date"_s), u"2025-01-02"_s);
+    EXPECT_DOUBLE_EQ(move.value(u"debit"_s).toDouble(), 150);
+    EXPECT_DOUBLE_EQ(led.value(u"opening"_s).toDouble(), 0);
+    EXPECT_EQ(RF::fiscalYearStart(QDate(2025, 6, 30)), QDate(2024, 7, 1));
+    EXPECT_EQ(RF::fiscalYearStart(QDate(2025, 7, 1)), QDate(2025, 7, 1));
+
+    // 6.3 with and without VDS; Bengali description when there is one.
+    const QVariantMap m63 = RF::mushak63(obj(R"({"sellerNameBn":"","sellerName":"Shop","items":[{"descriptionBn":"","description":"Oil","quantity":"2"}],"vdsAmount":"12.5"})"));
+    EXPECT_EQ(m63.value(u"seller"_s).toMap().value(u"name"_s), u"Shop"_s);
+    EXPECT_EQ(m63.value(u"items"_s).toList().first().toMap().value(u"quantity"_s), u"2.00"_s);
+    EXPECT_DOUBLE_EQ(m63.value(u"vds"_s).toDouble(), 12.5);
+    EXPECT_EQ(RF::mushak63Request(u"inv 1/2"_s).path, u"/accounting/reports/mushak-6-3/inv%201%2F2"_s);
+
+    // 6.1 and 6.2 without a BIN.
+    const QVariantMap m61 = RF::mushak(obj(R"({"rows":[{"serial":1,"vendorName":"V","vendorBin":null,"inputVat":"15"}],"totals":{"inputVat":15}})"), true);
+    EXPECT_EQ(m61.value(u"rows"_s).toList().first().toMap().value(u"bin"_s), u"\u2014"_s);
+    EXPECT_DOUBLE_EQ(m61.value(u"vat"_s).toDouble(), 15);
+}
+
+TEST(FinancialReportFigures, VatReturnPeriodsAndYears)
+{
+    const RF::Request feb = RF::vatReturnRequest(2024, 2);
+    EXPECT_EQ(feb.path, u"/accounting/reports/vat-return?fromDate=2024-02-01&toDate=2024-02-29"_s);
+    EXPECT_EQ(feb.cacheKey, u"report_cache_vat_return_2024_2"_s);
+    EXPECT_TRUE(RF::vatReturnRequest(2025, 12).path.endsWith(u"toDate=2025-12-31"_s));
+    const QVariantList years = RF::vatYears(2027);
+    EXPECT_EQ(years.first().toInt(), 2023);
+    EXPECT_EQ(years.last().toInt(), 2028);
+    const QVariantMap v = RF::vatReturn(obj(R"({"totalOutputVat":"1250.5","salesRows":[{"customerNameBn":"রহিম","customerName":"Rahim",
+        "invoiceDate":"2025-03-04T00:00:00Z","outputVat":"1250.5"}]})"));
+    const QVariantMap s = v.value(u"salesRows"_s).toList().first().toMap();
+    EXPECT_EQ(s.value(u"party"_s), u"রহিম"_s);
+    EXPECT_EQ(s.value(u"date"_s), u"2025-03-04"_s);
+    EXPECT_EQ(s.value(u"vat"_s), u"1250.50"_s);
+    EXPECT_EQ(s.value(u"total"_s), u"0.00"_s);
+    EXPECT_EQ(RF::vatReturn({}).value(u"salesCount"_s).toInt(), 0);
+}
+
+TEST(FinancialReportFigures, TableReportQueryKeyAndCells)
+{
+    const QVariantMap expiry = tabularReportFor(u"reports.expiry"_s)->toVariant();
+    const RF::Request r = RF::tabularRequest(expiry, QDate(2025, 3, 1), QDate(2025, 3, 20));
+    EXPECT_EQ(r.path, u"/accounting/reports/expiry?asOfDate=2025-03-01&days=90"_s); // no end date
+    EXPECT_EQ(r.cacheKey, u"rep_expiry|"_s + r.path);
+    QVariantMap def = tabularReportFor(u"reports.product_profit"_s)->toVariant();
+    def[u"extraParams"_s] = QVariantMap{{u"toDate"_s, u"2025-12-31"_s}, {u"q"_s, u"a b&c"_s}};
+    const RF::Request o = RF::tabularRequest(def, QDate(2025, 3, 1), QDate(2025, 3, 20));
+    EXPECT_EQ(o.path, u"/accounting/reports/product-profit?fromDate=2025-03-01&toDate=2025-12-31&q=a b&c"_s);
+    EXPECT_NE(o.cacheKey, RF::tabularRequest(def, QDate(2025, 4, 1), QDate(2025, 4, 20)).cacheKey);
+
+    Fmt::setShowCurrencySymbol(false);
+    struct Case {
+        const char* json;
+        const char* type;
+        QString text;
+    } cases[] = {{"7", "percent", u"7.0%"_s}, {"12.34", "percent", u"12.3%"_s}, {"\"x\"", "date", u"\u2014"_s},
+        {"null", "money", u"\u2014"_s}, {"\"2025-03-07\"", "date", Fmt::date(QDate(2025, 3, 7))},
+        {"\"1500\"", "number", Fmt::count(1500)}, {"2.5", "qty", Fmt::qty(2.5)}, {"\"abc\"", "text", u"abc"_s}};
+    for (const Case& c : cases) {
+        const QJsonValue v = QJsonDocument::fromJson(QByteArray("[") + c.json + "]").array().first();
+        EXPECT_EQ(RF::tabularCell(v, QString::fromLatin1(c.type)), c.text) << c.json << " " << c.type;
+    }
+    const QVariantMap t = RF::tabular(obj(R"({"rows":[{"label":"A"}],"revenue":5,"totals":{"revenue":7}})"), def);
+    EXPECT_EQ(t.value(u"cells"_s).toList().first().toStringList().at(1), u"\u2014"_s);
+    EXPECT_DOUBLE_EQ(t.value(u"totals"_s).toList().first().toMap().value(u"value"_s).toDouble(), 7); // inside wins
+    EXPECT_DOUBLE_EQ(t.value(u"totals"_s).toList().at(1).toMap().value(u"value"_s).toDouble(), 0);   // absent
+}
+
+// The register's document: plain when nothing is Bengali (header on every page), shaped
+// otherwise; a cell that reads like a header keeps its own size and weight.
+TEST(VatFormPdf, PlainAndShapedForms)
+{
+    MushakPdfSpec spec;
+    spec.title = u"Mushak 6.2"_s;
+    spec.subtitle = u"2025-03-01 to 2025-03-31"_s;
+    spec.headers = {u"Serial"_s, u"গ্রাহক"_s, u"BIN"_s};
+    for (int i = 0; i < 300; ++i)
+        spec.rows.append({QString::number(i + 1), i == 0 ? u"গ্রাহক"_s : u"Rahim \u2014 Store"_s, u"\u2014"_s});
+    spec.totalsLine = u"Total"_s;
+    shapeMushakRuns(spec);
+    EXPECT_TRUE(spec.runs.contains(shapedRunKey(u"গ্রাহক"_s, true, 9)));
+    EXPECT_TRUE(spec.runs.contains(shapedRunKey(u"গ্রাহক"_s, false, 8)));
+    EXPECT_FALSE(spec.runs.contains(shapedRunKey(u"\u2014"_s, false, 8)));
+    const QByteArray shaped = buildMushakPdf(spec);
+    EXPECT_TRUE(shaped.startsWith("%PDF"));
+    EXPECT_GT(shaped.count("/Type /Page\n") + shaped.count("/Type /Page\r") + shaped.count("/Type /Page "), 2);
+
+    MushakPdfSpec plain = spec;
+    plain.runs.clear();
+    plain.headers[1] = u"Customer"_s;
+    plain.rows[0][1] = u"Customer"_s;
+    shapeMushakRuns(plain);
+    EXPECT_TRUE(plain.runs.isEmpty());
+    EXPECT_TRUE(buildMushakPdf(plain).startsWith("%PDF"));
+    EXPECT_EQ(mushakPdfSafe(u"a\u2014b\u2013c\u00B7d"_s), u"a-b-c*d"_s);
+}
+
+// The documents of the demo figures, written where BROVAN_REPORT_PDFS names (to be
+// rendered and looked at); without it they are only built and checked to be PDFs.
+TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
+{
+    Localization::instance().setLanguage(u"bn"_s);
+    const QString out = qEnvironmentVariable("BROVAN_REPORT_PDFS");
+    auto keep = [&](const QString& name, const QByteArray& bytes) {
+        EXPECT_TRUE(bytes.startsWith("%PDF")) << name.toStdString();
+        if (out.isEmpty())
+            return;
+        QDir().mkpath(out);
+        QFile f(out + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto pdf = [&](const QString& kind, const QVariantMap& args) {
+        const QVariantMap r = run(kind, args);
+        QString name;
+        return wait(FinancialReportController::pdfBytes(kind, args, r.value(u"figures"_s).toMap(), &name));
+    };
+    keep(u"vat-return.pdf"_s, pdf(u"vat_return"_s, {{u"year"_s, 2024}, {u"month"_s, 2}}));
+    const QVariantMap m62{{u"purchase"_s, false}, {u"from"_s, u"2025-03-01"_s}, {u"to"_s, u"2025-03-31"_s}};
+    keep(u"mushak-6-2-shaped.pdf"_s, pdf(u"mushak"_s, m62));
+    // The plain form: no Bengali letter anywhere (English texts, Latin names), many pages.
+    Localization::instance().setLanguage(u"en"_s);
+    QJsonArray rows;
+    for (int i = 1; i <= 120; ++i)
+        rows.append(QJsonObject{{u"serial"_s, i}, {u"invoiceNumber"_s, u"INV-%1"_s.arg(i)}, {u"invoiceDate"_s, u"2025-03-07T10:00:00Z"_s},
+            {u"customerName"_s, u"Customer %1"_s.arg(i)}, {u"customerBin"_s, i % 3 ? QJsonValue(u"0001-01"_s) : QJsonValue()},
+            {u"netTaxable"_s, 100 * i}, {u"outputVat"_s, 15 * i}, {u"totalAmount"_s, 115 * i}});
+    answer("mushak-6-2", QJsonObject{{u"data"_s, QJsonObject{{u"rows"_s, rows}, {u"totals"_s, QJsonObject{{u"outputVat"_s, 1}}}}}});
+    QVariantMap plain = m62;
+    plain[u"from"_s] = u"2025-02-01"_s;
+    keep(u"mushak-6-2-plain.pdf"_s, pdf(u"mushak"_s, plain));
+    Localization::instance().setLanguage(u"bn"_s);
+    keep(u"mushak-6-3.pdf"_s, pdf(u"mushak63"_s, {{u"invoiceId"_s, u"inv-vds"_s}}));
+
+    for (const QString& kind : {u"trial_balance"_s, u"profit_loss"_s}) {
+        FinancialReportController ctl;
+        ctl.setKind(kind);
+        test::spinUntil([&] { return ctl.failed() || ctl.hasData(); });
+        ASSERT_TRUE(ctl.hasData());
+        const ReportDoc doc = ReportActionsController::docFromVariant(ctl.document(kind == u"trial_balance"_s ? u"রেওয়ামিল"_s : u"লাভ-ক্ষতি"_s));
+        EXPECT_FALSE(doc.rows.isEmpty());
+        keep(kind + u".pdf"_s, renderReportPdf(prepareReport(doc)));
+    }
+}
+
+} // namespace financial_reports_test
+} // namespace brovan
