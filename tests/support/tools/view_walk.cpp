@@ -809,6 +809,22 @@ int main(int argc, char** argv)
                 play("customers.list", walkPartyList, ps[0], ps[1], {}, 1200);
             // The collection-day filter on a day the server spelled its own way ("Sunday").
             play("customers.list", walkPartyList, u"sunday-filter"_s, u"ctl.setDayFilter('sunday')"_s, {}, 1200);
+            // The party pages, each tab: the demo's customer with a long account, and a supplier.
+            {
+                const auto [hasan, supplier] = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
+                    return std::pair<qint64, qint64>{
+                        c.scalar(u"SELECT id FROM customers WHERE remote_id = 'cus-hasan'"_s).toLongLong(),
+                        c.scalar(u"SELECT id FROM customers WHERE remote_id = 'sup-1'"_s).toLongLong()};
+                }));
+                const QString openPage = u"page.openScreen('%1', 'x', 'x', { contact: ctl.contactMap(%2) })"_s;
+                const QString tab = u"page.StackView.view.currentItem.controller.tab = %1"_s;
+                for (int t = 0; t < 3; ++t) {
+                    play("customers.list", walkPartyList, u"customer-profile-tab%1"_s.arg(t),
+                        openPage.arg(u"CustomerProfileScreen"_s).arg(hasan), tab.arg(t), 1200);
+                    play("suppliers.list", walkPartyList, u"supplier-profile-tab%1"_s.arg(t),
+                        openPage.arg(u"SupplierProfileScreen"_s).arg(supplier), tab.arg(t), 1200);
+                }
+            }
             // A contact seen by a profile that may only view the lists: read-only.
             {
                 const SessionProfile owner = SessionProfileStore::current();
