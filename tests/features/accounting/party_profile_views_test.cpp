@@ -12,6 +12,7 @@
 #include "support/qml_harness.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -119,7 +120,7 @@ TEST_F(PartyProfileViews, CustomerPageTabsAndTheStatementPdf)
     QMetaObject::invokeMethod(page, "shareStatement");
     ASSERT_TRUE(spinUntil([&] { return QFile::exists(pdfPath) && !ctl->shareBusy(); }, 15000));
     ASSERT_FALSE(platform->dialogs->asked.isEmpty());
-    EXPECT_EQ(platform->dialogs->asked.back().suggestedName, u"statement-মেসার্স হাসান এন্টারপ্রাইজ.pdf"_s);
+    EXPECT_EQ(QFileInfo(platform->dialogs->asked.back().suggestedName).fileName(), u"statement-মেসার্স হাসান এন্টারপ্রাইজ.pdf"_s);
     QFile pdf(pdfPath);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();

@@ -43,9 +43,26 @@ void addOpening(const Customer& c, std::vector<ProfileEntry>& out)
         c.openingBalance > 0 ? c.openingBalance : 0, c.openingBalance < 0 ? -c.openingBalance : 0));
 }
 
-template <class Row, class Key> void latestFirst(std::vector<Row>& rows, Key key)
+// The rows that pass, each with its date read once, latest first.
+template <class Row, class Keep, class Date>
+std::vector<std::pair<qint64, const Row*>> latestFirst(const std::vector<Row>& rows, Keep keep, Date date)
 {
-    std::stable_sort(rows.begin(), rows.end(), [&key](const Row& a, const Row& b) { return key(a) > key(b); });
+    std::vector<std::pair<qint64, const Row*>> out;
+    for (const Row& r : rows)
+        if (keep(r))
+            out.emplace_back(profileMs(date(r)), &r);
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    return out;
+}
+template <class Row>
+void takeRows(const std::vector<std::pair<qint64, const Row*>>& picked, std::vector<Row>& rows, std::vector<qint64>& at)
+{
+    rows.reserve(picked.size());
+    at.reserve(picked.size());
+    for (const auto& [ms, row] : picked) {
+        rows.push_back(*row);
+        at.push_back(ms);
+    }
 }
 } // namespace
 
@@ -78,40 +95,39 @@ CustomerProfileData customerProfile(const Customer& contact, const std::vector<I
     const std::vector<CustomerPayment>& payments, const PartyDueMap& resolved)
 {
     CustomerProfileData d;
-    for (const Invoice& i : invoices)
-        if (i.customerId && *i.customerId == contact.id && isLiveDocStatus(i.status))
-            d.invoices.push_back(i);
-    for (const CustomerPayment& p : payments)
-        if (p.customerId == contact.id && p.status == u"confirmed"_s)
-            d.payments.push_back(p);
+    const auto pickedInvoices = latestFirst(
+        invoices, [&](const Invoice& i) { return i.customerId && *i.customerId == contact.id && isLiveDocStatus(i.status); },
+        [](const Invoice& i) { return i.createdAt; });
+    const auto pickedPayments = latestFirst(
+        payments, [&](const CustomerPayment& p) { return p.customerId == contact.id && p.status == u"confirmed"_s; },
+        [](const CustomerPayment& p) { return p.date; });
 
-    d.entries.reserve(1 + 2 * d.invoices.size() + d.payments.size());
+    d.entries.reserve(1 + 2 * pickedInvoices.size() + pickedPayments.size());
     addOpening(contact, d.entries);
     ProfileFigures& f = d.figures;
-    for (const Invoice& i : d.invoices) {
-        const double rate = InvoiceFx::fxRate(i);
-        const qint64 at = profileMs(i.createdAt);
-        d.entries.push_back(profileEntry(at, ProfileEntryKind::Sale, i.invoiceNumber, i.grandTotal * rate, 0));
-        f.total += i.grandTotal * rate;
+    for (const auto& [at, i] : pickedInvoices) {
+        const double rate = InvoiceFx::fxRate(*i);
+        d.entries.push_back(profileEntry(at, ProfileEntryKind::Sale, i->invoiceNumber, i->grandTotal * rate, 0));
+        f.total += i->grandTotal * rate;
         // Once the invoice is on the server, what was paid on it reaches the ledger as
         // the server's own payment: counting it here too would count it twice.
-        if (!i.remoteId && i.paidAmount > 0) {
-            d.entries.push_back(profileEntry(at, ProfileEntryKind::CashPaid, i.invoiceNumber, 0, i.paidAmount * rate));
-            f.collected += i.paidAmount * rate;
+        if (!i->remoteId && i->paidAmount > 0) {
+            d.entries.push_back(profileEntry(at, ProfileEntryKind::CashPaid, i->invoiceNumber, 0, i->paidAmount * rate));
+            f.collected += i->paidAmount * rate;
         }
     }
-    for (const CustomerPayment& p : d.payments) {
-        const double amount = CustomerPaymentFx::amountBase(p);
-        d.entries.push_back(profileEntry(profileMs(p.date), ProfileEntryKind::Collection, p.paymentMethod, 0, amount));
+    for (const auto& [at, p] : pickedPayments) {
+        const double amount = CustomerPaymentFx::amountBase(*p);
+        d.entries.push_back(profileEntry(at, ProfileEntryKind::Collection, p->paymentMethod, 0, amount));
         f.collected += amount;
     }
     sortWithRunningBalance(d.entries);
-    f.count = int(d.invoices.size());
+    f.count = int(pickedInvoices.size());
     const auto it = resolved.constFind(contact.id);
     f.due = it != resolved.constEnd() ? *it : contact.openingBalance + f.total - f.collected;
 
-    latestFirst(d.invoices, [](const Invoice& i) { return profileMs(i.createdAt); });
-    latestFirst(d.payments, [](const CustomerPayment& p) { return profileMs(p.date); });
+    takeRows(pickedInvoices, d.invoices, d.invoiceAt);
+    takeRows(pickedPayments, d.payments, d.paymentAt);
     return d;
 }
 
@@ -122,17 +138,19 @@ SupplierProfileData supplierProfile(const Customer& contact, const std::vector<P
     SupplierProfileData d;
     // Every purchase counts here, drafts and voided ones too, as the supplier's page
     // always has: only the dues figure leaves them out.
-    for (const Purchase& p : purchases)
-        if (p.supplierId == contact.id)
-            d.purchases.push_back(p);
-    for (const GoodsReceivedNote& g : notes)
-        if (g.supplierId == contact.id && (g.status == u"complete"_s || g.status == u"received"_s))
-            d.notes.push_back(g);
-    for (const SupplierPayment& p : payments)
-        if (p.supplierId == contact.id && p.status == u"confirmed"_s)
-            d.payments.push_back(p);
+    const auto pickedPurchases = latestFirst(
+        purchases, [&](const Purchase& p) { return p.supplierId == contact.id; }, [](const Purchase& p) { return p.date; });
+    const auto pickedNotes = latestFirst(
+        notes,
+        [&](const GoodsReceivedNote& g) {
+            return g.supplierId == contact.id && (g.status == u"complete"_s || g.status == u"received"_s);
+        },
+        [](const GoodsReceivedNote& g) { return g.date; });
+    const auto pickedPayments = latestFirst(
+        payments, [&](const SupplierPayment& p) { return p.supplierId == contact.id && p.status == u"confirmed"_s; },
+        [](const SupplierPayment& p) { return p.date; });
 
-    d.entries.reserve(1 + 2 * (d.purchases.size() + d.notes.size()) + d.payments.size());
+    d.entries.reserve(1 + 2 * (pickedPurchases.size() + pickedNotes.size()) + pickedPayments.size());
     addOpening(contact, d.entries);
     ProfileFigures& f = d.figures;
     auto document = [&](qint64 at, const QString& no, double total, double paid, double rate) {
@@ -143,23 +161,23 @@ SupplierProfileData supplierProfile(const Customer& contact, const std::vector<P
             d.entries.push_back(profileEntry(at, ProfileEntryKind::CashPayment, no, 0, paid * rate));
         f.collected += paid * rate;
     };
-    for (const Purchase& p : d.purchases)
-        document(profileMs(p.date), p.purchaseNo, p.grandTotal, p.paidAmount, PurchaseFx::fxRate(p));
-    for (const GoodsReceivedNote& g : d.notes)
-        document(profileMs(g.date), g.grnNo, g.totalAmount, g.paidAmount, GrnFx::fxRate(g));
-    for (const SupplierPayment& p : d.payments) {
-        const double amount = SupplierPaymentFx::amountBase(p);
-        d.entries.push_back(profileEntry(profileMs(p.date), ProfileEntryKind::Payment, p.paymentMethod, 0, amount));
+    for (const auto& [at, p] : pickedPurchases)
+        document(at, p->purchaseNo, p->grandTotal, p->paidAmount, PurchaseFx::fxRate(*p));
+    for (const auto& [at, g] : pickedNotes)
+        document(at, g->grnNo, g->totalAmount, g->paidAmount, GrnFx::fxRate(*g));
+    for (const auto& [at, p] : pickedPayments) {
+        const double amount = SupplierPaymentFx::amountBase(*p);
+        d.entries.push_back(profileEntry(at, ProfileEntryKind::Payment, p->paymentMethod, 0, amount));
         f.collected += amount;
     }
     sortWithRunningBalance(d.entries);
-    f.count = int(d.purchases.size() + d.notes.size());
+    f.count = int(pickedPurchases.size() + pickedNotes.size());
     const auto it = resolved.constFind(contact.id);
     f.due = it != resolved.constEnd() ? *it : contact.openingBalance;
 
-    latestFirst(d.purchases, [](const Purchase& p) { return profileMs(p.date); });
-    latestFirst(d.notes, [](const GoodsReceivedNote& g) { return profileMs(g.date); });
-    latestFirst(d.payments, [](const SupplierPayment& p) { return profileMs(p.date); });
+    takeRows(pickedPurchases, d.purchases, d.purchaseAt);
+    takeRows(pickedNotes, d.notes, d.noteAt);
+    takeRows(pickedPayments, d.payments, d.paymentAt);
     return d;
 }
 

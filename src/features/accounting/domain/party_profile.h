@@ -51,9 +51,13 @@ struct ProfileFigures {
 
 // The customer's page: live invoices (latest created first), confirmed payments (latest
 // date first), the ledger (oldest first, with running balances) and the figures.
+// Each list comes with its dates as ms since the epoch, in the same order: a local date
+// is turned into an instant once per row, not once per comparison.
 struct CustomerProfileData {
     std::vector<Invoice> invoices;
+    std::vector<qint64> invoiceAt;
     std::vector<CustomerPayment> payments;
+    std::vector<qint64> paymentAt;
     std::vector<ProfileEntry> entries;
     ProfileFigures figures;
 };
@@ -62,8 +66,11 @@ struct CustomerProfileData {
 // "complete" or "received", confirmed payments; the lists latest date first.
 struct SupplierProfileData {
     std::vector<Purchase> purchases;
+    std::vector<qint64> purchaseAt;
     std::vector<GoodsReceivedNote> notes;
+    std::vector<qint64> noteAt;
     std::vector<SupplierPayment> payments;
+    std::vector<qint64> paymentAt;
     std::vector<ProfileEntry> entries;
     ProfileFigures figures;
 };

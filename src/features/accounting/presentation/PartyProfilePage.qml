@@ -71,6 +71,43 @@ Page {
             cardLoader.active = false
     }
 
+    component FigureTile: AppCard {
+        id: figure
+        property string caption: ""
+        property string icon: ""
+        property string value: ""
+        property color tone: AppColors.foreground
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: tile.implicitHeight + 24
+        ColumnLayout {
+            id: tile
+            anchors.fill: parent
+            spacing: 6
+            RowLayout {
+                spacing: 6
+                Layout.fillWidth: true
+                MaterialIcon { name: figure.icon; size: 16; color: AppColors.mutedForeground }
+                Text {
+                    Layout.fillWidth: true
+                    text: figure.caption
+                    elide: Text.ElideRight
+                    font.pixelSize: AppTheme.smallSize
+                    color: AppColors.mutedForeground
+                }
+            }
+            Text {
+                objectName: "value"
+                Layout.fillWidth: true
+                text: figure.value
+                elide: Text.ElideRight
+                font.pixelSize: AppTheme.titleSize
+                font.bold: true
+                color: figure.tone
+            }
+        }
+    }
+
     Timer { id: settle; interval: 300; onTriggered: page.captureCard() }
     Loader {
         id: cardLoader
@@ -94,11 +131,11 @@ Page {
             // Header
             AppCard {
                 Layout.fillWidth: true
+                padding: 16
                 implicitHeight: header.implicitHeight + 32
                 ColumnLayout {
                     id: header
                     anchors.fill: parent
-                    anchors.margins: 16
                     spacing: 12
                     RowLayout {
                         spacing: 14
@@ -170,54 +207,35 @@ Page {
                 }
             }
 
-            // Figures
+            // Figures: four tiles of equal width.
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                Repeater {
-                    model: [
-                        { name: "totalTile", caption: page.supplier ? qsTr("auto.total_purchase") : qsTr("auto.total_sales"),
-                          icon: "receipt_long", value: ctl.totalText, tone: AppColors.foreground },
-                        { name: "collectedTile", caption: qsTr("auto.total_collected"), icon: "payments",
-                          value: ctl.collectedText, tone: AppColors.success },
-                        { name: "dueTile", caption: qsTr("auto.current_due"), icon: "account_balance_wallet",
-                          value: ctl.dueText, tone: ctl.dueOwing ? AppColors.destructive : AppColors.foreground },
-                        { name: "countTile", caption: qsTr("auto.invoices"), icon: "description",
-                          value: ctl.countText, tone: AppColors.foreground }
-                    ]
-                    delegate: AppCard {
-                        required property var modelData
-                        objectName: modelData.name
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        implicitHeight: tile.implicitHeight + 24
-                        ColumnLayout {
-                            id: tile
-                            anchors.fill: parent
-                            anchors.margins: 12
-                            spacing: 6
-                            RowLayout {
-                                spacing: 6
-                                MaterialIcon { name: modelData.icon; size: 16; color: AppColors.mutedForeground }
-                                Text {
-                                    Layout.fillWidth: true
-                                    text: modelData.caption
-                                    elide: Text.ElideRight
-                                    font.pixelSize: AppTheme.smallSize
-                                    color: AppColors.mutedForeground
-                                }
-                            }
-                            Text {
-                                objectName: "value"
-                                Layout.fillWidth: true
-                                text: modelData.value
-                                elide: Text.ElideRight
-                                font.pixelSize: AppTheme.titleSize
-                                font.bold: true
-                                color: modelData.tone
-                            }
-                        }
-                    }
+                FigureTile {
+                    objectName: "totalTile"
+                    caption: page.supplier ? qsTr("auto.total_purchase") : qsTr("auto.total_sales")
+                    icon: "receipt_long"
+                    value: ctl.totalText
+                }
+                FigureTile {
+                    objectName: "collectedTile"
+                    caption: qsTr("auto.total_collected")
+                    icon: "payments"
+                    value: ctl.collectedText
+                    tone: AppColors.success
+                }
+                FigureTile {
+                    objectName: "dueTile"
+                    caption: qsTr("auto.current_due")
+                    icon: "account_balance_wallet"
+                    value: ctl.dueText
+                    tone: ctl.dueOwing ? AppColors.destructive : AppColors.foreground
+                }
+                FigureTile {
+                    objectName: "countTile"
+                    caption: qsTr("auto.invoices")
+                    icon: "description"
+                    value: ctl.countText
                 }
             }
 

@@ -24,7 +24,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: root.card.name || ""
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.titleLargeSize
             font.bold: true
             color: "#111111"
         }
@@ -33,7 +33,7 @@ Rectangle {
             visible: (root.card.phone || "").length > 0
             horizontalAlignment: Text.AlignHCenter
             text: root.card.phone || ""
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.smallSize
             color: "#666666"
         }
         Rectangle { Layout.fillWidth: true; height: 2; color: AppColors.primary }
@@ -41,7 +41,7 @@ Rectangle {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: root.card.title || ""
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodyLargeSize
             font.bold: true
             color: "#111111"
         }
@@ -54,21 +54,21 @@ Rectangle {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
-                    Text { Layout.fillWidth: true; text: modelData.description; wrapMode: Text.Wrap; font.pixelSize: 10; color: "#111111" }
-                    Text { text: modelData.date; font.pixelSize: 8; color: "#777777" }
+                    Text { Layout.fillWidth: true; text: modelData.description; wrapMode: Text.Wrap; font.pixelSize: AppTheme.captionSize; color: "#111111" }
+                    Text { text: modelData.date; font.pixelSize: AppTheme.captionSize; color: "#777777" }
                 }
-                Text { Layout.preferredWidth: 62; horizontalAlignment: Text.AlignRight; text: modelData.debit; font.pixelSize: 10; color: "#111111" }
-                Text { Layout.preferredWidth: 62; horizontalAlignment: Text.AlignRight; text: modelData.credit; font.pixelSize: 10; color: "#2E7D32" }
-                Text { Layout.preferredWidth: 70; horizontalAlignment: Text.AlignRight; text: modelData.balance; font.pixelSize: 10; font.bold: true; color: "#111111" }
+                Text { Layout.preferredWidth: 62; horizontalAlignment: Text.AlignRight; text: modelData.debit; font.pixelSize: AppTheme.captionSize; color: "#111111" }
+                Text { Layout.preferredWidth: 62; horizontalAlignment: Text.AlignRight; text: modelData.credit; font.pixelSize: AppTheme.captionSize; color: "#2E7D32" }
+                Text { Layout.preferredWidth: 70; horizontalAlignment: Text.AlignRight; text: modelData.balance; font.pixelSize: AppTheme.captionSize; font.bold: true; color: "#111111" }
             }
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: "#DDDDDD" }
         RowLayout {
             Layout.fillWidth: true
-            Text { Layout.fillWidth: true; text: qsTr("auto.total_remaining"); font.pixelSize: 13; font.bold: true; color: "#111111" }
+            Text { Layout.fillWidth: true; text: qsTr("auto.total_remaining"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: "#111111" }
             Text {
                 text: root.card.dueText || ""
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.bodySize
                 font.bold: true
                 color: root.card.dueOwing ? "#C62828" : "#2E7D32"
             }

@@ -230,14 +230,20 @@ void PartyProfileController::rebuild()
             profileRowsOf(m_src->paid), m_src->dues ? m_src->dues->supplierDuesResolved() : kNoDues);
         // Purchases and notes in one list, latest date first; only a purchase opens a view.
         docs.reserve(d.purchases.size() + d.notes.size());
-        for (const Purchase& p : d.purchases)
-            docs.push_back({p.date.isValid() ? p.date.toMSecsSinceEpoch() : 0, p.purchaseNo, {}, p.grandTotal, p.currency, p.id});
-        for (const GoodsReceivedNote& g : d.notes)
-            docs.push_back({g.date.isValid() ? g.date.toMSecsSinceEpoch() : 0, g.grnNo, {}, g.totalAmount, g.currency, 0});
+        for (size_t i = 0; i < d.purchases.size(); ++i) {
+            const Purchase& p = d.purchases[i];
+            docs.push_back({d.purchaseAt[i], p.purchaseNo, {}, p.grandTotal, p.currency, p.id});
+        }
+        for (size_t i = 0; i < d.notes.size(); ++i) {
+            const GoodsReceivedNote& g = d.notes[i];
+            docs.push_back({d.noteAt[i], g.grnNo, {}, g.totalAmount, g.currency, 0});
+        }
         std::stable_sort(docs.begin(), docs.end(), [](const ProfileListRow& a, const ProfileListRow& b) { return a.at > b.at; });
         pays.reserve(d.payments.size());
-        for (const SupplierPayment& p : d.payments)
-            pays.push_back({p.date.isValid() ? p.date.toMSecsSinceEpoch() : 0, p.paymentNo, p.paymentMethod, p.amount, p.currency, 0});
+        for (size_t i = 0; i < d.payments.size(); ++i) {
+            const SupplierPayment& p = d.payments[i];
+            pays.push_back({d.paymentAt[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0});
+        }
         m_localEntries = std::move(d.entries);
         m_figures = d.figures;
     } else {
@@ -245,12 +251,15 @@ void PartyProfileController::rebuild()
         CustomerProfileData d = customerProfile(m_contact, profileRowsOf(m_src->invoices), profileRowsOf(m_src->received),
             m_src->dues ? m_src->dues->customerDuesResolved() : kNoDues);
         docs.reserve(d.invoices.size());
-        for (const Invoice& i : d.invoices)
-            docs.push_back({i.createdAt.isValid() ? i.createdAt.toMSecsSinceEpoch() : 0, i.invoiceNumber, i.status, i.grandTotal,
-                i.currency, i.id});
+        for (size_t k = 0; k < d.invoices.size(); ++k) {
+            const Invoice& i = d.invoices[k];
+            docs.push_back({d.invoiceAt[k], i.invoiceNumber, i.status, i.grandTotal, i.currency, i.id});
+        }
         pays.reserve(d.payments.size());
-        for (const CustomerPayment& p : d.payments)
-            pays.push_back({p.date.isValid() ? p.date.toMSecsSinceEpoch() : 0, p.paymentNo, p.paymentMethod, p.amount, p.currency, 0});
+        for (size_t i = 0; i < d.payments.size(); ++i) {
+            const CustomerPayment& p = d.payments[i];
+            pays.push_back({d.paymentAt[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0});
+        }
         m_localEntries = std::move(d.entries);
         m_figures = d.figures;
     }
