@@ -16,8 +16,8 @@ void DemoCompany::seedProfiles(SyncStandIn& sync, QDate today)
     sync.seedWrite("/accounting/contacts", "cus-hasan",
         QJsonObject{{u"contactType"_s, u"customer"_s}, {u"name"_s, u"মেসার্স হাসান এন্টারপ্রাইজ"_s},
             {u"phone"_s, u"01819-445566"_s}, {u"area"_s, u"চকবাজার"_s}, {u"address"_s, u"১২ নবাব কাটরা, চকবাজার"_s},
-            // The schedule's day of today, so the page is one row of today's round too.
-            {u"collectionDay"_s, QString::fromLatin1(days[today.dayOfWeek() % 7])},
+            // Today's code (the week runs from Saturday), so the page is one row of today's round too.
+            {u"collectionDay"_s, QString::fromLatin1(days[(today.dayOfWeek() + 1) % 7])},
             {u"openingBalance"_s, 3500}, {u"creditLimit"_s, 50000}});
     static const char16_t* const goods[] = {u"মিনিকেট চাল ৫০ কেজি", u"সয়াবিন তেল ৫ লিটার", u"মসুর ডাল ২৫ কেজি", u"চিনি ৫০ কেজি",
         u"আটা ২ কেজি (১০ প্যাকেট)"};

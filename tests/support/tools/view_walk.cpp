@@ -92,6 +92,7 @@
 #include <QTest>
 #include <QTimer>
 #include "features/accounting/data/expense_repository.h"
+#include "features/accounting/providers/collection_schedule_controller.h"
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/recurring_invoice_controllers.h"
 #include <QCoroTask>
@@ -883,6 +884,8 @@ int main(int argc, char** argv)
             play("accounts.expenses", expenseList, u"expense-form"_s, u"page.openScreen(ctl.newExpenseScreen())"_s, {}, 1500);
             play("accounts.recurring", recurringList, u"recurring-list"_s, u"ctl.count"_s, {}, 1500);
             play("accounts.recurring", recurringList, u"recurring-form"_s, u"page.openScreen(ctl.newTemplateScreen())"_s, {}, 1500);
+            const auto scheduleList = [](QQuickWindow* w) -> QObject* { return findInWindow<CollectionScheduleController>(w); };
+            play("customers.collection", scheduleList, u"collection-include-paid"_s, u"ctl.includePaid = true"_s, {}, 1500);
             // The quotation list with no quotation at all: the rows are set aside for the
             // shot and put back after it (a row a pull brought meanwhile stays as it came).
             QCoro::waitFor(databaseProvider().run([](DbConnection& c) {

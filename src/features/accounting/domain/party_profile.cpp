@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/utils/fx.h"
 #include "features/accounting/data/finance_online_repository.h"
+#include "features/accounting/providers/payment_form_controller.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -72,10 +73,12 @@ QString ProfileEntry::description() const
     case ProfileEntryKind::Opening: return profileText(u"auto.opening_balance"_s);
     case ProfileEntryKind::Sale: return profileText(u"auto.sale_invoice_no"_s, {{u"no"_s, ref}});
     case ProfileEntryKind::CashPaid: return profileText(u"auto.cash_paid_no"_s, {{u"no"_s, ref}});
-    case ProfileEntryKind::Collection: return profileText(u"auto.collection_method"_s, {{u"method"_s, ref}});
+    case ProfileEntryKind::Collection:
+        return profileText(u"auto.collection_method"_s, {{u"method"_s, PaymentFormController::methodLabel(ref)}});
     case ProfileEntryKind::Purchase: return profileText(u"auto.purchase_no"_s, {{u"no"_s, ref}});
     case ProfileEntryKind::CashPayment: return profileText(u"auto.cash_payment_ref"_s, {{u"ref"_s, ref}});
-    case ProfileEntryKind::Payment: return profileText(u"auto.payment_method_ref"_s, {{u"method"_s, ref}});
+    case ProfileEntryKind::Payment:
+        return profileText(u"auto.payment_method_ref"_s, {{u"method"_s, PaymentFormController::methodLabel(ref)}});
     case ProfileEntryKind::Server: return ref;
     }
     return ref;

@@ -5,6 +5,7 @@
 #include "core/export/export_exception.h"
 #include "core/export/report_exporter.h"
 #include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
 #include "core/navigation/menu_registry.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/click_to_chat.h"
@@ -13,6 +14,7 @@
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/providers/finance_online_providers.h"
 #include "features/accounting/providers/party_dues_provider.h"
+#include "features/accounting/providers/payment_form_controller.h"
 #include "features/contacts/presentation/party_filter.h"
 #include "features/contacts/providers/live_contacts.h"
 #include "features/purchases/providers/purchase_cart.h"
@@ -108,7 +110,11 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const
     const ProfileListRow& r = m_rows[size_t(index.row())];
     switch (role) {
     case NumberRole: return r.number;
-    case SubtitleRole: return r.note.isEmpty() ? profileDay(r.at) : profileDay(r.at) + u" · "_s + r.note;
+    case SubtitleRole: {
+        if (r.note.isEmpty())
+            return profileDay(r.at);
+        return profileDay(r.at) + u" · "_s + (r.noteIsMethod ? PaymentFormController::methodLabel(r.note) : StatusLabels::of(r.note));
+    }
     case AmountRole: return Fx::money(r.amount, r.currency);
     case OpensRole: return r.openId > 0;
     default: return {};
@@ -232,17 +238,17 @@ void PartyProfileController::rebuild()
         docs.reserve(d.purchases.size() + d.notes.size());
         for (size_t i = 0; i < d.purchases.size(); ++i) {
             const Purchase& p = d.purchases[i];
-            docs.push_back({d.purchaseAt[i], p.purchaseNo, {}, p.grandTotal, p.currency, p.id});
+            docs.push_back({d.purchaseAt[i], p.purchaseNo, {}, p.grandTotal, p.currency, p.id, false});
         }
         for (size_t i = 0; i < d.notes.size(); ++i) {
             const GoodsReceivedNote& g = d.notes[i];
-            docs.push_back({d.noteAt[i], g.grnNo, {}, g.totalAmount, g.currency, 0});
+            docs.push_back({d.noteAt[i], g.grnNo, {}, g.totalAmount, g.currency, 0, false});
         }
         std::stable_sort(docs.begin(), docs.end(), [](const ProfileListRow& a, const ProfileListRow& b) { return a.at > b.at; });
         pays.reserve(d.payments.size());
         for (size_t i = 0; i < d.payments.size(); ++i) {
             const SupplierPayment& p = d.payments[i];
-            pays.push_back({d.paymentAt[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0});
+            pays.push_back({d.paymentAt[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0, true});
         }
         m_localEntries = std::move(d.entries);
         m_figures = d.figures;
@@ -253,12 +259,12 @@ void PartyProfileController::rebuild()
         docs.reserve(d.invoices.size());
         for (size_t k = 0; k < d.invoices.size(); ++k) {
             const Invoice& i = d.invoices[k];
-            docs.push_back({d.invoiceAt[k], i.invoiceNumber, i.status, i.grandTotal, i.currency, i.id});
+            docs.push_back({d.invoiceAt[k], i.invoiceNumber, i.status, i.grandTotal, i.currency, i.id, false});
         }
         pays.reserve(d.payments.size());
         for (size_t i = 0; i < d.payments.size(); ++i) {
             const CustomerPayment& p = d.payments[i];
-            pays.push_back({d.paymentAt[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0});
+            pays.push_back({d.paymentAt[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0, true});
         }
         m_localEntries = std::move(d.entries);
         m_figures = d.figures;

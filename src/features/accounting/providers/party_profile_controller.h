@@ -43,6 +43,7 @@ struct ProfileListRow {
     double amount = 0;
     std::optional<QString> currency;
     qint64 openId = 0;
+    bool noteIsMethod = false; // else a document status, shown in the interface's language
 };
 
 class ProfileListModel : public QAbstractListModel {
