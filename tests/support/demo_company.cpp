@@ -613,6 +613,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedAccounting(sync, today);
     seedExpenses(sync, today);
     seedBanking(sync, today);
+    seedProfiles(sync, today);
     return counts;
 }
 

@@ -71,6 +71,9 @@ public:
     static void seedExpenses(SyncStandIn& sync, QDate today);
     // Three bank accounts with a month of movements, the balances following them (part of seed).
     static void seedBanking(SyncStandIn& sync, QDate today);
+    // A customer with a long account (thirty lines of statement) under a Bengali name
+    // (demo_company_profiles.cpp; part of seed, after the parties).
+    static void seedProfiles(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

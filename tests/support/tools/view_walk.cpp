@@ -92,6 +92,7 @@
 #include <QTest>
 #include <QTimer>
 #include "features/accounting/data/expense_repository.h"
+#include "features/accounting/providers/collection_schedule_controller.h"
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/recurring_invoice_controllers.h"
 #include <QCoroTask>
@@ -809,6 +810,22 @@ int main(int argc, char** argv)
                 play("customers.list", walkPartyList, ps[0], ps[1], {}, 1200);
             // The collection-day filter on a day the server spelled its own way ("Sunday").
             play("customers.list", walkPartyList, u"sunday-filter"_s, u"ctl.setDayFilter('sunday')"_s, {}, 1200);
+            // The party pages, each tab: the demo's customer with a long account, and a supplier.
+            {
+                const auto [hasan, supplier] = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
+                    return std::pair<qint64, qint64>{
+                        c.scalar(u"SELECT id FROM customers WHERE remote_id = 'cus-hasan'"_s).toLongLong(),
+                        c.scalar(u"SELECT id FROM customers WHERE remote_id = 'sup-1'"_s).toLongLong()};
+                }));
+                const QString openPage = u"page.openScreen('%1', 'x', 'x', { contact: ctl.contactMap(%2) })"_s;
+                const QString tab = u"page.StackView.view.currentItem.controller.tab = %1"_s;
+                for (int t = 0; t < 3; ++t) {
+                    play("customers.list", walkPartyList, u"customer-profile-tab%1"_s.arg(t),
+                        openPage.arg(u"CustomerProfileScreen"_s).arg(hasan), tab.arg(t), 1200);
+                    play("suppliers.list", walkPartyList, u"supplier-profile-tab%1"_s.arg(t),
+                        openPage.arg(u"SupplierProfileScreen"_s).arg(supplier), tab.arg(t), 1200);
+                }
+            }
             // A contact seen by a profile that may only view the lists: read-only.
             {
                 const SessionProfile owner = SessionProfileStore::current();
@@ -867,6 +884,8 @@ int main(int argc, char** argv)
             play("accounts.expenses", expenseList, u"expense-form"_s, u"page.openScreen(ctl.newExpenseScreen())"_s, {}, 1500);
             play("accounts.recurring", recurringList, u"recurring-list"_s, u"ctl.count"_s, {}, 1500);
             play("accounts.recurring", recurringList, u"recurring-form"_s, u"page.openScreen(ctl.newTemplateScreen())"_s, {}, 1500);
+            const auto scheduleList = [](QQuickWindow* w) -> QObject* { return findInWindow<CollectionScheduleController>(w); };
+            play("customers.collection", scheduleList, u"collection-include-paid"_s, u"ctl.includePaid = true"_s, {}, 1500);
             // The quotation list with no quotation at all: the rows are set aside for the
             // shot and put back after it (a row a pull brought meanwhile stays as it came).
             QCoro::waitFor(databaseProvider().run([](DbConnection& c) {

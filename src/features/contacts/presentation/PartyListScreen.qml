@@ -27,16 +27,13 @@ Page {
         if (page.StackView.view)
             page.StackView.view.push(spec.url, spec.properties)
     }
-    // The party's own page. Until the profile with its ledger arrives, that is the
-    // party's form, opened on the row: its details, editable by those who may.
+    // The party's own page with its ledger; the statement is shared from there.
     function openProfile(row) {
-        if (page.StackView.view)
-            page.StackView.view.push(Qt.resolvedUrl("AddContactScreen.qml"), { initialType: page.partyType, contactId: row.localId })
-    }
-    // The statement is printed from the profile, which is still the shell's page.
-    function openStatement(row) {
         openScreen(customers ? "CustomerProfileScreen" : "SupplierProfileScreen", row.name, row.name,
                    { contact: ctl.contactMap(row.localId) })
+    }
+    function openStatement(row) {
+        openProfile(row)
     }
     // Through the menu's own entry: its permission decides, and the party chosen in
     // advance rides along.

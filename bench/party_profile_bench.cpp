@@ -1,0 +1,137 @@
+// The customer's page of a customer with 5,000 invoices and 5,000 payments on a real
+// encrypted file. Run: ./bench/party_profile_bench
+// - the recomputation a change runs: the live lists filtered for the customer, the
+//   ledger lines made, sorted and balanced, the figures, the three tab models reset, and
+//   the first screenful of ledger rows formatted as the view reads them (goal: 16 ms);
+// - from a payment written to the page showing it: the write, the worker re-reading the
+//   payments, the delivery and the same recomputation.
+#include "core/database/database_provider.h"
+#include "features/accounting/providers/party_profile_controller.h"
+#include "main.h"
+#include "bench_database.h"
+#include "bench_main.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace brovan;
+
+namespace {
+
+constexpr int kDocuments = 5000;
+
+template <class T> T waitProfile(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+struct ProfileEnv {
+    QTemporaryDir dir;
+    AppDatabase* db = nullptr;
+    qint64 customer = 0;
+    QVariantMap row;
+    ProfileEnv()
+    {
+        bench::prepareBenchPlatform(dir.path());
+        auto owned = bench::openFreshDatabase(int(QCoreApplication::applicationPid()));
+        db = owned.get();
+        setDatabaseForTests(std::move(owned));
+        customer = waitProfile(db->transaction([](DbConnection& c) {
+            c.execute(u"INSERT INTO customers (name, contact_type, opening_balance, phone) VALUES ('করিম স্টোর', 'customer', 2500, '01711000000')"_s);
+            const qint64 id = c.lastInsertRowId();
+            const QDateTime start(QDate(2023, 7, 1), QTime(10, 0));
+            for (int i = 0; i < kDocuments; ++i) {
+                const bool foreign = i % 10 == 0;
+                c.execute(u"INSERT INTO invoices (remote_id, invoice_number, customer_id, sub_total, grand_total, paid_amount, "
+                          u"status, currency, exchange_rate, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                    {i % 2 ? QVariant(u"srv-inv-"_s + QString::number(i)) : QVariant(), u"INV-"_s + QString::number(i), id,
+                        1000 + i, 1000 + i, i % 3 ? 0.0 : 400.0, i % 17 ? u"unpaid"_s : u"draft"_s,
+                        foreign ? QVariant(u"USD"_s) : QVariant(), foreign ? QVariant(118.5) : QVariant(),
+                        start.addSecs(qint64(i) * 3600).toSecsSinceEpoch()});
+                c.execute(u"INSERT INTO customer_payments (payment_no, customer_id, date, amount, payment_method, status) "
+                          u"VALUES (?, ?, ?, ?, 'cash', ?)"_s,
+                    {u"RCV-"_s + QString::number(i), id, start.addSecs(qint64(i) * 3600 + 1800).toSecsSinceEpoch(), 350.0,
+                        i % 13 ? u"confirmed"_s : u"pending"_s});
+            }
+            return id;
+        }));
+        const auto rows = waitProfile(db->select(db->customers(), u"WHERE id = ?"_s, {customer}));
+        row = rows.at(0).toJson().toVariantMap();
+    }
+    ~ProfileEnv() { resetDatabaseForTests(); }
+};
+
+ProfileEnv& profileEnv()
+{
+    static ProfileEnv env;
+    return env;
+}
+
+void settle(PartyProfileController& ctl, int payments)
+{
+    while (ctl.payments()->rowCount() < payments || ctl.documents()->rowCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_CustomerPageRecompute(benchmark::State& state)
+{
+    ProfileEnv& env = profileEnv();
+    PartyProfileController ctl;
+    ctl.setKind(u"customer"_s);
+    ctl.setContact(env.row);
+    ctl.start();
+    settle(ctl, 1);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        ctl.rebuild();
+        for (int i = 0; i < 20; ++i)
+            for (int role = ProfileLedgerModel::IncomingRole; role <= ProfileLedgerModel::BalanceRole; ++role)
+                benchmark::DoNotOptimize(ctl.ledger()->data(ctl.ledger()->index(i), role));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["median_ms"] = bench::medianOf(ms);
+    state.counters["p95_ms"] = bench::p95Of(ms);
+    state.counters["invoices"] = ctl.documents()->rowCount();
+    state.counters["payments"] = ctl.payments()->rowCount();
+    state.counters["entries"] = ctl.ledger()->rowCount();
+}
+BENCHMARK(BM_CustomerPageRecompute)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_CustomerPageAfterPayment(benchmark::State& state)
+{
+    ProfileEnv& env = profileEnv();
+    PartyProfileController ctl;
+    ctl.setKind(u"customer"_s);
+    ctl.setContact(env.row);
+    ctl.start();
+    settle(ctl, 1);
+    std::vector<double> ms;
+    int serial = 0;
+    for (auto _ : state) {
+        const int before = ctl.payments()->rowCount();
+        QElapsedTimer t;
+        t.start();
+        waitProfile(env.db->run([id = env.customer, n = ++serial](DbConnection& c) {
+            c.execute(u"INSERT INTO customer_payments (payment_no, customer_id, date, amount, payment_method, status) "
+                      u"VALUES (?, ?, ?, 100, 'bkash', 'confirmed')"_s,
+                {u"NEW-"_s + QString::number(n), id, QDateTime::currentDateTime().toSecsSinceEpoch()});
+            return 0;
+        }));
+        settle(ctl, before + 1);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["median_ms"] = bench::medianOf(ms);
+    state.counters["p95_ms"] = bench::p95Of(ms);
+}
+BENCHMARK(BM_CustomerPageAfterPayment)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    brovan::prepareProcess();
+    return brovan::bench::runBenchmarks<QCoreApplication>(argc, argv);
+}

@@ -1,0 +1,498 @@
+#include "features/accounting/providers/party_profile_controller.h"
+
+#include "core/database/app_settings_stream.h"
+#include "core/database/database_provider.h"
+#include "core/export/export_exception.h"
+#include "core/export/report_exporter.h"
+#include "core/l10n/localization.h"
+#include "core/l10n/status_labels.h"
+#include "core/navigation/menu_registry.h"
+#include "core/ui/remote_value.h"
+#include "core/utils/click_to_chat.h"
+#include "core/utils/fmt.h"
+#include "core/utils/fx.h"
+#include "features/accounting/data/accounting_repository.h"
+#include "features/accounting/providers/finance_online_providers.h"
+#include "features/accounting/providers/party_dues_provider.h"
+#include "features/accounting/providers/payment_form_controller.h"
+#include "features/contacts/presentation/party_filter.h"
+#include "features/contacts/providers/live_contacts.h"
+#include "features/purchases/providers/purchase_cart.h"
+#include "features/purchases/providers/purchase_providers.h"
+#include "features/sales/providers/cart_notifier.h"
+#include "features/sales/providers/invoice_providers.h"
+#include "features/sales/providers/receipt_controller.h"
+#include "platform/platform.h"
+
+#include <QCoroFuture>
+#include <QImage>
+#include <QPointer>
+#include <QUrl>
+#include <QtConcurrent>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+QString profileTr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+// Day, month and year without leading zeros, in ASCII digits (7/3/2025).
+QString profileDay(qint64 ms)
+{
+    if (ms == 0)
+        return {};
+    const QDate d = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().date();
+    return u"%1/%2/%3"_s.arg(d.day()).arg(d.month()).arg(d.year());
+}
+template <class Row> const std::vector<Row>& profileRowsOf(LiveQuery<std::vector<Row>>* q)
+{
+    static const std::vector<Row> kNone;
+    return q && q->isReady() ? q->value() : kNone;
+}
+} // namespace
+
+// ---- ledger model
+
+int ProfileLedgerModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant ProfileLedgerModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || size_t(index.row()) >= m_entries.size())
+        return {};
+    const ProfileEntry& e = m_entries[size_t(index.row())];
+    const bool incoming = e.credit > 0;
+    switch (role) {
+    case IncomingRole: return incoming;
+    case DescriptionRole: return e.description();
+    case DateRole: return profileDay(e.at);
+    case AmountRole: return incoming ? u"-"_s + Fmt::moneyAbs(e.credit) : u"+"_s + Fmt::moneyAbs(e.debit);
+    case BalanceRole: return Fmt::money(e.balance);
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ProfileLedgerModel::roleNames() const
+{
+    return {{IncomingRole, "incoming"}, {DescriptionRole, "description"}, {DateRole, "date"}, {AmountRole, "amount"},
+        {BalanceRole, "balance"}};
+}
+
+void ProfileLedgerModel::setEntries(std::vector<ProfileEntry> entries)
+{
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+void ProfileLedgerModel::relabel()
+{
+    if (!m_entries.empty())
+        emit dataChanged(index(0), index(int(m_entries.size()) - 1));
+}
+
+// ---- documents and payments model
+
+int ProfileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ProfileListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || size_t(index.row()) >= m_rows.size())
+        return {};
+    const ProfileListRow& r = m_rows[size_t(index.row())];
+    switch (role) {
+    case NumberRole: return r.number;
+    case SubtitleRole: {
+        if (r.note.isEmpty())
+            return profileDay(r.at);
+        return profileDay(r.at) + u" · "_s + (r.noteIsMethod ? PaymentFormController::methodLabel(r.note) : StatusLabels::of(r.note));
+    }
+    case AmountRole: return Fx::money(r.amount, r.currency);
+    case OpensRole: return r.openId > 0;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ProfileListModel::roleNames() const
+{
+    return {{NumberRole, "number"}, {SubtitleRole, "subtitle"}, {AmountRole, "amount"}, {OpensRole, "opens"}};
+}
+
+void ProfileListModel::setRows(std::vector<ProfileListRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void ProfileListModel::relabel()
+{
+    if (!m_rows.empty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+}
+
+// ---- the page
+
+struct PartyProfileController::Sources {
+    LiveContacts* contacts = nullptr;
+    LiveQuery<std::vector<Invoice>>* invoices = nullptr;
+    LiveQuery<std::vector<CustomerPayment>>* received = nullptr;
+    LiveQuery<std::vector<Purchase>>* purchases = nullptr;
+    LiveQuery<std::vector<GoodsReceivedNote>>* notes = nullptr;
+    LiveQuery<std::vector<SupplierPayment>>* paid = nullptr;
+    std::unique_ptr<PartyDuesProvider> dues;
+    QPointer<RemoteValue> serverLedger;
+    QString serverLedgerId;
+    // Once the server's ledger failed, the local one stays until the server's arrives,
+    // also while the value fetches itself again.
+    bool serverFailed = false;
+};
+
+PartyProfileController::PartyProfileController(QObject* parent)
+    : QObject(parent), m_src(std::make_unique<Sources>()), m_ledger(new ProfileLedgerModel(this)),
+      m_documents(new ProfileListModel(this)), m_payments(new ProfileListModel(this))
+{
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        m_ledger->relabel();
+        m_documents->relabel();
+        m_payments->relabel();
+        emit contactChanged();
+        emit figuresChanged();
+    });
+}
+
+PartyProfileController::~PartyProfileController() = default;
+
+void PartyProfileController::setKind(const QString& kind)
+{
+    const bool supplier = kind == u"supplier"_s;
+    if (supplier == m_supplier || m_started)
+        return;
+    m_supplier = supplier;
+    emit contactChanged();
+}
+
+void PartyProfileController::setContact(const QVariantMap& contact)
+{
+    if (m_started)
+        return;
+    m_opened = contact;
+    m_openedRow = profileContactFromMap(contact).value_or(Customer{});
+    m_contact = m_openedRow;
+    emit contactChanged();
+}
+
+void PartyProfileController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    AppDatabase& db = databaseProvider();
+    m_src->contacts = new LiveContacts(ContactRepository::forCurrentDatabase(), [](const std::vector<Customer>&) { }, this);
+    connect(m_src->contacts, &LiveContacts::changed, this, &PartyProfileController::rebuild);
+    if (m_supplier) {
+        m_src->purchases = PurchaseProviders::purchasesStreamProvider();
+        m_src->notes = PurchaseProviders::grnsStreamProvider();
+        m_src->paid = AccountingRepository(db).watchSupplierPayments(this);
+        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{m_src->purchases, m_src->notes, m_src->paid})
+            connect(q, &LiveQueryBase::changed, this, &PartyProfileController::rebuild);
+    } else {
+        m_src->invoices = InvoiceProviders::invoicesStreamProvider();
+        m_src->received = AccountingRepository(db).watchCustomerPayments(this);
+        for (LiveQueryBase* q : std::initializer_list<LiveQueryBase*>{m_src->invoices, m_src->received})
+            connect(q, &LiveQueryBase::changed, this, &PartyProfileController::rebuild);
+    }
+    m_src->dues = std::make_unique<PartyDuesProvider>(db, this);
+    connect(m_src->dues.get(), &PartyDuesProvider::changed, this, &PartyProfileController::rebuild);
+    rebuild();
+}
+
+void PartyProfileController::rebuild()
+{
+    // The live row of the contact once the list has it; the row opened with until then.
+    const Customer* live = nullptr;
+    if (m_src->contacts)
+        for (const Customer& c : m_src->contacts->rows())
+            if (c.id == m_openedRow.id) {
+                live = &c;
+                break;
+            }
+    const Customer shown = live ? *live : m_openedRow;
+    const bool contactMoved = !(shown == m_contact);
+    m_contact = shown;
+
+    std::vector<ProfileListRow> docs, pays;
+    if (m_supplier) {
+        static const PartyDueMap kNoDues;
+        SupplierProfileData d = supplierProfile(m_contact, profileRowsOf(m_src->purchases), profileRowsOf(m_src->notes),
+            profileRowsOf(m_src->paid), m_src->dues ? m_src->dues->supplierDuesResolved() : kNoDues);
+        // Purchases and notes in one list, latest date first; only a purchase opens a view.
+        docs.reserve(d.purchases.size() + d.notes.size());
+        for (size_t i = 0; i < d.purchases.size(); ++i) {
+            const Purchase& p = d.purchases[i];
+            docs.push_back({d.purchaseAt[i], p.purchaseNo, {}, p.grandTotal, p.currency, p.id, false});
+        }
+        for (size_t i = 0; i < d.notes.size(); ++i) {
+            const GoodsReceivedNote& g = d.notes[i];
+            docs.push_back({d.noteAt[i], g.grnNo, {}, g.totalAmount, g.currency, 0, false});
+        }
+        std::stable_sort(docs.begin(), docs.end(), [](const ProfileListRow& a, const ProfileListRow& b) { return a.at > b.at; });
+        pays.reserve(d.payments.size());
+        for (size_t i = 0; i < d.payments.size(); ++i) {
+            const SupplierPayment& p = d.payments[i];
+            pays.push_back({d.paymentAt[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0, true});
+        }
+        m_localEntries = std::move(d.entries);
+        m_figures = d.figures;
+    } else {
+        static const PartyDueMap kNoDues;
+        CustomerProfileData d = customerProfile(m_contact, profileRowsOf(m_src->invoices), profileRowsOf(m_src->received),
+            m_src->dues ? m_src->dues->customerDuesResolved() : kNoDues);
+        docs.reserve(d.invoices.size());
+        for (size_t k = 0; k < d.invoices.size(); ++k) {
+            const Invoice& i = d.invoices[k];
+            docs.push_back({d.invoiceAt[k], i.invoiceNumber, i.status, i.grandTotal, i.currency, i.id, false});
+        }
+        pays.reserve(d.payments.size());
+        for (size_t i = 0; i < d.payments.size(); ++i) {
+            const CustomerPayment& p = d.payments[i];
+            pays.push_back({d.paymentAt[i], p.paymentNo, p.paymentMethod, p.amount, p.currency, 0, true});
+        }
+        m_localEntries = std::move(d.entries);
+        m_figures = d.figures;
+    }
+    m_documents->setRows(std::move(docs));
+    m_payments->setRows(std::move(pays));
+    if (contactMoved)
+        emit contactChanged();
+    watchServerLedger();
+    applyLedger();
+}
+
+void PartyProfileController::watchServerLedger()
+{
+    const QString id = m_contact.remoteId.value_or(QString());
+    if (id.isEmpty() || id == m_src->serverLedgerId)
+        return;
+    // Fetched the first time the page of this server id is open, then kept by its cache.
+    m_src->serverLedgerId = id;
+    m_src->serverLedger = FinanceOnlineProviders::contactLedgers().watch(FinanceOnlineProviders::ledgerKey(id), this);
+    connect(m_src->serverLedger, &RemoteValue::changed, this, &PartyProfileController::applyLedger);
+}
+
+void PartyProfileController::applyLedger()
+{
+    RemoteValue* server = m_src->serverLedger;
+    if (server && server->state() == RemoteValue::State::Failed)
+        m_src->serverFailed = true;
+    const bool useServer = server && server->state() != RemoteValue::State::Failed && server->hasValue();
+    m_ledgerLoading = server && !server->hasValue() && !m_src->serverFailed;
+    m_showingServer = useServer;
+    // Without a server id, while the server's ledger loads, and when it failed: the local lines.
+    m_ledger->setEntries(useServer ? serverLedgerEntries(server->value()) : m_localEntries);
+    emit figuresChanged();
+}
+
+void PartyProfileController::setTab(int tab)
+{
+    if (tab < 0 || tab > 2 || tab == m_tab)
+        return;
+    m_tab = tab;
+    emit tabChanged();
+}
+
+QString PartyProfileController::contactType() const
+{
+    if (!m_contact.contactType.isEmpty())
+        return m_contact.contactType;
+    return m_supplier ? u"supplier"_s : u"customer"_s;
+}
+
+QString PartyProfileController::initial() const
+{
+    const QString n = m_contact.name.trimmed();
+    return n.isEmpty() ? u"?"_s : n.left(1).toUpper();
+}
+
+QVariantList PartyProfileController::metaItems() const
+{
+    QVariantList out;
+    auto add = [&out](const QString& icon, const std::optional<QString>& text) {
+        if (text && !text->isEmpty())
+            out.append(QVariantMap{{u"icon"_s, icon}, {u"text"_s, *text}});
+    };
+    if (m_supplier) {
+        add(u"phone"_s, m_contact.phone);
+        add(u"account_balance"_s, m_contact.bankName);
+    } else {
+        add(u"location_on"_s, m_contact.areaZone);
+        if (m_contact.collectionDay && !m_contact.collectionDay->isEmpty())
+            add(u"calendar_today"_s, collectionDayLabel(*m_contact.collectionDay).value_or(*m_contact.collectionDay));
+        add(u"phone"_s, m_contact.phone);
+    }
+    return out;
+}
+
+QString PartyProfileController::totalText() const
+{
+    return Fmt::money(m_figures.total);
+}
+
+QString PartyProfileController::collectedText() const
+{
+    return Fmt::money(m_figures.collected);
+}
+
+QString PartyProfileController::dueText() const
+{
+    return Fmt::money(m_figures.due);
+}
+
+QString PartyProfileController::ledgerState() const
+{
+    if (m_ledgerLoading)
+        return u"loading"_s;
+    return m_ledger->rowCount() == 0 ? u"empty"_s : u"list"_s;
+}
+
+QVariantMap PartyProfileController::statementCard() const
+{
+    // Always the local lines, also while the ledger tab shows the server's.
+    QVariantList rows;
+    rows.reserve(qsizetype(m_localEntries.size()));
+    for (const ProfileEntry& e : m_localEntries)
+        rows.append(QVariantMap{{u"description"_s, e.description()}, {u"date"_s, profileDay(e.at)},
+            {u"debit"_s, e.debit > 0 ? Fmt::money(e.debit) : QString()},
+            {u"credit"_s, e.credit > 0 ? Fmt::money(e.credit) : QString()}, {u"balance"_s, Fmt::money(e.balance)}});
+    return {{u"name"_s, m_contact.name}, {u"phone"_s, m_contact.phone.value_or(QString())},
+        {u"title"_s, profileTr(m_supplier ? u"auto.supplier_statement"_s : u"auto.statement_khatian"_s)},
+        {u"rows"_s, rows}, {u"dueText"_s, Fmt::money(m_figures.due)}, {u"dueOwing"_s, m_figures.due > 0}};
+}
+
+void PartyProfileController::shareStatement(const QVariant& cardImage)
+{
+    shareStatementNow(cardImage.value<QImage>());
+}
+
+QCoro::Task<bool> PartyProfileController::shareStatementNow(QImage cardImage)
+{
+    if (m_shareBusy)
+        co_return false;
+    if (cardImage.isNull()) {
+        // The card never came to be drawn: nothing to share, nothing to say.
+        co_return false;
+    }
+    m_shareBusy = true;
+    emit shareBusyChanged();
+    QPointer guard{this};
+    const QString fileName = u"statement-"_s + m_contact.name + u".pdf"_s;
+    bool ok = false;
+    QString failure;
+    try {
+        const QByteArray pdf = co_await QtConcurrent::run([cardImage] { return ReceiptController::cardPdf(cardImage); });
+        if (pdf.isEmpty())
+            throw std::runtime_error("empty document");
+        co_await ReportExporter::instance().shareBytes(pdf, fileName);
+        ok = true;
+    } catch (const ExportCancelled&) {
+    } catch (const ExportException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return ok;
+    m_shareBusy = false;
+    emit shareBusyChanged();
+    // A document that could not be written is said, so nobody believes it was saved.
+    if (!failure.isEmpty())
+        emit notice(profileTr(u"auto.failed_with_error"_s, {{u"error"_s, failure}}), u"error"_s);
+    co_return ok;
+}
+
+QString PartyProfileController::waNumber(const QString& phone)
+{
+    QString digits;
+    for (QChar ch : phone)
+        if (ch >= u'0' && ch <= u'9')
+            digits += ch;
+    if (digits.startsWith(u'0'))
+        digits.prepend(u"88"_s);
+    return digits;
+}
+
+QString PartyProfileController::whatsAppMessage() const
+{
+    QString company;
+    if (AppSettingsStream* s = settingsStreamProvider(); s && s->isReady() && s->value())
+        company = s->value()->companyName;
+    return m_supplier ? supplierPayableMessage(m_contact.name, m_figures.due, company)
+                      : customerDueReminder(m_contact.name, m_figures.due, company);
+}
+
+QString PartyProfileController::whatsAppAddress() const
+{
+    return profileChatAddress(ClickToChat::host(), waNumber(phone()), whatsAppMessage());
+}
+
+bool PartyProfileController::launch(const QString& address)
+{
+    bool ok = false;
+    try {
+        ok = Platform::urlLauncher().open(QUrl(address));
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok)
+        emit notice(profileTr(address.startsWith(u"tel:"_s) ? u"auto.could_not_open_phone_app"_s
+                                                            : u"auto.could_not_open_whatsapp"_s),
+            u"error"_s);
+    return ok;
+}
+
+void PartyProfileController::call()
+{
+    if (hasPhone())
+        launch(u"tel:"_s + phone());
+}
+
+void PartyProfileController::whatsApp()
+{
+    if (hasPhone())
+        launch(whatsAppAddress());
+}
+
+bool PartyProfileController::startNewDocument()
+{
+    if (m_contact.id <= 0)
+        return false;
+    if (m_supplier) {
+        PurchaseCartNotifier& cart = purchaseCartProvider();
+        return cart.clearCart() && cart.setSupplier(m_contact);
+    }
+    CartNotifier& cart = cartProvider();
+    cart.clearCart();
+    cart.setCustomer(m_contact);
+    return true;
+}
+
+QVariantMap PartyProfileController::documentScreen(int row) const
+{
+    const auto& rows = m_documents->rows();
+    if (row < 0 || size_t(row) >= rows.size() || rows[size_t(row)].openId <= 0)
+        return {};
+    const ProfileListRow& r = rows[size_t(row)];
+    const ScreenSpec spec = m_supplier ? ScreenSpec{u"PurchaseReceiptScreen"_s, {{u"purchaseId"_s, r.openId}}}
+                                       : ScreenSpec{u"InvoiceReceiptScreen"_s, {{u"invoiceId"_s, r.openId}}};
+    return ScreenResolver::instance().resolve(spec, r.number, r.number);
+}
+
+} // namespace brovan

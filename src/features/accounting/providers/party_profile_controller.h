@@ -1,0 +1,198 @@
+#pragma once
+
+#include "features/accounting/domain/party_profile.h"
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class QImage;
+
+namespace brovan {
+
+// The lines of a party's ledger, local or the server's. Texts are made when a row is
+// shown, so a recomputation of ten thousand lines formats nothing.
+class ProfileLedgerModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Role { IncomingRole = Qt::UserRole + 1, DescriptionRole, DateRole, AmountRole, BalanceRole };
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void setEntries(std::vector<ProfileEntry> entries);
+    const std::vector<ProfileEntry>& entries() const { return m_entries; }
+    void relabel();
+
+private:
+    std::vector<ProfileEntry> m_entries;
+};
+
+// One line of the documents or payments tab: a number, its date, a status or method,
+// an amount in the document's own currency, and the local id it opens (0: none).
+struct ProfileListRow {
+    qint64 at = 0;
+    QString number;
+    QString note; // the stored status or payment method; empty: the date alone
+    double amount = 0;
+    std::optional<QString> currency;
+    qint64 openId = 0;
+    bool noteIsMethod = false; // else a document status, shown in the interface's language
+};
+
+class ProfileListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    enum Role { NumberRole = Qt::UserRole + 1, SubtitleRole, AmountRole, OpensRole };
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void setRows(std::vector<ProfileListRow> rows);
+    const std::vector<ProfileListRow>& rows() const { return m_rows; }
+    void relabel();
+
+private:
+    std::vector<ProfileListRow> m_rows;
+};
+
+// The customer's or the supplier's page ("kind": "customer" or "supplier") of the contact
+// it is opened with. Everything but the server's ledger is worked out again from the
+// watched local lists on every change of the contacts, the documents, the payments or
+// the resolved dues; the server's ledger of a contact with a server id is read once
+// (and kept), and the local ledger stands in while it fails.
+class PartyProfileController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY contactChanged)
+    Q_PROPERTY(QVariantMap contact READ contactMap WRITE setContact NOTIFY contactChanged)
+    Q_PROPERTY(qint64 contactId READ contactId NOTIFY contactChanged)
+    Q_PROPERTY(QString contactType READ contactType NOTIFY contactChanged)
+    Q_PROPERTY(QString name READ name NOTIFY contactChanged)
+    Q_PROPERTY(QString initial READ initial NOTIFY contactChanged)
+    Q_PROPERTY(QString phone READ phone NOTIFY contactChanged)
+    Q_PROPERTY(bool hasPhone READ hasPhone NOTIFY contactChanged)
+    Q_PROPERTY(QVariantList metaItems READ metaItems NOTIFY contactChanged)
+    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY figuresChanged)
+    Q_PROPERTY(QString collectedText READ collectedText NOTIFY figuresChanged)
+    Q_PROPERTY(QString dueText READ dueText NOTIFY figuresChanged)
+    Q_PROPERTY(bool dueOwing READ dueOwing NOTIFY figuresChanged)
+    Q_PROPERTY(QString countText READ countText NOTIFY figuresChanged)
+    Q_PROPERTY(QString ledgerState READ ledgerState NOTIFY figuresChanged)
+    Q_PROPERTY(bool shareBusy READ shareBusy NOTIFY shareBusyChanged)
+    Q_PROPERTY(QObject* ledgerModel READ ledgerModel CONSTANT)
+    Q_PROPERTY(QObject* documentsModel READ documentsModel CONSTANT)
+    Q_PROPERTY(QObject* paymentsModel READ paymentsModel CONSTANT)
+public:
+    explicit PartyProfileController(QObject* parent = nullptr);
+    ~PartyProfileController() override;
+
+    void classBegin() override { }
+    void componentComplete() override { start(); }
+    // Starts watching (QML does it once the properties are set).
+    void start();
+
+    QString kind() const { return m_supplier ? QStringLiteral("supplier") : QStringLiteral("customer"); }
+    void setKind(const QString& kind);
+    QVariantMap contactMap() const { return m_opened; }
+    void setContact(const QVariantMap& contact);
+    bool isSupplier() const { return m_supplier; }
+
+    // The contact shown: the live row of the same local id, else the row opened with.
+    const Customer& contact() const { return m_contact; }
+    qint64 contactId() const { return m_contact.id; }
+    QString contactType() const;
+    QString name() const { return m_contact.name; }
+    QString initial() const;
+    QString phone() const { return m_contact.phone.value_or(QString()); }
+    bool hasPhone() const { return !phone().isEmpty(); }
+    // {icon, text}: area, collection day (customers) or bank name (suppliers), phone.
+    QVariantList metaItems() const;
+    int tab() const { return m_tab; }
+    void setTab(int tab);
+
+    const ProfileFigures& figures() const { return m_figures; }
+    QString totalText() const;
+    QString collectedText() const;
+    QString dueText() const;
+    bool dueOwing() const { return m_figures.due > 0; }
+    QString countText() const { return QString::number(m_figures.count); }
+    // "loading", "list" or "empty" for the ledger tab.
+    QString ledgerState() const;
+    // The ledger tab shows the server's lines.
+    bool ledgerFromServer() const { return m_showingServer; }
+    // The local lines, oldest first with running balances (what the statement prints).
+    const std::vector<ProfileEntry>& localEntries() const { return m_localEntries; }
+    bool shareBusy() const { return m_shareBusy; }
+
+    QObject* ledgerModel() const { return m_ledger; }
+    QObject* documentsModel() const { return m_documents; }
+    QObject* paymentsModel() const { return m_payments; }
+    ProfileLedgerModel* ledger() const { return m_ledger; }
+    ProfileListModel* documents() const { return m_documents; }
+    ProfileListModel* payments() const { return m_payments; }
+
+    // The statement card's contents: name, phone (empty: none), title, rows
+    // [{description, date, debit, credit, balance}], dueText, dueOwing.
+    Q_INVOKABLE QVariantMap statementCard() const;
+    // The captured card on one A4 page, handed to the save-as flow as
+    // "statement-<name>.pdf".
+    Q_INVOKABLE void shareStatement(const QVariant& cardImage);
+    QCoro::Task<bool> shareStatementNow(QImage cardImage);
+    // The WhatsApp number of a phone: its ASCII digits, "88" in front of one starting with 0.
+    static QString waNumber(const QString& phone);
+    // The due reminder (customers) or payable message (suppliers), company name read now.
+    QString whatsAppMessage() const;
+    QString whatsAppAddress() const;
+    Q_INVOKABLE void call();
+    Q_INVOKABLE void whatsApp();
+    // Hands an address to the operating system; a refusal shows what could not be opened.
+    bool launch(const QString& address);
+    // Empties the shared sales (purchase) cart and puts this party in it; false when the
+    // cart refuses (a sale of it is being saved or in doubt).
+    Q_INVOKABLE bool startNewDocument();
+    // {url, properties} of a documents-tab row's view; empty for a row that opens nothing.
+    Q_INVOKABLE QVariantMap documentScreen(int row) const;
+
+    // Recomputes everything from the lists held now (what every change runs).
+    void rebuild();
+
+signals:
+    void contactChanged();
+    void tabChanged();
+    void figuresChanged();
+    void shareBusyChanged();
+    void notice(const QString& text, const QString& kind);
+
+private:
+    void watchServerLedger();
+    void applyLedger();
+
+    struct Sources;
+    std::unique_ptr<Sources> m_src;
+    bool m_supplier = false;
+    bool m_started = false;
+    QVariantMap m_opened;
+    Customer m_openedRow;
+    Customer m_contact;
+    int m_tab = 0;
+    ProfileFigures m_figures;
+    std::vector<ProfileEntry> m_localEntries;
+    bool m_showingServer = false;
+    bool m_ledgerLoading = false;
+    bool m_shareBusy = false;
+    ProfileLedgerModel* m_ledger = nullptr;
+    ProfileListModel* m_documents = nullptr;
+    ProfileListModel* m_payments = nullptr;
+};
+
+} // namespace brovan
