@@ -71,6 +71,9 @@ public:
     static void seedExpenses(SyncStandIn& sync, QDate today);
     // Three bank accounts with a month of movements, the balances following them (part of seed).
     static void seedBanking(SyncStandIn& sync, QDate today);
+    // The settings pages' keys of the tenant document: regional and tax values, reward
+    // points, custom fields, notifications and a fixed voucher date (part of seed).
+    static void seedSettings(SyncStandIn& sync);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

@@ -15,6 +15,8 @@ SettingsShellScaffold {
     errorText: ctl.loadError
     readOnly: !ctl.canManage
 
+    readonly property alias controller: ctl
+
     TransactionSettingsController {
         id: ctl
         objectName: "formController"

@@ -85,8 +85,8 @@ SettingsShellScaffold {
             delegate: SwitchRow {
                 required property var modelData
                 objectName: "flag_" + modelData.key
-                label: modelData.label
-                description: modelData.description
+                label: qsTr(modelData.label)
+                description: qsTr(modelData.description)
                 value: modelData.on
                 onToggled: (v) => ctl.setFlag(modelData.key, v)
             }
@@ -100,8 +100,8 @@ SettingsShellScaffold {
             delegate: SwitchRow {
                 required property var modelData
                 objectName: "addon_" + modelData.key
-                label: modelData.label
-                description: modelData.description
+                label: qsTr(modelData.label)
+                description: qsTr(modelData.description)
                 value: modelData.on
                 onToggled: (v) => ctl.setAddon(modelData.key, v)
             }

@@ -206,8 +206,8 @@ QVariantList FeaturesSettingsController::flags() const
     QVariantList out;
     for (const auto& f : settings_local_forms::flagRows) {
         const QString key = QString::fromUtf16(f.key);
-        out << QVariantMap{{u"key"_s, key}, {u"label"_s, t(QString::fromUtf16(f.label))},
-            {u"description"_s, t(QString::fromUtf16(f.description))}, {u"on"_s, SettingsRead::featureFlagOn(stored, key)}};
+        out << QVariantMap{{u"key"_s, key}, {u"label"_s, QString::fromUtf16(f.label)},
+            {u"description"_s, QString::fromUtf16(f.description)}, {u"on"_s, SettingsRead::featureFlagOn(stored, key)}};
     }
     return out;
 }
@@ -218,8 +218,8 @@ QVariantList FeaturesSettingsController::addons() const
     QVariantList out;
     for (const auto& f : settings_local_forms::addonRows) {
         const QString key = QString::fromUtf16(f.key);
-        out << QVariantMap{{u"key"_s, key}, {u"label"_s, t(QString::fromUtf16(f.label))},
-            {u"description"_s, t(QString::fromUtf16(f.description))}, {u"on"_s, m.hasAddon(key)}};
+        out << QVariantMap{{u"key"_s, key}, {u"label"_s, QString::fromUtf16(f.label)},
+            {u"description"_s, QString::fromUtf16(f.description)}, {u"on"_s, m.hasAddon(key)}};
     }
     return out;
 }

@@ -112,7 +112,7 @@ class FeaturesSettingsController : public FormController {
     Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
 public:
     explicit FeaturesSettingsController(QObject* parent = nullptr);
-    // [{key, label, description, on}], in page order.
+    // [{key, label, description, on}] (label and description as translation keys), in page order.
     QVariantList flags() const;
     QVariantList addons() const;
     bool collectionSchedule() const;
