@@ -85,12 +85,12 @@ SettingsShellScaffold {
             }
             SettingsFieldWithHint {
                 Layout.preferredWidth: 1
-                label: "Email"
+                label: qsTr("settings.email_label")
                 Field { key: "email"; maximumLength: TextLimits.email }
             }
             SettingsFieldWithHint {
                 Layout.preferredWidth: 1
-                label: "Website"
+                label: qsTr("settings.website_label")
                 Field { key: "website"; hint: "https://www.example.com.bd" }
             }
         }

@@ -48,8 +48,7 @@ SettingsShellScaffold {
                 Choice {
                     key: "currency"
                     objectName: "currency"
-                    entries: [["BDT", "BDT - Bangladeshi Taka"], ["USD", "USD - US Dollar"], ["EUR", "EUR - Euro"],
-                              ["GBP", "GBP - British Pound"], ["INR", "INR - Indian Rupee"]]
+                    entries: ["BDT", "USD", "EUR", "GBP", "INR"].map(c => [c, qsTr("settings.currency_" + c.toLowerCase())])
                 }
             }
             SettingsFieldWithHint {
@@ -93,7 +92,7 @@ SettingsShellScaffold {
             spacing: 12
             SettingsFieldWithHint {
                 Layout.preferredWidth: 1
-                label: "Date Format"
+                label: qsTr("settings.date_format_label")
                 Choice {
                     key: "dateFormat"
                     entries: [["dd/MM/yyyy", "31/12/2026"], ["MM/dd/yyyy", "12/31/2026"], ["yyyy-MM-dd", "2026-12-31"], ["dd MMM yyyy", "31 Dec 2026"]]
@@ -101,8 +100,8 @@ SettingsShellScaffold {
             }
             SettingsFieldWithHint {
                 Layout.preferredWidth: 1
-                label: "Time Format"
-                Choice { key: "timeFormat"; entries: [["12h", "12 Hour - 03:30 PM"], ["24h", "24 Hour - 15:30"]] }
+                label: qsTr("settings.time_format_label")
+                Choice { key: "timeFormat"; entries: [["12h", qsTr("settings.time_12h")], ["24h", qsTr("settings.time_24h")]] }
             }
         }
         RowLayout {
@@ -110,7 +109,7 @@ SettingsShellScaffold {
             spacing: 12
             SettingsFieldWithHint {
                 Layout.preferredWidth: 1
-                label: "Timezone"
+                label: qsTr("settings.timezone_label")
                 Choice { key: "timezone"; entries: ["Asia/Dhaka", "UTC", "Asia/Kolkata", "Asia/Dubai"].map(z => [z, z]) }
             }
             SettingsFieldWithHint {

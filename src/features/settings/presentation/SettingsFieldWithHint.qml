@@ -10,6 +10,7 @@ ColumnLayout {
     property string hint: ""
     default property alias field: holder.data
     Layout.fillWidth: true
+    Layout.alignment: Qt.AlignTop
     spacing: 4
 
     SettingsFieldLabel {

@@ -19,6 +19,8 @@ TextField {
     topPadding: 10
     bottomPadding: 10
     selectByMouse: true
+    // A value put in from outside shows from its start, not scrolled to its end.
+    onTextChanged: if (!activeFocus) cursorPosition = 0
     background: Rectangle {
         implicitHeight: 38
         radius: AppRadius.controlR
