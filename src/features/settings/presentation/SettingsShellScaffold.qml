@@ -88,6 +88,7 @@ Page {
                 Text {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
+                    Layout.bottomMargin: page.subtitle.length > 0 ? 0 : 20
                     text: page.title
                     wrapMode: Text.Wrap
                     font.pixelSize: Math.round(22 * AppTheme.textScale)
