@@ -17,13 +17,14 @@ ColumnLayout {
         Layout.fillWidth: true
         text: root.label
     }
-    Item {
+    ColumnLayout {
         id: holder
         Layout.fillWidth: true
-        implicitHeight: childrenRect.height
+        spacing: 0
+        // The field takes the column's width, whatever kind of control it is.
         onChildrenChanged: {
             for (let i = 0; i < children.length; ++i)
-                children[i].width = Qt.binding(() => holder.width)
+                children[i].Layout.fillWidth = true
         }
     }
     Text {
