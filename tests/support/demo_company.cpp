@@ -614,6 +614,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedExpenses(sync, today);
     seedBanking(sync, today);
     seedProfiles(sync, today);
+    seedSettings(sync);
     return counts;
 }
 

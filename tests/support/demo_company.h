@@ -74,6 +74,9 @@ public:
     // A customer with a long account (thirty lines of statement) under a Bengali name
     // (demo_company_profiles.cpp; part of seed, after the parties).
     static void seedProfiles(SyncStandIn& sync, QDate today);
+    // The settings pages' keys of the tenant document: regional and tax values, reward
+    // points, custom fields, notifications and a fixed voucher date (part of seed).
+    static void seedSettings(SyncStandIn& sync);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

@@ -232,6 +232,8 @@ private:
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match
     // suggestions, apply-match, the reconciliation figures and the reconciled toggle.
     std::optional<ScriptedResponse> handleBankImport(const RecordedRequest& request, const std::string& path);
+    // The add-on and add-on-feature switches of the tenant document.
+    std::optional<ScriptedResponse> handleSettings(const RecordedRequest& request, const std::string& path);
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // The settings area's data services and the store (sync_stand_in_dataservices.cpp):
     // the three imports, the export, audit log, support tickets, the business-data

@@ -29,6 +29,7 @@
 #include "features/accounting/data/recurring_invoice_repository.h"
 #include "features/banking/data/banking_repository.h"
 #include "features/banking/data/banking_sync_wiring.h"
+#include "features/settings/data/settings_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
@@ -589,6 +590,38 @@ protected:
         }
     }
 
+    // --- settings: the local row saved offline, a few of its columns at a time ---
+    void settingsStep(std::mt19937& rng)
+    {
+        const int n = ++m_next;
+        AppSettingsCompanion c;
+        if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+            c.defaultVatRate = n / 4.0;
+            c.invoicePrefix = u"P"_s + QString::number(n);
+            m_lastSettings.insert(u"defaultVatRate"_s, n / 4.0);
+            m_lastSettings.insert(u"invoicePrefix"_s, u"P"_s + QString::number(n));
+        } else {
+            c.preventNegativeStock = n % 2 == 0;
+            m_lastSettings.insert(u"preventNegativeStock"_s, n % 2 == 0);
+        }
+        write([c](DbConnection& t) { SettingsRepository::updateSettings(t, c); });
+    }
+    // Once no "Settings" entry waits, the server holds the values of the last save of
+    // each member (the entries went in order, a repeat of one changes nothing).
+    void checkSettings()
+    {
+        if (m_lastSettings.isEmpty())
+            return;
+        const QVariant unsent = wait(db->scalar(
+            u"SELECT COUNT(*) FROM sync_queues WHERE entity_type = 'Settings' AND status <> 'synced'"_s));
+        if (unsent.toInt() > 0)
+            return;
+        const QJsonObject server = standIn.settings();
+        for (auto it = m_lastSettings.begin(); it != m_lastSettings.end(); ++it)
+            EXPECT_EQ(server.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    QJsonObject m_lastSettings;
+
     // --- purchases: orders made and deleted, goods received, through their stores ---
     void purchaseStep(std::mt19937& rng, int op)
     {
@@ -965,6 +998,11 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         // One step in fourteen is the bank's: an account opened or a movement entered.
         if (std::uniform_int_distribution<int>(0, 13)(rng) == 0) {
             bankStep(rng);
+            continue;
+        }
+        // One step in twenty saves the local settings row.
+        if (std::uniform_int_distribution<int>(0, 19)(rng) == 0) {
+            settingsStep(rng);
             continue;
         }
         // A fifth of the steps are stock control's and a tenth the areas', drawn apart so
@@ -1346,6 +1384,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             }
     }
     checkBanking();
+    checkSettings();
     checkSalesDocuments(u"quotations"_s, u"quotation_items"_s, u"quotation_id"_s, "/sales/quotations", "sales_quotations");
     checkSalesDocuments(u"sales_orders"_s, u"sales_order_items"_s, u"sales_order_id"_s, "/sales/orders", "sales_orders");
 

@@ -95,6 +95,7 @@
 #include "features/accounting/providers/collection_schedule_controller.h"
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/recurring_invoice_controllers.h"
+#include "features/settings/providers/settings_local_forms.h"
 #include <QCoroTask>
 #include <tuple>
 
@@ -192,6 +193,7 @@ bool walkTypeInto(QQuickWindow* window, const QString& objectName, const QString
 }
 
 QObject* walkPartyList(QQuickWindow* w) { return findInWindow<PartyListController>(w); }
+QObject* walkSettingsHub(QQuickWindow* w) { return findInWindow<SettingsHubController>(w); }
 QObject* walkOrderList(QQuickWindow* w) { return findInWindow<SalesOrderListController>(w); }
 QObject* walkDeliveryNotes(QQuickWindow* w) { return findInWindow<DeliveryNotesController>(w); }
 QObject* walkSalesReturn(QQuickWindow* w) { return findInWindow<SalesReturnController>(w); }
@@ -808,6 +810,29 @@ int main(int argc, char** argv)
                     *scene.then ? withFinder(scene.then) : QString(), 1200);
             for (const auto& ps : printScenes)
                 play("customers.list", walkPartyList, ps[0], ps[1], {}, 1200);
+            // The settings pages, each opened from its hub tile (the row-editing pages are
+            // handed the hub's row); the hub once more in the dark theme.
+            const auto tile = [](const char* type) {
+                return u"page.tileAction(page.children_.find(c => c.type === '%1'))"_s.arg(QString::fromLatin1(type));
+            };
+            const std::array<std::array<QString, 3>, 12> settingsScenes{{
+                {u"settings-hub-dark"_s, u"ThemeController.set(ThemeController.Dark)"_s, {}},
+                {u"settings-company"_s, u"ThemeController.set(ThemeController.System); "_s + tile("DesktopCompanySettingsScreen"), {}},
+                {u"settings-regional"_s, tile("DesktopRegionalSettingsScreen"), {}},
+                {u"settings-tax"_s, tile("DesktopTaxSettingsScreen"), {}},
+                {u"settings-transaction-fixed-date"_s, tile("DesktopTransactionSettingsScreen"),
+                    u"const f = page.StackView.view.currentItem.controller; f.set('defaultDateMode', 'custom'); "
+                    u"f.pickDate(new Date(2027, 2, 5))"_s},
+                {u"settings-documents-tax"_s, tile("DocumentTaxSettingsScreen"), {}},
+                {u"settings-inventory"_s, tile("InventorySettingsScreen"), {}},
+                {u"settings-features"_s, tile("FeaturesSettingsScreen"), {}},
+                {u"settings-marketplace"_s, tile("MarketplaceSettingsScreen"), {}},
+                {u"settings-loyalty"_s, tile("LoyaltySettingsScreen"), {}},
+                {u"settings-custom-fields"_s, tile("CustomFieldsScreen"), {}},
+                {u"settings-notifications"_s, tile("NotificationsSettingsScreen"), {}},
+            }};
+            for (const auto& ss : settingsScenes)
+                play("settings", walkSettingsHub, ss[0], ss[1], ss[2], 1500);
             // The collection-day filter on a day the server spelled its own way ("Sunday").
             play("customers.list", walkPartyList, u"sunday-filter"_s, u"ctl.setDayFilter('sunday')"_s, {}, 1200);
             // The party pages, each tab: the demo's customer with a long account, and a supplier.

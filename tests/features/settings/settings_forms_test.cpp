@@ -1,0 +1,328 @@
+// The settings forms against the stand-in's document: each loads once, marks dirty,
+// sends exactly its own keys, keeps its values and the dirty mark on a failure and
+// shows nothing once closed; the feature switches build on the server's flag map and
+// the row follows at once; the marketplace lets one switch run at a time; a holder of
+// the view right alone saves nothing anywhere.
+#include "settings_test_env.h"
+
+#include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
+#include "features/settings/providers/settings_local_forms.h"
+#include "features/settings/providers/settings_tenant_forms.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace settings_forms_test {
+
+class SettingsFormsTest : public test::SettingsTest {
+protected:
+    template <class C>
+    std::unique_ptr<C> loaded()
+    {
+        auto c = std::make_unique<C>();
+        EXPECT_TRUE(test::spinUntil([&] { return c->loaded(); })) << "the document never arrived";
+        return c;
+    }
+    // Snack bars a controller showed: (text, kind).
+    static std::shared_ptr<std::vector<std::pair<QString, QString>>> notices(FormController* c)
+    {
+        auto out = std::make_shared<std::vector<std::pair<QString, QString>>>();
+        QObject::connect(c, &FormController::notice, [out](const QString& t, const QString& k) { out->push_back({t, k}); });
+        return out;
+    }
+    void failNextPatch(const std::string& path, int status = 500)
+    {
+        standIn.inject({"PATCH", path, status, QJsonObject{{u"message"_s, u"Server said no"_s}}});
+    }
+};
+
+TEST_F(SettingsFormsTest, CompanyFormLoadsOnceMarksDirtyAndSendsItsTenKeysTrimmed)
+{
+    standIn.setSettings(QJsonObject{{u"name"_s, u"Shop"_s}, {u"phone"_s, u"017"_s}, {u"businessType"_s, u"pharmacy"_s},
+        {u"currency"_s, u"USD"_s}});
+    auto c = loaded<CompanySettingsController>();
+    EXPECT_EQ(gets(), 1);
+    EXPECT_EQ(c->values().value(u"name"_s).toString(), u"Shop"_s);
+    EXPECT_EQ(c->values().value(u"businessSells"_s).toString(), u"products"_s);
+    EXPECT_EQ(c->values().value(u"tradeType"_s).toString(), u"retail"_s);
+    EXPECT_FALSE(c->dirty());
+    c->set(u"name"_s, u"   "_s);
+    c->set(u"email"_s, u"  me@shop.bd "_s);
+    EXPECT_TRUE(c->dirty());
+    auto shown = notices(c.get());
+    EXPECT_TRUE(test::wait(c->saveAsync()));
+    const auto sent = bodies("PATCH", "/settings");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (QJsonObject{{u"name"_s, u""_s}, {u"businessType"_s, u"pharmacy"_s}, {u"businessSells"_s, u"products"_s},
+                           {u"tradeType"_s, u"retail"_s}, {u"phone"_s, u"017"_s}, {u"email"_s, u"me@shop.bd"_s},
+                           {u"website"_s, u""_s}, {u"address"_s, u""_s}, {u"tinNumber"_s, u""_s}, {u"tradeLicense"_s, u""_s}}));
+    EXPECT_FALSE(c->dirty());
+    ASSERT_EQ(shown->size(), 1u);
+    EXPECT_EQ(shown->at(0).second, u"success"_s);
+    // The save invalidated the document; the refetch does not overwrite the form.
+    EXPECT_TRUE(test::spinUntil([&] { return gets() == 2; }));
+    c->set(u"name"_s, u"Mine"_s);
+    standIn.setSettings(QJsonObject{{u"name"_s, u"Elsewhere"_s}});
+    invalidateTenantSettings();
+    EXPECT_TRUE(test::spinUntil([&] { return gets() == 3; }));
+    test::spinFor(50);
+    EXPECT_EQ(c->values().value(u"name"_s).toString(), u"Mine"_s);
+}
+
+TEST_F(SettingsFormsTest, AFailedSaveKeepsValuesAndTheDirtyMarkAndShowsTheServersWords)
+{
+    auto c = loaded<TaxSettingsController>();
+    c->setRateText(u"12.5"_s);
+    c->setRateText(u"12.5abc"_s); // unreadable: the held rate stays
+    failNextPatch("/settings", 422);
+    auto shown = notices(c.get());
+    EXPECT_FALSE(test::wait(c->saveAsync()));
+    EXPECT_TRUE(c->dirty());
+    EXPECT_FALSE(c->busy());
+    EXPECT_EQ(c->values().value(u"rateText"_s).toString(), u"12.5abc"_s);
+    ASSERT_EQ(shown->size(), 1u);
+    EXPECT_EQ(shown->at(0).second, u"error"_s);
+    EXPECT_TRUE(shown->at(0).first.contains(u"Server said no"_s)) << qPrintable(shown->at(0).first);
+    // Saved again: the held rate, and the five tax keys only.
+    EXPECT_TRUE(test::wait(c->saveAsync()));
+    const auto sent = bodies("PATCH", "/settings");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], (QJsonObject{{u"taxEnabled"_s, true}, {u"vatRegistered"_s, false}, {u"defaultVatRate"_s, 12.5},
+                           {u"binNumber"_s, u""_s}, {u"priceIncludesVat"_s, false}}));
+}
+
+TEST_F(SettingsFormsTest, APageClosedDuringItsSaveShowsNothingAndTheNextPageReadsTheDocumentAnew)
+{
+    auto c = loaded<CompanySettingsController>();
+    standIn.inject({"PATCH", "/settings", 0, {}, 300});
+    auto shown = notices(c.get());
+    c->save();
+    test::spinUntil([&] { return c->busy(); });
+    c.reset();
+    test::spinFor(450); // the request ends after the page has gone
+    EXPECT_TRUE(shown->empty());
+    EXPECT_EQ(bodies("PATCH", "/settings").size(), 1u);
+    // The save still invalidated the kept document: the next page reads it anew.
+    auto again = loaded<CompanySettingsController>();
+    EXPECT_EQ(gets(), 2);
+}
+
+struct DateCase {
+    const char* mode;
+    const char* picked; // "" for none
+    QJsonValue sent;
+};
+
+TEST_F(SettingsFormsTest, TransactionGroupIsSentWholeAndCustomDateOnlyInTheFixedDateMode)
+{
+    standIn.setSettings(QJsonObject{{u"transactionSettings"_s,
+        QJsonObject{{u"defaultDateMode"_s, u"custom"_s}, {u"customDate"_s, u"2026-03-31"_s}, {u"warnBelowCost"_s, u"true"_s},
+            {u"warnCreditLimit"_s, true}}}});
+    auto c = loaded<TransactionSettingsController>();
+    EXPECT_EQ(c->values().value(u"customDate"_s).toString(), u"2026-03-31"_s);
+    EXPECT_FALSE(c->values().value(u"warnBelowCost"_s).toBool()); // the text "true" is off
+    EXPECT_TRUE(c->values().value(u"warnCreditLimit"_s).toBool());
+    EXPECT_EQ(c->pickerStart(), QDate(2026, 3, 31));
+
+    const DateCase cases[] = {{"today", "2027-03-05", QJsonValue()}, {"lastVoucher", "", QJsonValue()},
+        {"custom", "2027-03-05", QJsonValue(u"2027-03-05"_s)}};
+    for (const DateCase& k : cases) {
+        c->set(u"defaultDateMode"_s, QString::fromLatin1(k.mode));
+        if (*k.picked)
+            c->pickDate(QDate::fromString(QString::fromLatin1(k.picked), Qt::ISODate));
+        const QJsonObject group = c->body().value(u"transactionSettings"_s).toObject();
+        EXPECT_EQ(group.value(u"customDate"_s), k.sent) << k.mode;
+        EXPECT_EQ(group.keys().size(), 8);
+        EXPECT_EQ(c->body().keys(), QStringList{u"transactionSettings"_s});
+    }
+    // A fixed-date mode with no date picked yet sends null.
+    auto fresh = std::make_unique<TransactionSettingsController>();
+    test::spinUntil([&] { return fresh->loaded(); });
+    fresh->set(u"customDate"_s, QString());
+    fresh->set(u"defaultDateMode"_s, u"custom"_s);
+    EXPECT_EQ(fresh->body().value(u"transactionSettings"_s).toObject().value(u"customDate"_s), QJsonValue());
+    EXPECT_TRUE(test::wait(fresh->saveAsync()));
+    EXPECT_EQ(standIn.settings().value(u"transactionSettings"_s).toObject().value(u"defaultDateMode"_s).toString(), u"custom"_s);
+}
+
+TEST_F(SettingsFormsTest, ADocumentWithWrongTypedKeysStillOpensEveryFormOnItsDefaults)
+{
+    standIn.setSettings(QJsonObject{{u"name"_s, QJsonArray{1}}, {u"businessType"_s, QJsonObject{}}, {u"phone"_s, 17},
+        {u"priceDecimals"_s, u"abc"_s}, {u"showCurrencySymbol"_s, u"no"_s}, {u"fiscalYearStartMonth"_s, 3.5},
+        {u"currency"_s, false}, {u"defaultVatRate"_s, QJsonObject{{u"a"_s, 1}}}, {u"taxEnabled"_s, u"false"_s},
+        {u"transactionSettings"_s, u"weekly"_s}});
+    auto company = loaded<CompanySettingsController>();
+    EXPECT_EQ(company->values().value(u"name"_s).toString(), QString());
+    EXPECT_EQ(company->values().value(u"businessType"_s).toString(), u"general"_s);
+    EXPECT_EQ(company->values().value(u"phone"_s).toString(), u"17"_s);
+    auto regional = loaded<RegionalSettingsController>();
+    EXPECT_EQ(regional->body(), (QJsonObject{{u"currency"_s, u"BDT"_s}, {u"priceDecimals"_s, 2}, {u"showCurrencySymbol"_s, true},
+                                    {u"dateFormat"_s, u"dd/MM/yyyy"_s}, {u"timeFormat"_s, u"12h"_s},
+                                    {u"timezone"_s, u"Asia/Dhaka"_s}, {u"fiscalYearStartMonth"_s, 7}}));
+    auto tax = loaded<TaxSettingsController>();
+    EXPECT_TRUE(tax->values().value(u"taxEnabled"_s).toBool());
+    EXPECT_EQ(tax->values().value(u"rateText"_s).toString(), u"0.00"_s);
+    auto transaction = loaded<TransactionSettingsController>();
+    EXPECT_EQ(transaction->values().value(u"defaultDateMode"_s).toString(), u"today"_s);
+    EXPECT_EQ(gets(), 1); // one document for every form
+}
+
+TEST_F(SettingsFormsTest, ARegionalSaveReformatsMoneyAtOnce)
+{
+    Fmt::setMoneyDecimals(2);
+    const QString before = Fmt::money(1234.5);
+    auto c = loaded<RegionalSettingsController>();
+    c->set(u"priceDecimals"_s, 0);
+    EXPECT_TRUE(test::wait(c->saveAsync()));
+    EXPECT_EQ(Fmt::moneyDecimals(), 0);
+    EXPECT_NE(Fmt::money(1234.5), before);
+    EXPECT_EQ(bodies("PATCH", "/settings").at(0).value(u"priceDecimals"_s), QJsonValue(0));
+    c->set(u"priceDecimals"_s, 2);
+    EXPECT_TRUE(test::wait(c->saveAsync()));
+    EXPECT_EQ(Fmt::moneyDecimals(), 2);
+    Fmt::setMoneyDecimals(2);
+}
+
+TEST_F(SettingsFormsTest, TwoFeatureSwitchesInARowBothSurviveAndTheRowFollowsAtOnce)
+{
+    standIn.setSettings(QJsonObject{{u"featureFlags"_s, QJsonObject{{u"vatTax"_s, false}}}});
+    FeaturesSettingsController c;
+    EXPECT_TRUE(test::wait(c.setFlagAsync(u"salesRep"_s, true)));
+    EXPECT_EQ(bodies("PATCH", "/settings").at(0),
+        (QJsonObject{{u"featureFlags"_s, QJsonObject{{u"vatTax"_s, false}, {u"salesRep"_s, true}}}}));
+    // Well inside the pull interval: the second change still builds on the server's map.
+    EXPECT_TRUE(test::wait(c.setFlagAsync(u"tasks"_s, true)));
+    EXPECT_EQ(standIn.settings().value(u"featureFlags"_s).toObject(),
+        (QJsonObject{{u"vatTax"_s, false}, {u"salesRep"_s, true}, {u"tasks"_s, true}}));
+    EXPECT_EQ(QJsonDocument::fromJson(row().featureFlags.value_or(QString()).toUtf8()).object(),
+        (QJsonObject{{u"vatTax"_s, false}, {u"salesRep"_s, true}, {u"tasks"_s, true}}));
+
+    EXPECT_TRUE(test::wait(c.setAddonAsync(u"emi"_s, true)));
+    EXPECT_TRUE(test::wait(c.setCollectionScheduleAsync(false)));
+    EXPECT_EQ(bodies("PATCH", "/settings/addons").at(0), (QJsonObject{{u"addon"_s, u"emi"_s}, {u"enabled"_s, true}}));
+    EXPECT_EQ(bodies("PATCH", "/settings/addon-features").at(0),
+        (QJsonObject{{u"feature"_s, u"wholesale.collectionSchedule"_s}, {u"enabled"_s, false}}));
+    EXPECT_EQ(row().addons.value_or(QString()), u"[\"emi\"]"_s);
+
+    failNextPatch("/settings/addons");
+    auto shown = notices(&c);
+    EXPECT_FALSE(test::wait(c.setAddonAsync(u"distribution"_s, true)));
+    ASSERT_EQ(shown->size(), 1u);
+    EXPECT_EQ(shown->at(0).second, u"error"_s);
+    EXPECT_FALSE(c.busy());
+}
+
+TEST_F(SettingsFormsTest, MarketplaceRunsOneSwitchAtATimeAndPutsBackARefusedOne)
+{
+    standIn.setSettings(QJsonObject{{u"addons"_s, QJsonArray{u"emi"_s, u"ecommerce"_s}}});
+    MarketplaceController c;
+    ASSERT_TRUE(test::spinUntil([&] { return c.ready(); }));
+    EXPECT_EQ(c.enabled(), (QStringList{u"emi"_s, u"ecommerce"_s}));
+
+    standIn.inject({"PATCH", "/settings/addons", 0, {}, 300});
+    QCoro::Task<bool> first = c.toggleAsync(u"distribution"_s); // runs up to its request
+    EXPECT_TRUE(c.enabled().contains(u"distribution"_s)); // shown at once
+    EXPECT_EQ(c.busyKey(), u"distribution"_s);
+    EXPECT_FALSE(test::wait(c.toggleAsync(u"emi"_s))); // every button waits meanwhile
+    EXPECT_TRUE(test::wait(std::move(first)));
+    EXPECT_TRUE(c.busyKey().isEmpty());
+    EXPECT_EQ(bodies("PATCH", "/settings/addons").size(), 1u);
+
+    failNextPatch("/settings/addons");
+    EXPECT_FALSE(test::wait(c.toggleAsync(u"emi"_s)));
+    EXPECT_EQ(c.enabled(), (QStringList{u"emi"_s, u"ecommerce"_s, u"distribution"_s}));
+    // The page keeps its own list after the document is fetched again.
+    standIn.setSettings(QJsonObject{{u"addons"_s, QJsonArray{}}});
+    invalidateTenantSettings();
+    test::spinFor(50);
+    EXPECT_EQ(c.enabled().size(), 3);
+}
+
+TEST_F(SettingsFormsTest, APageThatSendsEachChangeKeepsOnlyItsKeyAndSaysTheErrorsWords)
+{
+    standIn.setSettings(QJsonObject{{u"smsSettings"_s, QJsonObject{{u"provider"_s, u"x"_s}, {u"enabled"_s, false}}}});
+    TenantSettingsPatchController c;
+    ASSERT_TRUE(test::spinUntil([&] { return c.ready(); }));
+    EXPECT_TRUE(test::wait(c.sendAsync(QJsonObject{{u"whatsappOverdueDays"_s, 10}})));
+    EXPECT_EQ(bodies("PATCH", "/settings").at(0), (QJsonObject{{u"whatsappOverdueDays"_s, 10}}));
+    EXPECT_EQ(standIn.settings().value(u"smsSettings"_s).toObject().value(u"provider"_s).toString(), u"x"_s);
+    failNextPatch("/settings");
+    auto shown = notices(&c);
+    EXPECT_FALSE(test::wait(c.sendAsync(QJsonObject{{u"rewardPointsEnabled"_s, true}})));
+    ASSERT_EQ(shown->size(), 1u);
+    EXPECT_TRUE(shown->at(0).first.contains(u"Server said no"_s));
+}
+
+TEST_F(SettingsFormsTest, AnOfflineDocumentSaysTheInternetIsNeededAndRetryFetchesAgain)
+{
+    standIn.inject({"GET", "/settings", 503, QJsonObject{{u"message"_s, u"down"_s}}});
+    TenantSettingsPatchController c;
+    ASSERT_TRUE(test::spinUntil([&] { return !c.loadError().isEmpty() || c.ready(); }));
+    if (!c.ready())
+        EXPECT_EQ(c.loadError(), Localization::instance().t(u"auto.internet_required_settings"_s));
+    c.retry();
+    EXPECT_TRUE(test::spinUntil([&] { return c.ready(); }));
+}
+
+TEST_F(SettingsFormsTest, AViewOnlyProfileSavesNothingAnywhere)
+{
+    grantOnly({u"settings.view"_s});
+    run(u"INSERT OR REPLACE INTO app_settings (id, tax_enabled) VALUES (1, 1)"_s);
+    auto company = loaded<CompanySettingsController>();
+    EXPECT_FALSE(company->canManage());
+    auto shown = notices(company.get());
+    EXPECT_FALSE(test::wait(company->saveAsync()));
+    EXPECT_EQ(shown->size(), 1u); // the shared refusal
+    auto regional = loaded<RegionalSettingsController>();
+    auto tax = loaded<TaxSettingsController>();
+    auto transaction = loaded<TransactionSettingsController>();
+    EXPECT_FALSE(test::wait(regional->saveAsync()));
+    EXPECT_FALSE(test::wait(tax->saveAsync()));
+    EXPECT_FALSE(test::wait(transaction->saveAsync()));
+    TenantSettingsPatchController patch;
+    EXPECT_FALSE(test::wait(patch.sendAsync(QJsonObject{{u"whatsappEnabled"_s, true}})));
+    FeaturesSettingsController features;
+    EXPECT_FALSE(test::wait(features.setFlagAsync(u"tasks"_s, true)));
+    EXPECT_FALSE(test::wait(features.setAddonAsync(u"emi"_s, true)));
+    MarketplaceController market;
+    test::spinUntil([&] { return market.ready(); });
+    EXPECT_FALSE(test::wait(market.toggleAsync(u"emi"_s)));
+    DocumentTaxSettingsController docs;
+    docs.start(QVariantMap{{u"taxEnabled"_s, true}, {u"defaultVatRate"_s, 15.0}, {u"invoicePrefix"_s, u"INV"_s}});
+    EXPECT_FALSE(test::wait(docs.saveAsync()));
+    InventorySettingsController inventory;
+    EXPECT_FALSE(test::wait(inventory.saveAsync()));
+
+    for (const char* m : {"PATCH", "POST", "PUT"})
+        for (const test::RecordedRequest& r : server.requests())
+            EXPECT_NE(r.method, m) << r.path;
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(SettingsFormsTest, DocumentsAndTaxPageKeepsAStoredFractionalRateAndReadsTypedRates)
+{
+    run(u"INSERT OR REPLACE INTO app_settings (id, tax_enabled, default_vat_rate, invoice_prefix) VALUES (1, 1, 7.5, 'INV')"_s);
+    const QVariantMap handed{{u"taxEnabled"_s, true}, {u"defaultVatRate"_s, 7.5}, {u"invoicePrefix"_s, u"INV"_s},
+        {u"invoiceTerms"_s, QString()}};
+    DocumentTaxSettingsController c;
+    c.start(handed);
+    EXPECT_EQ(c.property("rateText").toString(), u"7.5"_s);
+    c.setProperty("invoicePrefix", u"   "_s);
+    c.setProperty("invoiceTerms", u"  \n "_s);
+    EXPECT_TRUE(test::wait(c.saveAsync()));
+    EXPECT_DOUBLE_EQ(row().defaultVatRate, 7.5);
+    EXPECT_EQ(row().invoicePrefix, u"INV"_s);
+    EXPECT_FALSE(row().invoiceTerms.has_value());
+    c.setProperty("rateText", u"inf"_s);
+    EXPECT_TRUE(test::wait(c.saveAsync()));
+    EXPECT_DOUBLE_EQ(row().defaultVatRate, 15.0);
+    c.setProperty("rateText", u" SL "_s);
+    c.setProperty("invoicePrefix", u" SL "_s);
+    EXPECT_TRUE(test::wait(c.saveAsync()));
+    EXPECT_EQ(row().invoicePrefix, u"SL"_s);
+    EXPECT_EQ(queue().size(), 3u);
+}
+
+} } // namespace brovan::settings_forms_test

@@ -1,0 +1,115 @@
+// The settings pages as the hub opens them, over a real encrypted file and the
+// stand-in's document: the menu's "settings" entry opens the hub, which shows its tiles
+// only while the settings row exists; a holder of the view right alone opens every page,
+// sees the read-only note and finds every save control disabled.
+#include "settings_test_env.h"
+
+#include "core/navigation/menu_registry.h"
+#include "support/qml_harness.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace settings_screens_test {
+
+class SettingsScreensTest : public test::SettingsTest {
+protected:
+    void TearDown() override
+    {
+        view.reset();
+        window.reset();
+        engine.reset();
+        SettingsTest::TearDown();
+    }
+    QQuickItem* open(const QUrl& url, const QVariantMap& properties = {})
+    {
+        view.reset();
+        if (!engine) {
+            engine = test::makeEngine();
+            window = test::makeProgramWindow(*engine);
+        }
+        test::QmlLoad load = test::loadQml(*engine, url, properties);
+        EXPECT_TRUE(load.ok()) << url.toString().toStdString() << ": " << load.problems.join(u'\n').toStdString();
+        view = std::move(load.object);
+        auto* item = qobject_cast<QQuickItem*>(view.get());
+        if (!item)
+            return nullptr;
+        item->setParentItem(window->contentItem());
+        item->setSize({1280, 800});
+        window->resize(1280, 800);
+        window->show();
+        test::spinFor(100);
+        return item;
+    }
+
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QObject> view;
+};
+
+TEST_F(SettingsScreensTest, TheMenuOpensTheHubWhichShowsTilesOnlyWithTheRow)
+{
+    run(u"DELETE FROM app_settings"_s);
+    const QVariantMap spec = MenuRegistry::instance().screenFor(u"settings"_s);
+    const QUrl url = spec.value(u"url"_s).toUrl();
+    ASSERT_TRUE(url.toString().endsWith(u"/SettingsScreen.qml"_s)) << url.toString().toStdString();
+    QQuickItem* hub = open(url, spec.value(u"properties"_s).toMap());
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(test::spinUntil([&] { return test::findVisibleItem(hub, u"hubMessage"_s) != nullptr; }));
+    EXPECT_EQ(test::findVisibleItem(hub, u"hubTiles"_s), nullptr);
+    EXPECT_EQ(test::findVisibleItem(hub, u"themeSegment0"_s), nullptr);
+
+    run(u"INSERT INTO app_settings (id) VALUES (1)"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return test::findVisibleItem(hub, u"hubTiles"_s) != nullptr; }));
+    EXPECT_EQ(test::findVisibleItem(hub, u"hubMessage"_s), nullptr);
+    QQuickItem* left = test::findItemNamed(hub, u"leftColumn"_s);
+    QQuickItem* right = test::findItemNamed(hub, u"rightColumn"_s);
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(test::findItemNamed(left, u"tile_settings.company_settings"_s));
+    EXPECT_TRUE(test::findItemNamed(right, u"tile_settings.users"_s));
+    EXPECT_TRUE(test::findItemNamed(right, u"tile_auto.reset_cancel_account_tile_title"_s));
+    EXPECT_FALSE(test::findItemNamed(left, u"tile_settings.users"_s));
+}
+
+TEST_F(SettingsScreensTest, AViewOnlyProfileOpensEveryPageReadOnlyWithItsSaveDisabled)
+{
+    grantOnly({u"settings.view"_s});
+    const QVariantMap row{{u"taxEnabled"_s, true}, {u"defaultVatRate"_s, 7.5}, {u"invoicePrefix"_s, u"INV"_s},
+        {u"invoiceTerms"_s, QString()}, {u"preventNegativeStock"_s, false}, {u"lowStockAlertEnabled"_s, true}};
+    struct Page {
+        const char* type;
+        bool hasSaveButton;
+    };
+    const Page pages[] = {{"DesktopCompanySettingsScreen", true}, {"DesktopRegionalSettingsScreen", true},
+        {"DesktopTaxSettingsScreen", true}, {"DesktopTransactionSettingsScreen", true}, {"DocumentTaxSettingsScreen", true},
+        {"InventorySettingsScreen", true}, {"FeaturesSettingsScreen", false}, {"MarketplaceSettingsScreen", false},
+        {"LoyaltySettingsScreen", false}, {"CustomFieldsScreen", false}, {"NotificationsSettingsScreen", false}};
+    for (const Page& p : pages) {
+        const QString type = QString::fromLatin1(p.type);
+        const QVariantMap props = type == u"DocumentTaxSettingsScreen" || type == u"InventorySettingsScreen"
+            ? QVariantMap{{u"settingsRow"_s, row}}
+            : QVariantMap{};
+        QQuickItem* page = open(test::moduleQmlFile(type), props);
+        ASSERT_TRUE(page) << p.type;
+        EXPECT_TRUE(test::spinUntil([&] { return test::findVisibleItem(page, u"settingsReadOnlyNote"_s) != nullptr; }))
+            << p.type;
+        if (p.hasSaveButton) {
+            QQuickItem* save = test::findItemNamed(page, u"saveButton"_s);
+            ASSERT_TRUE(save) << p.type;
+            EXPECT_FALSE(save->isEnabled()) << p.type;
+        }
+    }
+    // The documents page shows a stored fractional rate as it is.
+    QQuickItem* docs = open(test::moduleQmlFile(u"DocumentTaxSettingsScreen"_s), {{u"settingsRow"_s, row}});
+    QQuickItem* rate = test::findItemNamed(docs, u"vatRate"_s);
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(rate->property("text").toString(), u"7.5"_s);
+    for (const char* m : {"PATCH", "POST", "PUT"})
+        EXPECT_TRUE(server.requestsTo(m, "/api/settings").empty()) << m;
+    EXPECT_TRUE(queue().empty());
+}
+
+} } // namespace brovan::settings_screens_test
