@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -84,6 +85,27 @@ public:
     bool saleLookupGivesReturned = true;
 
     TestServer& server() { return m_server; }
+    // Answers a request as this company's server would (a front server that plays
+    // several companies hands each request to its company's stand-in).
+    ScriptedResponse serve(const RecordedRequest& request) { return handle(request); }
+
+    // --- the team: users, roles, the permission catalogue, branches and the account's
+    // two-factor state (sync_stand_in_team.cpp) ---
+    struct TeamBook {
+        std::string usersEnvelope = "data"; // "bare", "data" or "data.data"
+        QJsonArray users;
+        QJsonArray roles;
+        QJsonValue catalogue; // the payload of "/roles/permissions"
+        std::string branchesEnvelope = "data";
+        QJsonArray branches;
+        bool twoFactorOn = false;
+        QString twoFactorSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
+        QString twoFactorCode = QStringLiteral("123456"); // the code the authenticator shows
+        int nextId = 1;
+    };
+    // This company's team; read and changed under the stand-in's lock by the caller's
+    // function.
+    void withTeam(const std::function<void(TeamBook&)>& fn);
 
     // --- the accounting resources (sync_stand_in_accounting.cpp) ---
     // The envelope of the accounting answers: "data" ({"data": …}, the default), "bare"
@@ -221,6 +243,8 @@ private:
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match
     // suggestions, apply-match, the reconciliation figures and the reconciled toggle.
     std::optional<ScriptedResponse> handleBankImport(const RecordedRequest& request, const std::string& path);
+    std::optional<ScriptedResponse> handleTeam(const RecordedRequest& request, const std::string& path);
+    std::shared_ptr<TeamBook> m_team = std::make_shared<TeamBook>();
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // A sale takes its quantities off the products' levels, a stock count sets the level of
     // each product it counts (sync_stand_in_stock_counts.cpp).
