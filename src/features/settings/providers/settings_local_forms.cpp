@@ -1,0 +1,379 @@
+#include "features/settings/providers/settings_local_forms.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/database/app_settings_stream.h"
+#include "core/network/api_client.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/ui/remote_value.h"
+#include "features/settings/data/settings_repository.h"
+#include "features/settings/domain/settings_values.h"
+#include "features/settings/providers/tenant_settings_provider.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace settings_local_forms {
+
+const QString manageKey = u"settings.manage"_s;
+
+struct Labelled {
+    const char16_t* key;
+    const char16_t* label;
+    const char16_t* description;
+};
+
+const Labelled flagRows[] = {
+    {u"creditAndDueDate", u"auto.credit_and_due_date", u"auto.credit_and_due_date_desc"},
+    {u"multiWarehouse", u"auto.multi_warehouse", u"auto.multi_warehouse_desc"},
+    {u"vatTax", u"auto.vat_tax", u"auto.vat_tax_desc"},
+    {u"salesRep", u"auto.sales_rep", u"auto.sales_rep_desc"},
+    {u"lowStockAlert", u"auto.low_stock_alert", u"auto.low_stock_alert_desc"},
+    {u"multiCurrency", u"auto.multi_currency", u"auto.multi_currency_desc"},
+    {u"tasks", u"auto.tasks_todo", u"auto.tasks_todo_desc"},
+};
+
+const Labelled addonRows[] = {
+    {u"emi", u"auto.emi_sales", u"auto.emi_sales_desc"},
+    {u"distribution", u"auto.distribution", u"auto.distribution_desc"},
+};
+
+const QString collectionKey = u"wholesale.collectionSchedule"_s;
+
+const std::optional<AppSetting>& rowOf(const LiveQueryBase* live)
+{
+    return static_cast<const AppSettingsStream*>(live)->value();
+}
+
+} // namespace settings_local_forms
+
+
+// --- hub ---
+
+SettingsHubController::SettingsHubController(QObject* parent) : QObject(parent)
+{
+    m_live = settingsStreamProvider();
+    connect(m_live, &LiveQueryBase::changed, this, &SettingsHubController::rowChanged);
+}
+
+bool SettingsHubController::loading() const
+{
+    return !m_live->isReady() && m_live->error().isEmpty();
+}
+
+QString SettingsHubController::loadError() const
+{
+    return m_live->error();
+}
+
+bool SettingsHubController::hasRow() const
+{
+    return m_live->isReady() && settings_local_forms::rowOf(m_live).has_value();
+}
+
+QVariantMap SettingsHubController::row() const
+{
+    const auto& r = settings_local_forms::rowOf(m_live);
+    if (!m_live->isReady() || !r)
+        return {};
+    return {{u"companyName"_s, r->companyName}, {u"taxEnabled"_s, r->taxEnabled},
+        {u"defaultVatRate"_s, r->defaultVatRate}, {u"invoicePrefix"_s, r->invoicePrefix},
+        {u"invoiceTerms"_s, r->invoiceTerms.value_or(QString())},
+        {u"preventNegativeStock"_s, r->preventNegativeStock},
+        {u"lowStockAlertEnabled"_s, r->lowStockAlertEnabled}};
+}
+
+// --- documents and tax ---
+
+DocumentTaxSettingsController::DocumentTaxSettingsController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &DocumentTaxSettingsController::accessChanged);
+}
+
+bool DocumentTaxSettingsController::canManage() const
+{
+    return AccessControlProvider::instance().can(settings_local_forms::manageKey);
+}
+
+void DocumentTaxSettingsController::start(const QVariantMap& row)
+{
+    if (row.isEmpty())
+        return;
+    m_taxEnabled = row.value(u"taxEnabled"_s).toBool();
+    m_storedRate = row.value(u"defaultVatRate"_s).toDouble();
+    m_rateText = m_startRateText = SettingsRead::rateText(m_storedRate);
+    m_prefix = row.value(u"invoicePrefix"_s).toString();
+    m_terms = row.value(u"invoiceTerms"_s).toString();
+    emit valuesChanged();
+}
+
+QCoro::Task<bool> DocumentTaxSettingsController::saveAsync()
+{
+    if (busy() || refuseWithout(settings_local_forms::manageKey))
+        co_return false;
+    QPointer guard{this};
+    AppSettingsCompanion record;
+    record.taxEnabled = m_taxEnabled;
+    record.defaultVatRate = SettingsRead::rateToWrite(m_rateText, m_startRateText, m_storedRate);
+    const QString prefix = m_prefix.trimmed();
+    record.invoicePrefix = prefix.isEmpty() ? u"INV"_s : prefix;
+    const QString terms = m_terms.trimmed();
+    record.invoiceTerms = terms.isEmpty() ? std::optional<QString>() : std::optional<QString>(terms);
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await settingsServiceProvider().save(record);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return !failure;
+    if (failure)
+        showError(t(u"ui_settings.error"_s, {{u"e"_s, errorTextOf(failure)}}));
+    else
+        showSuccess(t(u"auto.documents_and_tax_settings_are"_s));
+    setBusy(false);
+    co_return !failure;
+}
+
+// --- inventory ---
+
+InventorySettingsController::InventorySettingsController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &InventorySettingsController::accessChanged);
+}
+
+bool InventorySettingsController::canManage() const
+{
+    return AccessControlProvider::instance().can(settings_local_forms::manageKey);
+}
+
+void InventorySettingsController::start(const QVariantMap& row)
+{
+    if (row.isEmpty())
+        return;
+    m_preventNegative = row.value(u"preventNegativeStock"_s).toBool();
+    m_lowStockAlert = row.value(u"lowStockAlertEnabled"_s).toBool();
+    emit valuesChanged();
+}
+
+QCoro::Task<bool> InventorySettingsController::saveAsync()
+{
+    if (busy() || refuseWithout(settings_local_forms::manageKey))
+        co_return false;
+    QPointer guard{this};
+    AppSettingsCompanion record;
+    record.preventNegativeStock = m_preventNegative;
+    record.lowStockAlertEnabled = m_lowStockAlert;
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await settingsServiceProvider().save(record);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return !failure;
+    if (failure)
+        showError(t(u"ui_settings.error"_s, {{u"e"_s, errorTextOf(failure)}}));
+    else
+        showSuccess(t(u"auto.inventory_settings_are_saved"_s));
+    setBusy(false);
+    co_return !failure;
+}
+
+// --- features ---
+
+FeaturesSettingsController::FeaturesSettingsController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &FeaturesSettingsController::accessChanged);
+}
+
+bool FeaturesSettingsController::canManage() const
+{
+    return AccessControlProvider::instance().can(settings_local_forms::manageKey);
+}
+
+QVariantList FeaturesSettingsController::flags() const
+{
+    const QJsonObject stored = AccessControlProvider::current().moduleAccess().featureFlags;
+    QVariantList out;
+    for (const auto& f : settings_local_forms::flagRows) {
+        const QString key = QString::fromUtf16(f.key);
+        out << QVariantMap{{u"key"_s, key}, {u"label"_s, t(QString::fromUtf16(f.label))},
+            {u"description"_s, t(QString::fromUtf16(f.description))}, {u"on"_s, SettingsRead::featureFlagOn(stored, key)}};
+    }
+    return out;
+}
+
+QVariantList FeaturesSettingsController::addons() const
+{
+    const ModuleAccess m = AccessControlProvider::current().moduleAccess();
+    QVariantList out;
+    for (const auto& f : settings_local_forms::addonRows) {
+        const QString key = QString::fromUtf16(f.key);
+        out << QVariantMap{{u"key"_s, key}, {u"label"_s, t(QString::fromUtf16(f.label))},
+            {u"description"_s, t(QString::fromUtf16(f.description))}, {u"on"_s, m.hasAddon(key)}};
+    }
+    return out;
+}
+
+bool FeaturesSettingsController::collectionSchedule() const
+{
+    return AccessControlProvider::current().moduleAccess().hasAddonFeature(settings_local_forms::collectionKey);
+}
+
+QJsonObject FeaturesSettingsController::flagsBody(const QJsonObject& serverFlags, const QString& key, bool on)
+{
+    QJsonObject flags = serverFlags;
+    flags.insert(key, on);
+    return {{u"featureFlags"_s, flags}};
+}
+
+QCoro::Task<bool> FeaturesSettingsController::run(std::function<QCoro::Task<void>()> action)
+{
+    if (busy() || refuseWithout(settings_local_forms::manageKey))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    bool ok = true;
+    try {
+        co_await action();
+    } catch (...) {
+        ok = false;
+    }
+    if (ok) {
+        invalidateTenantSettings();
+        try {
+            // The pull is forced: the switch shows the row, and the row follows only a pull.
+            co_await syncControllerProvider().syncNow(false, true);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    if (!guard)
+        co_return ok;
+    if (!ok)
+        showError(t(u"auto.save_failed_check_internet"_s));
+    setBusy(false);
+    co_return ok;
+}
+
+QCoro::Task<bool> FeaturesSettingsController::setFlagAsync(QString key, bool on)
+{
+    co_return co_await run([key, on]() -> QCoro::Task<void> {
+        const QJsonObject document = co_await fetchTenantSettings();
+        const QJsonValue flags = document.value(u"featureFlags"_s);
+        const QJsonObject body = flagsBody(flags.isObject() ? flags.toObject() : QJsonObject(), key, on);
+        co_await ApiClient::instance().patchData(u"/settings"_s, body);
+    });
+}
+
+QCoro::Task<bool> FeaturesSettingsController::setAddonAsync(QString key, bool on)
+{
+    co_return co_await run([key, on]() -> QCoro::Task<void> {
+        co_await ApiClient::instance().patchData(u"/settings/addons"_s, QJsonObject{{u"addon"_s, key}, {u"enabled"_s, on}});
+    });
+}
+
+QCoro::Task<bool> FeaturesSettingsController::setCollectionScheduleAsync(bool on)
+{
+    co_return co_await run([on]() -> QCoro::Task<void> {
+        co_await ApiClient::instance().patchData(u"/settings/addon-features"_s,
+            QJsonObject{{u"feature"_s, settings_local_forms::collectionKey}, {u"enabled"_s, on}});
+    });
+}
+
+// --- marketplace ---
+
+MarketplaceController::MarketplaceController(QObject* parent) : FormController(parent)
+{
+    m_document = tenantSettingsProvider(this);
+    connect(m_document, &RemoteValue::changed, this, &MarketplaceController::take);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &MarketplaceController::accessChanged);
+    take();
+}
+
+bool MarketplaceController::loading() const
+{
+    return !m_loaded && m_document->state() != RemoteValue::State::Failed;
+}
+
+QString MarketplaceController::loadError() const
+{
+    return !m_loaded && m_document->state() == RemoteValue::State::Failed ? m_document->error() : QString();
+}
+
+bool MarketplaceController::canManage() const
+{
+    return AccessControlProvider::instance().can(settings_local_forms::manageKey);
+}
+
+void MarketplaceController::take()
+{
+    if (!m_loaded && m_document->hasValue()) {
+        const QJsonValue addons = tenantDocumentOf(m_document).value(u"addons"_s);
+        m_enabled.clear();
+        for (const QJsonValue& v : addons.toArray())
+            m_enabled << (v.isString() ? v.toString() : SettingsRead::text(v));
+        m_loaded = true;
+        emit enabledChanged();
+    }
+    emit documentChanged();
+}
+
+QVariantList MarketplaceController::catalogue() const
+{
+    const auto entry = [](const QString& key, const QString& icon, bool selfService) {
+        const QString base = u"auto.addon_"_s + key;
+        return QVariantMap{{u"key"_s, key}, {u"icon"_s, icon}, {u"title"_s, t(base + u"_title"_s)},
+            {u"description"_s, t(base + u"_desc"_s)},
+            {u"adds"_s, QStringList{t(base + u"_add1"_s), t(base + u"_add2"_s), t(base + u"_add3"_s)}},
+            {u"selfService"_s, selfService}};
+    };
+    return {entry(u"emi"_s, u"calendar_month"_s, true), entry(u"distribution"_s, u"local_shipping"_s, true),
+        entry(u"ecommerce"_s, u"storefront"_s, false)};
+}
+
+QCoro::Task<bool> MarketplaceController::toggleAsync(QString key)
+{
+    if (!m_busyKey.isEmpty() || !m_loaded || key == u"ecommerce" || refuseWithout(settings_local_forms::manageKey))
+        co_return false;
+    QPointer guard{this};
+    const bool enable = !m_enabled.contains(key);
+    const QStringList before = m_enabled;
+    if (enable)
+        m_enabled << key;
+    else
+        m_enabled.removeAll(key);
+    m_busyKey = key;
+    emit enabledChanged();
+    bool ok = true;
+    try {
+        co_await ApiClient::instance().patchData(u"/settings/addons"_s, QJsonObject{{u"addon"_s, key}, {u"enabled"_s, enable}});
+    } catch (...) {
+        ok = false;
+    }
+    if (ok)
+        invalidateTenantSettings();
+    if (!guard)
+        co_return ok;
+    if (ok) {
+        showSuccess(t(enable ? u"auto.addon_enabled"_s : u"auto.addon_disabled"_s));
+    } else {
+        m_enabled = before;
+        showError(t(u"auto.addon_save_failed"_s));
+    }
+    m_busyKey.clear();
+    emit enabledChanged();
+    co_return ok;
+}
+
+} // namespace brovan

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+namespace brovan {
+
+class RemoteValue;
+class LiveQueryBase;
+
+// The settings hub: the live settings row (tiles only while it exists) and the row as
+// the hub shows it, which it hands to the two pages that edit the row.
+class SettingsHubController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY rowChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowChanged)
+    Q_PROPERTY(bool hasRow READ hasRow NOTIFY rowChanged)
+    // companyName, taxEnabled, defaultVatRate, invoicePrefix, invoiceTerms,
+    // preventNegativeStock, lowStockAlertEnabled.
+    Q_PROPERTY(QVariantMap row READ row NOTIFY rowChanged)
+public:
+    explicit SettingsHubController(QObject* parent = nullptr);
+    bool loading() const;
+    QString loadError() const;
+    bool hasRow() const;
+    QVariantMap row() const;
+
+signals:
+    void rowChanged();
+
+private:
+    LiveQueryBase* m_live = nullptr;
+};
+
+// The documents-and-tax page over the local row: VAT switch, default rate, invoice
+// prefix and terms, taken once from the row handed in; a save writes those four columns
+// and queues them (one transaction). A rate the field still shows as it opened is
+// written as stored (7.5 stays 7.5); a typed text that is no finite number writes 15.
+class DocumentTaxSettingsController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool taxEnabled MEMBER m_taxEnabled NOTIFY valuesChanged)
+    Q_PROPERTY(QString rateText MEMBER m_rateText NOTIFY valuesChanged)
+    Q_PROPERTY(QString invoicePrefix MEMBER m_prefix NOTIFY valuesChanged)
+    Q_PROPERTY(QString invoiceTerms MEMBER m_terms NOTIFY valuesChanged)
+    Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+public:
+    explicit DocumentTaxSettingsController(QObject* parent = nullptr);
+    bool canManage() const;
+    Q_INVOKABLE void start(const QVariantMap& row);
+    Q_INVOKABLE void save() { saveAsync(); }
+    QCoro::Task<bool> saveAsync();
+
+signals:
+    void valuesChanged();
+    void accessChanged();
+
+private:
+    bool m_taxEnabled = true;
+    QString m_rateText = QStringLiteral("15");
+    QString m_startRateText = QStringLiteral("15");
+    double m_storedRate = 15.0;
+    QString m_prefix = QStringLiteral("INV");
+    QString m_terms;
+};
+
+// The inventory policy of the local row: the two stock switches, taken once from the
+// row handed in; a save writes those two columns and queues them.
+class InventorySettingsController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool preventNegativeStock MEMBER m_preventNegative NOTIFY valuesChanged)
+    Q_PROPERTY(bool lowStockAlert MEMBER m_lowStockAlert NOTIFY valuesChanged)
+    Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+public:
+    explicit InventorySettingsController(QObject* parent = nullptr);
+    bool canManage() const;
+    Q_INVOKABLE void start(const QVariantMap& row);
+    Q_INVOKABLE void save() { saveAsync(); }
+    QCoro::Task<bool> saveAsync();
+
+signals:
+    void valuesChanged();
+    void accessChanged();
+
+private:
+    bool m_preventNegative = false;
+    bool m_lowStockAlert = true;
+};
+
+// Module flags, self-service add-ons and the collection-schedule feature, shown from the
+// module access of the local row. One change at a time; each change is followed by a
+// sync whose settings pull is forced, so the row (and the menu) follow at once. The
+// flag map is read fresh from the server for each change: the row may be up to a pull
+// interval old, and sending it whole would undo a switch made since.
+class FeaturesSettingsController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList flags READ flags NOTIFY accessChanged)
+    Q_PROPERTY(QVariantList addons READ addons NOTIFY accessChanged)
+    Q_PROPERTY(bool collectionSchedule READ collectionSchedule NOTIFY accessChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+public:
+    explicit FeaturesSettingsController(QObject* parent = nullptr);
+    // [{key, label, description, on}], in page order.
+    QVariantList flags() const;
+    QVariantList addons() const;
+    bool collectionSchedule() const;
+    bool canManage() const;
+
+    Q_INVOKABLE void setFlag(const QString& key, bool on) { setFlagAsync(key, on); }
+    Q_INVOKABLE void setAddon(const QString& key, bool on) { setAddonAsync(key, on); }
+    Q_INVOKABLE void setCollectionSchedule(bool on) { setCollectionScheduleAsync(on); }
+    QCoro::Task<bool> setFlagAsync(QString key, bool on);
+    QCoro::Task<bool> setAddonAsync(QString key, bool on);
+    QCoro::Task<bool> setCollectionScheduleAsync(bool on);
+
+    // The flag map a change sends: the server's map with the one key set.
+    static QJsonObject flagsBody(const QJsonObject& serverFlags, const QString& key, bool on);
+
+signals:
+    void accessChanged();
+
+private:
+    QCoro::Task<bool> run(std::function<QCoro::Task<void>()> action);
+};
+
+// The add-on marketplace: the enabled list is taken from the tenant document once and
+// then kept by the page; a switch shows at once and is put back if the server refuses.
+// While one switch is sent every card's button waits, so a late failure of one cannot
+// undo another's success on screen.
+class MarketplaceController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY documentChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY documentChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY documentChanged)
+    Q_PROPERTY(QStringList enabled READ enabled NOTIFY enabledChanged)
+    Q_PROPERTY(QString busyKey READ busyKey NOTIFY enabledChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+public:
+    explicit MarketplaceController(QObject* parent = nullptr);
+    bool loading() const;
+    QString loadError() const;
+    bool ready() const { return m_loaded; }
+    QStringList enabled() const { return m_enabled; }
+    QString busyKey() const { return m_busyKey; }
+    bool canManage() const;
+    // [{key, icon, title, description, adds: [...], selfService}], in catalogue order.
+    Q_INVOKABLE QVariantList catalogue() const;
+    Q_INVOKABLE void toggle(const QString& key) { toggleAsync(key); }
+    QCoro::Task<bool> toggleAsync(QString key);
+
+signals:
+    void documentChanged();
+    void enabledChanged();
+    void accessChanged();
+
+private:
+    void take();
+    RemoteValue* m_document = nullptr;
+    bool m_loaded = false;
+    QStringList m_enabled;
+    QString m_busyKey;
+};
+
+} // namespace brovan

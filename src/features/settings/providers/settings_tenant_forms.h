@@ -1,0 +1,169 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QJsonObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+class RemoteValue;
+
+// The frame of the online settings forms (company, regional, tax, transaction): it
+// watches the tenant document, fills the form once from its first arrival (later
+// arrivals leave what the user holds), marks dirty on every change until a save
+// succeeds, and saves by PATCH "/settings" with exactly the form's own keys. A save
+// needs "settings.manage", checked here as well as in the page; a holder of
+// "settings.view" alone sees the page read-only.
+class TenantSettingsForm : public FormController {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool loading READ loading NOTIFY documentChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY documentChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY documentChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY documentChanged)
+    Q_PROPERTY(bool dirty READ dirty NOTIFY dirtyChanged)
+    Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+    Q_PROPERTY(QVariantMap values READ values NOTIFY valuesChanged)
+public:
+    explicit TenantSettingsForm(QObject* parent = nullptr);
+
+    bool loading() const;
+    QString loadError() const;
+    bool ready() const;
+    bool loaded() const { return m_loaded; }
+    bool dirty() const { return m_dirty; }
+    bool canManage() const;
+    QVariantMap values() const { return m_values; }
+
+    // Sets one held value and marks the form dirty (also when it equals the old one).
+    Q_INVOKABLE void set(const QString& key, const QVariant& value);
+    Q_INVOKABLE void save() { saveAsync(); }
+    QCoro::Task<bool> saveAsync();
+    // What the save sends now.
+    virtual QJsonObject body() const = 0;
+
+signals:
+    void documentChanged();
+    void dirtyChanged();
+    void accessChanged();
+    void valuesChanged();
+
+protected:
+    virtual void loadFrom(const QJsonObject& document) = 0;
+    virtual QString savedKey() const { return QStringLiteral("auto.settings_saved"); }
+    // Runs after a successful PATCH, also when the page has closed meanwhile.
+    virtual void afterSaved(const QJsonObject&) { }
+    void markDirty();
+    QVariantMap m_values;
+
+private:
+    void take();
+    RemoteValue* m_document = nullptr;
+    bool m_loaded = false;
+    bool m_dirty = false;
+};
+
+// Name, kind, what the business sells, trade type, contact details, legal numbers.
+class CompanySettingsController : public TenantSettingsForm {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit CompanySettingsController(QObject* parent = nullptr);
+    QJsonObject body() const override;
+
+protected:
+    void loadFrom(const QJsonObject& document) override;
+};
+
+// Currency, number format, date and time formats, time zone, fiscal year start.
+class RegionalSettingsController : public TenantSettingsForm {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit RegionalSettingsController(QObject* parent = nullptr);
+    QJsonObject body() const override;
+
+protected:
+    void loadFrom(const QJsonObject& document) override;
+    QString savedKey() const override { return QStringLiteral("auto.regional_settings_saved"); }
+    // The money format follows at once: whole numbers for 0 decimals, else two.
+    void afterSaved(const QJsonObject& sent) override;
+};
+
+// Tax switch, VAT registration, default rate (held as a number; the field's text is
+// read on every change and an unreadable text keeps the held rate), BIN, prices with VAT.
+class TaxSettingsController : public TenantSettingsForm {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit TaxSettingsController(QObject* parent = nullptr);
+    QJsonObject body() const override;
+    Q_INVOKABLE void setRateText(const QString& text);
+
+protected:
+    void loadFrom(const QJsonObject& document) override;
+    QString savedKey() const override { return QStringLiteral("auto.tax_settings_saved"); }
+};
+
+// The "transactionSettings" group, always sent whole; "customDate" only in the
+// fixed-date mode, null otherwise (the picked date stays held for the visit).
+class TransactionSettingsController : public TenantSettingsForm {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit TransactionSettingsController(QObject* parent = nullptr);
+    QJsonObject body() const override;
+    // The picker's first date: the held date when it reads, else today.
+    Q_INVOKABLE QDate pickerStart() const;
+    Q_INVOKABLE void pickDate(const QDate& date);
+
+protected:
+    void loadFrom(const QJsonObject& document) override;
+};
+
+// The pages that send each change at once (reward points, custom fields, notifications):
+// the document as the server has it, and one PATCH per change with only its keys.
+class TenantSettingsPatchController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY documentChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY documentChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY documentChanged)
+    Q_PROPERTY(QVariantMap document READ document NOTIFY documentChanged)
+    Q_PROPERTY(bool saving READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+    // The snack bar after a save that went through ("" shows none).
+    Q_PROPERTY(QString successKey MEMBER m_successKey NOTIFY successKeyChanged)
+public:
+    explicit TenantSettingsPatchController(QObject* parent = nullptr);
+
+    bool loading() const;
+    // "auto.internet_required_settings" for a request failure, the failure's own text otherwise.
+    QString loadError() const;
+    bool ready() const;
+    QVariantMap document() const;
+    bool canManage() const;
+
+    // The custom-field list of a key, objects only.
+    Q_INVOKABLE QVariantList fieldsOf(const QString& key) const;
+    Q_INVOKABLE void send(const QVariantMap& partial) { sendAsync(QJsonObject::fromVariantMap(partial)); }
+    QCoro::Task<bool> sendAsync(QJsonObject partial);
+    Q_INVOKABLE void retry();
+
+signals:
+    void documentChanged();
+    void accessChanged();
+    void successKeyChanged();
+
+private:
+    RemoteValue* m_document = nullptr;
+    QString m_successKey;
+    int m_running = 0; // number edits are not held back, so saves may overlap
+};
+
+} // namespace brovan
