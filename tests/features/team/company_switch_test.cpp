@@ -10,6 +10,7 @@
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
+#include "core/sync/sync_scheduler.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "features/auth/providers/sign_in_flow.h"
 #include "features/contacts/data/contact_repository.h"

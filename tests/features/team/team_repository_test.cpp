@@ -50,6 +50,11 @@ protected:
         EXPECT_TRUE(o.ok()) << (o.error ? TeamException::from(o.error).message().toStdString() : std::string());
         return o.value.value_or(T{});
     }
+    void value(QCoro::Task<> task)
+    {
+        auto o = run(std::move(task));
+        EXPECT_TRUE(o.ok()) << (o.error ? TeamException::from(o.error).message().toStdString() : std::string());
+    }
     QJsonObject lastBody(const std::string& method, const std::string& path)
     {
         const auto r = server.requestsTo(method, path);

@@ -13,7 +13,7 @@ namespace brovan {
 // marked; a tap on another asks for the password only when nothing is unsent, and the
 // switch itself is CompanySwitch's. Rows are named by their key (the entry's position
 // in the list taken when the screen opened), never by a row index read later.
-class CompanySwitchController final : public FormController {
+class CompanySwitchController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList companies READ companies NOTIFY companiesChanged)

@@ -130,7 +130,7 @@ QCoro::Task<> SecuritySettingsController::confirmCodeAsync(QString mode, QString
     if (!ok) {
         showError(t(u"auto.code_did_not_match"_s));
         emit stateChanged(); // the switch goes back to what it showed
-        return;
+        co_return;
     }
     m_twoFactorOn = mode == u"enable"_s;
     emit stateChanged();

@@ -11,7 +11,7 @@ namespace brovan {
 // the server, this computer's app-lock PIN and fingerprint unlock through AppLock. The
 // authenticator key, the codes and the PINs pass through here on their way and are
 // kept nowhere: the key goes to the code dialog (codeAsked) and lives only there.
-class SecuritySettingsController final : public FormController {
+class SecuritySettingsController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)

@@ -59,7 +59,7 @@ private:
 };
 
 // The users screen: the list, the new-user form and the edit panel's save and reset.
-class TeamUsersController final : public TeamListController {
+class TeamUsersController : public TeamListController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList users READ users NOTIFY listChanged)
@@ -90,7 +90,7 @@ private:
 };
 
 // The roles screen: the role cards, the catalogue, the editor's save and the deletion.
-class TeamRolesController final : public TeamListController {
+class TeamRolesController : public TeamListController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList catalogue READ catalogue NOTIFY catalogueChanged)
@@ -134,7 +134,7 @@ private:
 };
 
 // The branches screen: the list, the branch form and the main branch.
-class BranchesController final : public TeamListController {
+class BranchesController : public TeamListController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList branches READ branches NOTIFY listChanged)
