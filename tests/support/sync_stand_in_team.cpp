@@ -90,6 +90,10 @@ std::optional<ScriptedResponse> SyncStandIn::handleTeam(const RecordedRequest& r
         if (steps.size() == 2 && m == "GET") {
             QJsonArray out;
             for (const QJsonValue& u : t.users) {
+                if (!u.isObject()) {
+                    out.append(u); // sent as it is, as a faulty server would
+                    continue;
+                }
                 QJsonObject user = u.toObject();
                 const int role = indexOf(t.roles, user.value(u"roleId"_s).toString());
                 if (role >= 0) {
@@ -135,7 +139,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleTeam(const RecordedRequest& r
 
     if (steps[0] == u"roles"_s) {
         if (steps.size() == 2 && steps[1] == u"permissions"_s && m == "GET")
-            return ScriptedResponse::json(QJsonObject{{u"data"_s, t.catalogue.isUndefined() ? QJsonValue(defaultCatalogue()) : t.catalogue}});
+            return ScriptedResponse::json(QJsonObject{
+                {u"data"_s, t.catalogue.isUndefined() || t.catalogue.isNull() ? QJsonValue(defaultCatalogue()) : t.catalogue}});
         if (steps.size() == 1 && m == "GET") {
             QJsonArray out;
             for (const QJsonValue& r : t.roles) {

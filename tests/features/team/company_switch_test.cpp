@@ -282,6 +282,7 @@ TEST_F(CompanySwitchTest, ARowWrittenAfterTheSwitchReachesTheNewCompanyAfterARes
     resetSyncForTests();
     resetDatabaseForTests();
     TokenStore::resetForTests();
+    platform.preferences->setString(u"session_server"_s, ApiConfig::baseUrl());
     run(TokenStore::load());
     setDatabaseForTests(std::make_unique<AppDatabase>());
     SessionWiring::install();

@@ -65,6 +65,13 @@ protected:
         spin(30);
     }
     bool pinSet() { return run(AppLock::isPinSet()).value.value_or(false); }
+    // The PIN's key derivation takes its time on a loaded machine.
+    static bool waitUntil(const std::function<bool()>& done, int ms = 10000)
+    {
+        for (int i = 0; i < ms / 10 && !done(); ++i)
+            spin(10);
+        return done();
+    }
     SyncStandIn standIn{server};
 };
 
@@ -100,8 +107,7 @@ TEST_F(SecuritySettingsTest, OfflineTheTwoFactorRowIsUnknownAndThePinStillWorks)
     EXPECT_EQ(asked.count(), 0);
 
     c.enableLock(u"1234"_s);
-    idle(c);
-    EXPECT_TRUE(c.pinSet());
+    EXPECT_TRUE(waitUntil([&] { return c.pinSet(); }));
     EXPECT_TRUE(pinSet());
 }
 
@@ -116,19 +122,19 @@ TEST_F(SecuritySettingsTest, PinOnChangeAndOffWithTheFingerprintFollowing)
     EXPECT_EQ(c.newPinProblem(u"1234"_s, u"1234"_s), QString());
 
     c.enableLock(u"1234"_s);
-    idle(c);
-    ASSERT_TRUE(c.pinSet());
+    ASSERT_TRUE(waitUntil([&] { return c.pinSet(); }));
     c.toggleBiometric(true);
     idle(c);
     EXPECT_TRUE(c.biometricOn());
 
+    QSignalSpy changed(&c, &FormController::notice);
     c.changePin(u"5678"_s);
-    idle(c, 1500);
+    EXPECT_TRUE(waitUntil([&] { return changed.count() > 0; }));
     EXPECT_TRUE(run(AppLock::verifyPin(u"5678"_s)).value.value_or(false));
     EXPECT_TRUE(run(AppLock::isBiometricEnabled()).value.value_or(false)); // the switch stays
 
     c.disableLock();
-    idle(c);
+    EXPECT_TRUE(waitUntil([&] { return !c.pinSet(); }));
     EXPECT_FALSE(c.pinSet());
     EXPECT_FALSE(c.biometricOn());
     EXPECT_FALSE(pinSet());
@@ -202,7 +208,7 @@ TEST_F(SecuritySettingsTest, TwoFactorOnAndOffThroughTheCodeDialogAndNothingOfIt
     EXPECT_EQ(notices.last().at(0).toString(), tr(u"auto.two_factor_disabled"_s));
 
     c.enableLock(u"4321"_s);
-    idle(c);
+    waitUntil([&] { return c.pinSet(); });
     for (const QString& line : logged())
         for (const QString& secret : {u"JBSWY3DPEHPK3PXP"_s, u"123456"_s, u"654321"_s, u"4321"_s})
             EXPECT_FALSE(line.contains(secret)) << line.toStdString();

@@ -148,7 +148,7 @@ TEST_F(TeamRepositoryTest, TheCatalogueTakesItsShapesAndFallbacks)
     EXPECT_EQ(modules[2].permissions[0].key, u"users.user.manage"_s);
 
     for (const QJsonValue& shape : {QJsonValue(QJsonArray{QJsonObject{}}), QJsonValue(QJsonValue::Null)}) {
-        standIn.withTeam([shape](SyncStandIn::TeamBook& t) { t.catalogue = shape; });
+        server.on("GET", "/api/roles/permissions", ScriptedResponse::json(QJsonObject{{u"data"_s, shape}}));
         EXPECT_TRUE(value(repo.permissionCatalog()).isEmpty());
     }
     const QList<CatalogModule> fallbacks = TeamRepository::readCatalog(QJsonObject{
