@@ -25,7 +25,7 @@ SettingsShellScaffold {
     readonly property var sells: [["products", "auto.products_only"], ["services", "auto.services_only"], ["both", "auto.both_products_services"]]
     readonly property var tradeTypes: [["retail", "auto.retail_pricing"], ["wholesale", "auto.wholesale_pricing"]]
 
-    component Choice: ComboBox {
+    component Choice: ElidedComboBox {
         id: box
         property string key: ""
         property var entries: []   // [value, label key]

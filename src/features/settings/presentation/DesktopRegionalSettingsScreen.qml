@@ -25,7 +25,7 @@ SettingsShellScaffold {
     readonly property var months: ["auto.january", "auto.february", "auto.march", "auto.april", "auto.may", "auto.june",
         "auto.july", "auto.august", "auto.september", "auto.october", "auto.november", "auto.december"]
 
-    component Choice: ComboBox {
+    component Choice: ElidedComboBox {
         property string key: ""
         property var entries: []   // [value, shown text]
         Layout.fillWidth: true

@@ -160,7 +160,7 @@ ColumnLayout {
             }
             SettingsFieldWithHint {
                 label: qsTr("auto.field_type")
-                ComboBox {
+                ElidedComboBox {
                     id: typeBox
                     objectName: "fieldType"
                     model: I18n.language.length >= 0 ? SettingsValues.fieldTypes() : []

@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
-// The page frame of the desktop settings forms: the way back to the hub, the title and
+// The page frame of the desktop settings forms: the way back to the hub, the title (the
+// page's own) and
 // subtitle, then the content, centred and at most `maxWidth` wide, scrolling. With
 // `readOnly` (a holder of the view right without the manage right) the content is
 // shown but deaf to input, and a note says why; `footerContent` items (the save bar)
@@ -12,7 +13,6 @@ import Brovan
 // `errorText` only that text (and, with `retryable`, a button that emits `retry`).
 Page {
     id: page
-    property string title: ""
     property string subtitle: ""
     property real maxWidth: 760
     property bool readOnly: false

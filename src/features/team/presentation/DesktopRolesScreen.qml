@@ -75,7 +75,7 @@ Page {
                                 Rectangle {
                                     visible: card.modelData.isSystem
                                     radius: 8
-                                    color: AppColors.chipSelectedFill
+                                    color: AppColors.border
                                     implicitWidth: badge.implicitWidth + 12
                                     implicitHeight: badge.implicitHeight + 4
                                     Text { id: badge; anchors.centerIn: parent; text: qsTr("auto.system"); font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }

@@ -43,7 +43,7 @@ ItemDelegate {
         Rectangle {
             visible: (row.user.displayRole || "").length > 0
             radius: 10
-            color: AppColors.chipSelectedFill
+            color: AppColors.border
             implicitWidth: chip.implicitWidth + 16
             implicitHeight: chip.implicitHeight + 6
             Text { id: chip; anchors.centerIn: parent; text: row.user.displayRole || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }
