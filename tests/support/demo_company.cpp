@@ -334,6 +334,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     session.addUser(SessionStandIn::User{u"usr-1"_s, QString::fromLatin1(ownerEmail), QString::fromLatin1(ownerPassword),
         u"আনোয়ার হোসেন"_s, QString::fromLatin1(tenantSlug), u"নতুন বাজার স্টোর"_s, u"Owner"_s, u"মালিক"_s,
         ownerPermissions()});
+    seedTeam(sync, session);
 
     QJsonObject settings = demoSettings();
     QJsonArray brandList;

@@ -77,6 +77,8 @@ public:
     // The settings pages' keys of the tenant document: regional and tax values, reward
     // points, custom fields, notifications and a fixed voucher date (part of seed).
     static void seedSettings(SyncStandIn& sync);
+    // Users, roles, branches and the owner's second company (demo_company_team.cpp).
+    static void seedTeam(SyncStandIn& sync, SessionStandIn& session);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

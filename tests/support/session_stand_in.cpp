@@ -28,6 +28,7 @@ SessionStandIn::SessionStandIn(TestServer& server) : m_server(server)
     m_server.on("GET", "/api/auth/me", [this](const RecordedRequest& r) { return me(r); });
     m_server.on("POST", "/api/auth/refresh", [this](const RecordedRequest& r) { return refresh(r); });
     m_server.on("POST", "/api/auth/logout", [this](const RecordedRequest& r) { return logout(r); });
+    m_server.on("POST", "/api/auth/switch-company", [this](const RecordedRequest& r) { return switchCompany(r); });
     m_server.on("POST", "/api/settings/complete-onboarding", [](const RecordedRequest&) {
         return ScriptedResponse::json(QJsonObject{{u"data"_s,
             QJsonObject{{u"onboardingCompletedAt"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}}}});
@@ -112,9 +113,37 @@ QJsonObject SessionStandIn::issue(const User& user)
     QJsonObject answer = profileOf(user);
     answer.insert(u"accessToken"_s, access);
     answer.insert(u"refreshToken"_s, refreshToken);
-    answer.insert(u"companies"_s,
-        QJsonArray{QJsonObject{{u"tenantSlug"_s, user.tenantSlug}, {u"name"_s, user.tenantName}, {u"role"_s, user.roleName}}});
+    answer.insert(u"companies"_s, companiesOf(user));
     return answer;
+}
+
+QJsonArray SessionStandIn::companiesOf(const User& user) const
+{
+    QJsonArray out;
+    for (const User& u : m_users)
+        if (u.email.compare(user.email, Qt::CaseInsensitive) == 0)
+            out.append(QJsonObject{{u"tenantId"_s, tenantIdOf(u)},
+                {u"tenantSlug"_s, u.tenantSlug}, {u"tenantName"_s, u.tenantName}, {u"name"_s, u.tenantName},
+                {u"role"_s, u.roleName}});
+    return out;
+}
+
+ScriptedResponse SessionStandIn::switchCompany(const RecordedRequest& r)
+{
+    const User current = userForBearer(r.header("authorization"));
+    if (current.id.isEmpty())
+        return sessionRefusal(401, u"Not signed in"_s);
+    const QJsonObject body = r.json().object();
+    const QString tenantId = body.value(u"tenantId"_s).toVariant().toString();
+    const QString password = body.value(u"password"_s).toString();
+    std::lock_guard lock(m_mutex);
+    if (password != current.password)
+        return sessionRefusal(401, u"Incorrect password"_s);
+    for (const User& u : m_users) {
+        if (u.email.compare(current.email, Qt::CaseInsensitive) == 0 && tenantIdOf(u) == tenantId)
+            return ScriptedResponse::json(QJsonObject{{u"data"_s, issue(u)}});
+    }
+    return sessionRefusal(403, u"You are not a member of this company"_s);
 }
 
 ScriptedResponse SessionStandIn::login(const RecordedRequest& r)

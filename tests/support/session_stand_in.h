@@ -2,6 +2,7 @@
 
 #include "support/test_server.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,9 @@ public:
         QString roleNameBn;
         QStringList permissions;
     };
+    // The company's id as the server sends it. One login (e-mail) in several companies
+    // is one user per company, with the same password.
+    static QString tenantIdOf(const User& user) { return QStringLiteral("t-") + user.tenantSlug; }
 
     explicit SessionStandIn(TestServer& server);
 
@@ -53,6 +57,10 @@ private:
     ScriptedResponse me(const RecordedRequest& r) const;
     ScriptedResponse refresh(const RecordedRequest& r);
     ScriptedResponse logout(const RecordedRequest& r);
+    // "/auth/switch-company": the bearer's login, its password again and the id of
+    // another of its companies give that company's token pair.
+    ScriptedResponse switchCompany(const RecordedRequest& r);
+    QJsonArray companiesOf(const User& user) const;
     QJsonObject issue(const User& user);
     QJsonObject profileOf(const User& user) const;
 

@@ -186,6 +186,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
     if (!fed)
         fed = handleSettings(request, path);
     if (!fed)
+        fed = handleTeam(request, path);
+    if (!fed)
         fed = handleFeed(request, path);
     if (!fed)
         fed = handleRead(request, path);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -87,6 +88,27 @@ public:
     bool saleLookupGivesReturned = true;
 
     TestServer& server() { return m_server; }
+    // Answers a request as this company's server would (a front server that plays
+    // several companies hands each request to its company's stand-in).
+    ScriptedResponse serve(const RecordedRequest& request) { return handle(request); }
+
+    // --- the team: users, roles, the permission catalogue, branches and the account's
+    // two-factor state (sync_stand_in_team.cpp) ---
+    struct TeamBook {
+        std::string usersEnvelope = "data"; // "bare", "data" or "data.data"
+        QJsonArray users;
+        QJsonArray roles;
+        QJsonValue catalogue; // the payload of "/roles/permissions"
+        std::string branchesEnvelope = "data";
+        QJsonArray branches;
+        bool twoFactorOn = false;
+        QString twoFactorSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
+        QString twoFactorCode = QStringLiteral("123456"); // the code the authenticator shows
+        int nextId = 1;
+    };
+    // This company's team; read and changed under the stand-in's lock by the caller's
+    // function.
+    void withTeam(const std::function<void(TeamBook&)>& fn);
 
     // --- the accounting resources (sync_stand_in_accounting.cpp) ---
     // The envelope of the accounting answers: "data" ({"data": …}, the default), "bare"
@@ -234,6 +256,8 @@ private:
     std::optional<ScriptedResponse> handleBankImport(const RecordedRequest& request, const std::string& path);
     // The add-on and add-on-feature switches of the tenant document.
     std::optional<ScriptedResponse> handleSettings(const RecordedRequest& request, const std::string& path);
+    std::optional<ScriptedResponse> handleTeam(const RecordedRequest& request, const std::string& path);
+    std::shared_ptr<TeamBook> m_team = std::make_shared<TeamBook>();
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // The settings area's data services and the store (sync_stand_in_dataservices.cpp):
     // the three imports, the export, audit log, support tickets, the business-data

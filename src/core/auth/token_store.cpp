@@ -207,11 +207,16 @@ QCoro::Task<> TokenStore::switchTo(QString accessToken, QString refreshToken, st
     self.m_access = accessToken;
     self.m_refresh = refreshToken;
     self.m_tenant = tenantSlug;
+    // The change-log device was paired with the other company: its token would pull
+    // that company's changes. The next pull pairs this device anew.
+    self.m_device.reset();
     emit self.sessionChanged();
     // The session goes on in memory when the store refuses (the switch succeeded on the
     // server); the next start then asks to sign in again.
     if (!co_await writeSecret(accessKey, accessToken) || !co_await writeSecret(refreshKey, refreshToken))
         qWarning("the switched session's tokens could not be stored");
+    if (!co_await writeSecret(deviceKey, std::nullopt))
+        qWarning("the other company's device token could not be removed");
     storeOptional(tenantKey, tenantSlug);
 }
 

@@ -73,7 +73,8 @@ public:
     static QCoro::Task<> save(QString accessToken, std::optional<QString> email, std::optional<QString> userName,
         QString refreshToken, std::optional<QString> tenantSlug);
     static QCoro::Task<> saveCompanies(QList<QJsonObject> companies);
-    // Company switch: new tokens and tenant; the user stays signed in.
+    // Company switch: new tokens and tenant, the old company's device token dropped;
+    // the user stays signed in.
     static QCoro::Task<> switchTo(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug);
     static QCoro::Task<> updateAccess(QString accessToken, std::optional<QString> refreshToken);
     static QCoro::Task<> saveDeviceToken(QString token);

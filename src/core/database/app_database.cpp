@@ -230,55 +230,62 @@ QCoro::Task<void> AppDatabase::openAsync()
     m_worker->post([this, plan = std::move(plan)]() mutable { openOnWorker(std::move(plan)); });
 }
 
+QString AppDatabase::openFileOnWorker(const DbOpenPlan& plan)
+{
+    QString movedTo;
+    setTempDirectory(plan.tempDirectory);
+    std::optional<QString> key = plan.key;
+    if (key) {
+        try {
+            DbEncryption::migrateToEncrypted(plan.path, *key);
+        } catch (const std::exception& e) {
+            // The description comes from the engine or the file system and never
+            // holds the key (the key is bound, not spliced, in the conversion).
+            qWarning().noquote() << u"database encryption migration failed, opening plaintext: "_s
+                    + QString::fromUtf8(e.what());
+            key.reset();
+        }
+    }
+    m_connection->open(plan.path, key);
+    bool readable = true;
+    try {
+        m_connection->scalar(u"SELECT count(*) FROM sqlite_master"_s);
+    } catch (const DatabaseError& e) {
+        if (!key || !isNotADatabase(e))
+            throw;
+        readable = false;
+    }
+    if (!readable && !openInOlderCipherFormat(*m_connection, plan.path, *key)) {
+        // The stored key does not open this file (the key was lost or replaced).
+        // The file is kept under a dated name for a later rescue, and a fresh one
+        // takes its place so that the program stays usable.
+        m_connection->close();
+        const QString stamp = Platform::clock().now().toString(u"yyyyMMdd-HHmmss"_s);
+        movedTo = plan.path + u".unreadable-"_s + stamp;
+        for (int n = 2; QFile::exists(movedTo); ++n)
+            movedTo = plan.path + u".unreadable-"_s + stamp + u'-' + QString::number(n);
+        if (!QFile::rename(plan.path, movedTo))
+            throw DatabaseError(DatabaseError::Kind::Engine, u"the unreadable database cannot be moved aside"_s);
+        QFile::rename(plan.path + u"-journal"_s, movedTo + u"-journal"_s);
+        qWarning().noquote() << u"database could not be opened with the stored key; moved aside to "_s + movedTo;
+        m_connection->open(plan.path, key);
+    }
+    SchemaMigrator::migrate(*m_connection);
+    m_connection->takeCommittedTables();
+    // The file is the owner's alone, also one an older version left open to others;
+    // SQLite gives its journal and WAL files the database file's mode.
+    for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})
+        if (QFile::exists(plan.path + suffix))
+            Directories::keepFilePrivate(plan.path + suffix);
+    return movedTo;
+}
+
 void AppDatabase::openOnWorker(DbOpenPlan plan)
 {
     std::exception_ptr error;
     QString movedTo;
     try {
-        setTempDirectory(plan.tempDirectory);
-        std::optional<QString> key = plan.key;
-        if (key) {
-            try {
-                DbEncryption::migrateToEncrypted(plan.path, *key);
-            } catch (const std::exception& e) {
-                // The description comes from the engine or the file system and never
-                // holds the key (the key is bound, not spliced, in the conversion).
-                qWarning().noquote() << u"database encryption migration failed, opening plaintext: "_s
-                        + QString::fromUtf8(e.what());
-                key.reset();
-            }
-        }
-        m_connection->open(plan.path, key);
-        bool readable = true;
-        try {
-            m_connection->scalar(u"SELECT count(*) FROM sqlite_master"_s);
-        } catch (const DatabaseError& e) {
-            if (!key || !isNotADatabase(e))
-                throw;
-            readable = false;
-        }
-        if (!readable && !openInOlderCipherFormat(*m_connection, plan.path, *key)) {
-            // The stored key does not open this file (the key was lost or replaced).
-            // The file is kept under a dated name for a later rescue, and a fresh one
-            // takes its place so that the program stays usable.
-            m_connection->close();
-            const QString stamp = Platform::clock().now().toString(u"yyyyMMdd-HHmmss"_s);
-            movedTo = plan.path + u".unreadable-"_s + stamp;
-            for (int n = 2; QFile::exists(movedTo); ++n)
-                movedTo = plan.path + u".unreadable-"_s + stamp + u'-' + QString::number(n);
-            if (!QFile::rename(plan.path, movedTo))
-                throw DatabaseError(DatabaseError::Kind::Engine, u"the unreadable database cannot be moved aside"_s);
-            QFile::rename(plan.path + u"-journal"_s, movedTo + u"-journal"_s);
-            qWarning().noquote() << u"database could not be opened with the stored key; moved aside to "_s + movedTo;
-            m_connection->open(plan.path, key);
-        }
-        SchemaMigrator::migrate(*m_connection);
-        m_connection->takeCommittedTables();
-        // The file is the owner's alone, also one an older version left open to others;
-        // SQLite gives its journal and WAL files the database file's mode.
-        for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})
-            if (QFile::exists(plan.path + suffix))
-                Directories::keepFilePrivate(plan.path + suffix);
+        movedTo = openFileOnWorker(plan);
     } catch (...) {
         error = std::current_exception();
         m_connection->close();
@@ -319,6 +326,69 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
                 emit opened();
         },
         Qt::QueuedConnection);
+}
+
+QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbOpenPlan plan, QString scopeKey)
+{
+    QPointer guard{this};
+    const QDateTime now = Platform::clock().now();
+    const QString unsentSql = QString::fromLatin1(unsentOutboxSql);
+    auto job = run([this, plan, scopeKey, now, unsentSql](DbConnection& c) {
+        CompanyFileSwitch out;
+        // Counted in the same job that moves the connection: nothing can be queued on
+        // the old file between the count and the move.
+        out.unsent = c.scalar(unsentSql).toInt();
+        if (out.unsent > 0)
+            return out;
+        DbOpenPlan previous = plan;
+        previous.path = c.path();
+        const bool sameFile = QFileInfo(previous.path).absoluteFilePath() == QFileInfo(plan.path).absoluteFilePath();
+        if (!sameFile) {
+            c.close();
+            try {
+                out.movedAside = openFileOnWorker(plan);
+            } catch (...) {
+                // The old company's file, untouched, stays the open one.
+                m_connection->close();
+                openFileOnWorker(previous);
+                throw;
+            }
+        }
+        try {
+            out.aside = DbSeeds::resetForCompany(c, scopeKey, now);
+        } catch (...) {
+            if (!sameFile) {
+                m_connection->close();
+                openFileOnWorker(previous);
+            }
+            throw;
+        }
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_filePath = c.path();
+        }
+        // Every live list reads the new file from now on.
+        std::erase_if(m_live, [](const auto& q) { return !q->alive; });
+        for (const auto& q : m_live)
+            q->dirty = true;
+        scheduleLiveRun();
+        out.switched = true;
+        return out;
+    });
+    CompanyFileSwitch result = co_await std::move(job);
+    if (!result.switched || !guard)
+        co_return result;
+    DbEpoch::advance();
+    if (result.aside) {
+        auto& l10n = Localization::instance();
+        const QString file = QFileInfo(result.aside->path).fileName();
+        Platform::notifier().notify(l10n.t(u"database.set_aside_title"_s),
+            l10n.t(u"database.set_aside_body"_s,
+                {{u"count"_s, result.aside->total()}, {u"file"_s, file}, {u"list"_s, result.aside->list()}}));
+        emit deviceRowsSetAside(result.aside->path, result.aside->total(), result.aside->list());
+    }
+    emit wasReset();
+    co_return result;
 }
 
 QCoro::Task<void> AppDatabase::ensureOpen()

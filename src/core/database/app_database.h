@@ -65,6 +65,22 @@ public:
     // The same, giving the account of what was set aside (none: nothing was).
     QCoro::Task<std::optional<SetAsideRows>> resetSettingAside(std::optional<QString> scopeKey = std::nullopt);
 
+    // Outbox rows not yet sent: they block emptying the database for another company.
+    static constexpr auto unsentOutboxSql = "SELECT COUNT(*) FROM sync_queues WHERE is_synced = 0";
+    struct CompanyFileSwitch {
+        int unsent = 0; // above 0: refused, nothing changed
+        bool switched = false;
+        std::optional<SetAsideRows> aside; // rows of the new file set aside by its reset
+        QString movedAside; // the new file could not be read with the key and was moved aside
+    };
+    // A company switch, as one job on the worker: with unsent outbox rows in the open
+    // file nothing happens (their count is given); otherwise the connection moves to the
+    // file of the plan (the new company's own), which is emptied for the scope key with
+    // the settings row at its defaults, and every live query reads it again. The old
+    // company's file keeps its rows; a failure leaves it the open one. Rows written after
+    // the switch therefore land in the file that the next start opens for that company.
+    QCoro::Task<CompanyFileSwitch> switchToCompanyFile(DbOpenPlan plan, QString scopeKey);
+
     // A live list of a table's rows ("WHERE ... ORDER BY ..." tail with bound values),
     // owned by parent.
     template <class T>
@@ -107,6 +123,9 @@ signals:
 private:
     QCoro::Task<void> openAsync();
     void openOnWorker(DbOpenPlan plan);
+    // Opens and upgrades the plan's file on the connection; gives where an unreadable
+    // file was moved (empty: it was not). Throws when it cannot be opened.
+    QString openFileOnWorker(const DbOpenPlan& plan);
     void runJob(DbJob& job);
     void announce(QSet<QString> tables);
     // Worker side of the live queries.

@@ -109,14 +109,26 @@ void DbSeeds::writeScopeKey(DbConnection& c, const QString& key)
 std::optional<SetAsideRows> DbSeeds::resetForLogin(
     DbConnection& c, const std::optional<QString>& scopeKey, const QDateTime& now)
 {
+    return resetSeeded(c, scopeKey, now, false);
+}
+
+std::optional<SetAsideRows> DbSeeds::resetForCompany(DbConnection& c, const QString& scopeKey, const QDateTime& now)
+{
+    return resetSeeded(c, scopeKey, now, true);
+}
+
+std::optional<SetAsideRows> DbSeeds::resetSeeded(
+    DbConnection& c, const std::optional<QString>& scopeKey, const QDateTime& now, bool settingsToo)
+{
     const std::optional<SetAsideRows> aside = DeviceRowsAside::copy(c, now);
     try {
         c.transaction([&](DbConnection& c) {
             for (const TableMeta* t : allTableMetas()) {
-                if (t->sqlName == u"app_settings")
+                if (t->sqlName == u"app_settings" && !settingsToo)
                     continue;
                 c.execute(u"DELETE FROM \""_s + t->sqlName.toString() + u'"');
             }
+            seedDefaultSettings(c);
             seedDefaultAccounts(c);
             if (scopeKey)
                 writeScopeKey(c, *scopeKey);

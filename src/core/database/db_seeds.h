@@ -30,6 +30,13 @@ public:
     // into a set-aside file, whose account it gives; a reset that fails removes the copy.
     static std::optional<SetAsideRows> resetForLogin(
         DbConnection& c, const std::optional<QString>& scopeKey, const QDateTime& now = QDateTime::currentDateTime());
+    // The same for a company switch, with the settings row back to its defaults too
+    // (another company's name, tax number and switches must not carry over).
+    static std::optional<SetAsideRows> resetForCompany(DbConnection& c, const QString& scopeKey, const QDateTime& now);
+
+private:
+    static std::optional<SetAsideRows> resetSeeded(
+        DbConnection& c, const std::optional<QString>& scopeKey, const QDateTime& now, bool settingsToo);
 };
 
 } // namespace brovan

@@ -322,9 +322,11 @@ void ApiClient::noteForbidden()
     hook();
 }
 
+// A 401 on these speaks of the credentials sent, not of the session: renewing the
+// session and sending them again would change nothing (and send a password twice).
 static bool isAuthenticationPath(const QString& path)
 {
-    return path == u"/auth/refresh"_s || path == u"/auth/login"_s;
+    return path == u"/auth/refresh"_s || path == u"/auth/login"_s || path == u"/auth/switch-company"_s;
 }
 
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request)

@@ -67,6 +67,15 @@ RealtimeSyncService& realtimeSyncServiceProvider()
     return *s.realtime;
 }
 
+void renewSyncService()
+{
+    auto& s = held();
+    if (s.service)
+        s.service->deleteLater();
+    s.service = nullptr;
+    s.serviceDb = nullptr;
+}
+
 void resetSyncForTests()
 {
     auto& s = held();

@@ -15,6 +15,10 @@ SyncController& syncControllerProvider();
 SyncScheduler& syncSchedulerProvider();
 RealtimeSyncService& realtimeSyncServiceProvider();
 
+// After a company switch moved the database to another file: the next call makes a new
+// service, whose back-off table knows nothing of the old file's outbox rows.
+void renewSyncService();
+
 // Drops every sync object (tests; the next call makes fresh ones).
 void resetSyncForTests();
 

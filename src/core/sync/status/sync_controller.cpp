@@ -79,8 +79,25 @@ QString SyncController::notePull(const SyncResult& pull)
     return suffix;
 }
 
+QCoro::Task<void> SyncController::holdRuns()
+{
+    QPointer guard{this};
+    m_held = true;
+    while (guard && m_state.isSyncing)
+        co_await qCoro(this, &SyncController::runFinished);
+}
+
+void SyncController::releaseRuns()
+{
+    m_held = false;
+    // Asked for the company the hold ended: the caller starts the run the new one needs.
+    m_pushAsked = m_realtimeAsked = m_syncAsked = m_syncForceAsked = m_syncPullAsked = false;
+}
+
 QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
 {
+    if (m_held)
+        co_return;
     if (m_state.isSyncing) {
         m_syncAsked = true;
         m_syncForceAsked = m_syncForceAsked || force;
@@ -135,6 +152,8 @@ QCoro::Task<void> SyncController::syncNow(bool force, bool pullNow)
 
 QCoro::Task<void> SyncController::pushNow()
 {
+    if (m_held)
+        co_return;
     if (m_state.isSyncing) {
         m_pushAsked = true;
         co_return;
@@ -169,6 +188,8 @@ QCoro::Task<void> SyncController::pushNow()
 
 QCoro::Task<void> SyncController::syncFromRealtime()
 {
+    if (m_held)
+        co_return;
     if (m_state.isSyncing) {
         m_realtimeAsked = true;
         co_return;

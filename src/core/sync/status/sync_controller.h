@@ -71,6 +71,13 @@ public:
     // unsent row, back-offs or not. What still cannot go is set aside by the reset.
     QCoro::Task<SyncResult> pushBeforeReset();
 
+    // A company switch empties the database under the engine: holdRuns waits for a
+    // running run to end, and until releaseRuns no push, sync or real-time run starts
+    // (what is asked meanwhile is dropped, being the old company's business).
+    QCoro::Task<void> holdRuns();
+    void releaseRuns();
+    bool isHeld() const { return m_held; }
+
     QCoro::Task<void> retryOp(qint64 outboxId);
     QCoro::Task<void> retryFailed();
     QCoro::Task<bool> discardOp(qint64 outboxId);
@@ -96,6 +103,7 @@ private:
 
     std::function<SyncService&()> m_service;
     SyncState m_state;
+    bool m_held = false;
     bool m_pushAsked = false;
     bool m_realtimeAsked = false;
     bool m_syncAsked = false;

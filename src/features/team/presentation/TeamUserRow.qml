@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// One row of the users list: initial, name (struck through when inactive), e-mail and
+// the role's chip.
+ItemDelegate {
+    id: row
+    property var user: ({})
+    property bool selected: false
+    background: Rectangle {
+        color: row.selected ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.10) : "transparent"
+        Behavior on color { ColorAnimation { duration: 200 } }
+    }
+    contentItem: RowLayout {
+        spacing: 10
+        Rectangle {
+            width: 34; height: 34; radius: 17
+            color: row.user.isActive ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.15) : AppColors.border
+            Text {
+                anchors.centerIn: parent
+                text: row.user.initial || "?"
+                font.bold: true
+                font.pixelSize: AppTheme.bodySize
+                color: row.user.isActive ? AppColors.primary : AppColors.mutedForeground
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: row.user.title || ""
+                elide: Text.ElideRight
+                font.pixelSize: AppTheme.bodySize
+                font.bold: true
+                font.strikeout: !row.user.isActive
+                color: row.user.isActive ? AppColors.foreground : AppColors.mutedForeground
+            }
+            Text { Layout.fillWidth: true; text: row.user.email || ""; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+        }
+        Rectangle {
+            visible: (row.user.displayRole || "").length > 0
+            radius: 10
+            color: AppColors.border
+            implicitWidth: chip.implicitWidth + 16
+            implicitHeight: chip.implicitHeight + 6
+            Text { id: chip; anchors.centerIn: parent; text: row.user.displayRole || ""; font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }
+        }
+    }
+}

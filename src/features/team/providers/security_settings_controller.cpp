@@ -1,0 +1,275 @@
+#include "features/team/providers/security_settings_controller.h"
+
+#include "core/auth/token_store.h"
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
+#include "core/security/app_lock.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+SecuritySettingsController::SecuritySettingsController(QObject* parent) : FormController(parent)
+{
+    load();
+}
+
+QString SecuritySettingsController::accountEmail() const
+{
+    const QString e = TokenStore::userEmail().value_or(QString());
+    return e.isEmpty() ? u"—"_s : e;
+}
+
+bool SecuritySettingsController::twoFactorOnIn(const QJsonValue& payload)
+{
+    if (!payload.isObject())
+        return false;
+    const QJsonObject o = payload.toObject();
+    return o.value(u"enabled"_s) == QJsonValue(true) || o.value(u"twoFactorEnabled"_s) == QJsonValue(true);
+}
+
+void SecuritySettingsController::load()
+{
+    loadAsync();
+}
+
+QCoro::Task<> SecuritySettingsController::loadAsync()
+{
+    QPointer guard{this};
+    m_loading = true;
+    emit stateChanged();
+    bool pin = false, biometric = false;
+    // An unreadable lock state reads as no PIN here; the lock gate says why on its own.
+    try {
+        pin = co_await AppLock::isPinSet();
+        biometric = co_await AppLock::isBiometricEnabled();
+    } catch (...) {
+    }
+    const bool available = AppLock::canUseBiometrics();
+    bool twoFactor = false;
+    bool unknown = false;
+    try {
+        const ApiResponse r = co_await ApiClient::instance().getData(u"/auth/2fa/status"_s);
+        twoFactor = twoFactorOnIn(ApiClient::unwrap(r));
+    } catch (...) {
+        unknown = true;
+    }
+    if (!guard)
+        co_return;
+    m_deviceLabel = u"windows"_s;
+    m_pinSet = pin;
+    m_biometricOn = biometric && available;
+    m_biometricAvailable = available;
+    m_twoFactorOn = twoFactor;
+    m_twoFactorUnknown = unknown;
+    m_loading = false;
+    emit stateChanged();
+}
+
+void SecuritySettingsController::toggleTwoFactor(bool on)
+{
+    if (m_twoFactorUnknown || busy())
+        return;
+    if (on)
+        setupAsync();
+    else
+        emit codeAsked(u"disable"_s, t(u"auto.disable_two_factor"_s), QString());
+}
+
+QCoro::Task<> SecuritySettingsController::setupAsync()
+{
+    QPointer guard{this};
+    setBusy(true);
+    QJsonValue payload;
+    QString failure;
+    try {
+        const ApiResponse r = co_await ApiClient::instance().postData(u"/auth/2fa/setup"_s, QJsonObject{});
+        payload = ApiClient::unwrap(r);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(t(u"auto.could_not_start_setup"_s, {{u"error"_s, failure}}));
+        co_return;
+    }
+    if (!payload.isObject())
+        co_return;
+    const QJsonValue secret = payload.toObject().value(u"secret"_s);
+    emit codeAsked(u"enable"_s, t(u"auto.enable_two_factor"_s), secret.isString() ? secret.toString() : QString());
+}
+
+void SecuritySettingsController::confirmCode(const QString& mode, const QString& code)
+{
+    static const QRegularExpression sixDigits(u"^[0-9]{6}$"_s);
+    if (busy() || !sixDigits.match(code).hasMatch() || (mode != u"enable"_s && mode != u"disable"_s))
+        return;
+    confirmCodeAsync(mode, code);
+}
+
+QCoro::Task<> SecuritySettingsController::confirmCodeAsync(QString mode, QString code)
+{
+    QPointer guard{this};
+    setBusy(true);
+    bool ok = true;
+    try {
+        co_await ApiClient::instance().postData(u"/auth/2fa/"_s + mode, QJsonObject{{u"code"_s, code}});
+    } catch (...) {
+        ok = false;
+    }
+    code.clear();
+    if (!guard)
+        co_return;
+    setBusy(false);
+    if (!ok) {
+        showError(t(u"auto.code_did_not_match"_s));
+        emit stateChanged(); // the switch goes back to what it showed
+        co_return;
+    }
+    m_twoFactorOn = mode == u"enable"_s;
+    emit stateChanged();
+    showSuccess(t(m_twoFactorOn ? u"auto.two_factor_enabled"_s : u"auto.two_factor_disabled"_s));
+}
+
+void SecuritySettingsController::sendPasswordReset()
+{
+    const QString email = TokenStore::userEmail().value_or(QString());
+    if (email.isEmpty()) {
+        showError(t(u"auto.account_email_not_found"_s));
+        return;
+    }
+    emit resetAsked(t(u"auto.password_reset_link_will_be_sent"_s, {{u"email"_s, email}}));
+}
+
+void SecuritySettingsController::confirmPasswordReset()
+{
+    const QString email = TokenStore::userEmail().value_or(QString());
+    if (!email.isEmpty() && !busy())
+        resetAsync(email);
+}
+
+QCoro::Task<> SecuritySettingsController::resetAsync(QString email)
+{
+    QPointer guard{this};
+    setBusy(true);
+    QString failure;
+    try {
+        co_await ApiClient::instance().postData(u"/auth/forgot-password"_s, QJsonObject{{u"email"_s, email}});
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    setBusy(false);
+    if (failure.isEmpty())
+        showSuccess(t(u"auto.email_sent"_s));
+    else
+        showError(t(u"auto.could_not_send"_s, {{u"error"_s, failure}}));
+}
+
+QString SecuritySettingsController::newPinProblem(const QString& pin, const QString& again) const
+{
+    static const QRegularExpression fourDigits(u"^[0-9]{4}$"_s);
+    if (!fourDigits.match(pin).hasMatch())
+        return t(u"auto.enter_a_4_digit_pin"_s);
+    if (again != pin)
+        return t(u"auto.pins_do_not_match"_s);
+    return {};
+}
+
+void SecuritySettingsController::enableLock(const QString& pin)
+{
+    if (newPinProblem(pin, pin).isEmpty())
+        enableLockAsync(pin, false);
+}
+
+void SecuritySettingsController::changePin(const QString& pin)
+{
+    if (newPinProblem(pin, pin).isEmpty())
+        enableLockAsync(pin, true);
+}
+
+QCoro::Task<> SecuritySettingsController::enableLockAsync(QString pin, bool change)
+{
+    QPointer guard{this};
+    bool ok = true;
+    try {
+        co_await AppLock::setPin(pin);
+    } catch (...) {
+        ok = false;
+    }
+    pin.clear();
+    if (!guard)
+        co_return;
+    if (!ok) {
+        showError(t(u"auto.verification_failed"_s));
+        co_return;
+    }
+    m_pinSet = true;
+    emit stateChanged();
+    showSuccess(t(change ? u"auto.pin_changed"_s : u"auto.app_lock_enabled"_s));
+}
+
+void SecuritySettingsController::disableLock()
+{
+    disableLockAsync();
+}
+
+QCoro::Task<> SecuritySettingsController::disableLockAsync()
+{
+    QPointer guard{this};
+    co_await AppLock::clearPin();
+    if (!guard)
+        co_return;
+    m_pinSet = false;
+    m_biometricOn = false;
+    emit stateChanged();
+    showSuccess(t(u"auto.app_lock_disabled"_s));
+}
+
+void SecuritySettingsController::toggleBiometric(bool on)
+{
+    if (!m_pinSet)
+        return;
+    biometricAsync(on);
+}
+
+QCoro::Task<> SecuritySettingsController::biometricAsync(bool on)
+{
+    QPointer guard{this};
+    if (!on) {
+        co_await AppLock::setBiometricEnabled(false);
+        if (!guard)
+            co_return;
+        m_biometricOn = false;
+        emit stateChanged();
+        co_return;
+    }
+    if (!AppLock::canUseBiometrics()) {
+        showError(t(u"auto.no_fingerprint_registered_on_this_phone"_s));
+        emit stateChanged();
+        co_return;
+    }
+    const bool passed = co_await AppLock::authenticateBiometric(t(u"auto.verify_once_to_enable_fingerprint"_s));
+    if (!guard)
+        co_return;
+    if (!passed) {
+        showError(t(u"auto.verification_failed"_s));
+        emit stateChanged();
+        co_return;
+    }
+    co_await AppLock::setBiometricEnabled(true);
+    if (!guard)
+        co_return;
+    m_biometricOn = true;
+    emit stateChanged();
+    showSuccess(t(u"auto.fingerprint_enabled"_s));
+}
+
+} // namespace brovan

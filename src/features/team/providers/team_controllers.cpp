@@ -1,0 +1,527 @@
+#include "features/team/providers/team_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/access/session_profile_store.h"
+#include "core/utils/fmt.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace team_controllers_detail {
+QString messageOf(std::exception_ptr e)
+{
+    return TeamException::from(e).message();
+}
+QString initialOf(const QString& name)
+{
+    const QString t = name.trimmed();
+    return t.isEmpty() ? u"?"_s : t.left(1).toUpper();
+}
+} // namespace team_controllers_detail
+
+using namespace team_controllers_detail;
+
+// --- shared ---
+
+TeamListController::TeamListController(QObject* parent) : FormController(parent), m_repository(TeamRepository::instance())
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &TeamListController::accessChanged);
+}
+
+bool TeamListController::canManageUsers()
+{
+    return AccessControlProvider::instance().can(u"users.user.manage"_s);
+}
+
+bool TeamListController::canManageRoles()
+{
+    return AccessControlProvider::instance().can(u"users.role.manage"_s);
+}
+
+bool TeamListController::canManageSettings()
+{
+    return AccessControlProvider::instance().can(u"settings.manage"_s);
+}
+
+void TeamListController::setLoading(bool on, const QString& error)
+{
+    m_loading = on;
+    if (!on)
+        m_loadError = error;
+    emit listChanged();
+}
+
+QVariantList TeamListController::roles() const
+{
+    QVariantList out;
+    for (const TeamRole& r : m_roles) {
+        out << QVariantMap{{u"id"_s, r.id}, {u"name"_s, r.name}, {u"nameBn"_s, r.nameBn.value_or(QString())},
+            {u"title"_s, r.nameBn.value_or(r.name)}, {u"isSystem"_s, r.isSystem}, {u"permissions"_s, r.permissions},
+            {u"userCount"_s, r.userCount},
+            {u"subtitle"_s, t(u"auto.role_card_subtitle"_s, {{u"name"_s, r.name}, {u"permCount"_s, Fmt::count(r.permissions.size())},
+                                                      {u"userCount"_s, Fmt::count(r.userCount)}})}};
+    }
+    return out;
+}
+
+void TeamListController::reloadRoles()
+{
+    loadRoles();
+}
+
+QCoro::Task<> TeamListController::loadRoles()
+{
+    QPointer guard{this};
+    m_rolesLoading = true;
+    emit rolesChanged();
+    std::exception_ptr failure;
+    QList<TeamRole> roles;
+    try {
+        roles = co_await m_repository.listRoles();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    m_rolesLoading = false;
+    if (failure) {
+        m_rolesError = messageOf(failure);
+    } else {
+        m_rolesError.clear();
+        m_roles = roles;
+    }
+    emit rolesChanged();
+}
+
+// --- users ---
+
+TeamUsersController::TeamUsersController(QObject* parent) : TeamListController(parent)
+{
+    reload();
+    reloadRoles();
+}
+
+QVariantList TeamUsersController::users() const
+{
+    QVariantList out;
+    for (const TeamUser& u : m_users)
+        out << user(u.id);
+    return out;
+}
+
+QVariantMap TeamUsersController::user(const QString& id) const
+{
+    for (const TeamUser& u : m_users)
+        if (u.id == id)
+            return {{u"id"_s, u.id}, {u"email"_s, u.email}, {u"fullName"_s, u.fullName},
+                {u"title"_s, u.fullNameBn.value_or(u.fullName)}, {u"initial"_s, initialOf(u.fullName)},
+                {u"roleId"_s, u.roleId.value_or(QString())}, {u"displayRole"_s, u.displayRole()}, {u"isActive"_s, u.isActive}};
+    return {};
+}
+
+void TeamUsersController::reload()
+{
+    load();
+}
+
+QCoro::Task<> TeamUsersController::load()
+{
+    QPointer guard{this};
+    // A reload keeps what is on screen until the answer comes.
+    m_loading = !m_everLoaded;
+    emit listChanged();
+    std::exception_ptr failure;
+    QList<TeamUser> users;
+    try {
+        users = co_await m_repository.listUsers();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    if (!failure) {
+        m_users = users;
+        m_everLoaded = true;
+    }
+    setLoading(false, failure ? messageOf(failure) : QString());
+}
+
+void TeamUsersController::create(const QString& email, const QString& fullName, const QString& password, const QString& roleId)
+{
+    createAsync(email, fullName, password, roleId);
+}
+
+QCoro::Task<> TeamUsersController::createAsync(QString email, QString fullName, QString password, QString roleId)
+{
+    if (busy() || refuseWithout(u"users.user.manage"_s))
+        co_return;
+    const QString mail = email.trimmed();
+    const QString name = fullName.trimmed();
+    // The password goes as typed: spaces are characters of it.
+    if (mail.isEmpty() || name.isEmpty() || password.size() < 6) {
+        showError(t(u"auto.enter_email_name_password_min_6"_s));
+        co_return;
+    }
+    QPointer guard{this};
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.createUser(mail, name, password, roleId.isEmpty() ? std::nullopt : std::optional(roleId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    setBusy(false);
+    if (failure) {
+        showError(messageOf(failure));
+        co_return;
+    }
+    load();
+    emit created();
+    showSuccess(t(u"auto.user_added_success"_s));
+}
+
+void TeamUsersController::save(const QString& userId, bool isActive, const QString& roleId)
+{
+    saveAsync(userId, isActive, roleId);
+}
+
+QCoro::Task<> TeamUsersController::saveAsync(QString userId, bool isActive, QString roleId)
+{
+    if (busy() || refuseWithout(u"users.user.manage"_s))
+        co_return;
+    QPointer guard{this};
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.updateUser(userId, isActive, roleId.isEmpty() ? std::nullopt : std::optional(roleId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    setBusy(false);
+    if (failure) {
+        showError(messageOf(failure));
+        co_return;
+    }
+    load();
+    showSuccess(t(u"auto.update_success"_s));
+}
+
+void TeamUsersController::resetPassword(const QString& userId, const QString& password)
+{
+    resetAsync(userId, password);
+}
+
+QCoro::Task<> TeamUsersController::resetAsync(QString userId, QString password)
+{
+    if (refuseWithout(u"users.user.manage"_s) || !passwordAccepted(password))
+        co_return;
+    QPointer guard{this};
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.resetPassword(userId, password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    password.clear();
+    if (!guard)
+        co_return;
+    if (failure)
+        showError(messageOf(failure));
+    else
+        showSuccess(t(u"auto.password_changed_success"_s));
+}
+
+// --- roles ---
+
+TeamRolesController::TeamRolesController(QObject* parent) : TeamListController(parent)
+{
+    connect(this, &TeamListController::rolesChanged, this, &TeamListController::listChanged);
+    reloadRoles();
+    reloadCatalogue();
+}
+
+QVariantList TeamRolesController::catalogue() const
+{
+    QVariantList out;
+    for (const CatalogModule& m : m_catalogue) {
+        QVariantList perms;
+        for (const CatalogPermission& p : m.permissions)
+            perms << QVariantMap{{u"key"_s, p.key}, {u"labelBn"_s, p.labelBn}};
+        out << QVariantMap{{u"key"_s, m.key}, {u"labelBn"_s, m.labelBn}, {u"permissions"_s, perms}};
+    }
+    return out;
+}
+
+QVariantMap TeamRolesController::role(const QString& id) const
+{
+    for (const QVariant& r : roles())
+        if (r.toMap().value(u"id"_s).toString() == id)
+            return r.toMap();
+    return {};
+}
+
+void TeamRolesController::reloadCatalogue()
+{
+    loadCatalogue();
+}
+
+QCoro::Task<> TeamRolesController::loadCatalogue()
+{
+    QPointer guard{this};
+    m_catalogueLoading = !m_catalogueLoaded;
+    emit catalogueChanged();
+    std::exception_ptr failure;
+    QList<CatalogModule> modules;
+    try {
+        modules = co_await m_repository.permissionCatalog();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    m_catalogueLoading = false;
+    if (failure) {
+        m_catalogueError = messageOf(failure);
+    } else {
+        m_catalogue = modules;
+        m_catalogueLoaded = true;
+        m_catalogueError.clear();
+    }
+    emit catalogueChanged();
+}
+
+QStringList TeamRolesController::toggled(const QStringList& selected, const QString& key, bool on)
+{
+    QStringList out = selected;
+    out.removeAll(key);
+    if (on)
+        out << key;
+    return out;
+}
+
+int TeamRolesController::countIn(const QVariantList& permissions, const QStringList& selected)
+{
+    int n = 0;
+    for (const QVariant& p : permissions)
+        n += selected.contains(p.toMap().value(u"key"_s).toString()) ? 1 : 0;
+    return n;
+}
+
+void TeamRolesController::save(const QString& roleId, const QString& name, const QString& nameBn, const QStringList& permissions)
+{
+    saveAsync(roleId, name, nameBn, permissions);
+}
+
+QCoro::Task<> TeamRolesController::saveAsync(QString roleId, QString name, QString nameBn, QStringList permissions)
+{
+    if (busy() || refuseWithout(u"users.role.manage"_s))
+        co_return;
+    const QString english = name.trimmed();
+    if (english.isEmpty()) {
+        showError(t(u"auto.enter_role_name_english"_s));
+        co_return;
+    }
+    QPointer guard{this};
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        if (roleId.isEmpty())
+            co_await m_repository.createRole(english, nameBn.trimmed(), permissions);
+        else
+            co_await m_repository.updateRole(roleId, english, nameBn.trimmed(), permissions);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    setBusy(false);
+    if (failure) {
+        showError(messageOf(failure));
+        co_return;
+    }
+    reloadRoles();
+    // The signed-in user's own permissions follow a change of their role.
+    SessionProfileStore::refresh();
+    emit roleSaved(roleId.isEmpty());
+}
+
+QVariantMap TeamRolesController::deleteQuestion(const QString& roleId) const
+{
+    const QVariantMap r = role(roleId);
+    const int users = r.value(u"userCount"_s).toInt();
+    return {{u"title"_s, t(u"auto.delete_role_confirm_title"_s, {{u"name"_s, r.value(u"title"_s).toString()}})},
+        {u"text"_s, users < 1 ? t(u"auto.delete_role_permanent_warning"_s)
+                              : t(u"auto.delete_role_has_users_warning"_s, {{u"count"_s, Fmt::count(users)}})}};
+}
+
+void TeamRolesController::remove(const QString& roleId)
+{
+    removeAsync(roleId);
+}
+
+QCoro::Task<> TeamRolesController::removeAsync(QString roleId)
+{
+    if (busy() || refuseWithout(u"users.role.manage"_s))
+        co_return;
+    QPointer guard{this};
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.deleteRole(roleId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    setBusy(false);
+    if (failure) {
+        showError(messageOf(failure));
+        co_return;
+    }
+    reloadRoles();
+    emit roleDeleted(roleId);
+}
+
+// --- branches ---
+
+BranchesController::BranchesController(QObject* parent) : TeamListController(parent)
+{
+    reload();
+}
+
+QVariantList BranchesController::branches() const
+{
+    QVariantList out;
+    for (const TeamBranch& b : m_branches)
+        out << branch(b.id);
+    return out;
+}
+
+QVariantMap BranchesController::branch(const QString& id) const
+{
+    for (const TeamBranch& b : m_branches) {
+        if (b.id != id)
+            continue;
+        QStringList sub;
+        if (b.address)
+            sub << *b.address;
+        if (b.phone)
+            sub << *b.phone;
+        return {{u"id"_s, b.id}, {u"code"_s, b.code}, {u"name"_s, b.name}, {u"nameBn"_s, b.nameBn.value_or(QString())},
+            {u"address"_s, b.address.value_or(QString())}, {u"phone"_s, b.phone.value_or(QString())},
+            {u"title"_s, b.nameBn.value_or(b.name)}, {u"subtitle"_s, sub.join(u" · "_s)}, {u"isDefault"_s, b.isDefault}};
+    }
+    return {};
+}
+
+void BranchesController::reload()
+{
+    load();
+}
+
+QCoro::Task<> BranchesController::load()
+{
+    QPointer guard{this};
+    m_loading = !m_everLoaded;
+    emit listChanged();
+    std::exception_ptr failure;
+    QList<TeamBranch> list;
+    try {
+        list = co_await m_repository.listBranches();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    QString error;
+    if (failure) {
+        const TeamException e = TeamException::from(failure);
+        error = e.fromClient() ? t(u"auto.internet_required_branch_data"_s) : e.message();
+    } else {
+        m_branches = list;
+        m_everLoaded = true;
+    }
+    setLoading(false, error);
+}
+
+void BranchesController::save(const QString& branchId, const QString& code, const QString& name, const QString& nameBn,
+    const QString& address, const QString& phone)
+{
+    saveAsync(branchId, BranchForm{code, name, nameBn, address, phone});
+}
+
+QCoro::Task<> BranchesController::saveAsync(QString branchId, BranchForm form)
+{
+    if (busy() || refuseWithout(u"settings.manage"_s))
+        co_return;
+    if (form.code.trimmed().isEmpty() || form.name.trimmed().isEmpty()) {
+        showError(t(u"auto.enter_code_and_name"_s));
+        co_return;
+    }
+    std::optional<TeamBranch> loaded;
+    for (const TeamBranch& b : m_branches)
+        if (b.id == branchId)
+            loaded = b;
+    if (!branchId.isEmpty() && !loaded)
+        co_return;
+    QPointer guard{this};
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        if (loaded)
+            co_await m_repository.updateBranch(*loaded, form);
+        else
+            co_await m_repository.createBranch(form);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    setBusy(false);
+    if (failure) {
+        const TeamException e = TeamException::from(failure);
+        showError(e.fromClient() ? e.message() : t(u"auto.save_failed"_s, {{u"error"_s, e.message()}}));
+        co_return;
+    }
+    load();
+    emit branchSaved(!loaded.has_value());
+    showSuccess(t(u"auto.update_success"_s));
+}
+
+void BranchesController::setDefault(const QString& branchId)
+{
+    setDefaultAsync(branchId);
+}
+
+QCoro::Task<> BranchesController::setDefaultAsync(QString branchId)
+{
+    if (m_settingDefault || refuseWithout(u"settings.manage"_s))
+        co_return;
+    QPointer guard{this};
+    m_settingDefault = true;
+    emit settingDefaultChanged();
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.setDefaultBranch(branchId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    m_settingDefault = false;
+    emit settingDefaultChanged();
+    if (failure) {
+        showError(t(u"auto.failed_to_set_main_branch"_s, {{u"error"_s, messageOf(failure)}}));
+        co_return;
+    }
+    load();
+}
+
+} // namespace brovan

@@ -1,0 +1,302 @@
+#include "core/network/session_test_env.h"
+
+#include "app/session_wiring.h"
+#include "core/auth/auth_service.h"
+#include "core/auth/session_hooks.h"
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/db_scope.h"
+#include "core/database/db_seeds.h"
+#include "core/l10n/localization.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/sync/sync_scheduler.h"
+#include "features/auth/providers/onboarding_gate.h"
+#include "features/auth/providers/sign_in_flow.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/team/data/company_switch.h"
+#include "support/session_stand_in.h"
+#include "support/sync_stand_in.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace company_switch_test {
+
+// One server that keeps two companies: the sign-in side is shared, every other request
+// goes to the stand-in of the company its bearer token belongs to.
+class TwoCompanies {
+public:
+    explicit TwoCompanies(TestServer& front) : session(front)
+    {
+        front.setFallback([this](const RecordedRequest& r) {
+            const SessionStandIn::User user = session.userForBearer(r.header("authorization"));
+            return (user.tenantSlug == u"shop-b"_s ? b : a).serve(r);
+        });
+        for (const auto& [slug, name] : {std::pair{u"shop-a"_s, u"Asha Store"_s}, std::pair{u"shop-b"_s, u"Bina Traders"_s}})
+            session.addUser({u"u-"_s + slug, email, password, u"Rahim"_s, slug, name, u"Owner"_s, u"মালিক"_s,
+                {u"settings.manage"_s, u"users.user.manage"_s}});
+    }
+    static inline const QString email = u"owner@shops.test"_s;
+    static inline const QString password = u" open sesame "_s; // spaces are part of it
+    SessionStandIn session;
+    TestServer backA, backB; // never asked: the stand-ins only need a server to belong to
+    SyncStandIn a{backA};
+    SyncStandIn b{backB};
+};
+
+class CompanySwitchTest : public SessionTest {
+protected:
+    CompanySwitchTest()
+    {
+        QDir().mkpath(platform.directories().documents());
+        setDatabaseForTests(std::make_unique<AppDatabase>());
+        SessionWiring::install();
+        // The same server id in both companies: a mix would show as the wrong name.
+        companies.a.putRow("products", "prd-1", QJsonObject{{u"name"_s, u"Asha tea"_s}, {u"current_stock"_s, 3}});
+        companies.b.putRow("products", "prd-1", QJsonObject{{u"name"_s, u"Bina rice"_s}, {u"current_stock"_s, 9}});
+        companies.b.putRow("products", "prd-2", QJsonObject{{u"name"_s, u"Bina salt"_s}, {u"current_stock"_s, 4}});
+        companies.a.setSettings(QJsonObject{{u"companyName"_s, u"Asha Store"_s}, {u"binNumber"_s, u"BIN-A-1"_s},
+            {u"onboardingCompletedAt"_s, u"2026-01-01"_s}});
+        companies.b.setSettings(QJsonObject{{u"onboardingCompletedAt"_s, u"2026-01-01"_s}});
+    }
+    ~CompanySwitchTest() override
+    {
+        settle();
+        SessionHooks::instance() = SessionHooks();
+        resetSyncForTests();
+        OnboardingGate::setOwed(std::nullopt);
+        resetDatabaseForTests();
+    }
+
+    void signInToA()
+    {
+        ASSERT_TRUE(run(AuthService::login(TwoCompanies::email, TwoCompanies::password)).ok());
+        ASSERT_TRUE(run(SignInFlow::enterApp(std::nullopt)).ok());
+        settle();
+        ASSERT_EQ(TokenStore::tenantSlug(), u"shop-a"_s);
+        ASSERT_EQ(productNames(), QStringList{u"Asha tea"_s});
+    }
+    QJsonObject companyB() const
+    {
+        for (const QJsonObject& c : TokenStore::companies())
+            if (c.value(u"tenantSlug"_s) == u"shop-b"_s)
+                return c;
+        return {};
+    }
+    // Waits until no sync runs (the one a switch starts runs on by itself).
+    void settle()
+    {
+        for (int i = 0; i < 500 && syncControllerProvider().isSyncing(); ++i)
+            spin(10);
+        spin(20);
+    }
+    QVariant scalar(const QString& sql) { return run(databaseProvider().scalar(sql)).value.value_or(QVariant()); }
+    QStringList productNames()
+    {
+        const auto rows = run(databaseProvider().run([](DbConnection& c) {
+            QStringList out;
+            for (const auto& r : c.query(u"SELECT name FROM products ORDER BY name"_s))
+                out << r.at(0).toString();
+            return out;
+        }));
+        return rows.value.value_or(QStringList{u"?"_s});
+    }
+    void recordUnsentRow()
+    {
+        run(databaseProvider().execute(u"INSERT INTO sync_queues (operation, entity_type, payload, is_synced, status) "
+                                       u"VALUES ('create', 'sale', '{}', 0, 'pending')"_s));
+    }
+    QString messageOf(const Outcome<Done>& o)
+    {
+        const auto e = o.errorAs<CompanySwitchException>();
+        return e ? e->message() : u"(no switch failure)"_s;
+    }
+
+    TwoCompanies companies{server};
+};
+
+TEST_F(CompanySwitchTest, UnsentRowsBlockBeforeThePasswordAndAgainAfterTheAnswer)
+{
+    signInToA();
+    recordUnsentRow();
+    EXPECT_EQ(run(CompanySwitch::unsentCount()).value, 1);
+
+    // A change recorded while the password was asked: the server's answer is thrown away.
+    const QString accessBefore = TokenStore::accessToken().value_or(QString());
+    const auto o = run(CompanySwitch::switchTo(companyB(), TwoCompanies::password));
+    EXPECT_EQ(messageOf(o), Localization::instance().t(u"auto.company_switch_aborted_pending"_s, {{u"count"_s, 1}}));
+    EXPECT_EQ(server.count("POST", "/api/auth/switch-company"), 1);
+    EXPECT_EQ(TokenStore::accessToken(), accessBefore);
+    EXPECT_EQ(TokenStore::tenantSlug(), u"shop-a"_s);
+    EXPECT_EQ(productNames(), QStringList{u"Asha tea"_s});
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 1);
+    EXPECT_FALSE(syncControllerProvider().isHeld());
+}
+
+TEST_F(CompanySwitchTest, RefusalsGiveTheServersWordsAndChangeNothing)
+{
+    signInToA();
+    const QString accessBefore = TokenStore::accessToken().value_or(QString());
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString password;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"wrong password", [] {}, u"open sesame"_s, u"Incorrect password"_s}, // trimmed: not the password
+        {"error without message", [this] {
+             server.on("POST", "/api/auth/switch-company", ScriptedResponse::json(422, QJsonObject{{u"statusCode"_s, 422}}));
+         },
+            TwoCompanies::password, Localization::instance().t(u"auto.switch_failed_short"_s)},
+        {"answer without refresh token", [this] {
+             server.on("POST", "/api/auth/switch-company",
+                 ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"accessToken"_s, u"x"_s}}}}));
+         },
+            TwoCompanies::password, Localization::instance().t(u"auto.switch_failed_check_password"_s)},
+        {"no slug anywhere", [this] {
+             server.on("POST", "/api/auth/switch-company",
+                 ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"accessToken"_s, u"x"_s}, {u"refreshToken"_s, u"y"_s}}}}));
+         },
+            TwoCompanies::password, Localization::instance().t(u"auto.switch_failed_short"_s)},
+        {"server unreachable", [this] {
+             ScriptedResponse cut = ScriptedResponse::json(QJsonObject{});
+             cut.drop = true;
+             server.on("POST", "/api/auth/switch-company", cut);
+         },
+            TwoCompanies::password, Localization::instance().t(u"auto.switch_failed_check_password"_s)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        QJsonObject entry = companyB();
+        if (std::string(c.name) == "no slug anywhere")
+            entry.remove(u"tenantSlug"_s);
+        const auto o = run(CompanySwitch::switchTo(entry, c.password));
+        EXPECT_EQ(messageOf(o), c.message);
+        EXPECT_EQ(TokenStore::accessToken(), accessBefore);
+        EXPECT_EQ(TokenStore::tenantSlug(), u"shop-a"_s);
+        EXPECT_EQ(productNames(), QStringList{u"Asha tea"_s});
+        EXPECT_FALSE(syncControllerProvider().isHeld());
+    }
+    const auto sent = server.requestsTo("POST", "/api/auth/switch-company");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].json().object(),
+        (QJsonObject{{u"tenantId"_s, u"t-shop-b"_s}, {u"password"_s, u"open sesame"_s}}));
+}
+
+// The database of the other company cannot be opened (a folder stands where its file
+// would be): after the server's answer, the old company is still the session and the
+// open file still the old company's, with its rows.
+TEST_F(CompanySwitchTest, AFailureAfterTheAnswerLeavesTheOldCompany)
+{
+    signInToA();
+    const QString oldFile = databaseProvider().filePath();
+    const QString accessBefore = TokenStore::accessToken().value_or(QString());
+    const QString blocked = QDir(platform.directories().documents()).filePath(DbScope(ApiConfig::baseUrl(), u"shop-b"_s).fileName());
+    ASSERT_TRUE(QDir().mkpath(blocked));
+
+    const auto o = run(CompanySwitch::switchTo(companyB(), TwoCompanies::password));
+    EXPECT_EQ(messageOf(o), Localization::instance().t(u"auto.switch_failed_short"_s));
+    EXPECT_EQ(server.count("POST", "/api/auth/switch-company"), 1);
+    EXPECT_EQ(TokenStore::accessToken(), accessBefore);
+    EXPECT_EQ(TokenStore::tenantSlug(), u"shop-a"_s);
+    EXPECT_EQ(databaseProvider().filePath(), oldFile);
+    EXPECT_EQ(productNames(), QStringList{u"Asha tea"_s});
+    EXPECT_EQ(scalar(u"SELECT db_scope_key FROM app_settings"_s).toString(), DbScope(ApiConfig::baseUrl(), u"shop-a"_s).fileName());
+}
+
+// A slow pull of the old company is under way when the switch starts: it ends first,
+// and what it brought goes with the old company. Right after the switch the database
+// holds the default settings row and the system accounts only; the forced sync then
+// brings the new company's rows and none of the old one's.
+TEST_F(CompanySwitchTest, TheSwitchWaitsForARunningPullAndNeverMixesTheCompanies)
+{
+    signInToA();
+    const QString oldDevice = TokenStore::deviceToken().value_or(QString());
+    ASSERT_FALSE(oldDevice.isEmpty());
+    companies.a.putRow("products", "prd-9", QJsonObject{{u"name"_s, u"Asha sugar"_s}});
+    companies.a.inject({"GET", "/sync", 0, {}, 700, false, 5});
+    syncControllerProvider().syncNow(true, true);
+    ASSERT_TRUE(syncControllerProvider().isSyncing());
+    // The new company's first pull is slow too, so the emptied state can be seen.
+    companies.b.inject({"GET", "/sync", 0, {}, 400, false, 1});
+
+    const auto o = run(CompanySwitch::switchTo(companyB(), TwoCompanies::password));
+    ASSERT_TRUE(o.ok()) << messageOf(o).toStdString();
+    EXPECT_EQ(TokenStore::tenantSlug(), u"shop-b"_s);
+    const QString newKey = DbScope(ApiConfig::baseUrl(), u"shop-b"_s).fileName();
+    EXPECT_TRUE(databaseProvider().filePath().endsWith(newKey));
+    EXPECT_TRUE(productNames().isEmpty());
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM app_settings"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT db_scope_key FROM app_settings"_s).toString(), newKey);
+    EXPECT_EQ(scalar(u"SELECT company_name FROM app_settings"_s).toString(), u"আমার ব্যবসা"_s);
+    EXPECT_TRUE(scalar(u"SELECT bin_number FROM app_settings"_s).isNull());
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM accounts"_s).toInt(), DbSeeds::systemAccountCount);
+    // Every table but the settings and the accounts is empty.
+    const auto nonEmpty = run(databaseProvider().run([](DbConnection& c) {
+        QStringList out;
+        for (const auto& r : c.query(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"_s)) {
+            const QString t = r.at(0).toString();
+            if (t != u"app_settings"_s && t != u"accounts"_s
+                && c.scalar(u"SELECT count(*) FROM \""_s + t + u'"').toInt() > 0)
+                out << t;
+        }
+        return out;
+    }));
+    EXPECT_EQ(nonEmpty.value.value_or(QStringList{u"?"_s}), QStringList{});
+
+    settle();
+    EXPECT_EQ(productNames(), (QStringList{u"Bina rice"_s, u"Bina salt"_s}));
+    // The device was paired anew with the new company, not carried over.
+    EXPECT_EQ(companies.b.deviceNames().size(), 1u);
+    EXPECT_TRUE(TokenStore::deviceToken().has_value());
+    EXPECT_TRUE(syncSchedulerProvider().isStarted());
+    // The old company's file keeps the old company's rows, the late pull's included.
+    EXPECT_TRUE(QFile::exists(QDir(platform.directories().documents())
+                                  .filePath(DbScope(ApiConfig::baseUrl(), u"shop-a"_s).fileName())));
+}
+
+// Switched, a contact added offline, the program closed and started again: the next
+// start opens the new company's own file, and the contact reaches the new company.
+TEST_F(CompanySwitchTest, ARowWrittenAfterTheSwitchReachesTheNewCompanyAfterARestart)
+{
+    signInToA();
+    ASSERT_TRUE(run(CompanySwitch::switchTo(companyB(), TwoCompanies::password)).ok());
+    settle();
+    syncSchedulerProvider().dispose();
+    NewContact buyer;
+    buyer.name = u"Offline Buyer"_s;
+    ASSERT_TRUE(run(ContactService(ContactRepository(databaseProvider())).addContact(buyer)).ok());
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 1);
+
+    // Quit and start again.
+    SessionHooks::instance() = SessionHooks();
+    resetSyncForTests();
+    resetDatabaseForTests();
+    TokenStore::resetForTests();
+    platform.preferences->setString(u"session_server"_s, ApiConfig::baseUrl());
+    run(TokenStore::load());
+    setDatabaseForTests(std::make_unique<AppDatabase>());
+    SessionWiring::install();
+    ASSERT_EQ(TokenStore::tenantSlug(), u"shop-b"_s);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 1);
+    run(syncControllerProvider().syncNow(true, true));
+    settle();
+
+    const auto sent = companies.b.records("/accounting/contacts");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body.value(u"name"_s).toString(), u"Offline Buyer"_s);
+    EXPECT_TRUE(companies.a.records("/accounting/contacts").empty());
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
+}
+
+} // namespace company_switch_test
+} // namespace brovan

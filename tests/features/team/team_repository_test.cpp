@@ -1,0 +1,323 @@
+#include "core/network/session_test_env.h"
+
+#include "core/access/session_profile_store.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_error.h"
+#include "features/team/data/team_repository.h"
+#include "features/team/providers/team_controllers.h"
+#include "support/sync_stand_in.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using namespace brovan;
+using namespace brovan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace team_repository_test {
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+class TeamRepositoryTest : public SessionTest {
+protected:
+    TeamRepositoryTest()
+    {
+        signIn();
+        standIn.withTeam([](SyncStandIn::TeamBook& t) {
+            t.roles = QJsonArray{
+                QJsonObject{{u"id"_s, u"role-admin"_s}, {u"name"_s, u"Admin"_s}, {u"isSystem"_s, true},
+                    {u"permissions"_s, QJsonArray{u"settings.manage"_s}}},
+                QJsonObject{{u"id"_s, u"role/cash"_s}, {u"name"_s, u"Cashier"_s}, {u"nameBn"_s, u"ক্যাশিয়ার"_s},
+                    {u"permissions"_s, QJsonArray{u"sales.invoice.create"_s, u"legacy.key"_s}}},
+            };
+            t.users = QJsonArray{
+                QJsonObject{{u"id"_s, 7}, {u"email"_s, u"rahim@shop.test"_s}, {u"fullName"_s, u"Rahim"_s}, {u"role"_s, u"tenant_admin"_s}},
+                QJsonObject{{u"id"_s, u"usr-2"_s}, {u"email"_s, u"karim@shop.test"_s}, {u"fullName"_s, u"Karim"_s},
+                    {u"roleId"_s, u"role/cash"_s}, {u"isActive"_s, false}},
+                QJsonObject{{u"id"_s, u"usr-3"_s}, {u"email"_s, u"nil@shop.test"_s}, {u"isActive"_s, QJsonValue::Null}},
+                u"not a user"_s,
+            };
+        });
+    }
+    template <class T>
+    T value(QCoro::Task<T> task)
+    {
+        auto o = run(std::move(task));
+        EXPECT_TRUE(o.ok()) << (o.error ? TeamException::from(o.error).message().toStdString() : std::string());
+        return o.value.value_or(T{});
+    }
+    void value(QCoro::Task<> task)
+    {
+        auto o = run(std::move(task));
+        EXPECT_TRUE(o.ok()) << (o.error ? TeamException::from(o.error).message().toStdString() : std::string());
+    }
+    QJsonObject lastBody(const std::string& method, const std::string& path)
+    {
+        const auto r = server.requestsTo(method, path);
+        return r.empty() ? QJsonObject{} : r.back().json().object();
+    }
+    TeamRepository repo{ApiClient::instance()};
+    SyncStandIn standIn{server};
+};
+
+TEST_F(TeamRepositoryTest, TheUserListReadsTheSameInEveryEnvelope)
+{
+    for (const char* envelope : {"bare", "data", "data.data"}) {
+        SCOPED_TRACE(envelope);
+        standIn.withTeam([envelope](SyncStandIn::TeamBook& t) { t.usersEnvelope = envelope; });
+        const QList<TeamUser> users = value(repo.listUsers());
+        ASSERT_EQ(users.size(), 3);
+        EXPECT_EQ(users[0].id, u"7"_s); // a number arrives as its text
+        EXPECT_TRUE(users[0].isActive);
+        EXPECT_EQ(users[0].displayRole(), tr(u"auto.owner_role"_s));
+        EXPECT_FALSE(users[1].isActive);
+        EXPECT_EQ(users[1].displayRole(), u"ক্যাশিয়ার"_s);
+        EXPECT_TRUE(users[2].isActive); // null is not false
+        EXPECT_EQ(users[2].fullName, QString());
+        EXPECT_FALSE(users[2].roleId.has_value());
+        EXPECT_EQ(users[2].displayRole(), QString());
+    }
+    // A list answer that is a map is a failure with its own text.
+    EXPECT_THROW(TeamRepository::readUsers(QJsonObject{{u"items"_s, QJsonArray{}}}), std::runtime_error);
+    EXPECT_TRUE(TeamRepository::readUsers(QJsonValue::Null).isEmpty());
+}
+
+TEST_F(TeamRepositoryTest, UsersAreCreatedUpdatedAndResetAsTyped)
+{
+    value(repo.createUser(u"new@shop.test"_s, u"Nasrin"_s, u"  six ch "_s, std::nullopt));
+    EXPECT_EQ(lastBody("POST", "/api/settings/users"),
+        (QJsonObject{{u"email"_s, u"new@shop.test"_s}, {u"fullName"_s, u"Nasrin"_s}, {u"password"_s, u"  six ch "_s}}));
+    value(repo.createUser(u"two@shop.test"_s, u"Two"_s, u"secret1"_s, u""_s));
+    EXPECT_FALSE(lastBody("POST", "/api/settings/users").contains(u"roleId"_s));
+
+    value(repo.updateUser(u"usr-2"_s, true, u"role-admin"_s));
+    EXPECT_EQ(lastBody("PATCH", "/api/settings/users/usr-2"), (QJsonObject{{u"roleId"_s, u"role-admin"_s}, {u"isActive"_s, true}}));
+    value(repo.updateUser(u"usr-2"_s, false, std::nullopt));
+    EXPECT_EQ(lastBody("PATCH", "/api/settings/users/usr-2"), (QJsonObject{{u"isActive"_s, false}}));
+    const QList<TeamUser> users = value(repo.listUsers());
+    EXPECT_EQ(users[1].roleId, u"role-admin"_s);
+    EXPECT_FALSE(users[1].isActive);
+
+    value(repo.resetPassword(u"usr-2"_s, u" spaced pw "_s));
+    EXPECT_EQ(lastBody("POST", "/api/settings/users/usr-2/reset-password"), (QJsonObject{{u"newPassword"_s, u" spaced pw "_s}}));
+    // A refusal comes back as the server's words.
+    auto refused = run(repo.createUser(u"new@shop.test"_s, u"Again"_s, u"secret1"_s, std::nullopt));
+    ASSERT_TRUE(refused.errorAs<TeamException>());
+    EXPECT_EQ(refused.errorAs<TeamException>()->message(), u"A user with this email already exists"_s);
+}
+
+TEST_F(TeamRepositoryTest, RolesAreListedCreatedUpdatedAndDeletedByEncodedId)
+{
+    QList<TeamRole> roles = value(repo.listRoles());
+    ASSERT_EQ(roles.size(), 2);
+    EXPECT_TRUE(roles[0].isSystem);
+    EXPECT_EQ(roles[1].userCount, 1); // Karim holds it
+    EXPECT_EQ(roles[1].permissions, (QStringList{u"sales.invoice.create"_s, u"legacy.key"_s}));
+
+    value(repo.createRole(u"Delivery"_s, u""_s, {}));
+    EXPECT_EQ(lastBody("POST", "/api/roles"), (QJsonObject{{u"name"_s, u"Delivery"_s}, {u"permissions"_s, QJsonArray{}}}));
+    value(repo.updateRole(u"role/cash"_s, u"Cashier"_s, u"ক্যাশ"_s, {u"legacy.key"_s, u"sales.invoice.create"_s}));
+    const auto patched = server.requests().back();
+    EXPECT_EQ(patched.rawPath, "/api/roles/role%2Fcash");
+    EXPECT_EQ(patched.json().object().value(u"permissions"_s).toArray(),
+        (QJsonArray{u"legacy.key"_s, u"sales.invoice.create"_s}));
+
+    value(repo.deleteRole(u"role/cash"_s));
+    EXPECT_EQ(server.requests().back().rawPath, "/api/roles/role%2Fcash");
+    roles = value(repo.listRoles());
+    ASSERT_EQ(roles.size(), 2);
+    EXPECT_EQ(roles[1].name, u"Delivery"_s);
+
+    // "userCount" and "isSystem" as the server may spell them.
+    EXPECT_EQ(TeamRole::fromJson(QJsonObject{{u"userCount"_s, u"3"_s}}).userCount, 3);
+    EXPECT_EQ(TeamRole::fromJson(QJsonObject{{u"userCount"_s, u"3.0"_s}}).userCount, 0);
+    EXPECT_EQ(TeamRole::fromJson(QJsonObject{{u"userCount"_s, u"abc"_s}}).userCount, 0);
+    EXPECT_FALSE(TeamRole::fromJson(QJsonObject{{u"isSystem"_s, u"true"_s}}).isSystem);
+    EXPECT_THROW(TeamRepository::readRoles(QJsonObject{}), std::runtime_error);
+}
+
+TEST_F(TeamRepositoryTest, TheCatalogueTakesItsShapesAndFallbacks)
+{
+    const QList<CatalogModule> modules = value(repo.permissionCatalog());
+    ASSERT_EQ(modules.size(), 3);
+    EXPECT_EQ(modules[2].key, u"users"_s);
+    EXPECT_EQ(modules[2].permissions[0].key, u"users.user.manage"_s);
+
+    for (const QJsonValue& shape : {QJsonValue(QJsonArray{QJsonObject{}}), QJsonValue(QJsonValue::Null)}) {
+        server.on("GET", "/api/roles/permissions", ScriptedResponse::json(QJsonObject{{u"data"_s, shape}}));
+        EXPECT_TRUE(value(repo.permissionCatalog()).isEmpty());
+    }
+    const QList<CatalogModule> fallbacks = TeamRepository::readCatalog(QJsonObject{
+        {u"a"_s, QJsonObject{{u"label"_s, u"Alpha"_s}, {u"permissions"_s, QJsonArray{QJsonObject{}, 5}}}},
+        {u"b"_s, QJsonObject{}}, {u"c"_s, 3}});
+    ASSERT_EQ(fallbacks.size(), 2);
+    EXPECT_EQ(fallbacks[0].labelBn, u"Alpha"_s);
+    ASSERT_EQ(fallbacks[0].permissions.size(), 1);
+    EXPECT_EQ(fallbacks[0].permissions[0].key, QString());
+    EXPECT_EQ(fallbacks[0].permissions[0].labelBn, QString());
+    EXPECT_EQ(fallbacks[1].label, u"b"_s);
+    EXPECT_EQ(fallbacks[1].labelBn, u"b"_s);
+}
+
+TEST(TeamExceptionTest, FailuresBecomeReadyMessages)
+{
+    auto answer = [](int status, QJsonValue body) {
+        ApiResponse r;
+        r.status = status;
+        r.body = body;
+        return ApiError(ApiError::Kind::BadResponse, u"status"_s, r);
+    };
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"409 with a text", std::make_exception_ptr(answer(409, QJsonObject{{u"message"_s, u"Role is in use"_s}})), u"Role is in use"_s},
+        {"a list message", std::make_exception_ptr(answer(400, QJsonObject{{u"message"_s, QJsonArray{u"name too long"_s, u"bad key"_s}}})),
+            u"name too long, bad key"_s},
+        {"403 without a message", std::make_exception_ptr(answer(403, QJsonObject{{u"message"_s, u""_s}})), tr(u"auto.no_permission_for_action"_s)},
+        {"403 with a message", std::make_exception_ptr(answer(403, QJsonObject{{u"message"_s, u"Owners only"_s}})), u"Owners only"_s},
+        {"refused connection", std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"refused"_s)),
+            tr(u"auto.no_internet_user_role_management"_s)},
+        {"no answer in time", std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"timeout"_s)),
+            tr(u"auto.request_failed_status"_s, {{u"status"_s, u"—"_s}})},
+        {"500 with a text body", std::make_exception_ptr(answer(500, u"oops"_s)), tr(u"auto.request_failed_status"_s, {{u"status"_s, u"500"_s}})},
+        {"not an HTTP failure", std::make_exception_ptr(std::runtime_error("roles: the answer is not a list")), u"roles: the answer is not a list"_s},
+        {"already one", std::make_exception_ptr(TeamException(u"kept"_s)), u"kept"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TeamException::from(c.error).message(), c.message);
+    }
+}
+
+TEST_F(TeamRepositoryTest, ARefusedConnectionReachesTheCallerAsTheOfflineMessage)
+{
+    ApiConfig::setServerUrl(u"http://127.0.0.1:1"_s);
+    auto o = run(repo.listRoles());
+    ASSERT_TRUE(o.errorAs<TeamException>());
+    EXPECT_EQ(o.errorAs<TeamException>()->message(), tr(u"auto.no_internet_user_role_management"_s));
+}
+
+TEST_F(TeamRepositoryTest, BranchesAreListedCreatedClearedAndMadeMain)
+{
+    for (const char* envelope : {"bare", "data", "data.data"}) {
+        standIn.withTeam([envelope](SyncStandIn::TeamBook& t) { t.branchesEnvelope = envelope; });
+        EXPECT_TRUE(value(repo.listBranches()).isEmpty()) << envelope;
+    }
+    value(repo.createBranch(BranchForm{u" HQ "_s, u"Head office"_s, u"  "_s, u""_s, u""_s}));
+    EXPECT_EQ(lastBody("POST", "/api/branches"), (QJsonObject{{u"code"_s, u"HQ"_s}, {u"name"_s, u"Head office"_s}}));
+    value(repo.createBranch(BranchForm{u"MP"_s, u"Mirpur"_s, u"মিরপুর"_s, u"Road 1"_s, u"01700"_s}));
+    QList<TeamBranch> branches = value(repo.listBranches());
+    ASSERT_EQ(branches.size(), 2);
+    EXPECT_TRUE(branches[0].isDefault);
+    EXPECT_EQ(branches[1].address, u"Road 1"_s);
+
+    // The address cleared: it goes as "", and the server's record loses it; the other
+    // fields, unchanged, are not sent.
+    EXPECT_TRUE(value(repo.updateBranch(branches[1], BranchForm{u"MP"_s, u"Mirpur"_s, u"মিরপুর"_s, u""_s, u"01700"_s})));
+    EXPECT_EQ(lastBody("PATCH", "/api/branches/" + branches[1].id.toStdString()), (QJsonObject{{u"address"_s, u""_s}}));
+    EXPECT_FALSE(value(repo.updateBranch(branches[0], BranchForm{u"HQ"_s, u"Head office"_s, {}, {}, {}})));
+
+    value(repo.setDefaultBranch(branches[1].id));
+    EXPECT_EQ(lastBody("PATCH", "/api/branches/" + branches[1].id.toStdString() + "/set-default"), QJsonObject{});
+    branches = value(repo.listBranches());
+    EXPECT_FALSE(branches[0].isDefault);
+    EXPECT_TRUE(branches[1].isDefault);
+    EXPECT_FALSE(branches[1].address.has_value());
+    EXPECT_EQ(branches[1].phone, u"01700"_s);
+}
+
+// What each profile may see and do: the controls follow the permission keys, and a
+// write without its key is refused here, before anything is sent.
+TEST_F(TeamRepositoryTest, ProfilesDecideTheControlsAndTheWrites)
+{
+    struct Case {
+        QStringList keys;
+        bool users, roles, settings;
+    };
+    const std::vector<Case> cases{
+        {{}, false, false, false},
+        {{u"users.user.manage"_s}, true, false, false},
+        {{u"users.role.manage"_s}, false, true, false},
+        {{u"settings.manage"_s}, false, false, true},
+        {{u"users.user.manage"_s, u"users.role.manage"_s, u"settings.manage"_s}, true, true, true},
+    };
+    TeamUsersController users;
+    TeamRolesController roles;
+    BranchesController branches;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.join(u',').toStdString());
+        SessionProfile p;
+        p.fetchedAt = QDateTime::currentDateTimeUtc();
+        p.permissions = QSet<QString>(c.keys.begin(), c.keys.end());
+        QSignalSpy followed(&users, &TeamListController::accessChanged);
+        run(SessionProfileStore::save(p));
+        EXPECT_GE(followed.count(), 1);
+        EXPECT_EQ(users.canManageUsers(), c.users);
+        EXPECT_EQ(roles.canManageRoles(), c.roles);
+        EXPECT_EQ(branches.canManageSettings(), c.settings);
+
+        server.clearRequests();
+        QSignalSpy notices(&users, &FormController::notice);
+        users.save(u"usr-2"_s, true, QString());
+        roles.remove(u"role/cash"_s);
+        branches.setDefault(u"br-1"_s);
+        spin(100);
+        EXPECT_EQ(server.count("PATCH", "/api/settings/users/usr-2") > 0, c.users);
+        EXPECT_EQ(server.requestsTo("DELETE", "/api/roles/role/cash").size() + server.requestsTo("DELETE", "/api/roles/role%2Fcash").size() > 0, c.roles);
+        EXPECT_EQ(server.requestsTo("PATCH", "/api/branches/br-1/set-default").size() > 0, c.settings);
+        if (!c.users) {
+            ASSERT_GE(notices.count(), 1);
+            EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);
+        }
+    }
+}
+
+TEST_F(TeamRepositoryTest, TheUsersScreenChecksBeforeItSends)
+{
+    SessionProfile p;
+    p.fetchedAt = QDateTime::currentDateTimeUtc();
+    p.permissions = {u"users.user.manage"_s, u"users.role.manage"_s};
+    run(SessionProfileStore::save(p));
+    TeamUsersController users;
+    QSignalSpy notices(&users, &FormController::notice);
+    QSignalSpy created(&users, &TeamUsersController::created);
+    for (const auto& [mail, name, pass] : {std::tuple{u"  "_s, u"Name"_s, u"123456"_s}, std::tuple{u"a@b.c"_s, u" "_s, u"123456"_s},
+             std::tuple{u"a@b.c"_s, u"Name"_s, u"12345"_s}}) {
+        users.create(mail, name, pass, QString());
+        spin(20);
+    }
+    EXPECT_EQ(server.count("POST", "/api/settings/users"), 0);
+    ASSERT_EQ(notices.count(), 3);
+    EXPECT_EQ(notices.at(2).at(0).toString(), tr(u"auto.enter_email_name_password_min_6"_s));
+    users.create(u" six@shop.test "_s, u" Six "_s, u" 1234 "_s, QString());
+    for (int i = 0; i < 100 && created.isEmpty(); ++i)
+        spin(10);
+    EXPECT_EQ(created.count(), 1);
+    EXPECT_EQ(server.requestsTo("POST", "/api/settings/users").back().json().object(),
+        (QJsonObject{{u"email"_s, u"six@shop.test"_s}, {u"fullName"_s, u"Six"_s}, {u"password"_s, u" 1234 "_s}}));
+    // Five characters keep the reset dialog open; six go.
+    EXPECT_FALSE(users.passwordAccepted(u"12345"_s));
+    EXPECT_TRUE(users.passwordAccepted(u"123456"_s));
+
+    TeamRolesController roles;
+    EXPECT_EQ(TeamRolesController::toggled({u"a"_s, u"b"_s}, u"a"_s, true), (QStringList{u"b"_s, u"a"_s}));
+    EXPECT_EQ(TeamRolesController::toggled({u"a"_s, u"b"_s}, u"a"_s, false), (QStringList{u"b"_s}));
+    for (int i = 0; i < 100 && roles.roles().isEmpty(); ++i)
+        spin(10);
+    const QVariantMap question = roles.deleteQuestion(u"role/cash"_s);
+    EXPECT_NE(question.value(u"text"_s).toString(), tr(u"auto.delete_role_permanent_warning"_s));
+    EXPECT_EQ(roles.deleteQuestion(u"role-admin"_s).value(u"text"_s).toString(), tr(u"auto.delete_role_permanent_warning"_s));
+    roles.save(QString(), u"   "_s, QString(), {});
+    spin(20);
+    EXPECT_EQ(server.count("POST", "/api/roles"), 0);
+}
+
+} // namespace team_repository_test
+} // namespace brovan
