@@ -180,6 +180,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
     if (!fed)
         fed = handleBankImport(request, path);
     if (!fed)
+        fed = handleDashboard(request, path);
+    if (!fed)
         fed = handleFeed(request, path);
     if (!fed)
         fed = handleRead(request, path);
