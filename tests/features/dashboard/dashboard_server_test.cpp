@@ -1,4 +1,5 @@
 #include "dashboard_test_env.h"
+#include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/status/sync_status_controller.h"
 #include "features/dashboard/data/dashboard_kpi.h"
@@ -14,6 +15,7 @@ namespace brovan {
 namespace dashboard_server_test {
 
 using test::DashboardTest;
+using test::ScriptedResponse;
 using test::wait;
 
 using DashboardServerTest = DashboardTest;

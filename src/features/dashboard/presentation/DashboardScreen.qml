@@ -96,14 +96,13 @@ Page {
                     Rectangle {
                         objectName: "syncBadge"
                         visible: page.pending > 0
-                        width: Math.max(16, badgeText.implicitWidth + 6); height: 16; radius: 8
+                        width: Math.max(16, String(page.pending).length * 7 + 6); height: 16; radius: 8
                         color: AppColors.warning
                         anchors.right: parent.right
                         anchors.top: parent.top
                         anchors.rightMargin: -6
                         anchors.topMargin: -4
                         Text {
-                            id: badgeText
                             anchors.centerIn: parent
                             text: page.pending
                             color: "white"

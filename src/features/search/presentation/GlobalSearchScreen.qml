@@ -19,6 +19,11 @@ Page {
         objectName: "searchController"
     }
 
+    // Types a query and runs it at once (as Enter does).
+    function searchFor(text) {
+        field.text = text
+        ctl.submit(text)
+    }
     function openHit(hit) {
         const spec = hit.kind === "menu" ? AppMenu.screenFor(hit.menuId)
                                          : AppMenu.resolveType(hit.screen, "", "", hit.props)
