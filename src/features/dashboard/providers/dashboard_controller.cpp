@@ -15,7 +15,9 @@
 #include "core/sync/sync_scheduler.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
+#include "features/accounting/providers/party_dues_provider.h"
 #include "features/dashboard/data/dashboard_kpi.h"
+#include "features/dashboard/domain/today_collection.h"
 #include "features/dashboard/domain/dashboard_alerts.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/dashboard/providers/dashboard_feed.h"
@@ -74,8 +76,14 @@ QVariant computeHomeFeed(DbConnection& c, const QString& collectionTitle)
     QVariantList batchBadges;
     for (const AlertBadge& b : batchExpiryAlerts(batches, now))
         batchBadges << badgeVariant(b);
+    // The parties of a collection round: their dues are resolved on the interface side.
+    QVariantList round;
+    for (const SqlRow& r : c.query(u"SELECT id, collection_day, opening_balance FROM customers"
+                                    " WHERE collection_day IS NOT NULL AND collection_day <> ''"_s))
+        round << QVariantList{r.value(u"id"_s), r.value(u"collection_day"_s), r.value(u"opening_balance"_s)};
     return QVariantMap{{u"pulse"_s, QVariantMap{{u"collected"_s, p.collected}, {u"expense"_s, p.expense}, {u"sales"_s, p.sales}}},
-        {u"recent"_s, recent}, {u"cheques"_s, chequeBadges}, {u"batches"_s, batchBadges}};
+        {u"recent"_s, recent}, {u"cheques"_s, chequeBadges}, {u"batches"_s, batchBadges},
+        {u"round"_s, round}};
 }
 
 QString dashText(const QString& key, const QVariantMap& args = {}) { return Localization::instance().t(key, args); }
@@ -105,6 +113,7 @@ DashboardFeed& DashboardController::statsFeed()
 
 DashboardController::DashboardController(QObject* parent) : QObject(parent)
 {
+    m_dues = std::make_unique<PartyDuesProvider>(databaseProvider());
     m_stats = &statsFeed();
     connect(m_stats, &DashboardFeed::changed, this, [this] {
         emit statsChanged();
@@ -130,7 +139,10 @@ DashboardController::DashboardController(QObject* parent) : QObject(parent)
     // Every run of the sync controller that ends, whatever started it, brings the
     // server's figures anew.
     connect(&syncControllerProvider(), &SyncController::runFinished, m_kpi, &RemoteValue::invalidate);
+    connect(m_dues.get(), &PartyDuesProvider::changed, this, &DashboardController::rebuildTasks);
     m_kpi->load();
+    if (m_stats->ready())
+        rebuildTasks();
 }
 
 DashboardController::~DashboardController() = default;
@@ -168,7 +180,7 @@ QString DashboardController::greetingKey() const { return greetingKeyFor(Platfor
 QString DashboardController::userName() const { return TokenStore::userName().value_or(QString()).trimmed(); }
 
 QVariantList DashboardController::buildTasks(const QVariantMap* kpi, const QVariantList& chequeBadges,
-    const QVariantList& batchBadges, qint64 lowStockCount)
+    const QVariantList& batchBadges, qint64 lowStockCount, const QVariantMap& collection)
 {
     QVariantList out;
     if (kpi) {
@@ -204,6 +216,13 @@ QVariantList DashboardController::buildTasks(const QVariantMap* kpi, const QVari
                 {{u"count"_s, QString::number(b.value(u"count"_s).toInt())}}),
             u"BatchListScreen"_s);
     }
+    if (collection.value(u"count"_s).toInt() > 0)
+        out << dashBanner(u"event_available"_s, u"gold"_s,
+            dashText(u"auto.today_collection_schedule"_s,
+                {{u"day"_s, collection.value(u"dayLabel"_s).toString()},
+                    {u"count"_s, QString::number(collection.value(u"count"_s).toInt())},
+                    {u"amount"_s, Fmt::moneyWhole(collection.value(u"total"_s).toDouble())}}),
+            u"CollectionScheduleScreen"_s);
     if (lowStockCount > 0)
         out << dashBanner(u"inventory_2"_s, u"warning"_s,
             dashText(u"auto.low_stock_reorder"_s, {{u"count"_s, QString::number(lowStockCount)}}), u"StockReportScreen"_s);
@@ -214,8 +233,22 @@ void DashboardController::rebuildTasks()
 {
     const QVariantMap k = kpi();
     const QVariantMap home = m_home->value().toMap();
+    QVariantMap collection;
+    if (AccessControlProvider::current().hasAddonFeature(u"wholesale.collectionSchedule"_s)) {
+        std::vector<Customer> round;
+        for (const QVariant& v : home.value(u"round"_s).toList()) {
+            const QVariantList f = v.toList();
+            Customer c;
+            c.id = f.value(0).toLongLong();
+            c.collectionDay = f.value(1).toString();
+            c.openingBalance = f.value(2).toDouble();
+            round.push_back(std::move(c));
+        }
+        const TodayCollection t = todayCollection(round, m_dues->customerDuesResolved(), Platform::clock().now().date());
+        collection = {{u"count"_s, t.count}, {u"dayLabel"_s, t.dayLabel}, {u"total"_s, t.total}};
+    }
     QVariantList next = buildTasks(hasKpi() ? &k : nullptr, home.value(u"cheques"_s).toList(),
-        home.value(u"batches"_s).toList(), stats().value(u"lowStockCount"_s).toLongLong());
+        home.value(u"batches"_s).toList(), stats().value(u"lowStockCount"_s).toLongLong(), collection);
     if (next != m_tasks) {
         m_tasks = std::move(next);
         emit tasksChanged();

@@ -7,10 +7,12 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 
 namespace brovan {
 
 class DashboardFeed;
+class PartyDuesProvider;
 class RemoteValue;
 
 // What a dashboard starts after its first frame (the services by default; tests put
@@ -66,8 +68,10 @@ public:
 
     static QString greetingKeyFor(int hour);
     // The banners from their inputs, in the task list's order.
+    // collection: count, dayLabel, total of today's collection round, or empty when
+    // the add-on is off.
     static QVariantList buildTasks(const QVariantMap* kpi, const QVariantList& chequeBadges,
-        const QVariantList& batchBadges, qint64 lowStockCount);
+        const QVariantList& batchBadges, qint64 lowStockCount, const QVariantMap& collection = {});
     // The local figures' feed of the current database (made on first use).
     static DashboardFeed& statsFeed();
 
@@ -96,6 +100,7 @@ private:
     QCoro::Task<> runRefresh();
     void rebuildTasks();
 
+    std::unique_ptr<PartyDuesProvider> m_dues;
     DashboardFeed* m_stats = nullptr;
     DashboardFeed* m_home = nullptr;
     RemoteValue* m_kpi = nullptr;
