@@ -90,7 +90,9 @@ TEST_F(SyncQueueScreenTest, DiscardingACreateTakesItsRecordsLaterRowsAndSaysHowM
     const qint64 other = contact(u"Rahim"_s);
     run(u"DELETE FROM sync_queues"_s);
     const qint64 create = enqueue(u"CREATE"_s, a, {{u"name"_s, u"Karim"_s}});
-    run(u"UPDATE sync_queues SET status = 'failed', retry_count = 6, last_error = 'refused' WHERE id = ?"_s, {create});
+    // Tried once without an answer: the server may hold it, so an edit queues a row of
+    // its own behind it instead of rewriting it.
+    run(u"UPDATE sync_queues SET status = 'failed', retry_count = 1, last_error = 'timed out' WHERE id = ?"_s, {create});
     enqueue(u"UPDATE"_s, a, {{u"phone"_s, u"017"_s}});
     const qint64 keep = enqueue(u"CREATE"_s, other, {{u"name"_s, u"Rahim"_s}});
     ASSERT_TRUE(test::spinUntil([&] { return status->queue().size() == 3; }));
