@@ -1,5 +1,6 @@
 #include "features/notifications/providers/notifications_controller.h"
 
+#include "core/auth/token_store.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
@@ -55,6 +56,9 @@ QCoro::Task<> NotificationsController::runReload()
     QList<AppNotification> feed;
     QString failure;
     try {
+        // Signed out there is nobody's feed to ask for.
+        if (TokenStore::accessToken().value_or(QString()).isEmpty())
+            throw NotificationException(Localization::instance().t(u"notifications.signed_out"_s));
         NotificationRepository repo(ApiClient::instance());
         feed = co_await repo.fetchFeed();
     } catch (...) {
