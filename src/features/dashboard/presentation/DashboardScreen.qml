@@ -125,7 +125,7 @@ Page {
     }
     ErrorRetry {
         anchors.centerIn: parent
-        visible: ctl.statsError !== "" && !ctl.statsReady
+        visible: ctl.statsError !== ""
         title: ctl.statsError
         icon: "cloud_off"
         onRetry: ctl.retry()
@@ -135,7 +135,7 @@ Page {
         id: scroller
         objectName: "dashboardPage"
         anchors.fill: parent
-        visible: ctl.statsReady
+        visible: ctl.statsReady && ctl.statsError === ""
         contentHeight: column.implicitHeight + 20 + 96
         clip: true
         boundsBehavior: Flickable.DragOverBounds

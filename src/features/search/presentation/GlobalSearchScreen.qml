@@ -39,7 +39,7 @@ Page {
             anchors.leftMargin: 8
             anchors.rightMargin: 8
             ToolButton {
-                visible: page.StackView.view && page.StackView.view.depth > 1
+                visible: !!page.StackView.view && page.StackView.view.depth > 1
                 contentItem: MaterialIcon { name: "arrow_back"; size: 22 }
                 onClicked: page.StackView.view.pop()
             }
