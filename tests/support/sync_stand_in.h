@@ -221,10 +221,6 @@ private:
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match
     // suggestions, apply-match, the reconciliation figures and the reconciled toggle.
     std::optional<ScriptedResponse> handleBankImport(const RecordedRequest& request, const std::string& path);
-    // The dashboard's server figures and the notifications feed (sync_stand_in_dashboard.cpp).
-    std::optional<ScriptedResponse> handleDashboard(const RecordedRequest& request, const std::string& path);
-    QJsonArray m_notices;
-    bool m_noticesSeeded = false;
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // A sale takes its quantities off the products' levels, a stock count sets the level of
     // each product it counts (sync_stand_in_stock_counts.cpp).

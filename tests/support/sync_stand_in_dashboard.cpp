@@ -3,13 +3,15 @@
 // six-month trend ending this month) with fixed cash and bank balances; the feed is a
 // list kept in memory, seeded with three notices, marked read one by one or all at
 // once, and the two checks add a notice each.
-#include "support/sync_stand_in.h"
+#include "support/sync_stand_in_dashboard.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,26 +26,44 @@ QJsonObject dashboardNotice(int id, const QString& type, const QString& title, c
         {u"createdAt"_s, QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo).toString(Qt::ISODate)}};
 }
 
+struct DashboardNotices {
+    QJsonArray items;
+    bool seeded = false;
+};
+std::mutex& dashboardNoticesMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::map<const void*, DashboardNotices>& dashboardNoticesByOwner()
+{
+    static std::map<const void*, DashboardNotices> m;
+    return m;
+}
+
 } // namespace
 
-std::optional<ScriptedResponse> SyncStandIn::handleDashboard(const RecordedRequest& request, const std::string& path)
+void dashboardStandInForget(const void* owner)
+{
+    std::lock_guard lock(dashboardNoticesMutex());
+    dashboardNoticesByOwner().erase(owner);
+}
+
+std::optional<ScriptedResponse> dashboardStandInAnswer(const void* owner, const RecordedRequest& request,
+    const std::string& path, const DashboardInvoices& invoicesOf)
 {
     const auto ok = [](const QJsonValue& data) { return ScriptedResponse::json(200, QJsonObject{{u"data"_s, data}}); };
     if (request.method == "GET" && path == "/accounting/reports/dashboard-full") {
-        std::vector<const Record*> invoices;
-        for (const auto& [id, rec] : m_records)
-            if (rec.collection == "/accounting/invoices")
-                invoices.push_back(&rec);
-        std::sort(invoices.begin(), invoices.end(), [](const Record* a, const Record* b) { return idOrdinal(a->id) > idOrdinal(b->id); });
+        const auto invoices = invoicesOf();
         double receivable = 0;
         double revenue = 0;
         int overdue = 0;
         double overdueAmount = 0;
         QJsonArray recent;
-        for (const Record* r : invoices) {
-            const double total = r->body.value(u"grandTotal"_s).toDouble();
-            const double paid = r->body.value(u"paidAmount"_s).toDouble();
-            const QString status = r->body.value(u"status"_s).toString();
+        for (const auto& [id, body] : invoices) {
+            const double total = body.value(u"grandTotal"_s).toDouble();
+            const double paid = body.value(u"paidAmount"_s).toDouble();
+            const QString status = body.value(u"status"_s).toString();
             if (status == u"voided" || status == u"draft")
                 continue;
             revenue += total;
@@ -53,9 +73,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleDashboard(const RecordedReque
                 overdueAmount += total - paid;
             }
             if (recent.size() < 5)
-                recent.append(QJsonObject{{u"id"_s, QString::fromStdString(r->id)},
-                    {u"invoiceNumber"_s, r->body.value(u"invoiceNumber"_s).toString()}, {u"totalAmount"_s, total},
-                    {u"status"_s, status}, {u"contact"_s, QJsonObject{{u"name"_s, r->body.value(u"customerName"_s).toString()}}}});
+                recent.append(QJsonObject{{u"id"_s, QString::fromStdString(id)},
+                    {u"invoiceNumber"_s, body.value(u"invoiceNumber"_s).toString()}, {u"totalAmount"_s, total},
+                    {u"status"_s, status}, {u"contact"_s, QJsonObject{{u"name"_s, body.value(u"customerName"_s).toString()}}}});
         }
         QJsonArray trend;
         const QDate thisMonth = QDate::currentDate();
@@ -75,8 +95,11 @@ std::optional<ScriptedResponse> SyncStandIn::handleDashboard(const RecordedReque
 
     if (path.rfind("/notifications", 0) != 0)
         return std::nullopt;
-    if (!m_noticesSeeded) {
-        m_noticesSeeded = true;
+    std::lock_guard lock(dashboardNoticesMutex());
+    DashboardNotices& state = dashboardNoticesByOwner()[owner];
+    QJsonArray& m_notices = state.items;
+    if (!state.seeded) {
+        state.seeded = true;
         m_notices = QJsonArray{
             dashboardNotice(3, u"low_stock"_s, u"Low stock: Miniket rice 25 kg"_s, u"4 bags left, reorder level 5"_s, false, 25),
             dashboardNotice(2, u"payment_due"_s, u"Payment due from Karim Store"_s, u"Invoice INV-1002 is due today"_s, false, 190),
