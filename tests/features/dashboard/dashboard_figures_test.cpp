@@ -157,6 +157,11 @@ TEST_F(DashboardFiguresTest, TheBalanceQueriesUseThePartyIndexes)
             out += r.value(u"detail"_s).toString() + u'\n';
         return out;
     };
+    QString indexes;
+    for (const SqlRow& r : wait(database->query(u"SELECT name FROM sqlite_master WHERE type = 'index'"
+                                                 " AND tbl_name IN ('invoices', 'purchases') ORDER BY name"_s)))
+        indexes += r.value(u"name"_s).toString() + u' ';
+    EXPECT_TRUE(indexes.contains(u"customer_id"_s)) << indexes.toStdString();
     const QString receivable = plan(receivableSql());
     EXPECT_TRUE(receivable.contains(u"invoices USING INDEX"_s)) << receivable.toStdString();
     EXPECT_TRUE(receivable.contains(u"customer_payments USING INDEX"_s)) << receivable.toStdString();

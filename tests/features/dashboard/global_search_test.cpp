@@ -57,7 +57,7 @@ TEST_F(GlobalSearchTest, BengaliDigitsPhonesAndPrefixFirst)
     EXPECT_EQ(titles(find(SearchKind::customer, u"০১৭১১-০০০০০০"_s)), QStringList{u"Zaman"_s});
     EXPECT_EQ(titles(find(SearchKind::customer, u"(01711) 000 000"_s)), QStringList{u"Zaman"_s});
     EXPECT_EQ(titles(find(SearchKind::customer, u"17"_s)), (QStringList{u"Rahim"_s, u"Zaman"_s})) << "plain contains only";
-    EXPECT_TRUE(find(SearchKind::customer, u"71-10"_s).hits.empty()) << "two digits and separators: no phone rule";
+    EXPECT_TRUE(find(SearchKind::customer, u"7-1"_s).hits.empty()) << "two digits and a separator: no phone rule";
 
     contact(u"Karim Store"_s);
     contact(u"Abdul Karim"_s);

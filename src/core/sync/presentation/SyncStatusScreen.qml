@@ -61,7 +61,7 @@ Page {
                 Text {
                     Layout.fillWidth: true
                     text: qsTr("auto.sync_status")
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.titleSize
                     font.bold: true
                     color: AppColors.foreground
                 }
@@ -71,6 +71,7 @@ Page {
                     onClicked: headerMenu.open()
                     Menu {
                         id: headerMenu
+                        font.pixelSize: AppTheme.fieldSize
                         MenuItem { text: qsTr("auto.retry_failures"); onTriggered: page.status.retryAll() }
                         MenuItem { text: qsTr("auto.delete_synced"); onTriggered: page.status.deleteSynced() }
                     }
@@ -105,14 +106,14 @@ Page {
                                   : page.status.pendingCount > 0 ? I18n.fill(qsTr("auto.pending_items"), { count: String(page.status.pendingCount) })
                                   : qsTr("auto.all_synced")
                             color: "white"
-                            font.pixelSize: 20
+                            font.pixelSize: AppTheme.titleLargeSize
                             font.bold: true
                         }
                         Text {
                             text: isNaN(page.status.lastSyncedAt.getTime()) ? qsTr("auto.never_synced")
                                   : I18n.fill(qsTr("auto.last_synced"), { time: page.timeAgo(page.status.lastSyncedAt) })
                             color: Qt.rgba(1, 1, 1, 0.7)
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.smallSize
                         }
                     }
                 }
@@ -135,14 +136,14 @@ Page {
                 visible: page.status.message !== ""
                 text: page.status.message
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.bodySize
                 font.weight: Font.DemiBold
                 color: AppColors.destructive
             }
 
             Text {
                 text: qsTr("auto.transaction_queue")
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.labelSize
                 font.bold: true
                 color: AppColors.foreground
             }
@@ -156,6 +157,7 @@ Page {
                     visible: !page.status.queueReady && page.status.queueError === ""
                 }
                 Text {
+                    font.pixelSize: AppTheme.bodySize
                     anchors.centerIn: parent
                     visible: page.status.queueError !== ""
                     text: page.status.queueError
@@ -165,7 +167,7 @@ Page {
                     anchors.centerIn: parent
                     visible: page.status.queueReady && page.status.queue.length === 0
                     MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "cloud_done"; size: 48; color: AppColors.success }
-                    Text { text: qsTr("auto.queue_empty_all_synced"); color: AppColors.mutedForeground }
+                    Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.queue_empty_all_synced"); color: AppColors.mutedForeground }
                 }
                 ListView {
                     id: list
@@ -211,20 +213,20 @@ Page {
                                 spacing: 2
                                 Text {
                                     text: tile.modelData.entityType + " (" + tile.modelData.operation + ")"
-                                    font.pixelSize: 14
+                                    font.pixelSize: AppTheme.labelSize
                                     font.weight: Font.DemiBold
                                     color: AppColors.foreground
                                 }
                                 Text {
                                     text: "ID: " + (tile.modelData.localId === undefined || tile.modelData.localId === null ? "" : tile.modelData.localId)
                                           + " · " + I18n.fill(qsTr("sync_queue.queued_at"), { time: page.timeAgo(tile.modelData.createdAt) })
-                                    font.pixelSize: 12
+                                    font.pixelSize: AppTheme.smallSize
                                     color: AppColors.mutedForeground
                                 }
                                 Text {
                                     visible: tile.failed
                                     text: qsTr("sync_queue.not_accepted")
-                                    font.pixelSize: 12
+                                    font.pixelSize: AppTheme.smallSize
                                     font.weight: Font.DemiBold
                                     color: AppColors.destructive
                                 }
@@ -233,7 +235,7 @@ Page {
                                     Layout.fillWidth: true
                                     visible: tile.showError
                                     text: tile.modelData.lastError
-                                    font.pixelSize: 12
+                                    font.pixelSize: AppTheme.smallSize
                                     color: AppColors.destructive
                                     wrapMode: Text.Wrap
                                     maximumLineCount: 3
@@ -256,6 +258,7 @@ Page {
                                 onClicked: rowMenu.open()
                                 Menu {
                                     id: rowMenu
+                                    font.pixelSize: AppTheme.fieldSize
                                     MenuItem {
                                         visible: tile.failed
                                         height: visible ? implicitHeight : 0
@@ -276,7 +279,7 @@ Page {
         }
     }
 
-    Dialog {
+    TitledDialog {
         id: discardDialog
         objectName: "discardDialog"
         property var names: []
@@ -290,6 +293,7 @@ Page {
             width: parent.width
             spacing: 8
             Text {
+                font.pixelSize: AppTheme.bodySize
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 color: AppColors.foreground

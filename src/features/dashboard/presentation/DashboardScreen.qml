@@ -107,7 +107,7 @@ Page {
                             text: page.pending
                             color: "white"
                             font.bold: true
-                            font.pixelSize: 11
+                            font.pixelSize: AppTheme.captionSize
                         }
                     }
                 }

@@ -5,7 +5,7 @@ import Brovan
 Text {
     leftPadding: 2
     color: AppColors.foreground
-    font.pixelSize: 13
+    font.pixelSize: AppTheme.bodySize
     font.weight: Font.Bold
     font.letterSpacing: 0.2
     elide: Text.ElideRight

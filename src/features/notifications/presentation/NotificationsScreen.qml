@@ -39,7 +39,7 @@ Page {
                 Text {
                     Layout.fillWidth: true
                     text: qsTr("auto.notifications")
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.titleSize
                     font.bold: true
                     color: AppColors.foreground
                 }
@@ -58,6 +58,7 @@ Page {
                     onClicked: checksMenu.open()
                     Menu {
                         id: checksMenu
+                        font.pixelSize: AppTheme.fieldSize
                         MenuItem { text: qsTr("auto.check_low_stock"); onTriggered: ctl.runCheck("low_stock") }
                         MenuItem { text: qsTr("auto.check_overdue_payment"); onTriggered: ctl.runCheck("overdue") }
                     }
@@ -82,14 +83,14 @@ Page {
                     anchors.centerIn: parent
                     visible: !ctl.loading && ctl.error !== ""
                     MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "cloud_off"; size: 48; color: AppColors.mutedForeground }
-                    Text { Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.failed_to_load_notifications"); color: AppColors.foreground }
+                    Text { font.pixelSize: AppTheme.bodySize; Layout.alignment: Qt.AlignHCenter; text: qsTr("auto.failed_to_load_notifications"); color: AppColors.foreground }
                     Text { Layout.alignment: Qt.AlignHCenter; text: ctl.error; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                 }
                 ColumnLayout {
                     anchors.centerIn: parent
                     visible: ctl.loaded && ctl.error === "" && ctl.items.length === 0
                     MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "notifications_off"; size: 48; color: AppColors.mutedForeground }
-                    Text { text: qsTr("auto.no_notifications"); color: AppColors.mutedForeground }
+                    Text { font.pixelSize: AppTheme.bodySize; text: qsTr("auto.no_notifications"); color: AppColors.mutedForeground }
                 }
                 ListView {
                     objectName: "notificationList"
@@ -130,8 +131,8 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Text { Layout.fillWidth: true; text: tile.modelData.title; font.pixelSize: 14; font.weight: tile.unread ? Font.Bold : Font.Medium; color: AppColors.foreground; elide: Text.ElideRight }
-                                Text { Layout.fillWidth: true; visible: tile.modelData.message !== ""; text: tile.modelData.message; font.pixelSize: 12; color: AppColors.foreground; wrapMode: Text.Wrap }
+                                Text { Layout.fillWidth: true; text: tile.modelData.title; font.pixelSize: AppTheme.labelSize; font.weight: tile.unread ? Font.Bold : Font.Medium; color: AppColors.foreground; elide: Text.ElideRight }
+                                Text { Layout.fillWidth: true; visible: tile.modelData.message !== ""; text: tile.modelData.message; font.pixelSize: AppTheme.smallSize; color: AppColors.foreground; wrapMode: Text.Wrap }
                                 Text { visible: tile.modelData.ago !== ""; text: tile.modelData.ago; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                             }
                             Rectangle { visible: tile.unread; implicitWidth: 8; implicitHeight: 8; radius: 4; color: AppColors.primary }

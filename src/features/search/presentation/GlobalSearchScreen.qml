@@ -74,7 +74,7 @@ Page {
         anchors.centerIn: parent
         visible: ctl.shownQuery === "" && !ctl.loading && ctl.error === ""
         MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "search"; size: 48; color: AppColors.mutedForeground }
-        Text { text: qsTr("global_search.prompt"); color: AppColors.mutedForeground }
+        Text { font.pixelSize: AppTheme.bodySize; text: qsTr("global_search.prompt"); color: AppColors.mutedForeground }
     }
     BusyIndicator {
         anchors.centerIn: parent
@@ -85,9 +85,10 @@ Page {
         anchors.centerIn: parent
         visible: ctl.shownQuery !== "" && !ctl.loading && ctl.groups.length === 0 && ctl.error === ""
         MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "search_off"; size: 48; color: AppColors.mutedForeground }
-        Text { text: qsTr("global_search.no_results"); color: AppColors.mutedForeground }
+        Text { font.pixelSize: AppTheme.bodySize; text: qsTr("global_search.no_results"); color: AppColors.mutedForeground }
     }
     Text {
+        font.pixelSize: AppTheme.bodySize
         objectName: "searchError"
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
@@ -122,6 +123,7 @@ Page {
             width: ListView.view.width
             spacing: 0
             Text {
+                font.pixelSize: AppTheme.bodySize
                 Layout.leftMargin: 16
                 Layout.topMargin: 12
                 text: qsTr("global_search.group_" + group.modelData.kind)
