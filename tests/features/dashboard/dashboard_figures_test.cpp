@@ -163,12 +163,12 @@ TEST_F(DashboardFiguresTest, TheBalanceQueriesUseThePartyIndexes)
         indexes += r.value(u"name"_s).toString() + u' ';
     EXPECT_TRUE(indexes.contains(u"customer_id"_s)) << indexes.toStdString();
     const QString receivable = plan(receivableSql());
-    EXPECT_TRUE(receivable.contains(u"invoices USING INDEX"_s)) << receivable.toStdString();
-    EXPECT_TRUE(receivable.contains(u"customer_payments USING INDEX"_s)) << receivable.toStdString();
+    EXPECT_TRUE(receivable.contains(u"USING INDEX idx_invoices_customer_id"_s)) << receivable.toStdString();
+    EXPECT_TRUE(receivable.contains(u"USING INDEX idx_customer_payments_customer_id"_s)) << receivable.toStdString();
     const QString payable = plan(payableSql());
-    EXPECT_TRUE(payable.contains(u"purchases USING INDEX"_s)) << payable.toStdString();
-    EXPECT_TRUE(payable.contains(u"goods_received_notes USING INDEX"_s)) << payable.toStdString();
-    EXPECT_TRUE(payable.contains(u"supplier_payments USING INDEX"_s)) << payable.toStdString();
+    EXPECT_TRUE(payable.contains(u"USING INDEX idx_purchases_supplier_id"_s)) << payable.toStdString();
+    EXPECT_TRUE(payable.contains(u"USING INDEX idx_goods_received_notes_supplier_id"_s)) << payable.toStdString();
+    EXPECT_TRUE(payable.contains(u"USING INDEX idx_supplier_payments_supplier_id"_s)) << payable.toStdString();
 }
 
 class DashboardFeedTest : public DashboardTest {};

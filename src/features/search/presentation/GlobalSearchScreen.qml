@@ -52,6 +52,7 @@ Page {
                 focus: true
                 inputMethodHints: Qt.ImhNoPredictiveText
                 maximumLength: TextLimits.search
+                font.pixelSize: AppTheme.fieldSize
                 onTextEdited: ctl.textEdited(text)
                 onAccepted: ctl.submit(text)
                 Component.onCompleted: forceActiveFocus()
