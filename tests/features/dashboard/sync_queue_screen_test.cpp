@@ -73,15 +73,18 @@ TEST_F(SyncQueueScreenTest, RetryOneAndRetryAll)
     const qint64 r1 = enqueue(u"CREATE"_s, a, {{u"name"_s, u"Karim"_s}});
     const qint64 r2 = enqueue(u"CREATE"_s, b, {{u"name"_s, u"Rahim"_s}});
     run(u"UPDATE sync_queues SET status = 'failed', retry_count = 6, last_error = 'refused'"_s);
+    const auto statusOf = [this](qint64 id) {
+        for (const QVariant& v : status->queue())
+            if (v.toMap().value(u"id"_s).toLongLong() == id)
+                return v.toMap().value(u"status"_s).toString();
+        return QString();
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return statusOf(r1) == u"failed"_s && statusOf(r2) == u"failed"_s; }));
     status->retryOne(r1);
-    ASSERT_TRUE(test::spinUntil([&] {
-        return wait(database->scalar(u"SELECT status FROM sync_queues WHERE id = ?"_s, {r1})).toString() != u"failed"_s;
-    }));
-    EXPECT_EQ(wait(database->scalar(u"SELECT status FROM sync_queues WHERE id = ?"_s, {r2})).toString(), u"failed"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return statusOf(r1) != u"failed"_s; }));
+    EXPECT_EQ(statusOf(r2), u"failed"_s);
     status->retryAll();
-    ASSERT_TRUE(test::spinUntil([&] {
-        return wait(database->scalar(u"SELECT COUNT(*) FROM sync_queues WHERE status = 'failed'"_s)).toInt() == 0;
-    }));
+    ASSERT_TRUE(test::spinUntil([&] { return statusOf(r2) != u"failed"_s; }));
 }
 
 TEST_F(SyncQueueScreenTest, DiscardingACreateTakesItsRecordsLaterRowsAndSaysHowMany)
