@@ -25,6 +25,10 @@ protected:
     }
     void TearDown() override
     {
+        // A run the retries started ends before its controller and service go.
+        test::spinFor(300);
+        test::spinUntil([&] { return !controller->isSyncing(); }, 10000);
+        test::spinFor(100);
         status.reset();
         controller.reset();
         service.reset();
