@@ -23,9 +23,14 @@ Item {
     Repeater {
         model: root.months
         delegate: Item {
+            id: column
             required property var modelData
             required property int index
             readonly property real columnWidth: root.width / Math.max(1, root.months.length)
+            readonly property real revenueLeft: columnWidth / 2 - 9.5
+            readonly property real revenueTop: root.baseLine - root.barHeight(modelData.revenue)
+            readonly property real expenseLeft: columnWidth / 2 + 1.5
+            readonly property real expenseTop: root.baseLine - root.barHeight(modelData.expenses)
             x: index * columnWidth
             width: columnWidth
             height: root.height
@@ -36,25 +41,21 @@ Item {
                     strokeWidth: 0
                     strokeColor: "transparent"
                     fillColor: AppColors.primary
-                    readonly property real left: columnWidth / 2 - 9.5
-                    readonly property real h: root.barHeight(modelData.revenue)
-                    startX: left; startY: root.baseLine
-                    PathLine { x: left + 8; y: root.baseLine }
-                    PathLine { x: left + 8; y: root.baseLine - h }
-                    PathLine { x: left; y: root.baseLine - h }
-                    PathLine { x: left; y: root.baseLine }
+                    startX: column.revenueLeft; startY: root.baseLine
+                    PathLine { x: column.revenueLeft + 8; y: root.baseLine }
+                    PathLine { x: column.revenueLeft + 8; y: column.revenueTop }
+                    PathLine { x: column.revenueLeft; y: column.revenueTop }
+                    PathLine { x: column.revenueLeft; y: root.baseLine }
                 }
                 ShapePath {
                     strokeWidth: 0
                     strokeColor: "transparent"
                     fillColor: AppColors.destructive
-                    readonly property real left: columnWidth / 2 + 1.5
-                    readonly property real h: root.barHeight(modelData.expenses)
-                    startX: left; startY: root.baseLine
-                    PathLine { x: left + 8; y: root.baseLine }
-                    PathLine { x: left + 8; y: root.baseLine - h }
-                    PathLine { x: left; y: root.baseLine - h }
-                    PathLine { x: left; y: root.baseLine }
+                    startX: column.expenseLeft; startY: root.baseLine
+                    PathLine { x: column.expenseLeft + 8; y: root.baseLine }
+                    PathLine { x: column.expenseLeft + 8; y: column.expenseTop }
+                    PathLine { x: column.expenseLeft; y: column.expenseTop }
+                    PathLine { x: column.expenseLeft; y: root.baseLine }
                 }
             }
             Text {
