@@ -1,4 +1,5 @@
 #include "support/sync_stand_in.h"
+#include "support/sync_stand_in_dashboard.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,6 +62,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
 SyncStandIn::~SyncStandIn()
 {
     m_server.setFallback({});
+    dashboardStandInForget(this);
 }
 
 void SyncStandIn::seedRecord(const std::string& collection, const std::string& id, QJsonObject body)
@@ -187,6 +189,15 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
         fed = handleSettings(request, path);
     if (!fed)
         fed = handleTeam(request, path);
+    if (!fed)
+        fed = dashboardStandInAnswer(this, request, path, [this] {
+            std::vector<std::pair<std::string, QJsonObject>> out;
+            for (const auto& [id, rec] : m_records)
+                if (rec.collection == "/accounting/invoices")
+                    out.emplace_back(id, rec.body);
+            std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return idOrdinal(a.first) > idOrdinal(b.first); });
+            return out;
+        });
     if (!fed)
         fed = handleFeed(request, path);
     if (!fed)

@@ -11,6 +11,8 @@
 #include "core/utils/currency_format_provider.h"
 #include "core/utils/fmt.h"
 #include "platform/platform.h"
+#include "core/sync/sync_provider.h"
+#include "core/sync/status/sync_controller.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -149,6 +151,9 @@ QCoro::Task<> DesktopShellController::resumeRestoredSession()
             claimed = true;
         } catch (const std::exception& e) {
             qWarning("local data could not be bound to the company: %s", e.what());
+            // Said in the sync line too: nothing is sent until a dashboard binds it.
+            syncControllerProvider().reportStartFailure(Localization::instance().t(
+                u"dashboard.scope_claim_failed"_s, {{u"error"_s, QString::fromUtf8(e.what())}}));
         }
         // Syncing into a file bound to another company would mix two companies' data.
         if (!claimed)

@@ -204,14 +204,20 @@ TEST_F(DocumentsFile, IndexesOfTheRemoteIdAndReferenceLists)
     const QStringList expected = {
         u"idx_bill_items_bill_id(bill_id)"_s,
         u"idx_bills_remote_id(remote_id)"_s,
+        u"idx_customer_payments_customer_id(customer_id)"_s,
         u"idx_customer_payments_remote_id(remote_id)"_s,
         u"idx_goods_received_notes_remote_id(remote_id)"_s,
+        u"idx_goods_received_notes_supplier_id(supplier_id)"_s,
         u"idx_invoice_items_remote_id(remote_id)"_s,
+        u"idx_invoices_created_at(created_at)"_s,
+        u"idx_invoices_customer_id(customer_id)"_s,
         u"idx_invoices_remote_id(remote_id)"_s,
         u"idx_purchase_items_remote_id(remote_id)"_s,
         u"idx_purchase_order_items_remote_id(remote_id)"_s,
         u"idx_purchase_orders_remote_id(remote_id)"_s,
+        u"idx_purchases_date(date)"_s,
         u"idx_purchases_remote_id(remote_id)"_s,
+        u"idx_purchases_supplier_id(supplier_id)"_s,
         u"idx_quotation_items_remote_id(remote_id)"_s,
         u"idx_quotations_remote_id(remote_id)"_s,
         u"idx_recurring_invoices_contact_id(contact_id)"_s,
@@ -219,6 +225,7 @@ TEST_F(DocumentsFile, IndexesOfTheRemoteIdAndReferenceLists)
         u"idx_sales_order_items_remote_id(remote_id)"_s,
         u"idx_sales_orders_remote_id(remote_id)"_s,
         u"idx_supplier_payments_remote_id(remote_id)"_s,
+        u"idx_supplier_payments_supplier_id(supplier_id)"_s,
     };
     EXPECT_EQ(all, expected);
 }

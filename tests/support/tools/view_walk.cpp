@@ -42,6 +42,7 @@
 #include "features/accounting/providers/payment_form_controller.h"
 #include "features/auth/providers/login_controller.h"
 #include "features/contacts/data/contact_repository.h"
+#include "features/dashboard/providers/dashboard_controller.h"
 #include "features/contacts/providers/party_list_controller.h"
 #include "core/sync/status/sync_status_controller.h"
 #include "features/inventory/providers/batch_provider.h"
@@ -198,6 +199,7 @@ QObject* walkOrderList(QQuickWindow* w) { return findInWindow<SalesOrderListCont
 QObject* walkDeliveryNotes(QQuickWindow* w) { return findInWindow<DeliveryNotesController>(w); }
 QObject* walkSalesReturn(QQuickWindow* w) { return findInWindow<SalesReturnController>(w); }
 QObject* walkGrnList(QQuickWindow* w) { return findInWindow<GrnListController>(w); }
+QObject* walkDashboard(QQuickWindow* w) { return findInWindow<DashboardController>(w); }
 
 struct WalkEntry {
     QString id;
@@ -970,6 +972,13 @@ int main(int argc, char** argv)
                 2000);
             play("suppliers.pay", paymentForm, u"payment-supplier"_s,
                 u"ctl.partyId = %1; ctl.placeTheRest(); ctl.method = 'bank_transfer'"_s.arg(owedSupplier), {}, 2000);
+            // The dashboard's own pages, opened the way its app bar and the shell do.
+            play("dashboard", walkDashboard, u"dashboard-notifications"_s, u"page.open('NotificationsScreen')"_s, {}, 2000);
+            play("dashboard", walkDashboard, u"dashboard-sync-queue"_s, u"page.open('SyncStatusScreen')"_s, {}, 1500);
+            play("dashboard", walkDashboard, u"dashboard-search"_s,
+                u"const spec = AppMenu.resolveType('GlobalSearchScreen', 'x', 'x', {}); "
+                "const p = page.StackView.view.push(spec.url, spec.properties); p.searchFor('a')"_s,
+                {}, 2000);
         }
     }
     // Scenes of stock control: the entry screens with lines and their dialogs. The first

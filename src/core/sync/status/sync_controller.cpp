@@ -47,6 +47,13 @@ void SyncController::setState(SyncState s)
     emit stateChanged();
 }
 
+void SyncController::reportStartFailure(const QString& message)
+{
+    if (m_state.isSyncing)
+        return; // a run under way reports its own outcome
+    setState(m_state.copyWith(false, message));
+}
+
 void SyncController::saveLastPull(qint64 atMs)
 {
     Platform::preferences().setInt(lastPullKey, atMs);

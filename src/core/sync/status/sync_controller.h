@@ -86,6 +86,9 @@ public:
     QCoro::Task<void> refreshStuck();
 
     Q_INVOKABLE void syncNowFromView(bool force = false);
+    // Puts a failure that kept a sync from starting (the company's data could not be
+    // bound) into the status message, so the sync line says why nothing is sent.
+    void reportStartFailure(const QString& message);
 
 signals:
     void stateChanged();

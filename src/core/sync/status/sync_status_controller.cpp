@@ -43,6 +43,53 @@ void SyncStatusController::connectController()
     connect(&c, &SyncController::runFinished, this, &SyncStatusController::refresh);
     // A reset that set rows aside stays in view until they are put back.
     connect(&m_service().database(), &AppDatabase::deviceRowsSetAside, this, &SyncStatusController::refresh);
+    auto* q = m_service().watchQueue(this);
+    m_queue = q;
+    const auto take = [this, q] {
+        QVariantList rows;
+        for (const SyncQueue& r : q->value())
+            rows << QVariantMap{{u"id"_s, r.id}, {u"operation"_s, r.operation}, {u"entityType"_s, r.entityType},
+                {u"localId"_s, r.localId ? QVariant(*r.localId) : QVariant()}, {u"retryCount"_s, r.retryCount}, {u"lastError"_s, r.lastError.value_or(QString())},
+                {u"status"_s, r.status}, {u"createdAt"_s, r.createdAt}};
+        m_queueRows = rows;
+        m_pending = int(rows.size());
+        emit queueChanged();
+        emit changed();
+    };
+    connect(q, &LiveQueryBase::changed, this, take);
+    connect(q, &LiveQueryBase::errorChanged, this, &SyncStatusController::queueChanged);
+}
+
+QVariantList SyncStatusController::queue() const { return m_queueRows; }
+bool SyncStatusController::queueReady() const { return m_queue && m_queue->isReady(); }
+QString SyncStatusController::queueError() const { return m_queue ? m_queue->error() : QString(); }
+QDateTime SyncStatusController::lastSyncedAt() const
+{
+    return m_connected ? m_controller().lastSyncedAtValue() : QDateTime();
+}
+
+void SyncStatusController::retryOne(qint64 outboxId)
+{
+    if (m_connected)
+        m_controller().retryOp(outboxId);
+}
+
+void SyncStatusController::retryAll()
+{
+    if (m_connected)
+        m_controller().retryFailed();
+}
+
+void SyncStatusController::deleteSynced()
+{
+    if (m_connected)
+        m_controller().clearSynced();
+}
+
+void SyncStatusController::syncNowForced()
+{
+    if (m_connected)
+        m_controller().syncNow(true);
 }
 
 bool SyncStatusController::syncing() const { return m_connected && m_controller().isSyncing(); }
@@ -216,7 +263,7 @@ void SyncStatusController::refresh()
         } catch (...) {
             co_return; // the count stays; the next run reads it again
         }
-        if (!self)
+        if (!self || self->queueReady())
             co_return;
         self->m_pending = n;
         emit self->changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QMap>
@@ -14,6 +15,7 @@ namespace brovan {
 
 class SyncController;
 class SyncService;
+class LiveQueryBase;
 
 // What the shell's sync status shows: a run going on, its summary, how many rows are
 // unsent, which rows will not go without the user (refused, or blocked behind a
@@ -41,6 +43,14 @@ class SyncStatusController : public QObject {
     Q_PROPERTY(QVariantList setAsideFiles READ setAsideFiles NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY changed)
+    // The outbox rows not yet accepted, newest first, followed live: id, operation,
+    // entityType, localId, retryCount, lastError, status, createdAt. The pending count
+    // is this list's length, so the line, the panel, the badge and the queue screen
+    // always agree.
+    Q_PROPERTY(QVariantList queue READ queue NOTIFY queueChanged)
+    Q_PROPERTY(bool queueReady READ queueReady NOTIFY queueChanged)
+    Q_PROPERTY(QString queueError READ queueError NOTIFY queueChanged)
+    Q_PROPERTY(QDateTime lastSyncedAt READ lastSyncedAt NOTIFY changed)
 public:
     explicit SyncStatusController(QObject* parent = nullptr);
     // Tests: the controller and the service to read, and whether a session is signed in.
@@ -66,6 +76,10 @@ public:
     static QString setAsideWords(const QMap<QString, int>& counts);
     // "3 unsent · 1 refused · 2 blocked", or the last run's summary when nothing waits.
     QString summary() const;
+    QVariantList queue() const;
+    bool queueReady() const;
+    QString queueError() const;
+    QDateTime lastSyncedAt() const;
     bool needsAttention() const { return failedCount() + blockedCount() > 0 || !m_setAsidePath.isEmpty(); }
 
     Q_INVOKABLE void syncNow();
@@ -81,11 +95,18 @@ public:
     // view confirms, then discard(ids) removes exactly those.
     Q_INVOKABLE void askDiscard(qint64 outboxId);
     Q_INVOKABLE void discard(const QVariantList& outboxIds);
+    // The queue screen's row and header actions (fired without waiting; their effect
+    // shows through the watched queue).
+    Q_INVOKABLE void retryOne(qint64 outboxId);
+    Q_INVOKABLE void retryAll();
+    Q_INVOKABLE void deleteSynced();
+    Q_INVOKABLE void syncNowForced();
     // Reads the counts and the set-aside file again.
     Q_INVOKABLE void refresh();
 
 signals:
     void changed();
+    void queueChanged();
     // The outcome of a put-back, for the view's notice.
     void requeued(int count);
     // What a discard of the row would remove, by name (the row first), and their ids.
@@ -106,6 +127,8 @@ private:
     QStringList m_filePaths;
     QStringList m_unknownPaths;
     bool m_connected = false;
+    LiveQueryBase* m_queue = nullptr;
+    QVariantList m_queueRows;
 };
 
 } // namespace brovan

@@ -1,0 +1,153 @@
+// The dashboard's hot paths over a shop of 5,000 contacts, 100,000 invoices, 20,000
+// purchases, 50,000 payments (half each way) and 50,000 products. Run:
+// ./bench/dashboard_bench
+// - one computation of the local figures on the database worker, with the longest
+//   wait of the interface thread while it runs (a 1 ms timer's largest gap);
+// - the search overview, warm;
+// - the local figures from opening a dashboard until they are shown, the 400 ms quiet
+//   time included.
+#include "bench_database.h"
+#include "bench_main.h"
+#include "core/access/access_control.h"
+#include "core/database/db_connection.h"
+#include "core/navigation/menu_registry.h"
+#include "features/dashboard/domain/dashboard_figures.h"
+#include "features/dashboard/providers/dashboard_feed.h"
+#include "features/search/data/global_search_repository.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace brovan;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kContacts = 5000;
+constexpr int kInvoices = 100000;
+constexpr int kPurchases = 20000;
+constexpr int kPayments = 50000;
+constexpr int kProducts = 50000;
+
+AppDatabase& dashboardBenchDb()
+{
+    static QTemporaryDir dir;
+    static std::unique_ptr<AppDatabase> db = [] {
+        bench::prepareBenchPlatform(dir.path());
+        auto d = bench::openFreshDatabase(50);
+        QCoro::waitFor(d->transaction([](DbConnection& c) {
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            for (int i = 1; i <= kContacts; ++i)
+                c.execute(u"INSERT INTO customers (id, name, contact_type, phone, opening_balance) VALUES (?, ?, ?, ?, ?)"_s,
+                    {i, (i % 2 ? u"Karim Store %1"_s : u"রহিম স্টোর %1"_s).arg(i),
+                        i % 5 == 0 ? u"supplier"_s : (i % 13 == 0 ? u"both"_s : u"customer"_s),
+                        u"0171%1"_s.arg(1000000 + i), double(i % 300)});
+            for (int i = 1; i <= kInvoices; ++i)
+                c.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total, paid_amount, status,"
+                          " remote_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                    {u"INV-%1"_s.arg(i), 1 + i % kContacts, 500.0, 500.0 + i % 97, double(i % 200),
+                        i % 10 == 0 ? u"draft"_s : u"pending"_s, i % 3 ? QVariant(u"srv-%1"_s.arg(i)) : QVariant(),
+                        now - qint64(i) * 300});
+            for (int i = 1; i <= kPurchases; ++i)
+                c.execute(u"INSERT INTO purchases (supplier_id, purchase_no, grand_total, paid_amount, status, date)"
+                          " VALUES (?, ?, ?, ?, 'completed', ?)"_s,
+                    {5 * (1 + i % (kContacts / 5)), u"PU-%1"_s.arg(i), 900.0, 100.0, now - qint64(i) * 600});
+            for (int i = 1; i <= kPayments / 2; ++i) {
+                c.execute(u"INSERT INTO customer_payments (payment_no, customer_id, amount, status, date) VALUES (?, ?, ?, 'confirmed', ?)"_s,
+                    {u"CP-%1"_s.arg(i), 1 + i % kContacts, 120.0, now - qint64(i) * 500});
+                c.execute(u"INSERT INTO supplier_payments (payment_no, supplier_id, amount, status, date) VALUES (?, ?, ?, 'confirmed', ?)"_s,
+                    {u"SP-%1"_s.arg(i), 5 * (1 + i % (kContacts / 5)), 80.0, now - qint64(i) * 500});
+            }
+            for (int i = 1; i <= kProducts; ++i)
+                c.execute(u"INSERT INTO products (name, sku, barcode, current_stock, reorder_level, cost_price, sale_price, is_active)"
+                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                    {(i % 2 ? u"Miniket rice %1"_s : u"চাল %1"_s).arg(i), u"SKU-%1"_s.arg(i), u"8901%1"_s.arg(i),
+                        double(i % 40), double(i % 7), 55.0, 70.0, i % 17 ? 1 : 0});
+        }));
+        return d;
+    }();
+    return *db;
+}
+
+// The largest gap of a 1 ms timer on this thread while `busy` is not done.
+template <class Done> double longestUiWaitMs(Done done)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 n = t.nsecsElapsed();
+        worst = std::max(worst, n - last);
+        last = n;
+    });
+    tick.start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return double(worst) / 1e6;
+}
+
+void BM_DashboardFiguresOnTheWorker(benchmark::State& state)
+{
+    AppDatabase& db = dashboardBenchDb();
+    std::vector<double> uiWaits;
+    for (auto _ : state) {
+        bool done = false;
+        QElapsedTimer t;
+        t.start();
+        double workerMs = 0;
+        auto task = db.run([](DbConnection& c) { return computeDashboardStats(c, QDateTime::currentDateTime()); });
+        [](QCoro::Task<DashboardStats> task, bool* done, double* ms, QElapsedTimer* t) -> QCoro::Task<> {
+            const DashboardStats s = co_await std::move(task);
+            benchmark::DoNotOptimize(s.receivable);
+            *ms = double(t->nsecsElapsed()) / 1e6;
+            *done = true;
+        }(std::move(task), &done, &workerMs, &t);
+        uiWaits.push_back(longestUiWaitMs([&] { return done; }));
+        state.SetIterationTime(workerMs / 1000.0);
+    }
+    state.counters["ui_wait_max_ms"] = *std::max_element(uiWaits.begin(), uiWaits.end());
+}
+BENCHMARK(BM_DashboardFiguresOnTheWorker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_SearchOverviewWarm(benchmark::State& state)
+{
+    AppDatabase& db = dashboardBenchDb();
+    GlobalSearchRepository repo(db);
+    QList<MenuEntry> roots = buildMenu();
+    const AccessControl access;
+    const QSet<SearchKind> kinds = allowedSearchKinds(access, roots);
+    const QStringList queries{u"karim"_s, u"INV-99"_s, u"০১৭১১"_s, u"rice"_s, u"চাল"_s};
+    QCoro::waitFor(repo.search(queries[0], access, kinds, roots)); // warm the page cache
+    int i = 0;
+    for (auto _ : state) {
+        auto groups = QCoro::waitFor(repo.search(queries[i++ % queries.size()], access, kinds, roots));
+        benchmark::DoNotOptimize(groups.data());
+        state.counters["groups"] = double(groups.size());
+    }
+}
+BENCHMARK(BM_SearchOverviewWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LocalFiguresFromOpening(benchmark::State& state)
+{
+    AppDatabase& db = dashboardBenchDb();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        DashboardFeed feed(db, [](DbConnection& c) {
+            return QVariant(computeDashboardStats(c, QDateTime::currentDateTime()).toVariant());
+        });
+        while (!feed.ready())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_LocalFiguresFromOpening)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) { return bench::runBenchmarks<QCoreApplication>(argc, argv); }

@@ -1,0 +1,170 @@
+#include "features/dashboard/domain/dashboard_figures.h"
+
+#include "core/database/db_connection.h"
+#include "core/utils/fx.h"
+
+#include <QDate>
+#include <QTime>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// One rate expression per alias the statements use.
+const QString& dashRateI() { static const QString s = Fx::sqlRate(u"i"_s); return s; }
+const QString& dashRateP() { static const QString s = Fx::sqlRate(u"p"_s); return s; }
+const QString& dashRatePu() { static const QString s = Fx::sqlRate(u"pu"_s); return s; }
+const QString& dashRateG() { static const QString s = Fx::sqlRate(u"g"_s); return s; }
+const QString& dashRateSp() { static const QString s = Fx::sqlRate(u"sp"_s); return s; }
+const QString& dashRateBare() { static const QString s = Fx::sqlRate(); return s; }
+
+const QString dashCounted = u"LOWER(status) NOT IN ('draft', 'voided')"_s;
+
+double dashDouble(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+double dashSum(DbConnection& c, const QString& sql, const QVariantList& args = {})
+{
+    return dashDouble(c.scalar(sql, args));
+}
+
+} // namespace
+
+QVariantMap DashboardStats::toVariant() const
+{
+    return {{u"customerCount"_s, customerCount}, {u"supplierCount"_s, supplierCount}, {u"todaySales"_s, todaySales},
+        {u"todayPurchases"_s, todayPurchases}, {u"monthSales"_s, monthSales}, {u"monthPurchases"_s, monthPurchases},
+        {u"receivable"_s, receivable}, {u"payable"_s, payable}, {u"lowStockCount"_s, lowStockCount},
+        {u"productCount"_s, productCount}, {u"stockValue"_s, stockValue}};
+}
+
+TimeWindow dayWindowOf(const QDateTime& now)
+{
+    const QDateTime start(now.date(), QTime(0, 0));
+    // The next local midnight, not start + 86400: a day of a clock change is not 24 hours.
+    const QDateTime end(now.date().addDays(1), QTime(0, 0));
+    return {start.toSecsSinceEpoch(), end.toSecsSinceEpoch()};
+}
+
+TimeWindow monthWindowOf(const QDateTime& now)
+{
+    const QDate first(now.date().year(), now.date().month(), 1);
+    return {QDateTime(first, QTime(0, 0)).toSecsSinceEpoch(), QDateTime(first.addMonths(1), QTime(0, 0)).toSecsSinceEpoch()};
+}
+
+const QString& receivableSql()
+{
+    static const QString s = u"SELECT COALESCE(SUM(c.opening_balance"
+                             " + COALESCE((SELECT SUM(i.grand_total * "_s
+        + dashRateI() + u") FROM invoices i WHERE i.customer_id = c.id AND LOWER(i.status) NOT IN ('draft', 'voided')), 0)"
+                        " - COALESCE((SELECT SUM(i.paid_amount * "_s
+        + dashRateI()
+        + u") FROM invoices i WHERE i.customer_id = c.id AND LOWER(i.status) NOT IN ('draft', 'voided')"
+          " AND i.remote_id IS NULL), 0)"
+          " - COALESCE((SELECT SUM(p.amount * "_s
+        + dashRateP() + u") FROM customer_payments p WHERE p.customer_id = c.id AND p.status = 'confirmed'), 0)"
+                        "), 0) AS r FROM customers c WHERE c.contact_type IN ('customer', 'both')"_s;
+    return s;
+}
+
+const QString& payableSql()
+{
+    static const QString s = u"SELECT COALESCE(SUM(c.opening_balance"
+                             " + COALESCE((SELECT SUM(pu.grand_total * "_s
+        + dashRatePu()
+        + u") FROM purchases pu WHERE pu.supplier_id = c.id AND LOWER(pu.status) NOT IN ('draft', 'voided')), 0)"
+          " - COALESCE((SELECT SUM(pu.paid_amount * "_s
+        + dashRatePu()
+        + u") FROM purchases pu WHERE pu.supplier_id = c.id AND LOWER(pu.status) NOT IN ('draft', 'voided')"
+          " AND pu.remote_id IS NULL), 0)"
+          " + COALESCE((SELECT SUM(g.total_amount * "_s
+        + dashRateG()
+        + u") FROM goods_received_notes g WHERE g.supplier_id = c.id AND g.status IN ('complete', 'received')), 0)"
+          " - COALESCE((SELECT SUM(g.paid_amount * "_s
+        + dashRateG()
+        + u") FROM goods_received_notes g WHERE g.supplier_id = c.id AND g.status IN ('complete', 'received')"
+          " AND g.remote_id IS NULL), 0)"
+          " - COALESCE((SELECT SUM(sp.amount * "_s
+        + dashRateSp() + u") FROM supplier_payments sp WHERE sp.supplier_id = c.id AND sp.status = 'confirmed'), 0)"
+                         "), 0) AS p FROM customers c WHERE c.contact_type IN ('supplier', 'both')"_s;
+    return s;
+}
+
+DashboardStats computeDashboardStats(DbConnection& c, const QDateTime& now)
+{
+    const TimeWindow day = dayWindowOf(now);
+    const TimeWindow month = monthWindowOf(now);
+    const QString sales = u"SELECT COALESCE(SUM(grand_total * "_s + dashRateBare() + u"), 0.0) AS s FROM invoices"
+                                                                                    " WHERE created_at >= ? AND created_at < ? AND "_s
+        + dashCounted;
+    const QString purchases = u"SELECT COALESCE(SUM(grand_total * "_s + dashRateBare()
+        + u"), 0.0) AS p FROM purchases WHERE date >= ? AND date < ? AND "_s + dashCounted;
+    DashboardStats s;
+    s.customerCount = c.scalar(u"SELECT COUNT(*) as c FROM customers WHERE contact_type = 'customer'"_s).toLongLong();
+    s.supplierCount = c.scalar(u"SELECT COUNT(*) as c FROM customers WHERE contact_type = 'supplier'"_s).toLongLong();
+    s.todaySales = dashSum(c, sales, {day.start, day.end});
+    s.monthSales = dashSum(c, sales, {month.start, month.end});
+    s.todayPurchases = dashSum(c, purchases, {day.start, day.end});
+    s.monthPurchases = dashSum(c, purchases, {month.start, month.end});
+    s.receivable = dashSum(c, receivableSql());
+    s.payable = dashSum(c, payableSql());
+    s.lowStockCount = c.scalar(u"SELECT COUNT(*) as c FROM products WHERE is_active = 1 AND reorder_level > 0"
+                                " AND current_stock <= reorder_level"_s)
+                          .toLongLong();
+    const auto stock = c.query(
+        u"SELECT COUNT(*) as c, COALESCE(SUM(current_stock * cost_price), 0.0) as v FROM products WHERE is_active = 1"_s);
+    if (!stock.empty()) {
+        s.productCount = stock.front().value(u"c"_s).toLongLong();
+        s.stockValue = dashDouble(stock.front().value(u"v"_s));
+    }
+    return s;
+}
+
+std::vector<HomeTx> recentTransactions(DbConnection& c, const QString& collectionTitle, int limit)
+{
+    const QString sql = u"SELECT 'sale' AS kind, COALESCE(cu.name, i.invoice_number) AS title, i.grand_total * "_s
+        + dashRateI()
+        + u" AS amount, i.created_at AS date FROM invoices i LEFT JOIN customers cu ON cu.id = i.customer_id"
+          " WHERE LOWER(i.status) NOT IN ('draft', 'voided')"
+          " UNION ALL SELECT 'receive', COALESCE(cu.name, ?), p.amount * "_s
+        + dashRateP()
+        + u", p.date FROM customer_payments p LEFT JOIN customers cu ON cu.id = p.customer_id"
+          " UNION ALL SELECT 'expense', CASE WHEN e.payee IS NOT NULL AND e.payee <> '' THEN e.payee"
+          " ELSE e.category_name END, e.amount, e.expense_date FROM expenses e"
+          " ORDER BY date DESC LIMIT ?"_s;
+    std::vector<HomeTx> out;
+    for (const SqlRow& r : c.query(sql, {collectionTitle, limit})) {
+        HomeTx t;
+        t.kind = r.value(u"kind"_s).toString();
+        t.title = r.value(u"title"_s).toString();
+        t.amount = dashDouble(r.value(u"amount"_s));
+        t.date = QDateTime::fromSecsSinceEpoch(r.value(u"date"_s).toLongLong());
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+TodayPulse todayPulse(DbConnection& c, const QDateTime& now)
+{
+    const TimeWindow day = dayWindowOf(now);
+    const QVariantList w{day.start, day.end};
+    TodayPulse p;
+    p.sales = dashSum(c,
+        u"SELECT COALESCE(SUM(grand_total * "_s + dashRateBare()
+            + u"), 0.0) FROM invoices WHERE created_at >= ? AND created_at < ? AND "_s + dashCounted,
+        w);
+    p.collected = dashSum(c,
+                      u"SELECT COALESCE(SUM(amount * "_s + dashRateBare()
+                          + u"), 0.0) FROM customer_payments WHERE date >= ? AND date < ? AND status = 'confirmed'"_s,
+                      w)
+        + dashSum(c,
+            u"SELECT COALESCE(SUM(paid_amount * "_s + dashRateBare()
+                + u"), 0.0) FROM invoices WHERE created_at >= ? AND created_at < ? AND remote_id IS NULL AND "_s
+                + dashCounted,
+            w);
+    p.expense = dashSum(c, u"SELECT COALESCE(SUM(amount), 0.0) FROM expenses WHERE expense_date >= ? AND expense_date < ?"_s, w);
+    return p;
+}
+
+} // namespace brovan

@@ -1,0 +1,161 @@
+#include "features/notifications/providers/notifications_controller.h"
+
+#include "core/auth/token_store.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
+#include "features/notifications/data/notification_repository.h"
+#include "platform/platform.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+QString notificationErrorText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const NotificationException& n) {
+        return n.message();
+    } catch (const ApiError& a) {
+        return a.userMessage();
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    }
+}
+} // namespace
+
+NotificationsController::NotificationsController(QObject* parent) : QObject(parent) { reload(); }
+
+QString NotificationsController::agoText(const QDateTime& when, const QDateTime& now)
+{
+    auto& l = Localization::instance();
+    const qint64 secs = when.secsTo(now);
+    if (secs < 60)
+        return l.t(u"auto.just_now"_s);
+    const qint64 mins = secs / 60;
+    if (mins < 60)
+        return l.t(u"auto.minutes_ago"_s, {{u"count"_s, QString::number(mins)}});
+    const qint64 hours = mins / 60;
+    if (hours > 23)
+        return l.t(u"auto.days_ago"_s, {{u"count"_s, QString::number(hours / 24)}});
+    return l.t(u"auto.hours_ago"_s, {{u"count"_s, QString::number(hours)}});
+}
+
+void NotificationsController::reload() { runReload(); }
+
+QCoro::Task<> NotificationsController::runReload()
+{
+    QPointer guard{this};
+    const int generation = ++m_generation;
+    m_loading = true;
+    emit changed();
+    QList<AppNotification> feed;
+    QString failure;
+    try {
+        // Signed out there is nobody's feed to ask for.
+        if (TokenStore::accessToken().value_or(QString()).isEmpty())
+            throw NotificationException(Localization::instance().t(u"notifications.signed_out"_s));
+        NotificationRepository repo(ApiClient::instance());
+        feed = co_await repo.fetchFeed();
+    } catch (...) {
+        failure = notificationErrorText(std::current_exception());
+        if (failure.isEmpty())
+            failure = Localization::instance().t(u"auto.failed_to_load_notifications"_s);
+    }
+    if (!guard || generation != m_generation)
+        co_return;
+    m_loading = false;
+    m_error = failure;
+    if (failure.isEmpty()) {
+        const QDateTime now = Platform::clock().now();
+        QVariantList items;
+        for (const AppNotification& n : feed)
+            items << QVariantMap{{u"id"_s, n.id}, {u"type"_s, n.type}, {u"title"_s, n.title},
+                {u"message"_s, n.message.value_or(QString())}, {u"isRead"_s, n.isRead},
+                {u"createdAt"_s, n.createdAt ? QVariant(*n.createdAt) : QVariant()},
+                {u"ago"_s, n.createdAt ? agoText(*n.createdAt, now) : QString()}};
+        m_items = items;
+        m_loaded = true;
+    }
+    emit changed();
+}
+
+void NotificationsController::markRead(const QString& id, bool isRead)
+{
+    if (isRead)
+        return;
+    runMarkRead(id);
+}
+
+QCoro::Task<> NotificationsController::runMarkRead(QString id)
+{
+    QPointer guard{this};
+    QString failure;
+    try {
+        NotificationRepository repo(ApiClient::instance());
+        co_await repo.markRead(id);
+    } catch (...) {
+        failure = notificationErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    if (!failure.isEmpty()) {
+        // The row stays unread, and the user is told why.
+        emit notice(Localization::instance().t(u"notifications.mark_failed"_s, {{u"error"_s, failure}}), u"error"_s);
+        co_return;
+    }
+    reload();
+}
+
+void NotificationsController::markAllRead() { runMarkAll(); }
+
+QCoro::Task<> NotificationsController::runMarkAll()
+{
+    QPointer guard{this};
+    QString failure;
+    try {
+        NotificationRepository repo(ApiClient::instance());
+        co_await repo.markAllRead();
+    } catch (...) {
+        failure = notificationErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    if (!failure.isEmpty()) {
+        emit notice(Localization::instance().t(u"notifications.mark_failed"_s, {{u"error"_s, failure}}), u"error"_s);
+        co_return;
+    }
+    reload();
+}
+
+void NotificationsController::runCheck(const QString& kind) { runCheckTask(kind); }
+
+QCoro::Task<> NotificationsController::runCheckTask(QString kind)
+{
+    QPointer guard{this};
+    QString failure;
+    try {
+        NotificationRepository repo(ApiClient::instance());
+        if (kind == u"overdue")
+            co_await repo.triggerOverdue();
+        else
+            co_await repo.triggerLowStock();
+    } catch (...) {
+        failure = notificationErrorText(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    auto& l = Localization::instance();
+    if (!failure.isEmpty()) {
+        emit notice(l.t(u"auto.check_failed"_s, {{u"error"_s, failure}}), u"error"_s);
+        co_return;
+    }
+    reload();
+    emit notice(l.t(u"auto.check_completed"_s), u"success"_s);
+}
+
+} // namespace brovan

@@ -1,0 +1,214 @@
+#include "features/search/providers/global_search_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/database/database_provider.h"
+#include "core/l10n/localization.h"
+#include "core/navigation/menu_registry.h"
+#include "core/utils/fmt.h"
+#include "features/search/data/global_search_repository.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+GlobalSearchController::Runner& searchRunner()
+{
+    static GlobalSearchController::Runner r = &GlobalSearchController::runSearch;
+    return r;
+}
+
+QList<MenuEntry> searchMenuRoots()
+{
+    QList<MenuEntry> roots;
+    for (const MenuEntry& e : buildMenu())
+        if (e.id != u"quick_entry")
+            roots << e;
+    return roots;
+}
+
+const char* searchIconOf(SearchKind k)
+{
+    switch (k) {
+    case SearchKind::customer: return "person_outline";
+    case SearchKind::supplier: return "local_shipping";
+    case SearchKind::product: return "inventory_2";
+    case SearchKind::invoice: return "receipt_long";
+    case SearchKind::purchase: return "shopping_cart";
+    case SearchKind::customerPayment: return "call_received";
+    case SearchKind::supplierPayment: return "call_made";
+    case SearchKind::menu: break;
+    }
+    return "apps";
+}
+
+QVariantMap searchHitVariant(const SearchHit& h, const QString& lang)
+{
+    QVariantMap m{{u"kind"_s, searchKindName(h.kind)}, {u"amount"_s, h.amount ? QVariant(*h.amount) : QVariant()}};
+    QStringList sub;
+    if (h.kind == SearchKind::menu && h.entry) {
+        m.insert(u"title"_s, h.entry->label(lang));
+        if (h.parent)
+            sub << h.parent->label(lang);
+        m.insert(u"icon"_s, h.entry->icon.isEmpty() ? u"apps"_s : h.entry->icon);
+        m.insert(u"menuId"_s, h.entry->id);
+    } else {
+        m.insert(u"title"_s, h.title);
+        m.insert(u"icon"_s, QString::fromLatin1(searchIconOf(h.kind)));
+        if (h.subtitle && !h.subtitle->isEmpty())
+            sub << *h.subtitle;
+        else if (h.kind == SearchKind::invoice)
+            sub << Localization::instance().t(u"global_search.walk_in"_s);
+    }
+    if (h.date)
+        sub << Fmt::date(*h.date);
+    m.insert(u"subtitle"_s, sub.join(u" · "_s));
+    // What opening the hit shows: a payment opens its party's profile.
+    QString screen;
+    QVariantMap props;
+    switch (h.kind) {
+    case SearchKind::customer:
+    case SearchKind::customerPayment:
+        screen = u"CustomerProfileScreen"_s;
+        props = {{u"contactId"_s, h.recordId}};
+        break;
+    case SearchKind::supplier:
+    case SearchKind::supplierPayment:
+        screen = u"SupplierProfileScreen"_s;
+        props = {{u"contactId"_s, h.recordId}};
+        break;
+    case SearchKind::product:
+        screen = u"ProductProfileScreen"_s;
+        props = {{u"productId"_s, h.recordId}};
+        break;
+    case SearchKind::invoice:
+        screen = u"InvoiceReceiptScreen"_s;
+        props = {{u"invoiceId"_s, h.recordId}};
+        break;
+    case SearchKind::purchase:
+        screen = u"PurchaseReceiptScreen"_s;
+        props = {{u"purchaseId"_s, h.recordId}};
+        break;
+    case SearchKind::menu:
+        break;
+    }
+    m.insert(u"screen"_s, screen);
+    m.insert(u"props"_s, props);
+    return m;
+}
+
+QVariantMap searchGroupVariant(const SearchGroup& g, const QString& lang)
+{
+    QVariantList hits;
+    for (const SearchHit& h : g.hits)
+        hits << searchHitVariant(h, lang);
+    return {{u"kind"_s, searchKindName(g.kind)}, {u"hasMore"_s, g.hasMore}, {u"hits"_s, hits}};
+}
+
+} // namespace
+
+GlobalSearchController::GlobalSearchController(QObject* parent) : QObject(parent)
+{
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(debounceMs);
+    connect(&m_debounce, &QTimer::timeout, this, [this] { run(m_pendingText); });
+}
+
+void GlobalSearchController::setRunnerForTests(Runner runner)
+{
+    searchRunner() = runner ? std::move(runner) : Runner(&GlobalSearchController::runSearch);
+}
+
+QCoro::Task<QVariantList> GlobalSearchController::runSearch(QString query, QString kind, int limit)
+{
+    const AccessControl access = AccessControlProvider::current();
+    const QList<MenuEntry> roots = searchMenuRoots();
+    const QString lang = Localization::instance().language() == u"en" ? u"en"_s : u"bn"_s;
+    GlobalSearchRepository repo(databaseProvider());
+    QVariantList out;
+    if (kind.isEmpty()) {
+        const auto groups = co_await repo.search(query, access, allowedSearchKinds(access, roots), roots, limit);
+        for (const SearchGroup& g : groups)
+            out << searchGroupVariant(g, lang);
+    } else if (const auto k = searchKindFromName(kind)) {
+        const SearchGroup g = co_await repo.searchKind(*k, query, access, limit, roots);
+        out << searchGroupVariant(g, lang);
+    }
+    co_return out;
+}
+
+void GlobalSearchController::textEdited(const QString& text)
+{
+    m_pendingText = text;
+    m_debounce.start();
+}
+
+void GlobalSearchController::submit(const QString& text)
+{
+    m_debounce.stop();
+    run(text);
+}
+
+QCoro::Task<> GlobalSearchController::run(QString text)
+{
+    QPointer guard{this};
+    const QString q = text.trimmed();
+    const int mine = ++m_runCounter;
+    if (q.isEmpty()) {
+        m_shown.clear();
+        m_groups.clear();
+        m_loading = false;
+        m_error.clear();
+        emit changed();
+        co_return;
+    }
+    m_loading = true;
+    m_error.clear();
+    emit changed();
+    QVariantList groups;
+    QString failure;
+    try {
+        groups = co_await searchRunner()(q, QString(), 5);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard || mine != m_runCounter)
+        co_return; // a newer run owns the screen
+    m_loading = false;
+    if (!failure.isEmpty()) {
+        // The old groups stay; the progress stops and the failure is said.
+        m_error = Localization::instance().t(u"global_search.failed"_s, {{u"error"_s, failure}});
+    } else {
+        m_shown = q;
+        m_groups = groups;
+    }
+    emit changed();
+}
+
+void GlobalSearchController::seeAll(const QString& kind) { runSeeAll(kind); }
+
+QCoro::Task<> GlobalSearchController::runSeeAll(QString kind)
+{
+    QPointer guard{this};
+    const int mine = m_runCounter;
+    QVariantList one;
+    try {
+        one = co_await searchRunner()(m_shown, kind, 50);
+    } catch (const std::exception&) {
+        co_return; // a failed see-all changes nothing
+    }
+    if (!guard || mine != m_runCounter || one.isEmpty())
+        co_return;
+    const QVariantMap group = one.first().toMap();
+    for (qsizetype i = 0; i < m_groups.size(); ++i)
+        if (m_groups[i].toMap().value(u"kind"_s) == kind) {
+            m_groups[i] = group;
+            emit changed();
+            break;
+        }
+}
+
+} // namespace brovan

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+namespace brovan {
+
+// The search screen's state: typing runs a search 250 ms after the last change, Enter
+// at once; a result is shown only when no newer run started after it, so a slow search
+// finishing last never overwrites newer results. A failed run clears the progress and
+// shows its error; the groups on screen stay.
+class GlobalSearchController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString shownQuery READ shownQuery NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    // Groups: kind, hasMore, hits (kind, title, subtitle, amount or null, icon, screen
+    // and props of what opening it shows, menuId for a menu hit).
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+public:
+    // Runs one search: kind "" is the overview (5 a kind), a kind's name its see-all.
+    using Runner = std::function<QCoro::Task<QVariantList>(QString query, QString kind, int limit)>;
+
+    explicit GlobalSearchController(QObject* parent = nullptr);
+
+    QString shownQuery() const { return m_shown; }
+    bool loading() const { return m_loading; }
+    QString error() const { return m_error; }
+    QVariantList groups() const { return m_groups; }
+    int runCount() const { return m_runCounter; }
+
+    static constexpr int debounceMs = 250;
+    static void setRunnerForTests(Runner runner);
+    // The overview or one kind over the local database and the menu, as groups for views.
+    static QCoro::Task<QVariantList> runSearch(QString query, QString kind, int limit);
+
+    Q_INVOKABLE void textEdited(const QString& text);
+    Q_INVOKABLE void submit(const QString& text);
+    Q_INVOKABLE void seeAll(const QString& kind);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> run(QString text);
+    QCoro::Task<> runSeeAll(QString kind);
+
+    QTimer m_debounce;
+    QString m_pendingText;
+    QString m_shown;
+    bool m_loading = false;
+    QString m_error;
+    QVariantList m_groups;
+    int m_runCounter = 0;
+};
+
+} // namespace brovan

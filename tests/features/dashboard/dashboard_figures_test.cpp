@@ -1,0 +1,232 @@
+#include "dashboard_test_env.h"
+#include "features/dashboard/domain/dashboard_figures.h"
+#include "features/dashboard/providers/dashboard_controller.h"
+#include "features/dashboard/providers/dashboard_feed.h"
+
+#include <QTimeZone>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace dashboard_figures_test {
+
+using test::DashboardTest;
+using test::wait;
+
+// Noon of 15 March 2026, local time (the tests run in Asia/Dhaka).
+const QDateTime kNoon(QDate(2026, 3, 15), QTime(12, 0));
+qint64 at(int day, int h, int m = 0, int s = 0) { return QDateTime(QDate(2026, 3, day), QTime(h, m, s)).toSecsSinceEpoch(); }
+
+class DashboardFiguresTest : public DashboardTest {
+protected:
+    DashboardStats stats(const QDateTime& now = kNoon)
+    {
+        return wait(database->run([now](DbConnection& c) { return computeDashboardStats(c, now); }));
+    }
+};
+
+TEST_F(DashboardFiguresTest, AnEmptyFileGivesZeroEverywhere)
+{
+    const DashboardStats s = stats();
+    EXPECT_EQ(s.customerCount, 0);
+    EXPECT_EQ(s.supplierCount, 0);
+    EXPECT_EQ(s.productCount, 0);
+    EXPECT_EQ(s.lowStockCount, 0);
+    EXPECT_DOUBLE_EQ(s.todaySales + s.monthSales + s.todayPurchases + s.monthPurchases, 0.0);
+    EXPECT_DOUBLE_EQ(s.receivable + s.payable + s.stockValue, 0.0);
+}
+
+TEST_F(DashboardFiguresTest, StatusLettersDecideWhatCounts)
+{
+    const qint64 c = contact(u"Karim"_s);
+    struct Case {
+        const char* status;
+        bool counts;
+    };
+    const Case cases[] = {{"Draft", false}, {"draft", false}, {"VOIDED", false}, {"voided", false}, {"Pending", true},
+        {"paid", true}};
+    double expected = 0;
+    for (const Case& k : cases) {
+        invoice(c, 100, at(15, 10), QString::fromLatin1(k.status));
+        if (k.counts)
+            expected += 100;
+    }
+    const DashboardStats s = stats();
+    EXPECT_DOUBLE_EQ(s.todaySales, expected);
+    EXPECT_DOUBLE_EQ(s.monthSales, expected);
+    EXPECT_DOUBLE_EQ(s.receivable, expected) << "drafts and voided invoices owe nothing";
+
+    // Goods received notes compare exactly: 'Complete' is not 'complete'.
+    const qint64 sup = contact(u"Rahman Traders"_s, u"supplier"_s);
+    run(u"INSERT INTO goods_received_notes (grn_no, supplier_id, status, total_amount) VALUES"
+        " ('G1', ?, 'Complete', 70), ('G2', ?, 'complete', 30), ('G3', ?, 'received', 5)"_s,
+        {sup, sup, sup});
+    EXPECT_DOUBLE_EQ(stats().payable, 35.0);
+}
+
+TEST_F(DashboardFiguresTest, ForeignRowsCountAtTheirOwnRate)
+{
+    const qint64 c = contact(u"Export House"_s);
+    struct Case {
+        QVariant currency;
+        QVariant rate;
+        double taka;
+    };
+    const Case cases[] = {{u"USD"_s, 110.0, 11000}, {u"USD"_s, 0.0, 100}, {u"USD"_s, QVariant(), 100},
+        {u"bdt"_s, 110.0, 100}, {QVariant(), 110.0, 100}, {u" BDT "_s, 50.0, 100}};
+    for (const Case& k : cases) {
+        run(u"DELETE FROM invoices"_s);
+        invoice(c, 100, at(15, 9), u"Pending"_s, 0, {}, k.currency, k.rate);
+        const DashboardStats s = stats();
+        EXPECT_DOUBLE_EQ(s.todaySales, k.taka) << k.currency.toString().toStdString() << " " << k.rate.toDouble();
+        EXPECT_DOUBLE_EQ(s.receivable, k.taka);
+    }
+}
+
+TEST_F(DashboardFiguresTest, PaidAmountsCountOnlyWhileTheServerDoesNotKnowTheInvoice)
+{
+    const qint64 c = contact(u"Karim"_s);
+    const qint64 inv = invoice(c, 1000, at(10, 10), u"Pending"_s, 400);
+    EXPECT_DOUBLE_EQ(stats().receivable, 600.0);
+    run(u"UPDATE invoices SET remote_id = 'srv-1' WHERE id = ?"_s, {inv});
+    EXPECT_DOUBLE_EQ(stats().receivable, 1000.0) << "a known invoice's paid amount is its payment rows";
+    run(u"INSERT INTO customer_payments (payment_no, customer_id, amount, status) VALUES"
+        " ('P1', ?, 400, 'confirmed'), ('P2', ?, 50, 'pending')"_s,
+        {c, c});
+    EXPECT_DOUBLE_EQ(stats().receivable, 600.0) << "only confirmed payment rows reduce the due";
+    // An advance lowers the total.
+    contact(u"Advance"_s, u"customer"_s, -250);
+    EXPECT_DOUBLE_EQ(stats().receivable, 350.0);
+}
+
+TEST_F(DashboardFiguresTest, BothContactsOweBothWaysButAreCountedNowhere)
+{
+    const qint64 both = contact(u"Both Ways"_s, u"both"_s, 10);
+    contact(u"Customer"_s, u"customer"_s);
+    contact(u"Supplier"_s, u"supplier"_s);
+    invoice(both, 100, at(15, 8));
+    run(u"INSERT INTO purchases (supplier_id, purchase_no, grand_total, paid_amount, status, date) VALUES (?, 'PU1', 300, 100, 'completed', ?)"_s,
+        {both, at(15, 8)});
+    run(u"INSERT INTO supplier_payments (payment_no, supplier_id, amount, status) VALUES ('SP1', ?, 20, 'confirmed')"_s, {both});
+    const DashboardStats s = stats();
+    EXPECT_EQ(s.customerCount, 1);
+    EXPECT_EQ(s.supplierCount, 1);
+    EXPECT_DOUBLE_EQ(s.receivable, 110.0);
+    EXPECT_DOUBLE_EQ(s.payable, 10 + 300 - 100 - 20);
+    EXPECT_DOUBLE_EQ(s.todayPurchases, 300.0);
+}
+
+TEST_F(DashboardFiguresTest, TheDayEndsAtMidnightAndTheMonthOnItsFirst)
+{
+    const qint64 c = contact(u"Karim"_s);
+    invoice(c, 1, at(15, 0, 0, 0));
+    invoice(c, 10, at(15, 23, 59, 59));
+    invoice(c, 100, QDateTime(QDate(2026, 3, 16), QTime(0, 0)).toSecsSinceEpoch());
+    invoice(c, 1000, QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59)).toSecsSinceEpoch());
+    invoice(c, 10000, QDateTime(QDate(2026, 4, 1), QTime(0, 0)).toSecsSinceEpoch());
+    invoice(c, 100000, QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)).toSecsSinceEpoch());
+    const DashboardStats s = stats();
+    EXPECT_DOUBLE_EQ(s.todaySales, 11.0);
+    EXPECT_DOUBLE_EQ(s.monthSales, 1111.0);
+    // On the first of a month, today's sales are the whole month's.
+    const DashboardStats first = stats(QDateTime(QDate(2026, 4, 1), QTime(9, 0)));
+    EXPECT_DOUBLE_EQ(first.todaySales, 10000.0);
+    EXPECT_DOUBLE_EQ(first.monthSales, 10000.0);
+    // December rolls over into January.
+    invoice(c, 7, QDateTime(QDate(2026, 12, 31), QTime(23, 0)).toSecsSinceEpoch());
+    invoice(c, 70, QDateTime(QDate(2027, 1, 1), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_DOUBLE_EQ(stats(QDateTime(QDate(2026, 12, 5), QTime(9, 0))).monthSales, 7.0);
+}
+
+TEST_F(DashboardFiguresTest, StockFiguresFollowTheReorderLevelAndTheCost)
+{
+    run(u"INSERT INTO products (name, current_stock, reorder_level, cost_price, is_active) VALUES"
+        " ('zero level', 0, 0, 10, 1), ('at level', 5, 5, 2, 1), ('above', 6, 5, 1, 1),"
+        " ('negative', -3, 0, 4, 1), ('inactive low', 1, 5, 100, 0)"_s);
+    const DashboardStats s = stats();
+    EXPECT_EQ(s.lowStockCount, 1) << "level 0 is never low; 5 of 5 is";
+    EXPECT_EQ(s.productCount, 4);
+    EXPECT_DOUBLE_EQ(s.stockValue, 0 + 10 + 6 - 12);
+}
+
+TEST_F(DashboardFiguresTest, TheBalanceQueriesUseThePartyIndexes)
+{
+    const auto plan = [this](const QString& sql) {
+        QString out;
+        for (const SqlRow& r : wait(database->query(u"EXPLAIN QUERY PLAN "_s + sql)))
+            out += r.value(u"detail"_s).toString() + u'\n';
+        return out;
+    };
+    QString indexes;
+    for (const SqlRow& r : wait(database->query(u"SELECT name FROM sqlite_master WHERE type = 'index'"
+                                                 " AND tbl_name IN ('invoices', 'purchases') ORDER BY name"_s)))
+        indexes += r.value(u"name"_s).toString() + u' ';
+    EXPECT_TRUE(indexes.contains(u"customer_id"_s)) << indexes.toStdString();
+    const QString receivable = plan(receivableSql());
+    EXPECT_TRUE(receivable.contains(u"USING INDEX idx_invoices_customer_id"_s)) << receivable.toStdString();
+    EXPECT_TRUE(receivable.contains(u"USING INDEX idx_customer_payments_customer_id"_s)) << receivable.toStdString();
+    const QString payable = plan(payableSql());
+    EXPECT_TRUE(payable.contains(u"USING INDEX idx_purchases_supplier_id"_s)) << payable.toStdString();
+    EXPECT_TRUE(payable.contains(u"USING INDEX idx_goods_received_notes_supplier_id"_s)) << payable.toStdString();
+    EXPECT_TRUE(payable.contains(u"USING INDEX idx_supplier_payments_supplier_id"_s)) << payable.toStdString();
+}
+
+class DashboardFeedTest : public DashboardTest {};
+
+TEST_F(DashboardFeedTest, ABurstOfWritesCostsOneRunAndOtherTablesNone)
+{
+    DashboardFeed& feed = DashboardController::statsFeed();
+    ASSERT_TRUE(test::spinUntil([&] { return feed.ready(); }));
+    const int first = feed.runs();
+    EXPECT_EQ(first, 1);
+    EXPECT_TRUE(feed.tables().contains(u"invoices"_s));
+    EXPECT_FALSE(feed.tables().contains(u"todos"_s));
+
+    // A sync batch of 500 changes in one transaction, as a pull page writes it.
+    const qint64 c = contact(u"Karim"_s);
+    test::spinFor(600);
+    const int afterContact = feed.runs();
+    EXPECT_EQ(afterContact, first + 1);
+    wait(database->transaction([c](DbConnection& t) {
+        for (int i = 0; i < 500; ++i)
+            t.execute(u"INSERT INTO invoices (invoice_number, customer_id, sub_total, grand_total) VALUES (?, ?, 1, 1)"_s,
+                {QString::number(i), c});
+    }));
+    test::spinFor(600);
+    EXPECT_EQ(feed.runs(), afterContact + 1);
+    EXPECT_EQ(feed.value().toMap().value(u"receivable"_s).toDouble(), 500.0);
+
+    // 500 writes one after another, each its own commit: still one run once they are quiet.
+    for (int i = 0; i < 500; ++i)
+        run(u"UPDATE invoices SET grand_total = 2 WHERE invoice_number = ?"_s, {QString::number(i)});
+    test::spinFor(600);
+    EXPECT_EQ(feed.runs(), afterContact + 2);
+    EXPECT_EQ(feed.value().toMap().value(u"receivable"_s).toDouble(), 1000.0);
+
+    // A table the figures do not read.
+    run(u"INSERT INTO todos (title) VALUES ('call the bank')"_s);
+    test::spinFor(600);
+    EXPECT_EQ(feed.runs(), afterContact + 2);
+}
+
+TEST_F(DashboardFeedTest, AFailureStopsTheFeedUntilItIsRetried)
+{
+    int calls = 0;
+    DashboardFeed feed(*database, [&calls](DbConnection& c) -> QVariant {
+        if (++calls == 1)
+            throw std::runtime_error("disk gone");
+        return c.scalar(u"SELECT COUNT(*) FROM customers"_s);
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return !feed.error().isEmpty(); }));
+    EXPECT_FALSE(feed.ready());
+    contact(u"Karim"_s);
+    test::spinFor(600);
+    EXPECT_EQ(calls, 1) << "nothing is retried by itself";
+    feed.invalidate();
+    ASSERT_TRUE(test::spinUntil([&] { return feed.ready(); }));
+    EXPECT_TRUE(feed.error().isEmpty());
+    EXPECT_EQ(feed.value().toInt(), 1);
+}
+
+} // namespace dashboard_figures_test
+} // namespace brovan

@@ -1,0 +1,185 @@
+#include "dashboard_test_env.h"
+#include "core/l10n/localization.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/status/sync_status_controller.h"
+#include "features/dashboard/data/dashboard_kpi.h"
+#include "features/dashboard/providers/dashboard_controller.h"
+#include "features/notifications/data/notification_repository.h"
+#include "features/notifications/providers/notifications_controller.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace dashboard_server_test {
+
+using test::DashboardTest;
+using test::ScriptedResponse;
+using test::wait;
+
+using DashboardServerTest = DashboardTest;
+
+TEST_F(DashboardServerTest, KeyFiguresAskFullThenSummaryAndFailWhole)
+{
+    auto k = wait(fetchDashboardKpi(ApiClient::instance()));
+    ASSERT_TRUE(k);
+    EXPECT_DOUBLE_EQ(k->bank, 98400);
+    EXPECT_DOUBLE_EQ(k->cash + k->bank, 152400) << "cash and bank make the full answer's cash balance";
+    const auto reqs = server.requests();
+    std::vector<std::string> paths;
+    for (const auto& r : reqs)
+        if (r.path.find("dashboard") != std::string::npos)
+            paths.push_back(r.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/api/accounting/reports/dashboard-full", "/api/accounting/reports/dashboard-summary"}));
+
+    server.on("GET", "/api/accounting/reports/dashboard-summary", ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"gone"_s}}));
+    EXPECT_FALSE(wait(fetchDashboardKpi(ApiClient::instance()))) << "no half record";
+
+    wait(TokenStore::clear());
+    server.clearRequests();
+    EXPECT_FALSE(wait(fetchDashboardKpi(ApiClient::instance())));
+    EXPECT_TRUE(server.requests().empty()) << "signed out: nothing asked";
+}
+
+TEST_F(DashboardServerTest, FeedReadsMarksAndChecks)
+{
+    NotificationRepository repo(ApiClient::instance());
+    auto feed = wait(repo.fetchFeed());
+    ASSERT_EQ(feed.size(), 3);
+    EXPECT_FALSE(feed[0].isRead);
+    EXPECT_EQ(feed[0].id, u"3"_s) << "a numeric id as its decimal text";
+    EXPECT_EQ(server.requestsTo("GET", "/api/notifications/feed").at(0).query.find("limit")->second, "30");
+
+    wait(repo.markRead(feed[0].id));
+    EXPECT_TRUE(wait(repo.fetchFeed())[0].isRead);
+    wait(repo.markAllRead());
+    for (const auto& n : wait(repo.fetchFeed()))
+        EXPECT_TRUE(n.isRead);
+    wait(repo.triggerOverdue());
+    wait(repo.triggerLowStock());
+    feed = wait(repo.fetchFeed());
+    EXPECT_EQ(feed.size(), 5);
+    EXPECT_EQ(feed[0].type, u"low_stock"_s);
+    EXPECT_EQ(feed[1].type, u"overdue"_s);
+}
+
+TEST_F(DashboardServerTest, ANoticeWithoutAnIdIsNeverMarkedAndAFailedMarkIsShown)
+{
+    const AppNotification n = AppNotification::fromJson(test::obj(R"({"title":"x","isRead":"true"})"));
+    EXPECT_TRUE(n.id.isEmpty()) << "not the text null";
+    EXPECT_FALSE(n.isRead) << "only the boolean true is read";
+    EXPECT_EQ(n.type, u"system"_s);
+    NotificationRepository repo(ApiClient::instance());
+    server.clearRequests();
+    EXPECT_THROW(wait(repo.markRead(QString())), NotificationException);
+    EXPECT_TRUE(server.requests().empty()) << "no POST to /notifications//read";
+
+    EXPECT_THROW(NotificationRepository::readFeed(test::obj(R"({"items":{}})")), NotificationException);
+    EXPECT_TRUE(NotificationRepository::readFeed(test::obj(R"({"items":null})")).isEmpty());
+    EXPECT_EQ(NotificationRepository::readFeed(test::obj(R"({"items":[1,{"id":1}]})")).size(), 1);
+
+    NotificationsController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.loaded(); }));
+    QSignalSpy notices(&ctl, &NotificationsController::notice);
+    server.on("POST", "/api/notifications/3/read", ScriptedResponse::json(500, QJsonObject{{u"message"_s, u"down"_s}}));
+    ctl.markRead(u"3"_s, false);
+    ASSERT_TRUE(test::spinUntil([&] { return notices.count() == 1; }));
+    EXPECT_EQ(notices.at(0).at(1).toString(), u"error"_s);
+    EXPECT_FALSE(ctl.items().at(0).toMap().value(u"isRead"_s).toBool()) << "the row stays as it was";
+}
+
+TEST_F(DashboardServerTest, RelativeTimesOfNotices)
+{
+    const QDateTime now(QDate(2026, 3, 15), QTime(12, 0));
+    struct Case {
+        qint64 secsAgo;
+        QString expected;
+    };
+    Localization::instance().chooseLanguage(u"en"_s);
+    const Case cases[] = {{59, u"Just now"_s}, {-30, u"Just now"_s}, {59 * 60 + 59, u"59 min ago"_s},
+        {23 * 3600 + 59 * 60, u"23 h ago"_s}, {24 * 3600, u"1 days ago"_s}};
+    for (const Case& c : cases)
+        EXPECT_EQ(NotificationsController::agoText(now.addSecs(-c.secsAgo), now), c.expected) << c.secsAgo;
+}
+
+class DashboardStartUpTest : public DashboardTest {
+protected:
+    void SetUp() override
+    {
+        DashboardTest::SetUp();
+        DashboardStartUp& s = DashboardStartUp::current();
+        s.signedIn = [] { return true; };
+        s.claimScope = [this]() -> QCoro::Task<> {
+            ++claims;
+            if (claimFails)
+                throw std::runtime_error("file belongs to another company");
+            co_return;
+        };
+        s.syncNow = [this] { ++syncs; };
+        s.startScheduler = [this] { schedulerStarts += schedulerStarted ? 0 : 1; schedulerStarted = true; };
+        s.startRealtime = [this] { ++realtimeCalls; };
+        s.refreshProfile = [this] { ++profiles; };
+        s.reportFailure = [this](const QString& m) { failure = m; };
+    }
+    void TearDown() override
+    {
+        DashboardStartUp::resetForTests();
+        DashboardTest::TearDown();
+    }
+    int claims = 0, syncs = 0, schedulerStarts = 0, realtimeCalls = 0, profiles = 0;
+    bool schedulerStarted = false;
+    bool claimFails = false;
+    QString failure;
+};
+
+TEST_F(DashboardStartUpTest, EachNewDashboardSyncsOnceAndAFailedClaimIsSaid)
+{
+    for (int i = 0; i < 2; ++i) {
+        DashboardController ctl;
+        QSignalSpy done(&ctl, &DashboardController::startUpFinished);
+        ctl.startUp();
+        ctl.startUp(); // once per dashboard
+        ASSERT_TRUE(test::spinUntil([&] { return done.count() == 1; }));
+    }
+    EXPECT_EQ(claims, 2);
+    EXPECT_EQ(syncs, 2);
+    EXPECT_EQ(schedulerStarts, 1);
+    EXPECT_EQ(profiles, 2);
+    EXPECT_TRUE(failure.isEmpty());
+
+    claimFails = true;
+    {
+        DashboardController ctl;
+        QSignalSpy done(&ctl, &DashboardController::startUpFinished);
+        ctl.startUp();
+        ASSERT_TRUE(test::spinUntil([&] { return done.count() == 1; }));
+    }
+    EXPECT_EQ(syncs, 2) << "nothing syncs into a file of another company";
+    EXPECT_TRUE(failure.contains(u"another company"_s)) << failure.toStdString();
+    claimFails = false;
+    {
+        DashboardController ctl;
+        QSignalSpy done(&ctl, &DashboardController::startUpFinished);
+        ctl.startUp();
+        ASSERT_TRUE(test::spinUntil([&] { return done.count() == 1; }));
+    }
+    EXPECT_EQ(syncs, 3) << "the next dashboard tries again";
+
+    DashboardStartUp::current().signedIn = [] { return false; };
+    DashboardController ctl;
+    QSignalSpy done(&ctl, &DashboardController::startUpFinished);
+    ctl.startUp();
+    ASSERT_TRUE(test::spinUntil([&] { return done.count() == 1; }));
+    EXPECT_EQ(claims, 4);
+}
+
+TEST(SyncControllerStartFailure, TheMessageSaysWhyNothingIsSent)
+{
+    SyncController c([]() -> SyncService& { throw std::logic_error("unused"); });
+    c.reportStartFailure(u"bound elsewhere"_s);
+    EXPECT_EQ(c.messageText(), u"bound elsewhere"_s);
+}
+
+} // namespace dashboard_server_test
+} // namespace brovan

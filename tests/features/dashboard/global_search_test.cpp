@@ -1,0 +1,191 @@
+#include "dashboard_test_env.h"
+#include "core/access/access_control.h"
+#include "core/access/session_profile.h"
+#include "features/search/data/global_search_repository.h"
+#include "features/search/providers/global_search_controller.h"
+
+#include <QCoroSignal>
+#include <QJsonArray>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace global_search_test {
+
+using test::DashboardTest;
+using test::wait;
+
+QStringList titles(const SearchGroup& g)
+{
+    QStringList out;
+    for (const auto& h : g.hits)
+        out << h.title;
+    return out;
+}
+
+class GlobalSearchTest : public DashboardTest {
+protected:
+    SearchGroup find(SearchKind kind, const QString& q, int limit = 5)
+    {
+        return wait(database->run([=](DbConnection& c) { return GlobalSearchRepository::searchRecords(c, kind, q, limit); }));
+    }
+};
+
+TEST(GlobalSearchText, EscapesAndDigits)
+{
+    EXPECT_EQ(escapeLike(u"a\\b%c_d"_s), u"a\\\\b\\%c\\_d"_s);
+    EXPECT_EQ(asciiDigits(u"১২৩-০৯ ab"_s), u"123-09 ab"_s);
+    EXPECT_EQ(asciiDigits(u"কলম"_s), u"কলম"_s);
+}
+
+TEST_F(GlobalSearchTest, PatternCharactersMatchThemselves)
+{
+    for (const char* name : {"50% off", "500 off", "a_b", "axb", "back\\slash", "backslash"})
+        contact(QString::fromUtf8(name));
+    EXPECT_EQ(titles(find(SearchKind::customer, u"50%"_s)), QStringList{u"50% off"_s});
+    EXPECT_EQ(titles(find(SearchKind::customer, u"a_b"_s)), QStringList{u"a_b"_s});
+    EXPECT_EQ(titles(find(SearchKind::customer, u"k\\s"_s)), QStringList{u"back\\slash"_s});
+}
+
+TEST_F(GlobalSearchTest, BengaliDigitsPhonesAndPrefixFirst)
+{
+    const qint64 c = contact(u"Zaman"_s, u"customer"_s, 0, u"+880 1711-000000"_s);
+    contact(u"Rahim"_s, u"customer"_s, 0, u"01817 123456"_s);
+    invoice(c, 10, 1000, u"Pending"_s, 0, {}, {}, {}, u"INV-00123"_s);
+    EXPECT_EQ(titles(find(SearchKind::invoice, u"১২৩"_s)), QStringList{u"INV-00123"_s});
+    EXPECT_EQ(titles(find(SearchKind::customer, u"০১৭১১-০০০০০০"_s)), QStringList{u"Zaman"_s});
+    EXPECT_EQ(titles(find(SearchKind::customer, u"(01711) 000 000"_s)), QStringList{u"Zaman"_s});
+    EXPECT_EQ(titles(find(SearchKind::customer, u"17"_s)), (QStringList{u"Rahim"_s, u"Zaman"_s})) << "plain contains only";
+    EXPECT_TRUE(find(SearchKind::customer, u"7-1"_s).hits.empty()) << "two digits and a separator: no phone rule";
+
+    contact(u"Karim Store"_s);
+    contact(u"Abdul Karim"_s);
+    contact(u"karim bhai"_s);
+    EXPECT_EQ(titles(find(SearchKind::customer, u"karim"_s)), (QStringList{u"Karim Store"_s, u"karim bhai"_s, u"Abdul Karim"_s}))
+        << "prefix first, ASCII case folded";
+}
+
+TEST_F(GlobalSearchTest, LimitPlusOneBothContactsAndInactiveProductsLast)
+{
+    for (int i = 0; i < 6; ++i)
+        contact(u"Shop %1"_s.arg(i));
+    auto g = find(SearchKind::customer, u"shop"_s);
+    EXPECT_EQ(g.hits.size(), 5u);
+    EXPECT_TRUE(g.hasMore);
+    run(u"DELETE FROM customers WHERE name = 'Shop 5'"_s);
+    g = find(SearchKind::customer, u"shop"_s);
+    EXPECT_EQ(g.hits.size(), 5u);
+    EXPECT_FALSE(g.hasMore);
+
+    contact(u"Both Shop"_s, u"both"_s);
+    EXPECT_EQ(titles(find(SearchKind::supplier, u"shop"_s)), QStringList{u"Both Shop"_s});
+    EXPECT_EQ(find(SearchKind::customer, u"both"_s).hits.size(), 1u);
+
+    run(u"INSERT INTO products (name, sku, is_active, sale_price) VALUES ('Atta old', 'A-1', 0, 5),"
+        " ('Atta fresh', 'A-2', 1, 6), ('Fresh atta', NULL, 1, 7)"_s);
+    EXPECT_EQ(titles(find(SearchKind::product, u"atta"_s)), (QStringList{u"Atta fresh"_s, u"Fresh atta"_s, u"Atta old"_s}));
+    EXPECT_TRUE(find(SearchKind::customer, u"   "_s).hits.empty());
+}
+
+TEST_F(GlobalSearchTest, KindsFollowTheMenuAndThePaymentRight)
+{
+    MenuEntry customers{u"customers.list"_s, u"গ্রাহক"_s, u"Customers"_s, {}, {u"accounting.contact.manage"_s}};
+    customers.screen = ScreenSpec{u"PartyListScreen"_s, {}};
+    MenuEntry products{u"stock.products"_s, u"পণ্য"_s, u"Products"_s, {}, {u"inventory.product.view"_s}};
+    products.screen = ScreenSpec{u"ProductListScreen"_s, {}};
+    MenuEntry people{u"people"_s, u"লোকজন"_s, u"People"_s};
+    people.children = {customers};
+    MenuEntry stock{u"stock"_s, u"স্টক"_s, u"Stock"_s};
+    stock.children = {products};
+    const QList<MenuEntry> roots{people, stock};
+    const auto access = [](QStringList perms) {
+        const auto p = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 1}}},
+            {u"permissions"_s, QJsonArray::fromStringList(perms)}});
+        return AccessControl(ModuleAccess(), *p);
+    };
+    const auto kinds = allowedSearchKinds(access({u"accounting.contact.manage"_s}), roots);
+    EXPECT_TRUE(kinds.contains(SearchKind::menu));
+    EXPECT_TRUE(kinds.contains(SearchKind::customer));
+    EXPECT_FALSE(kinds.contains(SearchKind::customerPayment)) << "payments need accounting.payment.view";
+    EXPECT_FALSE(kinds.contains(SearchKind::product));
+    EXPECT_FALSE(kinds.contains(SearchKind::invoice)) << "no leaf, no kind";
+    EXPECT_TRUE(allowedSearchKinds(access({u"accounting.contact.manage"_s, u"accounting.payment.view"_s}), roots)
+                    .contains(SearchKind::customerPayment));
+
+    // Direct hits first, then hits through the parent's label.
+    const auto menu = GlobalSearchRepository::searchMenu(u"people"_s, access({u"accounting.contact.manage"_s}), roots, 5);
+    ASSERT_EQ(menu.hits.size(), 1u);
+    EXPECT_EQ(menu.hits[0].entry->id, u"customers.list"_s);
+    const auto direct = GlobalSearchRepository::searchMenu(u"s"_s, access({u"accounting.contact.manage"_s, u"inventory.product.view"_s}), roots, 5);
+    ASSERT_EQ(direct.hits.size(), 2u);
+}
+
+TEST_F(GlobalSearchTest, TheScreenDebouncesDropsStaleResultsAndShowsFailures)
+{
+    std::vector<QString> asked;
+    GlobalSearchController::setRunnerForTests([&asked](QString q, QString, int) -> QCoro::Task<QVariantList> {
+        asked.push_back(q);
+        const int delay = q == u"slow"_s ? 400 : 10;
+        QTimer t;
+        t.setSingleShot(true);
+        t.start(delay);
+        co_await qCoro(&t, &QTimer::timeout);
+        if (q == u"boom"_s)
+            throw std::runtime_error("disk gone");
+        co_return QVariantList{QVariantMap{{u"kind"_s, u"customer"_s}, {u"hits"_s, QVariantList{}}, {u"query"_s, q}}};
+    });
+    {
+        GlobalSearchController ctl;
+        for (const char* t : {"k", "ka", "kar", "kari", "karim"})
+            ctl.textEdited(QString::fromLatin1(t));
+        test::spinFor(150);
+        EXPECT_TRUE(asked.empty()) << "nothing before 250 ms of quiet";
+        ASSERT_TRUE(test::spinUntil([&] { return ctl.shownQuery() == u"karim"_s; }));
+        EXPECT_EQ(asked.size(), 1u);
+
+        // Enter runs at once and the pending timer does not follow.
+        asked.clear();
+        ctl.textEdited(u"rah"_s);
+        ctl.submit(u"rahim"_s);
+        ASSERT_TRUE(test::spinUntil([&] { return ctl.shownQuery() == u"rahim"_s; }));
+        test::spinFor(400);
+        EXPECT_EQ(asked.size(), 1u);
+
+        // A slow search overtaken by a newer one is dropped when it ends.
+        ctl.submit(u"slow"_s);
+        ctl.submit(u"fast"_s);
+        test::spinFor(600);
+        EXPECT_EQ(ctl.shownQuery(), u"fast"_s);
+        EXPECT_FALSE(ctl.loading());
+
+        // A failure ends the progress and says why; the results stay.
+        ctl.submit(u"boom"_s);
+        ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+        EXPECT_FALSE(ctl.error().isEmpty());
+        EXPECT_EQ(ctl.shownQuery(), u"fast"_s);
+        EXPECT_EQ(ctl.groups().size(), 1);
+
+        ctl.submit(u"  "_s);
+        EXPECT_TRUE(ctl.groups().isEmpty());
+        EXPECT_TRUE(ctl.shownQuery().isEmpty());
+    }
+    GlobalSearchController::setRunnerForTests({});
+}
+
+TEST_F(GlobalSearchTest, TheOverviewOverTheRealMenuFindsRecordsAndScreens)
+{
+    contact(u"Karim Store"_s);
+    const QVariantList groups = wait(GlobalSearchController::runSearch(u"karim"_s, QString(), 5));
+    ASSERT_FALSE(groups.isEmpty());
+    const QVariantMap g = groups.first().toMap();
+    EXPECT_EQ(g.value(u"kind"_s).toString(), u"customer"_s);
+    const QVariantMap hit = g.value(u"hits"_s).toList().first().toMap();
+    EXPECT_EQ(hit.value(u"screen"_s).toString(), u"CustomerProfileScreen"_s);
+    const QVariantList menu = wait(GlobalSearchController::runSearch(u"customers.list"_s, QString(), 5));
+    ASSERT_FALSE(menu.isEmpty());
+    EXPECT_EQ(menu.first().toMap().value(u"kind"_s).toString(), u"menu"_s);
+}
+
+} // namespace global_search_test
+} // namespace brovan
