@@ -612,6 +612,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedAccounting(sync, today);
     seedExpenses(sync, today);
     seedBanking(sync, today);
+    seedBankingBooks(sync, today);
     return counts;
 }
 

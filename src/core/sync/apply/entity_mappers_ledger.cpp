@@ -276,7 +276,10 @@ int upsertFixedAsset(MapperContext& cx, const QJsonObject& row)
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
     v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"fixed_assets"_s, *sid, {u"FixedAsset"_s});
+    // A month's charge still unsent is not in the server's accumulated figure yet:
+    // taking that figure would drop the charge here, and the next run would charge
+    // the month again. The charge's outbox rows carry the asset's local id.
+    const auto t = cx.locate(u"fixed_assets"_s, *sid, {u"FixedAsset"_s, u"AssetDepreciation"_s});
     if (t.skip)
         return 0;
     cx.write(u"fixed_assets"_s, t.id, v);
@@ -303,10 +306,19 @@ int upsertAssetDepreciation(MapperContext& cx, const QJsonObject& row)
     v.set(u"period"_s, period);
     v.set(u"depreciation_amount"_s, coerceNum(row.value(u"depreciationAmount"_s)));
     v.set(u"book_value_after"_s, coerceNum(row.value(u"bookValueAfter"_s)));
-    const auto t = cx.locate(u"asset_depreciations"_s, *sid, {u"AssetDepreciation"_s});
+    auto t = cx.locate(u"asset_depreciations"_s, *sid, {u"AssetDepreciation"_s});
     // No outbox test on a found row: the server's depreciation figures always win.
     if (t.skip && !t.id)
         return 0;
+    if (!t.id && !period.isEmpty()) {
+        // A charge recorded here comes back as the server's row of the same asset and
+        // month; the local row (one per month) takes its id instead of being doubled.
+        const QVariant own = cx.connection().scalar(u"SELECT id FROM asset_depreciations WHERE asset_id = ? AND period = ? "
+                                                    u"AND (remote_id IS NULL OR remote_id = '') ORDER BY id LIMIT 1"_s,
+            {*asset, period});
+        if (!own.isNull())
+            t.id = own.toLongLong();
+    }
     cx.write(u"asset_depreciations"_s, t.id, v);
     return 1;
 }
