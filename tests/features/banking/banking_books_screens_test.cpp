@@ -65,14 +65,15 @@ TEST_F(BankingBooksScreensTest, BudgetDialogsTrimSaveOnceAndShowFailures)
     budgets.select(id);
     ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.selected().value(u"id"_s) == id; }));
     EXPECT_FALSE(wait(budgets.addLineAsync(u"  "_s, u"10"_s)));
-    EXPECT_FALSE(wait(budgets.addLineAsync(u"Rent"_s, u"12,500"_s))) << "no number: refused, never 0";
+    EXPECT_FALSE(wait(budgets.addLineAsync(u"Rent"_s, u"12.5.0"_s))) << "no number: refused, never 0";
     EXPECT_FALSE(lastError(notices).isEmpty());
     auto line = budgets.addLineAsync(u" Rent "_s, u"1000"_s);
     EXPECT_FALSE(wait(budgets.addLineAsync(u"Rent"_s, u"1000"_s)));
     EXPECT_TRUE(wait(std::move(line)));
     EXPECT_TRUE(wait(budgets.addLineAsync(u"Salaries"_s, u"২৫০০.৫"_s)));
-    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 2; }));
-    EXPECT_EQ(budgets.linesTotal(), 3500.5);
+    EXPECT_TRUE(wait(budgets.addLineAsync(u"Power"_s, u"12,500"_s))) << "the shared reader takes the thousands separator";
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 3; }));
+    EXPECT_EQ(budgets.linesTotal(), 16000.5);
 
     notices.clear();
     failOn(u"INSERT"_s, u"budget_lines"_s);

@@ -13,6 +13,7 @@ namespace brovan {
 namespace banking_books_test {
 
 using test::SyncStandIn;
+using test::wait;
 
 class BankingBooksTest : public test::BankingTest {
 protected:
@@ -54,7 +55,7 @@ TEST_F(BankingBooksTest, ChequeCreatePayloadCarriesBranchNotesAndPartyOnlyWhenPr
     ASSERT_EQ(rows.size(), 2u);
     const QJsonObject p0 = payloadOf(rows[0]);
     EXPECT_EQ(rows[0].operation, u"CREATE"_s);
-    EXPECT_EQ(rows[0].localId, plain);
+    EXPECT_EQ(rows[0].localId.value_or(0), plain);
     EXPECT_EQ(rows[0].clientRequestId.value_or(QString()).size(), 36);
     EXPECT_EQ(p0.keys(), (QStringList{u"amount"_s, u"bankName"_s, u"chequeNumber"_s, u"issueDate"_s, u"maturityDate"_s, u"type"_s}));
     EXPECT_EQ(p0.value(u"issueDate"_s).toString(), u"2026-03-05"_s);
@@ -67,7 +68,7 @@ TEST_F(BankingBooksTest, ChequeCreatePayloadCarriesBranchNotesAndPartyOnlyWhenPr
 
     const Cheque stored = wait(database->selectOne(ChequesTable(), u"WHERE id = ?"_s, {plain}));
     EXPECT_EQ(stored.status, u"pending"_s);
-    EXPECT_EQ(stored.bankBranch, std::optional<QString>(QString())) << "an empty branch is an empty text";
+    EXPECT_TRUE(stored.bankBranch.has_value() && stored.bankBranch->isEmpty()) << "an empty branch is an empty text";
     EXPECT_FALSE(stored.accountName.has_value());
     EXPECT_FALSE(stored.remoteId.has_value());
     EXPECT_FALSE(stored.isSynced);
@@ -82,7 +83,7 @@ TEST_F(BankingBooksTest, ChequeClearedBeforeThePushIsClearedOnTheServerAndDelete
     wait(cheques().updateStatus(dropped, u"bounced"_s));
     EXPECT_EQ(wait(cheques().deleteCheque(dropped)), 1);
     for (const SyncQueue& row : queue())
-        EXPECT_NE(row.localId, dropped) << "the deleted cheque's rows are withdrawn: " << row.entityType.toStdString();
+        EXPECT_NE(row.localId.value_or(0), dropped) << "the deleted cheque's rows are withdrawn: " << row.entityType.toStdString();
 
     pushAll();
     const auto server = standIn.records("/banking/cheques");

@@ -108,8 +108,11 @@ int ChequeRepository::deleteCheque(DbConnection& c, qint64 id)
             QJsonObject payload;
             if (row->remoteId && !row->remoteId->isEmpty())
                 payload.insert(u"remoteId"_s, *row->remoteId);
-            // Never pushed: the unsent CREATE and its state changes are withdrawn instead.
+            // Never pushed: the unsent CREATE is withdrawn instead, and with it every state
+            // change queued for the cheque (a companion type of its own).
             SyncHelpers::enqueueDelete(t, u"Cheque"_s, id, payload);
+            if (!payload.contains(u"remoteId"_s))
+                SyncHelpers::withdrawQueuedRows(t, {u"ChequeStatus"_s}, {id});
             return t.execute(u"DELETE FROM cheques WHERE id = ?"_s, {id});
         });
 }
