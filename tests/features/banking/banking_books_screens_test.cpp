@@ -4,6 +4,8 @@
 #include "banking_test_env.h"
 #include "features/banking/providers/budget_asset_controllers.h"
 #include "features/banking/providers/cheque_loan_controllers.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
 
 #include "core/l10n/localization.h"
 
@@ -23,6 +25,12 @@ protected:
         BankingTest::SetUp();
         grantOnly({u"banking.account.view"_s, u"banking.transaction.create"_s, u"loans.loan.view"_s, u"budget.view"_s,
             u"fixedassets.asset.view"_s});
+    }
+    void TearDown() override
+    {
+        // The screens start a sync after each write: it ends before the file goes.
+        test::spinUntil([] { return !syncControllerProvider().isSyncing(); }, 20000);
+        test::BankingTest::TearDown();
     }
     int count(const QString& table) { return value(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
     // Makes every write of the kind on the table fail as a full disk would.
@@ -177,7 +185,7 @@ TEST_F(BankingBooksScreensTest, ChequeActionsNeedTheRightAndShowTheirFailures)
     QSignalSpy notices(&list, &FormController::notice);
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
     const qint64 id = list.row(0).value(u"id"_s).toLongLong();
-    EXPECT_EQ(list.row(0).value(u"statusText"_s).toString(), u"PENDING"_s);
+    EXPECT_EQ(list.row(0).value(u"statusText"_s).toString(), Localization::instance().t(u"cheques.status_pending"_s));
 
     failOn(u"UPDATE"_s, u"cheques"_s);
     EXPECT_FALSE(wait(list.setStatusAsync(id, u"cleared"_s)));

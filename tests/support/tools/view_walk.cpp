@@ -417,7 +417,7 @@ int main(int argc, char** argv)
     // local database) and the words below, and figures cut by their own box.
     const QSet<QString> allowedWords{
         // Names of payment services and file formats, written in Latin in Bengali too.
-        u"bKash"_s, u"Nagad"_s, u"Rocket"_s, u"Upay"_s, u"PDF"_s, u"CSV"_s, u"Excel"_s, u"Brovan"_s,
+        u"bKash"_s, u"Nagad"_s, u"Rocket"_s, u"Upay"_s, u"PDF"_s, u"CSV"_s, u"XLSX"_s, u"XLS"_s, u"Excel"_s, u"Brovan"_s,
         // Key caps, as the keyboard labels them.
         u"Ctrl"_s, u"Shift"_s, u"Alt"_s, u"Esc"_s, u"Enter"_s, u"Tab"_s, u"Del"_s,
         // Shop abbreviations a shopkeeper reads in Latin letters, and the tax office's

@@ -26,6 +26,16 @@ bool unsentMovementOf(DbConnection& c, qint64 accountId)
         .toBool();
 }
 
+// A month's charge of the asset that has not reached the server: its outbox rows carry
+// the asset's local id.
+bool unsentChargeOf(DbConnection& c, qint64 assetId)
+{
+    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = 'AssetDepreciation' AND is_synced = 0"
+                    u" AND status IN ('pending','syncing','failed') AND local_id = ?)"_s,
+                {assetId})
+        .toBool();
+}
+
 } // namespace
 
 int upsertAccount(MapperContext& cx, const QJsonObject& row)
@@ -276,12 +286,14 @@ int upsertFixedAsset(MapperContext& cx, const QJsonObject& row)
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
     v.set(u"is_synced"_s, true);
-    // A month's charge still unsent is not in the server's accumulated figure yet:
-    // taking that figure would drop the charge here, and the next run would charge
-    // the month again. The charge's outbox rows carry the asset's local id.
     const auto t = cx.locate(u"fixed_assets"_s, *sid, {u"FixedAsset"_s, u"AssetDepreciation"_s});
     if (t.skip)
         return 0;
+    // A month's charge still unsent is not in the server's accumulated figure yet:
+    // taking that figure would drop the charge here, and the next run would charge the
+    // month again. The rest of the row is taken; the figure comes after the push.
+    if (t.id && unsentChargeOf(cx.connection(), *t.id))
+        v.remove(u"accumulated_depreciation"_s);
     cx.write(u"fixed_assets"_s, t.id, v);
     return 1;
 }

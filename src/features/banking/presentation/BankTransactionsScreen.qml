@@ -198,6 +198,9 @@ Item {
             // A row shows its credit or its debit, never both.
             text: earning ? (t.isCredit ? Fmt.money(t.credit) : "—") : (t.isCredit ? "—" : Fmt.money(t.debit || 0))
             horizontalAlignment: Text.AlignRight
+            // Never cut: in the compact pane a large figure shrinks a little to fit.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 10
             font.pixelSize: AppTheme.bodySize
             font.weight: Font.DemiBold
             color: earning ? AppColors.success : AppColors.destructive

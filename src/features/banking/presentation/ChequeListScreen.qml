@@ -248,7 +248,7 @@ Page {
                 color: AppColors.foreground
             }
             Text {
-                text: I18n.fill(qsTr("auto.status_label"), { status: actions.cheque.status || "" })
+                text: I18n.fill(qsTr("auto.status_label"), { status: actions.cheque.statusText || "" })
                 font.pixelSize: AppTheme.bodySize
                 color: AppColors.mutedForeground
             }

@@ -39,7 +39,8 @@ Page {
         Layout.preferredWidth: 1
         spacing: 1
         Text { text: stat.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
-        Text { text: stat.figure; font.pixelSize: AppTheme.bodySize; font.bold: true; color: stat.tone; elide: Text.ElideRight; Layout.fillWidth: true }
+        // A figure is never cut: in a narrow card it shrinks a little to fit.
+        Text { text: stat.figure; font.pixelSize: AppTheme.bodySize; font.bold: true; color: stat.tone; fontSizeMode: Text.HorizontalFit; minimumPixelSize: 9; Layout.fillWidth: true }
     }
 
     Flickable {
@@ -114,23 +115,23 @@ Page {
                         SummaryFigure { label: qsTr("ui_banking.current_book_value"); amount: ctl.bookValue; tone: AppColors.success; strong: true }
                     }
                 }
-                GridLayout {
+                Flow {
                     id: grid
                     objectName: "assetGrid"
                     Layout.fillWidth: true
                     visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count > 0
-                    columns: Math.max(1, Math.ceil((width + 12) / (420 + 12)))
-                    columnSpacing: 12
-                    rowSpacing: 12
-                    readonly property real cellWidth: (width - (columns - 1) * 12) / columns
+                    spacing: 12
+                    // Columns of at most 420, as many as fit.
+                    readonly property int columns: Math.max(1, Math.ceil((width + 12) / (420 + 12)))
+                    readonly property real cellWidth: Math.max(200, (width - (columns - 1) * 12) / columns)
                     Repeater {
                         model: ctl.count
                         Rectangle {
                             id: card
                             required property int index
                             readonly property var a: ctl.count >= 0 ? ctl.row(index) : ({})
-                            Layout.preferredWidth: grid.cellWidth
-                            Layout.preferredHeight: Math.max(grid.cellWidth / 1.75, cardBody.implicitHeight + 28)
+                            width: grid.cellWidth
+                            height: Math.max(grid.cellWidth / 1.75, cardBody.implicitHeight + 28)
                             radius: AppTheme.cardRadius
                             color: AppColors.card
                             border.color: AppColors.border

@@ -1,7 +1,5 @@
 #include "features/banking/providers/budget_asset_controllers.h"
 
-#include "core/sync/status/sync_controller.h"
-#include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/banking/providers/banking_provider.h"
@@ -120,8 +118,6 @@ QCoro::Task<bool> BudgetController::createBudgetAsync(QString name, int fiscalYe
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
     if (!guard)
         co_return !failure;
     setBusy(false);
@@ -160,8 +156,6 @@ QCoro::Task<bool> BudgetController::addLineAsync(QString headName, QString amoun
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
     if (!guard)
         co_return !failure;
     setBusy(false);
@@ -255,8 +249,6 @@ QCoro::Task<bool> FixedAssetsController::runDepreciationAsync(qint64 id)
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!failure && result == DepreciationRun::Charged)
-        syncControllerProvider().syncNowFromView();
     if (!guard)
         co_return !failure && result == DepreciationRun::Charged;
     setBusy(false);
@@ -351,8 +343,6 @@ QCoro::Task<bool> FixedAssetsController::createAssetAsync(QString name, QString 
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
     if (!guard)
         co_return !failure;
     setBusy(false);

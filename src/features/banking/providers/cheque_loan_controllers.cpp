@@ -1,6 +1,7 @@
 #include "features/banking/providers/cheque_loan_controllers.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
@@ -50,12 +51,20 @@ bool ChequeListController::canManage() const
 }
 
 namespace cheque_loan_controllers {
+// The four states this system sets read in the interface's language; a state only the
+// server uses shows as it is stored, in capitals.
+QString statusText(const QString& status)
+{
+    static const QStringList known{u"pending"_s, u"cleared"_s, u"bounced"_s, u"cancelled"_s};
+    return known.contains(status) ? Localization::instance().t(u"cheques.status_"_s + status) : status.toUpper();
+}
+
 QVariantMap chequeRow(const Cheque& c)
 {
     return {{u"id"_s, c.id}, {u"number"_s, c.chequeNumber}, {u"bank"_s, c.bankName},
         {u"maturity"_s, Fmt::localiseDigits(c.maturityDate.toLocalTime().toString(u"dd-MM-yyyy"_s))},
         {u"received"_s, c.type == u"received"_s}, {u"amount"_s, c.amount}, {u"status"_s, c.status},
-        {u"statusText"_s, c.status.toUpper()}, {u"pending"_s, c.status == u"pending"_s}};
+        {u"statusText"_s, statusText(c.status)}, {u"pending"_s, c.status == u"pending"_s}};
 }
 } // namespace cheque_loan_controllers
 
@@ -91,8 +100,6 @@ QCoro::Task<bool> ChequeListController::setStatusAsync(qint64 id, QString status
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
     if (guard && failure)
         showError(t(u"cheques.status_failed"_s, {{u"error"_s, *failure}}));
     co_return !failure;
@@ -114,8 +121,6 @@ QCoro::Task<bool> ChequeListController::removeAsync(qint64 id)
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
     if (guard && failure)
         showError(t(u"cheques.delete_failed"_s, {{u"error"_s, *failure}}));
     co_return !failure;
@@ -204,7 +209,7 @@ bool LoanListController::canManage() const
     return AccessControlProvider::instance().can(cheque_loan_controllers::kLoanDelete);
 }
 
-QVariantList LoanListController::loanTypes() const
+QVariantList LoanListController::allLoanTypes()
 {
     QVariantList out;
     for (const char16_t* code : {u"bank", u"sme", u"personal", u"director", u"other"}) {
@@ -249,8 +254,6 @@ QCoro::Task<bool> LoanListController::removeAsync(qint64 id)
     } catch (...) {
         failure = errorTextOf(std::current_exception());
     }
-    if (!failure)
-        syncControllerProvider().syncNowFromView();
     if (!guard)
         co_return !failure;
     setBusy(false);
@@ -261,6 +264,11 @@ QCoro::Task<bool> LoanListController::removeAsync(qint64 id)
 
 LoanFormController::LoanFormController(QObject* parent) : FormController(parent), m_start(QDateTime::currentDateTime())
 {
+}
+
+QVariantList LoanFormController::loanTypes() const
+{
+    return LoanListController::allLoanTypes();
 }
 
 void LoanFormController::save()

@@ -32,7 +32,8 @@ public:
     double payable() const;
     bool canManage() const;
     // id, number, bank, maturity ("dd-MM-yyyy"), received, amount, status, statusText
-    // (capitals), pending.
+    // (the four states in the interface's language, any other as stored in capitals),
+    // pending.
     Q_INVOKABLE QVariantMap row(int index) const;
     Q_INVOKABLE QVariantMap chequeById(qint64 id) const;
     Q_INVOKABLE void setStatus(qint64 id, const QString& status);
@@ -104,7 +105,8 @@ public:
     Q_INVOKABLE void remove(qint64 id);
     QCoro::Task<bool> removeAsync(qint64 id);
     // {value, label} of the five loan types, in order.
-    Q_INVOKABLE QVariantList loanTypes() const;
+    Q_INVOKABLE QVariantList loanTypes() const { return allLoanTypes(); }
+    static QVariantList allLoanTypes();
     static QString typeLabel(const QString& code);
 
 signals:
@@ -129,6 +131,8 @@ class LoanFormController : public FormController {
     Q_PROPERTY(QDateTime startDate MEMBER m_start NOTIFY inputChanged)
 public:
     explicit LoanFormController(QObject* parent = nullptr);
+    // {value, label} of the five loan types, in order.
+    Q_INVOKABLE QVariantList loanTypes() const;
     Q_INVOKABLE void save();
     QCoro::Task<bool> saveAsync();
 
