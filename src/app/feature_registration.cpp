@@ -15,8 +15,8 @@ void registerFeatures()
     // Feature areas add their hooks here as they arrive.
     SyncFeatureWiring wiring = SyncFeatureWiring::current();
     addAccountingSyncHooks(wiring);
+    addBankingSyncHooks(wiring);
     SyncFeatureWiring::replace(std::move(wiring));
-    installBankingSyncWiring();
 }
 
 } // namespace brovan

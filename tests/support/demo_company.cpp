@@ -616,6 +616,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedBanking(sync, today);
     seedProfiles(sync, today);
     seedSettings(sync);
+    seedBankingBooks(sync, today);
     return counts;
 }
 

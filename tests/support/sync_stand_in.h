@@ -251,6 +251,7 @@ private:
     // account's server id and moves that account's balance.
     void mapBanking();
     std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
+    std::optional<ScriptedResponse> handleDepreciation(const RecordedRequest& request, const std::string& path);
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match
     // suggestions, apply-match, the reconciliation figures and the reconciled toggle.
     std::optional<ScriptedResponse> handleBankImport(const RecordedRequest& request, const std::string& path);

@@ -1,7 +1,9 @@
 // The stand-in's bank accounts and their movements. A new account's balance starts at
 // its opening balance; a movement must name its account by server id and moves that
 // account's balance by credit − debit, which the account's row (and so the next pull)
-// carries, as the server keeps it.
+// carries, as the server keeps it. Cheques, loans, budgets (their heads carried in
+// "lines") and fixed assets are plain collections; a month's depreciation is posted to
+// the assets' path, must name a known asset and raises its accumulated figure.
 #include "support/sync_stand_in.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -12,10 +14,54 @@ void SyncStandIn::mapBanking()
 {
     mapCollection("/banking/accounts", "bank_accounts");
     mapCollection("/banking/transactions", "bank_transactions");
+    mapCollection("/banking/cheques", "cheques");
+    mapCollection("/loans", "loans");
+    mapCollection("/budget", "budgets");
+    mapCollection("/fixed-assets", "fixed_assets");
+}
+
+std::optional<ScriptedResponse> SyncStandIn::handleDepreciation(const RecordedRequest& request, const std::string& path)
+{
+    if (request.method != "POST" || path != "/fixed-assets")
+        return std::nullopt;
+    QJsonObject body = request.json().object();
+    if (!body.contains(u"period"_s))
+        return std::nullopt; // a new asset
+    const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
+    if (!requestId.empty()) {
+        const auto seen = m_byRequestId.find(requestId);
+        if (seen != m_byRequestId.end())
+            return seen->second;
+    }
+    const std::string assetId = body.value(u"assetId"_s).toString().toStdString();
+    const auto asset = m_records.find(assetId);
+    if (assetId.empty() || asset == m_records.end() || asset->second.collection != "/fixed-assets")
+        return ScriptedResponse::json(
+            422, QJsonObject{{u"message"_s, u"assetId must name a fixed asset"_s}, {u"statusCode"_s, 422}});
+    QJsonObject& a = asset->second.body;
+    const double accumulated
+        = a.value(u"accumulatedDepreciation"_s).toDouble() + body.value(u"depreciationAmount"_s).toDouble();
+    a.insert(u"accumulatedDepreciation"_s, accumulated);
+    recordWrite("/fixed-assets", assetId, a, false);
+    const std::string id = "srv-" + std::to_string(m_nextId++);
+    body.remove(u"remoteId"_s);
+    body.insert(u"id"_s, QString::fromStdString(id));
+    body.insert(u"bookValueAfter"_s, a.value(u"purchaseCost"_s).toDouble() - accumulated);
+    QJsonObject row;
+    for (auto it = body.begin(); it != body.end(); ++it)
+        row.insert(snakeKey(it.key()), it.value());
+    m_rows["asset_depreciations"][id] = row;
+    append("asset_depreciations", "U", id, row);
+    ScriptedResponse r = ScriptedResponse::json(201, QJsonObject{{u"data"_s, body}});
+    if (!requestId.empty())
+        m_byRequestId[requestId] = r;
+    return r;
 }
 
 std::optional<ScriptedResponse> SyncStandIn::handleBanking(const RecordedRequest& request, const std::string& path)
 {
+    if (auto depreciation = handleDepreciation(request, path))
+        return depreciation;
     if (request.method != "POST" || (path != "/banking/accounts" && path != "/banking/transactions"))
         return std::nullopt;
     QJsonObject body = request.json().object();

@@ -10,6 +10,16 @@ SyncFeatureWiring& slot()
 }
 } // namespace
 
+void SyncFeatureWiring::addFkResolver(FkResolver resolver)
+{
+    auto earlier = fkResolvers;
+    fkResolvers = [earlier = std::move(earlier), resolver = std::move(resolver)] {
+        auto all = earlier ? earlier() : std::vector<FkResolver>{};
+        all.push_back(resolver);
+        return all;
+    };
+}
+
 SyncFeatureWiring& SyncFeatureWiring::current()
 {
     return slot();

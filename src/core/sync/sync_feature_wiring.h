@@ -47,6 +47,10 @@ struct SyncFeatureWiring {
     std::function<std::vector<ApplierContributor>()> applierContributors = [] { return std::vector<ApplierContributor>{}; };
     std::function<std::vector<FkResolver>()> fkResolvers = [] { return std::vector<FkResolver>{}; };
 
+    // Adds one resolver after those already chained: the one way an area registers its
+    // push-time parents, so areas never rebuild the chain by hand.
+    void addFkResolver(FkResolver resolver);
+
     static SyncFeatureWiring& current();
     static void replace(SyncFeatureWiring wiring);
     static void resetForTests();

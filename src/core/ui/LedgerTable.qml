@@ -16,6 +16,9 @@ Rectangle {
     property int rowCount: 0
     property var cellText: null
     property Component cellDelegate: null
+    // A function (row index) giving the row's record once for all its cells: a cell
+    // delegate reads `rowData` instead of asking the controller per cell.
+    property var rowData: null
     property bool rowTapEnabled: false
     property var isSelected: null
     property string sortKey: ""
@@ -165,6 +168,7 @@ Rectangle {
             id: rowItem
             required property int index
             readonly property bool selected: typeof root.isSelected === "function" && root.isSelected(index)
+            readonly property var record: typeof root.rowData === "function" ? root.rowData(index) : undefined
             width: list.width
             height: Math.max(36, cells.implicitHeight + 10)
             color: hover.containsMouse || selected ? root.mix(AppColors.background, AppColors.primary, 0.10)
@@ -209,6 +213,7 @@ Rectangle {
                             sourceComponent: root.cellDelegate
                             property int rowIndex: rowItem.index
                             property int columnIndex: cell.columnIndex
+                            property var rowData: rowItem.record
                         }
                         Rectangle {
                             visible: cell.columnIndex < root.columns.length - 1

@@ -98,8 +98,9 @@ TEST_F(TransferTest, ATransferGoesWithItsRequestIdAndMovesNoBankBalance)
 
     TransferListController list;
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 2; }));
-    EXPECT_EQ(list.row(0).value(u"description"_s).toString().isEmpty() || list.row(1).value(u"description"_s).toString().isEmpty(), true)
-        << "an empty description shows empty";
+    const QStringList shown{list.row(0).value(u"description"_s).toString(), list.row(1).value(u"description"_s).toString()};
+    EXPECT_TRUE(shown.contains(u"—"_s)) << "an empty description shows the dash, not a blank";
+    EXPECT_TRUE(shown.contains(u"Petty cash for the week"_s));
     EXPECT_TRUE(list.row(0).value(u"synced"_s).toBool());
 }
 

@@ -7,6 +7,8 @@
 //   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
 //                                     [--sync-status]
 //
+// --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
+// loan-*, budget-*, asset-*, transfer-form).
 // --scenes also opens the screens and dialogs that no menu entry opens by itself (the
 // contact form for a new customer, a new supplier and an edit, the import dialog and
 // the party picker), from the party lists, as <out-dir>/<lang>/scene-<name>.png.
@@ -94,6 +96,10 @@
 #include <QTimer>
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/providers/collection_schedule_controller.h"
+#include "features/banking/providers/banking_hub_controller.h"
+#include "features/banking/providers/budget_asset_controllers.h"
+#include "features/banking/providers/cheque_loan_controllers.h"
+#include "features/banking/providers/transfer_controllers.h"
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/recurring_invoice_controllers.h"
 #include "features/settings/providers/settings_local_forms.h"
@@ -240,7 +246,7 @@ int main(int argc, char** argv)
     QStringList languages{u"bn"_s, u"en"_s};
     QStringList only;
     QSize size(1366, 800);
-    const bool scenes = args.contains(u"--scenes"_s);
+    const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
     for (qsizetype i = 2; i + 1 < args.size(); ++i) {
@@ -416,7 +422,7 @@ int main(int argc, char** argv)
     // local database) and the words below, and figures cut by their own box.
     const QSet<QString> allowedWords{
         // Names of payment services and file formats, written in Latin in Bengali too.
-        u"bKash"_s, u"Nagad"_s, u"Rocket"_s, u"Upay"_s, u"PDF"_s, u"CSV"_s, u"Excel"_s, u"Brovan"_s,
+        u"bKash"_s, u"Nagad"_s, u"Rocket"_s, u"Upay"_s, u"PDF"_s, u"CSV"_s, u"XLSX"_s, u"XLS"_s, u"Excel"_s, u"Brovan"_s,
         // Key caps, as the keyboard labels them.
         u"Ctrl"_s, u"Shift"_s, u"Alt"_s, u"Esc"_s, u"Enter"_s, u"Tab"_s, u"Del"_s,
         // Shop abbreviations a shopkeeper reads in Latin letters, and the tax office's
@@ -557,7 +563,7 @@ int main(int argc, char** argv)
         }
     }
     // Scenes: screens and dialogs opened from a party list the way its buttons do.
-    if (scenes) {
+    if (scenes && !args.contains(u"--bank-scenes"_s)) {
         struct Scene {
             const char* name;
             const char* entry;
@@ -1040,11 +1046,56 @@ int main(int argc, char** argv)
                 u"ctl.save()"_s,
                 {}},
         };
+        // The bank's screens and their sheets. The statement preview reads a file the
+        // dialog answers with: its first row is a movement already on the account.
+        const QString statement = outDir + u"/statement.csv"_s;
+        {
+            QFile file(statement);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write((u"Date,Description,Debit,Credit\n"_s + QDate::currentDate().addDays(-24).toString(Qt::ISODate)
+                    + u",Cash deposit,0,85000\n"_s + QDate::currentDate().addDays(-1).toString(Qt::ISODate)
+                    + u",Counter takings,0,12500.5\n"_s + QDate::currentDate().toString(Qt::ISODate)
+                    + u",Electricity bill,4320,0\n"_s).toUtf8());
+        }
+        const QString pushOnFirst = u"ctl.selectedId = ctl.row(0).id; page.StackView.view.push(Qt.resolvedUrl('%1'), { account: ctl.row(0) })"_s;
+        const std::vector<StockScene> bankScenes = {
+            {"bank-transactions", "accounts.banking", controllerOf((BankingHubController*)nullptr), u"ctl.selectedId = ctl.row(0).id"_s, {}},
+            {"bank-add-account", "accounts.banking", controllerOf((BankingHubController*)nullptr), u"page.openAddSheet()"_s, {}},
+            {"bank-add-movement", "accounts.banking", controllerOf((BankingHubController*)nullptr),
+                u"ctl.selectedId = ctl.row(0).id"_s, u"detailLoader.item.openAddSheet()"_s},
+            {"bank-import-pick", "accounts.banking", controllerOf((BankingHubController*)nullptr),
+                pushOnFirst.arg(u"BankStatementImportScreen.qml"_s), {}},
+            {"bank-import-preview", "accounts.banking", controllerOf((BankingHubController*)nullptr),
+                pushOnFirst.arg(u"BankStatementImportScreen.qml"_s), u"ctl.pick()"_s},
+            {"bank-match", "accounts.banking", controllerOf((BankingHubController*)nullptr), pushOnFirst.arg(u"BankMatchScreen.qml"_s), {}},
+            {"transfer-form", "accounts.transfers", controllerOf((TransferListController*)nullptr),
+                u"page.openScreen(ctl.newTransferScreen())"_s, u"ctl.amount = '15000'; ctl.description = 'Cash to bank'"_s},
+            {"cheque-actions", "accounts.cheques", controllerOf((ChequeListController*)nullptr), u"page.openActions(ctl.row(0).id)"_s, {}},
+            {"cheque-form", "accounts.cheques", controllerOf((ChequeListController*)nullptr),
+                u"page.StackView.view.push(Qt.resolvedUrl('CreateChequeScreen.qml'))"_s,
+                u"ctl.number = '004514'; ctl.bankName = 'Sonali Bank'; ctl.amount = '25000'"_s},
+            {"loan-form", "accounts.loans", controllerOf((LoanListController*)nullptr),
+                u"page.StackView.view.push(Qt.resolvedUrl('CreateLoanScreen.qml'))"_s,
+                u"ctl.lender = 'BRAC Bank'; ctl.principal = '300000'; ctl.interestRate = '10.5'"_s},
+            {"loan-delete", "accounts.loans", controllerOf((LoanListController*)nullptr), u"page.askDelete(ctl.row(0))"_s, {}},
+            {"budget-detail", "accounts.budget", controllerOf((BudgetController*)nullptr), u"ctl.selectedId = ctl.row(0).id"_s, {}},
+            {"budget-dialog", "accounts.budget", controllerOf((BudgetController*)nullptr), u"budgetDialog.openFresh()"_s, {}},
+            {"budget-head-dialog", "accounts.budget", controllerOf((BudgetController*)nullptr),
+                u"ctl.selectedId = ctl.row(0).id; lineDialog.openFresh()"_s, {}},
+            {"asset-history", "accounts.fixed_assets", controllerOf((FixedAssetsController*)nullptr), u"ctl.showHistory(ctl.row(0).id)"_s, {}},
+            {"asset-add", "accounts.fixed_assets", controllerOf((FixedAssetsController*)nullptr), u"addSheet.openFresh()"_s, {}},
+        };
+        std::vector<StockScene> allScenes(std::begin(stockScenes), std::end(stockScenes));
+        const bool onlyBank = args.contains(u"--bank-scenes"_s);
+        if (onlyBank)
+            allScenes.clear();
+        allScenes.insert(allScenes.end(), bankScenes.begin(), bankScenes.end());
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);
             takeProblems();
-            for (const StockScene& scene : stockScenes) {
+            platform.dialogs->answers.append(statement);
+            for (const StockScene& scene : allScenes) {
                 shell->select(QString::fromLatin1(scene.entry));
                 pump(900);
                 QObject* controller = scene.find(window);

@@ -26,6 +26,16 @@ bool unsentMovementOf(DbConnection& c, qint64 accountId)
         .toBool();
 }
 
+// A month's charge of the asset that has not reached the server: its outbox rows carry
+// the asset's local id.
+bool unsentChargeOf(DbConnection& c, qint64 assetId)
+{
+    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = 'AssetDepreciation' AND is_synced = 0"
+                    u" AND status IN ('pending','syncing','failed') AND local_id = ?)"_s,
+                {assetId})
+        .toBool();
+}
+
 } // namespace
 
 int upsertAccount(MapperContext& cx, const QJsonObject& row)
@@ -276,9 +286,14 @@ int upsertFixedAsset(MapperContext& cx, const QJsonObject& row)
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
     v.set(u"is_synced"_s, true);
-    const auto t = cx.locate(u"fixed_assets"_s, *sid, {u"FixedAsset"_s});
+    const auto t = cx.locate(u"fixed_assets"_s, *sid, {u"FixedAsset"_s, u"AssetDepreciation"_s});
     if (t.skip)
         return 0;
+    // A month's charge still unsent is not in the server's accumulated figure yet:
+    // taking that figure would drop the charge here, and the next run would charge the
+    // month again. The rest of the row is taken; the figure comes after the push.
+    if (t.id && unsentChargeOf(cx.connection(), *t.id))
+        v.remove(u"accumulated_depreciation"_s);
     cx.write(u"fixed_assets"_s, t.id, v);
     return 1;
 }
@@ -303,10 +318,19 @@ int upsertAssetDepreciation(MapperContext& cx, const QJsonObject& row)
     v.set(u"period"_s, period);
     v.set(u"depreciation_amount"_s, coerceNum(row.value(u"depreciationAmount"_s)));
     v.set(u"book_value_after"_s, coerceNum(row.value(u"bookValueAfter"_s)));
-    const auto t = cx.locate(u"asset_depreciations"_s, *sid, {u"AssetDepreciation"_s});
+    auto t = cx.locate(u"asset_depreciations"_s, *sid, {u"AssetDepreciation"_s});
     // No outbox test on a found row: the server's depreciation figures always win.
     if (t.skip && !t.id)
         return 0;
+    if (!t.id && !period.isEmpty()) {
+        // A charge recorded here comes back as the server's row of the same asset and
+        // month; the local row (one per month) takes its id instead of being doubled.
+        const QVariant own = cx.connection().scalar(u"SELECT id FROM asset_depreciations WHERE asset_id = ? AND period = ? "
+                                                    u"AND (remote_id IS NULL OR remote_id = '') ORDER BY id LIMIT 1"_s,
+            {*asset, period});
+        if (!own.isNull())
+            t.id = own.toLongLong();
+    }
     cx.write(u"asset_depreciations"_s, t.id, v);
     return 1;
 }

@@ -364,6 +364,8 @@ std::optional<qint64> PayloadResolver::localContactIdFor(DbConnection& c, const 
         // A template names the customer it bills: one made for a customer still offline
         // waits for it and goes with its server id.
         {u"RecurringInvoice"_s, {u"recurring_invoices"_s, u"contact_id"_s}},
+        // A cheque recorded for a party still offline waits for it and names it.
+        {u"Cheque"_s, {u"cheques"_s, u"contact_id"_s}},
     };
     // A purchase order names its supplier (NULL when none was chosen): it waits for a
     // supplier made offline like the documents above, instead of going without it.

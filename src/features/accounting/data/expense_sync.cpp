@@ -34,12 +34,7 @@ SyncFeatureWiring::FkResolver expenseAccountsResolver()
 
 void addAccountingSyncHooks(SyncFeatureWiring& wiring)
 {
-    auto earlier = wiring.fkResolvers;
-    wiring.fkResolvers = [earlier] {
-        auto all = earlier();
-        all.push_back(expenseAccountsResolver());
-        return all;
-    };
+    wiring.addFkResolver(expenseAccountsResolver());
 }
 
 } // namespace brovan

@@ -23,6 +23,7 @@ class BankingRepository {
 public:
     explicit BankingRepository(AppDatabase& db, BankImportApi* api = nullptr) : m_db(&db), m_api(api) { }
     static BankingRepository forCurrentDatabase();
+    AppDatabase& database() const { return *m_db; }
 
     // Active accounts by name.
     LiveQuery<std::vector<BankAccount>>* watchAccounts(QObject* parent) const;

@@ -25,15 +25,34 @@ std::optional<SyncFeatureWiring::FkWait> resolveBankTransactionAccount(
     return std::nullopt;
 }
 
+std::optional<SyncFeatureWiring::FkWait> resolveAssetDepreciationAsset(
+    DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload)
+{
+    // The charge's outbox row carries the asset's local id, not the charge's.
+    if (entityType != u"AssetDepreciation"_s || !localId)
+        return std::nullopt;
+    const auto rows = c.query(u"SELECT name, remote_id FROM fixed_assets WHERE id = ?"_s, {*localId});
+    if (rows.empty())
+        return std::nullopt; // the asset is gone here: the charge goes as it was queued
+    const QString remote = rows.front().value(u"remote_id"_s).toString();
+    if (remote.isEmpty())
+        return SyncFeatureWiring::FkWait{
+            rows.front().value(u"name"_s).toString(), DeferredOpException::Awaited{u"FixedAsset"_s, *localId}};
+    payload.insert(u"remoteId"_s, remote);
+    payload.insert(u"assetId"_s, remote);
+    return std::nullopt;
+}
+
+void addBankingSyncHooks(SyncFeatureWiring& wiring)
+{
+    wiring.addFkResolver(resolveBankTransactionAccount);
+    wiring.addFkResolver(resolveAssetDepreciationAsset);
+}
+
 void installBankingSyncWiring()
 {
     SyncFeatureWiring wiring = SyncFeatureWiring::current();
-    auto earlier = wiring.fkResolvers;
-    wiring.fkResolvers = [earlier] {
-        std::vector<SyncFeatureWiring::FkResolver> all = earlier ? earlier() : std::vector<SyncFeatureWiring::FkResolver>{};
-        all.push_back(resolveBankTransactionAccount);
-        return all;
-    };
+    addBankingSyncHooks(wiring);
     SyncFeatureWiring::replace(std::move(wiring));
 }
 

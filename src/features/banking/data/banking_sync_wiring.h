@@ -10,6 +10,12 @@ namespace brovan {
 std::optional<SyncFeatureWiring::FkWait> resolveBankTransactionAccount(
     DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload);
 
+// A month's depreciation names its asset by the asset's server id ("remoteId" and
+// "assetId"): a run made before the asset reached the server waits for it.
+std::optional<SyncFeatureWiring::FkWait> resolveAssetDepreciationAsset(
+    DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload);
+
+void addBankingSyncHooks(SyncFeatureWiring& wiring);
 // Adds the banking resolvers to the process-wide wiring, beside those already there.
 void installBankingSyncWiring();
 

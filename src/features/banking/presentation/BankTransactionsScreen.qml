@@ -161,10 +161,12 @@ Item {
                         { label: qsTr("auto.withdrawal"), flex: 2, align: "right" },
                         { label: qsTr("auto.matched"), width: 90 }
                     ]
+                    // One record per row, shared by its six cells.
+                    rowData: (index) => ctl.count >= 0 ? ctl.row(index) : ({})
                     cellDelegate: Component {
                         Loader {
                             readonly property int column: parent ? parent.columnIndex : -1
-                            readonly property var t: parent && parent.rowIndex >= 0 && ctl.count >= 0 ? ctl.row(parent.rowIndex) : ({})
+                            readonly property var t: parent && parent.rowData ? parent.rowData : ({})
                             sourceComponent: column === 5 ? reconcileCell : column >= 3 ? amountCell : textCell
                         }
                     }
@@ -196,6 +198,9 @@ Item {
             // A row shows its credit or its debit, never both.
             text: earning ? (t.isCredit ? Fmt.money(t.credit) : "—") : (t.isCredit ? "—" : Fmt.money(t.debit || 0))
             horizontalAlignment: Text.AlignRight
+            // Never cut: in the compact pane a large figure shrinks a little to fit.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 10
             font.pixelSize: AppTheme.bodySize
             font.weight: Font.DemiBold
             color: earning ? AppColors.success : AppColors.destructive

@@ -162,6 +162,7 @@ Page {
                     font.pixelSize: AppTheme.bodySize
                 }
                 Loader {
+                    id: detailLoader
                     anchors.fill: parent
                     active: !ctl.loading && parent.hasSelection
                     sourceComponent: BankTransactionsScreen {

@@ -40,7 +40,7 @@ QVariantMap TransferListController::row(int index) const
         return {};
     const Transfer& t = rows[size_t(index)];
     return {{u"id"_s, t.id}, {u"dateText"_s, Fmt::date(t.entryDate.toLocalTime())}, {u"from"_s, t.fromName},
-        {u"to"_s, t.toName}, {u"description"_s, t.description ? *t.description : u"—"_s},
+        {u"to"_s, t.toName}, {u"description"_s, t.description && !t.description->trimmed().isEmpty() ? *t.description : QString::fromUtf16(Fmt::emptyMark)},
         {u"amountText"_s, Fmt::money(t.amount)}, {u"synced"_s, t.isSynced}};
 }
 

@@ -1,0 +1,357 @@
+#include "features/banking/providers/budget_asset_controllers.h"
+
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
+#include "features/banking/providers/banking_provider.h"
+
+#include <QDate>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+// --- budgets ---
+
+BudgetController::BudgetController(QObject* parent) : FormController(parent), m_thisYear(QDate::currentDate().year())
+{
+    m_live = budgetsStreamProvider(this);
+    connect(m_live, &LiveQueryBase::changed, this, [this] {
+        emit rowsChanged();
+        emit selectionChanged();
+    });
+    connect(m_live, &LiveQueryBase::errorChanged, this, &BudgetController::rowsChanged);
+}
+
+QVariantList BudgetController::fiscalYearsAround(int year)
+{
+    QVariantList out;
+    for (int y = year - 1; y <= year + 2; ++y)
+        out.append(y);
+    return out;
+}
+
+QVariantMap BudgetController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    const Budget& b = rows[size_t(index)];
+    return {{u"id"_s, b.id}, {u"name"_s, b.name}, {u"fiscalYear"_s, b.fiscalYear},
+        {u"yearLine"_s, t(u"ui_banking.fiscal_year_line"_s, {{u"fiscalYear"_s, Fmt::localiseDigits(QString::number(b.fiscalYear))}})}};
+}
+
+QVariantMap BudgetController::selected() const
+{
+    for (const Budget& b : m_live->value())
+        if (b.id == m_selectedId)
+            return {{u"id"_s, b.id}, {u"name"_s, b.name}, {u"fiscalYear"_s, b.fiscalYear}};
+    return {};
+}
+
+void BudgetController::select(qint64 id)
+{
+    if (id == m_selectedId)
+        return;
+    m_selectedId = id;
+    emit selectionChanged();
+    reloadLines();
+}
+
+void BudgetController::reloadLines()
+{
+    reloadLinesAsync();
+}
+
+QCoro::Task<void> BudgetController::reloadLinesAsync()
+{
+    const qint64 id = m_selectedId;
+    const int token = ++m_linesToken;
+    m_linesLoading = true;
+    m_lines.clear();
+    m_linesTotal = 0;
+    emit linesChanged();
+    if (id <= 0) {
+        m_linesLoading = false;
+        emit linesChanged();
+        co_return;
+    }
+    QPointer guard{this};
+    std::vector<BudgetLine> lines;
+    std::optional<QString> failure;
+    try {
+        lines = co_await BankingService::forCurrentDatabase().budgets().getLines(id);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    // A later selection's read wins over this one.
+    if (!guard || token != m_linesToken)
+        co_return;
+    m_linesLoading = false;
+    for (const BudgetLine& l : lines) {
+        m_lines.append(QVariantMap{{u"id"_s, l.id}, {u"name"_s, l.accountName}, {u"amount"_s, l.budgetedAmount}});
+        m_linesTotal += l.budgetedAmount;
+    }
+    emit linesChanged();
+    if (failure)
+        showError(*failure);
+}
+
+void BudgetController::createBudget(const QString& name, int fiscalYear)
+{
+    createBudgetAsync(name, fiscalYear);
+}
+
+QCoro::Task<bool> BudgetController::createBudgetAsync(QString name, int fiscalYear)
+{
+    const QString trimmed = name.trimmed();
+    if (busy() || trimmed.isEmpty())
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    qint64 id = 0;
+    try {
+        id = co_await BankingService::forCurrentDatabase().createBudget(fiscalYear, trimmed);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    emit budgetCreated(id);
+    emit saved(QVariant(id));
+    co_return true;
+}
+
+void BudgetController::addLine(const QString& headName, const QString& amountText)
+{
+    addLineAsync(headName, amountText);
+}
+
+QCoro::Task<bool> BudgetController::addLineAsync(QString headName, QString amountText)
+{
+    const QString trimmed = headName.trimmed();
+    const qint64 budgetId = m_selectedId;
+    if (busy() || trimmed.isEmpty() || budgetId <= 0)
+        co_return false;
+    // An empty allocation is 0; a text that is no number (12,500) is refused, never 0.
+    const TypedNumber amount = checkTypedNumber(amountText.trimmed(), NumberRule::Signed, 0.0);
+    if (!amount.ok()) {
+        showError(amount.error(t(u"ui_banking.allocated_amount"_s)));
+        co_return false;
+    }
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    qint64 id = 0;
+    try {
+        id = co_await BankingService::forCurrentDatabase().addBudgetLine(trimmed, budgetId, *amount.value);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    emit lineAdded(id);
+    reloadLines();
+    co_return true;
+}
+
+// --- fixed assets ---
+
+FixedAssetsController::FixedAssetsController(QObject* parent) : FormController(parent)
+{
+    m_live = fixedAssetsStreamProvider(this);
+    m_charged = BankingService::forCurrentDatabase().assets().watchChargedIn(
+        BankingService::periodOf(QDateTime::currentDateTime()), this);
+    for (LiveQueryBase* live : {static_cast<LiveQueryBase*>(m_live), static_cast<LiveQueryBase*>(m_charged)}) {
+        connect(live, &LiveQueryBase::changed, this, &FixedAssetsController::rowsChanged);
+        connect(live, &LiveQueryBase::errorChanged, this, &FixedAssetsController::rowsChanged);
+    }
+}
+
+double FixedAssetsController::totalCost() const
+{
+    double sum = 0;
+    for (const FixedAsset& a : m_live->value())
+        sum += a.purchaseCost;
+    return sum;
+}
+
+double FixedAssetsController::totalDepreciation() const
+{
+    double sum = 0;
+    for (const FixedAsset& a : m_live->value())
+        sum += a.accumulatedDepreciation;
+    return sum;
+}
+
+QVariantList FixedAssetsController::categories() const
+{
+    static const std::pair<const char16_t*, const char16_t*> all[] = {{u"equipment", u"auto.equipment"},
+        {u"furniture", u"auto.furniture"}, {u"vehicle", u"auto.vehicle"}, {u"building", u"auto.the_building"},
+        {u"computer", u"auto.computer_it_1"}, {u"other", u"auto.other"}};
+    QVariantList out;
+    for (const auto& [value, key] : all)
+        out.append(QVariantMap{{u"value"_s, QString::fromUtf16(value)}, {u"label"_s, t(QString::fromUtf16(key))}});
+    return out;
+}
+
+QVariantMap FixedAssetsController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    const FixedAsset& a = rows[size_t(index)];
+    const double book = a.purchaseCost - a.accumulatedDepreciation;
+    const double monthly = a.usefulLifeMonths >= 1 ? (a.purchaseCost - a.residualValue) / double(a.usefulLifeMonths) : 0;
+    const auto& charged = m_charged->value();
+    const bool chargedNow = std::find(charged.begin(), charged.end(), a.id) != charged.end();
+    return {{u"id"_s, a.id}, {u"name"_s, a.name}, {u"code"_s, a.assetCode}, {u"category"_s, a.assetCategory},
+        {u"disposed"_s, a.status == u"disposed"_s}, {u"cost"_s, a.purchaseCost}, {u"depreciation"_s, a.accumulatedDepreciation},
+        {u"bookValue"_s, book}, {u"monthly"_s, monthly}, {u"chargedThisMonth"_s, chargedNow},
+        {u"canRun"_s, book > a.residualValue && !chargedNow}};
+}
+
+void FixedAssetsController::setRunning(qint64 id)
+{
+    m_runningId = id;
+    emit runningChanged();
+}
+
+void FixedAssetsController::runDepreciation(qint64 id)
+{
+    runDepreciationAsync(id);
+}
+
+QCoro::Task<bool> FixedAssetsController::runDepreciationAsync(qint64 id)
+{
+    if (busy() || m_runningId != 0)
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    setRunning(id);
+    std::optional<QString> failure;
+    DepreciationRun result = DepreciationRun::NothingToCharge;
+    try {
+        result = co_await BankingService::forCurrentDatabase().runDepreciation(id);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!guard)
+        co_return !failure && result == DepreciationRun::Charged;
+    setBusy(false);
+    setRunning(0);
+    if (failure) {
+        showError(t(u"fixed_assets.run_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    if (result == DepreciationRun::AlreadyCharged)
+        showError(t(u"fixed_assets.already_charged"_s));
+    co_return result == DepreciationRun::Charged;
+}
+
+void FixedAssetsController::showHistory(qint64 id)
+{
+    showHistoryAsync(id);
+}
+
+QCoro::Task<bool> FixedAssetsController::showHistoryAsync(qint64 id)
+{
+    QString name;
+    for (const FixedAsset& a : m_live->value())
+        if (a.id == id)
+            name = a.name;
+    QPointer guard{this};
+    std::vector<AssetDepreciation> rows;
+    std::optional<QString> failure;
+    try {
+        rows = co_await BankingService::forCurrentDatabase().assets().getDepreciations(id);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!guard)
+        co_return false;
+    if (failure) {
+        showError(t(u"fixed_assets.history_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    m_historyName = name;
+    m_historyRows.clear();
+    for (const AssetDepreciation& d : rows)
+        m_historyRows.append(QVariantMap{{u"period"_s, Fmt::localiseDigits(d.period)},
+            {u"amount"_s, d.depreciationAmount}, {u"bookValueAfter"_s, d.bookValueAfter}});
+    emit historyChanged();
+    emit historyReady();
+    co_return true;
+}
+
+void FixedAssetsController::createAsset(const QString& name, const QString& category, const QString& costText,
+    const QString& residualText, const QString& lifeText, const QDateTime& purchaseDate)
+{
+    createAssetAsync(name, category, costText, residualText, lifeText, purchaseDate);
+}
+
+QCoro::Task<bool> FixedAssetsController::createAssetAsync(QString name, QString category, QString costText,
+    QString residualText, QString lifeText, QDateTime purchaseDate)
+{
+    if (busy())
+        co_return false;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        showError(t(u"fixed_assets.enter_name"_s));
+        co_return false;
+    }
+    const TypedNumber cost = checkTypedNumber(costText.trimmed(), NumberRule::Positive);
+    if (!cost.ok()) {
+        showError(cost.error(t(u"ui_banking.purchase_cost"_s)));
+        co_return false;
+    }
+    // An empty life is the usual 60 months; a text that is no whole number is refused.
+    const TypedNumber life = checkTypedNumber(lifeText.trimmed(), NumberRule::Signed, 60.0);
+    if (!life.ok() || *life.value != std::floor(*life.value)) {
+        showError(life.ok() ? t(u"fixed_assets.life_whole_months"_s) : life.error(t(u"ui_banking.useful_life"_s)));
+        co_return false;
+    }
+    if (*life.value <= 0 || *life.value > 1200) {
+        showError(t(u"auto.useful_life_must_be_positive"_s));
+        co_return false;
+    }
+    const TypedNumber residual = checkTypedNumber(residualText.trimmed(), NumberRule::NonNegative, 0.0);
+    if (!residual.ok()) {
+        showError(residual.error(t(u"ui_banking.residual_value"_s)));
+        co_return false;
+    }
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    qint64 id = 0;
+    try {
+        id = co_await BankingService::forCurrentDatabase().createAsset(
+            category, trimmed, purchaseDate, int(*life.value), *cost.value, *residual.value);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    emit saved(QVariant(id));
+    co_return true;
+}
+
+} // namespace brovan

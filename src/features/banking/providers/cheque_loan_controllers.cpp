@@ -1,0 +1,327 @@
+#include "features/banking/providers/cheque_loan_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
+#include "features/banking/data/cheque_repository.h"
+#include "features/banking/data/loan_repository.h"
+#include "features/banking/providers/banking_provider.h"
+
+#include <QPointer>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace cheque_loan_controllers {
+const QString kChequeWrite = u"banking.transaction.create"_s;
+// No key of its own for loans: deleting one takes the loan book's key, checked again
+// here so that a profile that lost it while the list was open deletes nothing.
+const QString kLoanDelete = u"loans.loan.view"_s;
+} // namespace cheque_loan_controllers
+
+// --- cheques ---
+
+ChequeListController::ChequeListController(QObject* parent) : FormController(parent)
+{
+    m_live = chequesStreamProvider(this);
+    connect(m_live, &LiveQueryBase::changed, this, &ChequeListController::rowsChanged);
+    connect(m_live, &LiveQueryBase::errorChanged, this, &ChequeListController::rowsChanged);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &ChequeListController::accessChanged);
+}
+
+double ChequeListController::receivable() const
+{
+    return ChequeRepository::summarise(m_live->value()).receivable;
+}
+
+double ChequeListController::payable() const
+{
+    return ChequeRepository::summarise(m_live->value()).payable;
+}
+
+bool ChequeListController::canManage() const
+{
+    return AccessControlProvider::instance().can(cheque_loan_controllers::kChequeWrite);
+}
+
+namespace cheque_loan_controllers {
+// The four states this system sets read in the interface's language; a state only the
+// server uses shows as it is stored, in capitals.
+QString statusText(const QString& status)
+{
+    static const QStringList known{u"pending"_s, u"cleared"_s, u"bounced"_s, u"cancelled"_s};
+    return known.contains(status) ? Localization::instance().t(u"cheques.status_"_s + status) : status.toUpper();
+}
+
+QVariantMap chequeRow(const Cheque& c)
+{
+    return {{u"id"_s, c.id}, {u"number"_s, c.chequeNumber}, {u"bank"_s, c.bankName},
+        {u"maturity"_s, Fmt::localiseDigits(c.maturityDate.toLocalTime().toString(u"dd-MM-yyyy"_s))},
+        {u"received"_s, c.type == u"received"_s}, {u"amount"_s, c.amount}, {u"status"_s, c.status},
+        {u"statusText"_s, statusText(c.status)}, {u"pending"_s, c.status == u"pending"_s}};
+}
+} // namespace cheque_loan_controllers
+
+QVariantMap ChequeListController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    return cheque_loan_controllers::chequeRow(rows[size_t(index)]);
+}
+
+QVariantMap ChequeListController::chequeById(qint64 id) const
+{
+    for (const Cheque& c : m_live->value())
+        if (c.id == id)
+            return cheque_loan_controllers::chequeRow(c);
+    return {};
+}
+
+void ChequeListController::setStatus(qint64 id, const QString& status)
+{
+    setStatusAsync(id, status);
+}
+
+QCoro::Task<bool> ChequeListController::setStatusAsync(qint64 id, QString status)
+{
+    if (refuseWithout(cheque_loan_controllers::kChequeWrite))
+        co_return false;
+    QPointer guard{this};
+    std::optional<QString> failure;
+    try {
+        co_await ChequeRepository::forCurrentDatabase().updateStatus(id, status);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (guard && failure)
+        showError(t(u"cheques.status_failed"_s, {{u"error"_s, *failure}}));
+    co_return !failure;
+}
+
+void ChequeListController::remove(qint64 id)
+{
+    removeAsync(id);
+}
+
+QCoro::Task<bool> ChequeListController::removeAsync(qint64 id)
+{
+    if (refuseWithout(cheque_loan_controllers::kChequeWrite))
+        co_return false;
+    QPointer guard{this};
+    std::optional<QString> failure;
+    try {
+        co_await ChequeRepository::forCurrentDatabase().deleteCheque(id);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (guard && failure)
+        showError(t(u"cheques.delete_failed"_s, {{u"error"_s, *failure}}));
+    co_return !failure;
+}
+
+ChequeFormController::ChequeFormController(QObject* parent) : FormController(parent)
+{
+    m_issueDate = QDateTime::currentDateTime();
+    m_maturityDate = m_issueDate.addSecs(2592000);
+}
+
+QString ChequeFormController::dayText(const QDateTime& value) const
+{
+    return Fmt::localiseDigits(value.toLocalTime().toString(u"d/M/yyyy"_s));
+}
+
+void ChequeFormController::save()
+{
+    saveAsync();
+}
+
+QCoro::Task<bool> ChequeFormController::saveAsync()
+{
+    if (busy())
+        co_return false;
+    const QString number = m_number.trimmed();
+    const QString bank = m_bankName.trimmed();
+    if (number.isEmpty() || bank.isEmpty()) {
+        showError(t(u"auto.enter_cheque_number_and_bank"_s));
+        co_return false;
+    }
+    const TypedNumber amount = checkTypedNumber(m_amount.trimmed(), NumberRule::Positive);
+    if (!amount.ok()) {
+        showError(t(u"auto.enter_valid_amount"_s));
+        co_return false;
+    }
+    if (refuseWithout(cheque_loan_controllers::kChequeWrite))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await ChequeRepository::forCurrentDatabase().createCheque(number, m_type, bank, m_branch.trimmed(),
+            *amount.value, m_issueDate, m_maturityDate,
+            m_contactId > 0 ? std::optional<qint64>(m_contactId) : std::nullopt, m_notes.trimmed());
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    showSuccess(t(u"auto.cheque_saved"_s));
+    emit saved(QVariant(true));
+    co_return true;
+}
+
+// --- loans ---
+
+LoanListController::LoanListController(QObject* parent) : FormController(parent)
+{
+    m_live = loansStreamProvider(this);
+    connect(m_live, &LiveQueryBase::changed, this, &LoanListController::rowsChanged);
+    connect(m_live, &LiveQueryBase::errorChanged, this, &LoanListController::rowsChanged);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &LoanListController::accessChanged);
+}
+
+double LoanListController::outstanding() const
+{
+    return LoanRepository::summarise(m_live->value()).outstanding;
+}
+
+int LoanListController::activeCount() const
+{
+    return LoanRepository::summarise(m_live->value()).active;
+}
+
+bool LoanListController::canManage() const
+{
+    return AccessControlProvider::instance().can(cheque_loan_controllers::kLoanDelete);
+}
+
+QVariantList LoanListController::allLoanTypes()
+{
+    QVariantList out;
+    for (const char16_t* code : {u"bank", u"sme", u"personal", u"director", u"other"}) {
+        const QString c = QString::fromUtf16(code);
+        out.append(QVariantMap{{u"value"_s, c}, {u"label"_s, typeLabel(c)}});
+    }
+    return out;
+}
+
+QString LoanListController::typeLabel(const QString& code)
+{
+    static const QStringList known{u"bank"_s, u"sme"_s, u"personal"_s, u"director"_s, u"other"_s};
+    return known.contains(code) ? t(u"auto.loan_type_"_s + code) : code;
+}
+
+QVariantMap LoanListController::row(int index) const
+{
+    const auto& rows = m_live->value();
+    if (index < 0 || size_t(index) >= rows.size())
+        return {};
+    const Loan& l = rows[size_t(index)];
+    return {{u"id"_s, l.id}, {u"lender"_s, l.lenderName}, {u"typeLabel"_s, typeLabel(l.loanType)},
+        {u"rateText"_s, Fmt::localiseDigits(QString::number(l.interestRate, 'f', 1)) + u'%'},
+        {u"tenure"_s, Fmt::localiseDigits(QString::number(l.tenureMonths))}, {u"outstanding"_s, l.outstandingPrincipal},
+        {u"principal"_s, l.principalAmount}, {u"active"_s, l.status == u"active"_s}};
+}
+
+void LoanListController::remove(qint64 id)
+{
+    removeAsync(id);
+}
+
+QCoro::Task<bool> LoanListController::removeAsync(qint64 id)
+{
+    if (busy() || refuseWithout(cheque_loan_controllers::kLoanDelete))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await LoanRepository::forCurrentDatabase().deleteLoan(id);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure)
+        showError(t(u"loans.delete_failed"_s, {{u"error"_s, *failure}}));
+    co_return !failure;
+}
+
+LoanFormController::LoanFormController(QObject* parent) : FormController(parent), m_start(QDateTime::currentDateTime())
+{
+}
+
+QVariantList LoanFormController::loanTypes() const
+{
+    return LoanListController::allLoanTypes();
+}
+
+void LoanFormController::save()
+{
+    saveAsync();
+}
+
+QCoro::Task<bool> LoanFormController::saveAsync()
+{
+    if (busy())
+        co_return false;
+    const QString lender = m_lender.trimmed();
+    if (lender.isEmpty()) {
+        showError(t(u"auto.enter_lender_name"_s));
+        co_return false;
+    }
+    const TypedNumber principal = checkTypedNumber(m_principal.trimmed(), NumberRule::Positive);
+    if (!principal.ok()) {
+        showError(t(u"auto.enter_valid_principal_amount"_s));
+        co_return false;
+    }
+    const TypedNumber tenure = checkTypedNumber(m_tenure.trimmed(), NumberRule::Positive);
+    if (!tenure.ok() || *tenure.value != std::floor(*tenure.value) || *tenure.value > 1200) {
+        showError(t(u"auto.enter_tenure_months"_s));
+        co_return false;
+    }
+    // An empty rate is none (0); a text that is no number is refused with its reason.
+    const TypedNumber rate = checkTypedNumber(m_rate.trimmed(), NumberRule::Signed, 0.0);
+    if (!rate.ok()) {
+        showError(rate.error(t(u"auto.interest_rate_percent"_s)));
+        co_return false;
+    }
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await LoanRepository::forCurrentDatabase().createLoan(lender, m_loanType.isEmpty() ? u"bank"_s : m_loanType,
+            m_notes.trimmed(), m_start, int(*tenure.value), *rate.value, *principal.value);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed_reason"_s, {{u"reason"_s, *failure}}));
+        co_return false;
+    }
+    showSuccess(t(u"auto.loan_saved"_s));
+    emit saved(QVariant(true));
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,249 @@
+// The controllers of the cheque, loan, budget and fixed-asset screens over a real
+// encrypted file: one write per double click, every failure shown, the rights checked
+// here as well as in the views, and the fiscal years offered.
+#include "banking_test_env.h"
+#include "features/banking/providers/budget_asset_controllers.h"
+#include "features/banking/providers/cheque_loan_controllers.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
+
+#include "core/l10n/localization.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace banking_books_screens_test {
+
+using test::wait;
+
+class BankingBooksScreensTest : public test::BankingTest {
+protected:
+    void SetUp() override
+    {
+        BankingTest::SetUp();
+        grantOnly({u"banking.account.view"_s, u"banking.transaction.create"_s, u"loans.loan.view"_s, u"budget.view"_s,
+            u"fixedassets.asset.view"_s});
+    }
+    void TearDown() override
+    {
+        // The screens start a sync after each write: it ends before the file goes.
+        test::spinUntil([] { return !syncControllerProvider().isSyncing(); }, 20000);
+        test::BankingTest::TearDown();
+    }
+    int count(const QString& table) { return value(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
+    // Makes every write of the kind on the table fail as a full disk would.
+    void failOn(const QString& when, const QString& table)
+    {
+        run(u"CREATE TRIGGER fail_%1_%2 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(when, table));
+    }
+    static QString lastError(const QSignalSpy& notices)
+    {
+        for (qsizetype i = notices.count() - 1; i >= 0; --i)
+            if (notices.at(i).at(1).toString() == u"error"_s)
+                return notices.at(i).at(0).toString();
+        return {};
+    }
+};
+
+TEST_F(BankingBooksScreensTest, FiscalYearsRunFromLastYearToTwoAheadWithThisYearPreset)
+{
+    EXPECT_EQ(BudgetController::fiscalYearsAround(2028), (QVariantList{2027, 2028, 2029, 2030}));
+    BudgetController budgets;
+    EXPECT_TRUE(budgets.fiscalYears().contains(budgets.presetYear()));
+    EXPECT_EQ(budgets.presetYear(), QDate::currentDate().year());
+    budgets.setThisYearForTests(2028);
+    EXPECT_EQ(budgets.presetYear(), 2028);
+    EXPECT_TRUE(budgets.fiscalYears().contains(2028));
+}
+
+TEST_F(BankingBooksScreensTest, BudgetDialogsTrimSaveOnceAndShowFailures)
+{
+    BudgetController budgets;
+    QSignalSpy notices(&budgets, &FormController::notice);
+    EXPECT_FALSE(wait(budgets.createBudgetAsync(u"   "_s, 2026))) << "blanks are empty";
+    auto first = budgets.createBudgetAsync(u"  Shop  "_s, 2026);
+    EXPECT_FALSE(wait(budgets.createBudgetAsync(u"Shop"_s, 2026))) << "a second press while saving";
+    EXPECT_TRUE(wait(std::move(first)));
+    EXPECT_EQ(count(u"budgets"_s), 1);
+    EXPECT_EQ(value(u"SELECT name FROM budgets"_s).toString(), u"Shop"_s);
+
+    const qint64 id = value(u"SELECT id FROM budgets"_s).toLongLong();
+    budgets.select(id);
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.selected().value(u"id"_s) == id; }));
+    EXPECT_FALSE(wait(budgets.addLineAsync(u"  "_s, u"10"_s)));
+    EXPECT_FALSE(wait(budgets.addLineAsync(u"Rent"_s, u"12.5.0"_s))) << "no number: refused, never 0";
+    EXPECT_FALSE(lastError(notices).isEmpty());
+    auto line = budgets.addLineAsync(u" Rent "_s, u"1000"_s);
+    EXPECT_FALSE(wait(budgets.addLineAsync(u"Rent"_s, u"1000"_s)));
+    EXPECT_TRUE(wait(std::move(line)));
+    EXPECT_TRUE(wait(budgets.addLineAsync(u"Salaries"_s, u"২৫০০.৫"_s)));
+    EXPECT_TRUE(wait(budgets.addLineAsync(u"Power"_s, u"12,500"_s))) << "the shared reader takes the thousands separator";
+    ASSERT_TRUE(test::spinUntil([&] { return !budgets.linesLoading() && budgets.lines().size() == 3; }));
+    EXPECT_EQ(budgets.linesTotal(), 16000.5);
+
+    notices.clear();
+    failOn(u"INSERT"_s, u"budget_lines"_s);
+    EXPECT_FALSE(wait(budgets.addLineAsync(u"Power"_s, u"5"_s)));
+    EXPECT_TRUE(lastError(notices).contains(u"disk full"_s));
+    failOn(u"INSERT"_s, u"budgets"_s);
+    EXPECT_FALSE(wait(budgets.createBudgetAsync(u"Next"_s, 2027)));
+    EXPECT_TRUE(lastError(notices).contains(u"disk full"_s));
+    EXPECT_FALSE(budgets.busy());
+
+    // The selected budget leaves the list: the detail is empty again.
+    run(u"DROP TRIGGER fail_INSERT_budgets"_s);
+    run(u"DELETE FROM budget_lines"_s);
+    run(u"DELETE FROM budgets"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return budgets.count() == 0; }));
+    EXPECT_TRUE(budgets.selected().isEmpty());
+}
+
+TEST_F(BankingBooksScreensTest, AssetSheetRefusesBadInputSavesOnceAndRunsAreShown)
+{
+    FixedAssetsController assets;
+    QSignalSpy notices(&assets, &FormController::notice);
+    const QDateTime bought(QDate(2025, 3, 5), QTime(10, 0));
+    struct Refused {
+        const char16_t* name;
+        const char16_t* cost;
+        const char16_t* life;
+    };
+    for (const Refused& r : {Refused{u"  ", u"100", u"60"}, Refused{u"Desk", u"0", u"60"}, Refused{u"Desk", u"abc", u"60"},
+             Refused{u"Desk", u"100", u"0"}, Refused{u"Desk", u"100", u"-3"}, Refused{u"Desk", u"100", u"12.5"},
+             Refused{u"Desk", u"100", u"twelve"}}) {
+        notices.clear();
+        EXPECT_FALSE(wait(assets.createAssetAsync(QString::fromUtf16(r.name), u"furniture"_s, QString::fromUtf16(r.cost),
+            u"0"_s, QString::fromUtf16(r.life), bought)));
+        EXPECT_FALSE(lastError(notices).isEmpty()) << QString::fromUtf16(r.cost).toStdString();
+    }
+    EXPECT_EQ(count(u"fixed_assets"_s), 0);
+
+    auto first = assets.createAssetAsync(u" Freezer "_s, u"equipment"_s, u"120000"_s, u"12000"_s, u""_s, bought);
+    EXPECT_FALSE(wait(assets.createAssetAsync(u"Freezer"_s, u"equipment"_s, u"120000"_s, u"12000"_s, u"60"_s, bought)));
+    EXPECT_TRUE(wait(std::move(first)));
+    EXPECT_EQ(count(u"fixed_assets"_s), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return assets.count() == 1; }));
+    const QVariantMap card = assets.row(0);
+    EXPECT_EQ(card.value(u"name"_s).toString(), u"Freezer"_s);
+    EXPECT_EQ(card.value(u"monthly"_s).toDouble(), 1800);
+    EXPECT_TRUE(card.value(u"canRun"_s).toBool());
+
+    const qint64 id = card.value(u"id"_s).toLongLong();
+    EXPECT_TRUE(wait(assets.runDepreciationAsync(id)));
+    ASSERT_TRUE(test::spinUntil([&] { return assets.row(0).value(u"chargedThisMonth"_s).toBool(); }));
+    EXPECT_FALSE(assets.row(0).value(u"canRun"_s).toBool()) << "the button shows the month is charged";
+    notices.clear();
+    EXPECT_FALSE(wait(assets.runDepreciationAsync(id)));
+    EXPECT_FALSE(lastError(notices).isEmpty()) << "a second run in the month is refused aloud";
+    EXPECT_EQ(count(u"asset_depreciations"_s), 1);
+    EXPECT_EQ(assets.totalDepreciation(), 1800);
+    EXPECT_EQ(assets.bookValue(), 118200);
+
+    EXPECT_TRUE(wait(assets.showHistoryAsync(id)));
+    ASSERT_EQ(assets.historyRows().size(), 1);
+    EXPECT_EQ(assets.historyName(), u"Freezer"_s);
+
+    // Failures of the run and the save are shown.
+    run(u"DELETE FROM asset_depreciations"_s);
+    failOn(u"INSERT"_s, u"asset_depreciations"_s);
+    notices.clear();
+    EXPECT_FALSE(wait(assets.runDepreciationAsync(id)));
+    EXPECT_TRUE(lastError(notices).contains(u"disk full"_s));
+    failOn(u"INSERT"_s, u"fixed_assets"_s);
+    EXPECT_FALSE(wait(assets.createAssetAsync(u"Van"_s, u"vehicle"_s, u"5"_s, u"0"_s, u"60"_s, bought)));
+    EXPECT_TRUE(lastError(notices).contains(u"disk full"_s));
+    EXPECT_FALSE(assets.busy());
+}
+
+TEST_F(BankingBooksScreensTest, ChequeActionsNeedTheRightAndShowTheirFailures)
+{
+    ChequeFormController form;
+    QSignalSpy formNotices(&form, &FormController::notice);
+    struct Case {
+        const char16_t* number;
+        const char16_t* amount;
+        const char16_t* key;
+    };
+    for (const Case& c : {Case{u" ", u"abc", u"auto.enter_cheque_number_and_bank"}, Case{u"1", u"0", u"auto.enter_valid_amount"},
+             Case{u"1", u"-5", u"auto.enter_valid_amount"}, Case{u"1", u"x", u"auto.enter_valid_amount"}}) {
+        form.setProperty("number", QString::fromUtf16(c.number));
+        form.setProperty("bankName", u"Sonali"_s);
+        form.setProperty("amount", QString::fromUtf16(c.amount));
+        EXPECT_FALSE(wait(form.saveAsync()));
+        EXPECT_EQ(lastError(formNotices), Localization::instance().t(QString::fromUtf16(c.key)));
+    }
+    form.setProperty("amount", u" 12.5 "_s);
+    auto first = form.saveAsync();
+    EXPECT_FALSE(wait(form.saveAsync()));
+    EXPECT_TRUE(wait(std::move(first)));
+    EXPECT_EQ(count(u"cheques"_s), 1);
+    EXPECT_EQ(value(u"SELECT amount FROM cheques"_s).toDouble(), 12.5);
+
+    ChequeListController list;
+    QSignalSpy notices(&list, &FormController::notice);
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    const qint64 id = list.row(0).value(u"id"_s).toLongLong();
+    EXPECT_EQ(list.row(0).value(u"statusText"_s).toString(), Localization::instance().t(u"cheques.status_pending"_s));
+
+    failOn(u"UPDATE"_s, u"cheques"_s);
+    EXPECT_FALSE(wait(list.setStatusAsync(id, u"cleared"_s)));
+    EXPECT_TRUE(lastError(notices).contains(u"disk full"_s));
+    failOn(u"DELETE"_s, u"cheques"_s);
+    EXPECT_FALSE(wait(list.removeAsync(id)));
+    EXPECT_TRUE(lastError(notices).contains(u"disk full"_s));
+    EXPECT_EQ(count(u"cheques"_s), 1);
+
+    // Without the right nothing is changed, and the refusal is shown.
+    run(u"DROP TRIGGER fail_UPDATE_cheques"_s);
+    grantOnly({u"banking.account.view"_s});
+    ASSERT_TRUE(test::spinUntil([&] { return !list.canManage(); }));
+    notices.clear();
+    EXPECT_FALSE(wait(list.setStatusAsync(id, u"cleared"_s)));
+    EXPECT_FALSE(lastError(notices).isEmpty());
+    EXPECT_EQ(value(u"SELECT status FROM cheques"_s).toString(), u"pending"_s);
+}
+
+TEST_F(BankingBooksScreensTest, LoanFormChecksInOrderAndTheListTotalsActiveLoans)
+{
+    LoanFormController form;
+    QSignalSpy notices(&form, &FormController::notice);
+    struct Case {
+        const char16_t* lender;
+        const char16_t* principal;
+        const char16_t* tenure;
+        const char16_t* rate;
+        const char16_t* key; // nullptr: the shared parser's reason
+    };
+    for (const Case& c : {Case{u" ", u"x", u"0", u"", u"auto.enter_lender_name"},
+             Case{u"Bank", u"0", u"12", u"", u"auto.enter_valid_principal_amount"},
+             Case{u"Bank", u"100", u"12.5", u"", u"auto.enter_tenure_months"},
+             Case{u"Bank", u"100", u"0", u"", u"auto.enter_tenure_months"}, Case{u"Bank", u"100", u"12", u"abc", nullptr}}) {
+        form.setProperty("lender", QString::fromUtf16(c.lender));
+        form.setProperty("principal", QString::fromUtf16(c.principal));
+        form.setProperty("tenure", QString::fromUtf16(c.tenure));
+        form.setProperty("interestRate", QString::fromUtf16(c.rate));
+        notices.clear();
+        EXPECT_FALSE(wait(form.saveAsync()));
+        if (c.key)
+            EXPECT_EQ(lastError(notices), Localization::instance().t(QString::fromUtf16(c.key)));
+        else
+            EXPECT_FALSE(lastError(notices).isEmpty());
+    }
+    form.setProperty("interestRate", u""_s);
+    EXPECT_TRUE(wait(form.saveAsync()));
+    EXPECT_EQ(value(u"SELECT interest_rate FROM loans"_s).toDouble(), 0);
+
+    LoanListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    EXPECT_EQ(list.activeCount(), 1);
+    EXPECT_EQ(list.outstanding(), 100);
+    EXPECT_EQ(list.row(0).value(u"rateText"_s).toString().right(1), u"%"_s);
+    EXPECT_TRUE(wait(list.removeAsync(list.row(0).value(u"id"_s).toLongLong())));
+    EXPECT_EQ(count(u"loans"_s), 0);
+    EXPECT_EQ(LoanListController::typeLabel(u"leasing"_s), u"leasing"_s) << "an unknown code shows as it is";
+}
+
+} // namespace banking_books_screens_test
+} // namespace brovan
