@@ -12,6 +12,7 @@
 #include "features/accounting/providers/party_dues_provider.h"
 #include "features/accounting/providers/party_profile_controller.h"
 #include "core/l10n/localization.h"
+#include "features/sales/providers/cart_notifier.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -289,8 +290,9 @@ TEST_F(PartyProfileScreenTest, FollowsLocalWritesAndShowsTheOpenedRowUntilTheLis
     EXPECT_EQ(ctl->ledger()->rowCount(), 3);
     EXPECT_EQ(ctl->documents()->rowCount(), 1);
     ASSERT_TRUE(test::spinUntil([&] { return std::abs(ctl->figures().due - 800) < 1e-9; })) << ctl->figures().due;
-    // The row opens its receipt view.
-    EXPECT_TRUE(ctl->documentScreen(0).value(u"url"_s).toString().contains(u"InvoiceReceiptScreen"_s));
+    // The row opens its receipt view, found by the invoice's id.
+    const qint64 invoiceId = ctl->documents()->rows().at(0).openId;
+    EXPECT_TRUE(ctl->documentScreen(invoiceId).value(u"url"_s).toString().contains(u"InvoiceReceiptScreen"_s));
 
     // A contact edit made elsewhere shows at once.
     exec(u"UPDATE customers SET name = 'Karim Mia' WHERE id = ?"_s, {id});
@@ -313,6 +315,51 @@ TEST_F(PartyProfileScreenTest, FollowsLocalWritesAndShowsTheOpenedRowUntilTheLis
     ASSERT_EQ(platform->urls->opened.size(), 2);
     EXPECT_EQ(platform->urls->opened[0], QUrl(u"tel:01711000000"_s));
     EXPECT_TRUE(platform->urls->opened[1].toString().startsWith(u"https://wa.me/8801711000000?text="_s));
+}
+
+TEST_F(PartyProfileScreenTest, DocumentRowsOpenByTheirIdAndTheRightsDecideTheNewDocumentAndPayment)
+{
+    const qint64 id = contact(u"customer"_s, 0);
+    const qint64 older = exec(u"INSERT INTO invoices (customer_id, invoice_number, sub_total, grand_total, paid_amount, status, "
+                              "created_at) VALUES (?, 'INV-OLD', 100, 100, 0, 'unpaid', 1700000000)"_s,
+        {id});
+    auto ctl = open(u"customer"_s, rowOf(id));
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->documents()->rowCount() == 1; }));
+    // A newer invoice arrives above it: the id taken from the tapped row still opens the
+    // older one, where the row's old place would now open the newer.
+    exec(u"INSERT INTO invoices (customer_id, invoice_number, sub_total, grand_total, paid_amount, status, created_at) "
+         "VALUES (?, 'INV-NEW', 200, 200, 0, 'unpaid', 1800000000)"_s,
+        {id});
+    ASSERT_TRUE(test::spinUntil([&] { return ctl->documents()->rowCount() == 2; }));
+    EXPECT_EQ(ctl->documents()->rows().at(0).number, u"INV-NEW"_s);
+    const QVariantMap spec = ctl->documentScreen(older);
+    EXPECT_EQ(spec.value(u"properties"_s).toMap().value(u"invoiceId"_s).toLongLong(), older);
+    // An id that is no row of this page (another customer's, a deleted one) opens nothing.
+    EXPECT_TRUE(ctl->documentScreen(older + 999).isEmpty());
+    EXPECT_TRUE(ctl->documentScreen(0).isEmpty());
+
+    // Without the right to sell, the shared cart is left alone and the controls are hidden.
+    grantOnly({u"accounting.invoice.view"_s});
+    EXPECT_FALSE(ctl->canNewDocument());
+    EXPECT_FALSE(ctl->canRecordPayment());
+    QList<QString> notices;
+    QObject::connect(ctl.get(), &PartyProfileController::notice, [&](const QString& t, const QString&) { notices.append(t); });
+    const quint64 before = cartProvider().revision();
+    EXPECT_FALSE(ctl->startNewDocument());
+    EXPECT_EQ(cartProvider().revision(), before);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0], Localization::instance().t(u"auto.no_permission"_s));
+    grantOnly({u"sales.invoice.create"_s, u"accounting.payment.create"_s});
+    EXPECT_TRUE(ctl->canNewDocument());
+    EXPECT_TRUE(ctl->canRecordPayment());
+    EXPECT_TRUE(ctl->startNewDocument());
+
+    // The supplier's page asks for the right to buy.
+    const qint64 supplier = contact(u"supplier"_s, 0);
+    auto page = open(u"supplier"_s, rowOf(supplier));
+    EXPECT_FALSE(page->canNewDocument());
+    grantOnly({u"purchasing.purchase.create"_s});
+    EXPECT_TRUE(page->canNewDocument());
 }
 
 TEST_F(PartyProfileScreenTest, TheServerLedgerAndItsFallback)

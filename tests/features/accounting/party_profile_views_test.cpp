@@ -153,6 +153,15 @@ TEST_F(PartyProfileViews, SupplierPageWithoutAPhone)
     spinFor(100);
     EXPECT_TRUE(findVisibleItem(page, u"paymentsEmpty"_s));
     snapshot(u"supplier-profile-paid"_s);
+
+    // The new purchase and the payment are offered only to those who may make them.
+    grantOnly({u"accounting.invoice.view"_s});
+    ASSERT_TRUE(spinUntil([&] { return !findVisibleItem(page, u"newDocumentButton"_s); }));
+    EXPECT_FALSE(findVisibleItem(page, u"paymentButton"_s));
+    EXPECT_TRUE(findVisibleItem(page, u"editButton"_s));
+    grantOnly({u"purchasing.purchase.create"_s, u"accounting.payment.create"_s});
+    ASSERT_TRUE(spinUntil([&] { return findVisibleItem(page, u"newDocumentButton"_s) != nullptr; }));
+    EXPECT_TRUE(findVisibleItem(page, u"paymentButton"_s));
 }
 
 } // namespace party_profile_views_test

@@ -194,12 +194,14 @@ Page {
                         Button {
                             objectName: "paymentButton"
                             flat: true
+                            visible: ctl.canRecordPayment
                             text: page.supplier ? qsTr("auto.payment") : qsTr("auto.receive_payment")
                             onClicked: page.recordPayment()
                         }
                         Button {
                             objectName: "newDocumentButton"
                             highlighted: true
+                            visible: ctl.canNewDocument
                             text: page.supplier ? qsTr("auto.new_purchase_1") : qsTr("auto.new_invoice")
                             onClicked: page.newDocument()
                         }
@@ -317,14 +319,17 @@ Page {
                         ScrollBar.vertical: DesktopScrollBar {}
                         delegate: ProfileRow {
                             required property var model
-                            required property int index
                             width: ListView.view.width
                             title: model.number
                             subtitle: model.subtitle
                             amountText: model.amount
                             tone: AppColors.foreground
                             tappable: model.opens
-                            onTapped: page.push(ctl.documentScreen(index))
+                            onTapped: {
+                                // The id captured with the row, not its place in a list that may have changed.
+                                const id = model.openId
+                                page.push(ctl.documentScreen(id))
+                            }
                         }
                     }
                 }

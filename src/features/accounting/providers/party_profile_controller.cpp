@@ -1,5 +1,6 @@
 #include "features/accounting/providers/party_profile_controller.h"
 
+#include "core/access/access_control_provider.h"
 #include "core/database/app_settings_stream.h"
 #include "core/database/database_provider.h"
 #include "core/export/export_exception.h"
@@ -117,13 +118,15 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const
     }
     case AmountRole: return Fx::money(r.amount, r.currency);
     case OpensRole: return r.openId > 0;
+    case OpenIdRole: return r.openId;
     default: return {};
     }
 }
 
 QHash<int, QByteArray> ProfileListModel::roleNames() const
 {
-    return {{NumberRole, "number"}, {SubtitleRole, "subtitle"}, {AmountRole, "amount"}, {OpensRole, "opens"}};
+    return {{NumberRole, "number"}, {SubtitleRole, "subtitle"}, {AmountRole, "amount"}, {OpensRole, "opens"},
+        {OpenIdRole, "openId"}};
 }
 
 void ProfileListModel::setRows(std::vector<ProfileListRow> rows)
@@ -167,6 +170,8 @@ PartyProfileController::PartyProfileController(QObject* parent)
         emit contactChanged();
         emit figuresChanged();
     });
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &PartyProfileController::accessChanged);
 }
 
 PartyProfileController::~PartyProfileController() = default;
@@ -470,10 +475,26 @@ void PartyProfileController::whatsApp()
         launch(whatsAppAddress());
 }
 
+bool PartyProfileController::canNewDocument() const
+{
+    return AccessControlProvider::instance().can(m_supplier ? u"purchasing.purchase.create"_s : u"sales.invoice.create"_s);
+}
+
+bool PartyProfileController::canRecordPayment() const
+{
+    return AccessControlProvider::instance().can(u"accounting.payment.create"_s);
+}
+
 bool PartyProfileController::startNewDocument()
 {
     if (m_contact.id <= 0)
         return false;
+    // The shared cart may hold someone's sale in progress: only one who may start a
+    // document empties it.
+    if (!canNewDocument()) {
+        emit notice(profileTr(u"auto.no_permission"_s), u"error"_s);
+        return false;
+    }
     if (m_supplier) {
         PurchaseCartNotifier& cart = purchaseCartProvider();
         return cart.clearCart() && cart.setSupplier(m_contact);
@@ -484,12 +505,15 @@ bool PartyProfileController::startNewDocument()
     return true;
 }
 
-QVariantMap PartyProfileController::documentScreen(int row) const
+QVariantMap PartyProfileController::documentScreen(qint64 localId) const
 {
-    const auto& rows = m_documents->rows();
-    if (row < 0 || size_t(row) >= rows.size() || rows[size_t(row)].openId <= 0)
+    if (localId <= 0)
         return {};
-    const ProfileListRow& r = rows[size_t(row)];
+    const auto& rows = m_documents->rows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [localId](const ProfileListRow& r) { return r.openId == localId; });
+    if (found == rows.end())
+        return {};
+    const ProfileListRow& r = *found;
     const ScreenSpec spec = m_supplier ? ScreenSpec{u"PurchaseReceiptScreen"_s, {{u"purchaseId"_s, r.openId}}}
                                        : ScreenSpec{u"InvoiceReceiptScreen"_s, {{u"invoiceId"_s, r.openId}}};
     return ScreenResolver::instance().resolve(spec, r.number, r.number);

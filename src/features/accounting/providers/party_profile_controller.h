@@ -50,7 +50,7 @@ class ProfileListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
 public:
-    enum Role { NumberRole = Qt::UserRole + 1, SubtitleRole, AmountRole, OpensRole };
+    enum Role { NumberRole = Qt::UserRole + 1, SubtitleRole, AmountRole, OpensRole, OpenIdRole };
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -89,6 +89,8 @@ class PartyProfileController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString countText READ countText NOTIFY figuresChanged)
     Q_PROPERTY(QString ledgerState READ ledgerState NOTIFY figuresChanged)
     Q_PROPERTY(bool shareBusy READ shareBusy NOTIFY shareBusyChanged)
+    Q_PROPERTY(bool canNewDocument READ canNewDocument NOTIFY accessChanged)
+    Q_PROPERTY(bool canRecordPayment READ canRecordPayment NOTIFY accessChanged)
     Q_PROPERTY(QObject* ledgerModel READ ledgerModel CONSTANT)
     Q_PROPERTY(QObject* documentsModel READ documentsModel CONSTANT)
     Q_PROPERTY(QObject* paymentsModel READ paymentsModel CONSTANT)
@@ -157,11 +159,17 @@ public:
     Q_INVOKABLE void whatsApp();
     // Hands an address to the operating system; a refusal shows what could not be opened.
     bool launch(const QString& address);
-    // Empties the shared sales (purchase) cart and puts this party in it; false when the
-    // cart refuses (a sale of it is being saved or in doubt).
+    // A new sale ("sales.invoice.create") or purchase ("purchasing.purchase.create"), and a
+    // payment received or made ("accounting.payment.create"): the view hides what these deny.
+    bool canNewDocument() const;
+    bool canRecordPayment() const;
+    // Empties the shared sales (purchase) cart and puts this party in it; false without
+    // the right to start one, or when the cart refuses (a sale of it is being saved or in doubt).
     Q_INVOKABLE bool startNewDocument();
-    // {url, properties} of a documents-tab row's view; empty for a row that opens nothing.
-    Q_INVOKABLE QVariantMap documentScreen(int row) const;
+    // {url, properties} of the view of the document with this local id, when it is one of
+    // the documents tab's rows that opens a view; empty otherwise. By id, so a list that
+    // changed under the pointer still opens the row that was tapped.
+    Q_INVOKABLE QVariantMap documentScreen(qint64 localId) const;
 
     // Recomputes everything from the lists held now (what every change runs).
     void rebuild();
@@ -171,6 +179,7 @@ signals:
     void tabChanged();
     void figuresChanged();
     void shareBusyChanged();
+    void accessChanged();
     void notice(const QString& text, const QString& kind);
 
 private:
