@@ -20,6 +20,8 @@
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -86,6 +88,63 @@ TEST_F(DataServicesTest, ImportFormsCarryTheirFieldsInOrderAndTheFileStreamedUnd
     ASSERT_EQ(tally.size(), 1u);
     EXPECT_EQ(tally[0].parts.find("dryRun")->second.content, "false");
     EXPECT_EQ(tally[0].parts.find("file")->second.contentType, "application/xml");
+}
+
+// The stand-in's form parser keeps no wire order, so the order is read here from the
+// raw bytes: a bare loopback listener takes one request whole and answers "{}".
+class RawFormCatcher {
+public:
+    RawFormCatcher()
+    {
+        listener.listen(QHostAddress::LocalHost);
+        QObject::connect(&listener, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = listener.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                raw += socket->readAll();
+                const qsizetype headEnd = raw.indexOf("\r\n\r\n");
+                if (headEnd < 0)
+                    return;
+                const QByteArray head = raw.left(headEnd).toLower();
+                const qsizetype at = head.indexOf("content-length:");
+                if (at < 0)
+                    return;
+                const qsizetype lineEnd = head.indexOf("\r\n", at);
+                const qsizetype length = head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
+                if (raw.size() - headEnd - 4 < length)
+                    return;
+                body = raw.mid(headEnd + 4, length);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString url() const { return u"http://127.0.0.1:%1/form"_s.arg(listener.serverPort()); }
+    QTcpServer listener;
+    QByteArray raw;
+    QByteArray body;
+};
+
+TEST_F(DataServicesTest, ImportFormFieldsGoOnTheWireInTheirOrderBeforeTheFile)
+{
+    const QByteArray csv = "account_code,debit,credit\n1110,5,0\n";
+    const QString path = writeFile(u"ob.csv"_s, csv);
+    const std::vector<std::pair<ContactImportApi::FormFields, QByteArray>> cases = {
+        {DataImportApi::openingBalanceFields(u"2024-03-05"_s), "name=\"asOfDate\"\r\n\r\n2024-03-05\r\n"},
+        {DataImportApi::tallyFields(), "name=\"dryRun\"\r\n\r\nfalse\r\n"},
+        {ContactImportApi::FormFields{{u"defaultType"_s, u"customer"_s}}, "name=\"defaultType\"\r\n\r\ncustomer\r\n"},
+    };
+    for (const auto& [fields, fieldBytes] : cases) {
+        RawFormCatcher catcher;
+        wait(ContactImportApi::uploadImportForm(catcher.url(), fields, u"ob.csv"_s, path));
+        const qsizetype field = catcher.body.indexOf(fieldBytes);
+        const qsizetype file = catcher.body.indexOf("name=\"file\"; filename=\"ob.csv\"");
+        ASSERT_GE(field, 0) << catcher.body.constData();
+        ASSERT_GT(file, field) << catcher.body.constData();
+        EXPECT_GT(catcher.body.indexOf("Content-Type: text/csv", file), file);
+        EXPECT_GT(catcher.body.indexOf(csv, file), file);
+        // No token goes to an address other than the company server's.
+        EXPECT_FALSE(catcher.raw.toLower().contains("authorization:"));
+    }
 }
 
 TEST_F(DataServicesTest, ImportAnswersAreReadStrictlyEnvelopedOrBare)
@@ -277,7 +336,8 @@ TEST_F(DataServicesTest, ExportTimeOutIsRearmedByEveryPiece)
 
     ScriptedResponse stall;
     stall.chunks = {"{\"a\":", "1}"};
-    stall.chunkDelayMs = 1050;
+    // Idle well past the time-out: a coarse timer may fire up to 5 % late.
+    stall.chunkDelayMs = 1500;
     server.on("GET", "/api/settings/export", stall);
     platform->dialogs->answers = {target + u"2"_s};
     EXPECT_TRUE(wait(page.downloadAsync(1000)).isEmpty());

@@ -10,6 +10,7 @@
 #include "features/settings/providers/store_pages_controllers.h"
 
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,62 @@ TEST_F(StorePages, GatewaySecretsAreSentOnlyWhenTypedAndEmptiedAfterASave)
     // An empty secret field never sends its key: the stored one stays.
     ASSERT_TRUE(wait(page.saveAsync()));
     EXPECT_FALSE(server.requestsTo("PATCH", "/api/payment-settings").back().json().object().value(u"sslcommerz"_s).toObject().contains(u"storePasswd"_s));
+}
+
+// Every message written while it lives, debug output of every category included.
+class GatewayLogCapture {
+public:
+    GatewayLogCapture()
+    {
+        s_lines.clear();
+        QLoggingCategory::setFilterRules(u"*.debug=true"_s);
+        m_old = qInstallMessageHandler(&handler);
+    }
+    ~GatewayLogCapture()
+    {
+        qInstallMessageHandler(m_old);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QString all() const { return s_lines.join(u'\n'); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) { s_lines << msg; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_old;
+};
+
+TEST_F(StorePages, GatewaySecretsReachNoLogNorNoticeOnASaveThatWorksOrFails)
+{
+    GatewayLogCapture log;
+    PaymentGatewayController page;
+    QStringList notices;
+    QObject::connect(&page, &FormController::notice, [&](const QString& text) { notices << text; });
+    wait(page.load());
+    ASSERT_TRUE(page.loaded());
+    const QStringList secrets = {u"pw-SSL-71"_s, u"sec-BK-72"_s, u"pw-BK-73"_s, u"key-NG-74"_s};
+    const auto typeSecrets = [&] {
+        page.setValue(u"storePasswd"_s, secrets[0]);
+        page.setValue(u"appSecret"_s, secrets[1]);
+        page.setValue(u"password"_s, secrets[2]);
+        page.setValue(u"merchantKey"_s, secrets[3]);
+    };
+    typeSecrets();
+    server.on("PATCH", "/api/payment-settings",
+        std::vector<ScriptedResponse>{ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"rejected"_s}}),
+            ScriptedResponse::text(502, "<html>down</html>", "text/html"), ScriptedResponse::json(QJsonObject{})});
+    EXPECT_FALSE(wait(page.saveAsync()));
+    EXPECT_FALSE(wait(page.saveAsync()));
+    typeSecrets();
+    ASSERT_TRUE(wait(page.saveAsync()));
+    ASSERT_EQ(server.requestsTo("PATCH", "/api/payment-settings").size(), 3u);
+    EXPECT_EQ(server.requestsTo("PATCH", "/api/payment-settings").back().json().object().value(u"nagad"_s).toObject().value(u"merchantKey"_s).toString(),
+        secrets[3]);
+    EXPECT_GE(notices.size(), 3);
+    for (const QString& secret : secrets) {
+        EXPECT_FALSE(log.all().contains(secret)) << qPrintable(secret);
+        EXPECT_FALSE(notices.join(u'\n').contains(secret)) << qPrintable(secret);
+        EXPECT_FALSE(QJsonDocument(QJsonObject::fromVariantMap(page.form())).toJson().contains(secret.toUtf8()));
+    }
 }
 
 TEST_F(StorePages, NoSaveAfterAFailedLoadOnAnyOfTheThreePages)
