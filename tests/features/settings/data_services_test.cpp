@@ -13,12 +13,17 @@
 #include "core/sync/sync_provider.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/ui/snack_bus.h"
+#include "support/qml_harness.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/settings/data/data_import_api.h"
 #include "features/settings/data/data_services_api.h"
 #include "features/settings/providers/data_pages_controllers.h"
 
 #include <QCryptographicHash>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -487,3 +492,54 @@ TEST_F(DataServicesTest, ResetIsRefusedWithUnsentRowsAndWithoutTheKeyThenEmpties
 }
 
 }} // namespace brovan::data_services_test
+
+namespace brovan { namespace data_services_test {
+
+// Resizes the window until `measured` is `target` wide (the page's margins are fixed, so
+// one step of the difference lands on it) and says whether it got there.
+bool widenTo(QQuickWindow& window, QQuickItem* measured, int target)
+{
+    for (int i = 0; i < 4 && qRound(measured->width()) != target; ++i) {
+        window.resize(window.width() + target - qRound(measured->width()), window.height());
+        QTest::qWait(30);
+    }
+    return qRound(measured->width()) == target;
+}
+
+TEST_F(DataServicesTest, ImportCardsPairUpFrom720AndTheResetRowSplitsFrom480)
+{
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    window->resize(1000, 900);
+    for (const char* type : {"DataImportScreen", "BusinessDataResetScreen"}) {
+        QmlLoad load = loadQml(*engine, moduleQmlFile(QString::fromLatin1(type)));
+        ASSERT_TRUE(load.ok()) << type << qPrintable(load.problems.join(u'\n'));
+        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_NE(page, nullptr);
+        page->setParentItem(window->contentItem());
+        page->setSize(window->size());
+        QObject::connect(window.get(), &QQuickWindow::widthChanged, page, [page, w = window.get()] { page->setSize(w->size()); });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const bool import = QByteArray(type) == "DataImportScreen";
+        QQuickItem* measured = findItemNamed(page, import ? u"importCards"_s : u"resetZone"_s);
+        QQuickItem* row = import ? measured : findItemNamed(page, u"resetConfirmRow"_s);
+        ASSERT_TRUE(measured && row) << type;
+        const int wide = import ? 720 : 480;
+        for (const int width : {wide, wide - 1}) {
+            ASSERT_TRUE(widenTo(*window, measured, width)) << type << " " << width;
+            QList<QQuickItem*> cells;
+            for (QQuickItem* child : row->childItems())
+                if (child->isVisible())
+                    cells << child;
+            ASSERT_GE(cells.size(), 2) << type;
+            const bool sideBySide = cells[1]->x() > cells[0]->x() + cells[0]->width() - 1;
+            EXPECT_EQ(sideBySide, width == wide) << type << " at " << width;
+            if (!import && width < wide)
+                EXPECT_EQ(qRound(cells[1]->width()), qRound(row->width())) << "a button of full width";
+        }
+        page->setParentItem(nullptr);
+    }
+}
+
+} } // namespace brovan::data_services_test
