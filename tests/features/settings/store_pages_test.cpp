@@ -2,6 +2,7 @@
 // stand-in: the reading rules, secrets that are never read back and sent only when
 // typed, no save after a failed load, the store's slug and charge rules, the re-read
 // after the design editor closes, and the theme's strict reader, writer and presets.
+#include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/settings/data/data_services_api.h"
@@ -383,6 +384,20 @@ TEST_F(StorePages, PresetsColoursAndTheUploadThatFinishesAfterItsSlideMoved)
     const QJsonObject sent = server.requestsTo("POST", "/api/ecommerce/store").back().json().object();
     EXPECT_FALSE(sent.contains(u"logoUrl"_s));
     EXPECT_EQ(sent.value(u"theme"_s).toObject().value(u"hero"_s).toObject().value(u"slides"_s).toArray()[0].toObject(), QJsonObject());
+
+    // A logo the store had, removed and saved, is gone from the store: it goes as an
+    // empty address, since a left-out member keeps its stored value.
+    wait(editor.uploadPath(u"logo"_s, img));
+    ASSERT_TRUE(wait(editor.saveAsync()));
+    StoreDesignController again;
+    wait(again.load());
+    ASSERT_FALSE(again.logoUrl().isEmpty());
+    again.removeLogo();
+    EXPECT_TRUE(again.logoUrl().isEmpty());
+    ASSERT_TRUE(wait(again.saveAsync()));
+    EXPECT_EQ(server.requestsTo("POST", "/api/ecommerce/store").back().json().object().value(u"logoUrl"_s), QJsonValue(u""_s));
+    const QJsonObject stored = ApiClient::unwrap(wait(ApiClient::instance().getData(u"/ecommerce/store"_s))).toObject();
+    EXPECT_EQ(stored.value(u"logoUrl"_s).toString(), u""_s);
 }
 
 }} // namespace brovan::store_pages_test
