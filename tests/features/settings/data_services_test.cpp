@@ -478,6 +478,17 @@ TEST_F(DataServicesTest, ResetIsRefusedWithUnsentRowsAndWithoutTheKeyThenEmpties
     EXPECT_EQ(notices.last().at(1).toString(), u"error"_s);
     exec(u"DELETE FROM sync_queues"_s);
     exec(u"DELETE FROM products"_s);
+    // A count that fails refuses too, and leaves the page ready for another try.
+    const auto counted = SessionHooks::instance().pendingUnsyncedCount;
+    SessionHooks::instance().pendingUnsyncedCount = []() -> QCoro::Task<int> {
+        throw std::runtime_error("database is locked");
+        co_return 0;
+    };
+    EXPECT_FALSE(wait(page.resetAsync(u"shop"_s)));
+    EXPECT_EQ(resets(), 0u);
+    EXPECT_FALSE(page.busy());
+    EXPECT_EQ(notices.last().at(1).toString(), u"error"_s);
+    SessionHooks::instance().pendingUnsyncedCount = counted;
 
     // The server's rows came here through a pull; the reset's sync takes its signal.
     standIn.putRow("products", "srv-p1", QJsonObject{{u"name"_s, u"Pulled"_s}, {u"unit"_s, u"pcs"_s}});
