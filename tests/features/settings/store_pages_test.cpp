@@ -275,6 +275,22 @@ TEST_F(StorePages, StoreSaveValidatesSendsTrimmedAndTakesTheEditorsLogoAfterItCl
     ASSERT_TRUE(wait(page.saveAsync()));
     sent = server.requestsTo("POST", "/api/ecommerce/store").back().json().object();
     EXPECT_EQ(sent.value(u"logoUrl"_s).toString(), u"https://cdn.example.com/store/logo.png"_s);
+
+    // No save while the re-read runs: it would post the logo the re-read is replacing.
+    ScriptedResponse slow = ScriptedResponse::json(QJsonObject{{u"data"_s,
+        QJsonObject{{u"name"_s, u"Rahim Store"_s}, {u"slug"_s, u"rahim-store"_s}, {u"logoUrl"_s, u"https://cdn.example.com/new.png"_s}}}});
+    slow.delayMs = 300;
+    server.on("GET", "/api/ecommerce/store", slow);
+    const size_t posts = server.requestsTo("POST", "/api/ecommerce/store").size();
+    auto refresh = page.refreshIdentity();
+    EXPECT_FALSE(page.canSave());
+    EXPECT_FALSE(wait(page.saveAsync()));
+    EXPECT_EQ(server.requestsTo("POST", "/api/ecommerce/store").size(), posts);
+    wait(std::move(refresh));
+    EXPECT_TRUE(page.canSave());
+    ASSERT_TRUE(wait(page.saveAsync()));
+    EXPECT_EQ(server.requestsTo("POST", "/api/ecommerce/store").back().json().object().value(u"logoUrl"_s).toString(),
+        u"https://cdn.example.com/new.png"_s);
 }
 
 TEST_F(StorePages, ThemeReadsStrictlyFillsDefaultsAndRoundTrips)
