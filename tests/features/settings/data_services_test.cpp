@@ -13,13 +13,20 @@
 #include "core/sync/sync_provider.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/ui/snack_bus.h"
+#include "support/qml_harness.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/settings/data/data_import_api.h"
 #include "features/settings/data/data_services_api.h"
 #include "features/settings/providers/data_pages_controllers.h"
 
 #include <QCryptographicHash>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -86,6 +93,63 @@ TEST_F(DataServicesTest, ImportFormsCarryTheirFieldsInOrderAndTheFileStreamedUnd
     ASSERT_EQ(tally.size(), 1u);
     EXPECT_EQ(tally[0].parts.find("dryRun")->second.content, "false");
     EXPECT_EQ(tally[0].parts.find("file")->second.contentType, "application/xml");
+}
+
+// The stand-in's form parser keeps no wire order, so the order is read here from the
+// raw bytes: a bare loopback listener takes one request whole and answers "{}".
+class RawFormCatcher {
+public:
+    RawFormCatcher()
+    {
+        listener.listen(QHostAddress::LocalHost);
+        QObject::connect(&listener, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = listener.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                raw += socket->readAll();
+                const qsizetype headEnd = raw.indexOf("\r\n\r\n");
+                if (headEnd < 0)
+                    return;
+                const QByteArray head = raw.left(headEnd).toLower();
+                const qsizetype at = head.indexOf("content-length:");
+                if (at < 0)
+                    return;
+                const qsizetype lineEnd = head.indexOf("\r\n", at);
+                const qsizetype length = head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
+                if (raw.size() - headEnd - 4 < length)
+                    return;
+                body = raw.mid(headEnd + 4, length);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString url() const { return u"http://127.0.0.1:%1/form"_s.arg(listener.serverPort()); }
+    QTcpServer listener;
+    QByteArray raw;
+    QByteArray body;
+};
+
+TEST_F(DataServicesTest, ImportFormFieldsGoOnTheWireInTheirOrderBeforeTheFile)
+{
+    const QByteArray csv = "account_code,debit,credit\n1110,5,0\n";
+    const QString path = writeFile(u"ob.csv"_s, csv);
+    const std::vector<std::pair<ContactImportApi::FormFields, QByteArray>> cases = {
+        {DataImportApi::openingBalanceFields(u"2024-03-05"_s), "name=\"asOfDate\"\r\n\r\n2024-03-05\r\n"},
+        {DataImportApi::tallyFields(), "name=\"dryRun\"\r\n\r\nfalse\r\n"},
+        {ContactImportApi::FormFields{{u"defaultType"_s, u"customer"_s}}, "name=\"defaultType\"\r\n\r\ncustomer\r\n"},
+    };
+    for (const auto& [fields, fieldBytes] : cases) {
+        RawFormCatcher catcher;
+        wait(ContactImportApi::uploadImportForm(catcher.url(), fields, u"ob.csv"_s, path));
+        const qsizetype field = catcher.body.indexOf(fieldBytes);
+        const qsizetype file = catcher.body.indexOf("name=\"file\"; filename=\"ob.csv\"");
+        ASSERT_GE(field, 0) << catcher.body.constData();
+        ASSERT_GT(file, field) << catcher.body.constData();
+        EXPECT_GT(catcher.body.indexOf("Content-Type: text/csv", file), file);
+        EXPECT_GT(catcher.body.indexOf(csv, file), file);
+        // No token goes to an address other than the company server's.
+        EXPECT_FALSE(catcher.raw.toLower().contains("authorization:"));
+    }
 }
 
 TEST_F(DataServicesTest, ImportAnswersAreReadStrictlyEnvelopedOrBare)
@@ -277,7 +341,8 @@ TEST_F(DataServicesTest, ExportTimeOutIsRearmedByEveryPiece)
 
     ScriptedResponse stall;
     stall.chunks = {"{\"a\":", "1}"};
-    stall.chunkDelayMs = 1050;
+    // Idle well past the time-out: a coarse timer may fire up to 5 % late.
+    stall.chunkDelayMs = 1500;
     server.on("GET", "/api/settings/export", stall);
     platform->dialogs->answers = {target + u"2"_s};
     EXPECT_TRUE(wait(page.downloadAsync(1000)).isEmpty());
@@ -413,6 +478,17 @@ TEST_F(DataServicesTest, ResetIsRefusedWithUnsentRowsAndWithoutTheKeyThenEmpties
     EXPECT_EQ(notices.last().at(1).toString(), u"error"_s);
     exec(u"DELETE FROM sync_queues"_s);
     exec(u"DELETE FROM products"_s);
+    // A count that fails refuses too, and leaves the page ready for another try.
+    const auto counted = SessionHooks::instance().pendingUnsyncedCount;
+    SessionHooks::instance().pendingUnsyncedCount = []() -> QCoro::Task<int> {
+        throw std::runtime_error("database is locked");
+        co_return 0;
+    };
+    EXPECT_FALSE(wait(page.resetAsync(u"shop"_s)));
+    EXPECT_EQ(resets(), 0u);
+    EXPECT_FALSE(page.busy());
+    EXPECT_EQ(notices.last().at(1).toString(), u"error"_s);
+    SessionHooks::instance().pendingUnsyncedCount = counted;
 
     // The server's rows came here through a pull; the reset's sync takes its signal.
     standIn.putRow("products", "srv-p1", QJsonObject{{u"name"_s, u"Pulled"_s}, {u"unit"_s, u"pcs"_s}});
@@ -427,3 +503,54 @@ TEST_F(DataServicesTest, ResetIsRefusedWithUnsentRowsAndWithoutTheKeyThenEmpties
 }
 
 }} // namespace brovan::data_services_test
+
+namespace brovan { namespace data_services_test {
+
+// Resizes the window until `measured` is `target` wide (the page's margins are fixed, so
+// one step of the difference lands on it) and says whether it got there.
+bool widenTo(QQuickWindow& window, QQuickItem* measured, int target)
+{
+    for (int i = 0; i < 4 && qRound(measured->width()) != target; ++i) {
+        window.resize(window.width() + target - qRound(measured->width()), window.height());
+        QTest::qWait(30);
+    }
+    return qRound(measured->width()) == target;
+}
+
+TEST_F(DataServicesTest, ImportCardsPairUpFrom720AndTheResetRowSplitsFrom480)
+{
+    auto engine = makeEngine();
+    auto window = makeProgramWindow(*engine);
+    window->resize(1000, 900);
+    for (const char* type : {"DataImportScreen", "BusinessDataResetScreen"}) {
+        QmlLoad load = loadQml(*engine, moduleQmlFile(QString::fromLatin1(type)));
+        ASSERT_TRUE(load.ok()) << type << qPrintable(load.problems.join(u'\n'));
+        auto* page = qobject_cast<QQuickItem*>(load.object.get());
+        ASSERT_NE(page, nullptr);
+        page->setParentItem(window->contentItem());
+        page->setSize(window->size());
+        QObject::connect(window.get(), &QQuickWindow::widthChanged, page, [page, w = window.get()] { page->setSize(w->size()); });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const bool import = QByteArray(type) == "DataImportScreen";
+        QQuickItem* measured = findItemNamed(page, import ? u"importCards"_s : u"resetZone"_s);
+        QQuickItem* row = import ? measured : findItemNamed(page, u"resetConfirmRow"_s);
+        ASSERT_TRUE(measured && row) << type;
+        const int wide = import ? 720 : 480;
+        for (const int width : {wide, wide - 1}) {
+            ASSERT_TRUE(widenTo(*window, measured, width)) << type << " " << width;
+            QList<QQuickItem*> cells;
+            for (QQuickItem* child : row->childItems())
+                if (child->isVisible())
+                    cells << child;
+            ASSERT_GE(cells.size(), 2) << type;
+            const bool sideBySide = cells[1]->x() > cells[0]->x() + cells[0]->width() - 1;
+            EXPECT_EQ(sideBySide, width == wide) << type << " at " << width;
+            if (!import && width < wide)
+                EXPECT_EQ(qRound(cells[1]->width()), qRound(row->width())) << "a button of full width";
+        }
+        page->setParentItem(nullptr);
+    }
+}
+
+} } // namespace brovan::data_services_test

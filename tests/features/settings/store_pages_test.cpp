@@ -2,6 +2,7 @@
 // stand-in: the reading rules, secrets that are never read back and sent only when
 // typed, no save after a failed load, the store's slug and charge rules, the re-read
 // after the design editor closes, and the theme's strict reader, writer and presets.
+#include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "features/settings/data/data_services_api.h"
@@ -10,6 +11,7 @@
 #include "features/settings/providers/store_pages_controllers.h"
 
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,62 @@ TEST_F(StorePages, GatewaySecretsAreSentOnlyWhenTypedAndEmptiedAfterASave)
     // An empty secret field never sends its key: the stored one stays.
     ASSERT_TRUE(wait(page.saveAsync()));
     EXPECT_FALSE(server.requestsTo("PATCH", "/api/payment-settings").back().json().object().value(u"sslcommerz"_s).toObject().contains(u"storePasswd"_s));
+}
+
+// Every message written while it lives, debug output of every category included.
+class GatewayLogCapture {
+public:
+    GatewayLogCapture()
+    {
+        s_lines.clear();
+        QLoggingCategory::setFilterRules(u"*.debug=true"_s);
+        m_old = qInstallMessageHandler(&handler);
+    }
+    ~GatewayLogCapture()
+    {
+        qInstallMessageHandler(m_old);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QString all() const { return s_lines.join(u'\n'); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) { s_lines << msg; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_old;
+};
+
+TEST_F(StorePages, GatewaySecretsReachNoLogNorNoticeOnASaveThatWorksOrFails)
+{
+    GatewayLogCapture log;
+    PaymentGatewayController page;
+    QStringList notices;
+    QObject::connect(&page, &FormController::notice, [&](const QString& text) { notices << text; });
+    wait(page.load());
+    ASSERT_TRUE(page.loaded());
+    const QStringList secrets = {u"pw-SSL-71"_s, u"sec-BK-72"_s, u"pw-BK-73"_s, u"key-NG-74"_s};
+    const auto typeSecrets = [&] {
+        page.setValue(u"storePasswd"_s, secrets[0]);
+        page.setValue(u"appSecret"_s, secrets[1]);
+        page.setValue(u"password"_s, secrets[2]);
+        page.setValue(u"merchantKey"_s, secrets[3]);
+    };
+    typeSecrets();
+    server.on("PATCH", "/api/payment-settings",
+        std::vector<ScriptedResponse>{ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"rejected"_s}}),
+            ScriptedResponse::text(502, "<html>down</html>", "text/html"), ScriptedResponse::json(QJsonObject{})});
+    EXPECT_FALSE(wait(page.saveAsync()));
+    EXPECT_FALSE(wait(page.saveAsync()));
+    typeSecrets();
+    ASSERT_TRUE(wait(page.saveAsync()));
+    ASSERT_EQ(server.requestsTo("PATCH", "/api/payment-settings").size(), 3u);
+    EXPECT_EQ(server.requestsTo("PATCH", "/api/payment-settings").back().json().object().value(u"nagad"_s).toObject().value(u"merchantKey"_s).toString(),
+        secrets[3]);
+    EXPECT_GE(notices.size(), 3);
+    for (const QString& secret : secrets) {
+        EXPECT_FALSE(log.all().contains(secret)) << qPrintable(secret);
+        EXPECT_FALSE(notices.join(u'\n').contains(secret)) << qPrintable(secret);
+        EXPECT_FALSE(QJsonDocument(QJsonObject::fromVariantMap(page.form())).toJson().contains(secret.toUtf8()));
+    }
 }
 
 TEST_F(StorePages, NoSaveAfterAFailedLoadOnAnyOfTheThreePages)
@@ -217,6 +275,22 @@ TEST_F(StorePages, StoreSaveValidatesSendsTrimmedAndTakesTheEditorsLogoAfterItCl
     ASSERT_TRUE(wait(page.saveAsync()));
     sent = server.requestsTo("POST", "/api/ecommerce/store").back().json().object();
     EXPECT_EQ(sent.value(u"logoUrl"_s).toString(), u"https://cdn.example.com/store/logo.png"_s);
+
+    // No save while the re-read runs: it would post the logo the re-read is replacing.
+    ScriptedResponse slow = ScriptedResponse::json(QJsonObject{{u"data"_s,
+        QJsonObject{{u"name"_s, u"Rahim Store"_s}, {u"slug"_s, u"rahim-store"_s}, {u"logoUrl"_s, u"https://cdn.example.com/new.png"_s}}}});
+    slow.delayMs = 300;
+    server.on("GET", "/api/ecommerce/store", slow);
+    const size_t posts = server.requestsTo("POST", "/api/ecommerce/store").size();
+    auto refresh = page.refreshIdentity();
+    EXPECT_FALSE(page.canSave());
+    EXPECT_FALSE(wait(page.saveAsync()));
+    EXPECT_EQ(server.requestsTo("POST", "/api/ecommerce/store").size(), posts);
+    wait(std::move(refresh));
+    EXPECT_TRUE(page.canSave());
+    ASSERT_TRUE(wait(page.saveAsync()));
+    EXPECT_EQ(server.requestsTo("POST", "/api/ecommerce/store").back().json().object().value(u"logoUrl"_s).toString(),
+        u"https://cdn.example.com/new.png"_s);
 }
 
 TEST_F(StorePages, ThemeReadsStrictlyFillsDefaultsAndRoundTrips)
@@ -326,6 +400,20 @@ TEST_F(StorePages, PresetsColoursAndTheUploadThatFinishesAfterItsSlideMoved)
     const QJsonObject sent = server.requestsTo("POST", "/api/ecommerce/store").back().json().object();
     EXPECT_FALSE(sent.contains(u"logoUrl"_s));
     EXPECT_EQ(sent.value(u"theme"_s).toObject().value(u"hero"_s).toObject().value(u"slides"_s).toArray()[0].toObject(), QJsonObject());
+
+    // A logo the store had, removed and saved, is gone from the store: it goes as an
+    // empty address, since a left-out member keeps its stored value.
+    wait(editor.uploadPath(u"logo"_s, img));
+    ASSERT_TRUE(wait(editor.saveAsync()));
+    StoreDesignController again;
+    wait(again.load());
+    ASSERT_FALSE(again.logoUrl().isEmpty());
+    again.removeLogo();
+    EXPECT_TRUE(again.logoUrl().isEmpty());
+    ASSERT_TRUE(wait(again.saveAsync()));
+    EXPECT_EQ(server.requestsTo("POST", "/api/ecommerce/store").back().json().object().value(u"logoUrl"_s), QJsonValue(u""_s));
+    const QJsonObject stored = ApiClient::unwrap(wait(ApiClient::instance().getData(u"/ecommerce/store"_s))).toObject();
+    EXPECT_EQ(stored.value(u"logoUrl"_s).toString(), u""_s);
 }
 
 }} // namespace brovan::store_pages_test

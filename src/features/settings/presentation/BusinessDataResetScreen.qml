@@ -28,6 +28,7 @@ SettingsPageFrame {
     }
     Rectangle {
         id: zone
+        objectName: "resetZone"
         Layout.fillWidth: true
         radius: 8
         color: "transparent"
@@ -49,6 +50,7 @@ SettingsPageFrame {
                 Text { id: warn; x: 8; y: 8; width: parent.width - 16; wrapMode: Text.WordWrap; text: "📱 " + qsTr("auto.reset_mobile_app_warning"); color: AppColors.foreground; font.pixelSize: AppTheme.smallSize }
             }
             GridLayout {
+                objectName: "resetConfirmRow"
                 Layout.fillWidth: true
                 columns: zone.width >= 480 ? 2 : 1
                 columnSpacing: 8

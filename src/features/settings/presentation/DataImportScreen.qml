@@ -22,6 +22,7 @@ SettingsPageFrame {
 
     GridLayout {
         id: grid
+        objectName: "importCards"
         Layout.fillWidth: true
         columns: width >= 720 ? 2 : 1
         columnSpacing: 12

@@ -458,9 +458,19 @@ QCoro::Task<bool> BusinessDataResetController::resetAsync(QString typed)
     setBusy(true);
     QPointer<BusinessDataResetController> guard(this);
     // Rows made here and not yet sent would be pushed into the emptied company.
-    const int unsent = co_await AuthService::pendingUnsyncedCount();
+    // A count that cannot be read refuses as a count above nought would.
+    int unsent = -1;
+    try {
+        unsent = co_await AuthService::pendingUnsyncedCount();
+    } catch (...) {
+    }
     if (!guard)
         co_return false;
+    if (unsent < 0) {
+        setBusy(false);
+        showError(t(u"auto.reset_data_failed"_s));
+        co_return false;
+    }
     if (unsent > 0) {
         setBusy(false);
         showError(t(u"auto.reset_refused_unsent"_s, {{u"count"_s, QString::number(unsent)}}));

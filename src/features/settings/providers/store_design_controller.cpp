@@ -285,7 +285,12 @@ void StoreDesignController::setLink(int column, int link, const QString& field, 
 
 void StoreDesignController::removeLogo()
 {
-    m_logo.reset();
+    // A save names only the members it sends, so a logo left out would stay on the
+    // server: a logo the store had goes as an empty address, which clears it.
+    if (m_logo && !m_logo->isEmpty())
+        m_logo = QString();
+    else
+        m_logo.reset();
     emit themeChanged();
 }
 

@@ -5,6 +5,7 @@
 #include "features/settings/data/data_services_api.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -293,6 +294,15 @@ void StoreSetupController::designClosed()
 QCoro::Task<void> StoreSetupController::refreshIdentity()
 {
     QPointer<StoreSetupController> guard(this);
+    // A save before the fresh record arrives would still post the stale logo.
+    m_refreshing = true;
+    emit stateChanged();
+    const auto done = qScopeGuard([guard] {
+        if (guard) {
+            guard->m_refreshing = false;
+            emit guard->stateChanged();
+        }
+    });
     try {
         const ApiResponse r = co_await ApiClient::instance().getData(u"/ecommerce/store"_s);
         if (!guard)
@@ -331,7 +341,7 @@ void StoreSetupController::save()
 
 QCoro::Task<bool> StoreSetupController::saveAsync()
 {
-    if (busy() || refuseWithout(u"settings.manage"_s))
+    if (busy() || m_refreshing || refuseWithout(u"settings.manage"_s))
         co_return false;
     if (!m_loaded) {
         showError(t(u"auto.load_first_then_save"_s));

@@ -86,7 +86,7 @@ public:
     QString slugError() const { return m_slugError; }
     QStringList palette() const;
     bool canManage() const;
-    bool canSave() const { return m_loaded && !busy() && canManage(); }
+    bool canSave() const { return m_loaded && !m_refreshing && !busy() && canManage(); }
 
     Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
     // Rows are named by a key made when the row was added, never by their position.
@@ -114,6 +114,7 @@ private:
     int m_nextAreaKey = 1;
     bool m_loading = false, m_loaded = false;
     bool m_loadStarted = false; // the opening load is queued; a caller may start one first
+    bool m_refreshing = false; // the re-read after the design editor closed runs: no save yet
     QString m_loadError, m_nameError, m_slugError;
 };
 
