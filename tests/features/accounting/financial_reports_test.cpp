@@ -423,6 +423,13 @@ TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
         EXPECT_FALSE(doc.rows.isEmpty());
         keep(kind + u".pdf"_s, renderReportPdf(prepareReport(doc)));
     }
+    // The money column of the statement is headed as money (the receipts' "auto.amount"
+    // reads "Qty").
+    Localization::instance().setLanguage(u"en"_s);
+    FinancialReportController pl;
+    pl.setKind(u"profit_loss"_s);
+    test::spinUntil([&] { return pl.failed() || pl.hasData(); });
+    EXPECT_EQ(ReportActionsController::docFromVariant(pl.document(u"P&L"_s)).columns.value(1), u"Amount"_s);
 }
 
 } // namespace financial_reports_test

@@ -14,6 +14,6 @@ ServerListReport {
         { label: qsTr("auto.type"), field: "type", kind: "status" },
         { label: qsTr("auto.party"), field: "party", kind: "text" },
         { label: qsTr("auto.description"), field: "description", kind: "text" },
-        { label: qsTr("auto.amount"), field: "amount", kind: "money" }
+        { label: qsTr("auto.amount_money"), field: "amount", kind: "money" }
     ]
 }

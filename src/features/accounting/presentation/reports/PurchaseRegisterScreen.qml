@@ -13,6 +13,6 @@ ServerListReport {
         { label: qsTr("auto.date"), field: "date", kind: "date" },
         { label: qsTr("auto.supplier"), field: "party", kind: "text" },
         { label: qsTr("auto.status"), field: "status", kind: "status" },
-        { label: qsTr("auto.amount"), field: "amount", kind: "money" }
+        { label: qsTr("auto.amount_money"), field: "amount", kind: "money" }
     ]
 }
