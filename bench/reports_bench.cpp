@@ -121,7 +121,7 @@ void BM_LocalTrialBalanceAgainstLedger(benchmark::State& state)
 {
     Book& b = book();
     ApiConfig::setServerUrl(u"http://127.0.0.1:%1"_s.arg(closedPort()));
-    std::vector<double> oursMs, ledgerMs;
+    std::vector<double> oursMs, ledgerMs, fetchMs, openMs, queryMs;
     AccountBalances ours;
     std::map<QString, qint64> theirs;
     for (auto _ : state) {
@@ -131,9 +131,14 @@ void BM_LocalTrialBalanceAgainstLedger(benchmark::State& state)
             u"report_cache_trial_balance_bench"_s));
         if (r.source != ReportSource::None)
             state.SkipWithError("a stored copy or an answer came back");
+        const qint64 fetched = t.nsecsElapsed();
         auto db = openFreshDatabase(46); // opened and keyed afresh each time
+        const qint64 opened = t.nsecsElapsed();
         ours = QCoro::waitFor(AccountingRepository(*db).getAccountBalances());
         oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        fetchMs.push_back(double(fetched) / 1e6);
+        openMs.push_back(double(opened - fetched) / 1e6);
+        queryMs.push_back(double(t.nsecsElapsed() - opened) / 1e6);
         double lms = 0;
         theirs = ledgerBalances(b.journal, &lms);
         ledgerMs.push_back(lms);
@@ -157,11 +162,16 @@ void BM_LocalTrialBalanceAgainstLedger(benchmark::State& state)
     state.counters["mismatches"] = mismatches;
     state.counters["sum_cents"] = double(sum);
     state.counters["ours_median_ms"] = medianOf(oursMs);
+    // Where our time goes: the refused request, opening and keying the file, the query.
+    state.counters["fetch_median_ms"] = medianOf(fetchMs);
+    state.counters["open_median_ms"] = medianOf(openMs);
+    state.counters["query_median_ms"] = medianOf(queryMs);
     state.counters["ledger_median_ms"] = medianOf(ledgerMs);
     state.counters["ratio"] = medianOf(oursMs) / std::max(1e-9, medianOf(ledgerMs));
     state.counters["seed_s"] = b.seedSeconds;
-    std::fprintf(stderr, "trial balance: ours %.1f ms, ledger %.1f ms, ratio %.2f, accounts %d/%zu, mismatches %d, sum %lld cents\n",
-        medianOf(oursMs), medianOf(ledgerMs), medianOf(oursMs) / std::max(1e-9, medianOf(ledgerMs)), nonZero, theirs.size(),
+    std::fprintf(stderr, "trial balance: ours %.1f ms (request %.1f, open %.1f, query %.1f), ledger %.1f ms, ratio %.2f, "
+                         "accounts %d/%zu, mismatches %d, sum %lld cents\n",
+        medianOf(oursMs), medianOf(fetchMs), medianOf(openMs), medianOf(queryMs), medianOf(ledgerMs), medianOf(oursMs) / std::max(1e-9, medianOf(ledgerMs)), nonZero, theirs.size(),
         mismatches, (long long)sum);
     if (mismatches != 0 || size_t(nonZero) != theirs.size() || sum != 0)
         state.SkipWithError("the local trial balance differs from ledger's");

@@ -93,9 +93,9 @@ std::optional<QJsonObject> SyncStandIn::demoReport(
         d = {{u"rows"_s, many(24, [&](int i) {
                   return QJsonObject{{u"voucherNo"_s, u"JV-%1"_s.arg(2000 + i)},
                       {u"invoiceNumber"_s, (sales ? u"INV-%1"_s : u"PB-%1"_s).arg(500 + i)},
-                      {u"date"_s, from + u"T09:15:00.000Z"_s}, {u"type"_s, i % 2 ? u"বিক্রয়"_s : u"আদায়"_s},
+                      {u"date"_s, from + u"T09:15:00.000Z"_s}, {u"type"_s, i % 2 ? u"sale"_s : u"receipt"_s},
                       {u"party"_s, i % 5 == 0 ? QJsonValue() : QJsonValue(demoName(i))},
-                      {u"description"_s, u"ভাউচার "_s + QString::number(i)}, {u"status"_s, i % 4 ? u"পরিশোধিত"_s : u"বাকি"_s},
+                      {u"description"_s, u"ভাউচার "_s + QString::number(i)}, {u"status"_s, i % 4 ? u"paid"_s : u"unpaid"_s},
                       {u"amount"_s, i % 2 ? QJsonValue(1234.5 * i) : QJsonValue(QString::number(810.25 * i, 'f', 2))}};
               })},
             {u"total"_s, u"52340.75"_s}, {u"count"_s, 24}, {u"truncated"_s, false}, {u"rowLimit"_s, 500}};

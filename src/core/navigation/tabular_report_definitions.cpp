@@ -14,44 +14,44 @@ using T = ReportCellType;
 QList<QPair<QString, QString>> profitTotals()
 {
     // "cost" has a label but no column: it shows among the totals only.
-    return {{u"revenue"_s, u"মোট বিক্রি"_s}, {u"cost"_s, u"মোট খরচ"_s}, {u"profit"_s, u"মোট লাভ"_s}};
+    return {{u"revenue"_s, u"table_report.total_sales"_s}, {u"cost"_s, u"table_report.total_cost"_s}, {u"profit"_s, u"table_report.total_profit"_s}};
 }
 
 const QList<QPair<QString, TabularReportDefinition>>& table()
 {
     static const QList<QPair<QString, TabularReportDefinition>> defs{
         {u"reports.product_profit"_s,
-            {u"পণ্যভিত্তিক লাভ"_s, u"/accounting/reports/product-profit"_s, u"rep_product_profit"_s,
-                {{u"পণ্য"_s, u"label"_s, T::Text, 3}, {u"পরিমাণ"_s, u"quantity"_s, T::Qty, 1},
-                    {u"বিক্রি"_s, u"revenue"_s, T::Money, 2}, {u"লাভ"_s, u"profit"_s, T::Money, 2}},
+            {u"table_report.product_profit"_s, u"/accounting/reports/product-profit"_s, u"rep_product_profit"_s,
+                {{u"table_report.product"_s, u"label"_s, T::Text, 3}, {u"table_report.quantity"_s, u"quantity"_s, T::Qty, 1},
+                    {u"table_report.sales"_s, u"revenue"_s, T::Money, 2}, {u"table_report.profit"_s, u"profit"_s, T::Money, 2}},
                 profitTotals(), {}, u"auto.no_data_for_period"_s, u"fromDate"_s, u"toDate"_s}},
         {u"reports.invoice_profit"_s,
-            {u"চালানভিত্তিক লাভ"_s, u"/accounting/reports/invoice-profit"_s, u"rep_invoice_profit"_s,
-                {{u"চালান"_s, u"label"_s, T::Text, 2}, {u"তারিখ"_s, u"date"_s, T::Date, 2},
-                    {u"বিক্রি"_s, u"revenue"_s, T::Money, 2}, {u"লাভ"_s, u"profit"_s, T::Money, 2}},
+            {u"table_report.invoice_profit"_s, u"/accounting/reports/invoice-profit"_s, u"rep_invoice_profit"_s,
+                {{u"table_report.invoice"_s, u"label"_s, T::Text, 2}, {u"table_report.date"_s, u"date"_s, T::Date, 2},
+                    {u"table_report.sales"_s, u"revenue"_s, T::Money, 2}, {u"table_report.profit"_s, u"profit"_s, T::Money, 2}},
                 profitTotals(), {}, u"auto.no_data_for_period"_s, u"fromDate"_s, u"toDate"_s}},
         {u"reports.product_movement"_s,
-            {u"দ্রুত ও ধীর পণ্য"_s, u"/accounting/reports/product-movement"_s, u"rep_product_movement"_s,
-                {{u"পণ্য"_s, u"label"_s, T::Text, 3}, {u"বিক্রি"_s, u"quantity"_s, T::Qty, 1},
-                    {u"শেষ বিক্রি"_s, u"lastSold"_s, T::Date, 2}},
-                {}, {}, u"এই সময়ে কোনো পণ্যের নড়াচড়া নেই।"_s, u"fromDate"_s, u"toDate"_s}},
+            {u"table_report.product_movement"_s, u"/accounting/reports/product-movement"_s, u"rep_product_movement"_s,
+                {{u"table_report.product"_s, u"label"_s, T::Text, 3}, {u"table_report.sales"_s, u"quantity"_s, T::Qty, 1},
+                    {u"table_report.last_sold"_s, u"lastSold"_s, T::Date, 2}},
+                {}, {}, u"table_report.no_movement"_s, u"fromDate"_s, u"toDate"_s}},
         {u"reports.purchase_breakdown"_s,
-            {u"ক্রয় বিশ্লেষণ (সরবরাহকারী)"_s, u"/accounting/reports/purchase-breakdown"_s,
+            {u"table_report.purchase_breakdown"_s, u"/accounting/reports/purchase-breakdown"_s,
                 u"rep_purchase_breakdown"_s,
-                {{u"সরবরাহকারী"_s, u"label"_s, T::Text, 3}, {u"ভাউচার"_s, u"docCount"_s, T::Number, 1},
-                    {u"মোট"_s, u"amount"_s, T::Money, 2}},
-                {{u"amount"_s, u"মোট ক্রয়"_s}}, {{u"groupBy"_s, u"supplier"_s}}, u"auto.no_data_for_period"_s,
+                {{u"table_report.supplier"_s, u"label"_s, T::Text, 3}, {u"table_report.vouchers"_s, u"docCount"_s, T::Number, 1},
+                    {u"table_report.total"_s, u"amount"_s, T::Money, 2}},
+                {{u"amount"_s, u"table_report.total_purchases"_s}}, {{u"groupBy"_s, u"supplier"_s}}, u"auto.no_data_for_period"_s,
                 u"fromDate"_s, u"toDate"_s}},
         {u"reports.purchase_returns"_s,
-            {u"ক্রয় ফেরত"_s, u"/accounting/reports/purchase-returns"_s, u"rep_purchase_returns"_s,
-                {{u"ভাউচার"_s, u"documentNo"_s, T::Text, 2}, {u"তারিখ"_s, u"date"_s, T::Date, 2},
-                    {u"সরবরাহকারী"_s, u"supplier"_s, T::Text, 3}, {u"টাকা"_s, u"amount"_s, T::Money, 2}},
-                {{u"total"_s, u"মোট ফেরত"_s}}, {}, u"এই সময়ে কোনো ক্রয় ফেরত নেই।"_s, u"fromDate"_s, u"toDate"_s}},
+            {u"table_report.purchase_returns"_s, u"/accounting/reports/purchase-returns"_s, u"rep_purchase_returns"_s,
+                {{u"table_report.vouchers"_s, u"documentNo"_s, T::Text, 2}, {u"table_report.date"_s, u"date"_s, T::Date, 2},
+                    {u"table_report.supplier"_s, u"supplier"_s, T::Text, 3}, {u"table_report.amount"_s, u"amount"_s, T::Money, 2}},
+                {{u"total"_s, u"table_report.total_returns"_s}}, {}, u"table_report.no_purchase_returns"_s, u"fromDate"_s, u"toDate"_s}},
         {u"reports.expiry"_s,
-            {u"মেয়াদ রিপোর্ট"_s, u"/accounting/reports/expiry"_s, u"rep_expiry"_s,
-                {{u"পণ্য"_s, u"product"_s, T::Text, 3}, {u"পরিমাণ"_s, u"quantity"_s, T::Qty, 1},
-                    {u"দিন বাকি"_s, u"daysLeft"_s, T::Number, 1}, {u"মূল্য"_s, u"value"_s, T::Money, 2}},
-                {}, {{u"days"_s, u"90"_s}}, u"৯০ দিনের মধ্যে কোনো পণ্যের মেয়াদ শেষ হচ্ছে না।"_s, u"asOfDate"_s,
+            {u"table_report.expiry"_s, u"/accounting/reports/expiry"_s, u"rep_expiry"_s,
+                {{u"table_report.product"_s, u"product"_s, T::Text, 3}, {u"table_report.quantity"_s, u"quantity"_s, T::Qty, 1},
+                    {u"table_report.days_left"_s, u"daysLeft"_s, T::Number, 1}, {u"table_report.value"_s, u"value"_s, T::Money, 2}},
+                {}, {{u"days"_s, u"90"_s}}, u"table_report.no_expiry_90"_s, u"asOfDate"_s,
                 QString()}},
     };
     return defs;

@@ -11,7 +11,8 @@ namespace brovan {
 // How a table report formats one cell.
 enum class ReportCellType { Text, Money, Number, Qty, Percent, Date };
 
-// One column of a table report: header, the row's JSON key, format, share of the width.
+// One column of a table report: header (a translation key, or a text shown as it stands),
+// the row's JSON key, format, share of the width.
 struct ReportColumn {
     QString label;
     QString key;
@@ -22,11 +23,11 @@ struct ReportColumn {
 // A server table report that needs no screen of its own: the generic table report
 // screen is built from one of these constants.
 struct TabularReportDefinition {
-    QString title;
+    QString title;     // a translation key, or a text shown as it stands
     QString apiPath;   // under the server's "/api"
     QString cacheKey;  // "rep_" + the report's name, in the preference store
     QList<ReportColumn> columns;
-    QList<QPair<QString, QString>> totalsLabels; // totals key → label, in display order
+    QList<QPair<QString, QString>> totalsLabels; // totals key → label (a key or a text), in display order
     QList<QPair<QString, QString>> extraParams;  // added to every request
     QString emptyText;      // fixed text or a translation key
     QString fromDateParam;  // carries the start of the chosen range

@@ -1,4 +1,5 @@
 // The table reports that the menu opens: each with its own cache and its own query.
+#include "core/l10n/localization.h"
 #include "core/navigation/menu_registry.h"
 #include "core/navigation/tabular_report_definitions.h"
 
@@ -55,4 +56,23 @@ TEST(TabularReports, ProfitTotalsIncludeCostWithoutAColumn)
     EXPECT_EQ(totals, (QStringList{u"revenue"_s, u"cost"_s, u"profit"_s}));
     EXPECT_EQ(columns, (QStringList{u"label:text"_s, u"quantity:qty"_s, u"revenue:money"_s, u"profit:money"_s}));
     EXPECT_FALSE(tabularReportFor(u"reports.pnl"_s));
+}
+
+// Every title, column and totals label and empty text of a definition reads in both
+// languages: none is a Bengali-only text that the English interface would show as it is.
+TEST(TabularReports, EveryTextReadsInBothLanguages)
+{
+    const Localization& l10n = Localization::instance();
+    for (const QString& id : tabularReportIds()) {
+        const auto def = tabularReportFor(id);
+        QStringList texts{def->title, def->emptyText};
+        for (const auto& c : def->columns)
+            texts << c.label;
+        for (const auto& t : def->totalsLabels)
+            texts << t.second;
+        for (const QString& key : texts) {
+            EXPECT_TRUE(l10n.has(key, u"bn"_s)) << id.toStdString() << " " << key.toStdString();
+            EXPECT_TRUE(l10n.has(key, u"en"_s)) << id.toStdString() << " " << key.toStdString();
+        }
+    }
 }

@@ -6,11 +6,13 @@
 #include "core/export/report_pdf.h"
 #include "core/l10n/localization.h"
 #include "core/navigation/tabular_report_definitions.h"
+#include "core/ui/snack_bus.h"
 #include "core/utils/fmt.h"
 #include "features/accounting/data/vat_form_pdf.h"
 #include "features/accounting/domain/report_figures.h"
 #include "features/accounting/providers/report_controller.h"
 #include "ledger_test_env.h"
+#include "platform/file_dialogs.h"
 
 #include <QJsonArray>
 #include <QDir>
@@ -336,6 +338,47 @@ TEST(VatFormPdf, PlainAndShapedForms)
 
 // The documents of the demo figures, written where BROVAN_REPORT_PDFS names (to be
 // rendered and looked at); without it they are only built and checked to be PDFs.
+// A form's PDF share that fails (the chosen folder does not exist) is told to the user by
+// the export runner as a failure, and the screen can share again; a share that works says
+// where the file went.
+TEST_F(FinancialReports, AFailingFormShareIsReportedByTheRunner)
+{
+    SnackBus::resetForTests();
+    SnackBus::instance().attach();
+    QObject context;
+    QList<std::pair<QString, QString>> shown; // text, kind
+    QObject::connect(&SnackBus::instance(), &SnackBus::showRequested, &context,
+        [&](const QString& text, const QString& kind, int) { shown.append({text, kind}); });
+
+    FinancialReportController ctl;
+    ctl.setKind(u"mushak"_s);
+    ctl.setArgs({{u"purchase"_s, false}, {u"from"_s, u"2025-03-01"_s}, {u"to"_s, u"2025-03-31"_s}});
+    test::spinUntil([&] { return ctl.failed() || ctl.hasData(); });
+    ASSERT_TRUE(ctl.hasData());
+
+    const QString nowhere = QDir(platform->root()).filePath(u"no-such-folder/sales-book.pdf"_s);
+    platform->dialogs->answers = {nowhere};
+    ctl.sharePdf();
+    EXPECT_TRUE(ctl.sharing());
+    test::spinUntil([&] { return !ctl.sharing(); }, 30000);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().second, u"error"_s);
+    EXPECT_TRUE(shown.last().first.contains(u"no-such-folder"_s)) << shown.last().first.toStdString();
+    EXPECT_FALSE(QFile::exists(nowhere));
+
+    const QString good = QDir(platform->root()).filePath(u"sales-book.pdf"_s);
+    platform->dialogs->answers = {good};
+    shown.clear();
+    ctl.sharePdf();
+    test::spinUntil([&] { return !ctl.sharing(); }, 30000);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().second, u"success"_s);
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    SnackBus::resetForTests();
+}
+
 TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
 {
     Localization::instance().setLanguage(u"bn"_s);
@@ -380,6 +423,13 @@ TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
         EXPECT_FALSE(doc.rows.isEmpty());
         keep(kind + u".pdf"_s, renderReportPdf(prepareReport(doc)));
     }
+    // The money column of the statement is headed as money (the receipts' "auto.amount"
+    // reads "Qty").
+    Localization::instance().setLanguage(u"en"_s);
+    FinancialReportController pl;
+    pl.setKind(u"profit_loss"_s);
+    test::spinUntil([&] { return pl.failed() || pl.hasData(); });
+    EXPECT_EQ(ReportActionsController::docFromVariant(pl.document(u"P&L"_s)).columns.value(1), u"Amount"_s);
 }
 
 } // namespace financial_reports_test

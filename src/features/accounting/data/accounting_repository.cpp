@@ -58,9 +58,13 @@ LocalProfitLoss computeLocalProfitLoss(const std::vector<Account>& accounts, con
 AccountBalances AccountingRepository::accountBalancesOn(DbConnection& c)
 {
     AccountBalances out;
-    Statement st = c.prepare(u"SELECT l.account_code, SUM(l.debit - l.credit) FROM journal_lines l "
-                             "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE e.status = 'posted' "
-                             "GROUP BY l.account_code"_s);
+    // Nearly every line belongs to a posted entry, so one pass over the lines in file order
+    // beats walking the account-code index: that walk fetches every line (and its entry)
+    // at random, a decrypted page each, and took seconds on a large book. The posted ids
+    // are held in memory for the pass.
+    Statement st = c.prepare(u"SELECT account_code, SUM(debit - credit) FROM journal_lines NOT INDEXED "
+                             "WHERE journal_entry_id IN (SELECT id FROM journal_entries WHERE status = 'posted') "
+                             "GROUP BY account_code"_s);
     while (st.step())
         out.insert(st.value(0).toString(), st.isNull(1) ? 0.0 : st.value(1).toDouble());
     return out;
@@ -69,9 +73,11 @@ AccountBalances AccountingRepository::accountBalancesOn(DbConnection& c)
 AccountBalances AccountingRepository::accountBalancesOn(DbConnection& c, qint64 start, qint64 end)
 {
     AccountBalances out;
-    Statement st = c.prepare(u"SELECT l.account_code, SUM(l.debit - l.credit) FROM journal_lines l "
-                             "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE e.status = 'posted' "
-                             "AND e.date >= ? AND e.date < ? GROUP BY l.account_code"_s);
+    // The entries of the range first, then their lines through the entry index: a month
+    // of a large book reads only its own lines.
+    Statement st = c.prepare(u"SELECT account_code, SUM(debit - credit) FROM journal_lines "
+                             "WHERE journal_entry_id IN (SELECT id FROM journal_entries WHERE status = 'posted' "
+                             "AND date >= ? AND date < ?) GROUP BY account_code"_s);
     st.bind(1, start);
     st.bind(2, end);
     while (st.step())

@@ -42,8 +42,8 @@ QString srDate(const QJsonValue& v);
 QString srMoney(const QJsonValue& v);
 
 // The list reports (day book, registers, top customers). `columns`: [{field, kind:
-// "text"|"date"|"money"}]. Gives {rows (count), cells [[text]], total, count, truncated,
-// rowLimit}.
+// "text"|"date"|"money"|"status"}] (a status code is read as text; the view shows its
+// label). Gives {rows (count), cells [[text]], total, count, truncated, rowLimit}.
 Request listRequest(const QString& kind, const QString& cacheKeyBase, const QDate& from, const QDate& to,
     const QString& extraQuery = {});
 QVariantMap listReport(const QJsonObject& report, const QVariantList& columns);

@@ -286,7 +286,8 @@ QVariantMap FinancialReportController::document(const QString& title) const
         doc.summary = {{rcTr(u"auto.debit_dr"_s), Fmt::money(f.value(u"totalDebit"_s).toDouble())},
             {rcTr(u"auto.credit_cr"_s), Fmt::money(f.value(u"totalCredit"_s).toDouble())}};
     } else if (m_kind == u"profit_loss"_s) {
-        doc.columns = {QString(), rcTr(u"auto.amount"_s)};
+        // "auto.amount" reads "Qty" on the receipts: money columns take "auto.amount_money".
+        doc.columns = {QString(), rcTr(u"auto.amount_money"_s)};
         const struct {
             const char16_t* list;
             const char16_t* total;

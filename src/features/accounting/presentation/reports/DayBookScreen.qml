@@ -11,9 +11,9 @@ ServerListReport {
     columnsSpec: [
         { label: qsTr("auto.voucher"), field: "voucherNo", kind: "text" },
         { label: qsTr("auto.date"), field: "date", kind: "date" },
-        { label: qsTr("auto.type"), field: "type", kind: "text" },
+        { label: qsTr("auto.type"), field: "type", kind: "status" },
         { label: qsTr("auto.party"), field: "party", kind: "text" },
         { label: qsTr("auto.description"), field: "description", kind: "text" },
-        { label: qsTr("auto.amount"), field: "amount", kind: "money" }
+        { label: qsTr("auto.amount_money"), field: "amount", kind: "money" }
     ]
 }

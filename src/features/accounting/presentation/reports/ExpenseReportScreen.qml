@@ -53,7 +53,7 @@ ReportPage {
         minimumWidth: 700
         emptyText: qsTr("auto.no_expenses_this_period")
         rowCount: page.cats.length
-        columns: [ { label: qsTr("auto.description"), flex: 4 }, { label: qsTr("auto.amount"), flex: 2, align: "right" }, { label: "%", width: 160 } ]
+        columns: [ { label: qsTr("auto.description"), flex: 4 }, { label: qsTr("auto.amount_money"), flex: 2, align: "right" }, { label: "%", width: 160 } ]
         cellDelegate: Component {
             Item {
                 readonly property int r: parent ? parent.rowIndex : -1

@@ -12,7 +12,7 @@ ReportPage {
     property string cacheKeyBase: ""
     property string extra: ""           // "&limit=20"
     property string emptyKey: ""
-    // [{label, field, kind: "text"|"date"|"money"}]
+    // [{label, field, kind: "text"|"date"|"money"|"status"}]
     property var columnsSpec: []
     property var exportFor: null        // function (from, to) → export spec
     property date from: new Date(new Date().getFullYear(), new Date().getMonth(), 1)
@@ -72,8 +72,13 @@ ReportPage {
         rowCount: page.f.cells ? page.f.cells.length : 0
         columns: page.columnsSpec.map(c => ({ label: c.label, flex: 1, align: c.kind === "money" ? "right" : "left" }))
         cell: (r, c) => {
+            const kind = page.columnsSpec[c].kind
+            // Status and voucher-type codes read in the interface language; a text the
+            // server already wrote in words is shown as it came.
+            if (kind === "status")
+                return StatusLabel.text(page.f.cells[r][c]) + StatusLabel.redraw
             const t = Fmt.localiseDigits(page.f.cells[r][c])
-            return page.columnsSpec[c].kind === "money" && Fmt.showCurrencySymbol ? "\u09F3" + t : t
+            return kind === "money" && Fmt.showCurrencySymbol ? "\u09F3" + t : t
         }
         strong: (r, c) => page.columnsSpec[c].kind === "money"
     }

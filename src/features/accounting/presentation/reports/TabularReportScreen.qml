@@ -15,7 +15,8 @@ ReportPage {
     readonly property var cols: definition.columns || []
     readonly property var totals: f.totals || []
     readonly property int n: f.cells ? f.cells.length : 0
-    reportTitle: definition.title || ""
+    // Titles and labels are translation keys (a plain text is shown as it stands).
+    reportTitle: qsTr(definition.title || "")
     source: ctl.hasData ? ctl.source : "live"
     cachedAt: ctl.cachedAt
 
@@ -38,8 +39,8 @@ ReportPage {
         const rows = []
         for (let i = 0; i < page.n; ++i) rows.push(page.f.cells[i])
         return { title: page.reportTitle, subtitle: Fmt.date(page.from) + " \u2014 " + Fmt.date(page.to),
-                 columns: page.cols.map(c => c.label), rows: rows,
-                 summary: page.totals.map(t => ({ label: t.label, value: t.text })) }
+                 columns: page.cols.map(c => qsTr(c.label)), rows: rows,
+                 summary: page.totals.map(t => ({ label: qsTr(t.label), value: t.text })) }
     }
     headerExtra: [
         RangeButtons {
@@ -67,7 +68,7 @@ ReportPage {
         objectName: "tabularTable"
         visible: !ctl.loading && page.n > 0
         rowCount: page.n
-        columns: page.cols.map(c => ({ label: c.label, flex: c.flex, align: c.type === "text" ? "left" : "right" }))
+        columns: page.cols.map(c => ({ label: qsTr(c.label), flex: c.flex, align: c.type === "text" ? "left" : "right" }))
         cell: (r, c) => page.f.cells[r][c]
         strong: (r, c) => page.cols[c].type === "text"
     }
@@ -80,7 +81,7 @@ ReportPage {
             Column {
                 required property var modelData
                 width: totalsRow.width / Math.max(1, page.totals.length)
-                Label { text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                Label { text: qsTr(modelData.label); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                 Label { text: modelData.text; font.bold: true; color: modelData.value < 0 ? AppColors.destructive : AppColors.foreground }
             }
         }
