@@ -7,7 +7,8 @@
 //   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
 //                                     [--sync-status]
 //
-// --scenes also opens the screens and dialogs that no menu entry opens by itself (the
+// --scenes also opens the screens and dialogs that no menu entry opens by itself (with
+// --only, just those of the named entries; the
 // contact form for a new customer, a new supplier and an edit, the import dialog and
 // the party picker), from the party lists, as <out-dir>/<lang>/scene-<name>.png.
 //
@@ -767,6 +768,9 @@ int main(int argc, char** argv)
             // pause the second script (when given), then the screenshot.
             const auto play = [&](const char* entry, QObject* (*listOf)(QQuickWindow*), const QString& name,
                                   const QString& script, const QString& then, int settleMs) {
+                // --only narrows the scenes to those of the named entries as well.
+                if (!only.isEmpty() && !only.contains(QString::fromLatin1(entry)))
+                    return;
                 shell->select(QString::fromLatin1(entry));
                 pump(900);
                 QObject* list = listOf(window);
@@ -1017,6 +1021,8 @@ int main(int argc, char** argv)
             pump(300);
             takeProblems();
             for (const StockScene& scene : stockScenes) {
+                if (!only.isEmpty() && !only.contains(QString::fromLatin1(scene.entry)))
+                    continue;
                 shell->select(QString::fromLatin1(scene.entry));
                 pump(900);
                 QObject* controller = scene.find(window);
