@@ -182,6 +182,17 @@ TEST_F(SettingsFormsTest, ARegionalSaveReformatsMoneyAtOnce)
     c->set(u"priceDecimals"_s, 2);
     EXPECT_TRUE(test::wait(c->saveAsync()));
     EXPECT_EQ(Fmt::moneyDecimals(), 2);
+
+    // The server took the whole-number format although the page closed before the answer:
+    // the amounts follow all the same, or every screen shows a format the company left.
+    c->set(u"priceDecimals"_s, 0);
+    standIn.inject({"PATCH", "/settings", 0, {}, 300});
+    c->save();
+    test::spinUntil([&] { return c->busy(); });
+    c.reset();
+    test::spinFor(450);
+    EXPECT_EQ(standIn.settings().value(u"priceDecimals"_s), QJsonValue(0));
+    EXPECT_EQ(Fmt::moneyDecimals(), 0);
     Fmt::setMoneyDecimals(2);
 }
 

@@ -9,7 +9,8 @@
 //
 // --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
 // loan-*, budget-*, asset-*, transfer-form).
-// --scenes also opens the screens and dialogs that no menu entry opens by itself (the
+// --scenes also opens the screens and dialogs that no menu entry opens by itself (with
+// --only, just those of the named entries; the
 // contact form for a new customer, a new supplier and an edit, the import dialog and
 // the party picker), from the party lists, as <out-dir>/<lang>/scene-<name>.png.
 //
@@ -776,6 +777,9 @@ int main(int argc, char** argv)
             // pause the second script (when given), then the screenshot.
             const auto play = [&](const char* entry, QObject* (*listOf)(QQuickWindow*), const QString& name,
                                   const QString& script, const QString& then, int settleMs) {
+                // --only narrows the scenes to those of the named entries as well.
+                if (!only.isEmpty() && !only.contains(QString::fromLatin1(entry)))
+                    return;
                 shell->select(QString::fromLatin1(entry));
                 pump(900);
                 QObject* list = listOf(window);
@@ -1096,6 +1100,8 @@ int main(int argc, char** argv)
             takeProblems();
             platform.dialogs->answers.append(statement);
             for (const StockScene& scene : allScenes) {
+                if (!only.isEmpty() && !only.contains(QString::fromLatin1(scene.entry)))
+                    continue;
                 shell->select(QString::fromLatin1(scene.entry));
                 pump(900);
                 QObject* controller = scene.find(window);

@@ -74,7 +74,7 @@ SettingsShellScaffold {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 50
+                        width: Math.max(0, parent.width - 50)
                         wrapMode: Text.Wrap
                         text: qsTr("auto.show_symbol_before_amounts")
                         font.pixelSize: Math.round(12 * AppTheme.textScale)

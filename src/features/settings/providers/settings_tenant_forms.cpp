@@ -86,6 +86,7 @@ QCoro::Task<bool> TenantSettingsForm::saveAsync()
         co_return false;
     QPointer guard{this};
     const QJsonObject sent = body();
+    const std::function<void()> effect = savedEffect(sent);
     setBusy(true);
     std::exception_ptr failure;
     try {
@@ -95,9 +96,10 @@ QCoro::Task<bool> TenantSettingsForm::saveAsync()
     }
     if (!failure) {
         invalidateTenantSettings();
+        if (effect)
+            effect();
         if (!guard)
             co_return true;
-        afterSaved(sent);
         m_dirty = false;
         emit dirtyChanged();
         showSuccess(t(savedKey()));
@@ -177,10 +179,11 @@ QJsonObject RegionalSettingsController::body() const
         {u"fiscalYearStartMonth"_s, m_values.value(u"fiscalYearStartMonth"_s).toInt()}};
 }
 
-void RegionalSettingsController::afterSaved(const QJsonObject& sent)
+std::function<void()> RegionalSettingsController::savedEffect(const QJsonObject& sent) const
 {
-    Fmt::applySettings(QVariant(QVariantMap{{u"priceDecimals"_s, sent.value(u"priceDecimals"_s).toInt() == 0 ? 0 : 2},
-        {u"showCurrencySymbol"_s, sent.value(u"showCurrencySymbol"_s).toBool()}}));
+    const QVariantMap money{{u"priceDecimals"_s, sent.value(u"priceDecimals"_s).toInt() == 0 ? 0 : 2},
+        {u"showCurrencySymbol"_s, sent.value(u"showCurrencySymbol"_s).toBool()}};
+    return [money] { Fmt::applySettings(QVariant(money)); };
 }
 
 // --- tax ---

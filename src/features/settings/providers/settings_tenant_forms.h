@@ -8,6 +8,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 namespace brovan {
 
 class RemoteValue;
@@ -56,8 +58,10 @@ signals:
 protected:
     virtual void loadFrom(const QJsonObject& document) = 0;
     virtual QString savedKey() const { return QStringLiteral("auto.settings_saved"); }
-    // Runs after a successful PATCH, also when the page has closed meanwhile.
-    virtual void afterSaved(const QJsonObject&) { }
+    // What a successful PATCH of `sent` changes beyond the form. It is built before the
+    // request goes out and holds no pointer to the form, so it runs also when the page
+    // (and with it this form) has closed while the request was on its way.
+    virtual std::function<void()> savedEffect(const QJsonObject&) const { return {}; }
     void markDirty();
     QVariantMap m_values;
 
@@ -92,7 +96,7 @@ protected:
     void loadFrom(const QJsonObject& document) override;
     QString savedKey() const override { return QStringLiteral("auto.regional_settings_saved"); }
     // The money format follows at once: whole numbers for 0 decimals, else two.
-    void afterSaved(const QJsonObject& sent) override;
+    std::function<void()> savedEffect(const QJsonObject& sent) const override;
 };
 
 // Tax switch, VAT registration, default rate (held as a number; the field's text is
