@@ -72,6 +72,9 @@ QCoro::Task<> TokenStore::settleStart()
     self.m_removing = true;
     for (const QString& key : {accessKey, refreshKey, deviceKey})
         co_await Platform::secureStorage().remove(key);
+    // Only now is this server remembered: a start cut off before the removal finished
+    // forgets the old session again instead of restoring its tokens against this server.
+    Platform::preferences().setString(serverKey, ApiConfig::baseUrl());
     self.m_removing = false;
     emit self.startSettled();
 }
@@ -128,14 +131,16 @@ QCoro::Task<> TokenStore::loadFrom(bool deferRemoval)
     const QString configured = ApiConfig::baseUrl();
     const bool sameServer = stored.has_value() && *stored == configured;
     if (!sameServer && deferRemoval) {
+        // The server is remembered once the old secrets are gone (settleStart).
         forgetSession();
         self.m_removalDeferred = true;
-    } else if (!sameServer) {
-        co_await clear();
-    }
-    prefs.setString(serverKey, configured);
-    if (!sameServer)
         co_return;
+    }
+    if (!sameServer) {
+        co_await clear();
+        prefs.setString(serverKey, configured);
+        co_return;
+    }
 
     co_await migrateLegacy();
     self.m_access = co_await readSecret(accessKey);

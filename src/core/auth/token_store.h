@@ -64,7 +64,9 @@ public:
     // its first frame when there is no session to restore: a session of another server
     // (or none) is forgotten in memory and in the preferences at once, and its secrets
     // are removed by `settleStart`, which the start calls after the first frame and every
-    // write of a secret awaits first (so a removal never overtakes a newer token).
+    // write of a secret awaits first (so a removal never overtakes a newer token). The
+    // new server is remembered only after that removal, so a start cut off before it
+    // forgets the old session again rather than restoring it against the new server.
     static QCoro::Task<> loadForStart();
     static QCoro::Task<> settleStart();
     // A new session after sign-in: its tokens are stored first, then it is published.

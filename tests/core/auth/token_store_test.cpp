@@ -54,11 +54,16 @@ TEST_F(TokenStoreTest, StartWithNoSessionToRestoreLeavesTheSecureStorageForAfter
     run(TokenStore::loadForStart());
     EXPECT_FALSE(TokenStore::isLoggedIn());
     EXPECT_FALSE(platform.preferences->contains(u"tenant_slug"_s));
-    EXPECT_EQ(platform.preferences->getString(u"session_server"_s), ApiConfig::baseUrl());
     EXPECT_TRUE(platform.secrets->peek(u"access_token"_s)) << "touched before the first frame";
+    // Cut off before the first frame: the next start must not take the old server's
+    // tokens for a session of this one (they would be sent to it).
+    TokenStore::resetForTests();
+    run(TokenStore::loadForStart());
+    EXPECT_FALSE(TokenStore::isLoggedIn()) << "the old server's session restored against this one";
     run(TokenStore::settleStart());
     EXPECT_FALSE(platform.secrets->peek(u"access_token"_s));
     EXPECT_FALSE(platform.secrets->peek(u"refresh_token"_s));
+    EXPECT_EQ(platform.preferences->getString(u"session_server"_s), ApiConfig::baseUrl());
 
     storeSessionOf(u"https://old.example.com/api"_s);
     run(TokenStore::loadForStart());

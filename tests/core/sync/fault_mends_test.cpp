@@ -409,7 +409,7 @@ TEST_F(FaultMendsTest, ARowAFeatureResolverHoldsBackIsBlockedWhenItsParentIsRefu
     EXPECT_EQ(controller->failedRowCount(), 1);
     EXPECT_EQ(controller->blockedRowCount(), 1);
     ASSERT_EQ(controller->stuckRows().size(), 2);
-    EXPECT_TRUE(controller->stuckRows()[1].startsWith(u"SamityLoanCollection #7 (CREATE) waits for Customer #"_s))
+    EXPECT_TRUE(controller->stuckRows()[1].startsWith(u"Loan collection #7 (CREATE) waits for Customer #"_s))
         << controller->stuckRows()[1].toStdString();
 }
 

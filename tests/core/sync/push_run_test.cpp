@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "core/sync/entity_routes.h"
 #include "core/sync/push/push_rules.h"
 #include "core/sync/status/stuck_reason.h"
 #include "core/sync/sync_test_env.h"
@@ -354,6 +355,8 @@ TEST_F(PushRunTest, EveryStuckReasonIsShownInTheUsersLanguage)
         u"Customer #3: waits for a record that cannot be sent"_s,
         u"Customer #3: Customer UPDATE: the record has no server id"_s,
         u"Customer #3 (UPDATE): HTTP 503"_s,
+        u"Payment (CREATE): HTTP 503"_s,
+        PushRules::orderNotOpenMessage,
         u"HTTP 500"_s,
         u"সংযোগ টাইমআউট"_s,
         u"সার্ভারে সংযোগ করা যায়নি"_s,
@@ -378,8 +381,14 @@ TEST_F(PushRunTest, EveryStuckReasonIsShownInTheUsersLanguage)
     EXPECT_EQ(stuckReasonText(u"phone is required (422)"_s), u"সার্ভার গ্রহণ করেনি: phone is required (৪২২)"_s);
     // A reason already in the user's words stands as it is.
     EXPECT_EQ(stuckReasonText(u"ফোন নম্বর দিন"_s), u"ফোন নম্বর দিন"_s);
+    // A row whose record id the engine did not know names its type alone.
+    EXPECT_EQ(stuckReasonText(u"Invoice #null: ফোন নম্বর দিন"_s), u"চালান: ফোন নম্বর দিন"_s);
     Localization::instance().setLanguage(u"en"_s);
     EXPECT_EQ(stuckReasonText(u"phone is required (422)"_s), u"The server refused it: phone is required (422)"_s);
+    // Every record type the outbox sends has a name of its own in both languages.
+    for (const QString& lang : {u"bn"_s, u"en"_s})
+        for (const QString& type : EntityRoutes::knownTypes())
+            EXPECT_TRUE(Localization::instance().has(u"sync_type."_s + type, lang)) << lang.toStdString() << " " << type.toStdString();
 }
 
 TEST_F(PushRunTest, ACommitWhoseAnswerIsLostIsRecognisedByItsRequestIdOnRetry)

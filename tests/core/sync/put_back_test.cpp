@@ -197,8 +197,8 @@ TEST_F(PutBackTest, AnEditOfARecordDeletedHereStaysOutOfThePutBack)
 
 // A goods received note put back after its products were deleted here: the line of a
 // product the server knew names it by that server id (as its queued DELETE does), the
-// line of a product the server never knew is left out, as for a note written before
-// such a product was deleted. (Before: both lines went with no product at all.)
+// line of a product the server never knew (a free sample here) is left out, as for a note
+// written before such a product was deleted. (Before: both lines went with no product.)
 TEST_F(PutBackTest, APutBackNoteNamesEveryLineByAServerIdOrLeavesItOut)
 {
     seeded(standIn.headSeq());
@@ -210,7 +210,7 @@ TEST_F(PutBackTest, APutBackNoteNamesEveryLineByAServerIdOrLeavesItOut)
     ASSERT_GT(tea, 0);
     const qint64 ghost = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Ghost', 1)"_s);
     const qint64 vendor = exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('K', 'supplier', 'srv-k')"_s);
-    wait(GrnService(GrnRepository(*db)).createGrn({GrnCartItem::make(tea, u"Tea"_s, 5), GrnCartItem::make(ghost, u"Ghost"_s, 5)}, vendor));
+    wait(GrnService(GrnRepository(*db)).createGrn({GrnCartItem::make(tea, u"Tea"_s, 5), GrnCartItem::make(ghost, u"Ghost"_s, 0)}, vendor));
     resetSettingAside();
     const QString file = fileOf();
     ASSERT_FALSE(file.isEmpty());

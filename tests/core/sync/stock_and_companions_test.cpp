@@ -99,9 +99,9 @@ TEST_F(StockAndCompanionsTest, VariantRowsWaitForTheirProductByNameAndVoidsWitho
     const QStringList stuck = controller->stuckRows();
     EXPECT_EQ(controller->failedRowCount(), 2) << stuck.join(u" | "_s).toStdString();
     EXPECT_EQ(controller->blockedRowCount(), 2) << stuck.join(u" | "_s).toStdString();
-    EXPECT_TRUE(stuck.contains(u"ProductVariant #"_s + QString::number(red) + u" (CREATE)"_s + waits))
+    EXPECT_TRUE(stuck.contains(u"Product variant #"_s + QString::number(red) + u" (CREATE)"_s + waits))
         << stuck.join(u" | "_s).toStdString();
-    EXPECT_TRUE(stuck.contains(u"VariantStock #"_s + QString::number(red) + u" (UPDATE)"_s + waits))
+    EXPECT_TRUE(stuck.contains(u"Variant stock #"_s + QString::number(red) + u" (UPDATE)"_s + waits))
         << stuck.join(u" | "_s).toStdString();
     EXPECT_EQ(outboxRow(voidRow).status, u"failed"_s);
     EXPECT_TRUE(outboxRow(voidRow).lastError.value_or(QString()).contains(u"not on this device"_s));
@@ -120,7 +120,7 @@ TEST_F(StockAndCompanionsTest, AVoidWaitsForItsOrdersCreate)
     wait(controller->pushNow());
     EXPECT_EQ(outboxRow(voidRow).status, u"pending"_s);
     ASSERT_EQ(controller->blockedRowCount(), 1);
-    EXPECT_TRUE(controller->stuckRows()[1].contains(u"waits for RestaurantOrder #"_s + QString::number(order)))
+    EXPECT_TRUE(controller->stuckRows()[1].contains(u"waits for Table order #"_s + QString::number(order)))
         << controller->stuckRows()[1].toStdString();
 }
 

@@ -124,23 +124,27 @@ TEST_F(PurchaseSyncTest, OfflineOrderAndNoteWaitForTheirSupplierAndProductsThenS
     EXPECT_DOUBLE_EQ(levels.at(soapId.toStdString()).value(u"current_stock"_s).toDouble(), 8);
 }
 
-// Sent short of that line (or empty, when it was the only one), the note would book on
-// the server fewer goods than this device's stock took in: it is refused and listed.
-// A line whose product went before the server knew it is left out (its stock went with
-// it); a note with no line left is refused and listed; a product deleted after it reached
-// the server is still named by its queued DELETE.
-TEST_F(PurchaseSyncTest, ANoteLeavesOutALineWhoseProductNeverReachedTheServer)
+// A line whose product was deleted here before the server ever knew it books no stock
+// anywhere: a line of no value is left out; a line with a cost would leave the server's
+// note (whose total it sums from the lines) short of the money owed to the supplier, so
+// that note is refused and listed, as is a note left with no line. A product deleted
+// after it reached the server is still named by its queued DELETE.
+TEST_F(PurchaseSyncTest, ANoteLeavesOutOnlyAValuelessLineWhoseProductNeverReachedTheServer)
 {
     const qint64 vendor = exec(u"INSERT INTO customers (name, contact_type, remote_id) VALUES ('K', 'supplier', 'srv-k')"_s);
     const qint64 rice = exec(u"INSERT INTO products (name, track_inventory, remote_id) VALUES ('Rice', 1, 'prd-rice')"_s);
     const qint64 ghost = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Ghost', 1)"_s);
+    const qint64 salt = exec(u"INSERT INTO products (name, track_inventory, remote_id) VALUES ('Salt', 1, 'prd-salt')"_s);
+    const qint64 sample = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Sample', 1)"_s);
     const qint64 lone = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Lone', 1)"_s);
     const qint64 late = exec(u"INSERT INTO products (name, track_inventory) VALUES ('Late', 1)"_s);
     wait(GrnService(GrnRepository(*db))
             .createGrn({GrnCartItem::make(rice, u"Rice"_s, 5), GrnCartItem::make(ghost, u"Ghost"_s, 5)}, vendor));
+    wait(GrnService(GrnRepository(*db))
+            .createGrn({GrnCartItem::make(salt, u"Salt"_s, 4), GrnCartItem::make(sample, u"Sample"_s, 0)}, vendor));
     wait(GrnService(GrnRepository(*db)).createGrn({GrnCartItem::make(lone, u"Lone"_s, 5)}, vendor));
     wait(GrnService(GrnRepository(*db)).createGrn({GrnCartItem::make(late, u"Late"_s, 5)}, vendor));
-    exec(u"DELETE FROM products WHERE id IN (?, ?)"_s, {ghost, lone});
+    exec(u"DELETE FROM products WHERE id IN (?, ?, ?)"_s, {ghost, sample, lone});
     // "Late" reached the server after the note was written, then was deleted here.
     exec(u"UPDATE products SET remote_id = 'prd-late' WHERE id = ?"_s, {late});
     wait(db->transaction([late](DbConnection& c) {
@@ -152,16 +156,18 @@ TEST_F(PurchaseSyncTest, ANoteLeavesOutALineWhoseProductNeverReachedTheServer)
     QStringList sent;
     for (const auto& note : notes)
         for (const QJsonValue& item : note.body.value(u"items"_s).toArray())
-            sent << item.toObject().value(u"productId"_s).toString();
+            sent << item.toObject().value(u"productId"_s).toString() + u'@' + SyncHelpers::text(item.toObject().value(u"unitCost"_s));
     sent.sort();
-    EXPECT_EQ(sent, (QStringList{u"prd-late"_s, u"prd-rice"_s})) << "the Ghost line left out, the Lone note not sent";
+    EXPECT_EQ(sent, (QStringList{u"prd-late@5"_s, u"prd-salt@4"_s}))
+        << "the Sample line left out, the Ghost and Lone notes not sent";
     const auto stuck = wait(service->stuckRows());
     QStringList errors;
     for (const auto& s : stuck)
         errors << s.error;
-    EXPECT_EQ(errors.filter(Localization::instance().t(u"ui_purchases.grn_product_gone"_s, {{u"name"_s, u"Lone"_s}})).size(), 1)
-        << errors.join(u'\n').toStdString();
-    EXPECT_TRUE(errors.filter(u"Ghost"_s).isEmpty());
+    for (const QString& name : {u"Ghost"_s, u"Lone"_s})
+        EXPECT_EQ(errors.filter(Localization::instance().t(u"ui_purchases.grn_product_gone"_s, {{u"name"_s, name}})).size(), 1)
+            << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.filter(u"Sample"_s).isEmpty());
 }
 
 // A line of a product whose stock is not tracked changes no stock here, and the server

@@ -278,6 +278,7 @@ void PayloadResolver::resolveProductLocalIds(DbConnection& c, const QString& ent
     QJsonArray out;
     int kept = 0;
     std::optional<QString> firstGone;
+    std::optional<QString> firstGoneWithMoney;
     for (const QJsonValue& e : payload.value(u"items"_s).toArray()) {
         if (!e.isObject()) {
             out.append(e);
@@ -287,16 +288,25 @@ void PayloadResolver::resolveProductLocalIds(DbConnection& c, const QString& ent
         if (resolve(item)) {
             out.append(item);
             ++kept;
-        } else if (!firstGone) {
-            firstGone = SyncHelpers::text(item.value(u"description"_s));
+            continue;
         }
+        const QString name = SyncHelpers::text(item.value(u"description"_s));
+        if (!firstGone)
+            firstGone = name;
+        const double worth = SyncHelpers::text(item.value(u"quantityReceived"_s)).toDouble()
+            * SyncHelpers::text(item.value(u"unitCost"_s)).toDouble();
+        if (!firstGoneWithMoney && worth != 0)
+            firstGoneWithMoney = name;
     }
-    // A line whose product was deleted here before the server ever knew it is left out:
-    // its stock here went with the product, so the server books what this device still
-    // holds and the other lines' goods are not held back. A goods received note left with
-    // no line is refused and listed rather than sent empty.
-    if (entityType == u"GRN"_s && firstGone && kept == 0)
-        throw PushFailure(Localization::instance().t(u"ui_purchases.grn_product_gone"_s, {{u"name"_s, *firstGone}}), true);
+    // A line whose product was deleted here before the server ever knew it books no stock
+    // anywhere (its stock here went with the product). Left out, a line of no value
+    // changes nothing else; a line with a cost would leave the server's note (whose total
+    // it sums from the lines, and the pull brings back) short of money owed to the
+    // supplier, so the note is refused and listed instead, as one left with no line.
+    if (entityType == u"GRN"_s && (firstGoneWithMoney || (firstGone && kept == 0)))
+        throw PushFailure(Localization::instance().t(u"ui_purchases.grn_product_gone"_s,
+                              {{u"name"_s, firstGoneWithMoney.value_or(firstGone.value_or(QString()))}}),
+            true);
     payload.insert(u"items"_s, out);
 }
 

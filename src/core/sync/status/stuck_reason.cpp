@@ -1,6 +1,7 @@
 #include "core/sync/status/stuck_reason.h"
 
 #include "core/l10n/localization.h"
+#include "core/sync/push/push_rules.h"
 #include "core/utils/fmt.h"
 
 #include <QRegularExpression>
@@ -42,6 +43,8 @@ const std::vector<StuckReasonPattern>& stuckReasonPatterns()
             p(uR"re((\w+ #\d+): not queued for the server)re"_s, u"record_not_queued"_s, {u"row"_s}),
             p(uR"re((\w+ #\d+): waits for a record that cannot be sent)re"_s, u"record_waits_refused"_s, {u"row"_s}),
             p(uR"re(HTTP (\d{3}))re"_s, u"http_status"_s, {u"status"_s}),
+            // Stored in Bengali whatever the language was (the server's own words for it).
+            p(QRegularExpression::escape(PushRules::orderNotOpenMessage), u"order_not_open"_s),
             p(u"সংযোগ টাইমআউট"_s, u"timeout"_s),
             p(u"সার্ভারে সংযোগ করা যায়নি"_s, u"no_connection"_s),
             p(u"নেটওয়ার্ক ত্রুটি"_s, u"network"_s),
@@ -88,13 +91,17 @@ QString stuckReasonText(const QString& stored)
                 args.insert(p.args[i], stuckReasonArg(p.args[i], m.captured(int(i) + 1)));
         return l10n.t(p.key, args);
     }
-    // The reason of the record a row waits for: "Customer #3: <its reason>".
     // The reason of the record or row a row waits for: "Customer #3: <its reason>",
-    // "Customer #3 (UPDATE): <its reason>".
-    static const QRegularExpression nested(
-        uR"re(^(\w+) #(\d+)(?: \((CREATE|UPDATE|DELETE)\))?: (.+)$)re"_s, QRegularExpression::DotMatchesEverythingOption);
-    if (const QRegularExpressionMatch m = nested.match(text); m.hasMatch()) {
-        QString row = stuckTypeName(m.captured(1)) + u" #"_s + Fmt::localiseDigits(m.captured(2));
+    // "Customer #3 (UPDATE): <its reason>", "Payment (CREATE): ..." for a row of no record,
+    // "Invoice #null: ..." for a row whose record id was not known.
+    static const QRegularExpression nested(uR"re(^(\w+)(?: #(\d+|null|\?))?(?: \((CREATE|UPDATE|DELETE)\))?: (.+)$)re"_s,
+        QRegularExpression::DotMatchesEverythingOption);
+    if (const QRegularExpressionMatch m = nested.match(text);
+        m.hasMatch() && (!m.captured(2).isEmpty() || !m.captured(3).isEmpty())) {
+        const QString number = m.captured(2);
+        QString row = stuckTypeName(m.captured(1));
+        if (!number.isEmpty() && number.front().isDigit())
+            row += u" #"_s + Fmt::localiseDigits(number);
         if (m.hasCaptured(3) && !m.captured(3).isEmpty()) {
             const QString opKey = u"sync_status.op_"_s + m.captured(3).toLower();
             row = l10n.t(u"sync_status.row_name"_s, {{u"name"_s, row}, {u"operation"_s, l10n.t(opKey)}});
