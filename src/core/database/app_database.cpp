@@ -330,7 +330,6 @@ void AppDatabase::openOnWorker(DbOpenPlan plan)
 
 QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbOpenPlan plan, QString scopeKey)
 {
-    QPointer guard{this};
     const QDateTime now = Platform::clock().now();
     const QString unsentSql = QString::fromLatin1(unsentOutboxSql);
     auto job = run([this, plan, scopeKey, now, unsentSql](DbConnection& c) {
@@ -376,8 +375,13 @@ QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbO
         return out;
     });
     CompanyFileSwitch result = co_await std::move(job);
-    if (!result.switched || !guard)
-        co_return result;
+    co_return result;
+}
+
+void AppDatabase::announceCompanyFile(const CompanyFileSwitch& result)
+{
+    if (!result.switched)
+        return;
     DbEpoch::advance();
     if (result.aside) {
         auto& l10n = Localization::instance();
@@ -388,7 +392,6 @@ QCoro::Task<AppDatabase::CompanyFileSwitch> AppDatabase::switchToCompanyFile(DbO
         emit deviceRowsSetAside(result.aside->path, result.aside->total(), result.aside->list());
     }
     emit wasReset();
-    co_return result;
 }
 
 QCoro::Task<void> AppDatabase::ensureOpen()

@@ -79,7 +79,13 @@ public:
     // the settings row at its defaults, and every live query reads it again. The old
     // company's file keeps its rows; a failure leaves it the open one. Rows written after
     // the switch therefore land in the file that the next start opens for that company.
+    // The new file is not announced yet: carts, held sales and scope-keyed caches
+    // react to the announcement by reading the current scope, which names the new
+    // company only once the tokens have switched. The caller announces it then.
     QCoro::Task<CompanyFileSwitch> switchToCompanyFile(DbOpenPlan plan, QString scopeKey);
+    // Advances the database epoch, tells of rows the reset set aside and emits
+    // wasReset, for a switch that moved (nothing for one that was refused).
+    void announceCompanyFile(const CompanyFileSwitch& result);
 
     // A live list of a table's rows ("WHERE ... ORDER BY ..." tail with bound values),
     // owned by parent.

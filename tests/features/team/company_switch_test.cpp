@@ -5,6 +5,7 @@
 #include "core/auth/session_hooks.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
 #include "core/database/db_seeds.h"
 #include "core/l10n/localization.h"
@@ -186,8 +187,10 @@ TEST_F(CompanySwitchTest, RefusalsGiveTheServersWordsAndChangeNothing)
         EXPECT_EQ(productNames(), QStringList{u"Asha tea"_s});
         EXPECT_FALSE(syncControllerProvider().isHeld());
     }
+    // Each password went once: a refused one is not retried behind a renewed session.
     const auto sent = server.requestsTo("POST", "/api/auth/switch-company");
-    ASSERT_FALSE(sent.empty());
+    ASSERT_EQ(sent.size(), cases.size());
+    EXPECT_EQ(server.count("POST", "/api/auth/refresh"), 0);
     EXPECT_EQ(sent[0].json().object(),
         (QJsonObject{{u"tenantId"_s, u"t-shop-b"_s}, {u"password"_s, u"open sesame"_s}}));
 }
@@ -262,6 +265,23 @@ TEST_F(CompanySwitchTest, TheSwitchWaitsForARunningPullAndNeverMixesTheCompanies
     // The old company's file keeps the old company's rows, the late pull's included.
     EXPECT_TRUE(QFile::exists(QDir(platform.directories().documents())
                                   .filePath(DbScope(ApiConfig::baseUrl(), u"shop-a"_s).fileName())));
+}
+
+// Carts, held sales and the scope-keyed caches drop and refetch when the new file is
+// announced; they key what they keep by the current scope, so by then the tokens must
+// name the new company (else its answers would be filed under, and fetched with, the old).
+TEST_F(CompanySwitchTest, TheNewFileIsAnnouncedOnlyOnceTheNewCompanyIsSignedIn)
+{
+    signInToA();
+    QStringList seen;
+    QObject receiver;
+    QObject::connect(&DbEpoch::instance(), &DbEpoch::advanced, &receiver,
+        [&seen] { seen << TokenStore::tenantSlug().value_or(QString()) + u'|' + currentDbScope().fileName(); });
+    const auto o = run(CompanySwitch::switchTo(companyB(), TwoCompanies::password));
+    ASSERT_TRUE(o.ok()) << messageOf(o).toStdString();
+    const QString newKey = DbScope(ApiConfig::baseUrl(), u"shop-b"_s).fileName();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), u"shop-b|"_s + newKey);
 }
 
 // Switched, a contact added offline, the program closed and started again: the next

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/fmt.h"
@@ -250,7 +251,9 @@ QCoro::Task<void> MatchReconcileController::applyAsync(QString transactionId, QS
         }
         // The payment comes home through the change log; the ring stays until it has.
         try {
-            co_await syncServiceProvider().pullFromServer();
+            // Through the sync controller: a run of its own would race the one under way,
+            // and a company switch could not hold it off its emptied database.
+            co_await syncControllerProvider().syncNow(false, true);
         } catch (...) {
         }
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
+#include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/ui/snack_bus.h"
@@ -233,7 +234,9 @@ QCoro::Task<void> StatementImportController::importAsync()
     // The imported transactions arrive through the change log; the pull's own trouble
     // is the sync status line's, not this screen's.
     try {
-        co_await syncServiceProvider().pullFromServer();
+        // Through the sync controller: a run of its own would race the one under way,
+        // and a company switch could not hold it off its emptied database.
+        co_await syncControllerProvider().syncNow(false, true);
     } catch (...) {
     }
     // The message outlives the page, which closes now.

@@ -181,10 +181,21 @@ QCoro::Task<> CompanySwitch::switchTo(QJsonObject company, QString password)
 
     // From here the new company is the session's.
     co_await TokenStore::switchTo(answer.value(u"accessToken"_s).toString(), answer.value(u"refreshToken"_s).toString(), slug);
-    if (const auto profile = SessionProfile::fromAuthBody(answer))
-        co_await SessionProfileStore::save(*profile);
-    else
-        co_await SessionProfileStore::refresh();
+    // Only now does the current scope name the new company: carts, held sales and the
+    // scope-keyed caches that react to the new file read it, and must not file the old
+    // company's answers under it (or fetch them again with the old tokens).
+    db.announceCompanyFile(moved);
+    // The switch has happened; a profile that cannot be fetched now is fetched at the
+    // next start (reporting a failure here would leave the user believing the old
+    // company is still the signed-in one).
+    try {
+        if (const auto profile = SessionProfile::fromAuthBody(answer))
+            co_await SessionProfileStore::save(*profile);
+        else
+            co_await SessionProfileStore::refresh();
+    } catch (...) {
+        qWarning("company switch: the new company's profile could not be loaded");
+    }
 
     renewSyncService();
     controller.releaseRuns();
