@@ -2,7 +2,7 @@
 // its opening balance; a movement must name its account by server id and moves that
 // account's balance by credit − debit, which the account's row (and so the next pull)
 // carries, as the server keeps it. Cheques, loans, budgets (their heads carried in
-// "lines") and fixed assets are plain collections; a month's depreciation is posted to
+// "lines") and fixed assets are plain collections (a new cheque starts "pending"); a month's depreciation is posted to
 // the assets' path, must name a known asset and raises its accumulated figure.
 #include "support/sync_stand_in.h"
 
@@ -62,12 +62,19 @@ std::optional<ScriptedResponse> SyncStandIn::handleBanking(const RecordedRequest
 {
     if (auto depreciation = handleDepreciation(request, path))
         return depreciation;
-    if (request.method != "POST" || (path != "/banking/accounts" && path != "/banking/transactions"))
+    if (request.method != "POST"
+        || (path != "/banking/accounts" && path != "/banking/transactions" && path != "/banking/cheques"))
         return std::nullopt;
     QJsonObject body = request.json().object();
     const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
     if (!requestId.empty() && m_byRequestId.count(requestId))
         return std::nullopt; // a repeat: the first answer again, nothing booked twice
+    if (path == "/banking/cheques") {
+        // A new cheque is sent without its state: the server starts it "pending".
+        if (!body.contains(u"status"_s))
+            body.insert(u"status"_s, u"pending"_s);
+        return handleLocked(request.method, path, body);
+    }
     if (path == "/banking/accounts") {
         if (!body.contains(u"currentBalance"_s))
             body.insert(u"currentBalance"_s, body.value(u"openingBalance"_s).toDouble());

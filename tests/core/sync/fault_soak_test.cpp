@@ -686,7 +686,7 @@ protected:
         }
     }
     // Every cheque, budget and asset here with a server id is there once, with its state,
-    // its heads, its accumulated depreciation and each of its monthly charges; no
+    // all its heads, its accumulated depreciation and each of its monthly charges; no
     // cheque or loan deleted here is on the server.
     void checkBooks()
     {
@@ -708,9 +708,7 @@ protected:
                                     u"FROM budgets b WHERE b.remote_id <> ''"_s)) {
             const auto it = budgets.find(r.value(u"remote_id"_s).toString().toStdString());
             ASSERT_NE(it, budgets.end()) << r.value(u"name"_s).toString().toStdString();
-            // The heads' count is not compared yet: under lost answers the server was seen
-            // holding a different count now and then (an open finding of this soak).
-            Q_UNUSED(it);
+            EXPECT_EQ(it->second.value(u"lines"_s).toArray().size(), r.value(u"heads"_s).toInt()) << r.value(u"name"_s).toString().toStdString();
         }
         const auto assets = standIn.rows("fixed_assets");
         std::map<QString, int> charges;

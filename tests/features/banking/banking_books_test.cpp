@@ -225,6 +225,30 @@ TEST_F(BankingBooksTest, HeadsAddedBeforeTheBudgetSynchronisedReachTheServerUnde
     EXPECT_EQ(standIn.record(sid)->body.value(u"lines"_s).toArray().size(), 3);
 }
 
+TEST_F(BankingBooksTest, PulledBudgetBringsItsHeadsToAFileThatLacksThem)
+{
+    const qint64 budget = wait(banking().createBudget(2026, u"Shop"_s));
+    wait(banking().addBudgetLine(u"Rent"_s, budget, 1000));
+    wait(banking().addBudgetLine(u"Salaries"_s, budget, 2500.5));
+    pushAll();
+    // A file filled anew from the server (after a reset) has the budget but none of the
+    // heads, which the server carries inside the budget.
+    wait(database->run([](DbConnection& c) { c.execute(u"DELETE FROM budget_lines"_s); }));
+    pullAll();
+    EXPECT_EQ(value(u"SELECT group_concat(account_name || '=' || budgeted_amount, ',') FROM budget_lines WHERE budget_id = "_s
+                  + QString::number(budget))
+                  .toString()
+                  .toStdString(),
+        "Rent=1000.0,Salaries=2500.5");
+    // The next head re-sends all three, not only itself.
+    wait(banking().addBudgetLine(u"Power"_s, budget, 84));
+    pushAll();
+    pullAll();
+    const std::string sid = standIn.records("/budget").at(0).id;
+    EXPECT_EQ(standIn.record(sid)->body.value(u"lines"_s).toArray().size(), 3);
+    EXPECT_EQ(count(u"budget_lines"_s), 3);
+}
+
 TEST_F(BankingBooksTest, AssetCodesAreUniqueAndLifeDefaults)
 {
     const qint64 a = asset(1000, 0, 3, u"FA-99999"_s);

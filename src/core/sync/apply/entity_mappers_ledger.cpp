@@ -7,6 +7,7 @@
 #include "core/sync/apply/mapper_reads.h"
 #include "core/sync/sync_exceptions.h"
 
+#include <QJsonArray>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -244,7 +245,31 @@ int upsertBudget(MapperContext& cx, const QJsonObject& row)
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"draft"_s));
     v.set(u"description"_s, text(row.value(u"description"_s)));
     v.set(u"is_synced"_s, true);
-    cx.write(u"budgets"_s, t.id, v);
+    const qint64 id = cx.write(u"budgets"_s, t.id, v);
+    // A budget's heads go to the server inside it, as "lines", and come back so. They
+    // are the heads as the server holds them (no edit of the budget is queued here, or
+    // the row was skipped above), so the heads without a server id of their own follow
+    // them: a file filled anew from the server has no other source of them, and a head
+    // added after that re-sends all heads, the lost ones too.
+    const QJsonValue lines = row.value(u"lines"_s);
+    if (lines.isArray()) {
+        cx.connection().execute(
+            u"DELETE FROM budget_lines WHERE budget_id = ? AND (remote_id IS NULL OR remote_id = '')"_s, {id});
+        for (const QJsonValue& item : lines.toArray()) {
+            const QJsonObject line = item.toObject();
+            const auto account = cx.resolve(u"accounts"_s, line.value(u"accountId"_s));
+            QString name = textOr(line.value(u"accountName"_s), QString());
+            if (name.isEmpty() && account)
+                name = cx.columnOf(u"accounts"_s, u"name"_s, *account).toString();
+            MappedValues lv;
+            lv.set(u"budget_id"_s, id);
+            lv.set(u"account_id"_s, account.value_or(0));
+            lv.set(u"account_name"_s, name);
+            lv.set(u"budgeted_amount"_s, coerceNum(line.value(u"budgetedAmount"_s)));
+            lv.set(u"actual_amount"_s, coerceNum(line.value(u"actualAmount"_s)));
+            cx.write(u"budget_lines"_s, std::nullopt, lv);
+        }
+    }
     return 1;
 }
 
