@@ -287,13 +287,17 @@ QCoro::Task<> DashboardController::runStartUp()
         emit startUpFinished();
         co_return;
     }
+    // A flag, not the message: a failure without a text must stop the start-up too.
+    bool claimed = false;
     QString failure;
     try {
         co_await steps.claimScope();
+        claimed = true;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
+    } catch (...) {
     }
-    if (!failure.isEmpty()) {
+    if (!claimed) {
         // Syncing into a file bound to another company would mix two companies' data,
         // so nothing is sent; the sync line says why, and the next dashboard tries again.
         steps.reportFailure(dashText(u"dashboard.scope_claim_failed"_s, {{u"error"_s, failure}}));
