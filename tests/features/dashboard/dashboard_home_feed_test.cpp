@@ -108,6 +108,10 @@ TEST(DashboardCollectionRound, TodaysDebtorsMakeOneGoldBannerWithTheDayAndTheirD
     EXPECT_EQ(banner.value(u"tone"_s).toString(), u"gold"_s);
     EXPECT_TRUE(banner.value(u"text"_s).toString().contains(t.dayLabel)) << banner.value(u"text"_s).toString().toStdString();
     EXPECT_EQ(tasks[1].toMap().value(u"screen"_s).toString(), u"StockReportScreen"_s);
+    // Counts are written in the interface's digits, like the amounts beside them.
+    Localization::instance().setLanguage(u"bn"_s);
+    const QString low = DashboardController::buildTasks(nullptr, {}, {}, 3).first().toMap().value(u"text"_s).toString();
+    EXPECT_TRUE(low.contains(QChar(0x09E9)) && !low.contains(u'3')) << low.toStdString();
     // Nobody owing today: no banner.
     EXPECT_EQ(DashboardController::buildTasks(nullptr, {}, {}, 0, {{u"count"_s, 0}}).size(), 0);
 }

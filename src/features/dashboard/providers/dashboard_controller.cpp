@@ -188,13 +188,13 @@ QVariantList DashboardController::buildTasks(const QVariantMap* kpi, const QVari
         if (overdue > 0)
             out << dashBanner(u"warning"_s, u"destructive"_s,
                 dashText(u"auto.overdue_receivables"_s,
-                    {{u"count"_s, QString::number(overdue)},
+                    {{u"count"_s, Fmt::count(double(overdue))},
                         {u"amount"_s, Fmt::money(kpi->value(u"overdueAmount"_s).toDouble())}}),
                 u"PartyListScreen"_s, {{u"partyType"_s, u"customer"_s}, {u"balanceFilter"_s, u"due"_s}});
         const qint64 leave = kpi->value(u"pendingLeaveCount"_s).toLongLong();
         if (leave > 0)
             out << dashBanner(u"event_busy"_s, u"warning"_s,
-                dashText(u"auto.pending_leave_requests"_s, {{u"count"_s, QString::number(leave)}}), u"LeaveScreen"_s);
+                dashText(u"auto.pending_leave_requests"_s, {{u"count"_s, Fmt::count(double(leave))}}), u"LeaveScreen"_s);
     }
     for (const QVariant& v : chequeBadges) {
         const QVariantMap b = v.toMap();
@@ -204,7 +204,7 @@ QVariantList DashboardController::buildTasks(const QVariantMap* kpi, const QVari
                                      : (overdue ? u"auto.own_cheque_overdue"_s : u"auto.own_cheque_clearing"_s);
         out << dashBanner(overdue ? u"warning"_s : u"event_note"_s, overdue ? u"destructive"_s : u"warning"_s,
             dashText(key,
-                {{u"count"_s, QString::number(b.value(u"count"_s).toInt())},
+                {{u"count"_s, Fmt::count(b.value(u"count"_s).toDouble())},
                     {u"amount"_s, Fmt::money(b.value(u"amount"_s).toDouble())}}),
             u"ChequeListScreen"_s);
     }
@@ -213,19 +213,19 @@ QVariantList DashboardController::buildTasks(const QVariantMap* kpi, const QVari
         const bool overdue = b.value(u"level"_s).toInt() == int(AlertLevel::overdue);
         out << dashBanner(overdue ? u"dangerous"_s : u"schedule"_s, overdue ? u"destructive"_s : u"warning"_s,
             dashText(overdue ? u"auto.batch_expired"_s : u"auto.batch_expiring_soon"_s,
-                {{u"count"_s, QString::number(b.value(u"count"_s).toInt())}}),
+                {{u"count"_s, Fmt::count(b.value(u"count"_s).toDouble())}}),
             u"BatchListScreen"_s);
     }
     if (collection.value(u"count"_s).toInt() > 0)
         out << dashBanner(u"event_available"_s, u"gold"_s,
             dashText(u"auto.today_collection_schedule"_s,
                 {{u"day"_s, collection.value(u"dayLabel"_s).toString()},
-                    {u"count"_s, QString::number(collection.value(u"count"_s).toInt())},
+                    {u"count"_s, Fmt::count(collection.value(u"count"_s).toDouble())},
                     {u"amount"_s, Fmt::moneyWhole(collection.value(u"total"_s).toDouble())}}),
             u"CollectionScheduleScreen"_s);
     if (lowStockCount > 0)
         out << dashBanner(u"inventory_2"_s, u"warning"_s,
-            dashText(u"auto.low_stock_reorder"_s, {{u"count"_s, QString::number(lowStockCount)}}), u"StockReportScreen"_s);
+            dashText(u"auto.low_stock_reorder"_s, {{u"count"_s, Fmt::count(double(lowStockCount))}}), u"StockReportScreen"_s);
     return out;
 }
 
