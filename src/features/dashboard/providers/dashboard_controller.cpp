@@ -21,6 +21,7 @@
 #include "features/dashboard/domain/dashboard_alerts.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/dashboard/providers/dashboard_feed.h"
+#include "features/sales/providers/invoice_list_model.h"
 #include "platform/platform.h"
 
 #include <QPointer>
@@ -152,7 +153,26 @@ QString DashboardController::statsError() const { return m_stats->error(); }
 QVariantMap DashboardController::stats() const { return m_stats->value().toMap(); }
 
 bool DashboardController::hasKpi() const { return m_kpi->hasValue() && m_kpi->value().isValid(); }
-QVariantMap DashboardController::kpi() const { return hasKpi() ? m_kpi->value().toMap() : QVariantMap(); }
+QVariantMap DashboardController::kpi() const
+{
+    if (!hasKpi())
+        return {};
+    QVariantMap k = m_kpi->value().toMap();
+    // The latest invoices as the user reads them: the status in words and the walk-in
+    // buyer in the interface's language (the server's codes stay beside them).
+    QVariantList invoices;
+    for (const QVariant& v : k.value(u"recentInvoices"_s).toList()) {
+        QVariantMap i = v.toMap();
+        const QString status = i.value(u"status"_s).toString();
+        const QString key = InvoiceListModel::statusLabelKey(status);
+        i.insert(u"statusLabel"_s, key.isEmpty() ? status : dashText(key));
+        const QString name = i.value(u"contactName"_s).toString();
+        i.insert(u"contactLabel"_s, name == u"Walk-in" ? dashText(u"global_search.walk_in"_s) : name);
+        invoices << i;
+    }
+    k.insert(u"recentInvoices"_s, invoices);
+    return k;
+}
 
 QVariantMap DashboardController::pulse() const
 {
