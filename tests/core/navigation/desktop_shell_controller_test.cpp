@@ -107,8 +107,8 @@ TEST_P(ShellSelect, ReplacesContentWithWhatTheEntryMayShow)
 INSTANTIATE_TEST_SUITE_P(Entries, ShellSelect,
     ::testing::Values(
         // The dashboard, and a group (no screen of its own), show the dashboard.
-        SelectCase{u"dashboard"_s, {}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Dashboard"_s},
-        SelectCase{u"sales"_s, {u"sales.order.view"_s}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Dashboard"_s},
+        SelectCase{u"dashboard"_s, {}, u"DashboardScreen.qml"_s, u""_s, u""_s},
+        SelectCase{u"sales"_s, {u"sales.order.view"_s}, u"DashboardScreen.qml"_s, u""_s, u""_s},
         // A permitted screen of a later version names itself.
         SelectCase{u"sales.deliveries"_s, {u"sales.order.view"_s}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Deliveries"_s},
         // A built one opens its view.

@@ -182,6 +182,13 @@ TEST_F(GlobalSearchTest, TheOverviewOverTheRealMenuFindsRecordsAndScreens)
     EXPECT_EQ(g.value(u"kind"_s).toString(), u"customer"_s);
     const QVariantMap hit = g.value(u"hits"_s).toList().first().toMap();
     EXPECT_EQ(hit.value(u"screen"_s).toString(), u"CustomerProfileScreen"_s);
+    // The profile page is opened with the party's row, the way the party list opens it.
+    const QVariantMap row = hit.value(u"props"_s).toMap().value(u"contact"_s).toMap();
+    EXPECT_GT(row.value(u"id"_s).toLongLong(), 0);
+    EXPECT_EQ(row.value(u"name"_s).toString(), u"Karim Store"_s);
+    EXPECT_EQ(row.value(u"contactType"_s).toString(), u"customer"_s);
+    // A see-all of a kind the user may not search gives nothing.
+    EXPECT_TRUE(wait(GlobalSearchController::runSearch(u"karim"_s, u"noSuchKind"_s, 50)).isEmpty());
     const QVariantList menu = wait(GlobalSearchController::runSearch(u"customers.list"_s, QString(), 5));
     ASSERT_FALSE(menu.isEmpty());
     EXPECT_EQ(menu.first().toMap().value(u"kind"_s).toString(), u"menu"_s);

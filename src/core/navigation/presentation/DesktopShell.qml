@@ -64,6 +64,12 @@ Page {
         const spec = ctl.searchSpec()
         content.push(spec.url, spec.properties, StackView.Immediate)
     }
+    // The sync queue's page, from the sidebar's panel.
+    function openSyncQueue() {
+        const spec = AppMenu.resolveType("SyncStatusScreen", "", "", {})
+        if (spec && spec.url)
+            content.push(spec.url, spec.properties || {})
+    }
     function labelOf(e) { return (I18n.bengali ? e.labelBn : e.labelEn) || "" }
 
     Component.onCompleted: {
@@ -202,6 +208,7 @@ Page {
                 SyncStatusIndicator {
                     Layout.fillWidth: true
                     collapsed: ctl.collapsed
+                    onOpenQueue: shell.openSyncQueue()
                 }
 
                 // The signed-in user.

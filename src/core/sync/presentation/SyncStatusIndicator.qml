@@ -10,6 +10,8 @@ ShellSidebarItem {
     id: indicator
     objectName: "syncStatusIndicator"
     property SyncStatusController status: SyncStatusController {}
+    // The panel asked for the whole queue's page.
+    signal openQueue()
 
     iconName: status.syncing ? "sync" : (status.needsAttention ? "sync_problem" : "cloud_done")
     label: status.summary
@@ -41,5 +43,6 @@ ShellSidebarItem {
     SyncStatusPanel {
         id: panel
         status: indicator.status
+        onOpenQueue: indicator.openQueue()
     }
 }

@@ -13,6 +13,8 @@ Popup {
     objectName: "syncStatusPanel"
     property SyncStatusController status
     property string notice: ""
+    // The whole queue as a page of its own (the shell pushes it).
+    signal openQueue()
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -346,6 +348,15 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
+            Button {
+                objectName: "openQueueButton"
+                text: qsTr("sync_queue.open_queue")
+                flat: true
+                onClicked: {
+                    panel.close()
+                    panel.openQueue()
+                }
+            }
             Item { Layout.fillWidth: true }
             Button {
                 text: qsTr("sync_status.close")

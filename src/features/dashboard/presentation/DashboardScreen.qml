@@ -508,7 +508,7 @@ Page {
                                             Layout.fillWidth: true
                                             spacing: 0
                                             Text { text: modelData.invoiceNumber; font.weight: Font.DemiBold; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
-                                            Text { Layout.fillWidth: true; text: modelData.contactName; color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize }
+                                            Text { Layout.fillWidth: true; text: modelData.contactLabel || modelData.contactName; color: AppColors.mutedForeground; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize }
                                         }
                                         ColumnLayout {
                                             spacing: 2
@@ -521,7 +521,7 @@ Page {
                                                 implicitHeight: pill.implicitHeight + 4
                                                 radius: height / 2
                                                 color: page.tint(tone, 0.15)
-                                                Text { id: pill; anchors.centerIn: parent; text: modelData.status; color: parent.tone; font.pixelSize: AppTheme.captionSize }
+                                                Text { id: pill; anchors.centerIn: parent; text: modelData.statusLabel || modelData.status; color: parent.tone; font.pixelSize: AppTheme.captionSize }
                                             }
                                         }
                                     }

@@ -21,6 +21,7 @@
 #include "features/dashboard/domain/dashboard_alerts.h"
 #include "features/dashboard/domain/dashboard_figures.h"
 #include "features/dashboard/providers/dashboard_feed.h"
+#include "features/sales/providers/invoice_list_model.h"
 #include "platform/platform.h"
 
 #include <QPointer>
@@ -152,7 +153,26 @@ QString DashboardController::statsError() const { return m_stats->error(); }
 QVariantMap DashboardController::stats() const { return m_stats->value().toMap(); }
 
 bool DashboardController::hasKpi() const { return m_kpi->hasValue() && m_kpi->value().isValid(); }
-QVariantMap DashboardController::kpi() const { return hasKpi() ? m_kpi->value().toMap() : QVariantMap(); }
+QVariantMap DashboardController::kpi() const
+{
+    if (!hasKpi())
+        return {};
+    QVariantMap k = m_kpi->value().toMap();
+    // The latest invoices as the user reads them: the status in words and the walk-in
+    // buyer in the interface's language (the server's codes stay beside them).
+    QVariantList invoices;
+    for (const QVariant& v : k.value(u"recentInvoices"_s).toList()) {
+        QVariantMap i = v.toMap();
+        const QString status = i.value(u"status"_s).toString();
+        const QString key = InvoiceListModel::statusLabelKey(status);
+        i.insert(u"statusLabel"_s, key.isEmpty() ? status : dashText(key));
+        const QString name = i.value(u"contactName"_s).toString();
+        i.insert(u"contactLabel"_s, name == u"Walk-in" ? dashText(u"global_search.walk_in"_s) : name);
+        invoices << i;
+    }
+    k.insert(u"recentInvoices"_s, invoices);
+    return k;
+}
 
 QVariantMap DashboardController::pulse() const
 {
@@ -188,13 +208,13 @@ QVariantList DashboardController::buildTasks(const QVariantMap* kpi, const QVari
         if (overdue > 0)
             out << dashBanner(u"warning"_s, u"destructive"_s,
                 dashText(u"auto.overdue_receivables"_s,
-                    {{u"count"_s, QString::number(overdue)},
+                    {{u"count"_s, Fmt::count(double(overdue))},
                         {u"amount"_s, Fmt::money(kpi->value(u"overdueAmount"_s).toDouble())}}),
                 u"PartyListScreen"_s, {{u"partyType"_s, u"customer"_s}, {u"balanceFilter"_s, u"due"_s}});
         const qint64 leave = kpi->value(u"pendingLeaveCount"_s).toLongLong();
         if (leave > 0)
             out << dashBanner(u"event_busy"_s, u"warning"_s,
-                dashText(u"auto.pending_leave_requests"_s, {{u"count"_s, QString::number(leave)}}), u"LeaveScreen"_s);
+                dashText(u"auto.pending_leave_requests"_s, {{u"count"_s, Fmt::count(double(leave))}}), u"LeaveScreen"_s);
     }
     for (const QVariant& v : chequeBadges) {
         const QVariantMap b = v.toMap();
@@ -204,7 +224,7 @@ QVariantList DashboardController::buildTasks(const QVariantMap* kpi, const QVari
                                      : (overdue ? u"auto.own_cheque_overdue"_s : u"auto.own_cheque_clearing"_s);
         out << dashBanner(overdue ? u"warning"_s : u"event_note"_s, overdue ? u"destructive"_s : u"warning"_s,
             dashText(key,
-                {{u"count"_s, QString::number(b.value(u"count"_s).toInt())},
+                {{u"count"_s, Fmt::count(b.value(u"count"_s).toDouble())},
                     {u"amount"_s, Fmt::money(b.value(u"amount"_s).toDouble())}}),
             u"ChequeListScreen"_s);
     }
@@ -213,19 +233,19 @@ QVariantList DashboardController::buildTasks(const QVariantMap* kpi, const QVari
         const bool overdue = b.value(u"level"_s).toInt() == int(AlertLevel::overdue);
         out << dashBanner(overdue ? u"dangerous"_s : u"schedule"_s, overdue ? u"destructive"_s : u"warning"_s,
             dashText(overdue ? u"auto.batch_expired"_s : u"auto.batch_expiring_soon"_s,
-                {{u"count"_s, QString::number(b.value(u"count"_s).toInt())}}),
+                {{u"count"_s, Fmt::count(b.value(u"count"_s).toDouble())}}),
             u"BatchListScreen"_s);
     }
     if (collection.value(u"count"_s).toInt() > 0)
         out << dashBanner(u"event_available"_s, u"gold"_s,
             dashText(u"auto.today_collection_schedule"_s,
                 {{u"day"_s, collection.value(u"dayLabel"_s).toString()},
-                    {u"count"_s, QString::number(collection.value(u"count"_s).toInt())},
+                    {u"count"_s, Fmt::count(collection.value(u"count"_s).toDouble())},
                     {u"amount"_s, Fmt::moneyWhole(collection.value(u"total"_s).toDouble())}}),
             u"CollectionScheduleScreen"_s);
     if (lowStockCount > 0)
         out << dashBanner(u"inventory_2"_s, u"warning"_s,
-            dashText(u"auto.low_stock_reorder"_s, {{u"count"_s, QString::number(lowStockCount)}}), u"StockReportScreen"_s);
+            dashText(u"auto.low_stock_reorder"_s, {{u"count"_s, Fmt::count(double(lowStockCount))}}), u"StockReportScreen"_s);
     return out;
 }
 
@@ -287,13 +307,17 @@ QCoro::Task<> DashboardController::runStartUp()
         emit startUpFinished();
         co_return;
     }
+    // A flag, not the message: a failure without a text must stop the start-up too.
+    bool claimed = false;
     QString failure;
     try {
         co_await steps.claimScope();
+        claimed = true;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
+    } catch (...) {
     }
-    if (!failure.isEmpty()) {
+    if (!claimed) {
         // Syncing into a file bound to another company would mix two companies' data,
         // so nothing is sent; the sync line says why, and the next dashboard tries again.
         steps.reportFailure(dashText(u"dashboard.scope_claim_failed"_s, {{u"error"_s, failure}}));

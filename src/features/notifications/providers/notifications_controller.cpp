@@ -24,6 +24,8 @@ QString notificationErrorText(std::exception_ptr e)
         return a.userMessage();
     } catch (const std::exception& x) {
         return QString::fromUtf8(x.what());
+    } catch (...) {
+        return {};
     }
 }
 } // namespace
@@ -94,16 +96,18 @@ void NotificationsController::markRead(const QString& id, bool isRead)
 QCoro::Task<> NotificationsController::runMarkRead(QString id)
 {
     QPointer guard{this};
+    bool failed = false;
     QString failure;
     try {
         NotificationRepository repo(ApiClient::instance());
         co_await repo.markRead(id);
     } catch (...) {
+        failed = true;
         failure = notificationErrorText(std::current_exception());
     }
     if (!guard)
         co_return;
-    if (!failure.isEmpty()) {
+    if (failed) {
         // The row stays unread, and the user is told why.
         emit notice(Localization::instance().t(u"notifications.mark_failed"_s, {{u"error"_s, failure}}), u"error"_s);
         co_return;
@@ -116,16 +120,18 @@ void NotificationsController::markAllRead() { runMarkAll(); }
 QCoro::Task<> NotificationsController::runMarkAll()
 {
     QPointer guard{this};
+    bool failed = false;
     QString failure;
     try {
         NotificationRepository repo(ApiClient::instance());
         co_await repo.markAllRead();
     } catch (...) {
+        failed = true;
         failure = notificationErrorText(std::current_exception());
     }
     if (!guard)
         co_return;
-    if (!failure.isEmpty()) {
+    if (failed) {
         emit notice(Localization::instance().t(u"notifications.mark_failed"_s, {{u"error"_s, failure}}), u"error"_s);
         co_return;
     }
@@ -137,6 +143,7 @@ void NotificationsController::runCheck(const QString& kind) { runCheckTask(kind)
 QCoro::Task<> NotificationsController::runCheckTask(QString kind)
 {
     QPointer guard{this};
+    bool failed = false;
     QString failure;
     try {
         NotificationRepository repo(ApiClient::instance());
@@ -145,12 +152,13 @@ QCoro::Task<> NotificationsController::runCheckTask(QString kind)
         else
             co_await repo.triggerLowStock();
     } catch (...) {
+        failed = true;
         failure = notificationErrorText(std::current_exception());
     }
     if (!guard)
         co_return;
     auto& l = Localization::instance();
-    if (!failure.isEmpty()) {
+    if (failed) {
         emit notice(l.t(u"auto.check_failed"_s, {{u"error"_s, failure}}), u"error"_s);
         co_return;
     }

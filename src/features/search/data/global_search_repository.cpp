@@ -202,7 +202,7 @@ SearchGroup GlobalSearchRepository::searchRecords(DbConnection& c, SearchKind ki
                     " LIKE ? ESCAPE '\\'"_s;
             args << u"%"_s + *digits + u"%"_s;
         }
-        sql = u"SELECT id, name, phone FROM customers WHERE contact_type IN "_s + types + u" AND ("_s + cond
+        sql = u"SELECT id, name, phone, contact_type, remote_id FROM customers WHERE contact_type IN "_s + types + u" AND ("_s + cond
             + u") ORDER BY NOT (name LIKE ? ESCAPE '\\'), name LIMIT ?"_s;
         args << prefix << limit + 1;
         break;
@@ -234,7 +234,8 @@ SearchGroup GlobalSearchRepository::searchRecords(DbConnection& c, SearchKind ki
         const bool customer = kind == SearchKind::customerPayment;
         const QString table = customer ? u"customer_payments"_s : u"supplier_payments"_s;
         const QString party = customer ? u"customer_id"_s : u"supplier_id"_s;
-        sql = u"SELECT cu.id AS id, p.payment_no AS title, cu.name AS party, p.amount AS amount, p.date AS at FROM "_s
+        sql = u"SELECT cu.id AS id, p.payment_no AS title, cu.name AS party, cu.name AS name, cu.phone AS phone,"
+              " cu.contact_type AS contact_type, cu.remote_id AS remote_id, p.amount AS amount, p.date AS at FROM "_s
             + table + u" p JOIN customers cu ON cu.id = p."_s + party + u" WHERE "_s
             + searchContains(u"p.payment_no"_s, variants, args) + u" ORDER BY p.date DESC LIMIT ?"_s;
         args << limit + 1;
@@ -268,6 +269,11 @@ SearchGroup GlobalSearchRepository::searchRecords(DbConnection& c, SearchKind ki
             h.amount = r.value(u"amount"_s).toDouble();
             h.date = QDateTime::fromSecsSinceEpoch(r.value(u"at"_s).toLongLong());
         }
+        if (kind == SearchKind::customer || kind == SearchKind::supplier || kind == SearchKind::customerPayment
+            || kind == SearchKind::supplierPayment)
+            h.contact = QVariantMap{{u"id"_s, h.recordId}, {u"remoteId"_s, r.value(u"remote_id"_s)},
+                {u"contactType"_s, r.value(u"contact_type"_s)}, {u"name"_s, r.value(u"name"_s)},
+                {u"phone"_s, r.value(u"phone"_s)}};
         hits.push_back(std::move(h));
     }
     return searchTake(kind, std::move(hits), limit);

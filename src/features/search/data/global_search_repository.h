@@ -27,6 +27,9 @@ struct SearchHit {
     QString title;
     std::optional<QString> subtitle;
     qint64 recordId = 0; // the contact (also for payments), product, invoice or purchase
+    // Contact kinds and payments: the party's contacts row (id, remoteId, contactType,
+    // name, phone), what its profile page is opened with.
+    QVariantMap contact;
     std::optional<double> amount;
     std::optional<QDateTime> date;
     // Menu hits: the leaf and its parent (labels in both languages).

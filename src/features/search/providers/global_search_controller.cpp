@@ -73,12 +73,12 @@ QVariantMap searchHitVariant(const SearchHit& h, const QString& lang)
     case SearchKind::customer:
     case SearchKind::customerPayment:
         screen = u"CustomerProfileScreen"_s;
-        props = {{u"contactId"_s, h.recordId}};
+        props = {{u"contact"_s, h.contact}};
         break;
     case SearchKind::supplier:
     case SearchKind::supplierPayment:
         screen = u"SupplierProfileScreen"_s;
-        props = {{u"contactId"_s, h.recordId}};
+        props = {{u"contact"_s, h.contact}};
         break;
     case SearchKind::product:
         screen = u"ProductProfileScreen"_s;
@@ -133,7 +133,8 @@ QCoro::Task<QVariantList> GlobalSearchController::runSearch(QString query, QStri
         const auto groups = co_await repo.search(query, access, allowedSearchKinds(access, roots), roots, limit);
         for (const SearchGroup& g : groups)
             out << searchGroupVariant(g, lang);
-    } else if (const auto k = searchKindFromName(kind)) {
+    } else if (const auto k = searchKindFromName(kind); k && allowedSearchKinds(access, roots).contains(*k)) {
+        // A kind the user may not search (its leaf or right gone since) gives nothing.
         const SearchGroup g = co_await repo.searchKind(*k, query, access, limit, roots);
         out << searchGroupVariant(g, lang);
     }
@@ -169,16 +170,19 @@ QCoro::Task<> GlobalSearchController::run(QString text)
     m_error.clear();
     emit changed();
     QVariantList groups;
+    bool failed = true;
     QString failure;
     try {
         groups = co_await searchRunner()(q, QString(), 5);
+        failed = false;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
+    } catch (...) {
     }
     if (!guard || mine != m_runCounter)
         co_return; // a newer run owns the screen
     m_loading = false;
-    if (!failure.isEmpty()) {
+    if (failed) {
         // The old groups stay; the progress stops and the failure is said.
         m_error = Localization::instance().t(u"global_search.failed"_s, {{u"error"_s, failure}});
     } else {
@@ -197,7 +201,7 @@ QCoro::Task<> GlobalSearchController::runSeeAll(QString kind)
     QVariantList one;
     try {
         one = co_await searchRunner()(m_shown, kind, 50);
-    } catch (const std::exception&) {
+    } catch (...) {
         co_return; // a failed see-all changes nothing
     }
     if (!guard || mine != m_runCounter || one.isEmpty())

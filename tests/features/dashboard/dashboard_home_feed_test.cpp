@@ -1,0 +1,120 @@
+#include "dashboard_test_env.h"
+#include "core/l10n/localization.h"
+#include "features/dashboard/domain/dashboard_figures.h"
+#include "features/dashboard/domain/today_collection.h"
+#include "features/dashboard/providers/dashboard_controller.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace dashboard_home_feed_test {
+
+using test::DashboardTest;
+using test::wait;
+
+// Noon of Saturday 14 March 2026, local time (the tests run in Asia/Dhaka).
+const QDateTime kNoon(QDate(2026, 3, 14), QTime(12, 0));
+qint64 at(int day, int h) { return QDateTime(QDate(2026, 3, day), QTime(h, 0)).toSecsSinceEpoch(); }
+
+class DashboardHomeFeedTest : public DashboardTest {
+protected:
+    std::vector<HomeTx> recent()
+    {
+        return wait(database->run([](DbConnection& c) { return recentTransactions(c, u"Collection"_s, 3); }));
+    }
+    TodayPulse pulse()
+    {
+        return wait(database->run([](DbConnection& c) { return todayPulse(c, kNoon); }));
+    }
+    void payment(const QVariant& customer, double amount, qint64 date, const QString& status = u"confirmed"_s)
+    {
+        run(u"INSERT INTO customer_payments (payment_no, customer_id, amount, date, status) VALUES ('P', ?, ?, ?, ?)"_s,
+            {customer, amount, date, status});
+    }
+    void expense(const QVariant& payee, const QString& category, double amount, qint64 date)
+    {
+        run(u"INSERT INTO expenses (category_account_id, payment_account_id, category_name, amount, expense_date, payee)"
+            " VALUES (1, 1, ?, ?, ?, ?)"_s,
+            {category, amount, date, payee});
+    }
+};
+
+TEST_F(DashboardHomeFeedTest, RecentTitlesAndTheNewestThreeOfFour)
+{
+    EXPECT_TRUE(recent().empty());
+    const qint64 rahim = contact(u"Rahim"_s);
+    invoice(QVariant(), 100, at(14, 10), u"Paid"_s, 0, {}, {}, {}, u"INV-WALK"_s); // walk-in
+    payment(9999, 50, at(14, 11), u"pending"_s); // its contact is not on this device; any status
+    expense(u""_s, u"Rent"_s, 30, at(14, 12));                                       // empty payee
+    invoice(rahim, 200, at(14, 13), u"Pending"_s, 0, {}, u"USD"_s, 110.0, u"INV-2"_s);
+    invoice(rahim, 999, at(14, 14), u"Draft"_s); // drafts are never listed
+    const auto r = recent();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].kind, u"sale"_s);
+    EXPECT_EQ(r[0].title, u"Rahim"_s);
+    EXPECT_DOUBLE_EQ(r[0].amount, 22000);
+    EXPECT_EQ(r[1].kind, u"expense"_s);
+    EXPECT_EQ(r[1].title, u"Rent"_s);
+    EXPECT_EQ(r[2].kind, u"receive"_s);
+    EXPECT_EQ(r[2].title, u"Collection"_s);
+    // The walk-in sale at 10:00 is the fourth and falls off; alone it is titled by its number.
+    run(u"DELETE FROM invoices WHERE invoice_number <> 'INV-WALK'"_s);
+    run(u"DELETE FROM expenses"_s);
+    const auto walkIn = recent();
+    ASSERT_EQ(walkIn.size(), 2u);
+    EXPECT_EQ(walkIn[1].title, u"INV-WALK"_s);
+}
+
+TEST_F(DashboardHomeFeedTest, TodaysPulseCountsUnsentPaidAmountsAndConfirmedPayments)
+{
+    const TodayPulse empty = pulse();
+    EXPECT_DOUBLE_EQ(empty.sales + empty.collected + empty.expense, 0);
+    const qint64 rahim = contact(u"Rahim"_s);
+    invoice(rahim, 1000, at(14, 9), u"Pending"_s, 500);              // unsent: its 500 paid counts
+    invoice(rahim, 800, at(14, 10), u"Paid"_s, 800, u"srv-1"_s);     // known to the server: paid amount does not
+    invoice(rahim, 700, at(13, 10), u"Pending"_s, 700);              // yesterday
+    payment(rahim, 300, at(14, 11));                                  // confirmed today
+    payment(rahim, 40, at(14, 11), u"pending"_s);                     // not confirmed
+    payment(rahim, 60, at(13, 11));                                   // yesterday
+    expense(u"Karim"_s, u"Tea"_s, 25, at(14, 8));
+    expense(QVariant(), u"Tea"_s, 15, at(15, 0)); // tomorrow's midnight is outside the day
+    const TodayPulse p = pulse();
+    EXPECT_DOUBLE_EQ(p.sales, 1800);
+    EXPECT_DOUBLE_EQ(p.collected, 800);
+    EXPECT_DOUBLE_EQ(p.expense, 25);
+}
+
+TEST(DashboardCollectionRound, TodaysDebtorsMakeOneGoldBannerWithTheDayAndTheirDues)
+{
+    const QDate saturday(2026, 3, 14);
+    ASSERT_EQ(collectionDayCodeOf(saturday), u"saturday"_s);
+    std::vector<Customer> round(4);
+    round[0].id = 1; round[0].collectionDay = u"saturday"_s; round[0].openingBalance = 100; // no resolved due: opening
+    round[1].id = 2; round[1].collectionDay = u"saturday"_s; round[1].openingBalance = 900; // resolved due wins
+    round[2].id = 3; round[2].collectionDay = u"Sunday"_s; round[2].openingBalance = 500; // another day
+    round[3].id = 4; round[3].collectionDay = u"saturday"_s; round[3].openingBalance = 0.01; // not above 0.01
+    const TodayCollection t = todayCollection(round, DueMap{{2, 250.0}}, saturday);
+    EXPECT_EQ(t.count, 2);
+    EXPECT_DOUBLE_EQ(t.total, 350);
+    // The day is read as the party list's filter reads it, whatever its letter case, so
+    // the banner and the collection schedule name the same parties.
+    round[2].collectionDay = u"Saturday"_s;
+    EXPECT_EQ(todayCollection(round, DueMap{{2, 250.0}}, saturday).count, 3);
+    const QVariantMap collection{{u"count"_s, t.count}, {u"dayLabel"_s, t.dayLabel}, {u"total"_s, t.total}};
+    const QVariantList tasks = DashboardController::buildTasks(nullptr, {}, {}, 3, collection);
+    ASSERT_EQ(tasks.size(), 2);
+    const QVariantMap banner = tasks[0].toMap();
+    EXPECT_EQ(banner.value(u"screen"_s).toString(), u"CollectionScheduleScreen"_s);
+    EXPECT_EQ(banner.value(u"tone"_s).toString(), u"gold"_s);
+    EXPECT_TRUE(banner.value(u"text"_s).toString().contains(t.dayLabel)) << banner.value(u"text"_s).toString().toStdString();
+    EXPECT_EQ(tasks[1].toMap().value(u"screen"_s).toString(), u"StockReportScreen"_s);
+    // Counts are written in the interface's digits, like the amounts beside them.
+    Localization::instance().setLanguage(u"bn"_s);
+    const QString low = DashboardController::buildTasks(nullptr, {}, {}, 3).first().toMap().value(u"text"_s).toString();
+    EXPECT_TRUE(low.contains(QChar(0x09E9)) && !low.contains(u'3')) << low.toStdString();
+    // Nobody owing today: no banner.
+    EXPECT_EQ(DashboardController::buildTasks(nullptr, {}, {}, 0, {{u"count"_s, 0}}).size(), 0);
+}
+
+} // namespace dashboard_home_feed_test
+} // namespace brovan
