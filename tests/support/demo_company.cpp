@@ -615,6 +615,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedExpenses(sync, today);
     seedBanking(sync, today);
     seedProfiles(sync, today);
+    ++counts.customers; // the profile pages' customer with the long account
     seedSettings(sync);
     seedBankingBooks(sync, today);
     return counts;
