@@ -56,6 +56,7 @@
 #include "features/purchases/providers/purchase_bills_controller.h"
 #include "features/purchases/providers/purchase_list_model.h"
 #include "features/sales/providers/invoice_list_controller.h"
+#include "features/settings/providers/settings_local_forms.h"
 #include "features/sales/providers/quotation_list_controller.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/payment_dialog_controller.h"
@@ -816,6 +817,16 @@ int main(int argc, char** argv)
                 pump(400);
                 takeProblems();
             };
+            // The team pages from the settings hub, on the demo company's users and roles:
+            // the user list with a user's panel open, and the role editor on a role of its own.
+            const auto settingsHub = [](QQuickWindow* w) -> QObject* { return findInWindow<SettingsHubController>(w); };
+            play("settings", settingsHub, u"team-users"_s, u"page.open('DesktopUsersScreen', '', {})"_s,
+                u"page.StackView.view.currentItem.selectedId = 'usr-2'"_s, 1500);
+            play("settings", settingsHub, u"team-role-editor"_s, u"page.open('DesktopRolesScreen', '', {})"_s,
+                u"page.StackView.view.currentItem.selectedId = 'role-2'"_s, 1500);
+            play("settings", settingsHub, u"team-branches"_s, u"page.open('BranchesSettingsScreen', '', {})"_s,
+                u"page.StackView.view.currentItem.selectedId = 'br-2'"_s, 1500);
+            play("settings", settingsHub, u"team-company-switch"_s, u"page.open('CompanySwitchScreen', '', {})"_s, {}, 1500);
             const auto invoiceList = [](QQuickWindow* w) -> QObject* { return findInWindow<InvoiceListController>(w); };
             for (const Scene& scene : partyScenes)
                 play(scene.entry, scene.find, QString::fromLatin1(scene.name), withFinder(scene.script),

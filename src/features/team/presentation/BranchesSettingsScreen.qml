@@ -25,7 +25,9 @@ Page {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 0
         ColumnLayout {
+            // A nested layout fills by default; the list column keeps its own width.
             Layout.preferredWidth: 340
+            Layout.fillWidth: false
             Layout.fillHeight: true
             spacing: 0
             RowLayout {
@@ -40,60 +42,68 @@ Page {
                     onClicked: { page.creating = true; page.selectedId = "" }
                 }
             }
-            SkeletonList { visible: ctl.loading; rowCount: 8; Layout.fillWidth: true }
-            ErrorRetry {
-                visible: !ctl.loading && ctl.loadError.length > 0 && ctl.branches.length === 0
-                Layout.fillWidth: true
-                compact: true
-                icon: "cloud_off"
-                detail: ctl.loadError
-                onRetry: ctl.reload()
-            }
-            Text {
-                visible: !ctl.loading && ctl.loadError.length === 0 && ctl.branches.length === 0
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 24
-                text: qsTr("auto.no_branch_add_first")
-                font.pixelSize: AppTheme.bodySize
-                color: AppColors.mutedForeground
-            }
-            ListView {
+            Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
-                model: ctl.branches
-                ScrollBar.vertical: DesktopScrollBar {}
-                delegate: ItemDelegate {
-                    id: row
-                    required property var modelData
-                    readonly property string branchId: modelData.id
-                    width: ListView.view.width
-                    onClicked: { page.selectedId = row.branchId; page.creating = false }
-                    background: Rectangle {
-                        color: row.branchId === page.selectedId ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.10) : "transparent"
-                        Behavior on color { ColorAnimation { duration: 200 } }
-                    }
-                    contentItem: RowLayout {
-                        spacing: 10
-                        Rectangle {
-                            width: 40; height: 40; radius: 20
-                            color: row.modelData.isDefault ? Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.25) : AppColors.border
-                            Text { anchors.centerIn: parent; text: row.modelData.code; font.bold: true; font.pixelSize: AppTheme.smallSize; color: row.modelData.isDefault ? AppColors.goldText : AppColors.foreground; elide: Text.ElideRight; width: 36; horizontalAlignment: Text.AlignHCenter }
+                ListView {
+                    anchors.fill: parent
+                    clip: true
+                    model: ctl.branches
+                    ScrollBar.vertical: DesktopScrollBar {}
+                    delegate: ItemDelegate {
+                        id: row
+                        required property var modelData
+                        readonly property string branchId: modelData.id
+                        width: ListView.view.width
+                        onClicked: { page.selectedId = row.branchId; page.creating = false }
+                        background: Rectangle {
+                            color: row.branchId === page.selectedId ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.10) : "transparent"
+                            Behavior on color { ColorAnimation { duration: 200 } }
                         }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            RowLayout {
-                                Text { Layout.fillWidth: true; text: row.modelData.title; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                Text { visible: row.modelData.isDefault; text: qsTr("auto.main_branch"); font.pixelSize: AppTheme.captionSize; color: AppColors.goldText }
+                        contentItem: RowLayout {
+                            spacing: 10
+                            Rectangle {
+                                width: 40; height: 40; radius: 20
+                                color: row.modelData.isDefault ? Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.25) : AppColors.border
+                                Text { anchors.centerIn: parent; text: row.modelData.code; font.bold: true; font.pixelSize: AppTheme.smallSize; color: row.modelData.isDefault ? AppColors.goldText : AppColors.foreground; elide: Text.ElideRight; width: 36; horizontalAlignment: Text.AlignHCenter }
                             }
-                            Text { Layout.fillWidth: true; text: row.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                RowLayout {
+                                    Text { Layout.fillWidth: true; text: row.modelData.title; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { visible: row.modelData.isDefault; text: qsTr("auto.main_branch"); font.pixelSize: AppTheme.captionSize; color: AppColors.goldText }
+                                }
+                                Text { Layout.fillWidth: true; text: row.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            }
                         }
                     }
                 }
+                SkeletonList { anchors.left: parent.left; anchors.right: parent.right; visible: ctl.loading; rowCount: 8 }
+                ErrorRetry {
+                    visible: !ctl.loading && ctl.loadError.length > 0 && ctl.branches.length === 0
+                    // The column is too narrow for the one-line card: the full form wraps
+                    // its detail and keeps the retry button inside.
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.topMargin: 24
+                    icon: "cloud_off"
+                    detail: ctl.loadError
+                    onRetry: ctl.reload()
+                }
+                Text {
+                    visible: !ctl.loading && ctl.loadError.length === 0 && ctl.branches.length === 0
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: parent.top
+                    anchors.topMargin: 24
+                    text: qsTr("auto.no_branch_add_first")
+                    font.pixelSize: AppTheme.bodySize
+                    color: AppColors.mutedForeground
+                }
             }
         }
-        Rectangle { Layout.fillHeight: true; width: 1; color: AppColors.border }
+        Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: AppColors.border }
         Item {
             id: detail
             Layout.fillWidth: true

@@ -24,7 +24,9 @@ Page {
         anchors.fill: parent
         spacing: 0
         ColumnLayout {
+            // A nested layout fills by default; the list column keeps its own width.
             Layout.preferredWidth: 340
+            Layout.fillWidth: false
             Layout.fillHeight: true
             spacing: 6
             RowLayout {
@@ -40,63 +42,70 @@ Page {
                 }
             }
             Text { Layout.fillWidth: true; Layout.leftMargin: 12; Layout.rightMargin: 12; wrapMode: Text.WordWrap; text: qsTr("auto.system_role_readonly_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            SkeletonList { visible: ctl.rolesLoading && ctl.roles.length === 0 && ctl.rolesError.length === 0; rowCount: 6; Layout.fillWidth: true }
-            ErrorRetry {
-                visible: ctl.rolesError.length > 0 && ctl.roles.length === 0
-                Layout.fillWidth: true
-                compact: true
-                detail: ctl.rolesError
-                onRetry: ctl.reload()
-            }
-            ListView {
+            Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
-                spacing: 6
-                model: ctl.roles
-                ScrollBar.vertical: DesktopScrollBar {}
-                delegate: ItemDelegate {
-                    id: card
-                    required property var modelData
-                    // The role this card acts on, fixed when the card was made.
-                    readonly property string roleId: modelData.id
-                    width: ListView.view.width
-                    onClicked: { page.selectedId = card.roleId; page.creating = false }
-                    background: Rectangle {
-                        color: card.roleId === page.selectedId ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.10) : "transparent"
-                        Behavior on color { ColorAnimation { duration: 200 } }
-                    }
-                    contentItem: RowLayout {
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            RowLayout {
-                                Text { text: card.modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight; Layout.maximumWidth: 200 }
-                                Rectangle {
-                                    visible: card.modelData.isSystem
-                                    radius: 8
-                                    color: AppColors.border
-                                    implicitWidth: badge.implicitWidth + 12
-                                    implicitHeight: badge.implicitHeight + 4
-                                    Text { id: badge; anchors.centerIn: parent; text: qsTr("auto.system"); font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }
-                                }
-                            }
-                            Text { Layout.fillWidth: true; text: card.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                ListView {
+                    anchors.fill: parent
+                    clip: true
+                    spacing: 6
+                    model: ctl.roles
+                    ScrollBar.vertical: DesktopScrollBar {}
+                    delegate: ItemDelegate {
+                        id: card
+                        required property var modelData
+                        // The role this card acts on, fixed when the card was made.
+                        readonly property string roleId: modelData.id
+                        width: ListView.view.width
+                        onClicked: { page.selectedId = card.roleId; page.creating = false }
+                        background: Rectangle {
+                            color: card.roleId === page.selectedId ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.10) : "transparent"
+                            Behavior on color { ColorAnimation { duration: 200 } }
                         }
-                        ToolButton {
-                            visible: !card.modelData.isSystem && ctl.canManageRoles
-                            icon.name: ""
-                            contentItem: MaterialIcon { name: "delete"; size: 20; color: AppColors.destructive }
-                            Material.foreground: AppColors.destructive
-                            ToolTip.visible: hovered
-                            ToolTip.text: qsTr("ui_settings.delete_role_tip")
-                            onClicked: deleteDialog.ask(card.roleId)
+                        contentItem: RowLayout {
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                RowLayout {
+                                    Text { text: card.modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight; Layout.maximumWidth: 200 }
+                                    Rectangle {
+                                        visible: card.modelData.isSystem
+                                        radius: 8
+                                        color: AppColors.border
+                                        implicitWidth: badge.implicitWidth + 12
+                                        implicitHeight: badge.implicitHeight + 4
+                                        Text { id: badge; anchors.centerIn: parent; text: qsTr("auto.system"); font.pixelSize: AppTheme.captionSize; color: AppColors.foreground }
+                                    }
+                                }
+                                Text { Layout.fillWidth: true; text: card.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            }
+                            ToolButton {
+                                visible: !card.modelData.isSystem && ctl.canManageRoles
+                                icon.name: ""
+                                contentItem: MaterialIcon { name: "delete"; size: 20; color: AppColors.destructive }
+                                Material.foreground: AppColors.destructive
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTr("ui_settings.delete_role_tip")
+                                onClicked: deleteDialog.ask(card.roleId)
+                            }
                         }
                     }
                 }
+                SkeletonList { anchors.left: parent.left; anchors.right: parent.right; visible: ctl.rolesLoading && ctl.roles.length === 0 && ctl.rolesError.length === 0; rowCount: 6 }
+                ErrorRetry {
+                    visible: ctl.rolesError.length > 0 && ctl.roles.length === 0
+                    // The column is too narrow for the one-line card: the full form wraps
+                    // its detail and keeps the retry button inside.
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.topMargin: 24
+                    detail: ctl.rolesError
+                    onRetry: ctl.reload()
+                }
             }
         }
-        Rectangle { Layout.fillHeight: true; width: 1; color: AppColors.border }
+        Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: AppColors.border }
         Item {
             id: detail
             Layout.fillWidth: true

@@ -22,7 +22,9 @@ Page {
         anchors.fill: parent
         spacing: 0
         ColumnLayout {
+            // A nested layout fills by default; the list column keeps its own width.
             Layout.preferredWidth: 340
+            Layout.fillWidth: false
             Layout.fillHeight: true
             spacing: 0
             RowLayout {
@@ -37,30 +39,37 @@ Page {
                     onClicked: { page.creating = true; page.selectedId = "" }
                 }
             }
-            SkeletonList { visible: ctl.loading; rowCount: 6; Layout.fillWidth: true }
-            ErrorRetry {
-                visible: !ctl.loading && ctl.loadError.length > 0 && ctl.users.length === 0
-                Layout.fillWidth: true
-                compact: true
-                detail: ctl.loadError
-                onRetry: ctl.reload()
-            }
-            ListView {
+            Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
-                model: ctl.users
-                ScrollBar.vertical: DesktopScrollBar {}
-                delegate: TeamUserRow {
-                    required property var modelData
-                    width: ListView.view.width
-                    user: modelData
-                    selected: modelData.id === page.selectedId
-                    onClicked: { page.selectedId = modelData.id; page.creating = false }
+                ListView {
+                    anchors.fill: parent
+                    clip: true
+                    model: ctl.users
+                    ScrollBar.vertical: DesktopScrollBar {}
+                    delegate: TeamUserRow {
+                        required property var modelData
+                        width: ListView.view.width
+                        user: modelData
+                        selected: modelData.id === page.selectedId
+                        onClicked: { page.selectedId = modelData.id; page.creating = false }
+                    }
+                }
+                SkeletonList { anchors.left: parent.left; anchors.right: parent.right; visible: ctl.loading; rowCount: 6 }
+                ErrorRetry {
+                    visible: !ctl.loading && ctl.loadError.length > 0 && ctl.users.length === 0
+                    // The column is too narrow for the one-line card: the full form wraps
+                    // its detail and keeps the retry button inside.
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.topMargin: 24
+                    detail: ctl.loadError
+                    onRetry: ctl.reload()
                 }
             }
         }
-        Rectangle { Layout.fillHeight: true; width: 1; color: AppColors.border }
+        Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: AppColors.border }
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

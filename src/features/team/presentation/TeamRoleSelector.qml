@@ -30,7 +30,15 @@ ColumnLayout {
         model: selector.c.roles
         textRole: "title"
         valueRole: "id"
-        currentIndex: indexOfValue(selector.roleId)
+        // Looked up in the roles themselves, so that roles arriving after the panel opened
+        // still show the user's role (indexOfValue is not re-read when the model fills).
+        currentIndex: {
+            const roles = selector.c.roles
+            for (let i = 0; i < roles.length; ++i)
+                if (roles[i].id === selector.roleId)
+                    return i
+            return -1
+        }
         onActivated: selector.chosen(currentValue)
     }
 }
