@@ -218,6 +218,32 @@ TEST_F(ChangeLogSyncTest, AResetSignalWipesTheDataAndSeedsAgain)
     }
 }
 
+// The export goes table by table, and a month's charge is written before its asset: the
+// seed parks it, and the same pull applies it once the asset is in, after a reset as after
+// the first seed; the next pull may be a long way off.
+TEST_F(ChangeLogSyncTest, ARowNamingARecordOfALaterTableInTheExportAppliesInTheSamePull)
+{
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "after a reset" : "first seed");
+        standIn.putRow("fixed_assets", "fa1", {{u"asset_code"_s, u"FA-1"_s}, {u"name"_s, u"Till"_s},
+                                                  {u"purchase_date"_s, u"2026-01-10T00:00:00Z"_s}, {u"purchase_cost"_s, 1200}});
+        standIn.putRow("asset_depreciations", "dep1", {{u"asset_id"_s, u"fa1"_s}, {u"period"_s, u"2026-12"_s},
+                                                          {u"depreciation_amount"_s, 100}, {u"book_value_after"_s, 1100}});
+        if (reset) {
+            seeded(standIn.headSeq());
+            standIn.logReset();
+        }
+
+        const SyncResult r = pull();
+        EXPECT_EQ(r.message, std::nullopt);
+        EXPECT_EQ(count(u"SELECT COUNT(*) FROM asset_depreciations d JOIN fixed_assets a ON a.id = d.asset_id "
+                        u"WHERE d.remote_id = 'dep1' AND a.remote_id = 'fa1' AND d.period = '2026-12'"_s),
+            1);
+        EXPECT_EQ(parked().size(), 0u);
+        EXPECT_EQ(r.parked, 0);
+    }
+}
+
 TEST_F(ChangeLogSyncTest, ALineBeforeItsHeaderIsParkedAndAppliedOnceTheHeaderArrives)
 {
     seeded();

@@ -235,7 +235,6 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
     }
 
     auto registry = m_registry;
-    bool reset = false;
     auto readCursor = m_db.run([](DbConnection& c) { return SyncClientStateDao::cursor(c); });
     qint64 cursor = co_await std::move(readCursor);
     auto fetch = withCamelRows(m_client.pull(cursor));
@@ -270,7 +269,6 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
                     {{u"count"_s, aside->total()}, {u"file"_s, QFileInfo(aside->path).fileName()}, {u"list"_s, aside->list()}});
             auto seeding = seed(page.nextCursor);
             out.count += co_await std::move(seeding);
-            reset = true;
             break;
         }
         if (page.hasMore && page.nextCursor <= cursor)
@@ -294,10 +292,11 @@ QCoro::Task<ChangeLogSync::Outcome> ChangeLogSync::run()
             break;
         cursor = next;
     }
-    if (!reset) {
-        auto lastRetry = retryParked();
-        out.count += co_await std::move(lastRetry);
-    }
+    // After a reset too: the export is written table by table, so a row that names a
+    // record of a later table (a month's charge before its asset) was parked by the seed,
+    // and it applies now that the whole export is in.
+    auto lastRetry = retryParked();
+    out.count += co_await std::move(lastRetry);
     auto counting = m_db.run([](DbConnection& c) { return ParkedChangeStore::count(c); });
     out.parked = co_await std::move(counting);
     out.dropped = m_dropped;
