@@ -1,6 +1,9 @@
 #include "core/network/json_read.h"
 
+#include "core/utils/rounding.h"
+
 #include <QJsonDocument>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <cmath>
@@ -168,6 +171,63 @@ QList<QJsonObject> objects(const QJsonArray& list)
         if (e.isObject())
             out.append(e.toObject());
     return out;
+}
+
+std::optional<QString> trimmedTextOrNone(const QJsonValue& v)
+{
+    auto text = looseTextOrNone(v);
+    if (!text)
+        return std::nullopt;
+    QString trimmed = text->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+std::optional<QString> datePart(const QJsonValue& v)
+{
+    auto text = trimmedTextOrNone(v);
+    if (!text)
+        return std::nullopt;
+    const qsizetype t = text->indexOf(u'T');
+    return t < 0 ? *text : text->left(t);
+}
+
+QJsonValue prefixed(const QJsonObject& row, const QString& key, const QString& prefix)
+{
+    const QJsonValue plain = row.value(key);
+    if (!plain.isNull() && !plain.isUndefined())
+        return plain;
+    return row.value(prefix + u'_' + key);
+}
+
+qint64 wholeNumber(const QJsonValue& v)
+{
+    const double d = number(v);
+    if (!(std::fabs(d) < 9.0e18))
+        return 0;
+    return qint64(Rounding::halfAway(d, 0));
+}
+
+QString label(std::initializer_list<QJsonValue> values)
+{
+    QStringList kept;
+    for (const QJsonValue& v : values) {
+        const QString text = looseText(v);
+        if (!text.trimmed().isEmpty())
+            kept << text;
+    }
+    return kept.join(u' ');
+}
+
+QJsonValue dataOf(const QJsonValue& v)
+{
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        if (o.contains(u"data"_s))
+            return o.value(u"data"_s);
+    }
+    return v;
 }
 
 } // namespace brovan::JsonRead

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 
@@ -68,6 +69,25 @@ QJsonArray listOrEmpty(const QJsonValue& v, const QString& what);
 QJsonArray list(const QJsonValue& body, const QString& what);
 // The members of a list that are objects, in order; other members are skipped.
 QList<QJsonObject> objects(const QJsonArray& list);
+
+// Readers for the online trade areas, whose servers are loosest of all.
+// A text that may be missing, trimmed: none, or an empty text after trimming, give none.
+std::optional<QString> trimmedTextOrNone(const QJsonValue& v);
+// A server date as written: the trimmed text up to the first "T" (a time stamp keeps
+// only its date, with no time-zone shift); none stays none.
+std::optional<QString> datePart(const QJsonValue& v);
+// A row's member that the server may also send under a prefixed name: the value under
+// `key`, or, when that is absent or null, the value under prefix + "_" + key.
+QJsonValue prefixed(const QJsonObject& row, const QString& key, const QString& prefix);
+// A whole number read like `number` and rounded half away from zero (3.5 gives 4,
+// -2.5 gives -3).
+qint64 wholeNumber(const QJsonValue& v);
+// The values' text forms (none gives an empty text), those blank after trimming dropped,
+// the rest joined with one space, each as it stands.
+QString label(std::initializer_list<QJsonValue> values);
+// A second envelope some answers carry inside the first: an object with a "data"
+// member gives that member, anything else itself (apply after ApiClient::unwrap).
+QJsonValue dataOf(const QJsonValue& v);
 
 } // namespace JsonRead
 

@@ -2,7 +2,7 @@
 
 #include "core/database/db_scope.h"
 #include "core/network/api_error.h"
-#include "core/network/return_exception.h"
+#include "core/network/keyed_failure.h"
 #include "core/utils/json_preference.h"
 #include "platform/platform.h"
 
@@ -239,8 +239,8 @@ bool answerMayBeLost(std::exception_ptr failure)
     } catch (const ApiError& error) {
         const std::optional<int> status = error.status();
         return !(status && *status >= 400 && *status <= 499);
-    } catch (const ReturnException& error) {
-        // A return's failure carries what it was made from; made from nothing, it is a
+    } catch (const KeyedFailure& error) {
+        // A keyed failure carries what it was made from; made from nothing, it is a
         // local reading of an answer, which may have been a success.
         return !error.cause() || answerMayBeLost(error.cause());
     } catch (...) {

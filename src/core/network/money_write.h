@@ -67,7 +67,7 @@ void succeeded(const MoneyAttempt& attempt);
 // The attempt failed; true when the write stays in doubt (see above).
 bool failed(const MoneyAttempt& attempt, std::exception_ptr failure);
 // Whether a failure leaves open that the server did the write: anything but a refusal
-// (a 4xx status), also when a return's failure was made from one.
+// (a 4xx status), also when a keyed failure was made from one.
 bool answerMayBeLost(std::exception_ptr failure);
 
 // Sends the write through `post` (which sends exactly the body it is given) and settles

@@ -81,5 +81,56 @@ TEST(JsonReadObjects, NestedObjectsAndLists)
     EXPECT_THROW(JsonRead::listOrEmpty(parsed("{}"), u"rows"_s), JsonFormatError);
 }
 
+// The trade areas' readers: each row is (member json, trimmed optional text, date part,
+// whole number); "-" stands for none.
+TEST(JsonReadLenient, OptionalTextDatePartAndWholeNumbers)
+{
+    struct Case {
+        const char* json;
+        const char* trimmed;
+        const char* date;
+        qint64 whole;
+    };
+    const Case cases[] = {
+        {"\"  abc \"", "abc", "abc", 0},
+        {"\"   \"", "-", "-", 0},
+        {"null", "-", "-", 0},
+        {"\"2026-03-01T23:30:00+06:00\"", "2026-03-01T23:30:00+06:00", "2026-03-01", 0},
+        {"\" 2026-03-01 \"", "2026-03-01", "2026-03-01", 0},
+        {"3.5", "3.5", "3.5", 4},
+        {"-2.5", "-2.5", "-2.5", -3},
+        {"\"2.49\"", "2.49", "2.49", 2},
+        {"7", "7", "7", 7},
+    };
+    for (const Case& c : cases) {
+        const QJsonValue v = parsed(c.json);
+        const auto none = [](const char* t) { return QString::fromUtf8(t) == u"-"_s; };
+        const auto trimmed = JsonRead::trimmedTextOrNone(v);
+        const auto date = JsonRead::datePart(v);
+        EXPECT_EQ(trimmed.has_value(), !none(c.trimmed)) << c.json;
+        EXPECT_EQ(trimmed.value_or(u"-"_s), QString::fromUtf8(c.trimmed)) << c.json;
+        EXPECT_EQ(date.value_or(u"-"_s), QString::fromUtf8(c.date)) << c.json;
+        EXPECT_EQ(JsonRead::wholeNumber(v), c.whole) << c.json;
+    }
+    EXPECT_FALSE(JsonRead::trimmedTextOrNone(QJsonValue(QJsonValue::Undefined)).has_value());
+}
+
+TEST(JsonReadLenient, PrefixedKeysLabelsAndTheInnerEnvelope)
+{
+    const QJsonObject row = parsed(R"({"id":null,"se_id":"s1","imei":"35","se_imei":"99","p_brand":"Acme"})").toObject();
+    EXPECT_EQ(JsonRead::prefixed(row, u"id"_s, u"se"_s).toString(), u"s1"_s); // null falls back
+    EXPECT_EQ(JsonRead::prefixed(row, u"imei"_s, u"se"_s).toString(), u"35"_s); // plain wins
+    EXPECT_EQ(JsonRead::prefixed(row, u"brand"_s, u"p"_s).toString(), u"Acme"_s); // absent falls back
+    EXPECT_TRUE(JsonRead::prefixed(row, u"model"_s, u"p"_s).isUndefined());
+
+    EXPECT_EQ(JsonRead::label({QJsonValue(u"Acme"_s), QJsonValue(), QJsonValue(u"  "_s), QJsonValue(u" X1"_s), QJsonValue(64)}),
+        u"Acme  X1 64"_s);
+
+    EXPECT_EQ(JsonRead::dataOf(parsed(R"({"data":[1,2]})")).toArray().size(), 2);
+    EXPECT_TRUE(JsonRead::dataOf(parsed(R"({"data":null})")).isNull());
+    EXPECT_EQ(JsonRead::dataOf(parsed(R"({"items":[1]})")).toObject().size(), 1);
+    EXPECT_EQ(JsonRead::dataOf(parsed("[3]")).toArray().size(), 1);
+}
+
 } // namespace json_read_test
 } // namespace brovan

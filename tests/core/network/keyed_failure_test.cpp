@@ -1,0 +1,79 @@
+// The keyed failure mapping that every online area words with its own texts.
+#include "core/l10n/localization.h"
+#include "core/network/api_error.h"
+#include "core/network/keyed_failure.h"
+#include "core/network/money_write.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace keyed_failure_test {
+
+class TradeFailure : public KeyedFailure {
+public:
+    using KeyedFailure::KeyedFailure;
+};
+
+class OtherFailure : public KeyedFailure {
+public:
+    using KeyedFailure::KeyedFailure;
+};
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+std::exception_ptr answered(int status, const char* body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    return std::make_exception_ptr(ApiError(ApiError::Kind::BadResponse, u"x"_s,
+        ApiResponse{status, {}, doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), {}}));
+}
+
+// Without a 404 key a 404 is worded like any other status; the status text may take
+// its own argument name.
+TEST(KeyedFailureTest, AreaTextsWithoutTheNotFoundRule)
+{
+    const FailureTexts texts{{}, u"auto.no_internet_installment_connection"_s, u"auto.request_failed_code"_s, u"code"_s};
+    struct Case {
+        std::exception_ptr failure;
+        QString message;
+    };
+    const Case cases[] = {
+        {answered(404, R"({"message":"No such unit"})"), u"No such unit"_s},
+        {answered(404, R"({"error":"gone"})"), tr(texts.statusKey, {{u"code"_s, u"404"_s}})},
+        {answered(422, R"({"message":""})"), tr(texts.statusKey, {{u"code"_s, u"422"_s}})},
+        {std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionTimeout, u"slow"_s)), tr(texts.noConnectionKey)},
+        {std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"stalled"_s)), tr(texts.statusKey, {{u"code"_s, u"—"_s}})},
+        {std::make_exception_ptr(std::runtime_error("bad shape")), u"bad shape"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keyedFailure<TradeFailure>(c.failure, texts).message(), c.message);
+    EXPECT_NE(tr(texts.statusKey, {{u"code"_s, u"404"_s}}).indexOf(u"404"_s), -1) << "the key takes its argument";
+}
+
+// A failure of one area's kind passes through unchanged; another area's keeps its words
+// and what it was made from, so a lost answer beneath it still counts as in doubt.
+TEST(KeyedFailureTest, KindsPassThroughAndKeepTheirCause)
+{
+    const FailureTexts texts{{}, u"k"_s};
+    const TradeFailure same = keyedFailure<TradeFailure>(std::make_exception_ptr(TradeFailure(u"as is"_s)), texts);
+    EXPECT_EQ(same.message(), u"as is"_s);
+    EXPECT_FALSE(same.cause());
+
+    const auto lost = std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"stalled"_s));
+    const OtherFailure inner = keyedFailure<OtherFailure>(lost, texts);
+    const TradeFailure outer = keyedFailure<TradeFailure>(std::make_exception_ptr(inner), texts);
+    EXPECT_EQ(outer.message(), inner.message());
+    EXPECT_TRUE(MoneyWrites::answerMayBeLost(std::make_exception_ptr(outer)));
+    EXPECT_FALSE(MoneyWrites::answerMayBeLost(std::make_exception_ptr(keyedFailure<TradeFailure>(answered(409, "{}"), texts))));
+}
+
+} // namespace keyed_failure_test
+} // namespace brovan
