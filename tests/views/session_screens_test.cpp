@@ -314,13 +314,19 @@ TEST_F(SessionScreens, LockScreenKeepsThePinFieldWhenThePaletteKeyIsPressed)
     snapshot("lock_screen_palette_key.png");
 
     gate->unlock();
+    // The shell takes the keys back only once the cover has gone, which on a busy
+    // machine may be a few frames after the unlock.
+    waitFor([&] { return !gate->locked(); });
     settle();
+    const auto paletteOpened = [&] {
+        for (QObject* palette : itemsOfType(m_window.get(), "ShellCommandPalette"))
+            if (palette->property("opened").toBool())
+                return true;
+        return false;
+    };
     QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
-    settle();
-    bool opened = false;
-    for (QObject* palette : itemsOfType(m_window.get(), "ShellCommandPalette"))
-        opened = opened || palette->property("opened").toBool();
-    EXPECT_TRUE(opened);
+    waitFor(paletteOpened);
+    EXPECT_TRUE(paletteOpened());
 }
 
 // The notice that the local data file was set aside waits under the app lock, is shown
