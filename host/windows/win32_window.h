@@ -32,13 +32,17 @@ public:
     HWND WindowHandle() const { return m_window; }
     HWND ChildContent() const { return m_childContent; }
 
+    // The class's window procedure: hands each message to the object stored at
+    // WM_NCCREATE, and to DefWindowProcW before that.
     static LRESULT CALLBACK WindowProcThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+    // The base's answers to the messages it handles; a derived window passes the rest on.
+    virtual LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+
     // Live window objects and whether the class is registered, for the tests.
     static int LiveWindowObjects();
     static bool ClassRegistered();
 
 protected:
-    virtual LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
     // Called once the window exists; false fails the creation.
     virtual bool OnWindowCreated() { return true; }
     virtual void OnWindowDestroyed() {}
