@@ -15,7 +15,7 @@ using namespace wine_support;
 // What the second process saw, as bits of its exit code.
 enum SecondStart : int {
     reportedFirst = 1, // acquire said true
-    paused = 2, // it waited at least 400 ms
+    paused = 2, // it waited the 400 ms
     ownWindowShown = 4, // it restored its own window instead of the first one's
     failedToStart = 8,
 };
@@ -69,7 +69,8 @@ int secondStart(const std::wstring& name, bool withOwnWindow)
     int seen = 0;
     if (first)
         seen |= reportedFirst;
-    if (took >= 400)
+    // 400 ms, less the tick counter's rounding.
+    if (took >= 390)
         seen |= paused;
     if (withOwnWindow && IsWindowVisible(own.WindowHandle()))
         seen |= ownWindowShown;
