@@ -151,10 +151,13 @@ LRESULT CALLBACK Win32Window::WindowProcThunk(HWND window, UINT message, WPARAM 
 {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-        auto* self = static_cast<Win32Window*>(create->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        enableNonClientDpiScalingWhenOffered(window);
-        self->m_window = window;
+        // A window of this class made without an object (by anyone but
+        // CreateNativeWindow) is left to the system.
+        if (auto* self = static_cast<Win32Window*>(create->lpCreateParams)) {
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+            enableNonClientDpiScalingWhenOffered(window);
+            self->m_window = window;
+        }
         return DefWindowProcW(window, message, wparam, lparam);
     }
     if (auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
