@@ -170,6 +170,8 @@ LRESULT Win32Window::HandleWindowMessage(HWND window, UINT message, WPARAM wpara
     switch (message) {
     case WM_DESTROY:
         m_window = nullptr;
+        // The child goes with its parent: a handle kept would later name another window.
+        m_childContent = nullptr;
         // The object may outlive its window (DestroyWindow from outside): it must not be
         // reached through the window's user data any more.
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);

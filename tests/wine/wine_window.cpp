@@ -187,9 +187,14 @@ TEST_F(Win32WindowTest, ASecondCreationReplacesTheFirstWindow)
     CountingWindow window;
     ASSERT_TRUE(window.CreateNativeWindow(L"One", {10, 10}, {400, 300}));
     HWND first = window.WindowHandle();
+    HWND content = makeContentWindow();
+    window.AttachChildContent(content);
     ASSERT_TRUE(window.CreateNativeWindow(L"Two", {10, 10}, {400, 300}));
     EXPECT_NE(window.WindowHandle(), first);
     EXPECT_FALSE(IsWindow(first));
+    // The child went with the first window and is not kept.
+    EXPECT_FALSE(IsWindow(content));
+    EXPECT_EQ(window.ChildContent(), nullptr);
     EXPECT_TRUE(IsWindow(window.WindowHandle()));
     EXPECT_GE(window.destroyed, 1);
 }
