@@ -20,7 +20,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QThread>
 #include <cstdio>
 #include <ctime>
 
@@ -110,9 +109,9 @@ int appMain(QApplication& app)
 
     // Before anything else: a second start only brings the running window back.
     SingleInstance instance(QString::fromLatin1(SingleInstance::defaultName), Platform::directories().temporary());
+    // acquire() itself gives the running window its moment to come forward.
     if (!instance.acquire()) {
         startUpStep("another start holds the window");
-        QThread::msleep(400);
         return 0;
     }
     startUpStep("single instance");

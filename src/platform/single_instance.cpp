@@ -4,6 +4,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QThread>
+
+#ifdef _WIN32
+#include "platform/windows/win_single_instance.h"
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +27,11 @@ bool SingleInstance::acquire()
 {
     if (m_primary)
         return true;
+#ifdef _WIN32
+    // A named mutex, and the running window restored by this process directly.
+    m_primary = win32::acquireSingleInstance(m_name.toStdWString());
+    return m_primary;
+#else
     QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // A lock left by a crashed process is taken over (QLockFile checks the owner's pid).
@@ -45,8 +55,12 @@ bool SingleInstance::acquire()
         socket.disconnectFromServer();
         if (socket.state() != QLocalSocket::UnconnectedState)
             socket.waitForDisconnected(500);
+        // The running instance takes a moment to bring its window forward; only a start
+        // that reached one waits for it.
+        QThread::msleep(400);
     }
     return false;
+#endif
 }
 
 void SingleInstance::onNewConnection()

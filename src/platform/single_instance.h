@@ -10,6 +10,9 @@ namespace brovan {
 
 // One running instance per user. The first process holds a lock file and listens on a
 // local socket; a later process tells it to bring its window back and then gives way.
+// On Windows the named mutex `defaultName` instead, and a later process restores the
+// first one's window itself (platform/windows/win_single_instance.h). Either way a later
+// process that found the first waits 400 ms before acquire() returns false.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -20,7 +23,8 @@ public:
     ~SingleInstance() override;
 
     // true: this process is the running instance and now listens for later starts.
-    // false: another instance runs; it has been asked to restore its window.
+    // false: another instance runs; it has been asked to restore its window (or, on
+    // Windows, its window has been restored).
     bool acquire();
     bool isPrimary() const { return m_primary; }
 

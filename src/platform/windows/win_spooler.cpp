@@ -1,7 +1,6 @@
 #include "win_spooler.h"
 
-#include <windows.h>
-#include <winspool.h>
+#include "win32_calls.h"
 
 namespace brovan::winspooler {
 
@@ -9,10 +8,11 @@ bool printRawBytes(const std::wstring& printerName, const unsigned char* data, s
 {
     if (size > 0xFFFFFFFFu)
         return false;
+    const win32::Win32Calls& call = win32::win32Calls();
     HANDLE printer = nullptr;
     try {
         std::wstring name = printerName; // a writable, zero-terminated copy
-        if (!OpenPrinterW(name.data(), &printer, nullptr))
+        if (!call.openPrinterW(name.data(), &printer, nullptr))
             return false;
         wchar_t docName[] = L"Brovan Receipt";
         wchar_t dataType[] = L"RAW";
@@ -20,41 +20,42 @@ bool printRawBytes(const std::wstring& printerName, const unsigned char* data, s
         doc.pDocName = docName;
         doc.pOutputFile = nullptr;
         doc.pDatatype = dataType;
-        if (StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) {
-            ClosePrinter(printer);
+        if (call.startDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) {
+            call.closePrinter(printer);
             return false;
         }
-        if (!StartPagePrinter(printer)) {
-            EndDocPrinter(printer);
-            ClosePrinter(printer);
+        if (!call.startPagePrinter(printer)) {
+            call.endDocPrinter(printer);
+            call.closePrinter(printer);
             return false;
         }
         // Its own buffer of exactly the stream's length, written once: a short write is
         // a failure, never followed by a second write.
         std::vector<unsigned char> buffer(data, data + size);
         DWORD written = 0;
-        const BOOL ok = WritePrinter(printer, buffer.empty() ? nullptr : buffer.data(), DWORD(size), &written);
-        EndPagePrinter(printer);
-        EndDocPrinter(printer);
-        ClosePrinter(printer);
+        const BOOL ok = call.writePrinter(printer, buffer.empty() ? nullptr : buffer.data(), DWORD(size), &written);
+        call.endPagePrinter(printer);
+        call.endDocPrinter(printer);
+        call.closePrinter(printer);
         return ok && written == DWORD(size);
     } catch (...) {
         if (printer)
-            ClosePrinter(printer);
+            call.closePrinter(printer);
         return false;
     }
 }
 
 std::vector<std::wstring> listPrinters()
 {
+    const win32::Win32Calls& call = win32::win32Calls();
     const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS; // 6
     DWORD needed = 0;
     DWORD returned = 0;
-    EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &returned);
+    call.enumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &returned);
     if (needed == 0)
         return {};
     std::vector<unsigned char> buffer(needed);
-    if (!EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &returned))
+    if (!call.enumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &returned))
         return {};
     std::vector<std::wstring> names;
     const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
