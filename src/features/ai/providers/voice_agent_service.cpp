@@ -71,7 +71,14 @@ GeminiAgentService::GeminiAgentService()
     // conversation about the other books) must not carry over into the new file.
     AppDatabase& db = databaseProvider();
     connect(&db, &AppDatabase::wasReset, this, &GeminiAgentService::onCompanyChanged);
-    connect(&db, &AppDatabase::opened, this, &GeminiAgentService::onCompanyChanged);
+    // The first opening of the process's file is no change; opening another one is.
+    m_dbFile = db.filePath();
+    connect(&db, &AppDatabase::opened, this, [this, &db] {
+        const QString file = db.filePath();
+        if (!m_dbFile.isEmpty() && file != m_dbFile)
+            onCompanyChanged();
+        m_dbFile = file;
+    });
 }
 
 GeminiAgentService::~GeminiAgentService()

@@ -169,6 +169,7 @@ private:
     std::unique_ptr<ServerVoiceAgent> m_server;
     // Bumped by a change of company: work begun before it publishes nothing after it.
     quint64 m_epoch = 0;
+    QString m_dbFile;
 };
 
 } // namespace brovan
