@@ -154,8 +154,7 @@ ScriptedResponse AiStandIn::web(const RecordedRequest& r)
     if (m_web.empty())
         return ScriptedResponse::text(200, "web-mp3", "audio/mpeg");
     ScriptedResponse next = m_web.front();
-    if (m_web.size() > 1)
-        m_web.pop_front();
+    m_web.pop_front();
     return next;
 }
 

@@ -41,7 +41,7 @@ public:
     // Cloud voice: the MP3 it answers with as Base64 "audioContent", or a status.
     QByteArray cloudAudio = "cloud-mp3";
     int cloudStatus = 200;
-    // Web voice: one answer per chunk in order (the last repeats); default 200 "web-mp3".
+    // Web voice: one queued answer per chunk in order, then 200 "web-mp3".
     void queueWebVoice(ScriptedResponse r);
     std::vector<std::string> webChunks() const; // the "q" of each request
     int cloudRequests() const;

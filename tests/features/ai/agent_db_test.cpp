@@ -194,7 +194,7 @@ TEST_F(AgentDbTest, StockAdjustmentsWriteTheirMovementAndOutboxRow)
     EXPECT_EQ(adjust(u"চাল"_s, u"set"_s, 0),
         t(u"auto.stock_adjusted_summary"_s, {{u"name"_s, u"চাল"_s}, {u"qty"_s, u"5"_s}, {u"unit"_s, u"pcs"_s},
                                                 {u"verb"_s, t(u"auto.verb_decreased"_s)}, {u"after"_s, u"0"_s}}));
-    EXPECT_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {rice}).toDouble(), 0);
+    EXPECT_EQ(value(u"SELECT stock_after FROM stock_movements WHERE product_id = ? ORDER BY id DESC LIMIT 1"_s, {rice}).toDouble(), 0);
     EXPECT_EQ(adjust(u"চাল"_s, u""_s, 3).contains(t(u"auto.verb_increased"_s)), true) << "an empty direction increases";
     EXPECT_EQ(adjust(u"চাল"_s, u"decrease"_s, 8),
         t(u"auto.stock_adjusted_summary"_s, {{u"name"_s, u"চাল"_s}, {u"qty"_s, u"8"_s}, {u"unit"_s, u"pcs"_s},
@@ -230,7 +230,7 @@ TEST_F(AgentDbTest, SalesAreRecordedAsInvoicesWithTheirPayment)
                                                 {u"items"_s, u"3 kg চাল, 3 kg চাল, 4 pcs Bag"_s}, {u"total"_s, u"460"_s},
                                                 {u"payLine"_s, t(u"auto.paid_in_full_cash"_s)}}));
     EXPECT_EQ(value(u"SELECT paid_amount FROM invoices ORDER BY id DESC LIMIT 1"_s).toDouble(), 460) << "paid kept within the total";
-    EXPECT_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {rice}).toDouble(), 0);
+    EXPECT_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {rice}).toDouble(), -1) << "sales may take stock below 0";
 
     exec(u"UPDATE products SET current_stock = 100"_s);
     EXPECT_TRUE(sale({{u"bag"_s, 4}}, {}, false, 99.6).contains(t(u"auto.paid_in_full_cash"_s))) << "due 0.4";

@@ -491,7 +491,7 @@ TEST_F(VoiceAgentTest, ListeningCycleAndTheMicrophone)
     // While it is handled, a typed command is dropped but still shows.
     test::wait(agent().submitTypedCommand(u"টাইপ"_s));
     EXPECT_EQ(agent().recognizedText(), u"টাইপ"_s);
-    ASSERT_TRUE(test::spinUntil([&] { return !agent().isProcessing(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !agent().isProcessing() && !agent().isSpeaking(); }));
     EXPECT_EQ(lastSpoken(), u"ভালো"_s);
     EXPECT_EQ(ai->chatBodies().size(), 1u);
 
@@ -530,7 +530,7 @@ TEST_F(VoiceAgentTest, ListeningCycleAndTheMicrophone)
         say(u"প্রশ্ন %1"_s.arg(i));
     }
     EXPECT_EQ(agent().state().transcript.size(), 20);
-    EXPECT_EQ(agent().state().transcript.first().content, u"উত্তর 0"_s);
+    EXPECT_EQ(agent().state().transcript.first().content, u"প্রশ্ন 1"_s) << "22 turns: the two oldest went";
     const auto before = agent().state().transcript;
     say(u"   "_s);
     EXPECT_EQ(agent().state().transcript, before);

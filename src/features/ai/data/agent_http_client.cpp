@@ -137,6 +137,11 @@ QCoro::Task<ApiResponse> AgentHttpClient::send(
     }
     if (decodeJson)
         response.body = agent_http_detail::decodeBody(response.raw, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    // A connection cut before the declared length is a failure even when the network
+    // layer reports none (a piece of audio cut short is no answer).
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (reply->error() == QNetworkReply::NoError && declared.isValid() && response.raw.size() < declared.toLongLong())
+        throw ApiError(ApiError::Kind::ConnectionError, u"the connection closed before the whole answer arrived"_s, response);
     if (reply->error() != QNetworkReply::NoError && int(reply->error()) < 200)
         throw ApiError(ApiError::Kind::ConnectionError, errorText, response); // dropped mid-answer
     if (!response.isSuccess())
