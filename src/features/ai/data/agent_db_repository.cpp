@@ -303,12 +303,15 @@ QCoro::Task<QString> AgentDbRepository::getTopCustomers() const
     };
     auto dues = co_await m_db->run([](DbConnection& c) {
         // One grouped pass over invoices and one over payments, whatever the number of
-        // customers: the same rule as customerDue, summed in the database.
+        // customers: the same rule as customerDue, summed in the database. Rows in taka
+        // (no currency) skip the rate rule, which reads the currency text.
         const QString r = Fx::sqlRate();
+        const QString billed = u"CASE WHEN currency IS NULL THEN grand_total ELSE grand_total * "_s + r + u" END"_s;
+        const QString paid = u"CASE WHEN currency IS NULL THEN paid_amount ELSE paid_amount * "_s + r + u" END"_s;
         Statement st = c.prepare(u"SELECT c.name, c.opening_balance + COALESCE(inv.billed, 0) - COALESCE(inv.paid_here, 0) "
                                  "- COALESCE(pay.paid, 0) FROM customers c "
-                                 "LEFT JOIN (SELECT customer_id, SUM(grand_total * "_s
-            + r + u") AS billed, SUM(CASE WHEN remote_id IS NULL OR remote_id = '' THEN paid_amount * "_s + r
+                                 "LEFT JOIN (SELECT customer_id, SUM("_s
+            + billed + u") AS billed, SUM(CASE WHEN remote_id IS NULL OR remote_id = '' THEN "_s + paid
             + u" ELSE 0 END) AS paid_here FROM invoices WHERE "_s + countedInvoice
             + u" GROUP BY customer_id) inv ON inv.customer_id = c.id "
               "LEFT JOIN (SELECT customer_id, SUM(amount * "_s
@@ -405,12 +408,14 @@ QCoro::Task<QString> AgentDbRepository::getProductStock(QString name) const
         if (q.isEmpty())
             return std::nullopt;
         const QStringList toks = AgentNames::tokens(q);
-        Statement st = c.prepare(u"SELECT id, name, name_bn FROM products ORDER BY id"_s);
+        // One joined label per row, its ASCII letters folded by SQLite; QString::toLower
+        // then folds the rest (it hands back the same text when nothing changes).
+        Statement st = c.prepare(u"SELECT id, lower(name || ' ' || COALESCE(name_bn, '')) FROM products ORDER BY id"_s);
         std::optional<qint64> whole;
         std::optional<qint64> best;
         int bestScore = 0;
         while (st.step()) {
-            const QString label = (st.value(1).toString() + u' ' + st.value(2).toString()).toLower();
+            const QString label = st.value(1).toString().toLower();
             if (label.contains(q)) {
                 whole = st.value(0).toLongLong();
                 break;
