@@ -542,8 +542,7 @@ TEST(AudioPlayerTest, ARealMp3PlaysToItsEnd)
     const QString lame = QStandardPaths::findExecutable(u"lame"_s);
     if (espeak.isEmpty() || lame.isEmpty())
         GTEST_SKIP() << "espeak-ng and lame make the sample (scripts/bootstrap installs them)";
-    if (!audioOutputAvailable())
-        GTEST_SKIP() << "no audio output device on this machine";
+    // GStreamer plays to its end without an output device too (its sink falls back).
     QTemporaryDir dir;
     const QString wav = dir.filePath(u"s.wav"_s);
     const QString mp3 = dir.filePath(u"s.mp3"_s);
