@@ -6,6 +6,7 @@
 #include "core/l10n/localization.h"
 #include "features/accounting/ledger_test_env.h"
 #include "features/ai/data/agent_db_repository.h"
+#include "features/ai/data/ai_settings_repository.h"
 #include "support/language_scope.h"
 
 #include <ctime>
@@ -276,6 +277,63 @@ TEST_F(AgentDbTest, CollectionsAndExpensesAreRecordedAndPushedOnce)
     EXPECT_TRUE(unsent().empty());
     ASSERT_EQ(pushAll().message, std::nullopt);
     EXPECT_EQ(standIn.records("/accounting/expenses").size(), 2u) << "a second push sends nothing again";
+}
+
+TEST_F(AgentDbTest, SettingsDefaultsKeysAndTheActivityLog)
+{
+    EXPECT_TRUE(AiSettingsRepository::canQuerySales());
+    EXPECT_FALSE(AiSettingsRepository::canPostExpense());
+    EXPECT_FALSE(AiSettingsRepository::canCollectDue());
+    EXPECT_FALSE(AiSettingsRepository::canCreateSale());
+    EXPECT_FALSE(AiSettingsRepository::canAdjustStock());
+    EXPECT_EQ(test::wait(AiSettingsRepository::getApiKey()), std::nullopt);
+    EXPECT_EQ(test::wait(AiSettingsRepository::getGoogleCloudTtsApiKey()), std::nullopt);
+    EXPECT_TRUE(AiSettingsRepository::getActivityLog().isEmpty());
+
+    // A legacy key is moved to the new name; an empty legacy key moves nothing.
+    auto& secrets = Platform::secureStorage();
+    test::wait(secrets.write(u"gemini_api_key"_s, u""_s));
+    EXPECT_EQ(test::wait(AiSettingsRepository::getApiKey()), std::nullopt);
+    test::wait(secrets.write(u"groq_api_key"_s, u""_s));
+    test::wait(secrets.write(u"gemini_api_key"_s, u"old-key"_s));
+    EXPECT_EQ(test::wait(AiSettingsRepository::getApiKey()), u"old-key"_s);
+    EXPECT_EQ(test::wait(secrets.read(u"groq_api_key"_s)).valueOrNone(), u"old-key"_s);
+    EXPECT_FALSE(test::wait(secrets.read(u"gemini_api_key"_s)).found());
+
+    // The controller trims; spaces alone remove the chat key and store an empty voice key.
+    AiSettingsController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+    EXPECT_TRUE(ctl.hasApiKey());
+    test::wait(ctl.saveApiKey(u"  new-key  "_s));
+    EXPECT_EQ(test::wait(AiSettingsRepository::getApiKey()), u"new-key"_s);
+    test::wait(ctl.saveApiKey(u"   "_s));
+    EXPECT_EQ(ctl.state()->apiKey, u""_s);
+    EXPECT_FALSE(test::wait(secrets.read(u"groq_api_key"_s)).found());
+    test::wait(ctl.saveGoogleCloudTtsApiKey(u"  "_s));
+    EXPECT_EQ(test::wait(AiSettingsRepository::getGoogleCloudTtsApiKey()), u""_s);
+    ctl.setCanCreateSale(true);
+    EXPECT_TRUE(AiSettingsRepository::canCreateSale());
+
+    // 61 entries keep the 60 newest, newest first; an unreadable element is skipped.
+    for (int i = 0; i < 61; ++i)
+        AiSettingsRepository::logActivity(u"create_sale"_s, u"entry %1"_s.arg(i));
+    auto log = AiSettingsRepository::getActivityLog();
+    ASSERT_EQ(log.size(), 60);
+    EXPECT_EQ(log.first().value(u"summary"_s).toString(), u"entry 60"_s);
+    EXPECT_EQ(log.last().value(u"summary"_s).toString(), u"entry 1"_s);
+    EXPECT_EQ(log.first().value(u"ts"_s).toString(), u"2025-03-10T15:00:00.000"_s);
+    EXPECT_EQ(log.first().keys(), (QStringList{u"summary"_s, u"ts"_s, u"type"_s}));
+    QStringList raw = *Platform::preferences().getStringList(AiSettingsRepository::logKey());
+    raw.insert(1, u"not json"_s);
+    Platform::preferences().setStringList(AiSettingsRepository::logKey(), raw);
+    EXPECT_EQ(AiSettingsRepository::getActivityLog().size(), 60);
+
+    // Another company keeps its own log.
+    setDbScopeInputsSource([] { return DbScopeInputs{QStringLiteral("http://sync.test"), QStringLiteral("other")}; });
+    EXPECT_TRUE(AiSettingsRepository::getActivityLog().isEmpty());
+    setDbScopeInputsSource([] { return DbScopeInputs{QStringLiteral("http://sync.test"), QStringLiteral("shop")}; });
+    AiSettingsRepository::clearActivityLog();
+    EXPECT_TRUE(AiSettingsRepository::getActivityLog().isEmpty());
 }
 
 TEST(AgentTexts, EveryResultSentenceExistsInBothLanguages)

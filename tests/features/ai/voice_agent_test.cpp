@@ -196,6 +196,14 @@ TEST_F(VoiceAgentTest, ARefusedConnectionAnswersOfflineWhenItCan)
     EXPECT_FALSE(agent().chatHistory().last().toObject().value(u"role").toString() == u"user") << "the question left the history";
     say(u"হ্যালো"_s);
     EXPECT_EQ(agent().errorMessage(), t(u"auto.no_internet_connection"_s));
+
+    // A key never goes to a plain-http address off this machine: refused before sending.
+    Platform::preferences().setString(u"ai_chat_base_url"_s, u"http://example.com"_s);
+    AgentHttpClient::followAddressSettings();
+    say(u"হ্যালো"_s);
+    EXPECT_FALSE(agent().errorMessage().isEmpty());
+    EXPECT_NE(agent().errorMessage(), t(u"auto.no_internet_connection"_s));
+    EXPECT_TRUE(ai->chatBodies().empty());
 }
 
 TEST_F(VoiceAgentTest, WithoutConsentNothingReachesTheServices)
