@@ -344,6 +344,37 @@ TEST_F(VoiceAgentTest, ServerReadsRunHereAndA404HandsOverToTheChatFor900Seconds)
     EXPECT_TRUE(cancelled);
 }
 
+TEST_F(VoiceAgentTest, AFailureInTheThirdPassLeavesTheServerConversationAsItWas)
+{
+    AiConsentStore::grant(AiConsentScope::serverAi);
+    ServerVoiceAgent server;
+    ai->queueAgentBlocks({test::AiStandIn::textBlock(u"প্রথম উত্তর"_s)});
+    EXPECT_EQ(test::wait(server.handle(u"এক"_s, [](AgentAction) -> QCoro::Task<QString> { co_return u"r"_s; })).text, u"প্রথম উত্তর"_s);
+    const QJsonArray before = server.conversation().messages();
+    ai->queueAgentBlocks({test::AiStandIn::toolUse(u"a"_s, u"get_low_stock"_s, {})});
+    ai->queueAgentBlocks({test::AiStandIn::toolUse(u"b"_s, u"get_profit_today"_s, {}), test::AiStandIn::toolUse(u"c"_s, u"get_nothing"_s, {})});
+    ai->queueAgent(test::ScriptedResponse::json(503, QJsonObject()));
+    std::optional<ServerAgentFailure> failure;
+    try {
+        test::wait(server.handle(u"দুই"_s, [](AgentAction a) -> QCoro::Task<QString> {
+            if (a.name == u"get_nothing")
+                throw std::runtime_error("read failed");
+            co_return u"ok"_s;
+        }));
+    } catch (const ServerAgentException& e) {
+        failure = e.failure();
+    }
+    EXPECT_EQ(failure, ServerAgentFailure::unavailable);
+    EXPECT_EQ(server.conversation().messages(), before);
+    EXPECT_TRUE(server.conversation().openToolUseIds().isEmpty());
+    // The failing read went to the server as an error result before the third pass.
+    const QJsonArray third = ai->agentBodies().back().value(u"messages").toArray();
+    const QJsonArray results = third.last().toObject().value(u"content").toArray();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_TRUE(results[1].toObject().value(u"is_error").toBool());
+    EXPECT_TRUE(results[1].toObject().value(u"content").toString().startsWith(u"তথ্য পড়া যায়নি: "_s));
+}
+
 TEST_F(VoiceAgentTest, AButtonAndAYesWordTogetherRecordOneInvoice)
 {
     chatOnly();
