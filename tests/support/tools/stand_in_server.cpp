@@ -3,6 +3,7 @@
 // It listens on 127.0.0.1 only and keeps everything in memory. The first line on
 // standard output names the address; requests the server does not know (404) and
 // injected faults are logged on standard error.
+#include "support/ai_stand_in.h"
 #include "support/demo_company.h"
 #include "support/session_stand_in.h"
 #include "support/stand_in_faults.h"
@@ -117,6 +118,10 @@ int main(int argc, char** argv)
     // A write to a list nobody declared answers 404 instead of making a record there.
     sync.takeServerLists();
     SessionStandIn session(server);
+    // The assistant's services: the server's agent under "/api", and the chat and voice
+    // services the demo's preferences can point at this address.
+    AiStandIn assistant(server);
+    assistant.keepRequests = false;
     session.setAccessLifetime(qint64(tokenLifetimeS) * 1000);
     DemoCompany::Counts counts;
     DemoCompany::serveIdleChangeStream(server);

@@ -1,0 +1,235 @@
+#include "features/ai/data/ai_settings_repository.h"
+
+#include "core/database/db_scope.h"
+#include "platform/platform.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace ai_settings_detail {
+
+bool readSwitch(const char* key, bool fallback)
+{
+    return Platform::preferences().getBool(QString::fromLatin1(key)).value_or(fallback);
+}
+void writeSwitch(const char* key, bool v)
+{
+    Platform::preferences().setBool(QString::fromLatin1(key), v);
+}
+
+QCoro::Task<std::optional<QString>> readSecret(QString key)
+{
+    const SecureRead r = co_await Platform::secureStorage().read(key);
+    if (r.failed())
+        throw std::runtime_error((u"secure storage: "_s + r.error).toStdString());
+    co_return r.valueOrNone();
+}
+
+QCoro::Task<void> writeSecret(QString key, QString value)
+{
+    if (!co_await Platform::secureStorage().write(key, value))
+        throw std::runtime_error("secure storage: the key could not be stored");
+}
+
+} // namespace ai_settings_detail
+
+using namespace ai_settings_detail;
+
+bool AiSettingsRepository::canQuerySales() { return readSwitch("ai_perm_query_sales", true); }
+bool AiSettingsRepository::canPostExpense() { return readSwitch("ai_perm_post_expense", false); }
+bool AiSettingsRepository::canCollectDue() { return readSwitch("ai_perm_collect_due", false); }
+bool AiSettingsRepository::canCreateSale() { return readSwitch("ai_perm_create_sale", false); }
+bool AiSettingsRepository::canAdjustStock() { return readSwitch("ai_perm_adjust_stock", false); }
+void AiSettingsRepository::setCanQuerySales(bool v) { writeSwitch("ai_perm_query_sales", v); }
+void AiSettingsRepository::setCanPostExpense(bool v) { writeSwitch("ai_perm_post_expense", v); }
+void AiSettingsRepository::setCanCollectDue(bool v) { writeSwitch("ai_perm_collect_due", v); }
+void AiSettingsRepository::setCanCreateSale(bool v) { writeSwitch("ai_perm_create_sale", v); }
+void AiSettingsRepository::setCanAdjustStock(bool v) { writeSwitch("ai_perm_adjust_stock", v); }
+
+std::optional<bool> AiSettingsRepository::writeSwitchFor(const QString& tool)
+{
+    if (tool == u"post_expense")
+        return canPostExpense();
+    if (tool == u"post_customer_collection")
+        return canCollectDue();
+    if (tool == u"create_sale")
+        return canCreateSale();
+    if (tool == u"adjust_stock")
+        return canAdjustStock();
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> AiSettingsRepository::getApiKey()
+{
+    const auto current = co_await readSecret(QString::fromLatin1(apiKeyKey));
+    if (current && !current->isEmpty())
+        co_return current;
+    const auto legacy = co_await readSecret(QString::fromLatin1(legacyApiKeyKey));
+    if (!legacy || legacy->isEmpty())
+        co_return std::nullopt;
+    co_await writeSecret(QString::fromLatin1(apiKeyKey), *legacy);
+    co_await Platform::secureStorage().remove(QString::fromLatin1(legacyApiKeyKey));
+    co_return legacy;
+}
+
+QCoro::Task<void> AiSettingsRepository::saveApiKey(QString key)
+{
+    co_await writeSecret(QString::fromLatin1(apiKeyKey), key);
+}
+
+QCoro::Task<void> AiSettingsRepository::deleteApiKey()
+{
+    co_await Platform::secureStorage().remove(QString::fromLatin1(apiKeyKey));
+}
+
+QCoro::Task<std::optional<QString>> AiSettingsRepository::getGoogleCloudTtsApiKey()
+{
+    co_return co_await readSecret(QString::fromLatin1(ttsKeyKey));
+}
+
+QCoro::Task<void> AiSettingsRepository::saveGoogleCloudTtsApiKey(QString key)
+{
+    co_await writeSecret(QString::fromLatin1(ttsKeyKey), key);
+}
+
+QString AiSettingsRepository::logKey()
+{
+    return QString::fromLatin1(logKeyBase) + u'.' + currentDbScope().digest();
+}
+
+QString AiSettingsRepository::timestampText(const QDateTime& at)
+{
+    return at.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+}
+
+void AiSettingsRepository::logActivity(const QString& type, const QString& summary)
+{
+    QStringList list = Platform::preferences().getStringList(logKey()).value_or(QStringList());
+    const QJsonObject entry{{u"ts"_s, timestampText(Platform::clock().now())}, {u"type"_s, type}, {u"summary"_s, summary}};
+    list.prepend(QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
+    while (list.size() > logLimit)
+        list.removeLast();
+    Platform::preferences().setStringList(logKey(), list);
+}
+
+QList<QJsonObject> AiSettingsRepository::getActivityLog()
+{
+    QList<QJsonObject> out;
+    for (const QString& s : Platform::preferences().getStringList(logKey()).value_or(QStringList())) {
+        const auto doc = QJsonDocument::fromJson(s.toUtf8());
+        if (doc.isObject() && !doc.object().isEmpty())
+            out << doc.object();
+    }
+    return out;
+}
+
+void AiSettingsRepository::clearActivityLog()
+{
+    Platform::preferences().remove(logKey());
+}
+
+// ---- the setup screen's controller ----
+
+AiSettingsController::AiSettingsController(QObject* parent) : QObject(parent)
+{
+    load();
+}
+
+QCoro::Task<void> AiSettingsController::load()
+{
+    QPointer<AiSettingsController> self(this);
+    AiSettingsState s;
+    QString error;
+    try {
+        s.apiKey = co_await AiSettingsRepository::getApiKey();
+        s.gcpTtsApiKey = co_await AiSettingsRepository::getGoogleCloudTtsApiKey();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        m_error = u"Error: "_s + error;
+        emit changed();
+        co_return;
+    }
+    s.canQuerySales = AiSettingsRepository::canQuerySales();
+    s.canPostExpense = AiSettingsRepository::canPostExpense();
+    s.canCollectDue = AiSettingsRepository::canCollectDue();
+    s.canCreateSale = AiSettingsRepository::canCreateSale();
+    s.canAdjustStock = AiSettingsRepository::canAdjustStock();
+    m_state = s;
+    emit changed();
+}
+
+#define BROVAN_AI_SWITCH_SETTER(Name, field)                                                                           \
+    void AiSettingsController::set##Name(bool v)                                                                       \
+    {                                                                                                                  \
+        if (!m_state)                                                                                                  \
+            return;                                                                                                    \
+        AiSettingsRepository::set##Name(v);                                                                            \
+        m_state->field = v;                                                                                            \
+        emit changed();                                                                                                \
+    }
+BROVAN_AI_SWITCH_SETTER(CanQuerySales, canQuerySales)
+BROVAN_AI_SWITCH_SETTER(CanPostExpense, canPostExpense)
+BROVAN_AI_SWITCH_SETTER(CanCollectDue, canCollectDue)
+BROVAN_AI_SWITCH_SETTER(CanCreateSale, canCreateSale)
+BROVAN_AI_SWITCH_SETTER(CanAdjustStock, canAdjustStock)
+#undef BROVAN_AI_SWITCH_SETTER
+
+QCoro::Task<void> AiSettingsController::saveApiKey(QString text)
+{
+    if (!m_state)
+        co_return;
+    QPointer<AiSettingsController> self(this);
+    const QString key = text.trimmed();
+    QString error;
+    try {
+        if (key.isEmpty())
+            co_await AiSettingsRepository::deleteApiKey();
+        else
+            co_await AiSettingsRepository::saveApiKey(key);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self || !m_state)
+        co_return;
+    if (!error.isEmpty()) {
+        m_error = u"Error: "_s + error;
+        emit changed();
+        co_return;
+    }
+    m_state->apiKey = key;
+    emit changed();
+}
+
+QCoro::Task<void> AiSettingsController::saveGoogleCloudTtsApiKey(QString text)
+{
+    if (!m_state)
+        co_return;
+    QPointer<AiSettingsController> self(this);
+    const QString key = text.trimmed();
+    QString error;
+    try {
+        co_await AiSettingsRepository::saveGoogleCloudTtsApiKey(key);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self || !m_state)
+        co_return;
+    if (!error.isEmpty()) {
+        m_error = u"Error: "_s + error;
+        emit changed();
+        co_return;
+    }
+    m_state->gcpTtsApiKey = key;
+    emit changed();
+}
+
+} // namespace brovan

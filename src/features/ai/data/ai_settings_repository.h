@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <qqmlregistration.h>
+
+#include <optional>
+
+namespace brovan {
+
+// The assistant's settings: two keys of outside services in secure storage, five
+// permission switches and the log of the actions it recorded in the preference store.
+// Nothing is cached: every call reads the store afresh, so a switch changed on the setup
+// screen counts from the agent's next check. The log is kept per company (database
+// scope): one company's actions never show under another.
+class AiSettingsRepository {
+public:
+    static constexpr auto apiKeyKey = "groq_api_key";
+    static constexpr auto legacyApiKeyKey = "gemini_api_key";
+    static constexpr auto ttsKeyKey = "gcp_tts_api_key";
+    static constexpr auto logKeyBase = "ai_activity_log";
+    static constexpr int logLimit = 60;
+
+    static bool canQuerySales();
+    static bool canPostExpense();
+    static bool canCollectDue();
+    static bool canCreateSale();
+    static bool canAdjustStock();
+    static void setCanQuerySales(bool v);
+    static void setCanPostExpense(bool v);
+    static void setCanCollectDue(bool v);
+    static void setCanCreateSale(bool v);
+    static void setCanAdjustStock(bool v);
+    // The switch that gates a write tool; none for a name without one.
+    static std::optional<bool> writeSwitchFor(const QString& tool);
+
+    // The chat key; a key stored under the legacy name is moved to the new one.
+    // A failing store throws std::runtime_error (its text holds no secret).
+    static QCoro::Task<std::optional<QString>> getApiKey();
+    static QCoro::Task<void> saveApiKey(QString key);
+    static QCoro::Task<void> deleteApiKey();
+    static QCoro::Task<std::optional<QString>> getGoogleCloudTtsApiKey();
+    static QCoro::Task<void> saveGoogleCloudTtsApiKey(QString key);
+
+    // Newest first, at most 60 entries {"ts", "type", "summary"}.
+    static void logActivity(const QString& type, const QString& summary);
+    static QList<QJsonObject> getActivityLog();
+    static void clearActivityLog();
+    // "ai_activity_log.<scope digest>".
+    static QString logKey();
+    // Local time "yyyy-MM-ddTHH:mm:ss.zzz", with three more digits of microseconds when
+    // they are not zero (the clock gives milliseconds, so never here).
+    static QString timestampText(const QDateTime& at);
+};
+
+// The loaded settings the setup screen shows.
+struct AiSettingsState {
+    std::optional<QString> apiKey; // "" once removed through the controller
+    std::optional<QString> gcpTtsApiKey;
+    bool canQuerySales = true;
+    bool canPostExpense = false;
+    bool canCollectDue = false;
+    bool canCreateSale = false;
+    bool canAdjustStock = false;
+};
+
+// The setup screen's controller (QML `AiSettingsController`, one per screen): loads the
+// settings once (`loading` until then, `errorText` when a store fails) and changes them
+// only after that. Keys are stored trimmed; an empty chat key removes it. The keys are
+// never exposed to QML: only whether one is set.
+class AiSettingsController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool hasApiKey READ hasApiKey NOTIFY changed)
+    Q_PROPERTY(bool hasTtsKey READ hasTtsKey NOTIFY changed)
+    Q_PROPERTY(bool canQuerySales READ canQuerySales WRITE setCanQuerySales NOTIFY changed)
+    Q_PROPERTY(bool canPostExpense READ canPostExpense WRITE setCanPostExpense NOTIFY changed)
+    Q_PROPERTY(bool canCollectDue READ canCollectDue WRITE setCanCollectDue NOTIFY changed)
+    Q_PROPERTY(bool canCreateSale READ canCreateSale WRITE setCanCreateSale NOTIFY changed)
+    Q_PROPERTY(bool canAdjustStock READ canAdjustStock WRITE setCanAdjustStock NOTIFY changed)
+public:
+    explicit AiSettingsController(QObject* parent = nullptr);
+
+    QCoro::Task<void> load();
+    bool loading() const { return !m_state.has_value() && m_error.isEmpty(); }
+    QString errorText() const { return m_error; }
+    const std::optional<AiSettingsState>& state() const { return m_state; }
+    bool hasApiKey() const { return m_state && m_state->apiKey && !m_state->apiKey->isEmpty(); }
+    bool hasTtsKey() const { return m_state && m_state->gcpTtsApiKey && !m_state->gcpTtsApiKey->isEmpty(); }
+    bool canQuerySales() const { return m_state && m_state->canQuerySales; }
+    bool canPostExpense() const { return m_state && m_state->canPostExpense; }
+    bool canCollectDue() const { return m_state && m_state->canCollectDue; }
+    bool canCreateSale() const { return m_state && m_state->canCreateSale; }
+    bool canAdjustStock() const { return m_state && m_state->canAdjustStock; }
+    void setCanQuerySales(bool v);
+    void setCanPostExpense(bool v);
+    void setCanCollectDue(bool v);
+    void setCanCreateSale(bool v);
+    void setCanAdjustStock(bool v);
+    QCoro::Task<void> saveApiKey(QString text);
+    QCoro::Task<void> saveGoogleCloudTtsApiKey(QString text);
+    Q_INVOKABLE void saveApiKeyAsync(const QString& text) { saveApiKey(text); }
+    Q_INVOKABLE void saveGoogleCloudTtsApiKeyAsync(const QString& text) { saveGoogleCloudTtsApiKey(text); }
+
+signals:
+    void changed();
+
+private:
+    std::optional<AiSettingsState> m_state;
+    QString m_error;
+};
+
+} // namespace brovan

@@ -1,0 +1,602 @@
+// The voice agent against the loopback stand-ins of its services (a strict chat
+// endpoint, both voices, the server's agent) over a real encrypted file, with the fake
+// recognizer and audio player: the chat and server paths, provider choice and consent,
+// confirmation, failures that escape a command, a change of company, speech output and
+// the listening cycle.
+#include "features/ai/ai_test_print.h"
+#include "core/ai/ai_consent_store.h"
+#include "core/l10n/localization.h"
+#include "features/accounting/ledger_test_env.h"
+#include "features/ai/data/agent_http_client.h"
+#include "features/ai/data/ai_settings_repository.h"
+#include "features/ai/data/server_voice_agent.h"
+#include "features/ai/providers/voice_agent_service.h"
+#include "platform/audio_player.h"
+#include "platform/speech_recognizer.h"
+#include "support/ai_stand_in.h"
+#include "support/language_scope.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace voice_agent_test {
+
+QString t(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+QJsonObject call(const QString& id, const QString& name, const QJsonObject& args)
+{
+    return {{u"id"_s, id}, {u"name"_s, name}, {u"arguments"_s, QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact))}};
+}
+
+class VoiceAgentTest : public test::LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        Localization::instance().loadBundled();
+        ai = std::make_unique<test::AiStandIn>(server);
+        for (const char* k : {"ai_chat_base_url", "ai_tts_cloud_base_url", "ai_tts_web_base_url"})
+            Platform::preferences().setString(QString::fromLatin1(k), server.baseUrl());
+        recognizer = std::make_shared<FakeSpeechRecognizer>();
+        setSpeechRecognizerForTests(recognizer);
+        GeminiAgentService::setAudioPlayerFactoryForTests([this] {
+            auto p = std::make_unique<FakeAudioPlayer>();
+            player = p.get();
+            return p;
+        });
+        GeminiAgentService::setRetryWaitForTests([this](int ms) { waits.push_back(ms); });
+        GeminiAgentService::resetForTests();
+        grantOnly({u"reports.sales.view"_s, u"reports.inventory.view"_s, u"reports.financial.view"_s,
+            u"sales.invoice.create"_s, u"accounting.expense.manage"_s, u"accounting.payment.create"_s,
+            u"inventory.adjustment.create"_s});
+        AiSettingsRepository::setCanCreateSale(true);
+        AiSettingsRepository::setCanPostExpense(true);
+        exec(u"INSERT INTO products (name, name_bn, current_stock, sale_price, unit) VALUES ('Rice', 'চাল', 50, 60, 'kg')"_s);
+    }
+    void TearDown() override
+    {
+        test::spinFor(20);
+        GeminiAgentService::resetForTests();
+        GeminiAgentService::setAudioPlayerFactoryForTests({});
+        GeminiAgentService::setRetryWaitForTests({});
+        setSpeechRecognizerForTests({});
+        ai.reset();
+        LedgerTest::TearDown();
+    }
+    GeminiAgentService& agent() { return GeminiAgentService::instance(); }
+    void withKey(const QString& key = u"gsk-test"_s) { test::wait(AiSettingsRepository::saveApiKey(key)); }
+    void chatOnly()
+    {
+        // The voice consent and a key; the server path is not allowed.
+        AiConsentStore::grant(AiConsentScope::voiceAssistant);
+        withKey();
+    }
+    void say(const QString& text) { test::wait(agent().submitTypedCommand(text)); }
+    int invoices() { return value(u"SELECT COUNT(*) FROM invoices"_s).toInt(); }
+    QString lastSpoken() const
+    {
+        const auto& tr = GeminiAgentService::instance().state().transcript;
+        return tr.isEmpty() ? QString() : tr.last().content;
+    }
+    // The strict endpoint refused nothing, and each request carried every tool reply.
+    void expectNoRefusals() { EXPECT_TRUE(ai->chatRefusals().empty()) << ai->chatRefusals().front(); }
+
+    std::unique_ptr<test::AiStandIn> ai;
+    std::shared_ptr<FakeSpeechRecognizer> recognizer;
+    FakeAudioPlayer* player = nullptr;
+    std::vector<int> waits;
+    test::LanguageScope english{u"en"_s};
+};
+
+TEST_F(VoiceAgentTest, ChatReadsGoBackToTheModelAndItsAnswerIsSpoken)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"c1"_s, u"get_product_stock"_s, {{u"product_name"_s, u"চাল"_s}})});
+    ai->queueChatContent(u"চালের স্টক ৫০ কেজি।"_s);
+    say(u"চালের স্টক কত?"_s);
+    ASSERT_EQ(agent().errorMessage(), QString()) << (ai->chatRefusals().empty() ? std::string() : ai->chatRefusals().front());
+    EXPECT_EQ(lastSpoken(), u"চালের স্টক ৫০ কেজি।"_s);
+    EXPECT_FALSE(agent().state().isProcessing);
+    const auto bodies = ai->chatBodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0].value(u"model").toString(), u"llama-3.3-70b-versatile"_s);
+    EXPECT_EQ(bodies[0].value(u"tools").toArray(), VoiceAgentTools::openAi());
+    const QJsonArray second = bodies[1].value(u"messages").toArray();
+    EXPECT_EQ(second.first().toObject().value(u"content").toString(), GeminiAgentService::systemPrompt());
+    EXPECT_TRUE(second.last().toObject().value(u"content").toString().contains(u"50"_s)) << "the read's result went back";
+    expectNoRefusals();
+
+    // When the second request fails, the read results themselves are spoken.
+    ai->queueChatToolCalls({call(u"c2"_s, u"get_product_stock"_s, {{u"product_name"_s, u"চাল"_s}}),
+        call(u"c3"_s, u"get_nothing"_s, {})});
+    ai->queueChat(test::ScriptedResponse::json(400, QJsonObject{{u"error"_s, QJsonObject{{u"message"_s, u"bad"_s}}}}));
+    say(u"আবার বলো"_s);
+    EXPECT_EQ(lastSpoken(), t(u"auto.current_stock_of_product"_s, {{u"name"_s, u"চাল"_s}, {u"stock"_s, u"50"_s}, {u"unit"_s, u"kg"_s}}) + u" "_s)
+        << "an unknown read tool answers empty";
+}
+
+TEST_F(VoiceAgentTest, TwoWritesAndAReadWithAWrite)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"r1"_s, u"get_daily_sales"_s, {}),
+        call(u"w1"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, u"দুই"_s}}}}, {u"is_cash"_s, true}}),
+        call(u"w2"_s, u"post_expense"_s, {{u"amount"_s, 50}, {u"category"_s, u"চা"_s}})});
+    say(u"দুই কেজি চাল বিক্রি করো আর চা খরচ লেখো"_s);
+    ASSERT_TRUE(agent().state().pendingAction);
+    EXPECT_EQ(agent().state().pendingAction->id, u"w1"_s);
+    EXPECT_EQ(agent().state().pendingAction->input.value(u"items"_s).toArray().first().toObject().value(u"quantity").toDouble(), 2);
+    const QString summary = t(u"auto.confirm_create_sale"_s, {{u"toWhom"_s, QString()}, {u"items"_s, u"2 চাল"_s}, {u"mode"_s, t(u"auto.in_cash"_s)}});
+    EXPECT_EQ(agent().pendingConfirmationMessage(), summary);
+    EXPECT_EQ(lastSpoken(), summary) << "the read's result is not spoken";
+    const QJsonArray history = agent().chatHistory();
+    bool refusedSecond = false;
+    for (const QJsonValue& m : history)
+        refusedSecond = refusedSecond
+            || (m.toObject().value(u"tool_call_id").toString() == u"w2" && m.toObject().value(u"content").toString() == u"একবারে একটি কাজ করা যায়");
+    EXPECT_TRUE(refusedSecond);
+
+    // A yes-word confirms: one invoice, its log entry, the result handed back.
+    ai->queueChatContent(u"ধন্যবাদ"_s);
+    say(u"হ্যাঁ"_s);
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_FALSE(agent().state().pendingAction);
+    const auto log = AiSettingsRepository::getActivityLog();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].value(u"type").toString(), u"create_sale"_s);
+    EXPECT_EQ(log[0].value(u"summary").toString(), lastSpoken());
+    say(u"আর কিছু না"_s);
+    expectNoRefusals();
+}
+
+TEST_F(VoiceAgentTest, RateLimitsWaitByRetryAfterAndFailuresBecomeMessages)
+{
+    chatOnly();
+    for (const std::string retry : {"3", "20", "0", ""}) {
+        ai->queueChatRateLimit(retry);
+        ai->queueChatContent(u"ঠিক"_s);
+        say(u"হ্যালো"_s);
+        EXPECT_EQ(lastSpoken(), u"ঠিক"_s);
+    }
+    EXPECT_EQ(waits, (std::vector<int>{3000, 8000, 500, 1500}));
+    ai->queueChatRateLimit("1");
+    ai->queueChatRateLimit("1");
+    say(u"হ্যালো"_s);
+    EXPECT_EQ(agent().errorMessage(), t(u"auto.too_many_requests"_s)) << "a second 429 is not retried";
+    ai->queueChatRateLimit("1, 2");
+    say(u"হ্যালো"_s);
+    EXPECT_EQ(agent().errorMessage(), t(u"auto.too_many_requests"_s)) << "several values: no retry";
+    EXPECT_EQ(waits.size(), 5u);
+
+    ai->chatKey = "another";
+    say(u"হ্যালো"_s);
+    EXPECT_EQ(agent().errorMessage(), t(u"auto.api_key_invalid"_s));
+    ai->chatKey = "gsk-test";
+    ai->queueChat(test::ScriptedResponse::json(QJsonObject{{u"choices"_s, QJsonArray()}}));
+    say(u"হ্যালো"_s);
+    EXPECT_EQ(agent().errorMessage(), t(u"auto.no_response_received"_s));
+}
+
+TEST_F(VoiceAgentTest, ARefusedConnectionAnswersOfflineWhenItCan)
+{
+    chatOnly();
+    test::TestServer closed;
+    const QString gone = closed.baseUrl();
+    closed.stop();
+    Platform::preferences().setString(u"ai_chat_base_url"_s, gone);
+    exec(u"INSERT INTO invoices (invoice_number, sub_total, grand_total, paid_amount, created_at) VALUES ('A', 100, 100, 100, ?)"_s,
+        {platform->clock->nowSecs()});
+    say(u"আজ লাভ কত?"_s);
+    EXPECT_TRUE(lastSpoken().endsWith(t(u"auto.offline_answer_suffix"_s, {{u"answer"_s, QString()}}))) << lastSpoken().toStdString();
+    EXPECT_FALSE(agent().chatHistory().last().toObject().value(u"role").toString() == u"user") << "the question left the history";
+    say(u"হ্যালো"_s);
+    EXPECT_EQ(agent().errorMessage(), t(u"auto.no_internet_connection"_s));
+
+    // A key never goes to a plain-http address off this machine: refused before sending.
+    Platform::preferences().setString(u"ai_chat_base_url"_s, u"http://example.com"_s);
+    AgentHttpClient::followAddressSettings();
+    say(u"হ্যালো"_s);
+    EXPECT_FALSE(agent().errorMessage().isEmpty());
+    EXPECT_NE(agent().errorMessage(), t(u"auto.no_internet_connection"_s));
+    EXPECT_TRUE(ai->chatBodies().empty());
+}
+
+TEST_F(VoiceAgentTest, WithoutConsentNothingReachesTheServices)
+{
+    withKey();
+    test::wait(AiSettingsRepository::saveGoogleCloudTtsApiKey(u"cloud-key"_s));
+    say(u"আজ বিক্রি কত?"_s);
+    EXPECT_EQ(agent().errorMessage(), t(u"ai_consent.blocked_server"_s)) << "no consent at all: the server path reports it";
+    EXPECT_EQ(test::wait(agent().consentScopeForNextCommand()), AiConsentScope::serverAi);
+    EXPECT_TRUE(ai->chatBodies().empty());
+    EXPECT_TRUE(ai->agentBodies().empty());
+    EXPECT_EQ(ai->cloudRequests(), 0);
+    EXPECT_TRUE(ai->webChunks().empty());
+    EXPECT_TRUE(player->played.isEmpty());
+    // The restart text is shown and logged in the transcript, never played.
+    say(u"রিসেট"_s);
+    EXPECT_EQ(agent().agentResponse(), t(u"auto.restarted_conversation"_s));
+    ASSERT_EQ(agent().state().transcript.size(), 1);
+    EXPECT_FALSE(agent().isSpeaking());
+    EXPECT_TRUE(player->played.isEmpty());
+}
+
+TEST_F(VoiceAgentTest, ProviderChoiceFollowsConsentKeyAndTheMissingServer)
+{
+    struct Case {
+        bool serverConsent, voiceConsent, key, serverMissing;
+        std::optional<AiConsentScope> scope;
+        QString message; // the failure of a command, "" for an answer
+    };
+    const Case cases[] = {
+        {true, false, false, false, AiConsentScope::serverAi, {}},
+        {true, true, true, false, AiConsentScope::serverAi, {}},
+        {false, true, true, false, AiConsentScope::voiceAssistant, {}},
+        {false, false, false, false, AiConsentScope::serverAi, u"ai_consent.blocked_server"_s},
+        {false, false, true, true, AiConsentScope::voiceAssistant, u"ai_consent.blocked_voice"_s},
+        {true, true, false, true, AiConsentScope::serverAi, u"voice_server.unavailable_no_key"_s},
+    };
+    for (const Case& c : cases) {
+        GeminiAgentService::resetForTests();
+        AiConsentStore::withdraw(AiConsentScope::serverAi);
+        AiConsentStore::withdraw(AiConsentScope::voiceAssistant);
+        if (c.serverConsent)
+            AiConsentStore::grant(AiConsentScope::serverAi);
+        if (c.voiceConsent)
+            AiConsentStore::grant(AiConsentScope::voiceAssistant);
+        if (c.key)
+            withKey();
+        else
+            test::wait(AiSettingsRepository::deleteApiKey());
+        if (c.serverMissing) {
+            // One 404 marks the server as missing for 900 seconds.
+            const bool consent = AiConsentStore::has(AiConsentScope::serverAi);
+            AiConsentStore::grant(AiConsentScope::serverAi);
+            ai->queueAgent(test::ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"Not found"_s}}));
+            say(u"প্রথম"_s);
+            if (!consent)
+                AiConsentStore::withdraw(AiConsentScope::serverAi);
+        }
+        EXPECT_EQ(test::wait(agent().consentScopeForNextCommand()), *c.scope);
+        say(u"হ্যালো"_s);
+        EXPECT_EQ(agent().errorMessage(), c.message.isEmpty() ? QString() : t(c.message))
+            << c.serverConsent << c.voiceConsent << c.key << c.serverMissing;
+    }
+}
+
+TEST_F(VoiceAgentTest, ServerFailuresTable)
+{
+    AiConsentStore::grant(AiConsentScope::serverAi);
+    struct Case {
+        test::ScriptedResponse answer;
+        QString message;
+    };
+    const Case cases[] = {
+        {test::ScriptedResponse::json(400, QJsonObject{{u"message"_s, u"bad"_s}}), t(u"voice_server.rejected"_s)},
+        {test::ScriptedResponse::json(429, test::obj(R"({"message":{"code":"AI_QUOTA_EXCEEDED","limit":100,"used":100}})")),
+            t(u"voice_server.quota_exceeded"_s, {{u"used"_s, 100}, {u"limit"_s, 100}, {u"remaining"_s, 0}})},
+        {test::ScriptedResponse::json(429, QJsonObject{{u"code"_s, u"RATE"_s}}), t(u"voice_server.rate_limited"_s)},
+        {test::ScriptedResponse::json(502, QJsonObject()), t(u"voice_server.unavailable_no_key"_s)},
+        {test::ScriptedResponse::json(200, QJsonArray{1, 2}), t(u"voice_server.failed"_s)},
+        {test::ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"content"_s, QJsonArray()}}}}), QString()},
+        // Last: the shared client answers a 401 by signing the user out.
+        {test::ScriptedResponse::json(403, QJsonObject{{u"message"_s, u"Forbidden"_s}}), t(u"voice_server.auth"_s)},
+    };
+    for (const Case& c : cases) {
+        ai->queueAgent(c.answer);
+        say(u"আজ কী খবর"_s);
+        EXPECT_EQ(agent().errorMessage(), c.message) << c.answer.body;
+    }
+    EXPECT_EQ(agent().state().transcript.at(agent().state().transcript.size() - 2).content, t(u"voice_server.empty_reply"_s));
+    // The request carries the conversation and the stored catalogue, nothing else.
+    const QJsonObject body = ai->agentBodies().back();
+    EXPECT_EQ(body.keys(), (QStringList{u"messages"_s, u"tools"_s}));
+    EXPECT_EQ(body.value(u"tools").toArray(), VoiceAgentTools::definitions());
+}
+
+TEST_F(VoiceAgentTest, ServerReadsRunHereAndA404HandsOverToTheChatFor900Seconds)
+{
+    AiConsentStore::grant(AiConsentScope::serverAi);
+    ai->queueAgentBlocks({test::AiStandIn::toolUse(u"tu1"_s, u"get_product_stock"_s, {{u"product_name"_s, u"চাল"_s}})});
+    ai->queueAgentBlocks({test::AiStandIn::textBlock(u"চাল আছে ৫০ কেজি"_s)});
+    say(u"চালের স্টক?"_s);
+    EXPECT_EQ(lastSpoken(), u"চাল আছে ৫০ কেজি"_s);
+    const QJsonArray sent = ai->agentBodies().back().value(u"messages").toArray();
+    EXPECT_EQ(sent.last().toObject().value(u"content").toArray().first().toObject().value(u"tool_use_id").toString(), u"tu1"_s);
+
+    // A write from the server waits for the user; cancelling answers it as an error.
+    ai->queueAgentBlocks({test::AiStandIn::toolUse(u"tu2"_s, u"post_expense"_s, {{u"amount"_s, 5000}, {u"category"_s, u"ভাড়া"_s}})});
+    say(u"ভাড়া ৫০০০ টাকা খরচ"_s);
+    ASSERT_TRUE(agent().hasPendingAction());
+    EXPECT_TRUE(agent().pendingConfirmationMessage().startsWith(t(u"auto.large_amount_warning"_s)));
+    say(u"না"_s);
+    EXPECT_FALSE(agent().hasPendingAction());
+    EXPECT_EQ(lastSpoken(), t(u"auto.cancelled_confirmation"_s));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM expenses"_s).toInt(), 0);
+
+    // 404: the chat service answers (with a key) and keeps answering for 900 seconds.
+    AiConsentStore::grant(AiConsentScope::voiceAssistant);
+    withKey();
+    ai->queueAgent(test::ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"Not found"_s}}));
+    ai->queueChatContent(u"চ্যাট এক"_s);
+    ai->queueChatContent(u"চ্যাট দুই"_s);
+    const size_t agentCalls = ai->agentBodies().size();
+    say(u"এক"_s);
+    EXPECT_EQ(lastSpoken(), u"চ্যাট এক"_s);
+    platform->clock->advanceSecs(899);
+    say(u"দুই"_s);
+    EXPECT_EQ(lastSpoken(), u"চ্যাট দুই"_s);
+    EXPECT_EQ(ai->agentBodies().size(), agentCalls + 1);
+    platform->clock->advanceSecs(2);
+    say(u"তিন"_s);
+    EXPECT_EQ(ai->agentBodies().size(), agentCalls + 2) << "after 900 seconds the server is asked again";
+    // The cancelled write went to the server with the next utterance.
+    const QJsonArray later = ai->agentBodies()[agentCalls].value(u"messages").toArray();
+    bool cancelled = false;
+    for (const QJsonValue& m : later)
+        for (const QJsonValue& b : m.toObject().value(u"content").toArray())
+            cancelled = cancelled || (b.toObject().value(u"tool_use_id").toString() == u"tu2" && b.toObject().value(u"is_error").toBool());
+    EXPECT_TRUE(cancelled);
+}
+
+TEST_F(VoiceAgentTest, AFailureInTheThirdPassLeavesTheServerConversationAsItWas)
+{
+    AiConsentStore::grant(AiConsentScope::serverAi);
+    ServerVoiceAgent server;
+    ai->queueAgentBlocks({test::AiStandIn::textBlock(u"প্রথম উত্তর"_s)});
+    EXPECT_EQ(test::wait(server.handle(u"এক"_s, [](AgentAction) -> QCoro::Task<QString> { co_return u"r"_s; })).text, u"প্রথম উত্তর"_s);
+    const QJsonArray before = server.conversation().messages();
+    ai->queueAgentBlocks({test::AiStandIn::toolUse(u"a"_s, u"get_low_stock"_s, {})});
+    ai->queueAgentBlocks({test::AiStandIn::toolUse(u"b"_s, u"get_profit_today"_s, {}), test::AiStandIn::toolUse(u"c"_s, u"get_nothing"_s, {})});
+    ai->queueAgent(test::ScriptedResponse::json(503, QJsonObject()));
+    std::optional<ServerAgentFailure> failure;
+    try {
+        test::wait(server.handle(u"দুই"_s, [](AgentAction a) -> QCoro::Task<QString> {
+            if (a.name == u"get_nothing")
+                throw std::runtime_error("read failed");
+            co_return u"ok"_s;
+        }));
+    } catch (const ServerAgentException& e) {
+        failure = e.failure();
+    }
+    EXPECT_EQ(failure, ServerAgentFailure::unavailable);
+    EXPECT_EQ(server.conversation().messages(), before);
+    EXPECT_TRUE(server.conversation().openToolUseIds().isEmpty());
+    // The failing read went to the server as an error result before the third pass.
+    const QJsonArray third = ai->agentBodies().back().value(u"messages").toArray();
+    const QJsonArray results = third.last().toObject().value(u"content").toArray();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_TRUE(results[1].toObject().value(u"is_error").toBool());
+    EXPECT_TRUE(results[1].toObject().value(u"content").toString().startsWith(u"তথ্য পড়া যায়নি: "_s));
+}
+
+TEST_F(VoiceAgentTest, AButtonAndAYesWordTogetherRecordOneInvoice)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"w1"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+    say(u"এক কেজি চাল বিক্রি"_s);
+    ASSERT_TRUE(agent().hasPendingAction());
+    std::atomic<bool> release{false};
+    auto hold = holdWorker(release);
+    auto button = agent().confirmPending();
+    auto words = agent().submitTypedCommand(u"হ্যাঁ"_s);
+    auto again = agent().confirmPending();
+    release = true;
+    test::wait(std::move(hold));
+    test::wait(std::move(button));
+    test::wait(std::move(words));
+    test::wait(std::move(again));
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_EQ(AiSettingsRepository::getActivityLog().size(), 1);
+    EXPECT_FALSE(agent().isProcessing());
+}
+
+TEST_F(VoiceAgentTest, AFailingReadOfAConfirmedActionEndsTheTurnAndAnswersTheCall)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"w1"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+    say(u"এক কেজি চাল বিক্রি"_s);
+    ASSERT_TRUE(agent().hasPendingAction());
+    exec(u"ALTER TABLE products RENAME TO products_gone"_s);
+    test::wait(agent().confirmPending());
+    EXPECT_FALSE(agent().isProcessing());
+    EXPECT_FALSE(agent().hasPendingAction());
+    EXPECT_FALSE(agent().errorMessage().isEmpty());
+    EXPECT_TRUE(AiSettingsRepository::getActivityLog().isEmpty()) << "nothing was executed, nothing is logged";
+    exec(u"ALTER TABLE products_gone RENAME TO products"_s);
+    ai->queueChatContent(u"বলুন"_s);
+    say(u"আবার"_s);
+    EXPECT_EQ(lastSpoken(), u"বলুন"_s);
+    expectNoRefusals();
+}
+
+TEST_F(VoiceAgentTest, AChangeOfCompanyEmptiesTheAgent)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"w1"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+    say(u"এক কেজি চাল বিক্রি"_s);
+    ASSERT_TRUE(agent().hasPendingAction());
+    recognizer->stopCalls = 0;
+    emit database->wasReset();
+    EXPECT_FALSE(agent().hasPendingAction());
+    EXPECT_TRUE(agent().state().transcript.isEmpty());
+    EXPECT_TRUE(agent().chatHistory().isEmpty());
+    EXPECT_GE(recognizer->stopCalls, 1);
+    test::wait(agent().confirmPending());
+    EXPECT_EQ(invoices(), 0);
+}
+
+TEST_F(VoiceAgentTest, WritesNeedTheUserPermissionAndTheAiSwitch)
+{
+    chatOnly();
+    struct Case {
+        bool role, aiSwitch;
+        bool pending;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        agent().resetConversation();
+        AiSettingsRepository::setCanPostExpense(c.aiSwitch);
+        if (c.role)
+            grantOnly({u"accounting.expense.manage"_s});
+        else
+            grantOnly({u"reports.sales.view"_s});
+        ai->queueChatToolCalls({call(u"w"_s, u"post_expense"_s, {{u"amount"_s, u"৪৯৯৯.৯৯"_s}, {u"category"_s, u"চা"_s}})});
+        say(u"চা খরচ"_s);
+        EXPECT_EQ(agent().hasPendingAction(), c.pending) << c.role << c.aiSwitch;
+        if (c.pending) {
+            EXPECT_FALSE(agent().pendingConfirmationMessage().startsWith(t(u"auto.large_amount_warning"_s)));
+            say(u"না"_s);
+        } else {
+            EXPECT_EQ(lastSpoken(), t(u"auto.no_permission_for_action"_s));
+        }
+    }
+    ai->queueChatToolCalls({call(u"s"_s, u"adjust_stock"_s, {{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 0}, {u"direction"_s, u"set"_s}})});
+    grantOnly({u"inventory.adjustment.create"_s});
+    AiSettingsRepository::setCanAdjustStock(true);
+    say(u"চালের স্টক শূন্য করো"_s);
+    EXPECT_TRUE(agent().hasPendingAction()) << "a stock set to 0 is accepted";
+    say(u"না"_s);
+    ai->queueChatToolCalls({call(u"q"_s, u"get_daily_sales"_s, {})});
+    ai->queueChatContent(QString());
+    say(u"আজ বিক্রি?"_s);
+    EXPECT_EQ(lastSpoken(), t(u"auto.no_permission_to_view"_s)) << "reads need their permission too";
+    ai->queueChatContent(u"শেষ"_s);
+    say(u"ঠিক"_s);
+    expectNoRefusals();
+}
+
+TEST_F(VoiceAgentTest, SpeechPrefersTheCloudVoiceAndFallsBackToWebChunks)
+{
+    AiConsentStore::grant(AiConsentScope::voiceAssistant);
+    test::wait(AiSettingsRepository::saveGoogleCloudTtsApiKey(u"cloud-key"_s));
+    withKey();
+    ai->queueChatContent(u"নমস্কার"_s);
+    say(u"হ্যালো"_s);
+    ASSERT_EQ(player->played.size(), 1);
+    EXPECT_EQ(player->played[0], QByteArray("cloud-mp3"));
+    EXPECT_EQ(ai->cloudKeys(), (std::vector<std::string>{"cloud-key"}));
+    EXPECT_TRUE(ai->webChunks().empty());
+
+    // A failing cloud voice: the web voice speaks, chunk by chunk; a bad chunk is skipped.
+    ai->cloudStatus = 403;
+    const QString longText = QString(100, u'ক') + u' ' + QString(100, u'খ') + u' ' + QString(100, u'গ');
+    ai->queueWebVoice(test::ScriptedResponse::text(200, "one", "audio/mpeg"));
+    ai->queueWebVoice(test::ScriptedResponse::text(500, "no", "text/plain"));
+    ai->queueWebVoice(test::ScriptedResponse::text(200, "three", "audio/mpeg"));
+    ai->queueChatContent(longText);
+    say(u"লম্বা"_s);
+    EXPECT_EQ(ai->webChunks().size(), 3u);
+    ASSERT_EQ(player->played.size(), 3);
+    EXPECT_EQ(player->played[1], QByteArray("one"));
+    EXPECT_EQ(player->played[2], QByteArray("three"));
+    EXPECT_FALSE(agent().isSpeaking());
+
+    // A dropped connection on the second of three chunks leaves the third unspoken.
+    test::ScriptedResponse dropped = test::ScriptedResponse::text(200, std::string(5000, 'x'), "audio/mpeg");
+    dropped.drop = true;
+    ai->queueWebVoice(test::ScriptedResponse::text(200, "a", "audio/mpeg"));
+    ai->queueWebVoice(dropped);
+    ai->queueWebVoice(test::ScriptedResponse::text(200, "c", "audio/mpeg"));
+    ai->queueChatContent(longText);
+    const size_t before = ai->webChunks().size();
+    say(u"আবার"_s);
+    EXPECT_EQ(ai->webChunks().size(), before + 2);
+    EXPECT_EQ(player->played.last(), QByteArray("a"));
+    EXPECT_FALSE(agent().isSpeaking());
+    // The key travels in the query, never in a failure text.
+    EXPECT_FALSE(agent().errorMessage().contains(u"cloud-key"_s));
+    EXPECT_EQ(AgentHttpClient::withoutQuery(u"Error transferring http://h/v1/x?key=cloud-key - 403"_s, QUrl(u"http://h/v1/x?key=cloud-key"_s)),
+        u"Error transferring http://h/v1/x - 403"_s);
+}
+
+TEST_F(VoiceAgentTest, ListeningCycleAndTheMicrophone)
+{
+    chatOnly();
+    // A spoken command: partial results show, "done" hands the words on.
+    test::wait(agent().startListening());
+    EXPECT_TRUE(agent().isListening());
+    EXPECT_EQ(recognizer->locales.last(), u"bn_BD"_s);
+    EXPECT_EQ(recognizer->lastPauseMs, 3000);
+    recognizer->emitResult(u"আজ"_s);
+    recognizer->emitResult(u"আজ কী খবর"_s, true);
+    EXPECT_EQ(agent().recognizedText(), u"আজ কী খবর"_s);
+    ai->queueChatContent(u"ভালো"_s);
+    recognizer->emitStatus(u"done"_s);
+    // While it is handled, a typed command is dropped but still shows.
+    test::wait(agent().submitTypedCommand(u"টাইপ"_s));
+    EXPECT_EQ(agent().recognizedText(), u"টাইপ"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return !agent().isProcessing() && !agent().isSpeaking(); }));
+    EXPECT_EQ(lastSpoken(), u"ভালো"_s);
+    EXPECT_EQ(ai->chatBodies().size(), 1u);
+
+    // Continuous mode listens again 500 ms after an answer.
+    agent().toggleContinuous();
+    EXPECT_TRUE(agent().isListening());
+    recognizer->emitStatus(u"notListening"_s);
+    EXPECT_FALSE(agent().isListening());
+    ai->queueChatContent(u"আবার"_s);
+    say(u"আরেকটা"_s);
+    EXPECT_FALSE(agent().isListening());
+    ASSERT_TRUE(test::spinUntil([&] { return agent().isListening(); }, 2000));
+    const int stops = recognizer->stopCalls;
+    agent().stopContinuous();
+    agent().stopContinuous();
+    EXPECT_EQ(recognizer->stopCalls, stops + 2) << "stops the recognizer even when the mode is off";
+
+    // An error while listening shows the recognizer's text; a failed start turns to typing.
+    recognizer->emitError(u"error_no_match"_s);
+    EXPECT_EQ(agent().errorMessage(), u"error_no_match"_s);
+    recognizer->init = FakeSpeechRecognizer::Init::Unavailable;
+    test::wait(agent().startListening());
+    EXPECT_EQ(agent().errorMessage(), u"মাইক পাওয়া গেল না — নিচে লিখে পাঠান।"_s);
+    recognizer->init = FakeSpeechRecognizer::Init::Throws;
+    test::wait(agent().startListening());
+    EXPECT_EQ(agent().errorMessage(), u"মাইক চালু করা গেল না — নিচে লিখে পাঠান।"_s);
+    recognizer->init = FakeSpeechRecognizer::Init::Available;
+    test::wait(agent().startListening());
+    EXPECT_FALSE(GeminiAgentService::micAvailable()) << "stays off for the process";
+    EXPECT_FALSE(agent().isProcessing());
+
+    // The 21st turn drops the first; a blank command changes nothing.
+    agent().resetConversation();
+    for (int i = 0; i < 11; ++i) {
+        ai->queueChatContent(u"উত্তর %1"_s.arg(i));
+        say(u"প্রশ্ন %1"_s.arg(i));
+    }
+    EXPECT_EQ(agent().state().transcript.size(), 20);
+    EXPECT_EQ(agent().state().transcript.first().content, u"প্রশ্ন 1"_s) << "22 turns: the two oldest went";
+    const auto before = agent().state().transcript;
+    say(u"   "_s);
+    EXPECT_EQ(agent().state().transcript, before);
+}
+
+TEST(AudioPlayerTest, ARealMp3PlaysToItsEnd)
+{
+    const QString espeak = QStandardPaths::findExecutable(u"espeak-ng"_s);
+    const QString lame = QStandardPaths::findExecutable(u"lame"_s);
+    if (espeak.isEmpty() || lame.isEmpty())
+        GTEST_SKIP() << "espeak-ng and lame make the sample (scripts/bootstrap installs them)";
+    // GStreamer plays to its end without an output device too (its sink falls back).
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(u"s.wav"_s);
+    const QString mp3 = dir.filePath(u"s.mp3"_s);
+    ASSERT_EQ(QProcess::execute(espeak, {u"-w"_s, wav, u"one two"_s}), 0);
+    ASSERT_EQ(QProcess::execute(lame, {u"--quiet"_s, wav, mp3}), 0);
+    QFile f(mp3);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    auto player = makeAudioPlayer();
+    bool done = false;
+    QString failure;
+    QObject::connect(player.get(), &AudioPlayer::completed, [&] { done = true; });
+    QObject::connect(player.get(), &AudioPlayer::failed, [&](const QString& why) { failure = why; });
+    player->play(f.readAll());
+    EXPECT_TRUE(test::spinUntil([&] { return done || !failure.isEmpty(); }, 15000));
+    EXPECT_TRUE(done) << failure.toStdString();
+}
+
+}} // namespace brovan::voice_agent_test
