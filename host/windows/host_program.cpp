@@ -99,10 +99,11 @@ int RunHostProgram(UiEngine& engine)
     hostCalls().coInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     EngineWindow window(engine, EngineProject::inFolder(L"data", CommandLineArgumentsUtf8()));
     if (!window.CreateNativeWindow(win32::runnerWindowTitle, hostWindowOrigin, hostWindowSize)) {
-        // A second start that brought the running one back is no failure.
-        if (engine.GaveWayToRunningInstance()) {
+        // A second start that brought the running one back, or a refused server
+        // address, is no failure of the window.
+        if (const std::optional<int> code = engine.EndedStartExitCode()) {
             hostCalls().coUninitialize();
-            return 0;
+            return *code;
         }
         return 1;
     }

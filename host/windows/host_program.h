@@ -25,7 +25,8 @@ HostCalls& hostCalls();
 void resetHostCalls();
 
 // The program: exit code 0 after a normal end (or when another instance runs), 1 when
-// the main window or the engine's view cannot be made (no loop, no CoUninitialize).
+// the main window or the engine's view cannot be made (no loop, no CoUninitialize), and
+// the start-up's own code when it ended on purpose (2: a refused server address).
 int RunHostProgram(UiEngine& engine);
 
 // A start from a console attaches to it; under a debugger without one, a console of its

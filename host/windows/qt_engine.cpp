@@ -13,7 +13,7 @@ namespace {
 
 class QtViewController final : public EngineViewController {
 public:
-    QtViewController(QApplication& app, HWND host, bool& gaveWay) : m_host(host)
+    QtViewController(QApplication& app, HWND host, std::optional<int>& endedStartExitCode) : m_host(host)
     {
         AppHost hooks;
         hooks.attachRootWindow = [this](QQuickWindow& window) {
@@ -23,7 +23,10 @@ public:
             window.setParent(m_runner.get());
         };
         m_start = std::make_unique<AppStart>(app, hooks);
-        gaveWay = m_start->outcome() == AppStart::Outcome::GaveWay;
+        const AppStart::Outcome outcome = m_start->outcome();
+        endedStartExitCode = outcome == AppStart::Outcome::GaveWay || outcome == AppStart::Outcome::Refused
+            ? std::optional<int>(m_start->exitCode())
+            : std::nullopt;
     }
 
     ~QtViewController() override
@@ -107,7 +110,7 @@ std::unique_ptr<EngineViewController> QtEngine::CreateViewController(HWND host, 
         m_argc = int(m_arguments.size());
         m_app = std::make_unique<QApplication>(m_argc, m_argv.data());
     }
-    return std::make_unique<QtViewController>(*m_app, host, m_gaveWay);
+    return std::make_unique<QtViewController>(*m_app, host, m_endedStartExitCode);
 }
 
 void QtEngine::RunMessageLoop()

@@ -21,7 +21,7 @@ public:
 
     std::unique_ptr<EngineViewController> CreateViewController(
         HWND host, int width, int height, const EngineProject& project) override;
-    bool GaveWayToRunningInstance() const override { return m_gaveWay; }
+    std::optional<int> EndedStartExitCode() const override { return m_endedStartExitCode; }
     // Qt's own loop: it serves the thread's windows (the runner's too) and ends on the
     // WM_QUIT that the runner's WM_DESTROY posts.
     void RunMessageLoop() override;
@@ -31,7 +31,7 @@ private:
     std::vector<char*> m_argv;
     int m_argc = 0;
     std::unique_ptr<QApplication> m_app;
-    bool m_gaveWay = false;
+    std::optional<int> m_endedStartExitCode;
 };
 
 } // namespace brovan

@@ -51,9 +51,10 @@ public:
     // the top-level window `host` (already created, still hidden).
     virtual std::unique_ptr<EngineViewController> CreateViewController(
         HWND host, int width, int height, const EngineProject& project) = 0;
-    // True when the last start ended because another instance of the program runs (it
-    // has been brought back): the program then ends with 0 instead of 1.
-    virtual bool GaveWayToRunningInstance() const { return false; }
+    // The exit code of a start that ended on purpose before its view existed: 0 when
+    // another instance runs (and has been brought back), 2 when the configured server
+    // address was refused. Nothing for a failure, which ends the program with 1.
+    virtual std::optional<int> EndedStartExitCode() const { return std::nullopt; }
     // The message loop, until WM_QUIT: GetMessageW, TranslateMessage, DispatchMessageW.
     // The Qt adapter runs Qt's loop instead, which serves the same windows.
     virtual void RunMessageLoop();

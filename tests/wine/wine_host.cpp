@@ -128,7 +128,7 @@ LRESULT CALLBACK testViewProc(HWND window, UINT message, WPARAM wparam, LPARAM l
 
 class TestEngine final : public UiEngine {
 public:
-    enum class Start { Normal, NoEngine, NoView, GivesWay };
+    enum class Start { Normal, NoEngine, NoView, GivesWay, Refused };
     Start start = Start::Normal;
     bool closeAfterFrame = true;
     EngineLog log;
@@ -138,9 +138,16 @@ public:
         log.steps.push_back("create");
         log.arguments = project.entryPointArguments;
         return std::make_unique<TestViewController>(
-            log, host, start != Start::NoEngine && start != Start::GivesWay, start != Start::NoView, closeAfterFrame);
+            log, host, start == Start::Normal || start == Start::NoView, start != Start::NoView, closeAfterFrame);
     }
-    bool GaveWayToRunningInstance() const override { return start == Start::GivesWay; }
+    std::optional<int> EndedStartExitCode() const override
+    {
+        if (start == Start::GivesWay)
+            return 0;
+        if (start == Start::Refused)
+            return 2;
+        return std::nullopt;
+    }
     void RunMessageLoop() override
     {
         ++log.loops;
@@ -235,12 +242,18 @@ TEST_F(HostTest, AnEngineThatFailsEndsWithOneWithoutALoopOrCoUninitialize)
     }
 }
 
-TEST_F(HostTest, ASecondInstanceEndsWithZeroWithoutALoop)
+TEST_F(HostTest, AStartThatEndsOnPurposeKeepsItsCodeWithoutALoop)
 {
-    TestEngine engine;
-    engine.start = TestEngine::Start::GivesWay;
-    EXPECT_EQ(RunHostProgram(engine), 0);
-    EXPECT_EQ(engine.log.loops, 0);
+    // A second instance gives way with 0; a refused server address ends with 2.
+    for (auto [start, code] : {std::pair{TestEngine::Start::GivesWay, 0}, std::pair{TestEngine::Start::Refused, 2}}) {
+        SCOPED_TRACE(code);
+        calls.comUninitialised = 0;
+        TestEngine engine;
+        engine.start = start;
+        EXPECT_EQ(RunHostProgram(engine), code);
+        EXPECT_EQ(engine.log.loops, 0);
+        EXPECT_EQ(calls.comUninitialised, 1);
+    }
 }
 
 TEST_F(HostTest, TheEngineSeesTheWindowsMessagesFirstAndHearsOfFontChanges)
