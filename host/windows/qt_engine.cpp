@@ -2,7 +2,6 @@
 
 #include "main.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QQuickWindow>
 #include <QWindow>
