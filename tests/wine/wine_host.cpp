@@ -420,6 +420,33 @@ TEST_F(WindowControlTest, BoundsHideShowAndFocus)
     EXPECT_EQ(GetActiveWindow(), m_window.WindowHandle());
 }
 
+TEST_F(WindowControlTest, RevealDropsTheHostsTransparencyAndShowsAsSaved)
+{
+    // As the host leaves the runner until the engine's first frame: shown, layered and
+    // fully transparent. The application's reveal (at that frame, or at its deadline
+    // without one) must leave a window that can be seen.
+    for (bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximised" : "normal");
+        HWND window = m_window.WindowHandle();
+        m_control->Unmaximize();
+        m_control->Hide();
+        SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+        SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        pumpMessages(30);
+        m_control->Reveal(maximized);
+        pumpMessages(30);
+        EXPECT_TRUE(IsWindowVisible(window));
+        EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+        EXPECT_EQ(m_control->IsMaximized(), maximized);
+        EXPECT_FALSE(m_control->IsMinimized());
+        EXPECT_EQ(GetActiveWindow(), window);
+    }
+    ShowWindow(m_window.WindowHandle(), SW_MINIMIZE);
+    pumpMessages(30);
+    EXPECT_TRUE(m_control->IsMinimized());
+}
+
 // The resources this executable carries are the host program's.
 std::wstring versionString(const std::vector<BYTE>& block, const wchar_t* name)
 {

@@ -97,6 +97,23 @@ bool RunnerWindowControl::IsMaximized() const
     return IsZoomed(m_window) != 0;
 }
 
+bool RunnerWindowControl::IsMinimized() const
+{
+    return IsIconic(m_window) != 0;
+}
+
+void RunnerWindowControl::Reveal(bool maximized)
+{
+    const LONG_PTR style = GetWindowLongPtrW(m_window, GWL_EXSTYLE);
+    if (style & WS_EX_LAYERED)
+        SetWindowLongPtrW(m_window, GWL_EXSTYLE, style & ~LONG_PTR(WS_EX_LAYERED));
+    if (maximized)
+        Maximize();
+    else
+        Show();
+    Focus();
+}
+
 void RunnerWindowControl::Hide()
 {
     ShowWindow(m_window, SW_HIDE);

@@ -36,9 +36,15 @@ public:
     void Maximize();
     void Unmaximize();
     bool IsMaximized() const;
+    bool IsMinimized() const;
     void Hide();
     void Show();
     void Focus();
+    // The application's first showing: the window is shown (maximised when asked) and
+    // focused, and the transparency the host may have given it so that the engine could
+    // draw its first frame unseen is dropped, so a window revealed before that frame
+    // (the application's deadline) is never left invisible.
+    void Reveal(bool maximized);
     // The smallest size the user can drag the window to: 1100 by 700 at 96 DPI, scaled
     // to the window's DPI.
     SIZE MinimumSize() const;
