@@ -447,6 +447,39 @@ TEST_F(WindowControlTest, RevealDropsTheHostsTransparencyAndShowsAsSaved)
     EXPECT_TRUE(m_control->IsMinimized());
 }
 
+// On Windows the facility belongs to the application, which the host releases during
+// the runner's WM_DESTROY: the control goes while its own subclass is being called.
+class WindowReleasingItsControl final : public Win32Window {
+public:
+    std::unique_ptr<win32::RunnerWindowControl> control;
+    bool releasedInDestroy = false;
+
+protected:
+    void OnWindowDestroyed() override
+    {
+        if (control) {
+            control.reset();
+            releasedInDestroy = true;
+        }
+        Win32Window::OnWindowDestroyed();
+    }
+};
+
+TEST(WindowControlRelease, TheControlMayBeReleasedDuringTheWindowsDestruction)
+{
+    WindowReleasingItsControl window;
+    ASSERT_TRUE(window.CreateNativeWindow(L"Released", {40, 40}, {1200, 760}));
+    int closeRequests = 0;
+    window.control = std::make_unique<win32::RunnerWindowControl>(
+        window.WindowHandle(), win32::RunnerWindowControl::Events{[&] { ++closeRequests; }, {}, {}});
+    window.control->SetInterceptClose(false);
+    HWND handle = window.WindowHandle();
+    SendMessageW(handle, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window.releasedInDestroy);
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(closeRequests, 0);
+}
+
 // The resources this executable carries are the host program's.
 std::wstring versionString(const std::vector<BYTE>& block, const wchar_t* name)
 {
