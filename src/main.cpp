@@ -1,5 +1,7 @@
 #include "main.h"
+#include "brovan_version.h"
 
+#include "app/app_plugins.h"
 #include "app/feature_registration.h"
 #include "core/attachments/attachment_image_provider.h"
 #include "app/session_wiring.h"
@@ -92,7 +94,21 @@ void prepareEngine(QQmlEngine& engine)
     engine.addImageProvider(QString::fromLatin1(AttachmentImageProvider::providerId), new AttachmentImageProvider);
 }
 
-int appMain(QApplication& app)
+struct AppStart::Running {
+    // The single-instance check first: the engine and the window go before it.
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<DesktopWindow> desktop;
+    QQuickWindow* window = nullptr;
+
+    ~Running()
+    {
+        desktop.reset();
+        engine.reset();
+    }
+};
+
+AppStart::AppStart(QApplication&, AppHost host) : m_running(std::make_unique<Running>())
 {
     startUpStep("start");
     // Only what the checks below need: the names that place the settings and folders.
@@ -104,22 +120,27 @@ int appMain(QApplication& app)
         std::fprintf(stderr, "%s\n", qPrintable(refusal));
         if (QGuiApplication::platformName() != u"offscreen"_s && QGuiApplication::platformName() != u"minimal"_s)
             QMessageBox::critical(nullptr, QCoreApplication::applicationName(), refusal);
-        return 2;
+        m_outcome = Outcome::Refused;
+        return;
     }
 
     // Before anything else: a second start only brings the running window back.
-    SingleInstance instance(QString::fromLatin1(SingleInstance::defaultName), Platform::directories().temporary());
+    m_running->instance = std::make_unique<SingleInstance>(
+        QString::fromLatin1(SingleInstance::defaultName), Platform::directories().temporary());
     // acquire() itself gives the running window its moment to come forward.
-    if (!instance.acquire()) {
+    if (!m_running->instance->acquire()) {
         startUpStep("another start holds the window");
-        return 0;
+        m_outcome = Outcome::GaveWay;
+        return;
     }
     startUpStep("single instance");
     // The fonts, the style and the language tables only for the start that shows a window.
     prepareApplication();
 
-    QQmlApplicationEngine engine;
-    DesktopWindow desktop;
+    m_running->engine = std::make_unique<QQmlApplicationEngine>();
+    m_running->desktop = std::make_unique<DesktopWindow>();
+    QQmlApplicationEngine& engine = *m_running->engine;
+    DesktopWindow& desktop = *m_running->desktop;
 
     // The stored session, profile and device code before the first view exists. With no
     // session to restore the login screen is shown first: the secure storage (whose
@@ -138,18 +159,23 @@ int appMain(QApplication& app)
     SessionWiring::install();
     startUpStep("stored session");
     // Push notifications are not received on the desktop: nothing to register.
+    registerAppPlugins();
+    startUpStep("plugins");
 
     prepareEngine(engine);
-    engine.load(QUrl(u"qrc:/Brovan/app/BrovanErpApp.qml"_s));
+    engine.load(QUrl(QString::fromUtf8(host.rootView)));
     startUpStep("root view loaded");
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    if (!window)
-        return 1;
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window) {
+        m_outcome = Outcome::Failed;
+        return;
+    }
+    m_running->window = window;
+    if (host.attachRootWindow)
+        host.attachRootWindow(*window);
     desktop.init(window);
     Platform::lifecycle().track(window);
-    QObject::connect(&instance, &SingleInstance::restoreRequested, &desktop, &DesktopWindow::restore);
+    QObject::connect(m_running->instance.get(), &SingleInstance::restoreRequested, &desktop, &DesktopWindow::restore);
     desktop.showAfterFirstFrame();
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [restoring] {
         TokenStore::settleStart();
@@ -159,6 +185,35 @@ int appMain(QApplication& app)
     startUpStep("window shown");
     if (lcStartUp().isDebugEnabled())
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { startUpStep("first frame"); }, Qt::SingleShotConnection);
+    m_outcome = Outcome::Running;
+}
+
+AppStart::~AppStart() = default;
+
+int AppStart::exitCode() const
+{
+    switch (m_outcome) {
+    case Outcome::Running:
+    case Outcome::GaveWay:
+        return 0;
+    case Outcome::Refused:
+        return 2;
+    case Outcome::Failed:
+        break;
+    }
+    return 1;
+}
+
+QQuickWindow* AppStart::rootWindow() const
+{
+    return m_running->window;
+}
+
+int appMain(QApplication& app)
+{
+    AppStart start(app);
+    if (start.outcome() != AppStart::Outcome::Running)
+        return start.exitCode();
     return app.exec();
 }
 

@@ -2,6 +2,13 @@
 
 #include <QFileDialog>
 
+#ifdef _WIN32
+#include "platform/windows/win_single_instance.h"
+
+#include <QWindow>
+#include <memory>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -13,19 +20,58 @@ static std::optional<QString> chosen(const QString& path)
     return path;
 }
 
+#ifdef _WIN32
+// On Windows the main window is the host program's runner, and the Qt window only its
+// child: the dialog is owned by the runner (found by its class and title), so that it
+// stays above the main window and keeps it modal like any owned dialog.
+static QString askOwnedByRunner(QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, const QString& title,
+    const QString& suggestedName, const QStringList& nameFilters)
+{
+    QFileDialog dialog(nullptr, title, QString(), nameFilters.join(u";;"_s));
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!suggestedName.isEmpty())
+        dialog.selectFile(suggestedName);
+    std::unique_ptr<QWindow> owner;
+    if (HWND runner = win32::findRunnerWindowOfThisProcess()) {
+        owner.reset(QWindow::fromWinId(WId(runner)));
+        dialog.winId(); // the dialog's own window, which the owner is set on
+        if (QWindow* own = dialog.windowHandle())
+            own->setTransientParent(owner.get());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+#endif
+
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::openFile(QString title, QStringList nameFilters)
 {
+#ifdef _WIN32
+    co_return chosen(askOwnedByRunner(QFileDialog::ExistingFile, QFileDialog::AcceptOpen, title, {}, nameFilters));
+#else
     co_return chosen(QFileDialog::getOpenFileName(nullptr, title, QString(), nameFilters.join(u";;"_s)));
+#endif
 }
 
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::saveFile(QString title, QString suggestedName, QStringList nameFilters)
 {
+#ifdef _WIN32
+    co_return chosen(askOwnedByRunner(QFileDialog::AnyFile, QFileDialog::AcceptSave, title, suggestedName, nameFilters));
+#else
     co_return chosen(QFileDialog::getSaveFileName(nullptr, title, suggestedName, nameFilters.join(u";;"_s)));
+#endif
 }
 
 QCoro::Task<std::optional<QString>> WidgetFileDialogs::directory(QString title)
 {
+#ifdef _WIN32
+    co_return chosen(askOwnedByRunner(QFileDialog::Directory, QFileDialog::AcceptOpen, title, {}, {}));
+#else
     co_return chosen(QFileDialog::getExistingDirectory(nullptr, title));
+#endif
 }
 
 std::optional<QString> FakeFileDialogs::next()

@@ -29,6 +29,18 @@ TEST(Win32Rules, LengthsScaleToTheMonitorsDpiTruncatedTowardZero)
         EXPECT_EQ(scaleForDpi(c.length, c.dpi), c.expected) << c.length << " at " << c.dpi << " DPI";
 }
 
+TEST(Win32Rules, TheSmallestMainWindowScalesWithTheWindowsDpi)
+{
+    struct Case {
+        unsigned dpi;
+        long cx, cy;
+    };
+    for (const Case& c : {Case{96, 1100, 700}, Case{120, 1375, 875}, Case{144, 1650, 1050}, Case{168, 1925, 1225}}) {
+        EXPECT_EQ(win32::minimumWindowSizeAt(c.dpi).cx, c.cx) << c.dpi;
+        EXPECT_EQ(win32::minimumWindowSizeAt(c.dpi).cy, c.cy) << c.dpi;
+    }
+}
+
 TEST(Win32Rules, TheTitleBarFollowsAppsUseLightTheme)
 {
     EXPECT_EQ(titleBarThemeFor(0u), TitleBarTheme::Dark);

@@ -298,7 +298,7 @@ TEST_P(DarkPage, EveryTextIsInTheInterfaceLanguage)
     auto& l10n = Localization::instance();
     window->show();
     const QSet<QString> names{u"Brovan"_s, u"Business"_s, u"Technologies"_s, u"01712345678"_s};
-    const QRegularExpression version(uR"(in "v\d+(\.\d+)*")"_s);
+    const QRegularExpression version(uR"(in "v\d+(\.\d+)*(\+\d+)?")"_s);
     for (const QString& lang : {u"bn"_s, u"en"_s}) {
         l10n.setLanguage(lang);
         QTest::qWait(50);

@@ -32,8 +32,13 @@ TEST(WindowsSingleInstance, ASecondStartRestoresTheFirstWindowAndGivesWay)
 
     Win32Window runner;
     ASSERT_TRUE(runner.CreateNativeWindow(win32::runnerWindowTitle, {10, 10}, {400, 300}));
+    // A window of the same class under another title, above the runner in the order the
+    // search walks: the search must pass it by.
+    Win32Window decoy;
+    ASSERT_TRUE(decoy.CreateNativeWindow(L"Brovan Business - report", {20, 20}, {400, 300}));
     pumpMessages(50);
     ASSERT_FALSE(IsWindowVisible(runner.WindowHandle()));
+    EXPECT_EQ(win32::findRunnerWindowOfThisProcess(), runner.WindowHandle());
 
     const int seen = runChildProcess(L"second", {name, L"with-own-window"});
     ASSERT_GE(seen, 0);
@@ -43,6 +48,7 @@ TEST(WindowsSingleInstance, ASecondStartRestoresTheFirstWindowAndGivesWay)
     EXPECT_NE(seen & paused, 0);
     pumpMessages(100);
     EXPECT_TRUE(IsWindowVisible(runner.WindowHandle()));
+    EXPECT_FALSE(IsWindowVisible(decoy.WindowHandle()));
     EXPECT_EQ(win32::findRunnerWindowOfAnotherProcess(), nullptr); // its own is skipped
 }
 

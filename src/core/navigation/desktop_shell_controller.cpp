@@ -1,4 +1,5 @@
 #include "core/navigation/desktop_shell_controller.h"
+#include "brovan_version.h"
 
 #include "core/access/access_control_provider.h"
 #include "core/access/session_profile_store.h"

@@ -5,9 +5,16 @@
 #include <QRect>
 #include <QIcon>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 class QQuickWindow;
+
+#ifdef Q_OS_WIN
+namespace brovan::win32 {
+class RunnerWindowControl;
+}
+#endif
 
 namespace brovan {
 
@@ -16,6 +23,9 @@ class Preferences;
 // The main window and the tray: the window is prepared hidden with the saved bounds,
 // revealed on its first frame (or after 8 s at the latest), hidden to the tray by a
 // close request, brought back from the tray, and the tray's exit item ends the program.
+// On Windows the root window is the child of the host program's runner window, which is
+// the window on screen: there its bounds, minimum size, maximise, showing, hiding, focus
+// and close button are the runner's (win32::RunnerWindowControl).
 class DesktopWindow final : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +56,12 @@ protected:
 
 private:
     void reveal();
+    // On Windows with the host's runner window: the window to act on is the runner.
+    bool onRunner() const;
+#ifdef Q_OS_WIN
+    // The runner window when the root window has been made its child.
+    std::unique_ptr<win32::RunnerWindowControl> m_runner;
+#endif
 
     QPointer<QQuickWindow> m_window;
     QTimer m_saveTimer;

@@ -1,4 +1,5 @@
 #include "core/update/update_checker.h"
+#include "brovan_version.h"
 
 #include "platform/platform.h"
 

@@ -13,6 +13,17 @@ constexpr int scaleForDpi(int length, unsigned dpi)
     return static_cast<int>(static_cast<double>(length) * (static_cast<double>(dpi) / 96.0));
 }
 
+struct WindowSize {
+    long cx;
+    long cy;
+};
+
+// The smallest main window, 1100 by 700 at 96 DPI, at the window's DPI.
+constexpr WindowSize minimumWindowSizeAt(unsigned dpi)
+{
+    return {scaleForDpi(1100, dpi), scaleForDpi(700, dpi)};
+}
+
 enum class TitleBarTheme { Dark, Light, SystemDefault };
 
 // "AppsUseLightTheme" as read from the user's settings (nothing when the value or its

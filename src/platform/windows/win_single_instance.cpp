@@ -4,18 +4,32 @@
 
 namespace brovan::win32 {
 
-HWND findRunnerWindowOfAnotherProcess()
+namespace {
+// The first top-level runner window with the main window's title whose process is (or
+// is not) this one.
+HWND findRunnerWindowOwnedBy(bool thisProcess)
 {
     const DWORD self = GetCurrentProcessId();
     HWND hit = nullptr;
-    // This process's own hidden runner has the same class and title: it is skipped.
     while ((hit = FindWindowExW(nullptr, hit, runnerWindowClassName, runnerWindowTitle)) != nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(hit, &owner);
-        if (owner != self)
+        if ((owner == self) == thisProcess)
             return hit;
     }
     return nullptr;
+}
+} // namespace
+
+HWND findRunnerWindowOfAnotherProcess()
+{
+    // This process's own hidden runner has the same class and title: it is skipped.
+    return findRunnerWindowOwnedBy(false);
+}
+
+HWND findRunnerWindowOfThisProcess()
+{
+    return findRunnerWindowOwnedBy(true);
 }
 
 bool acquireSingleInstance(const std::wstring& mutexName)

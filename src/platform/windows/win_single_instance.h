@@ -18,4 +18,8 @@ bool acquireSingleInstance(const std::wstring& mutexName);
 // another process; nullptr when there is none.
 HWND findRunnerWindowOfAnotherProcess();
 
+// This process's own runner window (the owner the native file dialogs take); nullptr
+// when it has none yet.
+HWND findRunnerWindowOfThisProcess();
+
 } // namespace brovan::win32

@@ -1,4 +1,5 @@
 #include "core/network/session_test_env.h"
+#include "brovan_version.h"
 
 #include "core/auth/session_hooks.h"
 #include "core/l10n/localization.h"

@@ -1,6 +1,7 @@
 // The update check: version comparison, digest cleaning, the feed's members and the
 // network's failures, against a real loopback server.
 #include "core/update/update_checker.h"
+#include "brovan_version.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"
 
@@ -43,6 +44,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, VersionComparison,
         VersionCase{"1.0.0-beta", "1.0.0", false},
         VersionCase{"", "0.0.1", false},
         VersionCase{"1..1", "1.0.0", true}));
+
+// The program's own version carries its build number, which the check passes over.
+TEST(ProgramVersion, IsComparedWithoutItsBuildNumber)
+{
+    EXPECT_STREQ(BROVAN_VERSION, "1.5.9+45");
+    const QString installed = QStringLiteral(BROVAN_VERSION);
+    EXPECT_FALSE(UpdateChecker::isNewerVersion(u"1.5.9"_s, installed));
+    EXPECT_FALSE(UpdateChecker::isNewerVersion(u"1.5.9+46"_s, installed));
+    EXPECT_FALSE(UpdateChecker::isNewerVersion(u"1.5.8"_s, installed));
+    EXPECT_TRUE(UpdateChecker::isNewerVersion(u"1.5.10"_s, installed));
+    EXPECT_TRUE(UpdateChecker::isNewerVersion(u"1.6"_s, installed));
+}
 
 struct DigestCase {
     QJsonValue value;
