@@ -1,21 +1,24 @@
 #include "app/app_plugins.h"
 
 #include "platform/platform.h"
+#include "platform/speech_recognizer.h"
 
 namespace brovan {
 
 bool registerAudioPlayerPlugin()
 {
-    // Wired to Platform's audio player when the assistant core is merged.
+    // The assistant makes a player of its own for the voice it plays, when it first
+    // speaks; making the media back end before the first view would only slow the start.
     return false;
 }
 
 bool registerSpeechRecognizerPlugin()
 {
-    // Wired to Platform's speech recognizer when the assistant core is merged. It
-    // reports itself unavailable on Windows: the system's recognizer is a WinRT
-    // interface, which this build cannot reach.
-    return false;
+    // The one recognizer of the process. It reports itself unavailable here and on
+    // Windows: the system's recognizer there is a WinRT interface, which this build
+    // cannot reach.
+    speechRecognizer();
+    return true;
 }
 
 std::vector<AppPlugin> registerAppPlugins()
@@ -29,7 +32,7 @@ std::vector<AppPlugin> registerAppPlugins()
     if (registerAudioPlayerPlugin())
         made(1, "audio player");
     else
-        skipped(1, "audio player", "comes with the assistant core");
+        skipped(1, "audio player", "made by the assistant when it first speaks");
     Platform::connectivity();
     made(2, "connectivity");
     Platform::fileDialogs();
@@ -49,7 +52,7 @@ std::vector<AppPlugin> registerAppPlugins()
     if (registerSpeechRecognizerPlugin())
         made(11, "speech recognition");
     else
-        skipped(11, "speech recognition", "comes with the assistant core");
+        skipped(11, "speech recognition", "no recognizer could be made");
     // A Windows toast is the tray's message too.
     Platform::tray();
     Platform::notifier();

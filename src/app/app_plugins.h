@@ -19,8 +19,8 @@ struct AppPlugin {
 // Makes the facilities in their order and says what each step did.
 std::vector<AppPlugin> registerAppPlugins();
 
-// Hooks for the assistant's audio playback (1) and speech recognition (11), whose
-// facilities come with the assistant core: until they are wired these register nothing.
+// The assistant's audio playback (1: made by the assistant itself, so nothing here) and
+// speech recognition (11: the process's one recognizer).
 bool registerAudioPlayerPlugin();
 bool registerSpeechRecognizerPlugin();
 

@@ -20,7 +20,7 @@ TEST(AppPlugins, AreMadeInTheirOrderEachOnce)
     ASSERT_EQ(steps.size(), 14u);
     for (std::size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(steps[i].order, int(i) + 1) << steps[i].name;
-    const std::vector<int> skipped = {1, 4, 6, 8, 10, 11};
+    const std::vector<int> skipped = {1, 4, 6, 8, 10};
     for (const AppPlugin& step : steps) {
         const bool isSkipped = std::find(skipped.begin(), skipped.end(), step.order) != skipped.end();
         EXPECT_EQ(step.registered, !isSkipped) << step.name;
