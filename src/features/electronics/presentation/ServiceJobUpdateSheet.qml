@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// Moving a job to another status with its charge and technician; the first move to
+// "delivered" sends today's date.
+DesktopSheet {
+    id: sheet
+    signal notice(string text, string kind)
+    function start(job) { ctl.startUpdate(job) }
+
+    ServiceJobController {
+        id: ctl
+        onNotice: (text, kind) => sheet.notice(text, kind)
+        onSaved: sheet.close()
+    }
+
+    ColumnLayout {
+        width: parent ? parent.width : implicitWidth
+        implicitWidth: 460
+        spacing: 10
+        Text { text: I18n.fill(qsTr("ui_electronics_serials.update_job"), { job: ctl.jobNumber }); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+        Text { Layout.fillWidth: true; text: ctl.jobIssue; wrapMode: Text.WordWrap; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+        EleChips {
+            Layout.fillWidth: true
+            current: ctl.status
+            options: ctl.statuses
+            onChosen: (v) => ctl.status = v
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            ColumnLayout {
+                Layout.fillWidth: true
+                TextField { Layout.fillWidth: true; maximumLength: TextLimits.number; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.charge"); text: ctl.charge; onTextEdited: ctl.charge = text }
+                Text { visible: ctl.chargeError.length > 0; text: ctl.chargeError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
+            }
+            TextField { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.technician"); text: ctl.technician; onTextEdited: ctl.technician = text }
+        }
+        Button {
+            Layout.fillWidth: true
+            highlighted: true
+            enabled: !ctl.busy
+            text: ctl.busy ? qsTr("ui_electronics_serials.saving") : qsTr("ui_electronics_serials.save")
+            onClicked: ctl.saveUpdate()
+        }
+    }
+}
