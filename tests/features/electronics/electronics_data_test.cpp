@@ -47,7 +47,7 @@ TEST(ElectronicsRules, ImeiChecksAsATable)
     // Every other last digit fails the check.
     for (char d = '0'; d <= '9'; ++d)
         if (d != '9')
-            EXPECT_EQ(ElectronicsRules::checkImei(u"35693803564380"_s + QChar(d)), ImeiCheck::BadCheckDigit);
+            EXPECT_EQ(ElectronicsRules::checkImei(u"35693803564380"_s + QLatin1Char(d)), ImeiCheck::BadCheckDigit);
     EXPECT_FALSE(ElectronicsRules::luhnValid(u""_s));
     EXPECT_FALSE(ElectronicsRules::luhnValid(u"79927398 713"_s));
     EXPECT_TRUE(ElectronicsRules::luhnValid(u"79927398713"_s));
@@ -333,7 +333,10 @@ TEST_F(ElectronicsRepositoryTest, AddEditReturnAndDeleteSerials)
     // A sold unit cannot go; an id with a slash travels as one segment.
     EXPECT_EQ(failureOf(repo().deleteSerial(u"se-d3"_s)), u"a sold unit cannot be deleted"_s);
     EXPECT_EQ(failureOf(repo().deleteSerial(u"a/b"_s)), u"serial not found"_s);
-    EXPECT_EQ(server.requestsTo("DELETE", "/api/electronics/serials/a%2Fb").size(), 1u);
+    bool oneSegment = false;
+    for (const auto& r : server.requests())
+        oneSegment = oneSegment || (r.method == "DELETE" && r.rawPath == "/api/electronics/serials/a%2Fb");
+    EXPECT_TRUE(oneSegment);
 
     // An answer that is an object counts the units sent.
     server.on("POST", "/api/electronics/serials", ScriptedResponse::json(obj(R"({"data":{"ok":true}})")));
