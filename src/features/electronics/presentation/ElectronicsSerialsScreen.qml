@@ -163,6 +163,7 @@ Page {
                             onClicked: menu.popup()
                             Menu {
                                 id: menu
+                                font.pixelSize: AppTheme.bodySize
                                 // The unit is captured with its row: an action acts on this id.
                                 readonly property var unit: tile.modelData
                                 MenuItem {
