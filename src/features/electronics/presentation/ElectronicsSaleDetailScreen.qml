@@ -80,7 +80,7 @@ Page {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text { text: row.modelData.title; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                    Text { Layout.fillWidth: true; text: row.modelData.title; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                     Text { visible: row.modelData.subtitle.length > 0; text: row.modelData.subtitle; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                 }
                 Text { visible: row.modelData.paid; text: qsTr("auto.paid_off"); color: AppColors.success; font.bold: true; font.pixelSize: AppTheme.bodySize }

@@ -112,6 +112,7 @@ Page {
                             Layout.fillWidth: true
                             spacing: 4
                             RowLayout {
+                                Layout.fillWidth: true
                                 spacing: 8
                                 Text {
                                     Layout.maximumWidth: 360

@@ -317,7 +317,7 @@ void EleListController::rebuild()
         for (const EleSale& s : v.value<QList<EleSale>>()) {
             const QString kindText = s.isInstallment()
                 ? eleT(u"auto.installment_amount_times_duration"_s,
-                      {{u"amount"_s, eleWhole(s.emiAmount)}, {u"months"_s, QString::number(s.durationMonths)}})
+                      {{u"amount"_s, eleWhole(s.emiAmount)}, {u"months"_s, s.durationMonths}})
                 : eleT(u"auto.cash"_s);
             m_rows << QVariantMap{{u"id"_s, s.id}, {u"title"_s, s.customerName + u" · "_s + s.productLabel},
                 {u"subtitle"_s, s.saleNumber + u" · "_s + s.saleDate + u" · "_s + kindText},
@@ -340,11 +340,11 @@ void EleListController::rebuild()
                 {u"paid"_s, s.status == u"paid"}, {u"tone"_s, s.status == u"paid" ? u"success"_s : s.status == u"partial" ? u"warning"_s : QString()},
                 {u"collectText"_s, eleT(u"auto.collect_amount"_s, {{u"amount"_s, eleWhole(s.remaining())}})},
                 {u"remaining"_s, s.remaining()},
-                {u"collectTitle"_s, eleT(u"auto.collect_installment_number"_s, {{u"number"_s, number}})}};
+                {u"collectTitle"_s, eleT(u"auto.collect_installment_number"_s, {{u"number"_s, s.installmentNumber}})}};
         }
     } else if (m_kind == u"overdue") {
         for (const EleOverdueRow& o : v.value<QList<EleOverdueRow>>()) {
-            QString sub = eleT(u"auto.installment_hash_number"_s, {{u"number"_s, QString::number(o.installmentNumber)}}) + u" · "_s
+            QString sub = eleT(u"auto.installment_hash_number"_s, {{u"number"_s, o.installmentNumber}}) + u" · "_s
                 + eleT(u"auto.date_label"_s, {{u"date"_s, o.dueDate}});
             if (o.area)
                 sub += u" · "_s + *o.area;
@@ -352,7 +352,7 @@ void EleListController::rebuild()
                 {u"subtitle"_s, sub}, {u"amountText"_s, Fmt::money(o.remaining())}, {u"hasPhone"_s, o.customerPhone.has_value()},
                 {u"phone"_s, o.customerPhone.value_or(QString())}, {u"remaining"_s, o.remaining()},
                 {u"collectTitle"_s, eleT(u"auto.customer_installment_number"_s,
-                                        {{u"name"_s, o.customerName}, {u"number"_s, QString::number(o.installmentNumber)}})}};
+                                        {{u"name"_s, o.customerName}, {u"number"_s, o.installmentNumber}})}};
         }
     } else if (m_kind == u"eleDashboard") {
         const EleDashboard d = v.value<EleDashboard>();
@@ -380,11 +380,11 @@ void EleListController::rebuild()
     } else if (m_kind == u"emiOverdue") {
         for (const EmiOverdueRow& o : v.value<QList<EmiOverdueRow>>())
             m_rows << QVariantMap{{u"id"_s, o.id}, {u"targetId"_s, o.contractId}, {u"title"_s, o.customerName + u" · "_s + o.itemDescription},
-                {u"subtitle"_s, eleT(u"auto.installment_number_due_date"_s, {{u"number"_s, QString::number(o.installmentNumber)}, {u"date"_s, o.dueDate}})},
+                {u"subtitle"_s, eleT(u"auto.installment_number_due_date"_s, {{u"number"_s, o.installmentNumber}, {u"date"_s, o.dueDate}})},
                 {u"amountText"_s, Fmt::money(o.remaining())}, {u"hasPhone"_s, o.customerPhone.has_value()},
                 {u"phone"_s, o.customerPhone.value_or(QString())}, {u"remaining"_s, o.remaining()},
                 {u"collectTitle"_s, eleT(u"auto.customer_installment_number_title"_s,
-                                        {{u"name"_s, o.customerName}, {u"number"_s, QString::number(o.installmentNumber)}})}};
+                                        {{u"name"_s, o.customerName}, {u"number"_s, o.installmentNumber}})}};
     }
     emit changed();
 }
