@@ -73,9 +73,16 @@ TEST_F(ElectronicsScreensTest, TypingTenCharactersSendsOneSearchAndEachPairIsCac
     list.setFilter(u"sold"_s);
     ASSERT_TRUE(settle(list));
     EXPECT_EQ(gets("/api/electronics/serials"), afterScan + 1);
+    // A refresh fetches every pair held again (the shown one among them).
     list.refresh();
-    spinUntil([&] { return gets("/api/electronics/serials") > afterScan + 1; });
-    EXPECT_EQ(gets("/api/electronics/serials"), afterScan + 2);
+    const auto shownAgain = [&] {
+        const auto all = server.requestsTo("GET", "/api/electronics/serials");
+        for (size_t i = afterScan + 1; i < all.size(); ++i)
+            if (all[i].param("status") == u"sold"_s && all[i].param("q") == u"TV43-778812"_s)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(spinUntil(shownAgain));
 }
 
 TEST_F(ElectronicsScreensTest, NothingHappensAfterTheScreenHasClosed)
