@@ -294,8 +294,10 @@ void EleListController::rebuild()
     } else if (m_kind == u"service") {
         for (const EleServiceJob& j : v.value<QList<EleServiceJob>>()) {
             QStringList meta{j.customerName.value_or(QString()), j.receivedDate.value_or(QString())};
+            // The technician's name stands last; the wrench sign of the phone build has
+            // no glyph in the bundled fonts, so the name goes without it.
             if (j.technician)
-                meta << u"🔧 "_s + *j.technician;
+                meta << *j.technician;
             m_rows << QVariantMap{{u"id"_s, j.id}, {u"jobNumber"_s, j.jobNumber}, {u"status"_s, j.status},
                 {u"statusLabel"_s, ElectronicsRules::serviceStatusLabel(j.status)},
                 {u"statusTone"_s, ElectronicsRules::serviceStatusTone(j.status)}, {u"isWarranty"_s, j.isWarranty},
