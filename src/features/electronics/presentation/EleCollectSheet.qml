@@ -8,6 +8,8 @@ import Brovan
 // A collection whose answer was lost is sent again as it went, with the same request id.
 DesktopSheet {
     id: sheet
+    // The ask is the dialog's: a layout overwrites an implicit width set on it.
+    preferredWidth: 400
     property alias mode: ctl.mode
     property alias targetId: ctl.targetId
     property alias scheduleId: ctl.scheduleId
@@ -27,9 +29,10 @@ DesktopSheet {
 
     ColumnLayout {
         width: parent ? parent.width : implicitWidth
-        implicitWidth: 400
         spacing: 10
         Text { Layout.fillWidth: true; text: sheet.title; wrapMode: Text.WordWrap; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+        // The amount keeps its label once it holds the default, which hides the placeholder.
+        Text { Layout.fillWidth: true; text: ctl.mode === "emi" ? qsTr("auto.amount_bdt") : qsTr("auto.amount_taka"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
         TextField {
             objectName: "collectAmount"
             Layout.fillWidth: true

@@ -8,6 +8,8 @@ import Brovan
 // number is refused under its field.
 DesktopSheet {
     id: sheet
+    // The ask is the dialog's: a layout overwrites an implicit width set on it.
+    preferredWidth: 480
     signal notice(string text, string kind)
     signal created()
     function prefill(lookup) { ctl.prefillFrom(lookup) }
@@ -21,7 +23,6 @@ DesktopSheet {
 
     ColumnLayout {
         width: parent ? parent.width : implicitWidth
-        implicitWidth: 480
         spacing: 10
         Text { text: qsTr("ui_electronics_serials.new_service_job"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
         RowLayout {

@@ -7,6 +7,8 @@ import Brovan
 // "delivered" sends today's date.
 DesktopSheet {
     id: sheet
+    // The ask is the dialog's: a layout overwrites an implicit width set on it.
+    preferredWidth: 460
     signal notice(string text, string kind)
     function start(job) { ctl.startUpdate(job) }
 
@@ -18,7 +20,6 @@ DesktopSheet {
 
     ColumnLayout {
         width: parent ? parent.width : implicitWidth
-        implicitWidth: 460
         spacing: 10
         Text { text: I18n.fill(qsTr("ui_electronics_serials.update_job"), { job: ctl.jobNumber }); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
         Text { Layout.fillWidth: true; text: ctl.jobIssue; wrapMode: Text.WordWrap; color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
