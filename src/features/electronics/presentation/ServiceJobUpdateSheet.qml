@@ -32,12 +32,21 @@ DesktopSheet {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
+            // Labels over the fields: they open holding the job's charge and technician,
+            // which hide the placeholders.
             ColumnLayout {
                 Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                Text { text: qsTr("ui_electronics_serials.charge"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                 TextField { Layout.fillWidth: true; maximumLength: TextLimits.number; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.charge"); text: ctl.charge; onTextEdited: ctl.charge = text }
                 Text { visible: ctl.chargeError.length > 0; text: ctl.chargeError; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
             }
-            TextField { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.technician"); text: ctl.technician; onTextEdited: ctl.technician = text }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                Text { text: qsTr("ui_electronics_serials.technician"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                TextField { Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_electronics_serials.technician"); text: ctl.technician; onTextEdited: ctl.technician = text }
+            }
         }
         Button {
             Layout.fillWidth: true
