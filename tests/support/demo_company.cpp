@@ -2,6 +2,7 @@
 
 #include "support/session_stand_in.h"
 #include "support/sync_stand_in.h"
+#include "support/sync_stand_in_electronics.h"
 #include "support/test_server.h"
 
 #include <QDateTime>
@@ -618,6 +619,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     ++counts.customers; // the profile pages' customer with the long account
     seedSettings(sync);
     seedBankingBooks(sync, today);
+    seedElectronicsDemo(&sync, today);
     return counts;
 }
 

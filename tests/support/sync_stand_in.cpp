@@ -1,5 +1,6 @@
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_dashboard.h"
+#include "support/sync_stand_in_electronics.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,6 +64,7 @@ SyncStandIn::~SyncStandIn()
 {
     m_server.setFallback({});
     dashboardStandInForget(this);
+    electronicsStandInForget(this);
 }
 
 void SyncStandIn::seedRecord(const std::string& collection, const std::string& id, QJsonObject body)
@@ -189,6 +191,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
         fed = handleSettings(request, path);
     if (!fed)
         fed = handleTeam(request, path);
+    if (!fed)
+        fed = electronicsStandInAnswer(this, request, path);
     if (!fed)
         fed = dashboardStandInAnswer(this, request, path, [this] {
             std::vector<std::pair<std::string, QJsonObject>> out;

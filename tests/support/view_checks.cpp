@@ -116,7 +116,7 @@ QStringList scriptWords(const QString& text)
 bool RecordWords::statusLikeKey(const QString& key)
 {
     static const QRegularExpression codes(
-        u"(status|state|type|kind|method|mode|role|permission|action|operation|^op$|entity|table|tier|frequency|direction|reason_code|unit_type)"_s,
+        u"(status|state|type|kind|method|mode(?!l)|role|permission|action|operation|^op$|entity|table|tier|frequency|direction|reason_code|unit_type)"_s,
         QRegularExpression::CaseInsensitiveOption);
     return codes.match(key).hasMatch();
 }

@@ -149,7 +149,10 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, AppDialogAskedWidth,
     ::testing::Values(AskedWidthCase{"AppDialog { id: d; preferredWidth: 420; contentItem: ColumnLayout { Text { text: 'x' } } }", 1366, 420},
         AskedWidthCase{"AppDialog { id: d; preferredWidth: 420; contentItem: ColumnLayout { Text { text: 'x' } } }", 400, 304},
         AskedWidthCase{"CounterPaymentDialog { id: d; total: 100 }", 1366, 420},
-        AskedWidthCase{"CounterLineEditor { id: d }", 1366, 380}));
+        AskedWidthCase{"CounterLineEditor { id: d }", 1366, 380},
+        AskedWidthCase{"EleCollectSheet { id: d; mode: 'emi'; targetId: 'c-1' }", 1366, 400},
+        AskedWidthCase{"ServiceJobSheet { id: d }", 1366, 480},
+        AskedWidthCase{"ServiceJobUpdateSheet { id: d }", 1366, 460}));
 
 TEST(AppDialogView, WithoutDismissEscapeAndOutsideClicksKeepItOpen)
 {

@@ -8,6 +8,7 @@
 #include "support/session_stand_in.h"
 #include "support/stand_in_faults.h"
 #include "support/sync_stand_in.h"
+#include "support/sync_stand_in_electronics.h"
 #include "support/test_server.h"
 
 #include <csignal>
@@ -26,7 +27,7 @@ void usage(FILE* to)
 {
     std::fprintf(to,
         "usage: stand_in_server [--port N] [--demo] [--fail-every N] [--drop-every N] [--delay-ms N] [--log-requests] [--require-phone]\n"
-        "                       [--token-lifetime-s N] [--no-auth]\n"
+        "                       [--token-lifetime-s N] [--no-auth] [--business TYPE] [--addon NAME]\n"
         "  --port N        listen on 127.0.0.1:N (0, the default, picks a free port)\n"
         "  --demo          start with the demo company (its sign-in is printed)\n"
         "  --fail-every N  answer every Nth write with 503, without handling it\n"
@@ -35,7 +36,9 @@ void usage(FILE* to)
         "  --log-requests  log every request, not only the unknown ones\n"
         "  --require-phone refuse (422) a new contact without a phone, as a server that wants one\n"
         "  --token-lifetime-s N  access tokens expire after N seconds (0, the default: never)\n"
-        "  --no-auth       answer data routes without a bearer token\n");
+        "  --no-auth       answer data routes without a bearer token\n"
+        "  --business TYPE the demo company as another kind of shop (\"electronics\")\n"
+        "  --addon NAME    switch an add-on on for the demo company (\"emi\"); may repeat\n");
 }
 
 bool numberArg(int argc, char** argv, int& i, int& out)
@@ -63,6 +66,8 @@ int main(int argc, char** argv)
     bool requirePhone = false;
     bool auth = true;
     int tokenLifetimeS = 0;
+    QString business;
+    QStringList addons;
     PeriodicFaults faults;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -85,6 +90,13 @@ int main(int argc, char** argv)
             ok = numberArg(argc, argv, i, tokenLifetimeS);
         else if (a == "--no-auth")
             auth = false;
+        else if ((a == "--business" || a == "--addon") && i + 1 < argc && argv[i + 1][0] != '\0') {
+            const QString value = QString::fromLocal8Bit(argv[++i]);
+            if (a == "--business")
+                business = value;
+            else
+                addons << value;
+        }
         else if (a == "--help" || a == "-h") {
             usage(stdout);
             return 0;
@@ -127,6 +139,8 @@ int main(int argc, char** argv)
     DemoCompany::serveIdleChangeStream(server);
     if (demo)
         counts = DemoCompany::seed(sync, session);
+    if (!business.isEmpty() || !addons.isEmpty())
+        demoUseBusiness(sync, business, addons);
     // A refusal the user can mend from the device: the sync panel's correction.
     if (requirePhone)
         sync.setFaultPlan([](const RecordedRequest& r, const std::string& path) {

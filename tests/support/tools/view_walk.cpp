@@ -5,6 +5,7 @@
 // fails the walk, as does a request the server does not know.
 //
 //   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
+//                                     [--business electronics] [--addon emi]
 //                                     [--sync-status]
 //
 // --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
@@ -72,6 +73,8 @@
 #include "support/qml_harness.h"
 #include "support/session_stand_in.h"
 #include "support/sync_stand_in.h"
+#include "support/sync_stand_in_electronics.h"
+#include "features/electronics/providers/electronics_controllers.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"
 #include "support/view_checks.h"
@@ -271,6 +274,19 @@ int main(int argc, char** argv)
     SyncStandIn sync(server);
     SessionStandIn session(server);
     DemoCompany::seed(sync, session);
+    {
+        // --business TYPE / --addon NAME: the demo company as another kind of shop.
+        QString business;
+        QStringList addons;
+        for (qsizetype i = 2; i + 1 < args.size(); ++i) {
+            if (args.at(i) == u"--business"_s)
+                business = args.at(i + 1);
+            else if (args.at(i) == u"--addon"_s)
+                addons << args.at(i + 1);
+        }
+        if (!business.isEmpty() || !addons.isEmpty())
+            demoUseBusiness(sync, business, addons);
+    }
     DemoCompany::serveIdleChangeStream(server);
     QStringList unknownRoutes;
     QMutex unknownMutex;
@@ -827,6 +843,45 @@ int main(int argc, char** argv)
             play("settings", settingsHub, u"team-branches"_s, u"page.open('BranchesSettingsScreen', '', {})"_s,
                 u"page.StackView.view.currentItem.selectedId = 'br-2'"_s, 1500);
             play("settings", settingsHub, u"team-company-switch"_s, u"page.open('CompanySwitchScreen', '', {})"_s, {}, 1500);
+            // The electronics shop and the EMI contracts (with --business electronics, or
+            // --addon emi for the EMI hub): each screen opened as its buttons open it.
+            {
+                const auto eleList = [](QQuickWindow* w) -> QObject* { return findInWindow<EleListController>(w); };
+                const QString top = u"const v = page.StackView.view; const t = v.currentItem; "_s;
+                const QString eleScenes[][4] = {
+                    {u"stock.electronics_serials"_s, u"ele-serials-in-stock"_s, u"ctl.filter = 'in_stock'"_s, {}},
+                    {u"stock.electronics_serials"_s, u"ele-serials-menu"_s, withFinder("byName(page, 'serialActions').clicked()"), {}},
+                    {u"stock.electronics_serials"_s, u"ele-serial-edit"_s, u"editDialog.unit = ctl.rows[11]; editDialog.open()"_s, {}},
+                    {u"stock.electronics_serials"_s, u"ele-add-bulk"_s, u"page.StackView.view.push(Qt.resolvedUrl('AddSerialsScreen.qml'))"_s,
+                        top + u"t.openBulk('SN-1001\\nSN-1002, 356938035643809\\n490154203237518')"_s},
+                    {u"stock.electronics_serials"_s, u"ele-add-warning"_s, u"page.StackView.view.push(Qt.resolvedUrl('AddSerialsScreen.qml'))"_s,
+                        top + u"t.controller.pasteBulk('SN-1001\\nSN-1002, 356938035643809\\n356938035643808'); t.chooseProduct(0); t.controller.save(false)"_s},
+                    {u"stock.electronics_warranty"_s, u"ele-warranty-found"_s, u"field.text = 'SN-A15-0003'; page.find('SN-A15-0003')"_s, {}},
+                    {u"stock.electronics_warranty"_s, u"ele-warranty-90"_s, u"expiring.filter = '90'"_s, {}},
+                    {u"sales.electronics_service"_s, u"ele-job-create"_s, u"page.newJob()"_s, {}},
+                    {u"sales.electronics_service"_s, u"ele-job-update"_s, u"page.update(ctl.rows[1])"_s, {}},
+                    {u"sales.electronics"_s, u"ele-sales"_s, u"page.open('ElectronicsSalesScreen.qml')"_s, {}},
+                    {u"sales.electronics"_s, u"ele-sale-detail"_s,
+                        u"page.StackView.view.push(Qt.resolvedUrl('ElectronicsSaleDetailScreen.qml'), { saleId: 'es-1' })"_s, {}},
+                    {u"sales.electronics"_s, u"ele-sale-collect"_s,
+                        u"page.StackView.view.push(Qt.resolvedUrl('ElectronicsSaleDetailScreen.qml'), { saleId: 'es-1' })"_s,
+                        top + u"t.collect(t.controller.rows[2])"_s},
+                    {u"sales.electronics_collection"_s, u"ele-overdue-collect"_s, u"page.collect(ctl.rows[0])"_s, {}},
+                    {u"emi"_s, u"emi-contracts"_s, u"page.open('EmiContractsScreen.qml')"_s, {}},
+                    {u"emi"_s, u"emi-overdue"_s, u"page.open('EmiOverdueScreen.qml')"_s, {}},
+                    {u"emi"_s, u"emi-payment"_s, u"page.open('EmiOverdueScreen.qml')"_s, top + u"t.collect(t.controller.rows[0])"_s},
+                };
+                for (const auto& es : eleScenes) {
+                    const QByteArray entry = es[0].toLatin1();
+                    if (!only.isEmpty() && !only.contains(es[0]))
+                        continue;
+                    bool shown = false;
+                    for (const WalkEntry& e : entries)
+                        shown = shown || e.id == es[0];
+                    if (shown)
+                        play(entry.constData(), eleList, es[1], es[2], es[3], 1500);
+                }
+            }
             const auto invoiceList = [](QQuickWindow* w) -> QObject* { return findInWindow<InvoiceListController>(w); };
             for (const Scene& scene : partyScenes)
                 play(scene.entry, scene.find, QString::fromLatin1(scene.name), withFinder(scene.script),

@@ -1,0 +1,482 @@
+#include "features/electronics/data/electronics_models.h"
+
+#include "core/l10n/localization.h"
+#include "core/network/json_read.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+QString eleText(const QJsonValue& v)
+{
+    return JsonRead::looseText(v);
+}
+
+QString eleDate(const QJsonValue& v)
+{
+    return JsonRead::datePart(v).value_or(QString());
+}
+
+bool eleIsFifteenDigits(const QString& s)
+{
+    if (s.size() != 15)
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// The engine's flag reader: true, "true", 1 and "1" are yes.
+bool eleLooseFlag(const QJsonValue& v)
+{
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() == 1;
+    if (v.isString()) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == u"true" || s == u"1";
+    }
+    return false;
+}
+
+} // namespace
+
+namespace ElectronicsRules {
+
+QString normalizeImei(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (!c.isSpace() && c != u'-' && c != u'/')
+            out.append(c);
+    return out;
+}
+
+bool luhnValid(const QString& digits)
+{
+    if (digits.isEmpty())
+        return false;
+    int sum = 0;
+    bool dbl = false;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        const QChar c = digits.at(i);
+        if (c < u'0' || c > u'9')
+            return false;
+        int d = c.unicode() - u'0';
+        if (dbl) {
+            d *= 2;
+            if (d > 9)
+                d -= 9;
+        }
+        sum += d;
+        dbl = !dbl;
+    }
+    return sum % 10 == 0;
+}
+
+ImeiCheck checkImei(const std::optional<QString>& text)
+{
+    const QString n = normalizeImei(text.value_or(QString()));
+    if (n.isEmpty())
+        return ImeiCheck::Empty;
+    if (!eleIsFifteenDigits(n))
+        return ImeiCheck::WrongLength;
+    return luhnValid(n) ? ImeiCheck::Valid : ImeiCheck::BadCheckDigit;
+}
+
+bool imeiLooksOk(const std::optional<QString>& text)
+{
+    const ImeiCheck c = checkImei(text);
+    return c == ImeiCheck::Empty || c == ImeiCheck::Valid;
+}
+
+QString imeiWarningText(const QString& text)
+{
+    switch (checkImei(text)) {
+    case ImeiCheck::WrongLength:
+        return Localization::instance().t(u"ui_electronics_serials.imei_warn_length"_s);
+    case ImeiCheck::BadCheckDigit:
+        return Localization::instance().t(u"ui_electronics_serials.imei_warn_luhn"_s);
+    default:
+        return {};
+    }
+}
+
+QString serialStatusLabel(const QString& status)
+{
+    if (status == u"in_stock" || status == u"sold" || status == u"returned")
+        return Localization::instance().t(u"ui_electronics_serials.status_"_s + status);
+    return status;
+}
+
+QString serialStatusTone(const QString& status)
+{
+    return status == u"in_stock" ? u"success"_s : status == u"returned" ? u"warning"_s : u"muted"_s;
+}
+
+QStringList serviceStatuses()
+{
+    return {u"open"_s, u"in_progress"_s, u"done"_s, u"delivered"_s, u"cancelled"_s};
+}
+
+QString serviceStatusLabel(const QString& status)
+{
+    if (serviceStatuses().contains(status))
+        return Localization::instance().t(u"ui_electronics_serials.svc_"_s + status);
+    return status;
+}
+
+QString serviceStatusTone(const QString& status)
+{
+    if (status == u"open")
+        return u"warning"_s;
+    if (status == u"in_progress")
+        return u"primary"_s;
+    if (status == u"done")
+        return u"success"_s;
+    if (status == u"cancelled")
+        return u"destructive"_s;
+    return u"muted"_s;
+}
+
+} // namespace ElectronicsRules
+
+WarrantyStatus WarrantyStatus::of(const std::optional<QString>& end, QDate today)
+{
+    const QString text = end.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return {};
+    QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    if (text.size() > 10) {
+        // A date-time: its calendar date as written, no zone shift.
+        const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        const QDateTime dt2 = dt.isValid() ? dt : QDateTime::fromString(text, Qt::ISODate);
+        if (!dt2.isValid())
+            return {};
+    }
+    if (!date.isValid() || !today.isValid())
+        return {};
+    const int days = int(today.daysTo(date));
+    return WarrantyStatus{days >= 0, days};
+}
+
+QVariantMap WarrantyStatus::badge() const
+{
+    auto& l10n = Localization::instance();
+    if (!inWarranty || !days)
+        return {{u"label"_s, l10n.t(u"ui_electronics_serials.no_warranty_info"_s)}, {u"tone"_s, u"muted"_s}};
+    if (*inWarranty)
+        return {{u"label"_s, l10n.t(u"ui_electronics_serials.in_warranty_days"_s, {{u"days"_s, QString::number(*days)}})},
+            {u"tone"_s, *days > 30 ? u"success"_s : u"warning"_s}};
+    return {{u"label"_s, l10n.t(u"ui_electronics_serials.out_of_warranty_days"_s, {{u"days"_s, QString::number(-*days)}})},
+        {u"tone"_s, u"destructive"_s}};
+}
+
+EleSerial EleSerial::fromJson(const QJsonObject& r)
+{
+    using namespace JsonRead;
+    EleSerial s;
+    s.id = eleText(prefixed(r, u"id"_s, u"se"_s));
+    s.serialNumber = eleText(r.value(u"serialNumber"_s));
+    s.imei = trimmedTextOrNone(prefixed(r, u"imei"_s, u"se"_s));
+    s.status = eleText(prefixed(r, u"status"_s, u"se"_s));
+    s.saleId = trimmedTextOrNone(r.value(u"saleId"_s));
+    s.warrantyStart = datePart(r.value(u"warrantyStart"_s));
+    s.warrantyEnd = datePart(r.value(u"warrantyEnd"_s));
+    s.purchaseRef = trimmedTextOrNone(r.value(u"purchaseRef"_s));
+    s.productId = eleText(r.value(u"productId"_s));
+    s.productLabel = label({prefixed(r, u"brand"_s, u"p"_s), prefixed(r, u"model"_s, u"p"_s), prefixed(r, u"variant"_s, u"p"_s)});
+    s.notes = trimmedTextOrNone(r.value(u"notes"_s));
+    return s;
+}
+
+bool EleSerial::matches(const QString& q) const
+{
+    const QString needle = q.trimmed().toLower();
+    if (needle.isEmpty())
+        return true;
+    const QString digits = ElectronicsRules::normalizeImei(needle);
+    if (serialNumber.toLower().contains(needle))
+        return true;
+    if (!digits.isEmpty() && ElectronicsRules::normalizeImei(imei.value_or(QString()).toLower()).contains(digits))
+        return true;
+    return productLabel.toLower().contains(needle);
+}
+
+bool EleSerial::exactlyMatches(const QString& q) const
+{
+    const QString needle = q.trimmed().toLower();
+    const QString digits = ElectronicsRules::normalizeImei(needle);
+    return serialNumber.toLower() == needle || ElectronicsRules::normalizeImei(imei.value_or(QString()).toLower()) == digits;
+}
+
+EleProduct EleProduct::fromJson(const QJsonObject& r)
+{
+    EleProduct p;
+    p.id = eleText(r.value(u"id"_s));
+    p.brand = eleText(r.value(u"brand"_s));
+    p.model = eleText(r.value(u"model"_s));
+    p.variant = JsonRead::trimmedTextOrNone(r.value(u"variant"_s));
+    p.isActive = r.value(u"isActive"_s) != QJsonValue(false);
+    return p;
+}
+
+QString EleProduct::label() const
+{
+    return JsonRead::label({brand, model, variant ? QJsonValue(*variant) : QJsonValue()});
+}
+
+QJsonObject EleSerialInput::toJson() const
+{
+    QJsonObject o{{u"serialNumber"_s, serialNumber.trimmed()}};
+    if (imei && !imei->trimmed().isEmpty())
+        o.insert(u"imei"_s, imei->trimmed());
+    return o;
+}
+
+QList<EleSerialInput> parseBulkSerials(const QString& text)
+{
+    static const QRegularExpression splitter(u"[,;\\t]"_s);
+    QList<EleSerialInput> out;
+    for (const QString& raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        QStringList parts;
+        for (const QString& p : line.split(splitter)) {
+            const QString t = p.trimmed();
+            if (!t.isEmpty())
+                parts << t;
+        }
+        if (parts.isEmpty())
+            continue;
+        EleSerialInput in;
+        in.serialNumber = parts.at(0);
+        if (parts.size() >= 2)
+            in.imei = parts.at(1);
+        else if (eleIsFifteenDigits(ElectronicsRules::normalizeImei(parts.at(0))))
+            in.imei = parts.at(0);
+        out << in;
+    }
+    return out;
+}
+
+std::optional<BatchRefusal> refuseBatch(const QList<EleSerialInput>& inputs)
+{
+    if (inputs.isEmpty())
+        return BatchRefusal{u"ui_electronics_serials.need_one"_s, {}};
+    QSet<QString> serials, imeis;
+    for (const EleSerialInput& in : inputs) {
+        const QString s = in.serialNumber.trimmed();
+        if (serials.contains(s))
+            return BatchRefusal{u"ui_electronics_serials.dup_in_list"_s, s};
+        serials.insert(s);
+        const QString i = in.imei.value_or(QString()).trimmed();
+        if (!i.isEmpty()) {
+            if (imeis.contains(i))
+                return BatchRefusal{u"ui_electronics_serials.dup_in_list"_s, i};
+            imeis.insert(i);
+        }
+    }
+    return std::nullopt;
+}
+
+int imeiWarningCount(const QList<EleSerialInput>& inputs)
+{
+    int n = 0;
+    for (const EleSerialInput& in : inputs)
+        if (!ElectronicsRules::imeiLooksOk(in.imei))
+            ++n;
+    return n;
+}
+
+EleServiceJob EleServiceJob::fromJson(const QJsonObject& r)
+{
+    using namespace JsonRead;
+    EleServiceJob j;
+    j.id = eleText(prefixed(r, u"id"_s, u"j"_s));
+    j.jobNumber = eleText(r.value(u"jobNumber"_s));
+    j.productLabel = trimmedTextOrNone(r.value(u"productLabel"_s));
+    j.issue = eleText(prefixed(r, u"issue"_s, u"j"_s));
+    j.status = eleText(prefixed(r, u"status"_s, u"j"_s));
+    j.isWarranty = eleLooseFlag(r.value(u"isWarranty"_s));
+    j.charge = number(prefixed(r, u"charge"_s, u"j"_s));
+    j.receivedDate = datePart(r.value(u"receivedDate"_s));
+    j.deliveredDate = datePart(r.value(u"deliveredDate"_s));
+    j.technician = trimmedTextOrNone(prefixed(r, u"technician"_s, u"j"_s));
+    j.customerName = trimmedTextOrNone(r.value(u"customerName"_s));
+    j.customerPhone = trimmedTextOrNone(r.value(u"customerPhone"_s));
+    return j;
+}
+
+std::optional<QString> EleWarrantyLookup::saleValue(const QString& key) const
+{
+    if (!sale)
+        return std::nullopt;
+    return JsonRead::trimmedTextOrNone(sale->value(key));
+}
+
+std::optional<QString> EleWarrantyLookup::saleValue(const QString& key, const QString& orKey) const
+{
+    auto v = saleValue(key);
+    return v ? v : saleValue(orKey);
+}
+
+EleWarrantyRow EleWarrantyRow::fromJson(const QJsonObject& r)
+{
+    using namespace JsonRead;
+    EleWarrantyRow w;
+    w.id = eleText(prefixed(r, u"id"_s, u"se"_s));
+    w.serialNumber = eleText(r.value(u"serialNumber"_s));
+    w.warrantyEnd = datePart(r.value(u"warrantyEnd"_s));
+    w.saleId = trimmedTextOrNone(r.value(u"saleId"_s));
+    w.productLabel = label({r.value(u"productBrand"_s), r.value(u"productModel"_s)});
+    w.saleNumber = trimmedTextOrNone(r.value(u"saleNumber"_s));
+    w.customerName = trimmedTextOrNone(r.value(u"customerName"_s)).value_or(u"—"_s);
+    w.customerPhone = trimmedTextOrNone(r.value(u"customerPhone"_s));
+    return w;
+}
+
+EleSale EleSale::fromJson(const QJsonObject& r)
+{
+    using namespace JsonRead;
+    EleSale s;
+    s.id = eleText(r.value(u"id"_s));
+    s.saleNumber = eleText(r.value(u"saleNumber"_s));
+    s.saleDate = eleDate(r.value(u"saleDate"_s));
+    s.paymentType = eleText(r.value(u"paymentType"_s));
+    s.totalCollected = number(r.value(u"totalCollected"_s));
+    s.totalDue = number(r.value(u"totalDue"_s));
+    s.emiAmount = number(r.value(u"emiAmount"_s));
+    s.durationMonths = wholeNumber(r.value(u"durationMonths"_s));
+    s.customerName = eleText(r.value(u"customerName"_s));
+    if (s.customerName.isEmpty())
+        s.customerName = u"—"_s;
+    s.productLabel = label({r.value(u"productBrand"_s), r.value(u"productModel"_s), r.value(u"productVariant"_s)});
+    return s;
+}
+
+EleSchedule EleSchedule::fromJson(const QJsonObject& r)
+{
+    using namespace JsonRead;
+    EleSchedule s;
+    s.id = eleText(r.value(u"id"_s));
+    s.installmentNumber = wholeNumber(r.value(u"installmentNumber"_s));
+    s.dueDate = eleDate(r.value(u"dueDate"_s));
+    s.amount = number(r.value(u"amount"_s));
+    s.paidAmount = number(r.value(u"paidAmount"_s));
+    s.status = eleText(r.value(u"status"_s));
+    s.isGracePeriod = r.value(u"isGracePeriod"_s) == QJsonValue(true);
+    return s;
+}
+
+EleSaleDetail EleSaleDetail::fromJson(const QJsonValue& v)
+{
+    EleSaleDetail d;
+    if (!v.isObject())
+        return d;
+    d.sale = v.toObject();
+    for (const QJsonObject& o : JsonRead::objects(JsonRead::listOrEmpty(d.sale.value(u"schedules"_s), u"the sale's schedule"_s)))
+        d.schedule << EleSchedule::fromJson(o);
+    return d;
+}
+
+QString EleSaleDetail::textOr(const QString& key) const
+{
+    const QJsonValue v = sale.value(key);
+    return v.isNull() || v.isUndefined() ? u"—"_s : JsonRead::textForm(v);
+}
+
+double EleSaleDetail::numberOf(const QString& key) const
+{
+    return JsonRead::number(sale.value(key));
+}
+
+EleOverdueRow EleOverdueRow::fromJson(const QJsonObject& r)
+{
+    using namespace JsonRead;
+    EleOverdueRow o;
+    o.id = eleText(r.value(u"id"_s));
+    o.saleId = eleText(r.value(u"saleId"_s));
+    o.installmentNumber = wholeNumber(r.value(u"installmentNumber"_s));
+    o.dueDate = eleDate(r.value(u"dueDate"_s));
+    o.amount = number(r.value(u"amount"_s));
+    o.paidAmount = number(r.value(u"paidAmount"_s));
+    o.customerName = eleText(r.value(u"customerName"_s));
+    if (o.customerName.isEmpty())
+        o.customerName = u"—"_s;
+    o.customerPhone = looseTextOrNone(r.value(u"customerPhone"_s));
+    o.productLabel = label({r.value(u"productBrand"_s), r.value(u"productModel"_s)});
+    o.area = looseTextOrNone(r.value(u"area"_s));
+    return o;
+}
+
+EleDashboard EleDashboard::fromJson(const QJsonValue& v)
+{
+    EleDashboard d;
+    if (!v.isObject())
+        return d;
+    const QJsonObject o = v.toObject();
+    d.activeSales = JsonRead::wholeNumber(o.value(u"active_sales"_s));
+    d.totalDue = JsonRead::number(o.value(u"total_due"_s));
+    d.monthCollection = JsonRead::number(o.value(u"monthCollection"_s));
+    d.overdueCount = JsonRead::wholeNumber(o.value(u"overdueCount"_s));
+    d.warrantyExpiring = JsonRead::wholeNumber(o.value(u"warrantyExpiring"_s));
+    return d;
+}
+
+EmiDashboard EmiDashboard::fromJson(const QJsonValue& v)
+{
+    EmiDashboard d;
+    if (!v.isObject())
+        return d;
+    const QJsonObject o = v.toObject();
+    d.activeContracts = JsonRead::wholeNumber(o.value(u"activeContracts"_s));
+    d.totalOutstanding = JsonRead::number(o.value(u"totalOutstanding"_s));
+    const QJsonValue overdue = o.value(u"overdueCount"_s);
+    d.overdueCount = JsonRead::wholeNumber(overdue.isNull() || overdue.isUndefined() ? o.value(u"cnt"_s) : overdue);
+    d.monthCollected = JsonRead::number(o.value(u"monthCollected"_s));
+    return d;
+}
+
+EmiContract EmiContract::fromJson(const QJsonObject& r)
+{
+    using namespace JsonRead;
+    EmiContract c;
+    c.id = eleText(r.value(u"id"_s));
+    c.contractNumber = eleText(r.value(u"contractNumber"_s));
+    c.customerName = eleText(r.value(u"customerName"_s));
+    c.itemDescription = eleText(r.value(u"itemDescription"_s));
+    c.totalCollected = number(r.value(u"totalCollected"_s));
+    c.totalDue = number(r.value(u"totalDue"_s));
+    c.emiAmount = number(r.value(u"emiAmount"_s));
+    c.status = eleText(r.value(u"status"_s));
+    return c;
+}
+
+EmiOverdueRow EmiOverdueRow::fromJson(const QJsonObject& r)
+{
+    using namespace JsonRead;
+    EmiOverdueRow o;
+    o.id = eleText(r.value(u"id"_s));
+    o.contractId = eleText(r.value(u"contractId"_s));
+    o.installmentNumber = wholeNumber(r.value(u"installmentNumber"_s));
+    o.dueDate = eleDate(r.value(u"dueDate"_s));
+    o.amount = number(r.value(u"amount"_s));
+    o.paidAmount = number(r.value(u"paidAmount"_s));
+    o.customerName = eleText(r.value(u"customerName"_s));
+    o.customerPhone = looseTextOrNone(r.value(u"customerPhone"_s));
+    o.itemDescription = eleText(r.value(u"itemDescription"_s));
+    return o;
+}
+
+} // namespace brovan

@@ -1,0 +1,432 @@
+#include "features/electronics/data/electronics_repository.h"
+
+#include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
+#include "core/network/json_read.h"
+#include "core/network/path_segment.h"
+
+#include <QJsonArray>
+#include <QUrlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+const QString eleBase = u"/electronics"_s;
+
+// The repository's list reading: the envelope's "data" (or the body), none as empty, a
+// value of another kind fails the call; members that are not objects are skipped.
+QList<QJsonObject> eleListObjects(const QJsonValue& unwrapped, const QString& what)
+{
+    if (unwrapped.isNull() || unwrapped.isUndefined())
+        return {};
+    if (!unwrapped.isArray())
+        throw JsonFormatError(what + u" is not a list"_s);
+    return JsonRead::objects(unwrapped.toArray());
+}
+
+template <class T>
+QList<T> eleRows(const ApiResponse& r, const QString& what)
+{
+    QList<T> out;
+    for (const QJsonObject& o : eleListObjects(ApiClient::unwrap(r), what))
+        out << T::fromJson(o);
+    return out;
+}
+
+[[noreturn]] void eleFail(std::exception_ptr failure)
+{
+    throw ElectronicsException::from(failure);
+}
+
+void eleInsertIfGiven(QJsonObject& o, const QString& key, const std::optional<QString>& v)
+{
+    if (v && !v->trimmed().isEmpty())
+        o.insert(key, *v);
+}
+
+void eleInsertTrimmed(QJsonObject& o, const QString& key, const QString& v)
+{
+    if (!v.trimmed().isEmpty())
+        o.insert(key, v.trimmed());
+}
+
+QUrlQuery eleStatusQuery(const std::optional<QString>& status)
+{
+    QUrlQuery q;
+    if (status && !status->isEmpty())
+        q.addQueryItem(u"status"_s, *status);
+    return q;
+}
+
+} // namespace
+
+FailureTexts ElectronicsException::texts()
+{
+    FailureTexts t;
+    t.noConnectionKey = u"auto.no_internet_installment_connection"_s;
+    t.statusKey = u"auto.request_failed_code"_s;
+    t.statusArg = u"code"_s;
+    return t;
+}
+
+ElectronicsRepository& ElectronicsRepository::instance()
+{
+    static ElectronicsRepository repo(ApiClient::instance());
+    return repo;
+}
+
+QCoro::Task<QList<EleSerial>> ElectronicsRepository::serials(QString q, std::optional<QString> status)
+{
+    std::exception_ptr failure;
+    try {
+        QUrlQuery query = eleStatusQuery(status);
+        if (!q.trimmed().isEmpty())
+            query.addQueryItem(u"q"_s, q.trimmed());
+        const ApiResponse r = co_await m_client->getData(eleBase + u"/serials"_s, query);
+        QList<EleSerial> out;
+        for (const EleSerial& s : eleRows<EleSerial>(r, u"the serial list"_s))
+            if ((!status || status->isEmpty() || s.status == *status) && s.matches(q))
+                out << s;
+        co_return out;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<QList<EleProduct>> ElectronicsRepository::products()
+{
+    std::exception_ptr failure;
+    try {
+        const ApiResponse r = co_await m_client->getData(eleBase + u"/products"_s);
+        co_return eleRows<EleProduct>(r, u"the product list"_s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<int> ElectronicsRepository::addSerials(
+    QString productId, QList<EleSerialInput> serials, QString purchaseRef, std::optional<double> costPrice)
+{
+    std::exception_ptr failure;
+    try {
+        QJsonArray list;
+        for (const EleSerialInput& s : serials)
+            list.append(s.toJson());
+        QJsonObject body{{u"productId"_s, productId}, {u"serials"_s, list}};
+        eleInsertTrimmed(body, u"purchaseRef"_s, purchaseRef);
+        if (costPrice)
+            body.insert(u"costPrice"_s, *costPrice);
+        const ApiResponse r = co_await m_client->postData(eleBase + u"/serials"_s, body);
+        const QJsonValue v = ApiClient::unwrap(r);
+        co_return v.isArray() ? int(v.toArray().size()) : int(serials.size());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<> ElectronicsRepository::updateSerial(QString id, QString serialNumber, QString imei, QString notes)
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonObject body{{u"serialNumber"_s, serialNumber.trimmed()}, {u"imei"_s, imei.trimmed()}, {u"notes"_s, notes.trimmed()}};
+        co_await m_client->patchData(eleBase + u"/serials/"_s + pathSegment(id), body);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<> ElectronicsRepository::deleteSerial(QString id)
+{
+    std::exception_ptr failure;
+    try {
+        co_await m_client->deleteData(eleBase + u"/serials/"_s + pathSegment(id));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<> ElectronicsRepository::returnSerial(QString id)
+{
+    std::exception_ptr failure;
+    try {
+        co_await m_client->postData(eleBase + u"/serials/"_s + pathSegment(id) + u"/return"_s, QJsonObject{});
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<QList<EleServiceJob>> ElectronicsRepository::serviceJobs(std::optional<QString> status)
+{
+    std::exception_ptr failure;
+    try {
+        const ApiResponse r = co_await m_client->getData(eleBase + u"/service"_s, eleStatusQuery(status));
+        co_return eleRows<EleServiceJob>(r, u"the service job list"_s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QJsonObject ElectronicsRepository::newJobBody(const NewJob& job)
+{
+    QJsonObject o{{u"issue"_s, job.issue.trimmed()}, {u"receivedDate"_s, job.receivedDate}, {u"isWarranty"_s, job.isWarranty}};
+    eleInsertIfGiven(o, u"serialId"_s, job.serialId);
+    eleInsertIfGiven(o, u"saleId"_s, job.saleId);
+    eleInsertIfGiven(o, u"customerId"_s, job.customerId);
+    eleInsertTrimmed(o, u"productLabel"_s, job.productLabel);
+    if (job.charge)
+        o.insert(u"charge"_s, *job.charge);
+    eleInsertTrimmed(o, u"technician"_s, job.technician);
+    eleInsertTrimmed(o, u"notes"_s, job.notes);
+    return o;
+}
+
+QCoro::Task<> ElectronicsRepository::createServiceJob(NewJob job)
+{
+    std::exception_ptr failure;
+    try {
+        co_await m_client->postData(eleBase + u"/service"_s, newJobBody(job));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QJsonObject ElectronicsRepository::jobUpdateBody(
+    std::optional<double> charge, std::optional<QString> deliveredDate, const QString& status, const QString& technician)
+{
+    QJsonObject o{{u"status"_s, status}};
+    if (charge)
+        o.insert(u"charge"_s, *charge);
+    o.insert(u"technician"_s, technician.trimmed());
+    if (deliveredDate)
+        o.insert(u"deliveredDate"_s, *deliveredDate);
+    return o;
+}
+
+QCoro::Task<> ElectronicsRepository::updateServiceJob(
+    QString id, std::optional<double> charge, std::optional<QString> deliveredDate, QString status, QString technician)
+{
+    std::exception_ptr failure;
+    try {
+        co_await m_client->patchData(
+            eleBase + u"/service/"_s + pathSegment(id), jobUpdateBody(charge, deliveredDate, status, technician));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<QJsonObject> ElectronicsRepository::saleObject(QString id)
+{
+    const ApiResponse r = co_await m_client->getData(eleBase + u"/sales/"_s + pathSegment(id));
+    const QJsonValue v = ApiClient::unwrap(r);
+    co_return v.isObject() ? v.toObject() : QJsonObject{};
+}
+
+QCoro::Task<std::optional<EleWarrantyLookup>> ElectronicsRepository::lookupSerial(QString query)
+{
+    const QString q = query.trimmed();
+    if (q.isEmpty())
+        co_return std::nullopt;
+    // Each call below fails with its own ElectronicsException.
+    const QList<EleSerial> units = co_await serials(q);
+    if (units.isEmpty())
+        co_return std::nullopt;
+    EleSerial chosen = units.first();
+    for (const EleSerial& u : units)
+        if (u.exactlyMatches(q)) {
+            chosen = u;
+            break;
+        }
+    EleWarrantyLookup out{chosen, std::nullopt};
+    if (chosen.saleId) {
+        std::exception_ptr failure;
+        try {
+            out.sale = co_await saleObject(*chosen.saleId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            eleFail(failure);
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<EleWarrantyRow>> ElectronicsRepository::warrantyExpiring(int days)
+{
+    std::exception_ptr failure;
+    try {
+        QUrlQuery q;
+        q.addQueryItem(u"days"_s, QString::number(days));
+        const ApiResponse r = co_await m_client->getData(eleBase + u"/reports/warranty"_s, q);
+        co_return eleRows<EleWarrantyRow>(r, u"the warranty report"_s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<QList<EleSale>> ElectronicsRepository::sales(std::optional<QString> status)
+{
+    std::exception_ptr failure;
+    try {
+        const ApiResponse r = co_await m_client->getData(eleBase + u"/sales"_s, eleStatusQuery(status));
+        co_return eleRows<EleSale>(r, u"the sales list"_s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<EleSaleDetail> ElectronicsRepository::saleById(QString id)
+{
+    std::exception_ptr failure;
+    try {
+        const ApiResponse r = co_await m_client->getData(eleBase + u"/sales/"_s + pathSegment(id));
+        co_return EleSaleDetail::fromJson(ApiClient::unwrap(r));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<QList<EleOverdueRow>> ElectronicsRepository::overdue()
+{
+    std::exception_ptr failure;
+    try {
+        const ApiResponse r = co_await m_client->getData(eleBase + u"/installments/overdue"_s);
+        co_return eleRows<EleOverdueRow>(r, u"the overdue list"_s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QJsonObject ElectronicsRepository::collectBody(
+    const QString& saleId, const QString& scheduleId, double amount, const QString& method, const QString& paymentDate)
+{
+    return QJsonObject{{u"saleId"_s, saleId}, {u"scheduleId"_s, scheduleId}, {u"paymentDate"_s, paymentDate},
+        {u"amount"_s, amount}, {u"paymentMethod"_s, method}};
+}
+
+QCoro::Task<bool> ElectronicsRepository::sendCollect(QJsonObject body)
+{
+    std::exception_ptr failure;
+    try {
+        co_await m_client->postData(eleBase + u"/installments/collect"_s, body);
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+QCoro::Task<EleDashboard> ElectronicsRepository::dashboard()
+{
+    std::exception_ptr failure;
+    try {
+        const ApiResponse r = co_await m_client->getData(eleBase + u"/dashboard"_s);
+        co_return EleDashboard::fromJson(ApiClient::unwrap(r));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    eleFail(failure);
+}
+
+namespace EmiApi {
+
+namespace {
+
+// A bare list, {"data": list} or {"data": {"data": list}}; null as empty; anything else fails.
+QList<QJsonObject> emiListObjects(const ApiResponse& r, const QString& what)
+{
+    QJsonValue v = ApiClient::unwrap(r);
+    if (v.isObject() && v.toObject().value(u"data"_s).isArray())
+        v = v.toObject().value(u"data"_s);
+    if (v.isNull() || v.isUndefined())
+        return {};
+    if (!v.isArray())
+        throw JsonFormatError(what + u" is not a list"_s);
+    return JsonRead::objects(v.toArray());
+}
+
+} // namespace
+
+QCoro::Task<EmiDashboard> dashboard()
+{
+    const ApiResponse r = co_await ApiClient::instance().getData(u"/emi/dashboard"_s);
+    co_return EmiDashboard::fromJson(ApiClient::unwrap(r));
+}
+
+QCoro::Task<QList<EmiContract>> contracts(std::optional<QString> status)
+{
+    const ApiResponse r = co_await ApiClient::instance().getData(u"/emi"_s, eleStatusQuery(status));
+    QList<EmiContract> out;
+    for (const QJsonObject& o : emiListObjects(r, u"the contract list"_s))
+        out << EmiContract::fromJson(o);
+    co_return out;
+}
+
+QCoro::Task<QList<EmiOverdueRow>> overdue()
+{
+    const ApiResponse r = co_await ApiClient::instance().getData(u"/emi/overdue"_s);
+    QList<EmiOverdueRow> out;
+    for (const QJsonObject& o : emiListObjects(r, u"the overdue list"_s))
+        out << EmiOverdueRow::fromJson(o);
+    co_return out;
+}
+
+QJsonObject paymentBody(const std::optional<QString>& scheduleId, const QDateTime& paymentDate, double amount, const QString& method)
+{
+    QJsonObject o;
+    if (scheduleId && !scheduleId->isEmpty())
+        o.insert(u"scheduleId"_s, *scheduleId);
+    o.insert(u"paymentDate"_s, paymentDate.toLocalTime().date().toString(u"yyyy-MM-dd"_s));
+    o.insert(u"amount"_s, amount);
+    o.insert(u"paymentMethod"_s, method);
+    return o;
+}
+
+QCoro::Task<bool> sendPayment(QString contractId, QJsonObject body)
+{
+    co_await ApiClient::instance().postData(u"/emi/"_s + pathSegment(contractId) + u"/collect"_s, body);
+    co_return true;
+}
+
+QString paymentFailureText(std::exception_ptr failure)
+{
+    auto& l10n = Localization::instance();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& e) {
+        const QJsonValue body = e.body();
+        if (e.status() && body.isObject()) {
+            const QJsonValue m = body.toObject().value(u"message"_s);
+            if (!m.isNull() && !m.isUndefined())
+                return JsonRead::textForm(m);
+            return l10n.t(u"auto.request_failed"_s, {{u"statusCode"_s, QString::number(*e.status())}});
+        }
+    } catch (...) {
+    }
+    return l10n.t(u"auto.failed_try_again"_s);
+}
+
+} // namespace EmiApi
+
+} // namespace brovan

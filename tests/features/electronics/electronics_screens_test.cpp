@@ -1,0 +1,286 @@
+#include "core/access/access_control_provider.h"
+#include "core/access/session_profile_store.h"
+#include "core/l10n/localization.h"
+#include "core/network/money_write.h"
+#include "core/sync/sync_test_env.h"
+#include "core/ui/remote_value.h"
+#include "features/electronics/data/electronics_repository.h"
+#include "features/electronics/providers/electronics_controllers.h"
+#include "support/sync_stand_in_electronics.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace electronics_screens_test {
+
+class ElectronicsScreensTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        RemoteValue::setRetryBaseForTests(1);
+        MoneyWrites::clearForTests();
+        seedElectronicsDemo(&standIn, QDate::currentDate());
+        ElectronicsProviders::invalidateAll(u"serials"_s);
+    }
+    void TearDown() override
+    {
+        RemoteValue::setRetryBaseForTests(200);
+        SyncTest::TearDown();
+    }
+    size_t gets(const std::string& path) { return server.requestsTo("GET", path).size(); }
+    bool settle(EleListController& c)
+    {
+        return spinUntil([&] { return c.hasValue() || !c.loadError().isEmpty(); });
+    }
+};
+
+TEST_F(ElectronicsScreensTest, TypingTenCharactersSendsOneSearchAndEachPairIsCached)
+{
+    EleListController list;
+    list.setKind(u"serials"_s);
+    ASSERT_TRUE(settle(list));
+    EXPECT_EQ(list.count(), 12);
+    const size_t before = gets("/api/electronics/serials");
+    QString typed;
+    for (QChar c : u"SN-A15-000"_s) {
+        typed += c;
+        list.setSearchText(typed);
+        spinFor(20);
+    }
+    EXPECT_EQ(gets("/api/electronics/serials"), before); // nothing sent while typing
+    spinFor(EleListController::debounceMs + 150);
+    ASSERT_TRUE(settle(list));
+    EXPECT_EQ(gets("/api/electronics/serials"), before + 1);
+    EXPECT_EQ(server.requestsTo("GET", "/api/electronics/serials").back().param("q"), u"SN-A15-000"_s);
+    EXPECT_EQ(list.count(), 4);
+
+    // A scan applies at once and cancels the timer of the keystroke before it.
+    list.setSearchText(u"SN-A"_s);
+    list.applyScan(u" TV43-778812 "_s);
+    ASSERT_TRUE(settle(list));
+    spinFor(EleListController::debounceMs + 100);
+    EXPECT_EQ(list.appliedQuery(), u"TV43-778812"_s);
+    EXPECT_EQ(list.count(), 1);
+    const size_t afterScan = gets("/api/electronics/serials");
+
+    // Chips back and forth reuse each (query, status) pair's list until a refresh.
+    list.setFilter(u"sold"_s);
+    ASSERT_TRUE(settle(list));
+    list.setFilter(QString());
+    list.setFilter(u"sold"_s);
+    ASSERT_TRUE(settle(list));
+    EXPECT_EQ(gets("/api/electronics/serials"), afterScan + 1);
+    // A refresh fetches every pair held again (the shown one among them).
+    list.refresh();
+    const auto shownAgain = [&] {
+        const auto all = server.requestsTo("GET", "/api/electronics/serials");
+        for (size_t i = afterScan + 1; i < all.size(); ++i)
+            if (all[i].param("status") == u"sold"_s && all[i].param("q") == u"TV43-778812"_s)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(spinUntil(shownAgain));
+}
+
+TEST_F(ElectronicsScreensTest, NothingHappensAfterTheScreenHasClosed)
+{
+    auto list = std::make_unique<EleListController>();
+    list->setKind(u"serials"_s);
+    ASSERT_TRUE(settle(*list));
+    const size_t before = gets("/api/electronics/serials");
+    list->setSearchText(u"SN-NX5"_s);
+    list.reset();
+    spinFor(EleListController::debounceMs + 150);
+    EXPECT_EQ(gets("/api/electronics/serials"), before);
+}
+
+TEST_F(ElectronicsScreensTest, WritesCheckTheirRightInTheController)
+{
+    SessionProfile seller;
+    seller.fetchedAt = QDateTime::currentDateTimeUtc();
+    seller.permissions = {u"electronics.sale.create"_s};
+    wait(SessionProfileStore::save(seller));
+    EleCollectController collect;
+    collect.setProperty("targetId", u"es-1"_s);
+    collect.setProperty("scheduleId", u"es-1-3"_s);
+    collect.setProperty("amount", u"1300"_s);
+    EXPECT_FALSE(collect.allowed());
+    EXPECT_FALSE(wait(collect.runCollect()));
+    EleCollectController emi;
+    emi.setProperty("mode", u"emi"_s);
+    emi.setProperty("targetId", u"emi-1"_s);
+    emi.setProperty("amount", u"500"_s);
+    EXPECT_FALSE(wait(emi.runCollect()));
+    EleSerialActions actions;
+    EXPECT_FALSE(wait(actions.runChange(u"se-d1"_s, false)));
+    ServiceJobController job;
+    job.setProperty("issue", u"No sound"_s);
+    EXPECT_FALSE(wait(job.runCreate()));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/electronics/installments/collect").empty());
+    EXPECT_TRUE(server.requestsTo("POST", "/api/emi/emi-1/collect").empty());
+    EXPECT_TRUE(server.requestsTo("DELETE", "/api/electronics/serials/se-d1").empty());
+    EXPECT_TRUE(server.requestsTo("POST", "/api/electronics/service").empty());
+    SessionProfileStore::resetForTests();
+}
+
+TEST_F(ElectronicsScreensTest, TypedAmountsAndChargesAreRefusedWithAReason)
+{
+    EleCollectController collect;
+    collect.setProperty("targetId", u"es-1"_s);
+    collect.setProperty("scheduleId", u"es-1-3"_s);
+    for (const QString& bad : {u"abc"_s, u"0"_s, u"-5"_s, u""_s}) {
+        collect.setProperty("amount", bad);
+        EXPECT_FALSE(wait(collect.runCollect())) << qPrintable(bad);
+        EXPECT_FALSE(collect.amountError().isEmpty()) << qPrintable(bad);
+    }
+    EXPECT_TRUE(server.requestsTo("POST", "/api/electronics/installments/collect").empty());
+    // Bengali digits and grouping read through the shared reader; the amount goes unrounded.
+    collect.setProperty("amount", u"১,৩০০.৭৫"_s);
+    EXPECT_TRUE(wait(collect.runCollect()));
+    EXPECT_DOUBLE_EQ(server.requestsTo("POST", "/api/electronics/installments/collect").back().json().object().value(u"amount"_s).toDouble(),
+        1300.75);
+
+    ServiceJobController job;
+    job.setProperty("issue", u"Fan noise"_s);
+    job.setProperty("charge", u"1,2,0x"_s);
+    EXPECT_FALSE(wait(job.runCreate()));
+    EXPECT_FALSE(job.chargeError().isEmpty());
+    EXPECT_TRUE(server.requestsTo("POST", "/api/electronics/service").empty());
+    job.setProperty("charge", u""_s);
+    EXPECT_TRUE(wait(job.runCreate()));
+    EXPECT_FALSE(server.requestsTo("POST", "/api/electronics/service").back().json().object().contains(u"charge"_s));
+
+    // The update sheet: an unknown status opens as "open"; a charge of 0 leaves the field
+    // empty; the first move to delivered sends today's date.
+    ServiceJobController update;
+    update.startUpdate(QVariantMap{{u"id"_s, u"job-d1"_s}, {u"status"_s, u"waiting"_s}, {u"charge"_s, 0.0}});
+    EXPECT_EQ(update.property("status").toString(), u"open"_s);
+    EXPECT_TRUE(update.property("charge").toString().isEmpty());
+    update.setProperty("status", u"delivered"_s);
+    EXPECT_TRUE(wait(update.runUpdate()));
+    const QJsonObject sent = server.requestsTo("PATCH", "/api/electronics/service/job-d1").back().json().object();
+    EXPECT_EQ(sent.value(u"status"_s).toString(), u"delivered"_s);
+    EXPECT_TRUE(sent.contains(u"deliveredDate"_s));
+    EXPECT_FALSE(sent.contains(u"charge"_s));
+}
+
+TEST_F(ElectronicsScreensTest, ACollectionInDoubtIsSentAgainAsItWent)
+{
+    EleCollectController collect;
+    collect.setProperty("targetId", u"es-2"_s);
+    collect.setProperty("scheduleId", u"es-2-6"_s);
+    collect.setProperty("amount", u"4200"_s);
+    standIn.inject({"POST", "/electronics/installments/collect", 0, {}, 0, true, 1});
+    EXPECT_FALSE(wait(collect.runCollect()));
+    EXPECT_TRUE(collect.inDoubt());
+    // The user types another amount meanwhile: the held request goes as it went.
+    collect.setProperty("amount", u"100"_s);
+    EXPECT_TRUE(wait(collect.runCollect()));
+    EXPECT_FALSE(collect.inDoubt());
+    const auto sent = server.requestsTo("POST", "/api/electronics/installments/collect");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].json().object(), sent[1].json().object());
+    int recorded = 0;
+    withElectronicsBook(&standIn, [&](ElectronicsBook& b) { recorded = int(b.collections.size()); });
+    EXPECT_EQ(recorded, 1);
+}
+
+TEST_F(ElectronicsScreensTest, LookupLinksAUnitAndIgnoresASecondFindWhileOneRuns)
+{
+    ServiceJobController job;
+    server.on("GET", "/api/electronics/sales/es-1",
+        [&] {
+            ScriptedResponse r = ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"customerName"_s, u"Rafiq"_s}, {u"customer_id"_s, u"cus-e1"_s}}}});
+            r.delayMs = 300;
+            return r;
+        }());
+    auto first = job.runFind(u"SN-A15-0003"_s);
+    spinFor(50);
+    EXPECT_FALSE(wait(job.runFind(u"SN-A15-0003"_s))); // submitted again while the look-up runs
+    EXPECT_TRUE(wait(std::move(first)));
+    EXPECT_EQ(gets("/api/electronics/sales/es-1"), 1u);
+    EXPECT_TRUE(job.linked());
+    EXPECT_EQ(job.property("unitText").toString().size(), 15); // the IMEI, not the serial number
+    EXPECT_TRUE(job.property("underWarranty").toBool()); // ends in 25 days
+    job.setProperty("issue", u"Screen"_s);
+    EXPECT_TRUE(wait(job.runCreate()));
+    const QJsonObject body = server.requestsTo("POST", "/api/electronics/service").back().json().object();
+    EXPECT_EQ(body.value(u"serialId"_s).toString(), u"se-d3"_s);
+    EXPECT_EQ(body.value(u"saleId"_s).toString(), u"es-1"_s);
+    EXPECT_EQ(body.value(u"customerId"_s).toString(), u"cus-e1"_s);
+
+    // Nothing found after a success unlinks the unit and keeps the label.
+    const QString label = job.property("productLabel").toString();
+    EXPECT_FALSE(wait(job.runFind(u"NOPE"_s)));
+    EXPECT_FALSE(job.linked());
+    EXPECT_EQ(job.property("productLabel").toString(), label);
+    EXPECT_EQ(job.unitMessage(), Localization::instance().t(u"ui_electronics_serials.not_found"_s));
+}
+
+TEST_F(ElectronicsScreensTest, AddSerialsPasteWarnAndSave)
+{
+    AddSerialsController add;
+    EXPECT_EQ(add.pasteBulk(u"SN-1001\nSN-1002, 356938035643809\n356938035643808"_s), 3);
+    EXPECT_EQ(add.rows().size(), 4); // the blank first row replaced, one empty row after
+    EXPECT_EQ(add.unitCount(), 3);
+    add.setSerial(3, u"SN-1003"_s);
+    add.pasteBulk(u"SN-1004"_s);
+    EXPECT_EQ(add.rows().at(3).toMap().value(u"serial"_s).toString(), u"SN-1003"_s); // rows with input stay ahead
+    QSignalSpy notices(&add, &FormController::notice);
+    EXPECT_FALSE(wait(add.runSave(false)));
+    EXPECT_EQ(notices.takeFirst().at(0).toString(), Localization::instance().t(u"ui_electronics_serials.pick_product"_s));
+    add.setProductId(u"ep-1"_s);
+    QSignalSpy asks(&add, &AddSerialsController::confirmWarnings);
+    EXPECT_FALSE(wait(add.runSave(false)));
+    ASSERT_EQ(asks.size(), 1);
+    EXPECT_EQ(asks.first().at(0).toInt(), 1); // the bad check digit
+    EXPECT_TRUE(server.requestsTo("POST", "/api/electronics/serials").empty());
+    EXPECT_TRUE(wait(add.runSave(true)));
+    EXPECT_EQ(server.requestsTo("POST", "/api/electronics/serials").back().json().object().value(u"serials"_s).toArray().size(), 5);
+}
+
+// An edit changes on the server what the user changed and nothing else.
+TEST_F(ElectronicsScreensTest, EditRoundTripsChangeOneFieldAlone)
+{
+    const auto jobOnServer = [&](const QString& id) {
+        QJsonObject out;
+        withElectronicsBook(&standIn, [&](ElectronicsBook& b) {
+            for (const QJsonObject& j : b.jobs)
+                if (j.value(u"id"_s).toString() == id)
+                    out = j;
+        });
+        return out;
+    };
+    withElectronicsBook(&standIn, [](ElectronicsBook& b) { b.jobs[1].insert(u"charge"_s, u"850.5"_s); });
+    EleListController jobs;
+    jobs.setKind(u"service"_s);
+    ASSERT_TRUE(settle(jobs));
+    const QJsonObject before = jobOnServer(u"job-d2"_s);
+    ServiceJobController update;
+    for (const QVariant& row : jobs.rows())
+        if (row.toMap().value(u"id"_s) == u"job-d2"_s)
+            update.startUpdate(row.toMap());
+    EXPECT_EQ(update.property("charge").toString(), u"851"_s); // shown rounded
+    update.setProperty("status", u"done"_s);
+    EXPECT_TRUE(wait(update.runUpdate()));
+    EXPECT_EQ(differingKeys(before, jobOnServer(u"job-d2"_s)), QStringList{u"status"_s});
+
+    EleListController serials;
+    serials.setKind(u"serials"_s);
+    ASSERT_TRUE(settle(serials));
+    const QVariantMap unit = serials.rows().at(2).toMap();
+    QJsonObject unitBefore;
+    withElectronicsBook(&standIn, [&](ElectronicsBook& b) { unitBefore = b.serials[2]; });
+    EleSerialActions actions;
+    EXPECT_TRUE(wait(actions.runEdit(unit.value(u"id"_s).toString(), unit.value(u"serialNumber"_s).toString(),
+        unit.value(u"imei"_s).toString(), u"Box opened"_s)));
+    QJsonObject unitAfter;
+    withElectronicsBook(&standIn, [&](ElectronicsBook& b) { unitAfter = b.serials[2]; });
+    EXPECT_EQ(differingKeys(unitBefore, unitAfter), QStringList{u"notes"_s});
+}
+
+} // namespace electronics_screens_test
+} // namespace brovan::test
