@@ -144,7 +144,7 @@ TEST(CouponRules, DraftRulesAndDiscounts)
     };
     for (const Case& c : {Case{"percent", 10, 0, 1000, 100}, Case{"percent", 10, 50, 1000, 50},
              Case{"fixed", 1500, 0, 1000, 1000}, Case{"percent", 12.345, 0, 1000, 123.45}, Case{"fixed", 20, 0, 1000, 20},
-             Case{"percent", 33.33, 0, 3300.30, 1100.0}, Case{"fixed", -5, 0, 1000, 0}})
+             Case{"fixed", 33.335, 0, 1000, 33.34}, Case{"fixed", -5, 0, 1000, 0}})
         EXPECT_DOUBLE_EQ(EcommerceRules::couponDiscount(QString::fromLatin1(c.type), c.value, c.cap, c.amount), c.expected)
             << c.type << " " << c.value << " on " << c.amount;
 }
@@ -185,7 +185,7 @@ TEST(StoreRules, SlugsAreasAttributesBrandsCommissionsAndFilters)
 {
     for (const char* good : {"rahim-store", "shop2026", "123", "a-b-c"})
         EXPECT_TRUE(EcommerceRules::isValidSlug(QString::fromLatin1(good))) << good;
-    for (const QString bad : {u"-shop"_s, u"shop-"_s, u"a--b"_s, u"a_b"_s, u"a b"_s, u"দোকান"_s, u"Shop"_s, u""_s})
+    for (const QString& bad : {u"-shop"_s, u"shop-"_s, u"a--b"_s, u"a_b"_s, u"a b"_s, u"দোকান"_s, u"Shop"_s, u""_s})
         EXPECT_FALSE(EcommerceRules::isValidSlug(bad)) << bad.toStdString();
 
     EXPECT_TRUE(EcommerceRules::decodeDeliveryAreas(u""_s).isEmpty());
@@ -201,7 +201,7 @@ TEST(StoreRules, SlugsAreasAttributesBrandsCommissionsAndFilters)
     EXPECT_EQ(EcommerceRules::variantLabel(attrs), u"Size: M · Colour: Red"_s);
     EXPECT_EQ(EcommerceRules::variantLabel(EcommerceRules::decodeVariantAttributes(u"{\"Weight\":2,\"Note\":null}"_s)),
         u"Weight: 2 · Note: "_s);
-    for (const QString empty : {u""_s, u"[]"_s, u"not json"_s})
+    for (const QString& empty : {u""_s, u"[]"_s, u"not json"_s})
         EXPECT_TRUE(EcommerceRules::decodeVariantAttributes(empty).isEmpty());
     EXPECT_EQ(EcommerceRules::decodeVariantAttributes(EcommerceRules::attributesText({{u"Zeta"_s, u"1"_s}, {u"Alpha"_s, u"২"_s}})),
         (EcommerceRules::Attributes{{u"Zeta"_s, u"1"_s}, {u"Alpha"_s, u"২"_s}}));
@@ -256,7 +256,7 @@ TEST_F(StoreTest, ServerOwnedRowsArriveByTheChangeLog)
         QJsonObject{{u"affiliateCustomerId"_s, u"scu-1"_s}, {u"commissionAmount"_s, 21}, {u"status"_s, u"earned"_s}});
     standIn.seedWrite("/ecommerce/affiliate/withdrawals", "wd-1",
         QJsonObject{{u"affiliateCustomerId"_s, u"scu-1"_s}, {u"amount"_s, 500}});
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
 
     const OrderBook book = onDb([](DbConnection& c) { return EcommerceOrderRepository::readOrders(c); });
     ASSERT_EQ(book.orders.size(), 1u);
@@ -276,7 +276,7 @@ TEST_F(StoreTest, ServerOwnedRowsArriveByTheChangeLog)
 TEST_F(StoreTest, StatusChangeIsPushedAndNotUndoneByAPullMeanwhile)
 {
     seedOrder("web-1", u"pending"_s);
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     const qint64 id = localId(u"ecommerce_orders"_s, u"web-1"_s);
 
     EXPECT_EQ(keyOf(onDb([id](DbConnection& c) { return EcommerceOrderRepository::setStatus(c, id, u"pending"_s); })),
@@ -292,12 +292,12 @@ TEST_F(StoreTest, StatusChangeIsPushedAndNotUndoneByAPullMeanwhile)
     const OrderBook before = onDb([](DbConnection& c) { return EcommerceOrderRepository::readOrders(c); });
     EXPECT_TRUE(before.pendingStatus.contains(id));
 
-    ASSERT_TRUE(pull().ok()); // the server's copy still says pending: it waits
+    ASSERT_EQ(pull().message, std::nullopt); // the server's copy still says pending: it waits
     EXPECT_EQ(scalar(u"SELECT status FROM ecommerce_orders WHERE id = ?"_s, {id}).toString(), u"confirmed"_s);
     push();
     EXPECT_EQ(serverBody("web-1").value(u"status"_s).toString(), u"confirmed"_s);
     EXPECT_TRUE(unsent(u"EcommerceOrderStatus"_s).empty());
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     EXPECT_EQ(scalar(u"SELECT status FROM ecommerce_orders WHERE id = ?"_s, {id}).toString(), u"confirmed"_s);
 }
 
@@ -305,7 +305,7 @@ TEST_F(StoreTest, DispatchIsRefusedWhileOneIsUnsentAndTakenAfterItSynced)
 {
     seedOrder("web-1", u"processing"_s);
     seedOrder("web-2", u"cancelled"_s);
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     const qint64 id = localId(u"ecommerce_orders"_s, u"web-1"_s);
     const qint64 cancelled = localId(u"ecommerce_orders"_s, u"web-2"_s);
     const auto dispatch = [this](qint64 order) {
@@ -338,7 +338,7 @@ TEST_F(StoreTest, CouponEditIsQueuedAsDeleteThenCreateAndTwoTogglesEndWhereTheyB
 {
     standIn.seedWrite("/ecommerce/marketing/coupons", "cpn-1",
         QJsonObject{{u"code"_s, u"EID2026"_s}, {u"type"_s, u"percent"_s}, {u"value"_s, 10}, {u"usedCount"_s, 7}, {u"isActive"_s, true}});
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     const qint64 id = localId(u"ecommerce_coupons"_s, u"cpn-1"_s);
 
     // Toggled off and on again from the same stale copy: each toggle reads the row.
@@ -348,7 +348,7 @@ TEST_F(StoreTest, CouponEditIsQueuedAsDeleteThenCreateAndTwoTogglesEndWhereTheyB
     EXPECT_TRUE(scalar(u"SELECT is_active FROM ecommerce_coupons WHERE id = ?"_s, {id}).toBool());
     push();
     EXPECT_TRUE(serverBody("cpn-1").value(u"isActive"_s).toBool());
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     EXPECT_TRUE(scalar(u"SELECT is_active FROM ecommerce_coupons WHERE id = ?"_s, {id}).toBool());
 
     EcommerceRules::CouponDraft draft;
@@ -390,7 +390,7 @@ TEST_F(StoreTest, CouponEditIsQueuedAsDeleteThenCreateAndTwoTogglesEndWhereTheyB
 TEST_F(StoreTest, VariantEditedBeforeItsPushGoesAsOneCreateAndAClearedBarcodeAsNull)
 {
     standIn.seedWrite("/inventory/products", "prd-1", QJsonObject{{u"name"_s, u"T-shirt"_s}, {u"salePrice"_s, 450}});
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     using In = ProductVariantRepository::VariantInput;
     const In first{u"  TS-01 "_s, std::nullopt, {{u"Size"_s, u"M"_s}, {u"Colour"_s, u"Red"_s}}, std::nullopt, std::nullopt, {}};
     const qint64 id = onDb([first](DbConnection& c) { return ProductVariantRepository::createVariant(c, u"prd-1"_s, first); });
@@ -428,7 +428,7 @@ TEST_F(StoreTest, VariantEditedBeforeItsPushGoesAsOneCreateAndAClearedBarcodeAsN
     const QString serverId = loaded(id).remoteId.value_or(QString());
     ASSERT_FALSE(serverId.isEmpty());
     EXPECT_EQ(serverBody(serverId.toStdString()).value(u"sku"_s).toString(), u"TS-01M"_s);
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     const QJsonObject serverBefore = serverBody(serverId.toStdString());
 
     // The round trip: the barcode cleared alone; the server differs in it alone.
@@ -445,11 +445,13 @@ TEST_F(StoreTest, VariantEditedBeforeItsPushGoesAsOneCreateAndAClearedBarcodeAsN
     push();
     const QJsonObject serverAfter = serverBody(serverId.toStdString());
     EXPECT_EQ(differingKeys(serverBefore, serverAfter), QStringList{u"barcode"_s});
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     EXPECT_FALSE(loaded(id).barcode.has_value());
-    // Opening and saving unchanged queues nothing.
+    // Opening and saving unchanged queues nothing (the form reads the row as it is).
     const ProductVariant again = loaded(id);
-    EXPECT_FALSE(onDb([again, cleared](DbConnection& c) { return ProductVariantRepository::updateVariant(c, again, cleared); }));
+    In unchanged = cleared;
+    unchanged.attributes = EcommerceRules::decodeVariantAttributes(again.attributesJson);
+    EXPECT_FALSE(onDb([again, unchanged](DbConnection& c) { return ProductVariantRepository::updateVariant(c, again, unchanged); }));
     EXPECT_TRUE(unsent(u"ProductVariant"_s).empty());
     (void)other;
 }
@@ -457,7 +459,7 @@ TEST_F(StoreTest, VariantEditedBeforeItsPushGoesAsOneCreateAndAClearedBarcodeAsN
 TEST_F(StoreTest, StockCommandsAndPublishing)
 {
     standIn.seedWrite("/inventory/products", "prd-1", QJsonObject{{u"name"_s, u"T-shirt"_s}, {u"salePrice"_s, 450}});
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     using In = ProductVariantRepository::VariantInput;
     const qint64 id = onDb([](DbConnection& c) {
         return ProductVariantRepository::createVariant(c, u"prd-1"_s, In{u"TS-01"_s, {}, {}, {}, {}, {}});
@@ -497,7 +499,7 @@ TEST_F(StoreTest, StockCommandsAndPublishing)
 TEST_F(StoreTest, ModerationIsRefusedWhileADecisionIsUnsent)
 {
     standIn.seedWrite("/ecommerce/marketing/reviews", "rev-1", QJsonObject{{u"customerName"_s, u"Farhan"_s}, {u"rating"_s, 5}});
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     const qint64 id = localId(u"product_reviews"_s, u"rev-1"_s);
     const auto moderate = [this, id](const char* status) {
         return keyOf(onDb([=](DbConnection& c) { return ReviewRepository::moderate(c, id, QString::fromLatin1(status)); }));
@@ -507,7 +509,7 @@ TEST_F(StoreTest, ModerationIsRefusedWhileADecisionIsUnsent)
     EXPECT_EQ(moderate("approved"), QString());
     EXPECT_EQ(moderate("rejected"), u"ui_ecommerce.error.review_decision_pending"_s);
     EXPECT_EQ(unsent(u"ReviewModeration"_s).size(), 1u);
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     EXPECT_EQ(scalar(u"SELECT status FROM product_reviews WHERE id = ?"_s, {id}).toString(), u"approved"_s);
     push();
     EXPECT_EQ(serverBody("rev-1").value(u"status"_s).toString(), u"approved"_s);
@@ -556,7 +558,7 @@ TEST_F(StoreTest, StoreSaveKeepsTheDesignColourAndChecksTheSlug)
     EXPECT_FALSE(p.contains(u"description"_s));
     EXPECT_EQ(p.value(u"deliveryAreas"_s).toArray(), (QJsonArray{QJsonObject{{u"name"_s, u"Dhaka"_s}, {u"charge"_s, 60}}}));
     push();
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     EXPECT_EQ(row().primaryColor, u"#16a34a"_s);
     EXPECT_EQ(row().name, u"Rahim Stores"_s);
 }
@@ -570,7 +572,7 @@ TEST_F(StoreTest, BrandKeysUnlistedNamesAndTheEditRoundTrip)
              {"prd-4", "Ispahani", false}, {"prd-5", "Fresh", true}})
         standIn.seedWrite("/inventory/products", id,
             QJsonObject{{u"name"_s, QString::fromLatin1(id)}, {u"brand"_s, QString::fromLatin1(brand)}, {u"isActive"_s, active}});
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     using In = BrandRepository::BrandInput;
     EXPECT_THROW(onDb([](DbConnection& c) { return BrandRepository::createBrand(c, In{u"  pRAN "_s, {}, 0, true, true}); }),
         BrandRejected);
@@ -600,7 +602,7 @@ TEST_F(StoreTest, BrandKeysUnlistedNamesAndTheEditRoundTrip)
     push();
     EXPECT_EQ(differingKeys(before, serverBody("brand-1")), (QStringList{u"logoUrl"_s, u"name"_s}));
     EXPECT_TRUE(serverBody("brand-1").value(u"logoUrl"_s).isNull());
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     const StoreBrand after = wait(db->selectOne(StoreBrandsTable(), u"WHERE id = ?"_s, {pran}));
     EXPECT_EQ(after.name, u"PRAN"_s);
     EXPECT_EQ(after.sortOrder, 2);
@@ -612,7 +614,7 @@ TEST_F(StoreTest, WithdrawalDecisionIsRefusedWhileOneIsUnsentAndTermsAreChecked)
 {
     standIn.seedWrite("/ecommerce/affiliate/withdrawals", "wd-1",
         QJsonObject{{u"affiliateCustomerId"_s, u"scu-1"_s}, {u"amount"_s, 500}, {u"status"_s, u"pending"_s}});
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     const qint64 id = localId(u"affiliate_withdrawals"_s, u"wd-1"_s);
     const QDateTime now = QDateTime::currentDateTime();
     const auto decide = [&](const char* decision, const char* note) {
@@ -648,7 +650,7 @@ TEST_F(StoreTest, WithdrawalDecisionIsRefusedWhileOneIsUnsentAndTermsAreChecked)
     EXPECT_EQ(terms(100, 0), QString());
     EXPECT_EQ(terms(7.5, 500), QString());
     push();
-    ASSERT_TRUE(pull().ok());
+    ASSERT_EQ(pull().message, std::nullopt);
     EXPECT_DOUBLE_EQ(scalar(u"SELECT affiliate_rate FROM ecommerce_stores"_s).toDouble(), 7.5);
     EXPECT_DOUBLE_EQ(scalar(u"SELECT affiliate_min_withdrawal FROM ecommerce_stores"_s).toDouble(), 500);
 }

@@ -353,9 +353,11 @@ std::map<QString, AffiliateTotals> foldCommissions(const std::vector<AffiliateCo
 
 QString leadingMatch(const QString& text, const QString& kind)
 {
-    static const QRegularExpression decimal(u"^\\d*\\.?\\d*"_s);
-    static const QRegularExpression signedDecimal(u"^-?\\d*\\.?\\d*"_s);
-    static const QRegularExpression digits(u"^\\d*"_s);
+    // Bengali digits are digits too: the shared number reader takes them.
+    constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+    static const QRegularExpression decimal(u"^\\d*\\.?\\d*"_s, unicode);
+    static const QRegularExpression signedDecimal(u"^-?\\d*\\.?\\d*"_s, unicode);
+    static const QRegularExpression digits(u"^\\d*"_s, unicode);
     static const QRegularExpression slug(u"^[a-z0-9-]*"_s);
     const QRegularExpression* re = kind == u"signed"_s ? &signedDecimal
         : kind == u"digits"_s                          ? &digits

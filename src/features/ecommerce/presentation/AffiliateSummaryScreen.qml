@@ -185,7 +185,7 @@ Page {
                 text: decision.kind === "paid" ? I18n.fill(qsTr("ui_ecommerce.affiliate.pay_confirm_body"), {name: decision.request.affiliate || "", amount: Fmt.money(decision.request.amount || 0)})
                                                : I18n.fill(qsTr("ui_ecommerce.affiliate.reject_confirm_body"), {amount: Fmt.money(decision.request.amount || 0)})
             }
-            TextField { id: note; objectName: "decisionNote"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.affiliate.note_hint") }
+            TextField { font.pixelSize: AppTheme.fieldSize; id: note; objectName: "decisionNote"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.affiliate.note_hint") }
         }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_ecommerce.common.cancel"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }

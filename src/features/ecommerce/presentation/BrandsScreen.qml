@@ -101,10 +101,10 @@ Page {
             width: parent ? parent.width : 400
             spacing: 6
             Text { text: editor.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
-            TextField { id: name; objectName: "brandName"; Layout.fillWidth: true; implicitWidth: 380; placeholderText: qsTr("ui_ecommerce.brands.name") }
-            TextField { id: logo; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.logo_url") }
+            TextField { font.pixelSize: AppTheme.fieldSize; id: name; objectName: "brandName"; Layout.fillWidth: true; implicitWidth: 380; placeholderText: qsTr("ui_ecommerce.brands.name") }
+            TextField { font.pixelSize: AppTheme.fieldSize; id: logo; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.logo_url") }
             Text { text: qsTr("ui_ecommerce.brands.logo_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
-            TextField { id: sort; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.sort_order"); onTextEdited: text = ctl.filtered(text, "digits") }
+            TextField { font.pixelSize: AppTheme.fieldSize; id: sort; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.sort_order"); onTextEdited: text = ctl.filtered(text, "digits") }
             Switch { id: online; text: qsTr("ui_ecommerce.common.show_in_store") }
             Switch { id: featured; text: qsTr("ui_ecommerce.common.featured") }
             Button {

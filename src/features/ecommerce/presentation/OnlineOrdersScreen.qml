@@ -32,6 +32,7 @@ Page {
                 spacing: 8
                 Text { Layout.margins: 16; Layout.bottomMargin: 0; text: qsTr("ui_ecommerce.hub.orders"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
                 TextField {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "orderSearch"
                     Layout.fillWidth: true
                     Layout.leftMargin: 12; Layout.rightMargin: 12

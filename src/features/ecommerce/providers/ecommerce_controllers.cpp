@@ -10,6 +10,7 @@
 #include "features/inventory/providers/product_list_controller.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -1236,5 +1237,7 @@ QCoro::Task<void> AffiliateController::saveSettingsAsync(bool enabled, QString r
     showSuccess(t(u"ui_ecommerce.affiliate_settings.saved"_s));
     emit saved(QVariant());
 }
+
+#undef FOLLOW_ACCESS
 
 } // namespace brovan

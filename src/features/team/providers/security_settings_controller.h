@@ -2,6 +2,7 @@
 
 #include "core/ui/form_controller.h"
 
+#include <QCoroTask>
 #include <QJsonValue>
 #include <QtQml/qqmlregistration.h>
 
