@@ -49,7 +49,7 @@ Page {
                 spacing: 12
                 AppCard {
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
+                    Layout.preferredWidth: 100
                     ColumnLayout {
                         spacing: 2
                         Text { text: qsTr("ui_ecommerce.affiliate.total_earned"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
@@ -61,9 +61,9 @@ Page {
                         }
                     }
                 }
-                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("ui_ecommerce.hub.affiliates"); value: Fmt.count(ctl.affiliates.length); tone: AppColors.primary }
-                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("ui_ecommerce.affiliate.pending_commission"); value: Fmt.money(ctl.totalPending); tone: AppColors.warning }
-                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("ui_ecommerce.affiliate.withdraw_requests"); value: Fmt.count(ctl.requests.length); tone: AppColors.destructive }
+                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 100; label: qsTr("ui_ecommerce.hub.affiliates"); value: Fmt.count(ctl.affiliates.length); tone: AppColors.primary }
+                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 100; label: qsTr("ui_ecommerce.affiliate.pending_commission"); value: Fmt.money(ctl.totalPending); tone: AppColors.warning }
+                StatTile { Layout.fillWidth: true; Layout.preferredWidth: 100; label: qsTr("ui_ecommerce.affiliate.withdraw_requests"); value: Fmt.count(ctl.requests.length); tone: AppColors.destructive }
             }
 
             RowLayout {
@@ -83,9 +83,9 @@ Page {
                     anchors.fill: parent; anchors.margins: 1; spacing: 0
                     RowLayout {
                         Layout.fillWidth: true; Layout.preferredHeight: 33; Layout.leftMargin: 10; Layout.rightMargin: 10
-                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 3; text: qsTr("auto.affiliate") }
-                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: qsTr("ui_ecommerce.affiliate.amount") }
-                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 3; text: qsTr("auto.method") }
+                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 300; text: qsTr("auto.affiliate") }
+                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: qsTr("ui_ecommerce.affiliate.amount") }
+                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 300; text: qsTr("auto.method") }
                         HeadCell { Layout.preferredWidth: 220; horizontalAlignment: Text.AlignHCenter; text: qsTr("auto.action") }
                     }
                     Repeater {
@@ -93,9 +93,9 @@ Page {
                         delegate: RowLayout {
                             required property var modelData
                             Layout.fillWidth: true; Layout.preferredHeight: 52; Layout.leftMargin: 10; Layout.rightMargin: 10
-                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 3; text: modelData.affiliate }
-                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: Fmt.money(modelData.amount) }
-                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 3; text: modelData.method }
+                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 300; text: modelData.affiliate }
+                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: Fmt.money(modelData.amount) }
+                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 300; text: modelData.method }
                             RowLayout {
                                 Layout.preferredWidth: 220
                                 visible: ctl.canManage
@@ -120,46 +120,46 @@ Page {
                 spacing: 16
                 visible: ctl.affiliates.length > 0 || ctl.commissions.length > 0
                 ColumnLayout {
-                    Layout.fillWidth: true; Layout.preferredWidth: 3; Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: true; Layout.preferredWidth: 300; Layout.alignment: Qt.AlignTop
                     visible: ctl.affiliates.length > 0
                     SectionHeader { Layout.fillWidth: true; title: qsTr("ui_ecommerce.affiliate.list") }
                     RowLayout {
                         Layout.fillWidth: true
-                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 3; text: qsTr("auto.affiliate") }
-                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: qsTr("auto.referrals") }
-                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: qsTr("ui_ecommerce.affiliate.commission_status.earned") }
-                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: qsTr("ui_ecommerce.affiliate.commission_status.pending") }
+                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 300; text: qsTr("auto.affiliate") }
+                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: qsTr("auto.referrals") }
+                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: qsTr("ui_ecommerce.affiliate.commission_status.earned") }
+                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: qsTr("ui_ecommerce.affiliate.commission_status.pending") }
                     }
                     Repeater {
                         model: ctl.affiliates
                         delegate: RowLayout {
                             required property var modelData
                             Layout.fillWidth: true; Layout.preferredHeight: 37
-                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 3; text: modelData.name; font.weight: Font.DemiBold }
-                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: Fmt.count(modelData.referrals) }
-                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: Fmt.money(modelData.earned) }
-                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: Fmt.money(modelData.pending); color: modelData.pending > 0 ? AppColors.warning : AppColors.foreground }
+                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 300; text: modelData.name; font.weight: Font.DemiBold }
+                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: Fmt.count(modelData.referrals) }
+                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: Fmt.money(modelData.earned) }
+                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: Fmt.money(modelData.pending); color: modelData.pending > 0 ? AppColors.warning : AppColors.foreground }
                         }
                     }
                 }
                 ColumnLayout {
-                    Layout.fillWidth: true; Layout.preferredWidth: 2; Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: true; Layout.preferredWidth: 200; Layout.alignment: Qt.AlignTop
                     visible: ctl.commissions.length > 0
                     SectionHeader { Layout.fillWidth: true; title: qsTr("ui_ecommerce.affiliate.recent_commissions") }
                     RowLayout {
                         Layout.fillWidth: true
-                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 3; text: qsTr("auto.affiliate") }
-                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: qsTr("auto.commission") }
-                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 2; text: qsTr("auto.status") }
+                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 300; text: qsTr("auto.affiliate") }
+                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: qsTr("auto.commission") }
+                        HeadCell { Layout.fillWidth: true; Layout.preferredWidth: 200; text: qsTr("auto.status") }
                     }
                     Repeater {
                         model: ctl.commissions
                         delegate: RowLayout {
                             required property var modelData
                             Layout.fillWidth: true; Layout.preferredHeight: 37
-                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 3; text: modelData.affiliate }
-                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 2; horizontalAlignment: Text.AlignRight; text: Fmt.money(modelData.amount) }
-                            Item { Layout.fillWidth: true; Layout.preferredWidth: 2; implicitHeight: 24
+                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 300; text: modelData.affiliate }
+                            Cell { Layout.fillWidth: true; Layout.preferredWidth: 200; horizontalAlignment: Text.AlignRight; text: Fmt.money(modelData.amount) }
+                            Item { Layout.fillWidth: true; Layout.preferredWidth: 200; implicitHeight: 24
                                 StatusBadge { anchors.verticalCenter: parent.verticalCenter; label: page.commissionLabel(modelData.status); tone: page.commissionColor(modelData.status) } }
                         }
                     }
@@ -185,7 +185,7 @@ Page {
                 text: decision.kind === "paid" ? I18n.fill(qsTr("ui_ecommerce.affiliate.pay_confirm_body"), {name: decision.request.affiliate || "", amount: Fmt.money(decision.request.amount || 0)})
                                                : I18n.fill(qsTr("ui_ecommerce.affiliate.reject_confirm_body"), {amount: Fmt.money(decision.request.amount || 0)})
             }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: note; objectName: "decisionNote"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.affiliate.note_hint") }
+            TextField { maximumLength: TextLimits.note; font.pixelSize: AppTheme.fieldSize; id: note; objectName: "decisionNote"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.affiliate.note_hint") }
         }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_ecommerce.common.cancel"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }

@@ -39,7 +39,7 @@ Page {
                 model: ctl.count
                 header: RowLayout {
                     width: list.width; height: 34
-                    Text { Layout.preferredWidth: 3; Layout.fillWidth: true; text: qsTr("auto.brand"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                    Text { Layout.preferredWidth: 300; Layout.fillWidth: true; text: qsTr("auto.brand"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     Text { Layout.preferredWidth: 120; horizontalAlignment: Text.AlignRight; text: qsTr("auto.product_count_label"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     Text { Layout.preferredWidth: 120; text: qsTr("auto.status"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     Text { Layout.preferredWidth: 120; text: qsTr("ui_ecommerce.common.featured"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
@@ -55,7 +55,7 @@ Page {
                     RowLayout {
                         anchors.fill: parent
                         RowLayout {
-                            Layout.preferredWidth: 3; Layout.fillWidth: true
+                            Layout.preferredWidth: 300; Layout.fillWidth: true
                             Text { Layout.fillWidth: true; text: tile.b.name || ""; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                             StatusBadge { visible: tile.b.unlisted === true; label: qsTr("ui_ecommerce.brands.unlisted"); tone: AppColors.warning }
                         }
@@ -101,10 +101,10 @@ Page {
             width: parent ? parent.width : 400
             spacing: 6
             Text { text: editor.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: name; objectName: "brandName"; Layout.fillWidth: true; implicitWidth: 380; placeholderText: qsTr("ui_ecommerce.brands.name") }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: logo; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.logo_url") }
+            TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: name; objectName: "brandName"; Layout.fillWidth: true; implicitWidth: 380; placeholderText: qsTr("ui_ecommerce.brands.name") }
+            TextField { maximumLength: TextLimits.note; font.pixelSize: AppTheme.fieldSize; id: logo; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.logo_url") }
             Text { text: qsTr("ui_ecommerce.brands.logo_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: sort; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.sort_order"); onTextEdited: text = ctl.filtered(text, "digits") }
+            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sort; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.brands.sort_order"); onTextEdited: text = ctl.filtered(text, "digits") }
             Switch { id: online; text: qsTr("ui_ecommerce.common.show_in_store") }
             Switch { id: featured; text: qsTr("ui_ecommerce.common.featured") }
             Button {

@@ -68,6 +68,7 @@ Page {
                     Rectangle {
                         objectName: "salesBanner"
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 800
                         implicitHeight: 110
                         radius: 12
                         gradient: Gradient {
@@ -82,8 +83,8 @@ Page {
                             Text { text: I18n.fill(qsTr("ui_ecommerce.hub.orders_summary"), {total: Fmt.count(ctl.orderCount), open: Fmt.count(ctl.openCount)}); color: "white"; font.pixelSize: AppTheme.captionSize }
                         }
                     }
-                    StatTile { Layout.preferredWidth: 160; label: qsTr("auto.new_order"); value: Fmt.count(ctl.newCount); tone: AppColors.warning }
-                    StatTile { Layout.preferredWidth: 160; label: qsTr("auto.processing"); value: Fmt.count(ctl.openCount); tone: AppColors.primary }
+                    StatTile { Layout.fillWidth: false; Layout.preferredWidth: 160; label: qsTr("auto.new_order"); value: Fmt.count(ctl.newCount); tone: AppColors.warning }
+                    StatTile { Layout.fillWidth: false; Layout.preferredWidth: 160; label: qsTr("auto.processing"); value: Fmt.count(ctl.openCount); tone: AppColors.primary }
                 }
                 SectionHeader { Layout.fillWidth: true; title: qsTr("ui_ecommerce.hub.management") }
                 Flow {

@@ -32,6 +32,7 @@ Page {
                 spacing: 8
                 Text { Layout.margins: 16; Layout.bottomMargin: 0; text: qsTr("ui_ecommerce.hub.orders"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
                 TextField {
+                    maximumLength: TextLimits.search
                     font.pixelSize: AppTheme.fieldSize
                     objectName: "orderSearch"
                     Layout.fillWidth: true
@@ -141,6 +142,7 @@ Page {
                                 delegate: RowLayout {
                                     required property var modelData
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: parent ? parent.width : 0
                                     ColumnLayout {
                                         Layout.fillWidth: true; spacing: 1
                                         Text { text: modelData.productName; font.weight: Font.Medium; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }

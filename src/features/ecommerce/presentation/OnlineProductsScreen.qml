@@ -21,7 +21,7 @@ Page {
         anchors.margins: 24
         spacing: 12
         Text { text: qsTr("ui_ecommerce.hub.products"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-        TextField { font.pixelSize: AppTheme.fieldSize; objectName: "productSearch"; Layout.preferredWidth: 360; placeholderText: qsTr("ui_ecommerce.products.search_hint"); onTextChanged: ctl.query = text }
+        TextField { maximumLength: TextLimits.search; font.pixelSize: AppTheme.fieldSize; objectName: "productSearch"; Layout.preferredWidth: 360; placeholderText: qsTr("ui_ecommerce.products.search_hint"); onTextChanged: ctl.query = text }
         SkeletonList { Layout.fillWidth: true; visible: ctl.loading; rowCount: 8 }
         EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; visible: !ctl.loading && ctl.count === 0; icon: "storefront"; message: qsTr("ui_ecommerce.products.none") }
         ListView {
@@ -63,7 +63,7 @@ Page {
             spacing: 6
             Text { Layout.fillWidth: true; text: publishDialog.product.name || ""; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; wrapMode: Text.Wrap }
             Text { text: I18n.fill(qsTr("ui_ecommerce.products.shop_price"), {price: Fmt.money(publishDialog.product.salePrice || 0)}); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: price; objectName: "onlinePrice"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.products.online_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
+            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: price; objectName: "onlinePrice"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.products.online_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_ecommerce.products.online_price_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
         }
         footer: DialogButtonBox {

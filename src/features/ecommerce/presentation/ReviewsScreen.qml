@@ -68,10 +68,10 @@ Page {
                 model: ctl.count
                 header: RowLayout {
                     width: list.width; height: 34
-                    Text { Layout.preferredWidth: 2; Layout.fillWidth: true; text: qsTr("ui_ecommerce.order_detail.customer"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                    Text { Layout.preferredWidth: 200; Layout.fillWidth: true; text: qsTr("ui_ecommerce.order_detail.customer"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     Text { Layout.preferredWidth: 110; text: qsTr("auto.date"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     Text { Layout.preferredWidth: 100; text: qsTr("auto.rating"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
-                    Text { Layout.preferredWidth: 4; Layout.fillWidth: true; text: qsTr("auto.comment"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                    Text { Layout.preferredWidth: 400; Layout.fillWidth: true; text: qsTr("auto.comment"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     Text { Layout.preferredWidth: 100; text: qsTr("auto.status"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                     Text { Layout.preferredWidth: 180; text: qsTr("auto.action"); font.bold: true; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                 }
@@ -84,13 +84,13 @@ Page {
                     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
                     RowLayout {
                         anchors.fill: parent
-                        Text { Layout.preferredWidth: 2; Layout.fillWidth: true; text: tile.r.customerName || ""; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { Layout.preferredWidth: 200; Layout.fillWidth: true; text: tile.r.customerName || ""; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         Text { Layout.preferredWidth: 110; text: Fmt.ago(tile.r.createdAt); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                         Row {
                             Layout.preferredWidth: 100
                             Repeater { model: 5; delegate: MaterialIcon { required property int index; name: index < (tile.r.rating || 0) ? "star" : "star_border"; size: 16; color: AppColors.gold } }
                         }
-                        Text { Layout.preferredWidth: 4; Layout.fillWidth: true; text: (tile.r.comment || "") !== "" ? tile.r.comment : "—"; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        Text { Layout.preferredWidth: 400; Layout.fillWidth: true; text: (tile.r.comment || "") !== "" ? tile.r.comment : "—"; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                         StatusBadge { Layout.preferredWidth: 100; label: ctl.statusLabel(tile.r.status || ""); tone: page.statusColor(tile.r.status) }
                         RowLayout {
                             Layout.preferredWidth: 180

@@ -47,13 +47,13 @@ Page {
                     columns: 2
                     columnSpacing: 12
                     rowSpacing: 8
-                    Field { label: qsTr("ui_ecommerce.store.name"); TextField { font.pixelSize: AppTheme.fieldSize; id: name; objectName: "storeName"; width: parent.width } }
-                    Field { label: qsTr("ui_ecommerce.store.slug"); TextField { font.pixelSize: AppTheme.fieldSize; id: slug; objectName: "storeSlug"; width: parent.width; onTextEdited: text = ctl.filtered(text.toLowerCase(), "slug") } }
-                    Field { Layout.columnSpan: 2; label: qsTr("ui_ecommerce.store.description"); TextField { font.pixelSize: AppTheme.fieldSize; id: description; width: parent.width } }
-                    Field { label: qsTr("ui_ecommerce.store.phone"); TextField { font.pixelSize: AppTheme.fieldSize; id: phone; width: parent.width } }
-                    Field { label: qsTr("ui_ecommerce.store.notify_phone"); TextField { font.pixelSize: AppTheme.fieldSize; id: notifyPhone; width: parent.width } }
-                    Field { label: qsTr("ui_ecommerce.store.email"); TextField { font.pixelSize: AppTheme.fieldSize; id: email; width: parent.width } }
-                    Field { label: qsTr("ui_ecommerce.store.address"); TextField { font.pixelSize: AppTheme.fieldSize; id: address; width: parent.width } }
+                    Field { label: qsTr("ui_ecommerce.store.name"); TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: name; objectName: "storeName"; width: parent.width } }
+                    Field { label: qsTr("ui_ecommerce.store.slug"); TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: slug; objectName: "storeSlug"; width: parent.width; onTextEdited: text = ctl.filtered(text.toLowerCase(), "slug") } }
+                    Field { Layout.columnSpan: 2; label: qsTr("ui_ecommerce.store.description"); TextField { maximumLength: TextLimits.note; font.pixelSize: AppTheme.fieldSize; id: description; width: parent.width } }
+                    Field { label: qsTr("ui_ecommerce.store.phone"); TextField { maximumLength: TextLimits.phone; font.pixelSize: AppTheme.fieldSize; id: phone; width: parent.width } }
+                    Field { label: qsTr("ui_ecommerce.store.notify_phone"); TextField { maximumLength: TextLimits.phone; font.pixelSize: AppTheme.fieldSize; id: notifyPhone; width: parent.width } }
+                    Field { label: qsTr("ui_ecommerce.store.email"); TextField { maximumLength: TextLimits.email; font.pixelSize: AppTheme.fieldSize; id: email; width: parent.width } }
+                    Field { label: qsTr("ui_ecommerce.store.address"); TextField { maximumLength: TextLimits.note; font.pixelSize: AppTheme.fieldSize; id: address; width: parent.width } }
                     RowLayout {
                         Layout.columnSpan: 2
                         spacing: 8
@@ -85,8 +85,8 @@ Page {
                     }
                     RowLayout {
                         Layout.fillWidth: true
-                        TextField { font.pixelSize: AppTheme.fieldSize; id: areaName; objectName: "areaName"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.store.area_name") }
-                        TextField { font.pixelSize: AppTheme.fieldSize; id: areaCharge; objectName: "areaCharge"; Layout.preferredWidth: 140; placeholderText: qsTr("ui_ecommerce.store.delivery_charge"); onTextEdited: text = ctl.filtered(text, "decimal") }
+                        TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: areaName; objectName: "areaName"; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.store.area_name") }
+                        TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: areaCharge; objectName: "areaCharge"; Layout.preferredWidth: 140; placeholderText: qsTr("ui_ecommerce.store.delivery_charge"); onTextEdited: text = ctl.filtered(text, "decimal") }
                         Button { text: qsTr("ui_ecommerce.common.add"); onClicked: if (ctl.addArea(areaName.text, areaCharge.text)) { areaName.clear(); areaCharge.clear() } }
                     }
                 }
@@ -100,8 +100,8 @@ Page {
                     Switch { id: live; text: qsTr("ui_ecommerce.store.is_active") }
                     RowLayout {
                         Layout.fillWidth: true
-                        TextField { font.pixelSize: AppTheme.fieldSize; id: pixel; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.store.meta_pixel_id") }
-                        TextField { font.pixelSize: AppTheme.fieldSize; id: ga; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.store.ga_tracking_id") }
+                        TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: pixel; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.store.meta_pixel_id") }
+                        TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: ga; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.store.ga_tracking_id") }
                     }
                 }
             }

@@ -117,12 +117,12 @@ Page {
             width: parent ? parent.width : 440
             spacing: 6
             Text { text: editor.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: sku; objectName: "variantSku"; Layout.fillWidth: true; implicitWidth: 420; placeholderText: qsTr("ui_ecommerce.variants.sku") }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: barcode; Layout.fillWidth: true; placeholderText: qsTr("auto.barcode") }
+            TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: sku; objectName: "variantSku"; Layout.fillWidth: true; implicitWidth: 420; placeholderText: qsTr("ui_ecommerce.variants.sku") }
+            TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: barcode; Layout.fillWidth: true; placeholderText: qsTr("auto.barcode") }
             RowLayout {
                 Layout.fillWidth: true
-                TextField { font.pixelSize: AppTheme.fieldSize; id: sale; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.sale_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
-                TextField { font.pixelSize: AppTheme.fieldSize; id: cost; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.cost_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
+                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sale; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.sale_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
+                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: cost; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.cost_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
             }
             Text { text: qsTr("ui_ecommerce.variants.attributes"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
             Repeater {
@@ -132,8 +132,8 @@ Page {
                     required property string name
                     required property string value
                     Layout.fillWidth: true
-                    TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; text: name; placeholderText: qsTr("ui_ecommerce.variants.attribute_name"); onTextEdited: attrs.setProperty(index, "name", text) }
-                    TextField { font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; text: value; placeholderText: qsTr("ui_ecommerce.variants.attribute_value"); onTextEdited: attrs.setProperty(index, "value", text) }
+                    TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; text: name; placeholderText: qsTr("ui_ecommerce.variants.attribute_name"); onTextEdited: attrs.setProperty(index, "name", text) }
+                    TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; text: value; placeholderText: qsTr("ui_ecommerce.variants.attribute_value"); onTextEdited: attrs.setProperty(index, "value", text) }
                     LedgerAction { icon: "close"; tooltip: qsTr("auto.delete"); onTapped: attrs.remove(index) }
                 }
             }
@@ -167,7 +167,7 @@ Page {
                 RadioButton { id: add; text: qsTr("ui_ecommerce.variants.mode_add"); checked: true }
                 RadioButton { text: qsTr("ui_ecommerce.variants.mode_set") }
             }
-            TextField { font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "stockQuantity"; Layout.fillWidth: true; placeholderText: qsTr("auto.quantity"); onTextEdited: text = ctl.filtered(text, add.checked ? "signed" : "decimal") }
+            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "stockQuantity"; Layout.fillWidth: true; placeholderText: qsTr("auto.quantity"); onTextEdited: text = ctl.filtered(text, add.checked ? "signed" : "decimal") }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: add.checked ? qsTr("ui_ecommerce.variants.mode_add_help") : qsTr("ui_ecommerce.variants.mode_set_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
         }
         footer: DialogButtonBox {
