@@ -139,17 +139,21 @@ Page {
                             Text { visible: !ctl.itemsLoading && ctl.items.length === 0; text: qsTr("ui_ecommerce.order_detail.items_not_synced"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
                             Repeater {
                                 model: ctl.items
-                                delegate: RowLayout {
+                                delegate: Item {
                                     required property var modelData
                                     Layout.fillWidth: true
-                                    Layout.preferredWidth: parent ? parent.width : 0
-                                    ColumnLayout {
-                                        Layout.fillWidth: true; spacing: 1
-                                        Text { text: modelData.productName; font.weight: Font.Medium; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                    implicitHeight: itemText.implicitHeight + 6
+                                    Column {
+                                        id: itemText
+                                        anchors.left: parent.left
+                                        anchors.right: itemTotal.left
+                                        anchors.rightMargin: 12
+                                        spacing: 1
+                                        Text { width: parent.width; elide: Text.ElideRight; text: modelData.productName; font.weight: Font.Medium; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                         Text { visible: modelData.variantLabel !== ""; text: modelData.variantLabel; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                                         Text { text: Fmt.qty(modelData.quantity) + " × " + Fmt.money(modelData.unitPrice); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
                                     }
-                                    Text { text: Fmt.money(modelData.lineTotal); font.weight: Font.DemiBold; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                    Text { id: itemTotal; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: Fmt.money(modelData.lineTotal); font.weight: Font.DemiBold; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
                                 }
                             }
                         }
