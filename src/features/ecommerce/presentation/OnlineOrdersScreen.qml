@@ -16,6 +16,8 @@ Page {
     }
     EcommerceStyle { id: style }
     readonly property var order: ctl.selected
+    // The status chip's filter, over the searched list; the selection survives it.
+    property string statusFilter: ""
     readonly property bool hasOrder: order.id !== undefined
 
     RowLayout {
@@ -40,6 +42,31 @@ Page {
                     placeholderText: qsTr("ui_ecommerce.orders.search_hint")
                     onTextChanged: ctl.query = text
                 }
+                Flickable {
+                    objectName: "statusFilter"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12; Layout.rightMargin: 12
+                    implicitHeight: 34
+                    contentWidth: chips.implicitWidth
+                    clip: true
+                    Row {
+                        id: chips
+                        spacing: 6
+                        Repeater {
+                            model: ["", "pending", "confirmed", "processing", "shipped", "delivered", "cancelled"]
+                            delegate: Rectangle {
+                                required property string modelData
+                                readonly property bool chosen: page.statusFilter === modelData
+                                readonly property color tone: modelData === "" ? AppColors.primary : style.statusColor(modelData)
+                                width: chipText.implicitWidth + 20; height: 30; radius: 15
+                                color: chosen ? Qt.rgba(tone.r, tone.g, tone.b, 0.14) : "transparent"
+                                border.color: chosen ? tone : AppColors.border
+                                Text { id: chipText; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? parent.tone : AppColors.mutedForeground; font.bold: parent.chosen; font.pixelSize: AppTheme.captionSize }
+                                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.statusFilter = parent.modelData }
+                            }
+                        }
+                    }
+                }
                 SkeletonList { Layout.fillWidth: true; visible: ctl.loading; rowCount: 8 }
                 EmptyState {
                     Layout.fillWidth: true; Layout.fillHeight: true
@@ -61,7 +88,8 @@ Page {
                         required property int index
                         readonly property var o: ctl.count >= 0 ? ctl.row(index) : ({})
                         width: list.width
-                        height: 64
+                        visible: page.statusFilter === "" || o.status === page.statusFilter
+                        height: visible ? 64 : 0
                         color: o.id === ctl.selectedId ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.08) : "transparent"
                         RowLayout {
                             anchors.fill: parent; anchors.leftMargin: 14; anchors.rightMargin: 14; spacing: 8
