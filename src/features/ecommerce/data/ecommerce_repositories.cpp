@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/row_edit.h"
+#include "core/database/statement.h"
 #include "core/sync/push/sync_helpers.h"
 
 #include <QJsonArray>
@@ -588,10 +589,20 @@ LiveQuery<std::vector<StoreBrand>>* BrandRepository::watchBrands(QObject* parent
 
 std::map<QString, int> BrandRepository::readBrandProductCounts(DbConnection& c)
 {
-    std::vector<std::pair<QString, bool>> rows;
-    for (const SqlRow& r : c.query(u"SELECT brand FROM products WHERE is_active = 1 AND brand IS NOT NULL"_s))
-        rows.emplace_back(r.at(0).toString(), true);
-    return EcommerceRules::brandProductCounts(rows);
+    // Folded as the rows are read, without a row object each: a large catalogue is read
+    // again after every change of its table.
+    std::map<QString, int> counts;
+    QHash<QString, QString> keys; // the brand text as stored to its key, each folded once
+    Statement st = c.prepare(u"SELECT brand FROM products WHERE is_active = 1 AND brand IS NOT NULL AND brand <> ''"_s);
+    while (st.step()) {
+        const QString brand = st.readText(0, u"brand");
+        auto key = keys.find(brand);
+        if (key == keys.end())
+            key = keys.insert(brand, EcommerceRules::brandKey(brand));
+        if (!key->isEmpty())
+            ++counts[*key];
+    }
+    return counts;
 }
 
 LiveQuery<std::map<QString, int>>* BrandRepository::watchBrandProductCounts(QObject* parent) const
