@@ -124,6 +124,18 @@ std::vector<EcommerceOrder> filterOrders(const std::vector<EcommerceOrder>& orde
     return out;
 }
 
+std::vector<EcommerceOrder> filterOrders(
+    const std::vector<EcommerceOrder>& orders, const QString& status, const QString& query)
+{
+    if (status.isEmpty())
+        return filterOrders(orders, query);
+    std::vector<EcommerceOrder> ofStatus;
+    for (const EcommerceOrder& o : orders)
+        if (o.status == status)
+            ofStatus.push_back(o);
+    return filterOrders(ofStatus, query);
+}
+
 OrderSummary summarise(const std::vector<EcommerceOrder>& orders)
 {
     OrderSummary s;

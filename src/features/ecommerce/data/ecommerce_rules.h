@@ -51,6 +51,9 @@ QString label(const QList<QPair<QString, QString>>& labels, const QString& code)
 // The orders whose number, customer name or phone holds the query (trimmed, any case),
 // in their order; a blank query keeps them all. Case folding is Qt's, not SQLite's.
 std::vector<EcommerceOrder> filterOrders(const std::vector<EcommerceOrder>& orders, const QString& query);
+// The same over the orders of one status (an empty status keeps every status).
+std::vector<EcommerceOrder> filterOrders(
+    const std::vector<EcommerceOrder>& orders, const QString& status, const QString& query);
 
 struct OrderSummary {
     int orderCount = 0;

@@ -17,16 +17,16 @@ QtObject {
     }
     function statusIcon(code) {
         switch (code) {
-        case "pending": return "schedule"
-        case "confirmed": return "check_circle"
+        case "pending": return "hourglass_empty"
+        case "confirmed": return "check_circle_outline"
         case "processing": return "inventory_2"
         case "shipped": return "local_shipping"
-        case "delivered": return "done_all"
+        case "delivered": return "task_alt"
         case "cancelled": return "cancel"
-        default: return "help"
+        default: return "receipt_long"
         }
     }
     function paymentColor(code) {
-        return code === "paid" ? AppColors.success : code === "refunded" ? AppColors.mutedForeground : AppColors.warning
+        return code === "paid" ? AppColors.success : code === "refunded" ? AppColors.destructive : AppColors.warning
     }
 }

@@ -16,9 +16,8 @@ Page {
     }
     EcommerceStyle { id: style }
     readonly property var order: ctl.selected
-    // The status chip's filter, over the searched list; the selection survives it.
-    property string statusFilter: ""
     readonly property bool hasOrder: order.id !== undefined
+    readonly property bool failed: ctl.loadError !== "" && ctl.loading
 
     RowLayout {
         anchors.fill: parent
@@ -56,23 +55,31 @@ Page {
                             model: ["", "pending", "confirmed", "processing", "shipped", "delivered", "cancelled"]
                             delegate: Rectangle {
                                 required property string modelData
-                                readonly property bool chosen: page.statusFilter === modelData
+                                readonly property bool chosen: ctl.statusFilter === modelData
                                 readonly property color tone: modelData === "" ? AppColors.primary : style.statusColor(modelData)
                                 width: chipText.implicitWidth + 20; height: 30; radius: 15
                                 color: chosen ? Qt.rgba(tone.r, tone.g, tone.b, 0.14) : "transparent"
                                 border.color: chosen ? tone : AppColors.border
                                 Text { id: chipText; anchors.centerIn: parent; text: modelData === "" ? qsTr("ui_ecommerce.common.all") : ctl.statusLabel(modelData); color: parent.chosen ? parent.tone : AppColors.mutedForeground; font.bold: parent.chosen; font.pixelSize: AppTheme.captionSize }
-                                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.statusFilter = parent.modelData }
+                                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.statusFilter = parent.modelData }
                             }
                         }
                     }
                 }
-                SkeletonList { Layout.fillWidth: true; visible: ctl.loading; rowCount: 8 }
+                SkeletonList { Layout.fillWidth: true; visible: ctl.loading && !page.failed; rowCount: 8 }
+                ErrorRetry {
+                    objectName: "ordersError"
+                    Layout.fillWidth: true; Layout.fillHeight: true
+                    visible: page.failed
+                    detail: ctl.loadError
+                    onRetry: ctl.retry()
+                }
                 EmptyState {
+                    objectName: "ordersEmpty"
                     Layout.fillWidth: true; Layout.fillHeight: true
                     visible: !ctl.loading && ctl.count === 0
                     icon: "receipt_long"
-                    message: ctl.totalCount === 0 ? qsTr("ui_ecommerce.orders.none_yet") : qsTr("ui_ecommerce.orders.none_found")
+                    message: ctl.totalCount === 0 ? qsTr("ui_ecommerce.orders.none_yet") : qsTr("ui_ecommerce.orders.none_filtered")
                 }
                 ListView {
                     id: list
@@ -88,23 +95,35 @@ Page {
                         required property int index
                         readonly property var o: ctl.count >= 0 ? ctl.row(index) : ({})
                         width: list.width
-                        visible: page.statusFilter === "" || o.status === page.statusFilter
-                        height: visible ? 64 : 0
+                        height: 78
                         color: o.id === ctl.selectedId ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.08) : "transparent"
                         RowLayout {
                             anchors.fill: parent; anchors.leftMargin: 14; anchors.rightMargin: 14; spacing: 8
+                            Rectangle {
+                                readonly property color tone: style.statusColor(tile.o.status || "")
+                                implicitWidth: 36; implicitHeight: 36; radius: 18
+                                color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
+                                MaterialIcon { anchors.centerIn: parent; name: style.statusIcon(tile.o.status || ""); size: 20; color: parent.tone }
+                            }
                             ColumnLayout {
                                 Layout.fillWidth: true; spacing: 2
                                 RowLayout {
-                                    Text { text: tile.o.orderNumber || ""; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                    MaterialIcon { visible: tile.o.pending === true; name: "sync"; size: 14; color: AppColors.warning }
+                                    Layout.fillWidth: true
+                                    Text { Layout.fillWidth: true; Layout.maximumWidth: implicitWidth; elide: Text.ElideRight; text: tile.o.orderNumber || tile.o.customerName || ""; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    // A local change the server's copy has not yet confirmed.
+                                    MaterialIcon { objectName: "unsyncedMark"; visible: tile.o.pending === true || tile.o.isSynced === false; name: "cloud_queue"; size: 14; color: AppColors.mutedForeground }
                                 }
                                 Text { Layout.fillWidth: true; text: (tile.o.customerName || "") + " • " + (tile.o.customerPhone || ""); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                                Row {
+                                    spacing: 6
+                                    StatusBadge { label: ctl.statusLabel(tile.o.status || ""); tone: style.statusColor(tile.o.status || "") }
+                                    StatusBadge { label: ctl.paymentStatusLabel(tile.o.paymentStatus || ""); tone: style.paymentColor(tile.o.paymentStatus || "") }
+                                }
                             }
                             ColumnLayout {
                                 spacing: 2
                                 Text { Layout.alignment: Qt.AlignRight; text: Fmt.money(tile.o.totalAmount || 0); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                StatusBadge { Layout.alignment: Qt.AlignRight; label: ctl.statusLabel(tile.o.status || ""); tone: style.statusColor(tile.o.status || "") }
+                                Text { Layout.alignment: Qt.AlignRight; text: tile.o.createdAt ? Fmt.ago(tile.o.createdAt) : ""; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                             }
                         }
                         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
@@ -118,9 +137,16 @@ Page {
             objectName: "detailPane"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            EmptyState {
+                objectName: "orderGone"
+                anchors.fill: parent
+                visible: ctl.selectedGone
+                icon: "receipt_long"
+                message: qsTr("ui_ecommerce.order_detail.gone")
+            }
             Text {
                 anchors.centerIn: parent
-                visible: !page.hasOrder
+                visible: !page.hasOrder && !ctl.selectedGone && !ctl.loading
                 text: qsTr("ui_ecommerce.orders.select_hint")
                 color: AppColors.mutedForeground
                 font.pixelSize: AppTheme.bodySize
@@ -135,7 +161,7 @@ Page {
                     spacing: 12
                     RowLayout {
                         Layout.fillWidth: true
-                        Text { text: page.order.orderNumber || ""; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+                        Text { text: page.order.orderNumber || page.order.customerName || ""; font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
                         StatusBadge { label: ctl.statusLabel(page.order.status || ""); tone: style.statusColor(page.order.status || "") }
                         Item { Layout.fillWidth: true }
                         Text { text: page.order.createdAt ? Fmt.dateTime(page.order.createdAt) : "—"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }

@@ -116,6 +116,7 @@ struct OnlineOrdersController::Parts {
     LiveQuery<std::vector<EcommerceOrderItem>>* items = nullptr;
     std::vector<EcommerceOrder> shown;
     QString query;
+    QString statusFilter;
     qint64 selectedId = 0;
 };
 
@@ -126,6 +127,7 @@ OnlineOrdersController::OnlineOrdersController(QObject* parent) : FormController
         refilter();
         emit selectionChanged();
     });
+    connect(d->orders, &LiveQueryBase::errorChanged, this, &OnlineOrdersController::rowsChanged);
     FOLLOW_ACCESS(OnlineOrdersController);
 }
 
@@ -133,8 +135,24 @@ OnlineOrdersController::~OnlineOrdersController() = default;
 
 void OnlineOrdersController::refilter()
 {
-    d->shown = EcommerceRules::filterOrders(d->orders->value().orders, d->query);
+    d->shown = EcommerceRules::filterOrders(d->orders->value().orders, d->statusFilter, d->query);
     emit rowsChanged();
+}
+
+QString OnlineOrdersController::statusFilter() const { return d->statusFilter; }
+void OnlineOrdersController::setStatusFilter(const QString& status)
+{
+    if (status == d->statusFilter)
+        return;
+    d->statusFilter = status;
+    refilter();
+}
+
+void OnlineOrdersController::retry() { d->orders->refresh(); }
+
+bool OnlineOrdersController::selectedGone() const
+{
+    return d->selectedId != 0 && d->orders->isReady() && selected().isEmpty();
 }
 
 QString OnlineOrdersController::query() const { return d->query; }
@@ -182,7 +200,8 @@ QVariantMap orderRow(const EcommerceOrder& o, bool pending)
         {u"hasArea"_s, o.deliveryArea.has_value()}, {u"deliveryCharge"_s, o.deliveryCharge}, {u"subtotal"_s, o.subtotal},
         {u"discountAmount"_s, o.discountAmount}, {u"totalAmount"_s, o.totalAmount}, {u"paymentMethod"_s, o.paymentMethod},
         {u"paymentStatus"_s, o.paymentStatus}, {u"status"_s, o.status}, {u"notes"_s, optionalText(o.notes)},
-        {u"createdAt"_s, when(o.serverCreatedAt)}, {u"pending"_s, pending}};
+        {u"createdAt"_s, o.serverCreatedAt ? QVariant(*o.serverCreatedAt) : QVariant(o.createdAt)},
+        {u"isSynced"_s, o.isSynced}, {u"pending"_s, pending}};
 }
 
 } // namespace

@@ -53,10 +53,14 @@ class OnlineOrdersController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY rowsChanged)
+    // A status code, or empty for every status; applied before the search.
+    Q_PROPERTY(QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY rowsChanged)
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY rowsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    // A selected order that is no longer in the table.
+    Q_PROPERTY(bool selectedGone READ selectedGone NOTIFY selectionChanged)
     Q_PROPERTY(qint64 selectedId READ selectedId WRITE select NOTIFY selectionChanged)
     Q_PROPERTY(QVariantMap selected READ selected NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList items READ items NOTIFY selectionChanged)
@@ -68,10 +72,15 @@ public:
     ~OnlineOrdersController() override;
     QString query() const;
     void setQuery(const QString& q);
+    QString statusFilter() const;
+    void setStatusFilter(const QString& status);
     int count() const;
     int totalCount() const;
     bool loading() const;
     QString loadError() const;
+    bool selectedGone() const;
+    // Runs the orders' query again after a failed load.
+    Q_INVOKABLE void retry();
     qint64 selectedId() const;
     void select(qint64 id);
     QVariantMap selected() const;
