@@ -109,6 +109,22 @@ TEST(OrderRules, FilterAndSummary)
     EXPECT_EQ(EcommerceRules::filterOrders(orders, u"NASRIN"_s).size(), 1u);
     EXPECT_EQ(EcommerceRules::filterOrders(orders, u"নাসরিন"_s).size(), 3u);
     EXPECT_EQ(EcommerceRules::filterOrders(orders, u"17110"_s).size(), 4u);
+    // The status chip narrows before the search: the list's count (and so its "none
+    // filtered" text) follows both, not only the typed text.
+    struct Chip {
+        const char* status;
+        const char* query;
+        std::vector<qint64> ids;
+    };
+    for (const Chip& c : {Chip{"", "", {1, 2, 3, 4}}, Chip{"cancelled", "", {3}}, Chip{"cancelled", "171100", {3}},
+             Chip{"cancelled", "Nasrin Akter", {}}, Chip{"pending", "web-2601", {1}}, Chip{"shipped", "", {}},
+             Chip{"on_hold", "", {4}}}) {
+        std::vector<qint64> got;
+        for (const EcommerceOrder& o :
+            EcommerceRules::filterOrders(orders, QString::fromLatin1(c.status), QString::fromUtf8(c.query)))
+            got.push_back(o.id);
+        EXPECT_EQ(got, c.ids) << c.status << " / " << c.query;
+    }
     const auto s = EcommerceRules::summarise(orders);
     EXPECT_EQ(s.orderCount, 4);
     EXPECT_EQ(s.newCount, 1);
@@ -453,6 +469,20 @@ TEST_F(StoreTest, VariantEditedBeforeItsPushGoesAsOneCreateAndAClearedBarcodeAsN
     unchanged.attributes = EcommerceRules::decodeVariantAttributes(again.attributesJson);
     EXPECT_FALSE(onDb([again, unchanged](DbConnection& c) { return ProductVariantRepository::updateVariant(c, again, unchanged); }));
     EXPECT_TRUE(unsent(u"ProductVariant"_s).empty());
+
+    // Deleted once the server knows it: the row goes at once, its DELETE names the
+    // product, and the server's variant is gone after the push (a pull brings none back).
+    EXPECT_FALSE(onDb([id](DbConnection& c) { return ProductVariantRepository::deleteVariant(c, id); }));
+    EXPECT_EQ(rowsOf(u"product_variants WHERE id = "_s + QString::number(id)), 0);
+    const auto gone = unsent(u"ProductVariant"_s);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].operation, u"DELETE"_s);
+    EXPECT_EQ(payloadOf(gone[0]).value(u"_parentRemoteId"_s).toString(), u"prd-1"_s);
+    push();
+    EXPECT_TRUE(unsent(u"ProductVariant"_s).empty());
+    EXPECT_FALSE(standIn.record(serverId.toStdString()).has_value());
+    ASSERT_EQ(pull().message, std::nullopt);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM product_variants WHERE remote_id = ?"_s, {serverId}), 0);
     (void)other;
 }
 
@@ -608,6 +638,19 @@ TEST_F(StoreTest, BrandKeysUnlistedNamesAndTheEditRoundTrip)
     EXPECT_EQ(after.sortOrder, 2);
     EXPECT_FALSE(after.isFeatured);
     EXPECT_FALSE(after.logoUrl.has_value());
+
+    // Deleted: gone locally at once, from the server with the push, not back after a pull.
+    EXPECT_FALSE(onDb([pran](DbConnection& c) { return BrandRepository::deleteBrand(c, pran); }));
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM store_brands WHERE id = ?"_s, {pran}), 0);
+    const auto gone = unsent(u"Brand"_s);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].operation, u"DELETE"_s);
+    push();
+    EXPECT_TRUE(unsent(u"Brand"_s).empty());
+    EXPECT_FALSE(standIn.record("brand-1").has_value());
+    ASSERT_EQ(pull().message, std::nullopt);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM store_brands WHERE remote_id = 'brand-1'"_s), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM store_brands WHERE name = 'fresh'"_s), 1);
 }
 
 TEST_F(StoreTest, WithdrawalDecisionIsRefusedWhileOneIsUnsentAndTermsAreChecked)
