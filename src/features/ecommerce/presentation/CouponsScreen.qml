@@ -75,6 +75,12 @@ Page {
         id: form
         objectName: "couponForm"
         property var coupon: ({})
+        // "yyyy-MM-dd" or empty (no expiry), chosen on the calendar.
+        property string expiryText: ""
+        readonly property var expiryDay: {
+            const p = expiryText.split("-")
+            return p.length === 3 ? new Date(Number(p[0]), Number(p[1]) - 1, Number(p[2])) : null
+        }
         property string heading: coupon.id ? qsTr("ui_ecommerce.coupons.edit_title") : qsTr("ui_ecommerce.coupons.new")
         preferredWidth: 480
         function openFor(c) {
@@ -85,7 +91,7 @@ Page {
             minOrder.text = c.minOrderText || ""
             maxDiscount.text = c.maxDiscountText || ""
             usageLimit.text = c.usageLimit ? String(c.usageLimit) : ""
-            expiry.text = c.expiryText || ""
+            expiryText = c.expiryText || ""
             open()
         }
         GridLayout {
@@ -101,7 +107,27 @@ Page {
             TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: minOrder; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.min_order"); onTextEdited: text = ctl.filtered(text, "decimal") }
             TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: maxDiscount; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.max_discount"); onTextEdited: text = ctl.filtered(text, "decimal") }
             TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: usageLimit; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.usage_limit"); onTextEdited: text = ctl.filtered(text, "digits") }
-            TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; id: expiry; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.coupons.expiry_hint") }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Button {
+                    objectName: "couponExpiry"
+                    Layout.fillWidth: true
+                    flat: true
+                    font.pixelSize: AppTheme.fieldSize
+                    text: qsTr("ui_ecommerce.coupons.expiry_hint") + ": " + (form.expiryDay ? Fmt.date(form.expiryDay) : qsTr("ui_ecommerce.coupons.no_expiry"))
+                    onClicked: {
+                        expiryPicker.selectedDate = form.expiryDay || new Date()
+                        expiryPicker.open()
+                    }
+                }
+                ToolButton {
+                    objectName: "couponExpiryClear"
+                    visible: form.expiryText !== ""
+                    contentItem: MaterialIcon { name: "close"; size: 18; color: AppColors.mutedForeground }
+                    onClicked: form.expiryText = ""
+                }
+            }
             Rectangle {
                 objectName: "couponPreview"
                 Layout.columnSpan: 2; Layout.fillWidth: true
@@ -117,9 +143,17 @@ Page {
                 Layout.columnSpan: 2; Layout.fillWidth: true
                 highlighted: true; enabled: !ctl.busy
                 text: form.coupon.id ? qsTr("ui_ecommerce.common.save") : qsTr("ui_ecommerce.common.add")
-                onClicked: ctl.save(form.coupon.id || 0, code.text, type.currentValue, value.text, minOrder.text, maxDiscount.text, usageLimit.text, expiry.text)
+                onClicked: ctl.save(form.coupon.id || 0, code.text, type.currentValue, value.text, minOrder.text, maxDiscount.text, usageLimit.text, form.expiryText)
             }
         }
+    }
+
+    DatePickerDialog {
+        id: expiryPicker
+        objectName: "couponExpiryPicker"
+        minimumDate: new Date(2020, 0, 1)
+        maximumDate: new Date(2100, 11, 31)
+        onPicked: (value) => form.expiryText = Qt.formatDate(value, "yyyy-MM-dd")
     }
 
     SnackBarHost { id: snack }
