@@ -77,6 +77,10 @@ public:
     // The settings pages' keys of the tenant document: regional and tax values, reward
     // points, custom fields, notifications and a fixed voucher date (part of seed).
     static void seedSettings(SyncStandIn& sync);
+    // The online store: orders in every status, coupons, brands, reviews, affiliates,
+    // commissions and withdrawals (demo_company_store.cpp; part of seed, after the
+    // catalogue and the store's setup).
+    static void seedStore(SyncStandIn& sync, QDate today);
     // Users, roles, branches and the owner's second company (demo_company_team.cpp).
     static void seedTeam(SyncStandIn& sync, SessionStandIn& session);
     static void seedBankingBooks(SyncStandIn& sync, QDate today);

@@ -56,6 +56,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapPurchases();
     mapExpenses();
     mapBanking();
+    mapStore();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -159,6 +160,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
 std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& request, const std::string& path)
 {
     std::optional<ScriptedResponse> fed = handleReports(request, path);
+    if (!fed)
+        fed = handleStore(request, path);
     if (!fed)
         fed = handleAccounting(request, path);
     if (!fed)
@@ -276,6 +279,8 @@ ScriptedResponse SyncStandIn::handleLocked(const std::string& method, const std:
             QJsonObject attrs = rec.body.value(u"customAttributes"_s).toObject();
             attrs.insert(u"displayEcommerce"_s, body.value(u"displayEcommerce"_s));
             rec.body.insert(u"customAttributes"_s, attrs);
+            if (body.contains(u"onlinePrice"_s))
+                rec.body.insert(u"onlinePrice"_s, body.value(u"onlinePrice"_s));
             recordWrite(rec.collection, target, rec.body, false);
             return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
         }

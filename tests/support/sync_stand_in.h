@@ -43,6 +43,9 @@ class SyncStandIn {
 public:
     // The demo company's support tickets, payment gateways and store (sync_stand_in_dataservices.cpp).
     void seedDataServicesDemo(QDate today);
+    // The store record and the product variants seeded as records also as rows of the
+    // server's tables, so the change log brings them (call after the catalogue).
+    void storeAsRows();
     struct Record {
         std::string id;
         std::string collection; // the path it was created on, below "/api"
@@ -258,6 +261,11 @@ private:
     // The add-on and add-on-feature switches of the tenant document.
     std::optional<ScriptedResponse> handleSettings(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleTeam(const RecordedRequest& request, const std::string& path);
+    // The online store's tables, commands and the store record (sync_stand_in_store.cpp).
+    void mapStore();
+    std::optional<ScriptedResponse> handleStore(const RecordedRequest& request, const std::string& path);
+    void logVariantRow(const std::string& id, bool removed);
+    void logStoreRow();
     std::shared_ptr<TeamBook> m_team = std::make_shared<TeamBook>();
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // The settings area's data services and the store (sync_stand_in_dataservices.cpp):

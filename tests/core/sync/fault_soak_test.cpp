@@ -35,6 +35,7 @@
 #include "features/banking/data/fixed_asset_repository.h"
 #include "features/banking/data/loan_repository.h"
 #include "features/contacts/data/contact_repository.h"
+#include "features/ecommerce/data/ecommerce_repositories.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
 #include "features/inventory/data/warehouse_repository.h"
@@ -594,6 +595,35 @@ protected:
         }
     }
 
+    // --- the online store: coupons made and switched, brands made and renamed ---
+    void storeStep(std::mt19937& rng)
+    {
+        const int n = ++m_next;
+        const int pick = std::uniform_int_distribution<int>(0, 3)(rng);
+        if (pick == 0) {
+            EcommerceRules::CouponDraft draft;
+            draft.code = u"soak"_s + QString::number(n);
+            draft.type = u"fixed"_s;
+            draft.value = n;
+            write([draft](DbConnection& c) { CouponRepository::createCoupon(c, draft); });
+        } else if (pick == 1) {
+            if (const auto found = pickRow(rng, u"SELECT id FROM ecommerce_coupons WHERE remote_id <> ''"_s)) {
+                const qint64 id = found->value(u"id"_s).toLongLong();
+                write([id](DbConnection& c) { CouponRepository::toggleCoupon(c, id); });
+            }
+        } else if (pick == 2) {
+            write([n](DbConnection& c) {
+                BrandRepository::createBrand(c, {u"Brand "_s + QString::number(n), std::nullopt, n, true, true});
+            });
+        } else if (const auto found = pickRow(rng, u"SELECT id FROM store_brands"_s)) {
+            const qint64 id = found->value(u"id"_s).toLongLong();
+            write([id, n](DbConnection& c) {
+                if (const auto b = c.selectOneOrNull(StoreBrandsTable(), u"WHERE id = ?"_s, {id}))
+                    BrandRepository::updateBrand(c, *b, {b->name + u"+"_s + QString::number(n), b->logoUrl, {}, !b->isOnline, {}});
+            });
+        }
+    }
+
     // --- settings: the local row saved offline, a few of its columns at a time ---
     void settingsStep(std::mt19937& rng)
     {
@@ -1109,6 +1139,11 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         // One step in twenty saves the local settings row.
         if (std::uniform_int_distribution<int>(0, 19)(rng) == 0) {
             settingsStep(rng);
+            continue;
+        }
+        // One in sixteen is the online store's.
+        if (std::uniform_int_distribution<int>(0, 15)(rng) == 0) {
+            storeStep(rng);
             continue;
         }
         // And one in twelve the bank's books: cheques, loans, budgets, assets.

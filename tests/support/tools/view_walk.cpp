@@ -8,6 +8,7 @@
 //                                     [--business electronics] [--addon emi]
 //                                     [--sync-status]
 //
+// --store-scenes opens only the online store's screens, sheets and dialogs (scene-store-*).
 // --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
 // loan-*, budget-*, asset-*, transfer-form).
 // --scenes also opens the screens and dialogs that no menu entry opens by itself (with
@@ -68,6 +69,7 @@
 #include "features/sales/providers/sales_order_list_controller.h"
 #include "features/sales/providers/sales_return_controller.h"
 #include "features/purchases/providers/purchase_list_controllers.h"
+#include "features/ecommerce/providers/ecommerce_controllers.h"
 #include "main.h"
 #include "support/demo_company.h"
 #include "support/qml_harness.h"
@@ -251,7 +253,8 @@ int main(int argc, char** argv)
     QStringList languages{u"bn"_s, u"en"_s};
     QStringList only;
     QSize size(1366, 800);
-    const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s);
+    const bool scenes
+        = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s) || args.contains(u"--store-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
     for (qsizetype i = 2; i + 1 < args.size(); ++i) {
@@ -581,7 +584,7 @@ int main(int argc, char** argv)
         }
     }
     // Scenes: screens and dialogs opened from a party list the way its buttons do.
-    if (scenes && !args.contains(u"--bank-scenes"_s)) {
+    if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--store-scenes"_s)) {
         struct Scene {
             const char* name;
             const char* entry;
@@ -1155,11 +1158,59 @@ int main(int argc, char** argv)
             {"asset-history", "accounts.fixed_assets", controllerOf((FixedAssetsController*)nullptr), u"ctl.showHistory(ctl.row(0).id)"_s, {}},
             {"asset-add", "accounts.fixed_assets", controllerOf((FixedAssetsController*)nullptr), u"addSheet.openFresh()"_s, {}},
         };
+        // The online store's screens, sheets and dialogs (--store-scenes), each opened from
+        // the hub; a script that needs the pushed page's rows waits for them a moment.
+        const QString variantProduct = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
+            return c.scalar(u"SELECT product_remote_id FROM product_variants ORDER BY id LIMIT 1"_s).toString();
+        }));
+        const auto later = [](const QString& script) {
+            return u"const t = Qt.createQmlObject('import QtQuick; Timer { interval: 600; running: true }', page); "
+                   u"t.triggered.connect(() => { "_s + script + u" })"_s;
+        };
+        const auto hub = controllerOf((EcommerceHubController*)nullptr);
+        const auto openFromHub = [](const char* file) { return u"page.open('%1')"_s.arg(QString::fromLatin1(file)); };
+        const std::vector<StockScene> storeScenes = {
+            {"store-order-detail", "ecommerce", hub, openFromHub("OnlineOrdersScreen.qml"), u"ctl.selectedId = ctl.row(1).id"_s},
+            {"store-status-sheet", "ecommerce", hub, openFromHub("OnlineOrdersScreen.qml"),
+                u"ctl.selectedId = ctl.row(1).id; statusSheet.open()"_s},
+            {"store-dispatch", "ecommerce", hub, openFromHub("OnlineOrdersScreen.qml"),
+                u"ctl.selectedId = ctl.row(1).id; dispatchDialog.open()"_s},
+            {"store-orders-none-filtered", "ecommerce", hub, openFromHub("OnlineOrdersScreen.qml"),
+                u"ctl.statusFilter = 'cancelled'; ctl.query = 'zzz'"_s},
+            {"store-order-gone", "ecommerce", hub, openFromHub("OnlineOrdersScreen.qml"), u"ctl.selectedId = 987654321"_s},
+            {"store-products", "ecommerce", hub, openFromHub("OnlineProductsScreen.qml"), {}},
+            {"store-publish", "ecommerce", hub, openFromHub("OnlineProductsScreen.qml"), u"publishDialog.openFor(ctl.row(0))"_s},
+            {"store-variants", "ecommerce", hub, openFromHub("StoreVariantsScreen.qml"),
+                u"ctl.productRemoteId = '%1'"_s.arg(variantProduct)},
+            {"store-variant-editor", "ecommerce", hub, openFromHub("StoreVariantsScreen.qml"),
+                u"ctl.productRemoteId = '%1'; "_s.arg(variantProduct) + later(u"editor.openFor(ctl.row(0))"_s)},
+            {"store-variant-stock", "ecommerce", hub, openFromHub("StoreVariantsScreen.qml"),
+                u"ctl.productRemoteId = '%1'; "_s.arg(variantProduct) + later(u"stockDialog.openFor(ctl.row(0))"_s)},
+            {"store-coupons", "ecommerce", hub, openFromHub("CouponsScreen.qml"), {}},
+            {"store-coupon-form", "ecommerce", hub, openFromHub("CouponsScreen.qml"), u"form.openFor(ctl.row(0))"_s},
+            {"store-coupon-expiry", "ecommerce", hub, openFromHub("CouponsScreen.qml"),
+                u"form.openFor(ctl.row(0)); expiryPicker.selectedDate = form.expiryDay || new Date(); expiryPicker.open()"_s},
+            {"store-reviews", "ecommerce", hub, openFromHub("ReviewsScreen.qml"), {}},
+            {"store-reviews-all", "ecommerce", hub, openFromHub("ReviewsScreen.qml"), u"ctl.filter = ''"_s},
+            {"store-settings", "ecommerce", hub, openFromHub("StoreSettingsScreen.qml"),
+                later(u"areaName.text = 'সাভার'; areaCharge.text = '120'; ctl.addArea(areaName.text, areaCharge.text)"_s)},
+            {"store-brands", "ecommerce", hub, openFromHub("BrandsScreen.qml"), {}},
+            {"store-brand-editor", "ecommerce", hub, openFromHub("BrandsScreen.qml"), u"editor.openFor(ctl.row(0), '')"_s},
+            {"store-affiliates", "ecommerce", hub, openFromHub("AffiliateSummaryScreen.qml"), {}},
+            {"store-affiliate-decision", "ecommerce", hub, openFromHub("AffiliateSummaryScreen.qml"),
+                u"decision.openFor(ctl.requests[0], 'paid')"_s},
+            {"store-affiliate-settings", "ecommerce", hub, openFromHub("AffiliateSummaryScreen.qml"),
+                u"page.StackView.view.push(Qt.resolvedUrl('AffiliateSettingsScreen.qml'))"_s},
+        };
         std::vector<StockScene> allScenes(std::begin(stockScenes), std::end(stockScenes));
         const bool onlyBank = args.contains(u"--bank-scenes"_s);
-        if (onlyBank)
+        const bool onlyStore = args.contains(u"--store-scenes"_s);
+        if (onlyBank || onlyStore)
             allScenes.clear();
-        allScenes.insert(allScenes.end(), bankScenes.begin(), bankScenes.end());
+        if (!onlyStore)
+            allScenes.insert(allScenes.end(), bankScenes.begin(), bankScenes.end());
+        if (!onlyBank)
+            allScenes.insert(allScenes.end(), storeScenes.begin(), storeScenes.end());
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);

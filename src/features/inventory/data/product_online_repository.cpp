@@ -86,10 +86,12 @@ QCoro::Task<> ProductOnlineRepository::deleteProduct(QString id)
     co_await m_client->deleteData(path);
 }
 
-QCoro::Task<> ProductOnlineRepository::setProductOnline(QString id, bool online)
+QCoro::Task<> ProductOnlineRepository::setProductOnline(QString id, bool online, std::optional<double> onlinePrice)
 {
     const QString path = u"/ecommerce/products/"_s + segment(id) + u"/online"_s;
-    const QJsonObject body{{u"displayEcommerce"_s, online}};
+    QJsonObject body{{u"displayEcommerce"_s, online}};
+    if (onlinePrice)
+        body.insert(u"onlinePrice"_s, *onlinePrice);
     co_await m_client->patchData(path, body);
 }
 

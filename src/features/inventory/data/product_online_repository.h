@@ -31,7 +31,7 @@ public:
     QCoro::Task<ProductModel> createProduct(QJsonObject body);
     QCoro::Task<ProductModel> updateProduct(QString id, QJsonObject body);
     QCoro::Task<> deleteProduct(QString id);
-    QCoro::Task<> setProductOnline(QString id, bool online);
+    QCoro::Task<> setProductOnline(QString id, bool online, std::optional<double> onlinePrice = std::nullopt);
     QCoro::Task<> bulkEdit(QList<QJsonObject> items);
     QCoro::Task<QString> uploadProductImage(QString filePath);
 

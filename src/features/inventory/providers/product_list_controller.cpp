@@ -453,7 +453,8 @@ QCoro::Task<bool> ProductListController::setOnlineAsync(qint64 localId, bool onl
     co_return false;
 }
 
-QCoro::Task<QString> ProductListController::switchOnline(ProductRepository repo, qint64 localId, bool online)
+QCoro::Task<QString> ProductListController::switchOnline(
+    ProductRepository repo, qint64 localId, bool online, std::optional<double> onlinePrice)
 {
     // The store's switch is the server's: it is set there, through the store's own
     // resource, and the row follows only once the server has taken it.
@@ -465,7 +466,7 @@ QCoro::Task<QString> ProductListController::switchOnline(ProductRepository repo,
         if (remote.isEmpty()) {
             failure = t(u"auto.online_after_sync"_s);
         } else {
-            co_await ProductOnlineRepository::instance().setProductOnline(remote, online);
+            co_await ProductOnlineRepository::instance().setProductOnline(remote, online, onlinePrice);
             co_await repo.recordOnlineState(localId, online);
         }
     } catch (...) {

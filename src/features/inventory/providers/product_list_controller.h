@@ -60,7 +60,9 @@ public:
 
     // Sets a product on or off the store on the server, then the row; the failure's
     // text, or "" on success. The form's switch goes the same way.
-    static QCoro::Task<QString> switchOnline(ProductRepository repo, qint64 localId, bool online);
+    // With an online price, the store sells the product at it (the store's own price).
+    static QCoro::Task<QString> switchOnline(
+        ProductRepository repo, qint64 localId, bool online, std::optional<double> onlinePrice = std::nullopt);
 
     QVariantList rows() const { return m_rows; }
     bool loading() const { return m_loading; }

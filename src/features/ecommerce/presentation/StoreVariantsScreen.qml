@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// The variants of the products the server knows: pick a product, then add, edit or
+// delete its variants (attributes keep the order they were entered in) and send stock
+// commands for them.
+Page {
+    id: page
+    background: Rectangle { color: AppColors.background }
+
+    StoreVariantsController {
+        id: ctl
+        onNotice: (text, kind) => snack.show(text, kind)
+        onSaved: { editor.close(); stockDialog.close() }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        Rectangle {
+            Layout.preferredWidth: 300
+            Layout.fillHeight: true
+            color: AppColors.background
+            Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: AppColors.border }
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.rightMargin: 1
+                Text { Layout.margins: 16; text: qsTr("ui_ecommerce.hub.variants"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+                EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; visible: ctl.products.length === 0; icon: "style"; message: qsTr("ui_ecommerce.variants.no_products") }
+                ListView {
+                    id: products
+                    objectName: "variantProducts"
+                    Layout.fillWidth: true; Layout.fillHeight: true
+                    visible: ctl.products.length > 0
+                    clip: true
+                    model: ctl.products
+                    delegate: ItemDelegate {
+                        required property var modelData
+                        width: products.width
+                        highlighted: modelData.remoteId === ctl.productRemoteId
+                        text: modelData.name
+                        onClicked: ctl.productRemoteId = modelData.remoteId
+                    }
+                }
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            spacing: 10
+            RowLayout {
+                Layout.fillWidth: true
+                visible: ctl.productRemoteId !== ""
+                Text { Layout.fillWidth: true; text: qsTr("ui_ecommerce.variants.title"); font.pixelSize: AppTheme.subtitleSize; font.bold: true; color: AppColors.foreground }
+                Button { objectName: "newVariant"; visible: ctl.canEdit; highlighted: true; text: qsTr("ui_ecommerce.variants.new"); onClicked: editor.openFor(({})) }
+            }
+            Text { visible: ctl.productRemoteId === ""; Layout.alignment: Qt.AlignCenter; text: qsTr("ui_ecommerce.variants.pick_product"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+            EmptyState { Layout.fillWidth: true; Layout.fillHeight: true; visible: ctl.productRemoteId !== "" && !ctl.loading && ctl.count === 0; icon: "style"; message: qsTr("ui_ecommerce.variants.none") }
+            ListView {
+                id: list
+                objectName: "variantList"
+                Layout.fillWidth: true; Layout.fillHeight: true
+                visible: ctl.count > 0
+                clip: true
+                spacing: 6
+                model: ctl.count
+                delegate: Rectangle {
+                    id: tile
+                    required property int index
+                    readonly property var v: ctl.count >= 0 ? ctl.row(index) : ({})
+                    width: list.width; height: 56; radius: 8
+                    color: AppColors.background
+                    border.color: AppColors.border
+                    RowLayout {
+                        anchors.fill: parent; anchors.margins: 10; spacing: 10
+                        ColumnLayout {
+                            Layout.fillWidth: true; spacing: 2
+                            RowLayout {
+                                Text { text: tile.v.sku || ""; font.family: "monospace"; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                StatusBadge { visible: tile.v.active === false; label: qsTr("ui_ecommerce.variants.inactive"); tone: AppColors.mutedForeground }
+                                StatusBadge { visible: tile.v.synced === false; label: qsTr("ui_ecommerce.common.not_synced"); tone: AppColors.warning }
+                            }
+                            Text { Layout.fillWidth: true; text: tile.v.label || "—"; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+                        }
+                        Text { text: tile.v.salePrice !== "" ? Fmt.money(Number(tile.v.salePrice)) : "—"; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                        LedgerAction { visible: ctl.canAdjust; icon: "inventory"; tooltip: qsTr("ui_ecommerce.variants.stock"); onTapped: stockDialog.openFor(tile.v) }
+                        LedgerAction { visible: ctl.canEdit; icon: "edit"; tooltip: qsTr("auto.edit"); onTapped: editor.openFor(tile.v) }
+                        LedgerAction { visible: ctl.canEdit; icon: "delete"; tooltip: qsTr("auto.delete"); tone: AppColors.destructive; onTapped: { const id = tile.v.id; ctl.remove(id) } }
+                    }
+                }
+            }
+        }
+    }
+
+    DesktopSheet {
+        id: editor
+        objectName: "variantEditor"
+        property var variant: ({})
+        property string heading: variant.id ? qsTr("ui_ecommerce.variants.edit_title") : qsTr("ui_ecommerce.variants.new")
+        preferredWidth: 480
+        ListModel { id: attrs }
+        function openFor(v) {
+            variant = v
+            sku.text = v.sku || ""; barcode.text = v.barcode || ""; sale.text = v.salePrice || ""; cost.text = v.costPrice || ""
+            active.checked = v.id ? v.active : true
+            attrs.clear()
+            for (const a of (v.attributes || []))
+                attrs.append({name: a.name, value: a.value})
+            if (attrs.count === 0)
+                attrs.append({name: "", value: ""})
+            open()
+        }
+        ColumnLayout {
+            width: parent ? parent.width : 440
+            spacing: 6
+            Text { text: editor.heading; font.pixelSize: AppTheme.dialogTitleSize; font.bold: true; color: AppColors.foreground }
+            TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: sku; objectName: "variantSku"; Layout.fillWidth: true; implicitWidth: 420; placeholderText: qsTr("ui_ecommerce.variants.sku") }
+            TextField { maximumLength: TextLimits.code; font.pixelSize: AppTheme.fieldSize; id: barcode; Layout.fillWidth: true; placeholderText: qsTr("auto.barcode") }
+            RowLayout {
+                Layout.fillWidth: true
+                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: sale; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.sale_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
+                TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: cost; Layout.fillWidth: true; placeholderText: qsTr("ui_ecommerce.variants.cost_price"); onTextEdited: text = ctl.filtered(text, "decimal") }
+            }
+            Text { text: qsTr("ui_ecommerce.variants.attributes"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+            Repeater {
+                model: attrs
+                delegate: RowLayout {
+                    required property int index
+                    required property string name
+                    required property string value
+                    Layout.fillWidth: true
+                    TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; text: name; placeholderText: qsTr("ui_ecommerce.variants.attribute_name"); onTextEdited: attrs.setProperty(index, "name", text) }
+                    TextField { maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; Layout.fillWidth: true; text: value; placeholderText: qsTr("ui_ecommerce.variants.attribute_value"); onTextEdited: attrs.setProperty(index, "value", text) }
+                    LedgerAction { icon: "close"; tooltip: qsTr("auto.delete"); onTapped: attrs.remove(index) }
+                }
+            }
+            Button { flat: true; text: qsTr("ui_ecommerce.variants.add_attribute"); onClicked: attrs.append({name: "", value: ""}) }
+            Switch { id: active; text: qsTr("ui_ecommerce.variants.active") }
+            Button {
+                Layout.fillWidth: true; highlighted: true; enabled: !ctl.busy
+                text: qsTr("ui_ecommerce.common.save")
+                onClicked: {
+                    const list = []
+                    for (let i = 0; i < attrs.count; ++i)
+                        list.push({name: attrs.get(i).name, value: attrs.get(i).value})
+                    ctl.save(editor.variant.id || 0, sku.text, barcode.text, sale.text, cost.text, list, active.checked)
+                }
+            }
+        }
+    }
+
+    TitledDialog {
+        id: stockDialog
+        objectName: "stockDialog"
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(420, page.width - 48)
+        property var variant: ({})
+        title: qsTr("ui_ecommerce.variants.stock")
+        function openFor(v) { variant = v; quantity.text = ""; add.checked = true; open() }
+        contentItem: ColumnLayout {
+            Text { text: stockDialog.variant.sku || ""; font.family: "monospace"; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+            RowLayout {
+                RadioButton { id: add; text: qsTr("ui_ecommerce.variants.mode_add"); checked: true }
+                RadioButton { text: qsTr("ui_ecommerce.variants.mode_set") }
+            }
+            TextField { maximumLength: TextLimits.number; font.pixelSize: AppTheme.fieldSize; id: quantity; objectName: "stockQuantity"; Layout.fillWidth: true; placeholderText: qsTr("auto.quantity"); onTextEdited: text = ctl.filtered(text, add.checked ? "signed" : "decimal") }
+            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: add.checked ? qsTr("ui_ecommerce.variants.mode_add_help") : qsTr("ui_ecommerce.variants.mode_set_help"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.captionSize }
+        }
+        footer: DialogButtonBox {
+            Button { text: qsTr("ui_ecommerce.common.cancel"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { text: qsTr("ui_ecommerce.common.save"); highlighted: true; enabled: !ctl.busy; onClicked: ctl.adjustStock(stockDialog.variant.id, add.checked ? "add" : "set", quantity.text) }
+        }
+    }
+
+    SnackBarHost { id: snack }
+}
