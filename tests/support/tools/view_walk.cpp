@@ -4,7 +4,7 @@
 // English, writing one screenshot each. Any QML warning or error while an entry opens
 // fails the walk, as does a request the server does not know.
 //
-//   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
+//   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes] [--business-type restaurant]
 //                                     [--sync-status]
 //
 // --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
@@ -251,11 +251,14 @@ int main(int argc, char** argv)
     const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
+    QString businessType;
     for (qsizetype i = 2; i + 1 < args.size(); ++i) {
         if (args.at(i) == u"--lang"_s)
             languages = QStringList{args.at(i + 1)};
         else if (args.at(i) == u"--only"_s)
             only = args.at(i + 1).split(u',', Qt::SkipEmptyParts);
+        else if (args.at(i) == u"--business-type"_s)
+            businessType = args.at(i + 1);
         else if (args.at(i) == u"--size"_s) {
             const QStringList wh = args.at(i + 1).split(u'x');
             size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
@@ -271,6 +274,8 @@ int main(int argc, char** argv)
     SyncStandIn sync(server);
     SessionStandIn session(server);
     DemoCompany::seed(sync, session);
+    if (!businessType.isEmpty())
+        DemoCompany::useBusinessType(sync, businessType);
     DemoCompany::serveIdleChangeStream(server);
     QStringList unknownRoutes;
     QMutex unknownMutex;

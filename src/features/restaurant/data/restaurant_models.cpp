@@ -126,7 +126,7 @@ std::vector<SettlePaymentLeg> SettleRequest::payableLegs() const
 {
     std::vector<SettlePaymentLeg> out;
     for (const SettlePaymentLeg& l : legs)
-        if (restaurantRound2(l.amount) >= 0.01)
+        if (l.amount >= 0.01)
             out.push_back(l);
     return out;
 }

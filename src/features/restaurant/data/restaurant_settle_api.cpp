@@ -74,11 +74,11 @@ QString settleErrorMessage(std::exception_ptr failure)
     } catch (const SettleNotConfirmedException&) {
         return l.t(u"restaurant.settle.error_unconfirmed"_s);
     } catch (const ApiError& e) {
-        if (!e.hasResponse()) {
-            if (e.kind() == ApiError::Kind::Cancelled)
-                return l.t(u"restaurant.settle.error_generic"_s);
+        if (e.kind() == ApiError::Kind::Cancelled)
+            return l.t(u"restaurant.settle.error_generic"_s);
+        // No whole answer (none at all, or one cut short): the server may have settled.
+        if (!e.hasResponse() || e.isConnectivity())
             return l.t(u"restaurant.settle.error_ambiguous"_s);
-        }
         const QJsonValue body = e.body();
         if (body.isObject()) {
             const QJsonValue message = body.toObject().value(u"message"_s);

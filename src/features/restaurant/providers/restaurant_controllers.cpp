@@ -777,7 +777,7 @@ QCoro::Task<bool> SettleSheetController::confirmAsync()
             showSheetError(a.error(t(u"restaurant.settle.method_"_s + l.method)));
             co_return false;
         }
-        if (restaurantRound2(*a.value) >= 0.01)
+        if (*a.value >= 0.01)
             request.legs.push_back({l.method, *a.value});
     }
     if (request.legs.empty()) {
