@@ -99,6 +99,7 @@
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/providers/collection_schedule_controller.h"
 #include "features/banking/providers/banking_hub_controller.h"
+#include "features/restaurant/providers/restaurant_controllers.h"
 #include "features/banking/providers/budget_asset_controllers.h"
 #include "features/banking/providers/cheque_loan_controllers.h"
 #include "features/banking/providers/transfer_controllers.h"
@@ -248,7 +249,8 @@ int main(int argc, char** argv)
     QStringList languages{u"bn"_s, u"en"_s};
     QStringList only;
     QSize size(1366, 800);
-    const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s);
+    const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s)
+        || args.contains(u"--restaurant-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
     QString businessType;
@@ -570,7 +572,7 @@ int main(int argc, char** argv)
         }
     }
     // Scenes: screens and dialogs opened from a party list the way its buttons do.
-    if (scenes && !args.contains(u"--bank-scenes"_s)) {
+    if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--restaurant-scenes"_s)) {
         struct Scene {
             const char* name;
             const char* entry;
@@ -1105,11 +1107,41 @@ int main(int argc, char** argv)
             {"asset-history", "accounts.fixed_assets", controllerOf((FixedAssetsController*)nullptr), u"ctl.showHistory(ctl.row(0).id)"_s, {}},
             {"asset-add", "accounts.fixed_assets", controllerOf((FixedAssetsController*)nullptr), u"addSheet.openFresh()"_s, {}},
         };
+        // The restaurant's floor, order, sheets and kitchen (the demo run as a restaurant:
+        // --business-type restaurant). The order is the first occupied table's.
+        const QString openOccupied = u"const t = ctl.tables.find(x => x.occupied); ctl.openTable(t.id, t.name)"_s;
+        const QString settle = u"settleCtl.quote = { orderId: ctl.orderId, orderRemoteId: 'ro-1', subtotal: ctl.total, "
+                               u"discount: 0, deliveryCharge: 0, orderType: 'dine_in', rate: 10, rateKnown: true }; settleSheet.open(); "_s;
+        const std::vector<StockScene> restaurantScenes = {
+            {"restaurant-add-table", "restaurant", controllerOf((RestaurantFloorController*)nullptr), u"page.addTable()"_s, {}},
+            {"restaurant-order", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied, {}},
+            {"restaurant-void", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
+                u"page.askVoid(ctl.items[0].id, ctl.items[0].name); voidSheet.picked = 4; voidSheet.showError = true"_s},
+            {"restaurant-modifiers", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
+                u"picker.productName = 'কাচ্চি বিরিয়ানি'; pickerCtl.basePrice = 320; pickerCtl.groups = ["
+                u"{ remoteId: 'g1', name: 'Size', single: true, required: true, options: [{ remoteId: 'o1', name: 'Half', price: 0 }, { remoteId: 'o2', name: 'Full', price: 160 }] }, "
+                u"{ remoteId: 'g2', name: 'Extras', single: false, required: true, options: [{ remoteId: 'o3', name: 'Egg', price: 30 }, { remoteId: 'o4', name: 'Jali kabab', price: 90 }] }, "
+                u"{ remoteId: 'g3', name: 'Spice', single: true, required: false, options: [{ remoteId: 'o5', name: 'Mild', price: 0 }, { remoteId: 'o6', name: 'Hot', price: 0 }] }]; "
+                u"pickerCtl.toggle('g3', 'o6'); pickerCtl.increase(); picker.open()"_s},
+            {"restaurant-settle-exact", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied, settle},
+            {"restaurant-settle-short", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
+                settle + u"settleCtl.setLegAmount(0, '500'); if (settleCtl.contacts.length > 0) settleCtl.chooseContact(settleCtl.contacts[0].remoteId)"_s},
+            {"restaurant-settle-change", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
+                settle + u"settleCtl.setLegAmount(0, '1500')"_s},
+            {"restaurant-settle-error", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
+                settle + u"settleCtl.showSheetError(qsTr('restaurant.settle.error_ambiguous'))"_s},
+            {"restaurant-kitchen", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
+                u"page.openScreen('KitchenScreen', 'কিচেন ডিসপ্লে', 'Kitchen Display', {})"_s, {}},
+        };
         std::vector<StockScene> allScenes(std::begin(stockScenes), std::end(stockScenes));
         const bool onlyBank = args.contains(u"--bank-scenes"_s);
-        if (onlyBank)
+        const bool onlyRestaurant = args.contains(u"--restaurant-scenes"_s);
+        if (onlyBank || onlyRestaurant)
             allScenes.clear();
-        allScenes.insert(allScenes.end(), bankScenes.begin(), bankScenes.end());
+        if (!onlyRestaurant)
+            allScenes.insert(allScenes.end(), bankScenes.begin(), bankScenes.end());
+        if (!onlyBank && !businessType.isEmpty())
+            allScenes.insert(allScenes.end(), restaurantScenes.begin(), restaurantScenes.end());
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);

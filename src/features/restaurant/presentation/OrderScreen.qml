@@ -11,7 +11,7 @@ Page {
     id: page
     objectName: "orderScreen"
     property int orderId: 0
-    property string title: ""
+    property string tableName: ""
     background: Rectangle { color: AppColors.canvas }
 
     RestaurantOrderController {
@@ -53,7 +53,7 @@ Page {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             x: 16
-            text: I18n.fill(qsTr("ui_restaurant.order_title"), { title: page.title })
+            text: I18n.fill(qsTr("ui_restaurant.order_title"), { title: page.tableName })
             font.pixelSize: AppTheme.appBarTitleSize
             font.bold: true
             color: AppColors.foreground

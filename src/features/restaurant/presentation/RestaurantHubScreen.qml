@@ -16,7 +16,7 @@ Page {
         id: ctl
         onNotice: (text, kind) => snack.show(text, kind)
         onSaved: addDialog.close()
-        onOrderOpened: (orderId, title) => page.openScreen("OrderScreen", "অর্ডার", "Order", { orderId: orderId, title: title })
+        onOrderOpened: (orderId, title) => page.openScreen("OrderScreen", "অর্ডার", "Order", { orderId: orderId, tableName: title })
     }
 
     function openScreen(typeName, titleBn, titleEn, props) {
