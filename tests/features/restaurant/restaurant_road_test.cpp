@@ -5,6 +5,7 @@
 #include "restaurant_test_env.h"
 
 #include "core/l10n/localization.h"
+#include "support/demo_company.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -327,6 +328,19 @@ TEST_F(RestaurantRoadTest, AKitchenMoveChangesOnlyTheTicketStateOnTheServer)
     wait(restaurant().setKotStatus(item, u"preparing"_s));
     pushAll();
     EXPECT_EQ(differingKeys(before, standIn.record(itemRemote)->body), (QStringList{u"kotStatus"_s}));
+}
+
+TEST_F(RestaurantRoadTest, TheDemoFloorComesHomeWithItsRunningOrders)
+{
+    DemoCompany::seedRestaurant(standIn);
+    pull();
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_tables"_s).toInt(), 6);
+    const qint64 table = value(u"SELECT id FROM restaurant_tables WHERE remote_id = 'rt-1'"_s).toLongLong();
+    const qint64 order = value(u"SELECT id FROM restaurant_orders WHERE remote_id = 'ro-1'"_s).toLongLong();
+    ASSERT_NE(order, 0);
+    EXPECT_EQ(value(u"SELECT table_id FROM restaurant_orders WHERE id = ?"_s, {order}).toLongLong(), table);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ?"_s, {order}).toInt(), 3);
+    EXPECT_EQ(wait(restaurant().openOrderForTable(table)), order);
 }
 
 } // namespace restaurant_road_test

@@ -104,16 +104,19 @@ Page {
                         required property var model
                         width: dishGrid.cellWidth
                         height: dishGrid.cellHeight
-                        AppCard {
+                        Rectangle {
                             anchors.fill: parent
                             anchors.margins: 4
+                            radius: AppTheme.cardRadius
+                            color: AppColors.card
+                            border.color: AppColors.border
                             ColumnLayout {
                                 anchors.centerIn: parent
                                 width: parent.width - 8
                                 spacing: 6
                                 MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "fastfood"; size: 28; color: AppColors.primary }
                                 Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: dish.model.name; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(dish.model.price); font.pixelSize: AppTheme.captionSize; font.bold: true; color: AppColors.primary }
+                                Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: dish.model.price; font.pixelSize: AppTheme.captionSize; font.bold: true; color: AppColors.primary }
                             }
                             MouseArea {
                                 anchors.fill: parent
