@@ -1118,10 +1118,10 @@ int main(int argc, char** argv)
             {"restaurant-void", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
                 u"page.askVoid(ctl.items[0].id, ctl.items[0].name); voidSheet.picked = 4; voidSheet.showError = true"_s},
             {"restaurant-modifiers", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
-                u"picker.productName = 'কাচ্চি বিরিয়ানি'; pickerCtl.basePrice = 320; pickerCtl.groups = ["
-                u"{ remoteId: 'g1', name: 'Size', single: true, required: true, options: [{ remoteId: 'o1', name: 'Half', price: 0 }, { remoteId: 'o2', name: 'Full', price: 160 }] }, "
-                u"{ remoteId: 'g2', name: 'Extras', single: false, required: true, options: [{ remoteId: 'o3', name: 'Egg', price: 30 }, { remoteId: 'o4', name: 'Jali kabab', price: 90 }] }, "
-                u"{ remoteId: 'g3', name: 'Spice', single: true, required: false, options: [{ remoteId: 'o5', name: 'Mild', price: 0 }, { remoteId: 'o6', name: 'Hot', price: 0 }] }]; "
+                u"picker.productName = (I18n.bengali ? 'কাচ্চি বিরিয়ানি' : 'Kacchi biryani'); pickerCtl.basePrice = 320; pickerCtl.groups = ["
+                u"{ remoteId: 'g1', name: (I18n.bengali ? 'আকার' : 'Size'), single: true, required: true, options: [{ remoteId: 'o1', name: (I18n.bengali ? 'হাফ' : 'Half'), price: 0 }, { remoteId: 'o2', name: (I18n.bengali ? 'ফুল' : 'Full'), price: 160 }] }, "
+                u"{ remoteId: 'g2', name: (I18n.bengali ? 'বাড়তি' : 'Extras'), single: false, required: true, options: [{ remoteId: 'o3', name: (I18n.bengali ? 'ডিম' : 'Egg'), price: 30 }, { remoteId: 'o4', name: (I18n.bengali ? 'জালি কাবাব' : 'Jali kabab'), price: 90 }] }, "
+                u"{ remoteId: 'g3', name: (I18n.bengali ? 'ঝাল' : 'Spice'), single: true, required: false, options: [{ remoteId: 'o5', name: (I18n.bengali ? 'কম' : 'Mild'), price: 0 }, { remoteId: 'o6', name: (I18n.bengali ? 'বেশি' : 'Hot'), price: 0 }] }]; "
                 u"pickerCtl.toggle('g3', 'o6'); pickerCtl.increase(); picker.open()"_s},
             {"restaurant-settle-exact", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied, settle},
             {"restaurant-settle-short", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,

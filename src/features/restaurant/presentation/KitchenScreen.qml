@@ -63,7 +63,7 @@ Page {
                 RowLayout {
                     spacing: 8
                     Rectangle { implicitWidth: 10; implicitHeight: 10; radius: 5; color: column.modelData.tone }
-                    Text { text: column.modelData.title + " (" + column.tickets.length + ")"; font.pixelSize: AppTheme.subtitleSize; font.bold: true; color: column.modelData.tone }
+                    Text { text: column.modelData.title + Fmt.localiseDigits(" (" + column.tickets.length + ")"); font.pixelSize: AppTheme.subtitleSize; font.bold: true; color: column.modelData.tone }
                 }
                 Text {
                     Layout.fillWidth: true
@@ -113,7 +113,7 @@ Page {
                                         Text { id: badge; anchors.centerIn: parent; text: column.modelData.cooking ? qsTr("ui_restaurant.cooking") : qsTr("ui_restaurant.new_badge"); font.pixelSize: AppTheme.smallSize; font.bold: true; color: AppTheme.onPrimary }
                                     }
                                     Item { Layout.fillWidth: true }
-                                    Text { text: "×" + cell.modelData.wholeQuantity; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppTheme.onPrimary }
+                                    Text { text: Fmt.localiseDigits("×" + cell.modelData.wholeQuantity); font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppTheme.onPrimary }
                                 }
                                 Text { Layout.fillWidth: true; text: cell.modelData.name; font.pixelSize: AppTheme.bodyLargeSize; font.bold: true; color: AppTheme.onPrimary; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
                                 Text { Layout.fillWidth: true; visible: cell.modelData.notes.length > 0; text: cell.modelData.notes; font.pixelSize: AppTheme.captionSize; color: AppTheme.onPrimary; elide: Text.ElideRight }

@@ -175,7 +175,7 @@ Page {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     Text { Layout.fillWidth: true; text: tile.modelData.name; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground; elide: Text.ElideRight }
-                                    Text { text: tile.modelData.quantity.toFixed(0) + " × " + Fmt.money(tile.modelData.unitPrice); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                    Text { text: Fmt.localiseDigits(tile.modelData.quantity.toFixed(0)) + " × " + Fmt.money(tile.modelData.unitPrice); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                                 }
                                 ColumnLayout {
                                     spacing: 2
@@ -185,7 +185,7 @@ Page {
                                         implicitHeight: kot.implicitHeight + 4
                                         radius: 6
                                         color: Qt.rgba(tile.tone.r, tile.tone.g, tile.tone.b, 0.10)
-                                        Text { id: kot; anchors.centerIn: parent; text: tile.modelData.kotStatus; font.pixelSize: AppTheme.smallSize; font.bold: true; color: tile.tone }
+                                        Text { id: kot; anchors.centerIn: parent; text: ["pending", "preparing", "served"].indexOf(tile.modelData.kotStatus) >= 0 ? qsTr("ui_restaurant.kot_" + tile.modelData.kotStatus) : tile.modelData.kotStatus; font.pixelSize: AppTheme.smallSize; font.bold: true; color: tile.tone }
                                     }
                                     Text { Layout.alignment: Qt.AlignRight; text: Fmt.money(tile.modelData.lineTotal); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                 }

@@ -156,7 +156,7 @@ Page {
                             MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "restaurant"; size: 36; color: cell.tone }
                             Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: cell.modelData.name; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: cell.tone; elide: Text.ElideRight }
                             Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; visible: cell.modelData.section.length > 0; text: cell.modelData.section; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
-                            Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: I18n.fill(qsTr("ui_restaurant.seats"), { count: String(cell.modelData.capacity) }); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                            Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: I18n.fill(qsTr("ui_restaurant.seats"), { count: Fmt.localiseDigits(String(cell.modelData.capacity)) }); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
                         }
                         MouseArea {
                             anchors.fill: parent

@@ -2,6 +2,8 @@
 
 #include "core/ui/form_controller.h"
 
+#include <QCoroTask>
+
 #include <QVariantList>
 #include <functional>
 #include <QVariantMap>
