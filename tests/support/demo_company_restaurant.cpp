@@ -54,7 +54,7 @@ void DemoCompany::seedRestaurant(SyncStandIn& sync)
     };
     for (const Item& i : items)
         sync.seedWrite("/restaurant/order-items", i.id,
-            QJsonObject{{u"orderId"_s, QString::fromLatin1(i.order)}, {u"name"_s, i.name}, {u"quantity"_s, i.quantity},
+            QJsonObject{{u"orderId"_s, QString::fromLatin1(i.order)}, {u"name"_s, i.name}, {u"productName"_s, i.name}, {u"quantity"_s, i.quantity},
                 {u"unitPrice"_s, i.price}, {u"lineTotal"_s, i.quantity * i.price}, {u"kotStatus"_s, QString::fromLatin1(i.kot)}});
 }
 

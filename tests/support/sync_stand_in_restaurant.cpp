@@ -169,6 +169,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleRestaurant(const RecordedRequ
         item.remove(u"clientRequestId"_s);
         item.insert(u"id"_s, QString::fromStdString(id));
         item.insert(u"orderId"_s, QString::fromStdString(orderId));
+        // The server keeps a line's name as its product name, as every line's row has it.
+        item.insert(u"productName"_s, item.value(u"name"_s));
         if (!item.contains(u"kotStatus"_s))
             item.insert(u"kotStatus"_s, u"pending"_s);
         item.insert(u"lineTotal"_s, std::round(item.value(u"quantity"_s).toDouble() * item.value(u"unitPrice"_s).toDouble() * 100) / 100);

@@ -121,6 +121,7 @@ TEST_F(RestaurantRoadTest, ADineInOrderGoesFromTableToSettledBill)
     pull();
     EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items"_s).toInt(), 2);
+    EXPECT_EQ(value(u"SELECT name FROM restaurant_order_items WHERE id = ?"_s, {burgerItem}).toString(), u"Burger"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_orders"_s).toInt(), 1);
 }
 
@@ -340,6 +341,7 @@ TEST_F(RestaurantRoadTest, TheDemoFloorComesHomeWithItsRunningOrders)
     ASSERT_NE(order, 0);
     EXPECT_EQ(value(u"SELECT table_id FROM restaurant_orders WHERE id = ?"_s, {order}).toLongLong(), table);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ?"_s, {order}).toInt(), 3);
+    EXPECT_EQ(value(u"SELECT name FROM restaurant_order_items WHERE remote_id = 'ri-2'"_s).toString(), u"বোরহানি"_s);
     EXPECT_EQ(wait(restaurant().openOrderForTable(table)), order);
 }
 
