@@ -183,7 +183,7 @@ QCoro::Task<qint64> RestaurantFloorController::newTakeawayAsync()
         showError(t(u"restaurant.order.open_failed"_s, {{u"error"_s, errorTextOf(failure)}}));
         co_return 0;
     }
-    emit orderOpened(id, u"Takeaway"_s);
+    emit orderOpened(id, t(u"ui_restaurant.takeaway"_s));
     co_return id;
 }
 
