@@ -621,6 +621,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedBankingBooks(sync, today);
     seedElectronicsDemo(&sync, today);
     seedStore(sync, today);
+    seedRestaurant(sync);
     return counts;
 }
 

@@ -84,6 +84,11 @@ public:
     // Users, roles, branches and the owner's second company (demo_company_team.cpp).
     static void seedTeam(SyncStandIn& sync, SessionStandIn& session);
     static void seedBankingBooks(SyncStandIn& sync, QDate today);
+    // The restaurant floor (demo_company_restaurant.cpp): tables, running orders and
+    // their dishes, the service-charge rate.
+    static void seedRestaurant(SyncStandIn& sync);
+    // Runs the demo as another trade ("restaurant" shows the floor's menu entry).
+    static void useBusinessType(SyncStandIn& sync, const QString& businessType);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

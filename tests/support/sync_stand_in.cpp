@@ -57,6 +57,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapExpenses();
     mapBanking();
     mapStore();
+    mapRestaurant();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -196,6 +197,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
         fed = handleTeam(request, path);
     if (!fed)
         fed = electronicsStandInAnswer(this, request, path);
+    if (!fed)
+        fed = handleRestaurant(request, path);
     if (!fed)
         fed = dashboardStandInAnswer(this, request, path, [this] {
             std::vector<std::pair<std::string, QJsonObject>> out;

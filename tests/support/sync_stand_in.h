@@ -83,6 +83,9 @@ public:
     // The records created on a collection path and still there.
     std::vector<Record> records(const std::string& collection) const;
     std::optional<Record> record(const std::string& id) const;
+    // The restaurant's item voids (item server ids) and settlements booked so far.
+    std::vector<std::string> restaurantVoids() const;
+    int restaurantSettlements() const;
     int recordCount() const;
     // Every POST that the stand-in handled as a create, repeats included.
     int createAttempts() const;
@@ -266,6 +269,13 @@ private:
     std::optional<ScriptedResponse> handleStore(const RecordedRequest& request, const std::string& path);
     void logVariantRow(const std::string& id, bool removed);
     void logStoreRow();
+    // The restaurant (sync_stand_in_restaurant.cpp): tables, orders and items, kitchen
+    // status with its refusals, voids and the settlement.
+    void mapRestaurant();
+    std::optional<ScriptedResponse> handleRestaurant(const RecordedRequest& request, const std::string& path);
+    void repriceRestaurantOrder(const std::string& orderId);
+    std::vector<std::string> m_restaurantVoids;
+    int m_restaurantSettlements = 0;
     std::shared_ptr<TeamBook> m_team = std::make_shared<TeamBook>();
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // The settings area's data services and the store (sync_stand_in_dataservices.cpp):

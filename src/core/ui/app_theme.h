@@ -76,6 +76,12 @@ class AppTheme final : public QObject {
     Q_PROPERTY(QColor darkPrimary READ darkPrimary CONSTANT)
     // Text and icons on primary, success and destructive fills.
     Q_PROPERTY(QColor onPrimary READ onPrimary CONSTANT)
+    // The kitchen display keeps one dark palette in both modes, to read across a kitchen.
+    Q_PROPERTY(QColor kitchenBackground READ kitchenBackground CONSTANT)
+    Q_PROPERTY(QColor kitchenBar READ kitchenBar CONSTANT)
+    Q_PROPERTY(QColor kitchenCard READ kitchenCard CONSTANT)
+    Q_PROPERTY(QColor kitchenNew READ kitchenNew CONSTANT)
+    Q_PROPERTY(QColor kitchenCooking READ kitchenCooking CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString bengaliFontFamily READ bengaliFontFamily CONSTANT)
     // Component colours mixed from tokens.
@@ -152,6 +158,11 @@ public:
     int materialTheme() const;
     QColor darkPrimary() const { return QColor::fromRgba(0xFF5E96EF); }
     QColor onPrimary() const { return QColor::fromRgba(0xFFFFFFFF); }
+    QColor kitchenBackground() const { return QColor::fromRgba(0xFF1A1A2E); }
+    QColor kitchenBar() const { return QColor::fromRgba(0xFF16213E); }
+    QColor kitchenCard() const { return QColor::fromRgba(0xFF0F3460); }
+    QColor kitchenNew() const { return QColor::fromRgba(0xFFFF5252); }
+    QColor kitchenCooking() const { return QColor::fromRgba(0xFFFF9800); }
     QString fontFamily() const;
     QString bengaliFontFamily() const;
     // `color` in a darker (or, against a darker colour, lighter) shade of its own hue,

@@ -28,6 +28,7 @@
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/data/recurring_invoice_repository.h"
 #include "features/banking/data/banking_repository.h"
+#include "features/restaurant/data/restaurant_repository.h"
 #include "features/banking/data/banking_sync_wiring.h"
 #include "features/settings/data/settings_repository.h"
 #include "features/banking/data/budget_repository.h"
@@ -623,6 +624,74 @@ protected:
             });
         }
     }
+    // --- restaurant: tables opened, dishes added and voided, tickets moved ---
+    void restaurantStep(std::mt19937& rng)
+    {
+        const auto order = pickRow(rng, u"SELECT id FROM restaurant_orders WHERE status = 'open'"_s);
+        const int op = std::uniform_int_distribution<int>(0, 5)(rng);
+        if (!order || op == 0) {
+            const QString name = u"T"_s + QString::number(++m_next);
+            const QString number = u"ORD-S"_s + QString::number(m_next);
+            write([name, number](DbConnection& c) {
+                const qint64 table = RestaurantRepository::createTable(c, RestaurantTablesCompanion::insert(name));
+                RestaurantRepository::openOrderForTable(c, table, number);
+            });
+            return;
+        }
+        const qint64 orderId = order->value(u"id"_s).toLongLong();
+        const auto item = pickRow(rng, u"SELECT id, name, kot_status FROM restaurant_order_items WHERE order_id = "_s
+                                      + QString::number(orderId));
+        if (!item || op <= 2) {
+            RestaurantOrderItemsCompanion rest;
+            rest.quantity = double(std::uniform_int_distribution<int>(1, 3)(rng));
+            rest.unitPrice = 40.0;
+            rest.lineTotal = 40.0 * rest.quantity.value();
+            const QString name = u"D"_s + QString::number(++m_next);
+            write([orderId, name, rest](DbConnection& c) {
+                RestaurantRepository::addOrderItem(c, RestaurantOrderItemsCompanion::insert(orderId, name, rest));
+            });
+            return;
+        }
+        const qint64 itemId = item->value(u"id"_s).toLongLong();
+        if (op == 3) {
+            write([itemId, orderId](DbConnection& c) { RestaurantRepository::removeOrderItem(c, itemId, orderId, u"Soak"_s); });
+            m_voidedDishes.insert(item->value(u"name"_s).toString());
+            return;
+        }
+        const QString next = item->value(u"kot_status"_s).toString() == u"pending"_s ? u"preparing"_s : u"served"_s;
+        write([itemId, next](DbConnection& c) { RestaurantRepository::setKotStatus(c, itemId, next); });
+    }
+    // Every dish here with a server id is there once, under its order, with its ticket
+    // state once nothing about it waits; no dish is there twice.
+    void checkRestaurant()
+    {
+        const auto server = standIn.rows("restaurant_order_items");
+        std::map<QString, int> seen;
+        for (const auto& [id, row] : server)
+            ++seen[row.value(u"name"_s).toString()];
+        const bool voidsSent
+            = count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0 AND entity_type = 'RestaurantItemVoid'"_s) == 0;
+        for (const auto& [name, n] : seen) {
+            EXPECT_EQ(n, 1) << "dish " << name.toStdString() << " twice on the server";
+            if (voidsSent)
+                EXPECT_EQ(m_voidedDishes.count(name), 0u) << "voided dish " << name.toStdString() << " still billed";
+        }
+        for (const SqlRow& r : rows(u"SELECT i.id, i.remote_id, i.name, i.kot_status, o.remote_id AS order_remote "
+                                    u"FROM restaurant_order_items i JOIN restaurant_orders o ON o.id = i.order_id "
+                                    u"WHERE i.remote_id <> ''"_s)) {
+            const QString name = r.value(u"name"_s).toString();
+            const auto it = server.find(r.value(u"remote_id"_s).toString().toStdString());
+            ASSERT_NE(it, server.end()) << name.toStdString();
+            EXPECT_EQ(SyncHelpers::text(it->second.value(u"order_id"_s)), r.value(u"order_remote"_s).toString()) << name.toStdString();
+            const bool waiting = count(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0 AND local_id = "_s
+                                     + r.value(u"id"_s).toString()
+                                     + u" AND entity_type IN ('RestaurantOrderItem', 'RestaurantItemVoid')"_s)
+                > 0;
+            if (!waiting)
+                EXPECT_EQ(it->second.value(u"kot_status"_s).toString(), r.value(u"kot_status"_s).toString()) << name.toStdString();
+        }
+    }
+    std::set<QString> m_voidedDishes;
 
     // --- settings: the local row saved offline, a few of its columns at a time ---
     void settingsStep(std::mt19937& rng)
@@ -1136,6 +1205,12 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             bankStep(rng);
             continue;
         }
+        // One step in sixteen is the restaurant's: a table opened, a dish added or voided,
+        // a ticket moved.
+        if (std::uniform_int_distribution<int>(0, 15)(rng) == 0) {
+            restaurantStep(rng);
+            continue;
+        }
         // One step in twenty saves the local settings row.
         if (std::uniform_int_distribution<int>(0, 19)(rng) == 0) {
             settingsStep(rng);
@@ -1530,6 +1605,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             }
     }
     checkBanking();
+    checkRestaurant();
     checkSettings();
     checkBooks();
     checkSalesDocuments(u"quotations"_s, u"quotation_items"_s, u"quotation_id"_s, "/sales/quotations", "sales_quotations");

@@ -26,7 +26,7 @@ namespace {
 void usage(FILE* to)
 {
     std::fprintf(to,
-        "usage: stand_in_server [--port N] [--demo] [--fail-every N] [--drop-every N] [--delay-ms N] [--log-requests] [--require-phone]\n"
+        "usage: stand_in_server [--port N] [--demo] [--business-type TYPE] [--fail-every N] [--drop-every N] [--delay-ms N] [--log-requests] [--require-phone]\n"
         "                       [--token-lifetime-s N] [--no-auth] [--business TYPE] [--addon NAME]\n"
         "  --port N        listen on 127.0.0.1:N (0, the default, picks a free port)\n"
         "  --demo          start with the demo company (its sign-in is printed)\n"
@@ -62,6 +62,7 @@ int main(int argc, char** argv)
 {
     int port = 0;
     bool demo = false;
+    std::string businessType;
     bool logAll = false;
     bool requirePhone = false;
     bool auth = true;
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
             ok = numberArg(argc, argv, i, port) && port <= 65535;
         else if (a == "--demo")
             demo = true;
+        else if (a == "--business-type" && i + 1 < argc)
+            businessType = argv[++i];
         else if (a == "--fail-every")
             ok = numberArg(argc, argv, i, faults.failEveryNthWrite);
         else if (a == "--drop-every")
@@ -141,6 +144,8 @@ int main(int argc, char** argv)
         counts = DemoCompany::seed(sync, session);
     if (!business.isEmpty() || !addons.isEmpty())
         demoUseBusiness(sync, business, addons);
+    if (demo && !businessType.empty())
+        DemoCompany::useBusinessType(sync, QString::fromStdString(businessType));
     // A refusal the user can mend from the device: the sync panel's correction.
     if (requirePhone)
         sync.setFaultPlan([](const RecordedRequest& r, const std::string& path) {

@@ -5,7 +5,7 @@
 // fails the walk, as does a request the server does not know.
 //
 //   xvfb-run -a build/tests/view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size 1366x800] [--scenes]
-//                                     [--business electronics] [--addon emi]
+//                                     [--business electronics] [--addon emi] [--business-type restaurant]
 //                                     [--sync-status]
 //
 // --store-scenes opens only the online store's screens, sheets and dialogs (scene-store-*).
@@ -104,6 +104,7 @@
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/providers/collection_schedule_controller.h"
 #include "features/banking/providers/banking_hub_controller.h"
+#include "features/restaurant/providers/restaurant_controllers.h"
 #include "features/banking/providers/budget_asset_controllers.h"
 #include "features/banking/providers/cheque_loan_controllers.h"
 #include "features/banking/providers/transfer_controllers.h"
@@ -253,15 +254,18 @@ int main(int argc, char** argv)
     QStringList languages{u"bn"_s, u"en"_s};
     QStringList only;
     QSize size(1366, 800);
-    const bool scenes
-        = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s) || args.contains(u"--store-scenes"_s);
+    const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s)
+        || args.contains(u"--store-scenes"_s) || args.contains(u"--restaurant-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
+    QString businessType;
     for (qsizetype i = 2; i + 1 < args.size(); ++i) {
         if (args.at(i) == u"--lang"_s)
             languages = QStringList{args.at(i + 1)};
         else if (args.at(i) == u"--only"_s)
             only = args.at(i + 1).split(u',', Qt::SkipEmptyParts);
+        else if (args.at(i) == u"--business-type"_s)
+            businessType = args.at(i + 1);
         else if (args.at(i) == u"--size"_s) {
             const QStringList wh = args.at(i + 1).split(u'x');
             size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
@@ -290,6 +294,8 @@ int main(int argc, char** argv)
         if (!business.isEmpty() || !addons.isEmpty())
             demoUseBusiness(sync, business, addons);
     }
+    if (!businessType.isEmpty())
+        DemoCompany::useBusinessType(sync, businessType);
     DemoCompany::serveIdleChangeStream(server);
     QStringList unknownRoutes;
     QMutex unknownMutex;
@@ -584,7 +590,8 @@ int main(int argc, char** argv)
         }
     }
     // Scenes: screens and dialogs opened from a party list the way its buttons do.
-    if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--store-scenes"_s)) {
+    if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--store-scenes"_s)
+        && !args.contains(u"--restaurant-scenes"_s)) {
         struct Scene {
             const char* name;
             const char* entry;
@@ -1202,15 +1209,47 @@ int main(int argc, char** argv)
             {"store-affiliate-settings", "ecommerce", hub, openFromHub("AffiliateSummaryScreen.qml"),
                 u"page.StackView.view.push(Qt.resolvedUrl('AffiliateSettingsScreen.qml'))"_s},
         };
+        // The restaurant's floor, order, sheets and kitchen (the demo run as a restaurant:
+        // --business-type restaurant). The order is the first occupied table's.
+        const QString openOccupied = u"const t = ctl.tables.find(x => x.occupied); ctl.openTable(t.id, t.name)"_s;
+        const QString settle = u"settleCtl.quote = { orderId: ctl.orderId, orderRemoteId: 'ro-1', subtotal: ctl.total, "
+                               u"discount: 0, deliveryCharge: 0, orderType: 'dine_in', rate: 10, rateKnown: true }; settleSheet.open(); "_s;
+        const std::vector<StockScene> restaurantScenes = {
+            {"restaurant-add-table", "restaurant", controllerOf((RestaurantFloorController*)nullptr), u"page.addTable()"_s, {}},
+            {"restaurant-order", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied, {}},
+            {"restaurant-void", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
+                u"page.askVoid(ctl.items[0].id, ctl.items[0].name); voidSheet.picked = 4; voidSheet.showError = true"_s},
+            {"restaurant-modifiers", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
+                u"picker.productName = (I18n.bengali ? 'কাচ্চি বিরিয়ানি' : 'Kacchi biryani'); pickerCtl.basePrice = 320; pickerCtl.groups = ["
+                u"{ remoteId: 'g1', name: (I18n.bengali ? 'আকার' : 'Size'), single: true, required: true, options: [{ remoteId: 'o1', name: (I18n.bengali ? 'হাফ' : 'Half'), price: 0 }, { remoteId: 'o2', name: (I18n.bengali ? 'ফুল' : 'Full'), price: 160 }] }, "
+                u"{ remoteId: 'g2', name: (I18n.bengali ? 'বাড়তি' : 'Extras'), single: false, required: true, options: [{ remoteId: 'o3', name: (I18n.bengali ? 'ডিম' : 'Egg'), price: 30 }, { remoteId: 'o4', name: (I18n.bengali ? 'জালি কাবাব' : 'Jali kabab'), price: 90 }] }, "
+                u"{ remoteId: 'g3', name: (I18n.bengali ? 'ঝাল' : 'Spice'), single: true, required: false, options: [{ remoteId: 'o5', name: (I18n.bengali ? 'কম' : 'Mild'), price: 0 }, { remoteId: 'o6', name: (I18n.bengali ? 'বেশি' : 'Hot'), price: 0 }] }]; "
+                u"pickerCtl.toggle('g3', 'o6'); pickerCtl.increase(); picker.open()"_s},
+            {"restaurant-settle-exact", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied, settle},
+            {"restaurant-settle-short", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
+                settle + u"settleCtl.setLegAmount(0, '500'); if (settleCtl.contacts.length > 0) settleCtl.chooseContact(settleCtl.contacts[0].remoteId)"_s},
+            {"restaurant-settle-change", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
+                settle + u"settleCtl.setLegAmount(0, '1500')"_s},
+            {"restaurant-settle-error", "restaurant", controllerOf((RestaurantFloorController*)nullptr), openOccupied,
+                settle + u"settleCtl.showSheetError(qsTr('restaurant.settle.error_ambiguous'))"_s},
+            {"restaurant-kitchen", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
+                u"page.openScreen('KitchenScreen', 'কিচেন ডিসপ্লে', 'Kitchen Display', {})"_s, {}},
+        };
+        // --bank-scenes, --store-scenes, --restaurant-scenes: only that area's scenes;
+        // --scenes: all of them.
         std::vector<StockScene> allScenes(std::begin(stockScenes), std::end(stockScenes));
         const bool onlyBank = args.contains(u"--bank-scenes"_s);
         const bool onlyStore = args.contains(u"--store-scenes"_s);
-        if (onlyBank || onlyStore)
+        const bool onlyRestaurant = args.contains(u"--restaurant-scenes"_s);
+        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant;
+        if (onlyOne)
             allScenes.clear();
-        if (!onlyStore)
+        if (!onlyOne || onlyBank)
             allScenes.insert(allScenes.end(), bankScenes.begin(), bankScenes.end());
-        if (!onlyBank)
+        if (!onlyOne || onlyStore)
             allScenes.insert(allScenes.end(), storeScenes.begin(), storeScenes.end());
+        if ((!onlyOne || onlyRestaurant) && !businessType.isEmpty())
+            allScenes.insert(allScenes.end(), restaurantScenes.begin(), restaurantScenes.end());
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);

@@ -48,9 +48,11 @@ int ChangeLogSync::seedPriority(const QString& table)
 {
     static const QStringList lines{u"invoice_items"_s, u"sales_order_items"_s, u"sales_quotation_items"_s, u"purchase_order_items"_s,
         u"journal_entry_lines"_s, u"samity_savings_transactions"_s, u"samity_loan_installments"_s,
-        u"samity_loan_collections"_s, u"ecommerce_order_items"_s};
+        u"samity_loan_collections"_s, u"ecommerce_order_items"_s, u"restaurant_order_items"_s};
     static const QStringList headers{u"invoices"_s, u"sales_orders"_s, u"sales_quotations"_s, u"purchase_orders"_s, u"payments"_s,
-        u"journal_entries"_s, u"samity_savings_accounts"_s, u"samity_loans"_s, u"ecommerce_orders"_s};
+        u"journal_entries"_s, u"samity_savings_accounts"_s, u"samity_loans"_s, u"ecommerce_orders"_s,
+        // After the tables they are opened at: a seeded order finds its table.
+        u"restaurant_orders"_s};
     if (lines.contains(table))
         return 2;
     if (headers.contains(table))

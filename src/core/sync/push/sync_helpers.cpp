@@ -342,11 +342,13 @@ bool SyncHelpers::cancelUnsentCreate(DbConnection& c, const QString& entityType,
 void SyncHelpers::giveServerIdToQueuedRows(DbConnection& c, const QString& entityType, qint64 localId, const QString& serverId)
 {
     const QStringList family = EntityRoutes::family(entityType);
-    QVariantList args{localId};
+    // A companion's own CREATE (a void of an item, a status row) names the record by its
+    // server id too: one queued while the record's CREATE was on its way gets it here.
+    QVariantList args{localId, EntityRoutes::creatingType(entityType)};
     for (const QString& t : family)
         args << t;
     const auto rows = c.query(u"SELECT id, payload FROM sync_queues WHERE local_id = ? AND is_synced = 0 "
-                              u"AND operation <> 'CREATE' AND entity_type IN ("_s
+                              u"AND (operation <> 'CREATE' OR entity_type <> ?) AND entity_type IN ("_s
             + placeholders(family.size()) + u')',
         args);
     for (const SqlRow& r : rows) {

@@ -1,0 +1,401 @@
+#include "features/restaurant/data/restaurant_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/network/money_write.h"
+#include "core/sync/push/sync_helpers.h"
+#include "features/restaurant/data/restaurant_settle_api.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace restaurant_repository {
+
+bool hasText(const std::optional<QString>& v) { return v && !v->isEmpty(); }
+
+RestaurantOrder requireOrder(DbConnection& c, qint64 orderId)
+{
+    const auto order = c.selectOneOrNull(RestaurantOrdersTable(), u"WHERE id = ?"_s, {orderId});
+    if (!order)
+        throw std::runtime_error("restaurant order " + std::to_string(orderId) + " not found");
+    return *order;
+}
+
+QString placeholders(qsizetype n)
+{
+    QString s;
+    for (qsizetype i = 0; i < n; ++i)
+        s += i == 0 ? u"?"_s : u", ?"_s;
+    return s;
+}
+
+} // namespace restaurant_repository
+
+using namespace restaurant_repository;
+
+RestaurantRepository RestaurantRepository::forCurrentDatabase()
+{
+    return RestaurantRepository(databaseProvider());
+}
+
+LiveQuery<std::vector<RestaurantTable>>* RestaurantRepository::watchTables(QObject* parent) const
+{
+    return m_db->watch(RestaurantTablesTable(), u"WHERE is_active = 1 ORDER BY name ASC, id ASC"_s, {}, parent);
+}
+
+LiveQuery<std::vector<RestaurantOrder>>* RestaurantRepository::watchOrders(std::optional<QString> status, QObject* parent) const
+{
+    if (!status)
+        return m_db->watch(RestaurantOrdersTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
+    return m_db->watch(RestaurantOrdersTable(), u"WHERE status = ? ORDER BY created_at DESC, id DESC"_s, {*status}, parent);
+}
+
+LiveQuery<std::vector<RestaurantOrderItem>>* RestaurantRepository::watchOrderItems(qint64 orderId, QObject* parent) const
+{
+    return m_db->watch(RestaurantOrderItemsTable(), u"WHERE order_id = ? ORDER BY id ASC"_s, {orderId}, parent);
+}
+
+LiveQuery<std::vector<RestaurantOrderItem>>* RestaurantRepository::watchKitchenQueue(QObject* parent) const
+{
+    return m_db->watch(RestaurantOrderItemsTable(),
+        u"WHERE kot_status IN ('pending', 'preparing') ORDER BY created_at ASC, id ASC"_s, {}, parent);
+}
+
+QCoro::Task<std::optional<RestaurantOrder>> RestaurantRepository::getOrder(qint64 id) const
+{
+    return m_db->run([id](DbConnection& c) { return c.selectOneOrNull(RestaurantOrdersTable(), u"WHERE id = ?"_s, {id}); });
+}
+
+QCoro::Task<std::vector<RestaurantOrderItem>> RestaurantRepository::getOrderItems(qint64 orderId) const
+{
+    return m_db->run([orderId](DbConnection& c) {
+        return c.select(RestaurantOrderItemsTable(), u"WHERE order_id = ? ORDER BY id ASC"_s, {orderId});
+    });
+}
+
+QJsonObject RestaurantRepository::tableCreatePayload(const RestaurantTable& row)
+{
+    QJsonObject p;
+    if (hasText(row.remoteId))
+        p.insert(u"remoteId"_s, *row.remoteId);
+    p.insert(u"name"_s, row.name);
+    if (row.section)
+        p.insert(u"section"_s, *row.section);
+    p.insert(u"capacity"_s, qint64(row.capacity));
+    return p;
+}
+
+QJsonObject RestaurantRepository::tableUpdatePayload(const RestaurantTable& row)
+{
+    QJsonObject p = tableCreatePayload(row);
+    p.insert(u"status"_s, row.status);
+    return p;
+}
+
+QJsonObject RestaurantRepository::orderCreatePayload(DbConnection& c, const RestaurantOrder& row)
+{
+    QJsonObject p;
+    if (hasText(row.remoteId))
+        p.insert(u"remoteId"_s, *row.remoteId);
+    // Looked up now: an order opened at a table not yet on the server goes without it.
+    if (const auto table = SyncHelpers::restaurantTableRemoteId(c, row.tableId); hasText(table))
+        p.insert(u"tableId"_s, *table);
+    p.insert(u"orderType"_s, row.orderType);
+    if (row.customerName)
+        p.insert(u"customerName"_s, *row.customerName);
+    if (row.customerPhone)
+        p.insert(u"customerPhone"_s, *row.customerPhone);
+    return p;
+}
+
+QJsonObject RestaurantRepository::orderUpdatePayload(const RestaurantOrder& row)
+{
+    QJsonObject p;
+    if (hasText(row.remoteId))
+        p.insert(u"remoteId"_s, *row.remoteId);
+    p.insert(u"orderType"_s, row.orderType);
+    if (row.customerName)
+        p.insert(u"customerName"_s, *row.customerName);
+    if (row.customerPhone)
+        p.insert(u"customerPhone"_s, *row.customerPhone);
+    p.insert(u"discount"_s, row.discount);
+    p.insert(u"deliveryCharge"_s, row.deliveryCharge);
+    return p;
+}
+
+QJsonObject RestaurantRepository::itemCreatePayload(DbConnection& c, const RestaurantOrderItem& item, const RestaurantOrder& order)
+{
+    QJsonObject p;
+    p.insert(u"_parentRemoteId"_s, hasText(order.remoteId) ? QJsonValue(*order.remoteId) : QJsonValue());
+    if (item.productId)
+        if (const auto product = SyncHelpers::productRemoteId(c, *item.productId); hasText(product))
+            p.insert(u"productId"_s, *product);
+    p.insert(u"name"_s, item.name);
+    p.insert(u"quantity"_s, item.quantity);
+    p.insert(u"unitPrice"_s, item.unitPrice);
+    if (hasText(item.notes))
+        p.insert(u"notes"_s, *item.notes);
+    const auto modifiers = decodeModifiers(item.modifiers);
+    if (!modifiers.empty()) {
+        QJsonArray list;
+        for (const ModifierSelection& s : modifiers)
+            list.append(s.toJson());
+        p.insert(u"modifiers"_s, list);
+    }
+    return p;
+}
+
+qint64 RestaurantRepository::createTable(DbConnection& c, const RestaurantTablesCompanion& record)
+{
+    return c.transaction([&](DbConnection& t) {
+        const qint64 id = t.insert(record);
+        const RestaurantTable row = t.selectOne(RestaurantTablesTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(t, u"RestaurantTable"_s, id, tableCreatePayload(row));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> RestaurantRepository::createTable(RestaurantTablesCompanion record) const
+{
+    return m_db->run([record](DbConnection& c) { return createTable(c, record); });
+}
+
+void RestaurantRepository::setTableStatus(DbConnection& c, qint64 tableId, const QString& status)
+{
+    c.transaction([&](DbConnection& t) {
+        t.execute(u"UPDATE restaurant_tables SET status = ? WHERE id = ?"_s, {status, tableId});
+        if (const auto row = t.selectOneOrNull(RestaurantTablesTable(), u"WHERE id = ?"_s, {tableId}))
+            SyncHelpers::enqueueUpdate(t, u"RestaurantTable"_s, tableId, tableUpdatePayload(*row));
+    });
+}
+
+qint64 RestaurantRepository::createOrder(DbConnection& c, const RestaurantOrdersCompanion& record)
+{
+    return c.transaction([&](DbConnection& t) {
+        const qint64 id = t.insert(record);
+        const RestaurantOrder row = t.selectOne(RestaurantOrdersTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(t, u"RestaurantOrder"_s, id, orderCreatePayload(t, row));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> RestaurantRepository::createOrder(RestaurantOrdersCompanion record) const
+{
+    return m_db->run([record](DbConnection& c) { return createOrder(c, record); });
+}
+
+std::optional<RestaurantOrder> RestaurantRepository::openOrderForTable(DbConnection& c, qint64 tableId)
+{
+    return c.selectOneOrNull(RestaurantOrdersTable(),
+        u"WHERE table_id = ? AND status = 'open' ORDER BY created_at DESC, id DESC LIMIT 1"_s, {tableId});
+}
+
+qint64 RestaurantRepository::openOrderForTable(DbConnection& c, qint64 tableId, const QString& orderNumber)
+{
+    return c.transaction([&](DbConnection& t) {
+        if (const auto open = openOrderForTable(t, tableId))
+            return open->id;
+        RestaurantOrdersCompanion rest;
+        rest.tableId = std::optional<qint64>(tableId);
+        rest.orderType = u"dine_in"_s;
+        const qint64 id = createOrder(t, RestaurantOrdersCompanion::insert(orderNumber, rest));
+        setTableStatus(t, tableId, u"occupied"_s);
+        return id;
+    });
+}
+
+QCoro::Task<qint64> RestaurantRepository::openOrderForTable(qint64 tableId, QString orderNumber) const
+{
+    return m_db->run([tableId, orderNumber](DbConnection& c) { return openOrderForTable(c, tableId, orderNumber); });
+}
+
+void RestaurantRepository::recalcOrder(DbConnection& c, qint64 orderId)
+{
+    double subtotal = 0;
+    for (const SqlRow& r : c.query(u"SELECT line_total FROM restaurant_order_items WHERE order_id = ? ORDER BY id"_s, {orderId}))
+        subtotal += r.value(u"line_total"_s).toDouble();
+    const auto order = c.selectOneOrNull(RestaurantOrdersTable(), u"WHERE id = ?"_s, {orderId});
+    const double discount = order ? order->discount : 0.0;
+    const double delivery = order ? order->deliveryCharge : 0.0;
+    c.execute(u"UPDATE restaurant_orders SET subtotal = ?, total_amount = ? WHERE id = ?"_s,
+        {subtotal, subtotal - discount + delivery, orderId});
+}
+
+qint64 RestaurantRepository::addOrderItem(DbConnection& c, const RestaurantOrderItemsCompanion& record)
+{
+    return c.transaction([&](DbConnection& t) {
+        const qint64 id = t.insert(record);
+        const qint64 orderId = record.orderId.value();
+        recalcOrder(t, orderId);
+        const RestaurantOrder order = requireOrder(t, orderId);
+        const RestaurantOrderItem item = t.selectOne(RestaurantOrderItemsTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(t, u"RestaurantOrderItem"_s, id, itemCreatePayload(t, item, order));
+        SyncHelpers::enqueueUpdate(t, u"RestaurantOrder"_s, orderId, orderUpdatePayload(order));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> RestaurantRepository::addOrderItem(RestaurantOrderItemsCompanion record) const
+{
+    return m_db->run([record](DbConnection& c) { return addOrderItem(c, record); });
+}
+
+void RestaurantRepository::removeOrderItem(DbConnection& c, qint64 itemId, qint64 orderId, const QString& reason)
+{
+    const QString normalized = normalizeVoidReason(reason);
+    c.transaction([&](DbConnection& t) {
+        const auto item = t.selectOneOrNull(RestaurantOrderItemsTable(), u"WHERE id = ?"_s, {itemId});
+        const std::optional<QString> serverId = item && hasText(item->remoteId) ? item->remoteId : std::nullopt;
+        t.execute(u"DELETE FROM restaurant_order_items WHERE id = ?"_s, {itemId});
+        recalcOrder(t, orderId);
+        const RestaurantOrder order = requireOrder(t, orderId);
+        const QJsonValue parent = hasText(order.remoteId) ? QJsonValue(*order.remoteId) : QJsonValue();
+        if (serverId) {
+            SyncHelpers::enqueueCreate(t, u"RestaurantItemVoid"_s, itemId,
+                {{u"remoteId"_s, *serverId}, {u"_parentRemoteId"_s, parent}, {u"reason"_s, normalized}});
+        } else if (!SyncHelpers::cancelUnsentCreate(t, u"RestaurantOrderItem"_s, itemId)) {
+            // The CREATE went out (its answer may be lost) or failed after an attempt:
+            // the server may bill the dish, so the void waits for the id it brings.
+            const bool createOut = t.scalar(u"SELECT COUNT(*) FROM sync_queues WHERE entity_type = 'RestaurantOrderItem' "
+                                            u"AND local_id = ? AND operation = 'CREATE' AND is_synced = 0"_s,
+                                         {itemId})
+                                       .toLongLong()
+                > 0;
+            if (createOut)
+                SyncHelpers::enqueueCreate(
+                    t, u"RestaurantItemVoid"_s, itemId, {{u"_parentRemoteId"_s, parent}, {u"reason"_s, normalized}});
+        }
+        SyncHelpers::enqueueUpdate(t, u"RestaurantOrder"_s, orderId, orderUpdatePayload(order));
+    });
+}
+
+QCoro::Task<void> RestaurantRepository::removeOrderItem(qint64 itemId, qint64 orderId, QString reason) const
+{
+    return m_db->run([itemId, orderId, reason](DbConnection& c) { removeOrderItem(c, itemId, orderId, reason); });
+}
+
+void RestaurantRepository::setKotStatus(DbConnection& c, qint64 itemId, const QString& status)
+{
+    c.transaction([&](DbConnection& t) {
+        t.execute(u"UPDATE restaurant_order_items SET kot_status = ? WHERE id = ?"_s, {status, itemId});
+        const auto item = t.selectOneOrNull(RestaurantOrderItemsTable(), u"WHERE id = ?"_s, {itemId});
+        if (!item)
+            return;
+        const auto order = t.selectOneOrNull(RestaurantOrdersTable(), u"WHERE id = ?"_s, {item->orderId});
+        if (!order)
+            return;
+        // Also queued for an item not yet on the server: the engine holds the change
+        // behind the item's CREATE, so the change log cannot reset the ticket later.
+        QJsonObject p;
+        if (hasText(item->remoteId))
+            p.insert(u"remoteId"_s, *item->remoteId);
+        p.insert(u"_parentRemoteId"_s, hasText(order->remoteId) ? QJsonValue(*order->remoteId) : QJsonValue());
+        p.insert(u"kotStatus"_s, status);
+        SyncHelpers::enqueueUpdate(t, u"RestaurantOrderItem"_s, itemId, p);
+    });
+}
+
+QCoro::Task<void> RestaurantRepository::setKotStatus(qint64 itemId, QString status) const
+{
+    return m_db->run([itemId, status](DbConnection& c) { setKotStatus(c, itemId, status); });
+}
+
+std::vector<ModifierGroupWithOptions> RestaurantRepository::modifierGroupsForProduct(
+    DbConnection& c, const std::optional<QString>& productRemoteId)
+{
+    std::vector<ModifierGroupWithOptions> out;
+    if (!hasText(productRemoteId))
+        return out;
+    QVariantList groupIds;
+    QSet<QString> seen;
+    for (const SqlRow& r : c.query(
+             u"SELECT group_remote_id FROM restaurant_product_modifiers WHERE product_remote_id = ?"_s, {*productRemoteId})) {
+        const QString g = r.value(u"group_remote_id"_s).toString();
+        if (!seen.contains(g)) {
+            seen.insert(g);
+            groupIds << g;
+        }
+    }
+    if (groupIds.isEmpty())
+        return out;
+    const QString in = placeholders(groupIds.size());
+    const auto groups = c.select(RestaurantModifierGroupsTable(),
+        u"WHERE remote_id IN ("_s + in + u") ORDER BY sort_order ASC, name ASC"_s, groupIds);
+    if (groups.empty())
+        return out;
+    QVariantList found;
+    for (const RestaurantModifierGroup& g : groups)
+        found << g.remoteId;
+    const auto options = c.select(RestaurantModifierOptionsTable(),
+        u"WHERE group_remote_id IN ("_s + placeholders(found.size()) + u") ORDER BY sort_order ASC, name ASC"_s, found);
+    for (const RestaurantModifierGroup& g : groups) {
+        ModifierGroupWithOptions entry{g, {}};
+        for (const RestaurantModifierOption& o : options)
+            if (o.groupRemoteId == g.remoteId)
+                entry.options.push_back(o);
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+QCoro::Task<std::vector<ModifierGroupWithOptions>> RestaurantRepository::modifierGroupsForProduct(
+    std::optional<QString> productRemoteId) const
+{
+    return m_db->run([productRemoteId](DbConnection& c) { return modifierGroupsForProduct(c, productRemoteId); });
+}
+
+QString RestaurantRepository::settleKey(const QString& orderRemoteId)
+{
+    return u"restaurant.settle:"_s + orderRemoteId;
+}
+
+void RestaurantRepository::applySettlement(DbConnection& c, qint64 orderId, const SettleResult& result)
+{
+    c.transaction([&](DbConnection& t) {
+        const RestaurantOrder order = requireOrder(t, orderId);
+        t.execute(u"UPDATE restaurant_orders SET status = ?, total_amount = ?, is_synced = 1 WHERE id = ?"_s,
+            {result.status, result.total, orderId});
+        if (result.orderHasTable && order.tableId)
+            t.execute(u"UPDATE restaurant_tables SET status = 'free' WHERE id = ?"_s, {*order.tableId});
+    });
+}
+
+QCoro::Task<SettleResult> RestaurantRepository::settleOrder(
+    qint64 orderId, SettleRequest request, std::shared_ptr<RestaurantSettleApi> api) const
+{
+    AppDatabase* db = m_db;
+    QCoro::Task<std::optional<RestaurantOrder>> read = getOrder(orderId);
+    const std::optional<RestaurantOrder> order = co_await std::move(read);
+    if (!order)
+        throw std::runtime_error("order not found");
+    if (!hasText(order->remoteId))
+        throw OrderNotSyncedException();
+    const QString remoteId = *order->remoteId;
+    // Held until the local order is updated as well: a lost answer, or a local write
+    // that failed after the server settled, is sent again with the same id and body.
+    const MoneyAttempt attempt = MoneyWrites::begin(settleKey(remoteId), request.toJson());
+    SettleResult result;
+    try {
+        QCoro::Task<SettleResult> call = api->settle(remoteId, attempt.body);
+        result = co_await std::move(call);
+    } catch (...) {
+        MoneyWrites::failed(attempt, std::current_exception());
+        throw;
+    }
+    if (!result.isSettled()) {
+        // The server answered and made no invoice: nothing is in doubt.
+        MoneyWrites::succeeded(attempt);
+        throw SettleNotConfirmedException();
+    }
+    QCoro::Task<void> apply = db->run([orderId, result](DbConnection& c) { applySettlement(c, orderId, result); });
+    co_await std::move(apply);
+    MoneyWrites::succeeded(attempt);
+    co_return result;
+}
+
+} // namespace brovan

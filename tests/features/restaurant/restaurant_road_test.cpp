@@ -1,0 +1,349 @@
+// The floor's road against the stand-in over real HTTP and a real SQLCipher file: a
+// table opened (twice at once: one order), dishes with modifiers, the order pushed
+// before its items, tickets moved, the bill settled and the table freed; voids in each
+// state of the item's CREATE; the kitchen's 409 and 400 answers; settlements in doubt.
+#include "restaurant_test_env.h"
+
+#include "core/l10n/localization.h"
+#include "support/demo_company.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace restaurant_road_test {
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+class RestaurantRoadTest : public RestaurantTest {
+protected:
+    // A table on the server with an open order on it, both pushed.
+    std::pair<qint64, qint64> openSyncedTable()
+    {
+        const qint64 table = wait(restaurant().createTable(u"T1"_s, 4, u"Terrace"_s));
+        pushAll();
+        const qint64 order = wait(restaurant().openOrderForTable(table));
+        pushAll();
+        return {table, order};
+    }
+    QString remoteOf(const QString& table, qint64 id)
+    {
+        return value(u"SELECT remote_id FROM "_s + table + u" WHERE id = ?"_s, {id}).toString();
+    }
+    int itemPosts(const QString& orderRemote)
+    {
+        int n = 0;
+        for (const RecordedRequest& r : server.requests())
+            if (r.method == "POST" && r.rawPath == "/api/restaurant/orders/" + orderRemote.toStdString() + "/items")
+                ++n;
+        return n;
+    }
+    SettleRequest cash(double amount)
+    {
+        SettleRequest r;
+        r.legs = {{u"cash"_s, amount}};
+        return r;
+    }
+};
+
+TEST_F(RestaurantRoadTest, ADineInOrderGoesFromTableToSettledBill)
+{
+    standIn.setSettings(QJsonObject{{u"restaurantServiceChargeRate"_s, 10}});
+    const qint64 table = wait(restaurant().createTable(u"T1"_s, 4, std::nullopt));
+    pushAll();
+    const QString tableRemote = remoteOf(u"restaurant_tables"_s, table);
+    ASSERT_FALSE(tableRemote.isEmpty());
+
+    // Two quick taps: both run before either is awaited, and give one order.
+    QCoro::Task<qint64> first = restaurant().openOrderForTable(table);
+    QCoro::Task<qint64> second = restaurant().openOrderForTable(table);
+    const qint64 order = wait(std::move(first));
+    EXPECT_EQ(wait(std::move(second)), order);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_orders"_s).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"occupied"_s);
+    EXPECT_EQ(lastPayload(u"RestaurantOrder"_s, u"CREATE"_s).value(u"tableId"_s).toString(), tableRemote);
+
+    const qint64 burger = product(u"Burger"_s, 250, u"prd-9"_s);
+    const qint64 tea = product(u"Tea"_s, 100.125);
+    wait(restaurant().addItem(order, dish(burger), {{u"Extras"_s, u"Cheese"_s, 30}, {u"Extras"_s, u"Egg"_s, 15.5}}, 2));
+    wait(restaurant().addItem(order, dish(tea), {}, 1));
+    EXPECT_DOUBLE_EQ(value(u"SELECT total_amount FROM restaurant_orders WHERE id = ?"_s, {order}).toDouble(), 691.13);
+
+    const SyncResult pushed = pushAll();
+    EXPECT_EQ(pushed.failed, 0);
+    const QString orderRemote = remoteOf(u"restaurant_orders"_s, order);
+    ASSERT_FALSE(orderRemote.isEmpty());
+    // The order went before its items; each item found its id in the items answer.
+    std::vector<std::string> paths;
+    for (const RecordedRequest& r : pushes())
+        if (r.method == "POST" && r.rawPath.rfind("/api/restaurant/orders", 0) == 0)
+            paths.push_back(r.rawPath);
+    ASSERT_GE(paths.size(), 3u);
+    EXPECT_EQ(paths.front(), "/api/restaurant/orders");
+    EXPECT_EQ(itemPosts(orderRemote), 2);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items WHERE remote_id IS NULL OR remote_id = ''"_s).toInt(), 0);
+    const QJsonObject sentBurger = [&] {
+        for (const RecordedRequest& r : server.requests())
+            if (r.method == "POST" && r.json().object().value(u"name"_s) == u"Burger"_s)
+                return r.json().object();
+        return QJsonObject();
+    }();
+    EXPECT_EQ(sentBurger.value(u"productId"_s).toString(), u"prd-9"_s);
+    EXPECT_EQ(sentBurger.value(u"unitPrice"_s).toDouble(), 295.5);
+    EXPECT_EQ(sentBurger.value(u"modifiers"_s).toArray().size(), 2);
+    EXPECT_FALSE(sentBurger.contains(u"_parentRemoteId"_s));
+
+    // The kitchen moves the burger on; the server's ticket follows.
+    const qint64 burgerItem = value(u"SELECT id FROM restaurant_order_items WHERE name = 'Burger'"_s).toLongLong();
+    wait(restaurant().setKotStatus(burgerItem, u"preparing"_s));
+    pushAll();
+    const auto serverItem = standIn.record(remoteOf(u"restaurant_order_items"_s, burgerItem).toStdString());
+    ASSERT_TRUE(serverItem.has_value());
+    EXPECT_EQ(serverItem->body.value(u"kotStatus"_s).toString(), u"preparing"_s);
+
+    // The bill: 691.13 with 10 % service is 760.24; 800 in cash leaves 39.76 change.
+    const std::optional<double> rate = wait(settleApi()->serviceChargeRate());
+    ASSERT_TRUE(rate.has_value());
+    SettleQuote quote{691.13, 0, 0, u"dine_in"_s, rate};
+    EXPECT_DOUBLE_EQ(quote.total(), 760.24);
+    const SettleResult result = wait(repo().settleOrder(order, cash(800), settleApi()));
+    EXPECT_TRUE(result.isSettled());
+    EXPECT_DOUBLE_EQ(result.total, 760.24);
+    EXPECT_DOUBLE_EQ(result.change, 39.76);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"free"_s);
+    EXPECT_EQ(standIn.restaurantSettlements(), 1);
+    EXPECT_FALSE(MoneyWrites::inDoubt(RestaurantRepository::settleKey(orderRemote)));
+
+    // The pull brings the server's copies and changes none of it back.
+    pull();
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items"_s).toInt(), 2);
+    EXPECT_EQ(value(u"SELECT name FROM restaurant_order_items WHERE id = ?"_s, {burgerItem}).toString(), u"Burger"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_orders"_s).toInt(), 1);
+}
+
+TEST_F(RestaurantRoadTest, TheNewestOpenOrderOpensWhenATableHasSeveral)
+{
+    const qint64 table = wait(restaurant().createTable(u"T2"_s, 2, std::nullopt));
+    run(u"INSERT INTO restaurant_orders (order_number, table_id, created_at) VALUES ('A', ?, 1000)"_s, {table});
+    run(u"INSERT INTO restaurant_orders (order_number, table_id, created_at) VALUES ('B', ?, 2000)"_s, {table});
+    const qint64 opened = wait(restaurant().openOrderForTable(table));
+    EXPECT_EQ(value(u"SELECT order_number FROM restaurant_orders WHERE id = ?"_s, {opened}).toString(), u"B"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_orders"_s).toInt(), 2);
+}
+
+TEST_F(RestaurantRoadTest, AVoidOfAnUnsentItemWithdrawsItsCreate)
+{
+    const qint64 order = wait(restaurant().createTakeawayOrder());
+    const qint64 item = wait(restaurant().addItem(order, dish(product(u"Tea"_s, 20)), {}, 1));
+    wait(restaurant().removeItem(item, order, u"  Wrong order  "_s));
+    EXPECT_EQ(queued(), (QStringList{u"RestaurantOrder CREATE"_s}));
+    EXPECT_TRUE(lastPayload(u"RestaurantOrder"_s, u"CREATE"_s).contains(u"orderType"_s));
+    pushAll();
+    EXPECT_EQ(itemPosts(remoteOf(u"restaurant_orders"_s, order)), 0);
+    EXPECT_TRUE(standIn.restaurantVoids().empty());
+}
+
+TEST_F(RestaurantRoadTest, AVoidOfAKnownItemIsSentOnceWithItsReason)
+{
+    const auto [table, order] = openSyncedTable();
+    const qint64 item = wait(restaurant().addItem(order, dish(product(u"Tea"_s, 20)), {}, 1));
+    pushAll();
+    const QString itemRemote = remoteOf(u"restaurant_order_items"_s, item);
+    wait(restaurant().removeItem(item, order, u" Cold "_s));
+    const QJsonObject v = lastPayload(u"RestaurantItemVoid"_s, u"CREATE"_s);
+    EXPECT_EQ(v.value(u"remoteId"_s).toString(), itemRemote);
+    EXPECT_EQ(v.value(u"reason"_s).toString(), u"Cold"_s);
+    pushAll();
+    EXPECT_EQ(standIn.restaurantVoids(), (std::vector<std::string>{itemRemote.toStdString()}));
+    EXPECT_EQ(value(u"SELECT total_amount FROM restaurant_orders WHERE id = ?"_s, {order}).toDouble(), 0.0);
+}
+
+// An item whose CREATE reached the server but whose answer was lost (left "failed", or
+// "syncing" as a crash leaves it): its void waits under the local id, the retried
+// CREATE brings the id, and the server records one void.
+class VoidInDoubtTest : public RestaurantRoadTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(VoidInDoubtTest, TheWaitingVoidGetsTheIdTheCreateBrings)
+{
+    const auto [table, order] = openSyncedTable();
+    const QString orderRemote = remoteOf(u"restaurant_orders"_s, order);
+    const qint64 item = wait(restaurant().addItem(order, dish(product(u"Tea"_s, 20)), {}, 1));
+    standIn.inject({"POST", "/restaurant/orders/" + orderRemote.toStdString() + "/items", 0, {}, 0, true});
+    pushAll();
+    ASSERT_TRUE(remoteOf(u"restaurant_order_items"_s, item).isEmpty());
+    run(u"UPDATE sync_queues SET status = ? WHERE entity_type = 'RestaurantOrderItem' AND is_synced = 0"_s,
+        {QString::fromLatin1(GetParam())});
+
+    wait(restaurant().removeItem(item, order, u"Customer left"_s));
+    EXPECT_TRUE(queued().contains(u"RestaurantItemVoid CREATE"_s));
+    EXPECT_TRUE(queued().contains(u"RestaurantOrderItem CREATE"_s));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items"_s).toInt(), 0);
+
+    wait(service->processPendingQueue(true));
+    pushAll();
+    ASSERT_EQ(standIn.restaurantVoids().size(), 1u);
+    EXPECT_EQ(itemPosts(orderRemote), 2); // the lost one and its retry, one item made
+    EXPECT_EQ(standIn.records("/restaurant/order-items").size(), 0u);
+    EXPECT_EQ(queued(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(CreateStates, VoidInDoubtTest, ::testing::Values("failed", "syncing"));
+
+TEST_F(RestaurantRoadTest, AKitchenConflictTakesTheServersTicketState)
+{
+    const auto [table, order] = openSyncedTable();
+    const qint64 item = wait(restaurant().addItem(order, dish(product(u"Dal"_s, 60)), {}, 1));
+    pushAll();
+    const std::string itemRemote = remoteOf(u"restaurant_order_items"_s, item).toStdString();
+    // Another device served it meanwhile.
+    QJsonObject served = standIn.record(itemRemote)->body;
+    served.insert(u"kotStatus"_s, u"served"_s);
+    standIn.seedWrite("/restaurant/order-items", itemRemote, served);
+
+    wait(restaurant().setKotStatus(item, u"preparing"_s));
+    const QJsonObject p = lastPayload(u"RestaurantOrderItem"_s, u"UPDATE"_s);
+    EXPECT_EQ(p.keys(), (QStringList{u"_parentRemoteId"_s, u"kotStatus"_s, u"remoteId"_s}));
+    pushAll();
+    EXPECT_EQ(value(u"SELECT kot_status FROM restaurant_order_items WHERE id = ?"_s, {item}).toString(), u"served"_s);
+    EXPECT_EQ(value(u"SELECT status FROM sync_queues WHERE entity_type = 'RestaurantOrderItem' AND operation = 'UPDATE'"_s)
+                  .toString(),
+        u"rejected"_s);
+    auto* queue = repo().watchKitchenQueue(nullptr);
+    ASSERT_TRUE(spinUntil([&] { return queue->isReady(); }));
+    EXPECT_TRUE(queue->value().empty());
+    delete queue;
+}
+
+TEST_F(RestaurantRoadTest, AKitchenMoveOnABilledOrderIsRefusedAndKeptHere)
+{
+    const auto [table, order] = openSyncedTable();
+    const qint64 item = wait(restaurant().addItem(order, dish(product(u"Dal"_s, 60)), {}, 1));
+    pushAll();
+    wait(repo().settleOrder(order, cash(60), settleApi()));
+    wait(restaurant().setKotStatus(item, u"preparing"_s));
+    pushAll();
+    EXPECT_EQ(value(u"SELECT kot_status FROM restaurant_order_items WHERE id = ?"_s, {item}).toString(), u"preparing"_s);
+    EXPECT_EQ(value(u"SELECT last_error FROM sync_queues WHERE entity_type = 'RestaurantOrderItem' AND operation = 'UPDATE'"_s)
+                  .toString(),
+        u"শুধু চলমান অর্ডারে পরিবর্তন করা যায়"_s);
+}
+
+TEST_F(RestaurantRoadTest, AKitchenMoveBeforeTheItemIsOnTheServerIsQueuedAndSent)
+{
+    const auto [table, order] = openSyncedTable();
+    const qint64 item = wait(restaurant().addItem(order, dish(product(u"Dal"_s, 60)), {}, 1));
+    wait(restaurant().setKotStatus(item, u"preparing"_s));
+    pushAll();
+    const auto serverItem = standIn.record(remoteOf(u"restaurant_order_items"_s, item).toStdString());
+    ASSERT_TRUE(serverItem.has_value());
+    EXPECT_EQ(serverItem->body.value(u"kotStatus"_s).toString(), u"preparing"_s);
+    pull();
+    EXPECT_EQ(value(u"SELECT kot_status FROM restaurant_order_items WHERE id = ?"_s, {item}).toString(), u"preparing"_s);
+}
+
+TEST_F(RestaurantRoadTest, ASettlementWithoutAnAnswerIsRetriedWithTheSameRequestId)
+{
+    const auto [table, order] = openSyncedTable();
+    wait(restaurant().addItem(order, dish(product(u"Dal"_s, 60)), {}, 1));
+    pushAll();
+    const std::string settlePath = "/restaurant/orders/" + remoteOf(u"restaurant_orders"_s, order).toStdString() + "/settle";
+    standIn.inject({"POST", settlePath, 0, {}, 0, true});
+    std::exception_ptr failure;
+    try {
+        wait(repo().settleOrder(order, cash(60), settleApi()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(settleErrorMessage(failure), tr(u"restaurant.settle.error_ambiguous"_s));
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"open"_s);
+
+    // The cashier changed the amount meanwhile: the held request goes as it went.
+    const SettleResult result = wait(repo().settleOrder(order, cash(100), settleApi()));
+    EXPECT_TRUE(result.isSettled());
+    std::vector<QJsonObject> bodies;
+    for (const RecordedRequest& r : server.requests())
+        if (r.rawPath == "/api" + settlePath)
+            bodies.push_back(r.json().object());
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], bodies[1]);
+    EXPECT_EQ(standIn.restaurantSettlements(), 1);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+}
+
+TEST_F(RestaurantRoadTest, ASettlementWhoseLocalUpdateFailedIsRetriedAndAppliedOnce)
+{
+    const auto [table, order] = openSyncedTable();
+    wait(restaurant().addItem(order, dish(product(u"Dal"_s, 60)), {}, 1));
+    pushAll();
+    run(u"CREATE TRIGGER settle_fails BEFORE UPDATE OF status ON restaurant_orders BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    std::exception_ptr failure;
+    try {
+        wait(repo().settleOrder(order, cash(60), settleApi()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(settleErrorMessage(failure), tr(u"restaurant.settle.error_generic"_s));
+    EXPECT_EQ(standIn.restaurantSettlements(), 1);
+    EXPECT_TRUE(MoneyWrites::inDoubt(RestaurantRepository::settleKey(remoteOf(u"restaurant_orders"_s, order))));
+    run(u"DROP TRIGGER settle_fails"_s);
+
+    const SettleResult result = wait(repo().settleOrder(order, cash(60), settleApi()));
+    EXPECT_TRUE(result.isSettled());
+    EXPECT_EQ(standIn.restaurantSettlements(), 1);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_orders WHERE id = ?"_s, {order}).toString(), u"billed"_s);
+    EXPECT_EQ(value(u"SELECT status FROM restaurant_tables WHERE id = ?"_s, {table}).toString(), u"free"_s);
+}
+
+TEST_F(RestaurantRoadTest, AnOrderNotOnTheServerIsNotSettled)
+{
+    const qint64 order = wait(restaurant().createTakeawayOrder());
+    std::exception_ptr failure;
+    try {
+        wait(repo().settleOrder(order, cash(10), settleApi()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    EXPECT_EQ(settleErrorMessage(failure), tr(u"restaurant.settle.error_not_synced"_s));
+    for (const RecordedRequest& r : server.requests())
+        EXPECT_EQ(r.rawPath.find("/settle"), std::string::npos);
+}
+
+// Edit round trip: a ticket moved here changes the server's item in that field alone.
+TEST_F(RestaurantRoadTest, AKitchenMoveChangesOnlyTheTicketStateOnTheServer)
+{
+    const auto [table, order] = openSyncedTable();
+    const qint64 item = wait(restaurant().addItem(order, dish(product(u"Dal"_s, 60, u"prd-1"_s)), {}, 2));
+    pushAll();
+    const std::string itemRemote = remoteOf(u"restaurant_order_items"_s, item).toStdString();
+    QJsonObject full = standIn.record(itemRemote)->body;
+    full.insert(u"notes"_s, u"no onion"_s);
+    standIn.seedWrite("/restaurant/order-items", itemRemote, full);
+    pull();
+    const QJsonObject before = standIn.record(itemRemote)->body;
+    wait(restaurant().setKotStatus(item, u"preparing"_s));
+    pushAll();
+    EXPECT_EQ(differingKeys(before, standIn.record(itemRemote)->body), (QStringList{u"kotStatus"_s}));
+}
+
+TEST_F(RestaurantRoadTest, TheDemoFloorComesHomeWithItsRunningOrders)
+{
+    DemoCompany::seedRestaurant(standIn);
+    pull();
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_tables"_s).toInt(), 6);
+    const qint64 table = value(u"SELECT id FROM restaurant_tables WHERE remote_id = 'rt-1'"_s).toLongLong();
+    const qint64 order = value(u"SELECT id FROM restaurant_orders WHERE remote_id = 'ro-1'"_s).toLongLong();
+    ASSERT_NE(order, 0);
+    EXPECT_EQ(value(u"SELECT table_id FROM restaurant_orders WHERE id = ?"_s, {order}).toLongLong(), table);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items WHERE order_id = ?"_s, {order}).toInt(), 3);
+    EXPECT_EQ(value(u"SELECT name FROM restaurant_order_items WHERE remote_id = 'ri-2'"_s).toString(), u"বোরহানি"_s);
+    EXPECT_EQ(wait(restaurant().openOrderForTable(table)), order);
+}
+
+} // namespace restaurant_road_test
+} // namespace brovan::test
