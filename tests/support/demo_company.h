@@ -80,6 +80,9 @@ public:
     // Users, roles, branches and the owner's second company (demo_company_team.cpp).
     static void seedTeam(SyncStandIn& sync, SessionStandIn& session);
     static void seedBankingBooks(SyncStandIn& sync, QDate today);
+    // The trade verticals: bike sales on instalments, pharmacy batches near expiry, and
+    // the online job cards, LPG trips and production orders (demo_company_trade.cpp).
+    static void seedTradeVerticals(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

@@ -110,6 +110,22 @@ public:
     // function.
     void withTeam(const std::function<void(TeamBook&)>& fn);
 
+    // --- the online trade areas: service-centre job cards, LPG deliveries and cylinder
+    // stock, manufacturing orders and bills of materials (sync_stand_in_trade.cpp) ---
+    struct TradeBook {
+        QJsonArray serviceJobs;
+        QJsonValue serviceDashboard; // null: counted from the jobs
+        QJsonArray lpgDeliveries;
+        QJsonValue lpgSummary; // null: {"rows": []} with zero totals
+        QJsonArray cylinderTypes;
+        QJsonArray boms;
+        QJsonArray mfgOrders;
+        int nextId = 1;
+    };
+    void withTrade(const std::function<void(TradeBook&)>& fn);
+    // The demo company's job cards, deliveries, cylinder stock and production orders.
+    void seedTradeDemo(QDate today);
+
     // --- the accounting resources (sync_stand_in_accounting.cpp) ---
     // The envelope of the accounting answers: "data" ({"data": …}, the default), "bare"
     // (the value itself) or "data.data" ({"data": {"data": …}}).
@@ -259,6 +275,8 @@ private:
     std::optional<ScriptedResponse> handleSettings(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleTeam(const RecordedRequest& request, const std::string& path);
     std::shared_ptr<TeamBook> m_team = std::make_shared<TeamBook>();
+    std::optional<ScriptedResponse> handleTrade(const RecordedRequest& request, const std::string& path);
+    std::shared_ptr<TradeBook> m_trade = std::make_shared<TradeBook>();
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // The settings area's data services and the store (sync_stand_in_dataservices.cpp):
     // the three imports, the export, audit log, support tickets, the business-data

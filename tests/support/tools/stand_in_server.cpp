@@ -25,7 +25,7 @@ void usage(FILE* to)
 {
     std::fprintf(to,
         "usage: stand_in_server [--port N] [--demo] [--fail-every N] [--drop-every N] [--delay-ms N] [--log-requests] [--require-phone]\n"
-        "                       [--token-lifetime-s N] [--no-auth]\n"
+        "                       [--token-lifetime-s N] [--no-auth] [--business-type T]\n"
         "  --port N        listen on 127.0.0.1:N (0, the default, picks a free port)\n"
         "  --demo          start with the demo company (its sign-in is printed)\n"
         "  --fail-every N  answer every Nth write with 503, without handling it\n"
@@ -34,7 +34,8 @@ void usage(FILE* to)
         "  --log-requests  log every request, not only the unknown ones\n"
         "  --require-phone refuse (422) a new contact without a phone, as a server that wants one\n"
         "  --token-lifetime-s N  access tokens expire after N seconds (0, the default: never)\n"
-        "  --no-auth       answer data routes without a bearer token\n");
+        "  --no-auth       answer data routes without a bearer token\n"
+        "  --business-type T  the demo company trades as T (motorcycle, pharmacy, service, lpg, garments, ...)\n");
 }
 
 bool numberArg(int argc, char** argv, int& i, int& out)
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     bool requirePhone = false;
     bool auth = true;
     int tokenLifetimeS = 0;
+    std::string businessType;
     PeriodicFaults faults;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -84,6 +86,8 @@ int main(int argc, char** argv)
             ok = numberArg(argc, argv, i, tokenLifetimeS);
         else if (a == "--no-auth")
             auth = false;
+        else if (a == "--business-type" && i + 1 < argc)
+            businessType = argv[++i];
         else if (a == "--help" || a == "-h") {
             usage(stdout);
             return 0;
@@ -122,6 +126,11 @@ int main(int argc, char** argv)
     DemoCompany::serveIdleChangeStream(server);
     if (demo)
         counts = DemoCompany::seed(sync, session);
+    if (demo && !businessType.empty()) {
+        QJsonObject settings = sync.settings();
+        settings.insert(QStringLiteral("businessType"), QString::fromStdString(businessType));
+        sync.setSettings(settings);
+    }
     // A refusal the user can mend from the device: the sync panel's correction.
     if (requirePhone)
         sync.setFaultPlan([](const RecordedRequest& r, const std::string& path) {
