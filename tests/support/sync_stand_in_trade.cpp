@@ -69,7 +69,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleTrade(const RecordedRequest& 
     const auto steps = tradeSteps(path);
     if (steps.empty() || (steps[0] != u"service-jobs"_s && steps[0] != u"lpg"_s && steps[0] != u"manufacturing"_s))
         return std::nullopt;
-    std::lock_guard lock(m_mutex);
+    // Called from handle(), which holds the stand-in's lock already.
     TradeBook& t = *m_trade;
     const std::string& m = request.method;
     const QJsonObject body = request.json().object();

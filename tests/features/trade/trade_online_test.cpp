@@ -16,6 +16,7 @@ namespace trade_online_test {
 
 using test::TradeTest;
 using test::SyncStandIn;
+using test::ScriptedResponse;
 
 using TradeOnlineTest = TradeTest;
 

@@ -9,7 +9,10 @@
 #include "core/access/session_profile_store.h"
 #include "core/database/database_provider.h"
 #include "core/database/db_connection.h"
+#include "core/database/generated/catalogue.g.h"
 #include "core/sync/pull_test_env.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
 #include "features/showroom/data/showroom_repository.h"
 #include "features/showroom/data/showroom_sync_wiring.h"
 
@@ -31,6 +34,9 @@ protected:
     }
     void TearDown() override
     {
+        // A save from a controller starts the program's own push: it ends before the file goes.
+        spinUntil([] { return !syncControllerProvider().isSyncing(); }, 15000);
+        resetSyncForTests();
         service.reset();
         spinFor(10);
         resetDatabaseForTests();

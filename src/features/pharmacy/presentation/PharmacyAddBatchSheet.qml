@@ -51,8 +51,9 @@ DesktopSheet {
                     mrpField.text = Math.round(sheet.product.salePrice).toFixed(0)
             }
         }
-        TextField { id: batchField; objectName: "batchNumber"; Layout.fillWidth: true; placeholderText: qsTr("auto.batch_number"); font.pixelSize: AppTheme.fieldSize }
+        TextField { maximumLength: 120; id: batchField; objectName: "batchNumber"; Layout.fillWidth: true; placeholderText: qsTr("auto.batch_number"); font.pixelSize: AppTheme.fieldSize }
         TextField {
+        maximumLength: 120
             objectName: "expiryField"
             Layout.fillWidth: true
             readOnly: true
@@ -68,10 +69,10 @@ DesktopSheet {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            TextField { id: qtyField; objectName: "quantity"; Layout.fillWidth: true; placeholderText: qsTr("auto.quantity"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
-            TextField { id: mrpField; objectName: "mrp"; Layout.fillWidth: true; placeholderText: "MRP"; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
+            TextField { maximumLength: 120; id: qtyField; objectName: "quantity"; Layout.fillWidth: true; placeholderText: qsTr("auto.quantity"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
+            TextField { maximumLength: 120; id: mrpField; objectName: "mrp"; Layout.fillWidth: true; placeholderText: "MRP"; inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
         }
-        TextField { id: costField; Layout.fillWidth: true; placeholderText: qsTr("auto.cost_price_optional"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
+        TextField { maximumLength: 120; id: costField; Layout.fillWidth: true; placeholderText: qsTr("auto.cost_price_optional"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
         Button {
             objectName: "addBatch"
             Layout.fillWidth: true

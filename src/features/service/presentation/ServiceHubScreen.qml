@@ -227,6 +227,7 @@ Page {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: qsTr("auto.delivery_final_bill")
         TextField {
+        maximumLength: 120
             id: billField
             objectName: "finalAmount"
             width: parent.width
@@ -258,22 +259,22 @@ Page {
             width: parent.width
             spacing: 10
             Text { text: qsTr("auto.new_job_card"); font.pixelSize: AppTheme.subtitleSize; font.bold: true; color: AppColors.foreground }
-            TextField { id: nameField; Layout.fillWidth: true; placeholderText: qsTr("auto.customer_name_required"); font.pixelSize: AppTheme.fieldSize }
-            TextField { id: phoneField; Layout.fillWidth: true; placeholderText: qsTr("auto.phone"); inputMethodHints: Qt.ImhDialableCharactersOnly; font.pixelSize: AppTheme.fieldSize }
+            TextField { maximumLength: 120; id: nameField; Layout.fillWidth: true; placeholderText: qsTr("auto.customer_name_required"); font.pixelSize: AppTheme.fieldSize }
+            TextField { maximumLength: 120; id: phoneField; Layout.fillWidth: true; placeholderText: qsTr("auto.phone"); inputMethodHints: Qt.ImhDialableCharactersOnly; font.pixelSize: AppTheme.fieldSize }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                TextField { id: itemField; Layout.fillWidth: true; placeholderText: qsTr("auto.item_required_example_fridge"); font.pixelSize: AppTheme.fieldSize }
-                TextField { id: brandField; Layout.fillWidth: true; placeholderText: qsTr("auto.brand"); font.pixelSize: AppTheme.fieldSize }
+                TextField { maximumLength: 120; id: itemField; Layout.fillWidth: true; placeholderText: qsTr("auto.item_required_example_fridge"); font.pixelSize: AppTheme.fieldSize }
+                TextField { maximumLength: 120; id: brandField; Layout.fillWidth: true; placeholderText: qsTr("auto.brand"); font.pixelSize: AppTheme.fieldSize }
             }
             TextArea { id: problemField; Layout.fillWidth: true; Layout.preferredHeight: 72; placeholderText: qsTr("auto.problem_description_required"); wrapMode: TextEdit.Wrap; font.pixelSize: AppTheme.fieldSize }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                TextField { id: estimateField; Layout.fillWidth: true; placeholderText: qsTr("auto.estimated_cost_taka"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
-                TextField { id: advanceField; Layout.fillWidth: true; placeholderText: qsTr("auto.advance_taka"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
+                TextField { maximumLength: 120; id: estimateField; Layout.fillWidth: true; placeholderText: qsTr("auto.estimated_cost_taka"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
+                TextField { maximumLength: 120; id: advanceField; Layout.fillWidth: true; placeholderText: qsTr("auto.advance_taka"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
             }
-            TextField { id: techField; Layout.fillWidth: true; placeholderText: qsTr("auto.technician"); font.pixelSize: AppTheme.fieldSize }
+            TextField { maximumLength: 120; id: techField; Layout.fillWidth: true; placeholderText: qsTr("auto.technician"); font.pixelSize: AppTheme.fieldSize }
             Button {
                 objectName: "createJob"
                 Layout.fillWidth: true

@@ -45,6 +45,7 @@ Page {
         color: AppColors.primary
     }
     component Field: TextField {
+        maximumLength: 120
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         font.pixelSize: AppTheme.fieldSize

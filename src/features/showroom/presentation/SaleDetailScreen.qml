@@ -204,6 +204,7 @@ Page {
             width: parent.width
             spacing: 8
             TextField {
+        maximumLength: 120
                 id: amountField
                 objectName: "payAmount"
                 Layout.fillWidth: true

@@ -154,7 +154,7 @@ Page {
                         StatusBadge {
                             visible: column === 5
                             anchors.centerIn: parent
-                            label: s.status || ""
+                            code: s.status || ""
                             tone: page.statusTone(s.status)
                         }
                     }
