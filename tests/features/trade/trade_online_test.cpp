@@ -165,7 +165,9 @@ TEST_F(TradeOnlineTest, DeliveriesAreSummedAndMarkedDeliveredWithTheRight)
     LpgDeliveriesController list;
     ASSERT_TRUE(test::spinUntil([&] { return !list.loading(); }));
     EXPECT_EQ(list.rows().size(), 2);
-    EXPECT_EQ(server.requests().back().rawPath, "/api/lpg/deliveries?status=pending");
+    EXPECT_EQ(server.requests().back().rawPath, "/api/lpg/deliveries");
+    ASSERT_EQ(server.requests().back().query.count("status"), 1u);
+    EXPECT_EQ(server.requests().back().query.find("status")->second, "pending");
     grantOnly({u"sales.order.view"_s});
     EXPECT_FALSE(test::wait(list.markDeliveredAsync(u"dlv-1"_s)));
     grantOnly({u"sales.delivery.manage"_s});
@@ -174,6 +176,7 @@ TEST_F(TradeOnlineTest, DeliveriesAreSummedAndMarkedDeliveredWithTheRight)
     list.setFilter(QString());
     ASSERT_TRUE(test::spinUntil([&] { return !list.loading() && list.rows().size() == 4; }));
     EXPECT_EQ(server.requests().back().rawPath, "/api/lpg/deliveries");
+    EXPECT_EQ(server.requests().back().query.count("status"), 0u);
 }
 
 TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)
