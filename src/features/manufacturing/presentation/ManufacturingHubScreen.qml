@@ -145,10 +145,10 @@ Page {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        width: Math.min(460, parent ? parent.width - 96 : 460)
+        width: 460
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: I18n.fill(qsTr("auto.confirm_complete_order"), { orderNumber: order.orderNumber || "" })
-        Text { width: confirm.availableWidth; text: qsTr("auto.complete_order_stock_gl_notice"); wrapMode: Text.Wrap; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+        Text { width: 400; text: qsTr("auto.complete_order_stock_gl_notice"); wrapMode: Text.Wrap; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
         footer: DialogButtonBox {
             Button { text: qsTr("auto.cancel"); flat: true; onClicked: confirm.close() }
             Button {
