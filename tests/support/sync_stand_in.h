@@ -120,6 +120,8 @@ public:
         QJsonArray cylinderTypes;
         QJsonArray boms;
         QJsonArray mfgOrders;
+        // A write's answer by its "clientRequestId": the same request again gets it back.
+        std::map<QString, QJsonObject> byRequestId;
         int nextId = 1;
     };
     void withTrade(const std::function<void(TradeBook&)>& fn);

@@ -73,6 +73,19 @@ std::optional<ScriptedResponse> SyncStandIn::handleTrade(const RecordedRequest& 
     TradeBook& t = *m_trade;
     const std::string& m = request.method;
     const QJsonObject body = request.json().object();
+    // A write sent again with its request id (its answer was lost) is answered as it was
+    // the first time, and does nothing more.
+    const QString requestId = body.value(u"clientRequestId"_s).toString();
+    if (m != "GET" && !requestId.isEmpty()) {
+        const auto seen = t.byRequestId.find(requestId);
+        if (seen != t.byRequestId.end())
+            return tradeOk(seen->second);
+    }
+    const auto remembered = [&](const QJsonObject& answer, int status = 200) {
+        if (!requestId.isEmpty())
+            t.byRequestId[requestId] = answer;
+        return status == 200 ? tradeOk(answer) : ScriptedResponse::json(status, QJsonObject{{u"data"_s, answer}});
+    };
 
     if (steps[0] == u"service-jobs"_s) {
         if (steps.size() == 1 && m == "GET")
@@ -90,12 +103,13 @@ std::optional<ScriptedResponse> SyncStandIn::handleTrade(const RecordedRequest& 
         }
         if (steps.size() == 1 && m == "POST") {
             QJsonObject job = body;
+            job.remove(u"clientRequestId"_s);
             const int n = t.nextId++;
             job.insert(u"id"_s, u"job-%1"_s.arg(n));
             job.insert(u"jobNumber"_s, u"JOB-%1"_s.arg(1000 + n));
             job.insert(u"status"_s, u"received"_s);
             t.serviceJobs.append(job);
-            return ScriptedResponse::json(201, QJsonObject{{u"data"_s, job}});
+            return remembered(job, 201);
         }
         if (steps.size() == 3 && steps[2] == u"status"_s && m == "PATCH") {
             const int i = tradeIndexOf(t.serviceJobs, steps[1]);
@@ -103,9 +117,10 @@ std::optional<ScriptedResponse> SyncStandIn::handleTrade(const RecordedRequest& 
                 return tradeRefusal(404, u"Job not found"_s);
             QJsonObject job = t.serviceJobs.at(i).toObject();
             for (auto it = body.begin(); it != body.end(); ++it)
-                job.insert(it.key(), it.value());
+                if (it.key() != u"clientRequestId"_s)
+                    job.insert(it.key(), it.value());
             t.serviceJobs.replace(i, job);
-            return tradeOk(job);
+            return remembered(job);
         }
         return tradeRefusal(404, u"not found"_s);
     }
@@ -122,9 +137,12 @@ std::optional<ScriptedResponse> SyncStandIn::handleTrade(const RecordedRequest& 
             if (i < 0)
                 return tradeRefusal(404, u"Delivery not found"_s);
             QJsonObject d = t.lpgDeliveries.at(i).toObject();
+            // Only an open trip is delivered: a second "delivered" of it is refused.
+            if (d.value(u"status"_s).toString() != u"pending"_s)
+                return tradeRefusal(409, u"Delivery is not pending"_s);
             d.insert(u"status"_s, body.value(u"status"_s));
             t.lpgDeliveries.replace(i, d);
-            return tradeOk(d);
+            return remembered(d);
         }
         return tradeRefusal(404, u"not found"_s);
     }

@@ -106,7 +106,7 @@ TEST_F(TradeOnlineTest, StatusTableOffersTheNextStatusesAndTheFinalBillIsExact)
         if (r.method == "PATCH")
             bodies.push_back(r.json().object());
     ASSERT_EQ(bodies.size(), 3u);
-    EXPECT_EQ(bodies[0].keys(), (QStringList{u"completedDate"_s, u"status"_s}));
+    EXPECT_EQ(bodies[0].keys(), (QStringList{u"clientRequestId"_s, u"completedDate"_s, u"status"_s}));
     EXPECT_EQ(bodies[1].keys(), QStringList{u"status"_s});
     EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d2"_s, u"delivered"_s, u"1499.5"_s)));
     EXPECT_DOUBLE_EQ(server.requests().back().json().object().value(u"finalAmount"_s).toDouble(), 1499.5);
@@ -122,6 +122,61 @@ TEST_F(TradeOnlineTest, StatusTableOffersTheNextStatusesAndTheFinalBillIsExact)
     EXPECT_EQ(body.value(u"receivedDate"_s).toString(), u"2026-03-05"_s);
     EXPECT_FALSE(test::wait(hub.createJobAsync({{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s}, {u"problem"_s, u"  "_s}})));
     EXPECT_TRUE(test::wait(hub.createJobAsync({{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s}, {u"problem"_s, u"No sound"_s}})));
+}
+
+// The writes that move money carry a request id kept until the server answers: an
+// answer lost after the server did it, retried once, does it once, with the same id.
+TEST_F(TradeOnlineTest, ALostAnswerOfAMoneyWriteRetriedDoesItOnce)
+{
+    standIn.seedTradeDemo(QDate::currentDate());
+    const auto idsOf = [&](const char* method, const std::string& path) {
+        QStringList ids;
+        for (const auto& r : server.requestsTo(method, path))
+            ids << r.json().object().value(u"clientRequestId"_s).toString();
+        return ids;
+    };
+    ServiceHubController hub;
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.jobsLoading() && hub.figuresState() != u"loading"_s; }));
+    const QVariantMap job{{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s}, {u"problem"_s, u"No sound"_s},
+        {u"advance"_s, u"300"_s}};
+    standIn.inject({"POST", "/service-jobs", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(hub.createJobAsync(job)));
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.busy(); }));
+    EXPECT_TRUE(test::wait(hub.createJobAsync(job)));
+    int cards = 0;
+    standIn.withTrade([&](SyncStandIn::TradeBook& t) { cards = int(t.serviceJobs.size()); });
+    EXPECT_EQ(cards, 6); // five of the demo and one new
+    QStringList ids = idsOf("POST", "/api/service-jobs");
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_FALSE(ids[0].isEmpty());
+    EXPECT_EQ(ids[0], ids[1]);
+    // The next card is a new one.
+    EXPECT_TRUE(test::wait(hub.createJobAsync(job)));
+    ids = idsOf("POST", "/api/service-jobs");
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_NE(ids[2], ids[1]);
+
+    // The final bill.
+    standIn.inject({"PATCH", "/service-jobs/job-d4/status", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u"1499.5"_s)));
+    EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u"1499.5"_s)));
+    ids = idsOf("PATCH", "/api/service-jobs/job-d4/status");
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_FALSE(ids[0].isEmpty());
+    EXPECT_EQ(ids[0], ids[1]);
+
+    // An LPG trip marked delivered: the server refuses a second "delivered" of a trip,
+    // so only the same request again is answered as done.
+    grantOnly({u"sales.delivery.manage"_s});
+    LpgDeliveriesController list;
+    ASSERT_TRUE(test::spinUntil([&] { return !list.loading(); }));
+    standIn.inject({"PATCH", "/lpg/deliveries/dlv-2/status", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(list.markDeliveredAsync(u"dlv-2"_s)));
+    EXPECT_TRUE(test::wait(list.markDeliveredAsync(u"dlv-2"_s)));
+    ids = idsOf("PATCH", "/api/lpg/deliveries/dlv-2/status");
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_FALSE(test::wait(list.markDeliveredAsync(u"dlv-2"_s))); // a new request: refused
 }
 
 TEST_F(TradeOnlineTest, LpgStockFailsWhenEitherRequestFails)

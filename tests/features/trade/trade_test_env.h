@@ -12,6 +12,7 @@
 #include "core/database/generated/catalogue.g.h"
 #include "core/sync/pull_test_env.h"
 #include "core/sync/status/sync_controller.h"
+#include "core/network/money_write.h"
 #include "core/sync/sync_provider.h"
 #include "features/showroom/data/showroom_repository.h"
 #include "features/showroom/data/showroom_sync_wiring.h"
@@ -31,6 +32,7 @@ protected:
         setDatabaseForTests(std::move(db));
         SessionProfileStore::resetForTests();
         AccessControlProvider::resetForTests();
+        MoneyWrites::clearForTests();
     }
     void TearDown() override
     {
@@ -42,6 +44,7 @@ protected:
         resetDatabaseForTests();
         SessionProfileStore::resetForTests();
         AccessControlProvider::resetForTests();
+        MoneyWrites::clearForTests();
         PullTest::TearDown();
     }
     void grantOnly(const QStringList& permissions)

@@ -56,9 +56,9 @@ QCoro::Task<LpgStock> fetchLpgStock(ApiClient* api)
     co_return LpgStock::fromAnswers(ApiClient::unwrap(*summaryAnswer), ApiClient::unwrap(*typesAnswer));
 }
 
-QCoro::Task<> patchLpgDelivered(ApiClient* api, QString id)
+QCoro::Task<> patchLpgDelivered(ApiClient* api, QString id, QJsonObject body)
 {
-    co_await api->patchData(u"/lpg/deliveries/"_s + pathSegment(id) + u"/status"_s, QJsonObject{{u"status"_s, u"delivered"_s}});
+    co_await api->patchData(u"/lpg/deliveries/"_s + pathSegment(id) + u"/status"_s, body);
 }
 
 } // namespace
@@ -124,7 +124,17 @@ QCoro::Task<LpgStock> LpgRepository::stock() const
 
 QCoro::Task<> LpgRepository::markDelivered(QString deliveryId) const
 {
-    return patchLpgDelivered(m_api, std::move(deliveryId));
+    return patchLpgDelivered(m_api, std::move(deliveryId), deliveredBody());
+}
+
+QCoro::Task<> LpgRepository::sendDelivered(QString deliveryId, QJsonObject body) const
+{
+    return patchLpgDelivered(m_api, std::move(deliveryId), std::move(body));
+}
+
+QJsonObject LpgRepository::deliveredBody()
+{
+    return QJsonObject{{u"status"_s, u"delivered"_s}};
 }
 
 } // namespace brovan

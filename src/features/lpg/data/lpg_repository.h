@@ -48,6 +48,9 @@ public:
     // Both requests are sent at once; either failing fails the stock.
     QCoro::Task<LpgStock> stock() const;
     QCoro::Task<> markDelivered(QString deliveryId) const;
+    // The same with its body as built (carrying the write's "clientRequestId").
+    QCoro::Task<> sendDelivered(QString deliveryId, QJsonObject body) const;
+    static QJsonObject deliveredBody();
 
 private:
     ApiClient* m_api;

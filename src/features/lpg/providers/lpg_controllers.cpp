@@ -4,6 +4,8 @@
 #include "core/network/api_error.h"
 #include "core/network/json_read.h"
 #include "features/lpg/data/lpg_repository.h"
+#include "core/network/money_write.h"
+#include "core/utils/fmt.h"
 
 #include <QPointer>
 #include <cmath>
@@ -11,6 +13,16 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
+
+namespace {
+// The day as the interface writes dates (its digits), the server's text when unreadable.
+QString lpgShownDate(const QString& isoDay)
+{
+    const QDate d = QDate::fromString(isoDay, Qt::ISODate);
+    return d.isValid() ? Fmt::date(d) : isoDay;
+}
+} // namespace
+
 
 namespace {
 
@@ -70,7 +82,8 @@ QCoro::Task<> LpgHubController::load(int generation)
         for (const LpgStockRow& r : stock->rows)
             m_rows.append(QVariantMap{{u"label"_s, r.label},
                 {u"summary"_s, t(u"auto.stock_row_summary"_s,
-                                   {{u"full"_s, r.full}, {u"empty"_s, r.empty}, {u"atCustomer"_s, r.atCustomers}})}});
+                                   {{u"full"_s, Fmt::count(r.full)}, {u"empty"_s, Fmt::count(r.empty)},
+                                       {u"atCustomer"_s, Fmt::count(r.atCustomers)}})}});
     }
     emit stockChanged();
 }
@@ -125,10 +138,10 @@ QCoro::Task<> LpgDeliveriesController::load(int generation)
                 if (s.code == d.status)
                     label = t(s.key);
             rows.append(QVariantMap{{u"id"_s, d.id},
-                {u"title"_s, d.driverName ? d.date + u" · "_s + *d.driverName : d.date},
+                {u"title"_s, d.driverName ? lpgShownDate(d.date) + u" · "_s + *d.driverName : lpgShownDate(d.date)},
                 {u"summary"_s, t(u"auto.delivery_row_summary"_s,
-                                   {{u"customers"_s, d.customerCount}, {u"cylinders"_s, d.fullCylinders},
-                                       {u"amount"_s, QString::number(std::round(d.amount), 'f', 0)}})},
+                                   {{u"customers"_s, Fmt::count(d.customerCount)}, {u"cylinders"_s, Fmt::count(d.fullCylinders)},
+                                       {u"amount"_s, Fmt::amount(d.amount)}})},
                 {u"status"_s, d.status}, {u"statusLabel"_s, label}});
         }
     } catch (...) {
@@ -154,8 +167,14 @@ QCoro::Task<bool> LpgDeliveriesController::markDeliveredAsync(QString deliveryId
     QPointer guard{this};
     setBusy(true);
     bool ok = false;
+    // A delivery marked delivered books the cash its stops collected: its request id is
+    // kept until the server has answered, so a lost answer retried books it once.
     try {
-        co_await LpgRepository::shared().markDelivered(deliveryId);
+        co_await MoneyWrites::send<bool>(u"lpg-delivered|"_s + deliveryId, LpgRepository::deliveredBody(),
+            [deliveryId](QJsonObject body) -> QCoro::Task<bool> {
+                co_await LpgRepository::shared().sendDelivered(deliveryId, std::move(body));
+                co_return true;
+            });
         ok = true;
     } catch (...) {
         ok = false;

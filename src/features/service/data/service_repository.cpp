@@ -146,6 +146,11 @@ QCoro::Task<> ServiceRepository::updateStatus(
         patchServiceStatus(m_api, std::move(id), statusBody(status, completedDate, finalAmount)), ServiceException::texts());
 }
 
+QCoro::Task<> ServiceRepository::sendStatus(QString id, QJsonObject body) const
+{
+    return guardKeyed<ServiceException>(patchServiceStatus(m_api, std::move(id), std::move(body)), ServiceException::texts());
+}
+
 QJsonObject ServiceRepository::newJobBody(const QString& customerName, const QString& phone, const QString& item,
     const QString& brand, const QString& problem, const QString& estimate, const QString& advance,
     const QString& technician, const QDate& today)

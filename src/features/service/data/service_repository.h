@@ -75,6 +75,8 @@ public:
     QCoro::Task<> create(QJsonObject body) const;
     QCoro::Task<> updateStatus(QString id, QString status, std::optional<QString> completedDate,
         std::optional<double> finalAmount) const;
+    // The status move with its body as built (a final bill carries its "clientRequestId").
+    QCoro::Task<> sendStatus(QString id, QJsonObject body) const;
 
     // The new-job body from the sheet's inputs (trimmed; blanks and unreadable amounts left out).
     static QJsonObject newJobBody(const QString& customerName, const QString& phone, const QString& item,

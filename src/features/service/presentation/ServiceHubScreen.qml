@@ -132,7 +132,10 @@ Page {
                             RowLayout {
                                 Layout.fillWidth: true
                                 Text { Layout.fillWidth: true; text: cell.modelData.customerName + " · " + cell.modelData.itemLabel; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                // The badge keeps its width: a long title elides instead.
                                 Rectangle {
+                                    Layout.minimumWidth: implicitWidth
+                                    Layout.preferredWidth: implicitWidth
                                     implicitWidth: badge.implicitWidth + 14
                                     implicitHeight: badge.implicitHeight + 6
                                     radius: height / 2
@@ -147,8 +150,8 @@ Page {
                                 color: AppColors.mutedForeground
                                 text: {
                                     const j = cell.modelData
-                                    let t = j.jobNumber + " · " + I18n.fill(qsTr("auto.received_date"), { date: j.receivedDate })
-                                    if (j.promisedDate.length > 0) t += " · " + I18n.fill(qsTr("auto.promised_date"), { date: j.promisedDate })
+                                    let t = j.jobNumber + " · " + I18n.fill(qsTr("auto.received_date"), { date: Fmt.date(j.receivedDate) })
+                                    if (j.promisedDate.length > 0) t += " · " + I18n.fill(qsTr("auto.promised_date"), { date: Fmt.date(j.promisedDate) })
                                     if (j.technician.length > 0) t += " · " + j.technician
                                     return t
                                 }
@@ -164,8 +167,8 @@ Page {
                                     text: {
                                         const j = cell.modelData
                                         const parts = []
-                                        if (j.quotedAmount > 0) parts.push(I18n.fill(qsTr("auto.estimated_cost_amount"), { amount: Math.round(j.quotedAmount).toFixed(0) }))
-                                        if (j.advancePaid > 0) parts.push(I18n.fill(qsTr("auto.advance_amount"), { amount: Math.round(j.advancePaid).toFixed(0) }))
+                                        if (j.quotedAmount > 0) parts.push(I18n.fill(qsTr("auto.estimated_cost_amount"), { amount: Fmt.amount(j.quotedAmount) }))
+                                        if (j.advancePaid > 0) parts.push(I18n.fill(qsTr("auto.advance_amount"), { amount: Fmt.amount(j.advancePaid) }))
                                         return parts.join(" · ")
                                     }
                                 }

@@ -1,5 +1,7 @@
 #include "features/service/providers/service_hub_controller.h"
 
+#include "core/network/money_write.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/l10n/localization.h"
 #include "features/sales/domain/new_sale_rules.h"
@@ -156,7 +158,18 @@ QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next
     QPointer guard{this};
     QString failure;
     try {
-        co_await ServiceRepository::shared().updateStatus(jobId, next, completedDate, finalAmount);
+        if (next == u"delivered"_s) {
+            // The final bill moves money: its request id is kept until the server has
+            // answered, and a retry after a lost answer sends that same request again.
+            co_await MoneyWrites::send<bool>(u"service-final-bill|"_s + jobId,
+                ServiceRepository::statusBody(next, completedDate, finalAmount),
+                [jobId](QJsonObject body) -> QCoro::Task<bool> {
+                    co_await ServiceRepository::shared().sendStatus(jobId, std::move(body));
+                    co_return true;
+                });
+        } else {
+            co_await ServiceRepository::shared().updateStatus(jobId, next, completedDate, finalAmount);
+        }
     } catch (const ServiceException& e) {
         failure = e.message();
     }
@@ -196,7 +209,12 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     setBusy(true);
     QString failure;
     try {
-        co_await ServiceRepository::shared().create(body);
+        // A job card takes the customer's advance: one card per request id, held until
+        // the server has answered (a lost answer retried makes no second card).
+        co_await MoneyWrites::send<bool>(u"service-job-new"_s, body, [](QJsonObject sent) -> QCoro::Task<bool> {
+            co_await ServiceRepository::shared().create(std::move(sent));
+            co_return true;
+        });
     } catch (const ServiceException& e) {
         failure = e.message();
     }
