@@ -3,6 +3,7 @@
 #include "core/sync/sync_feature_wiring.h"
 #include "features/accounting/data/expense_sync.h"
 #include "features/banking/data/banking_sync_wiring.h"
+#include "features/showroom/data/showroom_sync_wiring.h"
 
 namespace brovan {
 
@@ -16,6 +17,7 @@ void registerFeatures()
     SyncFeatureWiring wiring = SyncFeatureWiring::current();
     addAccountingSyncHooks(wiring);
     addBankingSyncHooks(wiring);
+    addShowroomSyncHooks(wiring);
     SyncFeatureWiring::replace(std::move(wiring));
 }
 

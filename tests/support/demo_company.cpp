@@ -622,6 +622,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedElectronicsDemo(&sync, today);
     seedStore(sync, today);
     seedRestaurant(sync);
+    seedTradeVerticals(sync, today);
     return counts;
 }
 

@@ -89,6 +89,9 @@ public:
     static void seedRestaurant(SyncStandIn& sync);
     // Runs the demo as another trade ("restaurant" shows the floor's menu entry).
     static void useBusinessType(SyncStandIn& sync, const QString& businessType);
+    // The trade verticals: bike sales on instalments, pharmacy batches near expiry, and
+    // the online job cards, LPG trips and production orders (demo_company_trade.cpp).
+    static void seedTradeVerticals(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

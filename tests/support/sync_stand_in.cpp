@@ -38,6 +38,8 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
 {
     mapCollection("/inventory/products", "products");
     mapCollection("/accounting/contacts", "contacts");
+    mapCollection("/showroom/sales", "showroom_sales");
+    mapCollection("/pharmacy/batches", "pharmacy_batches");
     mapCollection("/accounting/invoices", "invoices", "invoice_items", "invoice_id");
     mapCollection("/accounting/payments", "payments");
     mapCollection("/inventory/warehouses", "warehouses");
@@ -199,6 +201,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
         fed = electronicsStandInAnswer(this, request, path);
     if (!fed)
         fed = handleRestaurant(request, path);
+    if (!fed)
+        fed = handleTrade(request, path);
     if (!fed)
         fed = dashboardStandInAnswer(this, request, path, [this] {
             std::vector<std::pair<std::string, QJsonObject>> out;

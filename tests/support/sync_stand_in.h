@@ -116,6 +116,24 @@ public:
     // function.
     void withTeam(const std::function<void(TeamBook&)>& fn);
 
+    // --- the online trade areas: service-centre job cards, LPG deliveries and cylinder
+    // stock, manufacturing orders and bills of materials (sync_stand_in_trade.cpp) ---
+    struct TradeBook {
+        QJsonArray serviceJobs;
+        QJsonValue serviceDashboard; // null: counted from the jobs
+        QJsonArray lpgDeliveries;
+        QJsonValue lpgSummary; // null: {"rows": []} with zero totals
+        QJsonArray cylinderTypes;
+        QJsonArray boms;
+        QJsonArray mfgOrders;
+        // A write's answer by its "clientRequestId": the same request again gets it back.
+        std::map<QString, QJsonObject> byRequestId;
+        int nextId = 1;
+    };
+    void withTrade(const std::function<void(TradeBook&)>& fn);
+    // The demo company's job cards, deliveries, cylinder stock and production orders.
+    void seedTradeDemo(QDate today);
+
     // --- the accounting resources (sync_stand_in_accounting.cpp) ---
     // The envelope of the accounting answers: "data" ({"data": …}, the default), "bare"
     // (the value itself) or "data.data" ({"data": {"data": …}}).
@@ -277,6 +295,8 @@ private:
     std::vector<std::string> m_restaurantVoids;
     int m_restaurantSettlements = 0;
     std::shared_ptr<TeamBook> m_team = std::make_shared<TeamBook>();
+    std::optional<ScriptedResponse> handleTrade(const RecordedRequest& request, const std::string& path);
+    std::shared_ptr<TradeBook> m_trade = std::make_shared<TradeBook>();
     void recordWrite(const std::string& collection, const std::string& id, const QJsonObject& body, bool removed);
     // The settings area's data services and the store (sync_stand_in_dataservices.cpp):
     // the three imports, the export, audit log, support tickets, the business-data

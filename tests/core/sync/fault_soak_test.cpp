@@ -40,6 +40,8 @@
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
 #include "features/inventory/data/warehouse_repository.h"
+#include "features/pharmacy/data/pharmacy_repository.h"
+#include "features/showroom/data/showroom_repository.h"
 #include "features/purchases/data/grn_repository.h"
 #include "features/purchases/data/purchase_order_repository.h"
 #include "features/sales/data/pricing_repository.h"
@@ -138,7 +140,8 @@ protected:
     }
     void deleteProduct(std::mt19937& rng)
     {
-        const auto found = pickRow(rng, u"SELECT id, remote_id, name FROM products WHERE id NOT IN (SELECT product_id FROM invoice_items)"_s);
+        const auto found = pickRow(rng, u"SELECT id, remote_id, name FROM products WHERE id NOT IN (SELECT product_id FROM invoice_items)"
+                                        u" AND id NOT IN (SELECT product_id FROM pharmacy_batches)"_s);
         if (!found)
             return;
         const SqlRow& p = *found;
@@ -189,7 +192,8 @@ protected:
     void deleteCustomer(std::mt19937& rng)
     {
         const auto found = pickRow(rng, u"SELECT id, name FROM customers WHERE id NOT IN "
-                                        u"(SELECT customer_id FROM invoices WHERE customer_id IS NOT NULL)"_s);
+                                        u"(SELECT customer_id FROM invoices WHERE customer_id IS NOT NULL) "
+                                        u"AND id NOT IN (SELECT customer_id FROM showroom_sales)"_s);
         if (!found)
             return;
         const QString base = baseOf(found->value(u"name"_s).toString());
@@ -692,6 +696,92 @@ protected:
         }
     }
     std::set<QString> m_voidedDishes;
+    // --- the trade verticals: bike sales (cash or on instalments), instalment payments
+    // and pharmacy batches, written as their screens write them ---
+    void tradeStep(std::mt19937& rng)
+    {
+        const int which = std::uniform_int_distribution<int>(0, 2)(rng);
+        if (which == 0) {
+            const auto found = pickRow(rng, u"SELECT id FROM customers"_s);
+            if (!found)
+                return;
+            const int n = ++m_next;
+            const bool cash = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
+            std::vector<InstallmentSchedulesCompanion> rows;
+            const ShowroomSalesCompanion sale = ShowroomService::saleCompanion(u"BS-"_s + QString::number(n), u"Bike"_s,
+                std::nullopt, std::nullopt, found->value(u"id"_s).toLongLong(), 6, 600 + n, 100, 1.5, std::nullopt,
+                cash ? u"cash"_s : u"installment"_s, &rows);
+            write([sale, rows](DbConnection& c) {
+                ShowroomRepository::createSaleWithSchedule(c, sale, [rows](qint64 saleId) {
+                    std::vector<InstallmentSchedulesCompanion> out = rows;
+                    for (InstallmentSchedulesCompanion& r : out)
+                        r.saleId = saleId;
+                    return out;
+                });
+            });
+            return;
+        }
+        if (which == 1) {
+            const auto found = pickRow(rng, u"SELECT id, sale_id, amount - paid_amount AS owed FROM installment_schedules "
+                                            u"WHERE status <> 'paid' AND amount > paid_amount"_s);
+            if (!found)
+                return;
+            // A part or the whole of what the instalment owes, to the thousandth.
+            const double owed = found->value(u"owed"_s).toDouble();
+            const double amount = std::max(0.001, std::round(owed * std::uniform_int_distribution<int>(1, 1000)(rng)) / 1000.0);
+            write([id = found->value(u"id"_s).toLongLong(), sale = found->value(u"sale_id"_s).toLongLong(), amount](DbConnection& c) {
+                ShowroomRepository::payInstallment(c, id, sale, amount);
+            });
+            return;
+        }
+        const auto found = pickRow(rng, u"SELECT id, name FROM products"_s);
+        if (!found)
+            return;
+        const int n = ++m_next;
+        PharmacyBatchesCompanion rest;
+        rest.quantity = double(n % 7 + 1);
+        rest.receivedQuantity = double(n % 7 + 1);
+        rest.mrp = 12.5;
+        write([rest, product = found->value(u"id"_s).toLongLong(), name = found->value(u"name"_s).toString(), n](DbConnection& c) {
+            PharmacyRepository::createBatch(c, PharmacyBatchesCompanion::insert(product, name, u"PB"_s + QString::number(n),
+                QDateTime(QDate(2027, 1, 1).addDays(n % 200), QTime(0, 0)), rest));
+        });
+    }
+    // Once no entry of theirs waits: every sale with a server id has the server's totals
+    // (each payment reached it, no pull wrote older totals back), under its customer; every
+    // batch with a server id is there once, under its product, with its quantity.
+    void checkTrade()
+    {
+        const QVariant unsent = wait(db->scalar(u"SELECT COUNT(*) FROM sync_queues WHERE entity_type IN "
+                                                u"('ShowroomSale', 'PharmacyBatch') AND status <> 'synced'"_s));
+        if (unsent.toInt() > 0)
+            return;
+        const auto sales = standIn.rows("showroom_sales");
+        for (const SqlRow& r : rows(u"SELECT s.remote_id, s.sale_number, s.total_collected, s.total_due, s.status, "
+                                    u"c.remote_id AS customer FROM showroom_sales s JOIN customers c ON c.id = s.customer_id "
+                                    u"WHERE s.remote_id <> ''"_s)) {
+            const std::string number = r.value(u"sale_number"_s).toString().toStdString();
+            const auto it = sales.find(r.value(u"remote_id"_s).toString().toStdString());
+            ASSERT_NE(it, sales.end()) << number;
+            EXPECT_NEAR(it->second.value(u"total_collected"_s).toDouble(), r.value(u"total_collected"_s).toDouble(), 1e-6) << number;
+            EXPECT_NEAR(it->second.value(u"total_due"_s).toDouble(), r.value(u"total_due"_s).toDouble(), 1e-6) << number;
+            EXPECT_EQ(it->second.value(u"status"_s).toString(), r.value(u"status"_s).toString()) << number;
+            EXPECT_EQ(SyncHelpers::text(it->second.value(u"customer_id"_s)), r.value(u"customer"_s).toString()) << number;
+        }
+        const auto batches = standIn.rows("pharmacy_batches");
+        std::map<QString, int> seen;
+        for (const auto& [id, row] : batches)
+            ++seen[row.value(u"batch_number"_s).toString()];
+        for (const SqlRow& r : rows(u"SELECT b.remote_id, b.batch_number, b.quantity, p.remote_id AS product "
+                                    u"FROM pharmacy_batches b JOIN products p ON p.id = b.product_id WHERE b.remote_id <> ''"_s)) {
+            const QString number = r.value(u"batch_number"_s).toString();
+            EXPECT_EQ(seen[number], 1) << number.toStdString();
+            const auto it = batches.find(r.value(u"remote_id"_s).toString().toStdString());
+            ASSERT_NE(it, batches.end()) << number.toStdString();
+            EXPECT_EQ(SyncHelpers::text(it->second.value(u"product_id"_s)), r.value(u"product"_s).toString()) << number.toStdString();
+            EXPECT_EQ(it->second.value(u"quantity"_s).toDouble(), r.value(u"quantity"_s).toDouble()) << number.toStdString();
+        }
+    }
 
     // --- settings: the local row saved offline, a few of its columns at a time ---
     void settingsStep(std::mt19937& rng)
@@ -1211,6 +1301,11 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             restaurantStep(rng);
             continue;
         }
+        // One step in sixteen is the trade verticals': a bike sale, a payment, a batch.
+        if (std::uniform_int_distribution<int>(0, 15)(rng) == 0) {
+            tradeStep(rng);
+            continue;
+        }
         // One step in twenty saves the local settings row.
         if (std::uniform_int_distribution<int>(0, 19)(rng) == 0) {
             settingsStep(rng);
@@ -1608,6 +1703,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     checkRestaurant();
     checkSettings();
     checkBooks();
+    checkTrade();
     checkSalesDocuments(u"quotations"_s, u"quotation_items"_s, u"quotation_id"_s, "/sales/quotations", "sales_quotations");
     checkSalesDocuments(u"sales_orders"_s, u"sales_order_items"_s, u"sales_order_id"_s, "/sales/orders", "sales_orders");
 

@@ -37,6 +37,7 @@ void usage(FILE* to)
         "  --require-phone refuse (422) a new contact without a phone, as a server that wants one\n"
         "  --token-lifetime-s N  access tokens expire after N seconds (0, the default: never)\n"
         "  --no-auth       answer data routes without a bearer token\n"
+        "  --business-type T  the demo company trades as T (restaurant, motorcycle, pharmacy, service, lpg, ...)\n"
         "  --business TYPE the demo company as another kind of shop (\"electronics\")\n"
         "  --addon NAME    switch an add-on on for the demo company (\"emi\"); may repeat\n");
 }

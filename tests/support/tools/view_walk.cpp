@@ -59,6 +59,11 @@
 #include "features/purchases/providers/purchase_list_model.h"
 #include "features/sales/providers/invoice_list_controller.h"
 #include "features/settings/providers/settings_local_forms.h"
+#include "features/lpg/providers/lpg_controllers.h"
+#include "features/manufacturing/providers/manufacturing_hub_controller.h"
+#include "features/pharmacy/providers/pharmacy_controllers.h"
+#include "features/service/providers/service_hub_controller.h"
+#include "features/showroom/providers/showroom_controllers.h"
 #include "features/sales/providers/quotation_list_controller.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/payment_dialog_controller.h"
@@ -247,7 +252,7 @@ int main(int argc, char** argv)
     prepareApplication();
     const QStringList args = app.arguments();
     if (args.size() < 2 || args.at(1).startsWith(u"-"_s)) {
-        std::fprintf(stderr, "usage: view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size WxH]\n");
+        std::fprintf(stderr, "usage: view_walk <out-dir> [--lang bn|en] [--only id,id,...] [--size WxH] [--business-type T]\n");
         return 2;
     }
     const QString outDir = QDir(args.at(1)).absolutePath();
@@ -1406,6 +1411,81 @@ int main(int argc, char** argv)
                 pumpUntil([&] { return !cartProvider().checkoutRunning(); }, 5000);
                 cartProvider().clearCart();
                 HeldCartsStore::wipeScopeOfDatabase(databaseProvider().filePath());
+                shell->select(u"dashboard"_s);
+                pump(400);
+                takeProblems();
+            }
+        }
+    }
+    // The trade verticals' screens and dialogs, opened from each hub the way its buttons
+    // do (the hubs show for their business type only: run with --business-type).
+    if (args.contains(u"--trade-scenes"_s)) {
+        struct TradeScene {
+            const char* name;
+            const char* entry;
+            QObject* (*find)(QQuickWindow*);
+            const char* script;
+            const char* then;
+        };
+        const auto showroomHub = [](QQuickWindow* w) -> QObject* { return findInWindow<ShowroomHubController>(w); };
+        const auto serviceHub = [](QQuickWindow* w) -> QObject* { return findInWindow<ServiceHubController>(w); };
+        const auto pharmacyHub = [](QQuickWindow* w) -> QObject* { return findInWindow<PharmacyHubController>(w); };
+        const auto lpgHub = [](QQuickWindow* w) -> QObject* { return findInWindow<LpgHubController>(w); };
+        const char* const firstInstalment = "let k = 0; for (let i = 0; i < ctl.count; ++i) if (ctl.row(i).paymentType === 'installment') { k = i; break } ";
+        const TradeScene tradeScenes[] = {
+            {"showroom-new-sale", "sales.showroom", showroomHub, "page.openPage('CreateSaleScreen.qml')",
+                "const s = page.StackView.view.currentItem; const f = (o, n) => { if (!o) return null; if (o.objectName === n) return o;"
+                " const c = o.children || []; for (let i = 0; i < c.length; ++i) { const r = f(c[i], n); if (r) return r } return null };"
+                " f(s, 'bikeName').text = 'Bajaj Discover 125'; f(s, 'price').text = '500'; f(s, 'downPayment').text = '100'"},
+            {"showroom-detail", "sales.showroom", showroomHub, "", ""},
+            {"showroom-payment", "sales.showroom", showroomHub, "", "page.StackView.view.currentItem.openPayment(3)"},
+            {"service-final-bill", "service", serviceHub, "page.openFinalBill(3)", ""},
+            {"service-new-job", "service", serviceHub, "page.openNewJob()", ""},
+            {"pharmacy-add-batch", "pharmacy", pharmacyHub, "page.openAddBatch()", ""},
+            {"pharmacy-expiry", "pharmacy", pharmacyHub, "page.openExpiry()", ""},
+            {"lpg-deliveries", "lpg", lpgHub, "page.StackView.view.push(Qt.resolvedUrl('LpgDeliveriesScreen.qml'))", ""},
+        };
+        for (const QString& lang : languages) {
+            Localization::instance().setLanguage(lang);
+            pump(300);
+            takeProblems();
+            for (const TradeScene& scene : tradeScenes) {
+                if (!only.isEmpty() && !only.contains(QString::fromLatin1(scene.entry)))
+                    continue;
+                shell->select(QString::fromLatin1(scene.entry));
+                pump(1500);
+                QObject* hub = scene.find(window);
+                QQmlContext* context = hub ? qmlContext(hub) : nullptr;
+                QObject* page = context ? context->contextObject() : nullptr;
+                QString failure;
+                const auto evaluate = [&](const QString& code) {
+                    QQmlExpression run(context, page, code);
+                    run.evaluate();
+                    if (run.hasError())
+                        failure = run.error().toString();
+                };
+                QString script = QString::fromLatin1(scene.script);
+                if (QString::fromLatin1(scene.name).startsWith(u"showroom-"_s) && script.isEmpty())
+                    script = QString::fromLatin1(firstInstalment) + u"page.openPage('SaleDetailScreen.qml', { saleId: ctl.row(k).id })"_s;
+                if (!page)
+                    failure = u"no hub on "_s + QString::fromLatin1(scene.entry);
+                else {
+                    evaluate(script);
+                    if (*scene.then && failure.isEmpty()) {
+                        pump(1500);
+                        evaluate(QString::fromLatin1(scene.then));
+                    }
+                }
+                pump(1500);
+                const QString png = u"%1/%2/scene-%3.png"_s.arg(outDir, lang, QString::fromLatin1(scene.name));
+                const bool saved = window->grabWindow().save(png);
+                QStringList problems = takeProblems() + takeUnknown() + screenFaults(lang);
+                if (!failure.isEmpty())
+                    problems.prepend(failure);
+                if (!problems.isEmpty() || !saved)
+                    ++failures;
+                line(u"%1 %2 scene %3 %4"_s.arg(problems.isEmpty() && saved ? u"ok  "_s : u"FAIL"_s, lang,
+                    QString::fromLatin1(scene.name), problems.join(u" | "_s)));
                 shell->select(u"dashboard"_s);
                 pump(400);
                 takeProblems();

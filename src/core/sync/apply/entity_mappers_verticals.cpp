@@ -151,6 +151,29 @@ int upsertShowroomSale(MapperContext& cx, const QJsonObject& row)
     v.set(u"status"_s, textOr(row.value(u"status"_s), u"active"_s));
     v.set(u"notes"_s, text(row.value(u"notes"_s)));
     v.set(u"is_synced"_s, true);
+    if (t.id) {
+        // A member the server's row leaves out leaves the column alone: a sale made here
+        // sends neither its number nor its bike name nor the plan's figures, and their
+        // echo must not blank them.
+        struct Source {
+            const char16_t* column;
+            const char16_t* key;
+            const char16_t* altKey;
+        };
+        static const Source sources[] = {{u"sale_number", u"saleNumber", nullptr}, {u"bike_name", u"bikeName", u"modelName"},
+            {u"bike_color", u"bikeColor", u"color"}, {u"engine_number", u"engineNumber", nullptr},
+            {u"chassis_number", u"chassisNumber", nullptr}, {u"registration_number", u"registrationNumber", nullptr},
+            {u"sale_date", u"saleDate", nullptr}, {u"bike_price", u"bikePrice", u"salePrice"},
+            {u"down_payment", u"downPayment", nullptr}, {u"principal", u"principal", nullptr},
+            {u"payment_type", u"paymentType", nullptr}, {u"duration_months", u"durationMonths", nullptr},
+            {u"interest_rate_monthly", u"interestRateMonthly", nullptr}, {u"total_interest", u"totalInterest", nullptr},
+            {u"total_payable", u"totalPayable", nullptr}, {u"emi_amount", u"emiAmount", nullptr},
+            {u"total_collected", u"totalCollected", nullptr}, {u"total_due", u"totalDue", nullptr},
+            {u"status", u"status", nullptr}, {u"notes", u"notes", nullptr}, {u"bike_model_id", u"bikeModelId", nullptr}};
+        for (const Source& src : sources)
+            if (!row.contains(QString::fromUtf16(src.key)) && !(src.altKey && row.contains(QString::fromUtf16(src.altKey))))
+                v.remove(QString::fromUtf16(src.column));
+    }
     cx.write(u"showroom_sales"_s, t.id, v);
     return 1;
 }
@@ -174,6 +197,9 @@ int upsertPharmacyBatch(MapperContext& cx, const QJsonObject& row)
     const auto t = cx.locate(u"pharmacy_batches"_s, *sid, {u"PharmacyBatch"_s});
     if (t.skip)
         return 0;
+    // The name is not sent with a batch made here: its echo keeps the local one.
+    if (t.id && !row.contains(u"productName"_s))
+        v.remove(u"product_name"_s);
     if (!t.id) {
         v.set(u"product_id"_s, product.value_or(0));
     } else if (product && cx.columnOf(u"pharmacy_batches"_s, u"product_id"_s, *t.id).toLongLong() == 0) {

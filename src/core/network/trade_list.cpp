@@ -1,0 +1,21 @@
+#include "core/network/trade_list.h"
+
+#include "core/network/json_read.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+QList<QJsonObject> tradeListObjects(const QJsonValue& unwrapped, const QString& what)
+{
+    QJsonValue v = unwrapped;
+    if (v.isObject() && v.toObject().value(u"data"_s).isArray())
+        v = v.toObject().value(u"data"_s);
+    if (v.isNull() || v.isUndefined())
+        return {};
+    if (!v.isArray())
+        throw JsonFormatError(what + u": the answer is not a list"_s);
+    return JsonRead::objects(v.toArray());
+}
+
+} // namespace brovan

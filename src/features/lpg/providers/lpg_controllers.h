@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+// The LPG hub: the cylinder stock summary, read each time the hub opens.
+class LpgHubController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY stockChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY stockChanged)
+    Q_PROPERTY(QVariantMap totals READ totals NOTIFY stockChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY stockChanged)
+public:
+    explicit LpgHubController(QObject* parent = nullptr);
+    bool loading() const { return m_loading; }
+    QString loadError() const { return m_error; }
+    QVariantMap totals() const { return m_totals; }
+    QVariantList rows() const { return m_rows; }
+    Q_INVOKABLE void reload();
+    QCoro::Task<> load(int generation);
+
+signals:
+    void stockChanged();
+
+private:
+    int m_generation = 0;
+    bool m_loading = true;
+    QString m_error;
+    QVariantMap m_totals;
+    QVariantList m_rows;
+};
+
+// The deliveries of one status (pending at start), and marking one delivered.
+class LpgDeliveriesController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(QVariantList statuses READ statuses CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(bool canMark READ canMark NOTIFY accessChanged)
+public:
+    explicit LpgDeliveriesController(QObject* parent = nullptr);
+    QString filter() const { return m_filter; }
+    void setFilter(const QString& filter);
+    QVariantList statuses() const;
+    bool loading() const { return m_loading; }
+    QString loadError() const { return m_error; }
+    QVariantList rows() const { return m_rows; }
+    bool canMark() const;
+    Q_INVOKABLE void reload();
+    QCoro::Task<> load(int generation);
+    Q_INVOKABLE void markDelivered(const QString& deliveryId);
+    QCoro::Task<bool> markDeliveredAsync(QString deliveryId);
+
+signals:
+    void filterChanged();
+    void rowsChanged();
+    void accessChanged();
+
+private:
+    QString m_filter = QStringLiteral("pending");
+    int m_generation = 0;
+    bool m_loading = true;
+    QString m_error;
+    QVariantList m_rows;
+};
+
+} // namespace brovan

@@ -1,0 +1,154 @@
+#include "features/manufacturing/providers/manufacturing_hub_controller.h"
+
+#include "core/access/access_control_provider.h"
+#include "features/manufacturing/data/manufacturing_repository.h"
+
+#include <QPointer>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+const QString kMfgCompleteKey = u"manufacturing.order.complete"_s;
+
+struct MfgStatusLabel {
+    QString code;
+    QString key;
+};
+
+const QList<MfgStatusLabel>& mfgStatuses()
+{
+    static const QList<MfgStatusLabel> table{{u"draft"_s, u"auto.mfg_status_draft"_s},
+        {u"in_progress"_s, u"auto.mfg_status_in_progress"_s}, {u"completed"_s, u"auto.mfg_status_completed"_s},
+        {u"cancelled"_s, u"auto.mfg_status_cancelled"_s}};
+    return table;
+}
+
+} // namespace
+
+ManufacturingHubController::ManufacturingHubController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ManufacturingHubController::accessChanged);
+    loadBoms();
+    reload();
+}
+
+void ManufacturingHubController::setFilter(const QString& filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    emit filterChanged();
+    reload();
+}
+
+QVariantList ManufacturingHubController::statuses() const
+{
+    QVariantList out;
+    for (const MfgStatusLabel& s : mfgStatuses())
+        out.append(QVariantMap{{u"code"_s, s.code}, {u"labelKey"_s, s.key}});
+    return out;
+}
+
+bool ManufacturingHubController::canComplete() const
+{
+    return AccessControlProvider::instance().can(kMfgCompleteKey);
+}
+
+QString ManufacturingHubController::quantityText(double q)
+{
+    if (q == std::floor(q))
+        return QString::number(q, 'f', 0);
+    return QString::number(q, 'f', 1);
+}
+
+void ManufacturingHubController::reload()
+{
+    load(++m_generation);
+}
+
+QCoro::Task<> ManufacturingHubController::loadBoms()
+{
+    QPointer guard{this};
+    int count = -1;
+    try {
+        count = int((co_await ManufacturingRepository::shared().boms()).size());
+    } catch (...) {
+        count = -1; // the box is left out, without a message
+    }
+    if (!guard)
+        co_return;
+    m_bomCount = count;
+    emit bomsChanged();
+}
+
+QCoro::Task<> ManufacturingHubController::load(int generation)
+{
+    QPointer guard{this};
+    m_loading = true;
+    m_error.clear();
+    emit ordersChanged();
+    QVariantList rows;
+    QString error;
+    try {
+        const auto list = co_await ManufacturingRepository::shared().orders(
+            m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter));
+        for (const MfgOrder& o : list) {
+            QString label = o.status;
+            for (const MfgStatusLabel& s : mfgStatuses())
+                if (s.code == o.status)
+                    label = t(s.key);
+            QStringList meta{o.orderNumber};
+            if (o.orderDate)
+                meta << *o.orderDate;
+            meta << label;
+            rows.append(QVariantMap{{u"id"_s, o.id}, {u"orderNumber"_s, o.orderNumber},
+                {u"title"_s, o.finishedProductName + u" × "_s + quantityText(o.quantity)},
+                {u"meta"_s, meta.join(u" · "_s)}, {u"completable"_s, o.completable()}});
+        }
+    } catch (...) {
+        error = ManufacturingRepository::listFailureText(std::current_exception());
+    }
+    if (!guard || generation != m_generation)
+        co_return;
+    m_loading = false;
+    m_error = error;
+    m_orders = rows;
+    emit ordersChanged();
+}
+
+void ManufacturingHubController::complete(const QString& orderId)
+{
+    completeAsync(orderId);
+}
+
+QCoro::Task<bool> ManufacturingHubController::completeAsync(QString orderId)
+{
+    if (busy() || refuseWithout(kMfgCompleteKey))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    QString failure;
+    bool ok = false;
+    try {
+        co_await ManufacturingRepository::shared().completeOrder(orderId);
+        ok = true;
+    } catch (...) {
+        failure = ManufacturingRepository::completeFailureText(std::current_exception());
+    }
+    if (!guard)
+        co_return ok;
+    setBusy(false);
+    if (!ok) {
+        showError(failure);
+        co_return false;
+    }
+    reload();
+    showSuccess(t(u"auto.production_completed_stock_updated"_s));
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,89 @@
+#include "features/pharmacy/data/pharmacy_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/db_connection.h"
+#include "core/sync/push/sync_helpers.h"
+#include "platform/platform.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+PharmacyRepository PharmacyRepository::forCurrentDatabase()
+{
+    return PharmacyRepository(databaseProvider());
+}
+
+QJsonObject PharmacyRepository::batchPayload(const PharmacyBatch& row)
+{
+    QJsonObject p;
+    if (row.remoteId)
+        p.insert(u"remoteId"_s, *row.remoteId);
+    p.insert(u"productLocalId"_s, row.productId);
+    p.insert(u"batchNumber"_s, row.batchNumber);
+    p.insert(u"expiryDate"_s, row.expiryDate.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
+    p.insert(u"quantity"_s, row.quantity);
+    p.insert(u"mrp"_s, row.mrp);
+    p.insert(u"costPrice"_s, row.costPrice);
+    return p;
+}
+
+qint64 PharmacyRepository::createBatch(DbConnection& c, const PharmacyBatchesCompanion& batch)
+{
+    return c.transaction([&](DbConnection& t) {
+        const qint64 id = t.insert(batch);
+        const PharmacyBatch stored = t.selectOne(PharmacyBatchesTable(), u"WHERE id = ?"_s, {id});
+        // Only the stock column: no movement row, no outbox row of the product.
+        t.execute(u"UPDATE products SET current_stock = current_stock + ? WHERE id = ?"_s,
+            {stored.quantity, stored.productId});
+        SyncHelpers::enqueueCreate(t, u"PharmacyBatch"_s, id, batchPayload(stored));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> PharmacyRepository::createBatch(PharmacyBatchesCompanion batch) const
+{
+    return m_db->run([batch = std::move(batch)](DbConnection& c) { return createBatch(c, batch); });
+}
+
+LiveQuery<std::vector<PharmacyBatch>>* PharmacyRepository::watchBatches(QObject* parent) const
+{
+    return m_db->watch(PharmacyBatchesTable(), u"ORDER BY expiry_date, id"_s, {}, parent);
+}
+
+std::vector<PharmacyBatch> PharmacyRepository::expiringBatches(DbConnection& c, int days, const QDateTime& now)
+{
+    const qint64 limit = now.toSecsSinceEpoch() + qint64(days) * 24 * 3600;
+    return c.select(PharmacyBatchesTable(), u"WHERE expiry_date < ? AND quantity > 0 ORDER BY expiry_date, id"_s, {limit});
+}
+
+QCoro::Task<std::vector<PharmacyBatch>> PharmacyRepository::getExpiringBatches(int days) const
+{
+    const QDateTime now = Platform::clock().now();
+    return m_db->run([days, now](DbConnection& c) { return expiringBatches(c, days, now); });
+}
+
+PharmacyService PharmacyService::forCurrentDatabase()
+{
+    return PharmacyService(PharmacyRepository::forCurrentDatabase());
+}
+
+QCoro::Task<qint64> PharmacyService::addBatch(QString batchNumber, QDateTime expiry, Product product, double costPrice,
+    double mrp, double quantity) const
+{
+    PharmacyBatchesCompanion rest;
+    rest.quantity = quantity;
+    rest.receivedQuantity = quantity;
+    rest.mrp = mrp;
+    rest.costPrice = costPrice;
+    return m_repository.createBatch(PharmacyBatchesCompanion::insert(product.id, product.name, batchNumber, expiry, rest));
+}
+
+qint64 pharmacyDaysLeft(const QDateTime& expiry, const QDateTime& now)
+{
+    // Integer division cuts toward zero: 12 hours either side is 0, 25 hours past is -1.
+    return (expiry.toMSecsSinceEpoch() - now.toMSecsSinceEpoch()) / (24LL * 3600 * 1000);
+}
+
+} // namespace brovan

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/database/generated/catalogue.g.h"
+#include "core/database/generated/verticals.g.h"
+#include "core/database/live_query.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <vector>
+
+namespace brovan {
+
+class AppDatabase;
+class DbConnection;
+
+// The pharmacy's batches of medicine: written here first, with the product's stock
+// raised in the same transaction and the batch's CREATE queued with it.
+class PharmacyRepository {
+public:
+    explicit PharmacyRepository(AppDatabase& db) : m_db(&db) { }
+    static PharmacyRepository forCurrentDatabase();
+
+    static qint64 createBatch(DbConnection& c, const PharmacyBatchesCompanion& batch);
+    QCoro::Task<qint64> createBatch(PharmacyBatchesCompanion batch) const;
+    // Every batch, earliest expiry first, empty ones too.
+    LiveQuery<std::vector<PharmacyBatch>>* watchBatches(QObject* parent) const;
+    // Batches with stock whose expiry lies before now + days × 24 h, earliest first;
+    // those already expired with stock left among them.
+    static std::vector<PharmacyBatch> expiringBatches(DbConnection& c, int days, const QDateTime& now);
+    QCoro::Task<std::vector<PharmacyBatch>> getExpiringBatches(int days) const;
+
+    // The batch's outbox payload. The product goes by local id and is named by its
+    // server id when the row is pushed, so a product made offline is waited for.
+    static QJsonObject batchPayload(const PharmacyBatch& row);
+
+private:
+    AppDatabase* m_db;
+};
+
+class PharmacyService {
+public:
+    explicit PharmacyService(PharmacyRepository repository) : m_repository(repository) { }
+    static PharmacyService forCurrentDatabase();
+    QCoro::Task<qint64> addBatch(QString batchNumber, QDateTime expiry, Product product, double costPrice, double mrp,
+        double quantity) const;
+
+private:
+    PharmacyRepository m_repository;
+};
+
+// Whole days from now until the expiry instant, cut toward zero (12 hours past is 0).
+qint64 pharmacyDaysLeft(const QDateTime& expiry, const QDateTime& now);
+
+} // namespace brovan

@@ -1,0 +1,224 @@
+#include "features/pharmacy/providers/pharmacy_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/utils/fmt.h"
+#include "features/inventory/providers/active_products_watch.h"
+#include "features/pharmacy/data/pharmacy_repository.h"
+#include "features/sales/domain/new_sale_rules.h"
+#include "platform/platform.h"
+
+#include <QPointer>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+const QString kPharmacyManageKey = u"pharmacy.batch.manage"_s;
+
+std::optional<double> pharmacyTypedOrZero(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return NewSaleRules::readDecimal(text);
+}
+
+} // namespace
+
+LiveQuery<std::vector<PharmacyBatch>>* pharmacyBatchesStream(QObject* parent)
+{
+    return PharmacyRepository::forCurrentDatabase().watchBatches(parent);
+}
+
+QVariantMap pharmacyBatchTile(const PharmacyBatch& b, const QDateTime& now)
+{
+    const qint64 days = pharmacyDaysLeft(b.expiryDate, now);
+    const QString tone = days < 0 ? u"destructive"_s : days < 30 ? u"warning"_s : u"success"_s;
+    QString suffix;
+    if (days < 0)
+        suffix = u"(Expired)"_s;
+    else if (days < 30)
+        suffix = u" ("_s + QString::number(days) + u" days left)"_s;
+    return {{u"id"_s, b.id}, {u"productName"_s, b.productName},
+        {u"stockLine"_s, u"Batch: "_s + b.batchNumber + u" - Stock: "_s + QString::number(std::round(b.quantity), 'f', 0)},
+        {u"expiryLine"_s, u"Expiry: "_s + b.expiryDate.toLocalTime().toString(u"dd/MM/yyyy"_s) + u" "_s + suffix},
+        {u"daysLeft"_s, days}, {u"tone"_s, tone}, {u"mrp"_s, b.mrp}};
+}
+
+PharmacyHubController::PharmacyHubController(QObject* parent) : FormController(parent)
+{
+    reload();
+    readBanner();
+}
+
+void PharmacyHubController::reload()
+{
+    delete m_live;
+    m_live = pharmacyBatchesStream(this);
+    connect(m_live, &LiveQueryBase::changed, this, [this] {
+        m_rows = m_live->value();
+        emit rowsChanged();
+    });
+    connect(m_live, &LiveQueryBase::errorChanged, this, &PharmacyHubController::rowsChanged);
+    emit rowsChanged();
+}
+
+QCoro::Task<> PharmacyHubController::readBanner()
+{
+    QPointer guard{this};
+    int count = -1;
+    try {
+        count = int((co_await PharmacyRepository::forCurrentDatabase().getExpiringBatches(30)).size());
+    } catch (...) {
+        count = -1; // a failed banner is simply absent
+    }
+    if (!guard)
+        co_return;
+    m_expiring = count;
+    emit bannerChanged();
+}
+
+bool PharmacyHubController::loading() const
+{
+    return m_live && !m_live->isReady() && m_live->error().isEmpty();
+}
+
+QString PharmacyHubController::loadError() const
+{
+    return m_live ? m_live->error() : QString();
+}
+
+QVariantMap PharmacyHubController::row(int index) const
+{
+    if (index < 0 || size_t(index) >= m_rows.size())
+        return {};
+    return pharmacyBatchTile(m_rows[size_t(index)], Platform::clock().now());
+}
+
+PharmacyExpiryController::PharmacyExpiryController(QObject* parent) : FormController(parent)
+{
+    load();
+}
+
+void PharmacyExpiryController::reload()
+{
+    load();
+}
+
+QCoro::Task<> PharmacyExpiryController::load()
+{
+    QPointer guard{this};
+    m_loading = true;
+    m_error.clear();
+    emit rowsChanged();
+    QVariantList rows;
+    QString error;
+    try {
+        const QDateTime now = Platform::clock().now();
+        for (const PharmacyBatch& b : co_await PharmacyRepository::forCurrentDatabase().getExpiringBatches(90))
+            rows.append(pharmacyBatchTile(b, now));
+    } catch (...) {
+        error = errorTextOf(std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    m_loading = false;
+    m_error = error;
+    m_rows = rows;
+    emit rowsChanged();
+}
+
+AddPharmacyBatchController::AddPharmacyBatchController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &AddPharmacyBatchController::accessChanged);
+    m_watch = new ActiveProductsWatch(this);
+    connect(m_watch, &ActiveProductsWatch::changed, this, &AddPharmacyBatchController::refreshProducts);
+    connect(m_watch, &ActiveProductsWatch::stateChanged, this, &AddPharmacyBatchController::productsChanged);
+    refreshProducts();
+}
+
+void AddPharmacyBatchController::refreshProducts()
+{
+    m_products.clear();
+    if (m_watch->hasList())
+        for (const Product& p : m_watch->products())
+            m_products.append(QVariantMap{{u"id"_s, p.id}, {u"name"_s, p.name}, {u"salePrice"_s, p.salePrice}});
+    emit productsChanged();
+}
+
+bool AddPharmacyBatchController::productsLoading() const
+{
+    return m_watch->loading() || !m_watch->error().isEmpty();
+}
+
+bool AddPharmacyBatchController::canManage() const
+{
+    return AccessControlProvider::instance().can(kPharmacyManageKey);
+}
+
+QDateTime AddPharmacyBatchController::defaultExpiry() const
+{
+    return Platform::clock().now().addDays(365);
+}
+
+void AddPharmacyBatchController::submit(qint64 productId, const QString& batchNumber, const QDateTime& expiry,
+    const QString& quantity, const QString& mrp, const QString& costPrice)
+{
+    submitAsync(productId, batchNumber, expiry, quantity, mrp, costPrice);
+}
+
+QCoro::Task<bool> AddPharmacyBatchController::submitAsync(
+    qint64 productId, QString batchNumber, QDateTime expiry, QString quantity, QString mrp, QString costPrice)
+{
+    if (busy())
+        co_return false;
+    std::optional<Product> product;
+    if (m_watch->hasList())
+        for (const Product& p : m_watch->products())
+            if (p.id == productId)
+                product = p;
+    if (!product)
+        co_return false;
+    // Empty means 0; text that is no number, or a negative figure, is refused rather
+    // than stored as 0.
+    const auto qty = pharmacyTypedOrZero(quantity);
+    const auto price = pharmacyTypedOrZero(mrp);
+    const auto cost = pharmacyTypedOrZero(costPrice);
+    if (!qty || *qty < 0) {
+        showError(t(u"auto.enter_valid_quantity"_s));
+        co_return false;
+    }
+    if (!price || !cost || *price < 0 || *cost < 0) {
+        showError(t(u"auto.enter_valid_amount"_s));
+        co_return false;
+    }
+    if (refuseWithout(kPharmacyManageKey))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    QString failure;
+    bool ok = false;
+    try {
+        co_await PharmacyService::forCurrentDatabase().addBatch(batchNumber.trimmed(), expiry, *product, *cost, *price, *qty);
+        ok = true;
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (ok)
+        syncControllerProvider().syncNowFromView(false);
+    if (!guard)
+        co_return ok;
+    setBusy(false);
+    if (!ok) {
+        showError(t(u"ui_pharmacy.error"_s, {{u"e"_s, failure}}));
+        co_return false;
+    }
+    emit saved(true);
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,234 @@
+#include "features/service/providers/service_hub_controller.h"
+
+#include "core/network/money_write.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "features/sales/domain/new_sale_rules.h"
+#include "features/service/data/service_repository.h"
+#include "platform/platform.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+const QString kServiceMoveKey = u"sales.order.create"_s;
+
+QString serviceStatusLabel(const ServiceStatus& s)
+{
+    return s.labelKey.isEmpty() ? s.code : Localization::instance().t(s.labelKey);
+}
+
+QVariantMap serviceJobMap(const ServiceJob& j)
+{
+    const ServiceStatus status = serviceStatusOf(j.status);
+    QVariantList next;
+    for (const QString& code : status.next) {
+        const ServiceStatus n = serviceStatusOf(code);
+        next.append(QVariantMap{{u"code"_s, code}, {u"label"_s, serviceStatusLabel(n)}, {u"colour"_s, n.colourRole}});
+    }
+    return {{u"id"_s, j.id}, {u"jobNumber"_s, j.jobNumber}, {u"customerName"_s, j.customerName},
+        {u"customerPhone"_s, j.customerPhone.value_or(QString())}, {u"itemLabel"_s, j.itemLabel()},
+        {u"problem"_s, j.problemDescription}, {u"technician"_s, j.technicianName.value_or(QString())},
+        {u"status"_s, j.status}, {u"statusLabel"_s, serviceStatusLabel(status)}, {u"statusColour"_s, status.colourRole},
+        {u"quotedAmount"_s, j.quotedAmount}, {u"finalAmount"_s, j.finalAmount}, {u"advancePaid"_s, j.advancePaid},
+        {u"receivedDate"_s, j.receivedDate}, {u"promisedDate"_s, j.promisedDate.value_or(QString())}, {u"next"_s, next}};
+}
+
+} // namespace
+
+ServiceHubController::ServiceHubController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ServiceHubController::accessChanged);
+    refresh();
+}
+
+void ServiceHubController::setFilter(const QString& filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    emit filterChanged();
+    reloadJobs();
+}
+
+QVariantList ServiceHubController::statuses() const
+{
+    QVariantList out;
+    for (const ServiceStatus& s : serviceStatuses())
+        out.append(QVariantMap{{u"code"_s, s.code}, {u"labelKey"_s, s.labelKey}});
+    return out;
+}
+
+bool ServiceHubController::canCreate() const
+{
+    return AccessControlProvider::instance().canAny({u"sales.order.create"_s, u"pos.sale.create"_s});
+}
+
+bool ServiceHubController::canMove() const
+{
+    return AccessControlProvider::instance().can(kServiceMoveKey);
+}
+
+void ServiceHubController::refresh()
+{
+    reloadJobs();
+    loadFigures(++m_figuresGeneration);
+}
+
+void ServiceHubController::reloadJobs()
+{
+    loadJobs(++m_jobsGeneration);
+}
+
+QCoro::Task<> ServiceHubController::loadJobs(int generation)
+{
+    QPointer guard{this};
+    m_jobsLoading = true;
+    m_jobsError.clear();
+    emit jobsChanged();
+    QVariantList jobs;
+    QString error;
+    try {
+        const auto list = co_await ServiceRepository::shared().jobs(
+            m_filter.isEmpty() ? std::nullopt : std::optional<QString>(m_filter));
+        for (const ServiceJob& j : list)
+            jobs.append(serviceJobMap(j));
+    } catch (const ServiceException& e) {
+        error = e.message();
+    }
+    if (!guard || generation != m_jobsGeneration)
+        co_return;
+    m_jobsLoading = false;
+    m_jobsError = error;
+    m_jobs = error.isEmpty() ? jobs : QVariantList();
+    emit jobsChanged();
+}
+
+QCoro::Task<> ServiceHubController::loadFigures(int generation)
+{
+    QPointer guard{this};
+    std::optional<ServiceDashboard> d;
+    try {
+        d = co_await ServiceRepository::shared().dashboard();
+    } catch (const ServiceException&) {
+        d.reset(); // the figures row is left out, without a message
+    }
+    if (!guard || generation != m_figuresGeneration)
+        co_return;
+    m_figuresState = d ? u"ready"_s : u"failed"_s;
+    if (d)
+        m_figures = {{u"active"_s, d->active}, {u"ready"_s, d->ready}, {u"todayDelivered"_s, d->todayDelivered}};
+    emit figuresChanged();
+}
+
+QString ServiceHubController::finalBillText(const QVariantMap& job) const
+{
+    const double finalAmount = job.value(u"finalAmount"_s).toDouble();
+    const double v = finalAmount > 0 ? finalAmount : job.value(u"quotedAmount"_s).toDouble();
+    // The stored figure itself: rounding it here would send 1,500 for a bill of 1,499.50
+    // on an unchanged confirm.
+    QString out = QString::number(v, 'f', 2);
+    while (out.endsWith(u'0'))
+        out.chop(1);
+    if (out.endsWith(u'.'))
+        out.chop(1);
+    return out;
+}
+
+void ServiceHubController::advance(const QString& jobId, const QString& next, const QString& finalAmountText)
+{
+    advanceAsync(jobId, next, finalAmountText);
+}
+
+QCoro::Task<bool> ServiceHubController::advanceAsync(QString jobId, QString next, QString finalAmountText)
+{
+    if (refuseWithout(kServiceMoveKey))
+        co_return false;
+    std::optional<QString> completedDate;
+    std::optional<double> finalAmount;
+    if (next == u"delivered"_s) {
+        completedDate = Platform::clock().now().date().toString(u"yyyy-MM-dd"_s);
+        finalAmount = NewSaleRules::readDecimal(finalAmountText);
+    }
+    QPointer guard{this};
+    QString failure;
+    try {
+        if (next == u"delivered"_s) {
+            // The final bill moves money: its request id is kept until the server has
+            // answered, and a retry after a lost answer sends that same request again.
+            co_await MoneyWrites::send<bool>(u"service-final-bill|"_s + jobId,
+                ServiceRepository::statusBody(next, completedDate, finalAmount),
+                [jobId](QJsonObject body) -> QCoro::Task<bool> {
+                    co_await ServiceRepository::shared().sendStatus(jobId, std::move(body));
+                    co_return true;
+                });
+        } else {
+            co_await ServiceRepository::shared().updateStatus(jobId, next, completedDate, finalAmount);
+        }
+    } catch (const ServiceException& e) {
+        failure = e.message();
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    if (!failure.isEmpty()) {
+        showError(failure);
+        co_return false;
+    }
+    refresh();
+    co_return true;
+}
+
+void ServiceHubController::createJob(const QVariantMap& inputs)
+{
+    createJobAsync(inputs);
+}
+
+QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
+{
+    if (busy())
+        co_return false;
+    const auto text = [&](const char16_t* key) { return in.value(QString::fromUtf16(key)).toString(); };
+    if (text(u"customerName").trimmed().isEmpty() || text(u"item").trimmed().isEmpty()
+        || text(u"problem").trimmed().isEmpty()) {
+        showInfo(t(u"auto.enter_customer_item_problem"_s));
+        co_return false;
+    }
+    if (!canCreate()) {
+        showError(t(u"auto.no_permission"_s));
+        co_return false;
+    }
+    const QJsonObject body = ServiceRepository::newJobBody(text(u"customerName"), text(u"phone"), text(u"item"),
+        text(u"brand"), text(u"problem"), text(u"estimate"), text(u"advance"), text(u"technician"),
+        Platform::clock().now().date());
+    QPointer guard{this};
+    setBusy(true);
+    QString failure;
+    try {
+        // A job card takes the customer's advance: one card per request id, held until
+        // the server has answered (a lost answer retried makes no second card).
+        co_await MoneyWrites::send<bool>(u"service-job-new"_s, body, [](QJsonObject sent) -> QCoro::Task<bool> {
+            co_await ServiceRepository::shared().create(std::move(sent));
+            co_return true;
+        });
+    } catch (const ServiceException& e) {
+        failure = e.message();
+    }
+    if (!guard)
+        co_return failure.isEmpty();
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(failure);
+        co_return false;
+    }
+    refresh();
+    showSuccess(u"✅ "_s + t(u"auto.job_card_created"_s));
+    emit jobCreated();
+    co_return true;
+}
+
+} // namespace brovan

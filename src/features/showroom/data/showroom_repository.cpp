@@ -1,0 +1,270 @@
+#include "features/showroom/data/showroom_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/db_connection.h"
+#include "core/domain/installment_engine.h"
+#include "core/sync/push/sync_helpers.h"
+#include "core/utils/doc_number.h"
+#include "core/utils/rounding.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace {
+
+// Every sale of this showroom is sold with one month of grace before the first payment.
+constexpr int kShowroomGraceMonths = 1;
+
+double showroomRound4(double x)
+{
+    return Rounding::halfUp(x, 4);
+}
+
+std::optional<QString> showroomBlankToNone(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString t = text->trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+void putShowroomText(QJsonObject& p, const QString& key, const std::optional<QString>& value)
+{
+    if (value)
+        p.insert(key, *value);
+}
+
+// A sale made elsewhere (or kept across a reset) reaches this device without its
+// instalment rows: they are rebuilt from the sale's terms, and what it has collected is
+// laid over them first to last. When each was paid is not known here.
+std::vector<InstallmentSchedule> rebuildShowroomSchedule(DbConnection& c, const ShowroomSale& sale)
+{
+    if (sale.paymentType != u"installment"_s || sale.durationMonths <= kShowroomGraceMonths)
+        return {};
+    const double principal = sale.principal > 0 ? sale.principal : sale.bikePrice - sale.downPayment;
+    ScheduleResult plan;
+    try {
+        plan = InstallmentEngine::buildFlatSchedule(kShowroomGraceMonths, int(sale.durationMonths),
+            sale.saleDate.toLocalTime(), sale.interestRateMonthly, principal);
+    } catch (const std::exception&) {
+        return {}; // terms no schedule can be made of: shown as none, nothing stored
+    }
+    double collected = std::max(0.0, sale.totalCollected);
+    for (const InstallmentRow& r : plan.rows) {
+        InstallmentSchedulesCompanion row = InstallmentSchedulesCompanion::insert(sale.id, r.installmentNo, r.dueDate, r.amount);
+        const double paid = showroomRound4(std::min(collected, r.amount));
+        if (paid > 0) {
+            row.paidAmount = paid;
+            row.status = paid >= r.amount ? u"paid"_s : u"partial"_s;
+            collected = showroomRound4(collected - paid);
+        }
+        c.insert(row);
+    }
+    return c.select(InstallmentSchedulesTable(), u"WHERE sale_id = ? ORDER BY installment_number, id"_s, {sale.id});
+}
+
+} // namespace
+
+ShowroomRepository ShowroomRepository::forCurrentDatabase()
+{
+    return ShowroomRepository(databaseProvider());
+}
+
+qint64 ShowroomRepository::createSaleWithSchedule(DbConnection& c, const ShowroomSalesCompanion& sale, const ScheduleBuilder& schedule)
+{
+    return c.transaction([&](DbConnection& t) {
+        const qint64 id = t.insert(sale);
+        if (schedule)
+            for (const InstallmentSchedulesCompanion& row : schedule(id))
+                t.insert(row);
+        const ShowroomSale stored = t.selectOne(ShowroomSalesTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(t, u"ShowroomSale"_s, id, salePayload(t, stored));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> ShowroomRepository::createSaleWithSchedule(ShowroomSalesCompanion sale, ScheduleBuilder schedule) const
+{
+    return m_db->run([sale = std::move(sale), schedule = std::move(schedule)](DbConnection& c) {
+        return createSaleWithSchedule(c, sale, schedule);
+    });
+}
+
+QCoro::Task<std::optional<ShowroomSale>> ShowroomRepository::getSale(qint64 id) const
+{
+    return m_db->run([id](DbConnection& c) { return c.selectOneOrNull(ShowroomSalesTable(), u"WHERE id = ?"_s, {id}); });
+}
+
+std::vector<InstallmentSchedule> ShowroomRepository::getSchedules(DbConnection& c, qint64 saleId)
+{
+    return c.transaction([&](DbConnection& t) {
+        auto rows = t.select(InstallmentSchedulesTable(), u"WHERE sale_id = ? ORDER BY installment_number, id"_s, {saleId});
+        if (!rows.empty())
+            return rows;
+        const auto sale = t.selectOneOrNull(ShowroomSalesTable(), u"WHERE id = ?"_s, {saleId});
+        return sale ? rebuildShowroomSchedule(t, *sale) : rows;
+    });
+}
+
+QCoro::Task<std::vector<InstallmentSchedule>> ShowroomRepository::getSchedules(qint64 saleId) const
+{
+    return m_db->run([saleId](DbConnection& c) { return getSchedules(c, saleId); });
+}
+
+LiveQuery<std::vector<ShowroomSale>>* ShowroomRepository::watchSales(QObject* parent, std::optional<QString> status) const
+{
+    if (status)
+        return m_db->watch(ShowroomSalesTable(), u"WHERE status = ? ORDER BY created_at DESC, id DESC"_s, {*status}, parent);
+    return m_db->watch(ShowroomSalesTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
+}
+
+double ShowroomRepository::payInstallment(DbConnection& c, qint64 instalmentId, qint64 saleId, double amount)
+{
+    return c.transaction([&](DbConnection& t) -> double {
+        const auto row = t.selectOneOrNull(InstallmentSchedulesTable(), u"WHERE id = ?"_s, {instalmentId});
+        if (!row)
+            return 0.0;
+        const double remaining = showroomRound4(row->amount - row->paidAmount);
+        if (!(remaining > 0))
+            return 0.0;
+        const double applied = showroomRound4(std::min(amount, remaining));
+        if (!(applied > 0))
+            return 0.0;
+        const double paid = showroomRound4(row->paidAmount + applied);
+        t.execute(u"UPDATE installment_schedules SET paid_amount = ?, status = ?, paid_date = ? WHERE id = ?"_s,
+            {paid, paid >= row->amount ? u"paid"_s : u"partial"_s, Platform::clock().nowSecs(), instalmentId});
+        const auto sale = t.selectOneOrNull(ShowroomSalesTable(), u"WHERE id = ?"_s, {saleId});
+        if (!sale)
+            return applied;
+        const double collected = showroomRound4(sale->totalCollected + applied);
+        const double due = showroomRound4(std::max(sale->totalPayable - collected, 0.0));
+        t.execute(u"UPDATE showroom_sales SET total_collected = ?, total_due = ?, status = ? WHERE id = ?"_s,
+            {collected, due, due > 0 ? u"active"_s : u"completed"_s, saleId});
+        const ShowroomSale updated = t.selectOne(ShowroomSalesTable(), u"WHERE id = ?"_s, {saleId});
+        // The totals travel with the payment: without them the server keeps its older
+        // figures and the next pull writes them back over this payment.
+        SyncHelpers::enqueueUpdate(t, u"ShowroomSale"_s, saleId, salePayload(t, updated, true));
+        return applied;
+    });
+}
+
+QCoro::Task<double> ShowroomRepository::payInstallment(qint64 instalmentId, qint64 saleId, double amount) const
+{
+    return m_db->run([=](DbConnection& c) { return payInstallment(c, instalmentId, saleId, amount); });
+}
+
+QJsonObject ShowroomRepository::salePayload(DbConnection& c, const ShowroomSale& sale, bool withTotals)
+{
+    QJsonObject p;
+    putShowroomText(p, u"remoteId"_s, sale.remoteId);
+    // A customer made offline has no server id yet: the push fills it in then, and waits.
+    const auto customer = SyncHelpers::customerRemoteId(c, sale.customerId);
+    if (customer && !customer->isEmpty())
+        p.insert(u"customerId"_s, *customer);
+    const auto model = SyncHelpers::bikeModelRemoteId(c, sale.bikeModelId);
+    if (model && !model->isEmpty())
+        p.insert(u"bikeModelId"_s, *model);
+    putShowroomText(p, u"bikeColor"_s, sale.bikeColor);
+    putShowroomText(p, u"engineNumber"_s, sale.engineNumber);
+    putShowroomText(p, u"chassisNumber"_s, sale.chassisNumber);
+    putShowroomText(p, u"registrationNumber"_s, sale.registrationNumber);
+    p.insert(u"saleDate"_s, sale.saleDate.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s));
+    p.insert(u"bikePrice"_s, sale.bikePrice);
+    p.insert(u"downPayment"_s, sale.downPayment);
+    p.insert(u"paymentType"_s, sale.paymentType);
+    p.insert(u"durationMonths"_s, sale.durationMonths);
+    p.insert(u"interestRateMonthly"_s, sale.interestRateMonthly);
+    if (sale.paymentType == u"installment"_s)
+        p.insert(u"gracePeriodMonths"_s, kShowroomGraceMonths);
+    putShowroomText(p, u"notes"_s, sale.notes);
+    if (withTotals) {
+        p.insert(u"totalCollected"_s, sale.totalCollected);
+        p.insert(u"totalDue"_s, sale.totalDue);
+        p.insert(u"status"_s, sale.status);
+    }
+    return p;
+}
+
+ShowroomService ShowroomService::forCurrentDatabase()
+{
+    return ShowroomService(ShowroomRepository::forCurrentDatabase());
+}
+
+ShowroomSalesCompanion ShowroomService::saleCompanion(const QString& saleNumber, const QString& bikeName,
+    const std::optional<QString>& chassisNumber, const std::optional<QString>& colour, qint64 customerId, int months,
+    double price, double downPayment, double monthlyRate, const std::optional<QString>& engineNumber,
+    const QString& paymentType, std::vector<InstallmentSchedulesCompanion>* rowsWithoutSale)
+{
+    ShowroomSalesCompanion rest;
+    rest.bikeColor = showroomBlankToNone(colour);
+    rest.engineNumber = showroomBlankToNone(engineNumber);
+    rest.chassisNumber = showroomBlankToNone(chassisNumber);
+    rest.bikePrice = price;
+    if (paymentType == u"cash"_s) {
+        rest.downPayment = price;
+        rest.principal = 0.0;
+        rest.paymentType = u"cash"_s;
+        rest.totalPayable = price;
+        rest.totalCollected = price;
+        rest.status = u"completed"_s;
+        return ShowroomSalesCompanion::insert(saleNumber, customerId, bikeName, rest);
+    }
+    const double principal = price - downPayment;
+    // Built before anything is written: bad terms fail here, with nothing stored.
+    const ScheduleResult plan = InstallmentEngine::buildFlatSchedule(
+        kShowroomGraceMonths, months, Platform::clock().now(), monthlyRate, principal);
+    rest.downPayment = downPayment;
+    rest.principal = principal;
+    rest.paymentType = u"installment"_s;
+    rest.durationMonths = qint64(months);
+    rest.interestRateMonthly = monthlyRate;
+    rest.totalInterest = plan.totalInterest;
+    rest.totalPayable = plan.totalPayable;
+    rest.emiAmount = plan.instalmentAmount;
+    rest.totalCollected = 0.0;
+    rest.totalDue = plan.totalPayable;
+    if (rowsWithoutSale)
+        for (const InstallmentRow& r : plan.rows)
+            rowsWithoutSale->push_back(InstallmentSchedulesCompanion::insert(0, r.installmentNo, r.dueDate, r.amount));
+    return ShowroomSalesCompanion::insert(saleNumber, customerId, bikeName, rest);
+}
+
+QCoro::Task<qint64> ShowroomService::createSale(QString bikeName, std::optional<QString> chassisNumber,
+    std::optional<QString> colour, qint64 customerId, int months, double price, double downPayment, double monthlyRate,
+    std::optional<QString> engineNumber, QString paymentType) const
+{
+    const QString number = DocNumber::next(u"SR"_s);
+    std::vector<InstallmentSchedulesCompanion> rows;
+    const ShowroomSalesCompanion sale = saleCompanion(number, bikeName, chassisNumber, colour, customerId, months, price,
+        downPayment, monthlyRate, engineNumber, paymentType, &rows);
+    co_return co_await m_repository.createSaleWithSchedule(sale, [rows](qint64 saleId) {
+        std::vector<InstallmentSchedulesCompanion> out = rows;
+        for (InstallmentSchedulesCompanion& r : out)
+            r.saleId = saleId;
+        return out;
+    });
+}
+
+EmiPlan ShowroomService::calcEmi(int months, double price, double downPayment, double monthlyRate)
+{
+    const double principal = price - downPayment;
+    if (months > 1 && principal >= 0) {
+        const ScheduleResult plan = InstallmentEngine::buildFlatSchedule(
+            kShowroomGraceMonths, months, Platform::clock().now(), monthlyRate, principal);
+        return {principal, plan.totalInterest, plan.totalPayable, plan.instalmentAmount};
+    }
+    const double shown = std::max(principal, 0.0);
+    return {shown, 0, shown, 0};
+}
+
+QCoro::Task<double> ShowroomService::payInstallment(qint64 instalmentId, qint64 saleId, double amount) const
+{
+    return m_repository.payInstallment(instalmentId, saleId, amount);
+}
+
+} // namespace brovan

@@ -1,0 +1,234 @@
+#include "trade_test_env.h"
+
+#include "core/domain/installment_engine.h"
+#include "features/showroom/providers/showroom_controllers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace showroom_test {
+
+using test::TradeTest;
+using test::SyncStandIn;
+
+using ShowroomTest = TradeTest;
+
+std::vector<double> amountsOf(const std::vector<InstallmentSchedule>& rows)
+{
+    std::vector<double> out;
+    for (const auto& r : rows)
+        out.push_back(r.amount);
+    return out;
+}
+
+TEST_F(ShowroomTest, CashSaleStoresTheWholePriceAsCollectedAndQueuesOneCreate)
+{
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    const qint64 id = test::wait(showroom().createSale(u"Pulsar 150"_s, std::nullopt, u"  "_s, c, 24, 900, 300, 2, std::nullopt, u"cash"_s));
+    const ShowroomSale s = sale(id);
+    EXPECT_TRUE(s.saleNumber.startsWith(u"SR-"_s));
+    EXPECT_DOUBLE_EQ(s.downPayment, 900);
+    EXPECT_DOUBLE_EQ(s.principal, 0);
+    EXPECT_DOUBLE_EQ(s.totalCollected, 900);
+    EXPECT_DOUBLE_EQ(s.totalPayable, 900);
+    EXPECT_DOUBLE_EQ(s.totalDue, 0);
+    EXPECT_EQ(s.status, u"completed"_s);
+    EXPECT_EQ(s.durationMonths, 12); // column defaults: the hidden fields are ignored
+    EXPECT_DOUBLE_EQ(s.interestRateMonthly, 0);
+    EXPECT_FALSE(s.bikeColor.has_value()); // blank stays null, not ""
+    EXPECT_TRUE(schedule(id).empty());
+    const auto rows = outbox(u"ShowroomSale"_s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].operation, u"CREATE"_s);
+    const QJsonObject p = payloadOf(rows[0]);
+    EXPECT_EQ(p.value(u"paymentType"_s).toString(), u"cash"_s);
+    EXPECT_EQ(p.value(u"downPayment"_s).toDouble(), 900);
+    EXPECT_EQ(p.value(u"durationMonths"_s).toInt(), 12);
+    EXPECT_EQ(p.value(u"customerId"_s).toString(), u"cus-1"_s);
+    for (const char16_t* absent : {u"gracePeriodMonths", u"bikeColor", u"totalCollected", u"status", u"remoteId"})
+        EXPECT_FALSE(p.contains(QString::fromUtf16(absent))) << QString::fromUtf16(absent).toStdString();
+}
+
+TEST_F(ShowroomTest, InstalmentSaleBuildsTheScheduleWithOneGraceMonth)
+{
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    const qint64 id = test::wait(showroom().createSale(u"Discover 125"_s, u"CH-1"_s, u"Red"_s, c, 12, 500, 100, 1.5, u"EN-1"_s, u"installment"_s));
+    const ShowroomSale s = sale(id);
+    EXPECT_DOUBLE_EQ(s.principal, 400);
+    EXPECT_DOUBLE_EQ(s.totalInterest, 66);
+    EXPECT_DOUBLE_EQ(s.totalPayable, 466);
+    EXPECT_DOUBLE_EQ(s.emiAmount, 42.37);
+    EXPECT_DOUBLE_EQ(s.totalDue, 466);
+    EXPECT_EQ(s.status, u"active"_s);
+    const auto rows = schedule(id);
+    ASSERT_EQ(rows.size(), 12u);
+    std::vector<double> expected{0};
+    for (int i = 0; i < 10; ++i)
+        expected.push_back(42.37);
+    expected.push_back(42.30);
+    const auto amounts = amountsOf(rows);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(amounts[i], expected[i], 1e-9) << i;
+    EXPECT_FALSE(rows[0].isGracePeriod);
+    EXPECT_EQ(rows[0].status, u"pending"_s);
+    const QJsonObject p = payloadOf(outbox(u"ShowroomSale"_s).at(0));
+    EXPECT_EQ(p.value(u"gracePeriodMonths"_s).toInt(), 1);
+    EXPECT_EQ(p.value(u"chassisNumber"_s).toString(), u"CH-1"_s);
+    // The preview is what saving stores.
+    EXPECT_EQ(ShowroomService::calcEmi(12, 500, 100, 1.5), (EmiPlan{400, 66, 466, 42.37}));
+}
+
+TEST_F(ShowroomTest, BadTermsWriteNothingAndThePreviewIsZero)
+{
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    EXPECT_THROW(test::wait(showroom().createSale(u"X"_s, std::nullopt, std::nullopt, c, 12, 500, 600, 1.5, std::nullopt, u"installment"_s)),
+        InstallmentArgumentError);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM showroom_sales"_s).toInt(), 0);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM installment_schedules"_s).toInt(), 0);
+    EXPECT_TRUE(outbox(u"ShowroomSale"_s).empty());
+    EXPECT_EQ(ShowroomService::calcEmi(12, 500, 600, 1.5), (EmiPlan{0, 0, 0, 0}));
+    EXPECT_EQ(ShowroomService::calcEmi(1, 500, 100, 1.5), (EmiPlan{400, 0, 400, 0}));
+}
+
+TEST_F(ShowroomTest, PaymentsApplyUpToWhatTheInstalmentOwesAndCarryTheTotals)
+{
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    const qint64 id = test::wait(showroom().createSale(u"Discover"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
+    const auto rows = schedule(id);
+    EXPECT_DOUBLE_EQ(test::wait(showroom().payInstallment(rows[0].id, id, 10)), 0); // the zero grace row
+    EXPECT_DOUBLE_EQ(test::wait(showroom().payInstallment(rows[1].id, id, 0)), 0);
+    EXPECT_DOUBLE_EQ(test::wait(showroom().payInstallment(rows[1].id, id, 20)), 20);
+    EXPECT_EQ(schedule(id)[1].status, u"partial"_s);
+    EXPECT_NEAR(test::wait(showroom().payInstallment(rows[1].id, id, 30)), 22.37, 1e-9);
+    EXPECT_EQ(schedule(id)[1].status, u"paid"_s);
+    EXPECT_TRUE(schedule(id)[1].paidDate.has_value());
+    EXPECT_DOUBLE_EQ(test::wait(showroom().payInstallment(rows[1].id, id, 5)), 0); // paid already
+    EXPECT_NEAR(sale(id).totalCollected, 42.37, 1e-9);
+    EXPECT_NEAR(sale(id).totalDue, 423.63, 1e-9);
+
+    const auto queued = outbox(u"ShowroomSale"_s);
+    // One CREATE; the edits are laid over it while it is unsent, so the CREATE carries them.
+    ASSERT_GE(queued.size(), 1u);
+    const QJsonObject last = payloadOf(queued.back());
+    EXPECT_NEAR(last.value(u"totalCollected"_s).toDouble(), 42.37, 1e-9);
+    EXPECT_NEAR(last.value(u"totalDue"_s).toDouble(), 423.63, 1e-9);
+    EXPECT_EQ(last.value(u"status"_s).toString(), u"active"_s);
+
+    // Once the sale is on the server, a payment is one UPDATE with the totals.
+    pushAll();
+    for (size_t i = 2; i < rows.size(); ++i)
+        test::wait(showroom().payInstallment(rows[i].id, id, 1000));
+    EXPECT_EQ(sale(id).status, u"completed"_s);
+    EXPECT_DOUBLE_EQ(sale(id).totalDue, 0);
+    EXPECT_NEAR(sale(id).totalCollected, 466, 1e-9);
+    const auto updates = outbox(u"ShowroomSale"_s);
+    const QJsonObject update = payloadOf(updates.back());
+    EXPECT_EQ(updates.back().operation, u"UPDATE"_s);
+    EXPECT_EQ(update.value(u"status"_s).toString(), u"completed"_s);
+    EXPECT_DOUBLE_EQ(update.value(u"totalDue"_s).toDouble(), 0);
+    pushAll();
+    const auto stored = standIn.records("/showroom/sales");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].body.value(u"status"_s).toString(), u"completed"_s);
+    EXPECT_NEAR(stored[0].body.value(u"totalCollected"_s).toDouble(), 466, 1e-9);
+    // The pull brings the server's figures back: they are the payment's, not older ones.
+    pullAll();
+    EXPECT_EQ(sale(id).status, u"completed"_s);
+    EXPECT_NEAR(sale(id).totalCollected, 466, 1e-9);
+}
+
+TEST_F(ShowroomTest, SaleOfAnOfflineCustomerWaitsForTheCustomersServerId)
+{
+    const qint64 c = customer(u"Karim"_s);
+    test::wait(showroom().createSale(u"Pulsar"_s, std::nullopt, std::nullopt, c, 12, 900, 0, 0, std::nullopt, u"cash"_s));
+    EXPECT_FALSE(payloadOf(outbox(u"ShowroomSale"_s).at(0)).contains(u"customerId"_s));
+    // The customer's create fails: the sale is not sent without it.
+    standIn.inject(SyncStandIn::Fault{"POST", "/accounting/contacts", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+    pushAll();
+    EXPECT_TRUE(standIn.records("/showroom/sales").empty());
+    pushAll();
+    const auto customers = standIn.records("/accounting/contacts");
+    const auto sales = standIn.records("/showroom/sales");
+    ASSERT_EQ(customers.size(), 1u);
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(sales[0].body.value(u"customerId"_s).toString().toStdString(), customers[0].id);
+}
+
+TEST_F(ShowroomTest, SalePulledWithoutScheduleGetsItRebuiltWithTheCollectedMoneyInOrder)
+{
+    customer(u"Rahim"_s, u"cus-1"_s);
+    standIn.seedWrite("/showroom/sales", "srs-9",
+        QJsonObject{{u"saleNumber"_s, u"SR-X-1"_s}, {u"contactId"_s, u"cus-1"_s}, {u"bikeName"_s, u"Discover"_s},
+            {u"saleDate"_s, u"2026-01-15T10:00:00"_s}, {u"bikePrice"_s, 500}, {u"downPayment"_s, 100}, {u"principal"_s, 400},
+            {u"paymentType"_s, u"installment"_s}, {u"durationMonths"_s, 12}, {u"interestRateMonthly"_s, 1.5},
+            {u"totalInterest"_s, 66}, {u"totalPayable"_s, 466}, {u"emiAmount"_s, 42.37}, {u"totalCollected"_s, 60},
+            {u"totalDue"_s, 406}, {u"status"_s, u"active"_s}});
+    pullAll();
+    const qint64 id = value(u"SELECT id FROM showroom_sales WHERE remote_id = 'srs-9'"_s).toLongLong();
+    ASSERT_GT(id, 0);
+    const auto rows = test::wait(ShowroomRepository(*database).getSchedules(id));
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_DOUBLE_EQ(rows[0].amount, 0);
+    EXPECT_DOUBLE_EQ(rows[1].paidAmount, 42.37);
+    EXPECT_EQ(rows[1].status, u"paid"_s);
+    EXPECT_NEAR(rows[2].paidAmount, 17.63, 1e-9);
+    EXPECT_EQ(rows[2].status, u"partial"_s);
+    EXPECT_EQ(rows[3].status, u"pending"_s);
+    EXPECT_FALSE(rows[1].paidDate.has_value()); // when it was paid is not known here
+    EXPECT_EQ(rows[1].dueDate.date(), QDate(2026, 3, 15));
+    // Read again: the rebuilt rows are kept, not made twice.
+    EXPECT_EQ(test::wait(ShowroomRepository(*database).getSchedules(id)).size(), 12u);
+}
+
+TEST_F(ShowroomTest, WatchedSalesFilterByStatusNewestFirst)
+{
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    const qint64 a = test::wait(showroom().createSale(u"A"_s, std::nullopt, std::nullopt, c, 12, 900, 0, 0, std::nullopt, u"cash"_s));
+    test::wait(showroom().createSale(u"B"_s, std::nullopt, std::nullopt, c, 12, 500, 100, 1.5, std::nullopt, u"installment"_s));
+    const qint64 b = test::wait(showroom().createSale(u"C"_s, std::nullopt, std::nullopt, c, 12, 700, 0, 0, std::nullopt, u"cash"_s));
+    QObject owner;
+    auto* live = ShowroomRepository(*database).watchSales(&owner, u"completed"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return live->isReady(); }));
+    const auto rows = live->value();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, b);
+    EXPECT_EQ(rows[1].id, a);
+}
+
+TEST_F(ShowroomTest, ControllersCheckTheirRightsAndAFailedPaymentLeavesTheDialogUsable)
+{
+    const qint64 c = customer(u"Rahim"_s, u"cus-1"_s);
+    grantOnly({u"showroom.installment.collect"_s});
+    CreateBikeSaleController form;
+    EXPECT_FALSE(form.canCreate());
+    EXPECT_FALSE(test::wait(form.submitAsync(c, u"Pulsar"_s, {}, {}, {}, u"900"_s, u"cash"_s, {}, 12, u"1.5"_s)));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM showroom_sales"_s).toInt(), 0);
+    // Terms that are no number are refused, never stored as 0.
+    grantOnly({u"showroom.sale.create"_s});
+    EXPECT_FALSE(test::wait(form.submitAsync(c, u"Pulsar"_s, {}, {}, {}, u"900"_s, u"installment"_s, u"abc"_s, 12, u"1.5"_s)));
+    EXPECT_TRUE(test::wait(form.submitAsync(c, u"Pulsar"_s, {}, {}, {}, u"500"_s, u"installment"_s, u"100"_s, 12, u"1.5"_s)));
+    const qint64 id = value(u"SELECT id FROM showroom_sales"_s).toLongLong();
+
+    SaleDetailController detail;
+    detail.setSaleId(id);
+    QString failure;
+    QObject::connect(&detail, &SaleDetailController::payFailed, [&](const QString& m) { failure = m; });
+    const qint64 row = schedule(id)[1].id;
+    EXPECT_FALSE(test::wait(detail.payAsync(row, u"20"_s)).has_value()); // no collect right now
+    EXPECT_FALSE(failure.isEmpty());
+    grantOnly({u"showroom.installment.collect"_s});
+    // The database refuses the write: the failure is told and the dialog is free again.
+    failure.clear();
+    test::wait(database->run([](DbConnection& c) {
+        c.execute(u"CREATE TRIGGER refuse_pay BEFORE UPDATE ON installment_schedules BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    }));
+    EXPECT_FALSE(test::wait(detail.payAsync(row, u"20"_s)).has_value());
+    EXPECT_TRUE(failure.contains(u"disk full"_s)) << failure.toStdString();
+    EXPECT_FALSE(detail.busy());
+    test::wait(database->run([](DbConnection& c) { c.execute(u"DROP TRIGGER refuse_pay"_s); }));
+    EXPECT_DOUBLE_EQ(*test::wait(detail.payAsync(row, u"20"_s)), 20);
+    ASSERT_TRUE(test::spinUntil([&] { return detail.found() && detail.schedule().size() == 12; }));
+}
+
+} // namespace showroom_test
+} // namespace brovan

@@ -1,0 +1,271 @@
+#include "trade_test_env.h"
+
+#include "core/l10n/localization.h"
+#include "core/network/json_read.h"
+#include "features/lpg/data/lpg_repository.h"
+#include "features/lpg/providers/lpg_controllers.h"
+#include "features/manufacturing/data/manufacturing_repository.h"
+#include "features/manufacturing/providers/manufacturing_hub_controller.h"
+#include "features/service/data/service_repository.h"
+#include "features/service/providers/service_hub_controller.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace trade_online_test {
+
+using test::TradeTest;
+using test::SyncStandIn;
+using test::ScriptedResponse;
+
+using TradeOnlineTest = TradeTest;
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+ApiError answered(int status, const QJsonValue& body)
+{
+    ApiResponse r;
+    r.status = status;
+    r.body = body;
+    return ApiError(ApiError::Kind::BadResponse, u"status"_s, r);
+}
+
+TEST_F(TradeOnlineTest, ServiceFailuresAreWordedWithTheServiceCentresKeys)
+{
+    struct Case {
+        ApiError error;
+        QString expected;
+    };
+    const Case cases[] = {
+        {answered(404, QJsonObject{{u"message"_s, u"Job not found"_s}}), u"Job not found"_s},
+        {answered(500, QJsonObject{{u"message"_s, u""_s}}), tr(u"auto.request_failed_with_code"_s, {{u"code"_s, u"500"_s}})},
+        {ApiError(ApiError::Kind::ReceiveTimeout, u"slow"_s), tr(u"auto.request_failed_with_code"_s, {{u"code"_s, u"—"_s}})},
+        {ApiError(ApiError::Kind::ConnectionError, u"refused"_s), tr(u"auto.no_internet_job_card_needs_connection"_s)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ServiceException::from(std::make_exception_ptr(c.error)).message(), c.expected) << c.expected.toStdString();
+}
+
+TEST_F(TradeOnlineTest, JobsAndFiguresAreReadLeniently)
+{
+    const auto job = ServiceJob::fromJson(QJsonObject{{u"id"_s, 5}, {u"itemType"_s, u"Fridge"_s}, {u"itemModel"_s, u"X1"_s},
+        {u"quotedAmount"_s, u"1,500"_s}, {u"advancePaid"_s, u"200"_s}, {u"receivedDate"_s, u"2025-03-01T00:00:00.000Z"_s}});
+    EXPECT_EQ(job.id, u"5"_s);
+    EXPECT_EQ(job.itemLabel(), u"Fridge X1"_s);
+    EXPECT_DOUBLE_EQ(job.quotedAmount, 0);
+    EXPECT_DOUBLE_EQ(job.advancePaid, 200);
+    EXPECT_EQ(job.receivedDate, u"2025-03-01"_s);
+    EXPECT_FALSE(job.promisedDate.has_value());
+    const auto d = ServiceDashboard::fromJson(QJsonObject{{u"active"_s, 3}, {u"ready"_s, u"2"_s}, {u"todayDelivered"_s, 1.6}});
+    EXPECT_EQ(d.active, 3);
+    EXPECT_EQ(d.ready, 2);
+    EXPECT_EQ(d.todayDelivered, 2);
+    EXPECT_EQ(ServiceDashboard::fromJson(QJsonObject{{u"activeCount"_s, QJsonValue()}, {u"active"_s, 4}}).active, 4);
+    EXPECT_EQ(ServiceDashboard::fromJson(QJsonArray{}).ready, 0);
+
+    // A list in "data" with one member that is no object; a map without "data" fails.
+    server.on("GET", "/api/service-jobs",
+        std::vector<ScriptedResponse>{ScriptedResponse::json(QJsonObject{{u"data"_s,
+                                          QJsonArray{QJsonObject{{u"id"_s, u"a"_s}}, u"text"_s, QJsonObject{{u"id"_s, u"b"_s}}}}}),
+            ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"x"_s, 1}}}})});
+    EXPECT_EQ(test::wait(ServiceRepository::shared().jobs(std::nullopt)).size(), 2);
+    EXPECT_THROW(test::wait(ServiceRepository::shared().jobs(std::nullopt)), ServiceException);
+}
+
+TEST_F(TradeOnlineTest, StatusTableOffersTheNextStatusesAndTheFinalBillIsExact)
+{
+    struct Case {
+        const char* status;
+        QStringList next;
+    };
+    const Case cases[] = {{"received", {u"diagnosing"_s, u"in_progress"_s}}, {"diagnosing", {u"in_progress"_s, u"waiting_parts"_s}},
+        {"in_progress", {u"waiting_parts"_s, u"ready"_s}}, {"waiting_parts", {u"in_progress"_s, u"ready"_s}},
+        {"ready", {u"delivered"_s}}, {"delivered", {}}, {"cancelled", {}}, {"returned", {}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(serviceStatusOf(QString::fromLatin1(c.status)).next, c.next) << c.status;
+    EXPECT_EQ(serviceStatusOf(u"returned"_s).colourRole, u"primary"_s);
+    EXPECT_EQ(serviceStatuses().size(), 7);
+
+    standIn.seedTradeDemo(QDate::currentDate());
+    ServiceHubController hub;
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.jobsLoading() && hub.figuresState() != u"loading"_s; }));
+    ASSERT_EQ(hub.jobs().size(), 5);
+    const QVariantMap ready = hub.jobs().at(3).toMap();
+    EXPECT_EQ(ready.value(u"status"_s).toString(), u"ready"_s);
+    EXPECT_EQ(hub.finalBillText(ready), u"1499.5"_s); // not 1,500
+
+    // Delivered with an unreadable amount: the status and date go, no amount.
+    EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u"abc"_s)));
+    EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d1"_s, u"in_progress"_s, u"999"_s)));
+    EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d2"_s, u"ready"_s, u""_s)));
+    std::vector<QJsonObject> bodies;
+    for (const auto& r : server.requests())
+        if (r.method == "PATCH")
+            bodies.push_back(r.json().object());
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[0].keys(), (QStringList{u"clientRequestId"_s, u"completedDate"_s, u"status"_s}));
+    EXPECT_EQ(bodies[1].keys(), QStringList{u"status"_s});
+    EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d2"_s, u"delivered"_s, u"1499.5"_s)));
+    EXPECT_DOUBLE_EQ(server.requests().back().json().object().value(u"finalAmount"_s).toDouble(), 1499.5);
+
+    // Moves need the right to take orders; the new job its own pair.
+    grantOnly({u"pos.sale.create"_s});
+    EXPECT_TRUE(hub.canCreate());
+    EXPECT_FALSE(hub.canMove());
+    EXPECT_FALSE(test::wait(hub.advanceAsync(u"job-d3"_s, u"ready"_s, u""_s)));
+    const QJsonObject body = ServiceRepository::newJobBody(u" Rahim "_s, u"   "_s, u"TV"_s, u""_s, u"No sound"_s, u"abc"_s,
+        u"200"_s, u""_s, QDate(2026, 3, 5));
+    EXPECT_EQ(body.keys(), (QStringList{u"advancePaid"_s, u"customerName"_s, u"itemType"_s, u"problemDescription"_s, u"receivedDate"_s}));
+    EXPECT_EQ(body.value(u"receivedDate"_s).toString(), u"2026-03-05"_s);
+    EXPECT_FALSE(test::wait(hub.createJobAsync({{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s}, {u"problem"_s, u"  "_s}})));
+    EXPECT_TRUE(test::wait(hub.createJobAsync({{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s}, {u"problem"_s, u"No sound"_s}})));
+}
+
+// The writes that move money carry a request id kept until the server answers: an
+// answer lost after the server did it, retried once, does it once, with the same id.
+TEST_F(TradeOnlineTest, ALostAnswerOfAMoneyWriteRetriedDoesItOnce)
+{
+    standIn.seedTradeDemo(QDate::currentDate());
+    const auto idsOf = [&](const char* method, const std::string& path) {
+        QStringList ids;
+        for (const auto& r : server.requestsTo(method, path))
+            ids << r.json().object().value(u"clientRequestId"_s).toString();
+        return ids;
+    };
+    ServiceHubController hub;
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.jobsLoading() && hub.figuresState() != u"loading"_s; }));
+    const QVariantMap job{{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s}, {u"problem"_s, u"No sound"_s},
+        {u"advance"_s, u"300"_s}};
+    standIn.inject({"POST", "/service-jobs", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(hub.createJobAsync(job)));
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.busy(); }));
+    EXPECT_TRUE(test::wait(hub.createJobAsync(job)));
+    int cards = 0;
+    standIn.withTrade([&](SyncStandIn::TradeBook& t) { cards = int(t.serviceJobs.size()); });
+    EXPECT_EQ(cards, 6); // five of the demo and one new
+    QStringList ids = idsOf("POST", "/api/service-jobs");
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_FALSE(ids[0].isEmpty());
+    EXPECT_EQ(ids[0], ids[1]);
+    // The next card is a new one.
+    EXPECT_TRUE(test::wait(hub.createJobAsync(job)));
+    ids = idsOf("POST", "/api/service-jobs");
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_NE(ids[2], ids[1]);
+
+    // The final bill.
+    standIn.inject({"PATCH", "/service-jobs/job-d4/status", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u"1499.5"_s)));
+    EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d4"_s, u"delivered"_s, u"1499.5"_s)));
+    ids = idsOf("PATCH", "/api/service-jobs/job-d4/status");
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_FALSE(ids[0].isEmpty());
+    EXPECT_EQ(ids[0], ids[1]);
+
+    // An LPG trip marked delivered: the server refuses a second "delivered" of a trip,
+    // so only the same request again is answered as done.
+    grantOnly({u"sales.delivery.manage"_s});
+    LpgDeliveriesController list;
+    ASSERT_TRUE(test::spinUntil([&] { return !list.loading(); }));
+    standIn.inject({"PATCH", "/lpg/deliveries/dlv-2/status", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(list.markDeliveredAsync(u"dlv-2"_s)));
+    EXPECT_TRUE(test::wait(list.markDeliveredAsync(u"dlv-2"_s)));
+    ids = idsOf("PATCH", "/api/lpg/deliveries/dlv-2/status");
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_FALSE(test::wait(list.markDeliveredAsync(u"dlv-2"_s))); // a new request: refused
+}
+
+TEST_F(TradeOnlineTest, LpgStockFailsWhenEitherRequestFails)
+{
+    standIn.seedTradeDemo(QDate::currentDate());
+    const LpgStock stock = test::wait(LpgRepository::shared().stock());
+    EXPECT_EQ(stock.totalFull, 142);
+    ASSERT_EQ(stock.rows.size(), 3);
+    EXPECT_EQ(stock.rows[0].label, tr(u"auto.cylinder_name_with_weight"_s, {{u"name"_s, u"Bashundhara"_s}, {u"weight"_s, u"12"_s}}));
+    EXPECT_EQ(LpgStock::fromAnswers(QJsonObject{{u"rows"_s, QJsonArray{QJsonObject{{u"cylinder_type_id"_s, u"zz"_s}, {u"full_qty"_s, u"3"_s}}}}},
+                  QJsonArray{}).rows[0].label,
+        tr(u"auto.cylinder"_s));
+    EXPECT_EQ(LpgStock::fromAnswers(QJsonArray{}, QJsonArray{}).rows.size(), 0);
+
+    for (const char* failing : {"/lpg/cylinder-types", "/lpg/stock/summary"}) {
+        standIn.inject(SyncStandIn::Fault{"GET", failing, 500, QJsonObject{{u"message"_s, u"down"_s}}});
+        LpgHubController hub;
+        ASSERT_TRUE(test::spinUntil([&] { return !hub.loading(); }));
+        EXPECT_EQ(hub.loadError(), tr(u"auto.lpg_internet_required"_s)) << failing;
+        EXPECT_TRUE(hub.rows().isEmpty());
+    }
+    // Both requests were sent before either answer came.
+    int stockRequests = 0;
+    for (const auto& r : server.requests())
+        stockRequests += r.path == "/api/lpg/stock/summary" || r.path == "/api/lpg/cylinder-types";
+    EXPECT_EQ(stockRequests, 6);
+}
+
+TEST_F(TradeOnlineTest, DeliveriesAreSummedAndMarkedDeliveredWithTheRight)
+{
+    const auto d = LpgDelivery::fromJson(QJsonObject{{u"id"_s, 7}, {u"delivery_date"_s, u"2025-03-05T08:00:00Z"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"fullDelivered"_s, u"3"_s}, {u"amount"_s, u"100.5"_s}},
+                         QJsonObject{{u"full_delivered"_s, 2.5}}, QJsonObject{{u"fullDelivered"_s, u"x"_s}}, 5}}});
+    EXPECT_EQ(d.date, u"2025-03-05"_s);
+    EXPECT_EQ(d.customerCount, 3);
+    EXPECT_EQ(d.fullCylinders, 6);
+    EXPECT_EQ(d.status, u"pending"_s);
+    EXPECT_THROW(LpgDelivery::fromJson(QJsonObject{{u"items"_s, u"x"_s}}), JsonFormatError);
+
+    standIn.seedTradeDemo(QDate::currentDate());
+    LpgDeliveriesController list;
+    ASSERT_TRUE(test::spinUntil([&] { return !list.loading(); }));
+    EXPECT_EQ(list.rows().size(), 2);
+    EXPECT_EQ(server.requests().back().rawPath, "/api/lpg/deliveries");
+    ASSERT_EQ(server.requests().back().query.count("status"), 1u);
+    EXPECT_EQ(server.requests().back().query.find("status")->second, "pending");
+    grantOnly({u"sales.order.view"_s});
+    EXPECT_FALSE(test::wait(list.markDeliveredAsync(u"dlv-1"_s)));
+    grantOnly({u"sales.delivery.manage"_s});
+    EXPECT_TRUE(test::wait(list.markDeliveredAsync(u"dlv-1"_s)));
+    ASSERT_TRUE(test::spinUntil([&] { return !list.loading() && list.rows().size() == 1; }));
+    list.setFilter(QString());
+    ASSERT_TRUE(test::spinUntil([&] { return !list.loading() && list.rows().size() == 4; }));
+    EXPECT_EQ(server.requests().back().rawPath, "/api/lpg/deliveries");
+    EXPECT_EQ(server.requests().back().query.count("status"), 0u);
+}
+
+TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)
+{
+    EXPECT_EQ(ManufacturingHubController::quantityText(250), u"250"_s);
+    EXPECT_EQ(ManufacturingHubController::quantityText(12.4), u"12.4"_s);
+    EXPECT_EQ(ManufacturingHubController::quantityText(3.14), u"3.1"_s);
+    const auto o = MfgOrder::fromJson(QJsonObject{{u"order_number"_s, u"MO-1"_s}, {u"order_date"_s, u"2026-01-02T00:00:00Z"_s}});
+    EXPECT_EQ(o.orderNumber, u"MO-1"_s);
+    EXPECT_EQ(o.orderDate.value_or(QString()), u"2026-01-02"_s);
+    EXPECT_EQ(o.finishedProductName, u"—"_s);
+    EXPECT_EQ(ManufacturingRepository::completeFailureText(std::make_exception_ptr(answered(409, QJsonObject{{u"message"_s, u"Not open"_s}}))), u"Not open"_s);
+    EXPECT_EQ(ManufacturingRepository::completeFailureText(std::make_exception_ptr(answered(500, QJsonObject{}))), tr(u"auto.failed"_s));
+    EXPECT_EQ(ManufacturingRepository::completeFailureText(std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"x"_s))),
+        tr(u"auto.failed_try_again"_s));
+    EXPECT_EQ(ManufacturingRepository::listFailureText(std::make_exception_ptr(answered(500, QJsonObject{}))),
+        tr(u"auto.internet_required_mfg_data"_s));
+
+    standIn.seedTradeDemo(QDate::currentDate());
+    grantOnly({u"manufacturing.order.view"_s});
+    ManufacturingHubController hub;
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.loading() && hub.bomCount() >= 0; }));
+    EXPECT_EQ(hub.bomCount(), 3);
+    EXPECT_EQ(hub.orders().size(), 4);
+    EXPECT_FALSE(hub.canComplete());
+    EXPECT_FALSE(test::wait(hub.completeAsync(u"mo-1"_s)));
+    grantOnly({u"manufacturing.order.complete"_s});
+    EXPECT_TRUE(hub.canComplete());
+    EXPECT_TRUE(test::wait(hub.completeAsync(u"mo-1"_s)));
+    EXPECT_EQ(server.requests().back().rawPath, "/api/manufacturing/orders/mo-1/complete");
+    standIn.withTrade([](SyncStandIn::TradeBook& t) {
+        EXPECT_EQ(t.mfgOrders.at(0).toObject().value(u"status"_s).toString(), u"completed"_s);
+    });
+}
+
+} // namespace trade_online_test
+} // namespace brovan
