@@ -618,6 +618,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     ++counts.customers; // the profile pages' customer with the long account
     seedSettings(sync);
     seedBankingBooks(sync, today);
+    seedHr(sync, today);
     return counts;
 }
 

@@ -80,6 +80,9 @@ public:
     // Users, roles, branches and the owner's second company (demo_company_team.cpp).
     static void seedTeam(SyncStandIn& sync, SessionStandIn& session);
     static void seedBankingBooks(SyncStandIn& sync, QDate today);
+    // Staff: departments, employees, the week's attendance, leave, pay records and the
+    // appraisal, recruitment and training lists (demo_company_hr.cpp).
+    static void seedHr(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

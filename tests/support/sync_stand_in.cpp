@@ -55,6 +55,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapPurchases();
     mapExpenses();
     mapBanking();
+    mapHr();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -157,6 +158,8 @@ ScriptedResponse SyncStandIn::handle(const RecordedRequest& request)
 std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& request, const std::string& path)
 {
     std::optional<ScriptedResponse> fed = handleReports(request, path);
+    if (!fed)
+        fed = handleHr(request, path);
     if (!fed)
         fed = handleAccounting(request, path);
     if (!fed)
