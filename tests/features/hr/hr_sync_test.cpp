@@ -140,7 +140,7 @@ TEST_F(HrSyncTest, AdvancesWaitForTheirEmployeeAndTakeItsBengaliName)
     EXPECT_EQ(value(u"SELECT status || '/' || payment_method FROM employee_advances"_s).toString(), u"active/cash"_s);
     EXPECT_EQ(value(u"SELECT type || '/' || payment_method FROM statutory_payments"_s).toString(), u"tds/bank_transfer"_s);
     EXPECT_TRUE(value(u"SELECT units FROM employee_ledger_entries"_s).isNull());
-    EXPECT_TRUE(parked().empty());
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM parked_changes"_s), 0);
 
     // The server removes the advance; a "D" with no id removes nothing.
     standIn.removeRow("employee_advances", "adv-1");
