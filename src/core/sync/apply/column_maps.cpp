@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,12 +13,18 @@ namespace brovan::colmap {
 
 namespace {
 
+// The map's texts are static: read in place, never copied.
+QString columnMapText(const char16_t* s)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar*>(s), qsizetype(std::char_traits<char16_t>::length(s)));
+}
+
 QJsonValue columnMapValue(const QJsonObject& row, const Column& col)
 {
     for (const char16_t* k : col.keys) {
         if (!k)
             break;
-        const QJsonValue v = row.value(QString::fromUtf16(k));
+        const QJsonValue v = row.value(QStringView(k));
         if (!isAbsent(v))
             return v;
     }
@@ -39,7 +46,7 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
     MappedValues v;
     v.set(u"remote_id"_s, sid);
     for (const Column& col : map.columns) {
-        const QString column = QString::fromUtf16(col.column);
+        const QString column = columnMapText(col.column);
         const QJsonValue value = columnMapValue(row, col);
         switch (col.read) {
         case Read::Text:

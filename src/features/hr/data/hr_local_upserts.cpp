@@ -69,7 +69,9 @@ bool appliedOrAbsent(DbConnection& c, const colmap::TableMap& map, const QJsonOb
 {
     MapperContext cx(c);
     try {
-        return c.transaction([&](DbConnection&) { return colmap::apply(cx, map, record, false).has_value(); });
+        // A missing employee throws while the values are read, before anything is
+        // written: no savepoint is needed to keep a record whole.
+        return colmap::apply(cx, map, record, false).has_value();
     } catch (const UnappliableChangeException&) {
         return false;
     }
