@@ -255,6 +255,7 @@ private:
     void mapHr();
     std::optional<ScriptedResponse> handleHr(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleWages(const RecordedRequest& request, const std::string& path);
+    std::optional<ScriptedResponse> handleHrPeople(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> convertApplicant(const RecordedRequest& request, const std::string& applicantId);
     std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleDepreciation(const RecordedRequest& request, const std::string& path);

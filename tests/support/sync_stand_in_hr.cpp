@@ -3,6 +3,8 @@
 // and day: a second mark of the day is the same record).
 #include "support/sync_stand_in.h"
 
+#include "core/network/json_read.h"
+
 #include <algorithm>
 #include <set>
 
@@ -123,6 +125,94 @@ std::optional<ScriptedResponse> SyncStandIn::handleWages(const RecordedRequest& 
         QJsonObject{{u"data"_s, QJsonObject{{u"entries"_s, list}, {u"balance"_s, balanceOf(employee)}}}});
 }
 
+// The employee operations and the self-service reads. The signed-in user's own record is
+// the "hr_me" row "me" (none: 404, the user is linked to no employee); an employee's
+// salary history, settlement and linked login are the rows of that employee's server id
+// in "hr_salary_history" (its "items"), "hr_settlement" and "hr_linked_user"; leave
+// balances are "hr_leave_balance" rows "<employee>|<year>" (their "items"); attendance
+// counts are counted from the attendance the device pushed.
+std::optional<ScriptedResponse> SyncStandIn::handleHrPeople(const RecordedRequest& request, const std::string& path)
+{
+    const auto query = [&request](const std::string& key) {
+        const auto it = request.query.find(key);
+        return it == request.query.end() ? std::string() : it->second;
+    };
+    const auto rowOf = [this](const std::string& table, const std::string& id) -> std::optional<QJsonObject> {
+        const auto t = m_rows.find(table);
+        if (t == m_rows.end())
+            return std::nullopt;
+        const auto r = t->second.find(id);
+        return r == t->second.end() ? std::nullopt : std::optional<QJsonObject>(r->second);
+    };
+    if (request.method == "GET" && path == "/hr/me") {
+        const auto me = rowOf("hr_me", "me");
+        if (!me)
+            return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"no employee is linked to this user"_s}});
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, *me}});
+    }
+    if (request.method == "GET" && path == "/hr/leaves/balance") {
+        const auto row = rowOf("hr_leave_balance", query("employeeId") + "|" + query("year"));
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, row ? row->value(u"items"_s) : QJsonValue(QJsonArray())}});
+    }
+    if (request.method == "GET" && path == "/hr/attendance/summary") {
+        const QString employee = QString::fromStdString(query("employeeId"));
+        const QString month = QStringLiteral("%1-%2-").arg(QString::fromStdString(query("year")),
+            QString::fromStdString(query("month")).rightJustified(2, u'0'));
+        QJsonObject summary;
+        int total = 0;
+        for (const auto& [id, rec] : m_records) {
+            if (rec.collection != "/hr/attendance" || JsonRead::textForm(rec.body.value(u"employeeId"_s)) != employee
+                || !rec.body.value(u"date"_s).toString().startsWith(month))
+                continue;
+            const QString status = rec.body.value(u"status"_s).toString();
+            summary.insert(status, summary.value(status).toInt() + 1);
+            ++total;
+        }
+        summary.insert(u"total"_s, total);
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"summary"_s, summary}}}});
+    }
+    static const std::string employees = "/hr/employees/";
+    if (path.rfind(employees, 0) != 0)
+        return std::nullopt;
+    const std::string rest = path.substr(employees.size());
+    const auto slash = rest.find('/');
+    if (slash == std::string::npos)
+        return std::nullopt; // the employee itself: the collection's own routes
+    const std::string id = rest.substr(0, slash);
+    const std::string action = rest.substr(slash + 1);
+    if (request.method == "GET" && action == "salary-history") {
+        const auto row = rowOf("hr_salary_history", id);
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, row ? row->value(u"items"_s) : QJsonValue(QJsonArray())}});
+    }
+    if (request.method == "GET" && action == "final-settlement") {
+        const auto row = rowOf("hr_settlement", id);
+        if (!row)
+            return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"no settlement for this employee"_s}});
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, *row}});
+    }
+    if (request.method == "GET" && action == "linked-user") {
+        const auto row = rowOf("hr_linked_user", id);
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, row ? QJsonValue(*row) : QJsonValue()}});
+    }
+    if (request.method == "POST" && action == "link-user") {
+        m_rows["hr_linked_user"].erase(id);
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"ok"_s, true}}}});
+    }
+    if (request.method == "POST" && action == "terminate") {
+        const QString date = request.json().object().value(u"terminateDate"_s).toString();
+        if (date.isEmpty())
+            return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"terminateDate is required"_s}});
+        const auto record = m_records.find(id);
+        if (record == m_records.end())
+            return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"no such employee"_s}});
+        record->second.body.insert(u"status"_s, u"terminated"_s);
+        record->second.body.insert(u"terminateDate"_s, date);
+        recordWrite(record->second.collection, id, record->second.body, false);
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, record->second.body}});
+    }
+    return std::nullopt;
+}
+
 std::optional<ScriptedResponse> SyncStandIn::handleHr(const RecordedRequest& request, const std::string& path)
 {
     static const std::string applicants = "/hr-advanced/applicants/";
@@ -150,6 +240,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleHr(const RecordedRequest& req
     }
     if (auto wage = handleWages(request, path))
         return wage;
+    if (auto people = handleHrPeople(request, path))
+        return people;
     if (request.method != "POST" || path != "/hr/attendance")
         return std::nullopt;
     const QJsonObject body = request.json().object();
