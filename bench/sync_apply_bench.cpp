@@ -8,6 +8,8 @@
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
 #include "core/sync/apply/change_applier_registry.h"
+#include "features/hr/data/hr_advanced_upserts.h"
+#include "features/hr/data/hr_local_upserts.h"
 #include "platform/platform.h"
 #include "sync_bench_rows.h"
 #include "bench_main.h"
@@ -104,9 +106,159 @@ void BM_ApplyPagesBesideRawInserts(benchmark::State& state)
     state.counters["ui_idle_max_gap_ms"] = double(idleNs) / 1e6;
 }
 
+// The staff tables: 10,000 change-log rows (attendance of 100 employees, wage entries
+// and reviews, through the HR column maps) applied in pages of 500, beside raw inserts
+// of their final values; and a 2,000-entry wage ledger answer mirrored as a ledger
+// refresh writes it (chunks of 300), beside raw inserts of the same entries.
+struct HrData {
+    std::vector<QJsonObject> employees;
+    std::vector<Raw> employeesRaw;
+    std::vector<std::vector<QJsonObject>> pages;
+    std::vector<std::vector<Raw>> raw;
+    QList<QJsonObject> ledger;
+    std::vector<Raw> ledgerRaw;
+};
+
+HrData makeHr()
+{
+    HrData d;
+    const QDateTime day0 = QDate(2026, 1, 1).startOfDay();
+    for (int e = 0; e < 100; ++e) {
+        const QString id = u"emp-"_s + QString::number(e);
+        const QJsonObject row{{u"id"_s, id}, {u"full_name"_s, u"Worker "_s + QString::number(e)},
+            {u"employee_number"_s, u"E-"_s + QString::number(e)}, {u"join_date"_s, u"2025-01-01"_s}};
+        d.employees.push_back(QJsonObject{{u"table"_s, u"employees"_s}, {u"op"_s, u"U"_s}, {u"rowId"_s, id}, {u"row"_s, row}});
+        d.employeesRaw.push_back(Raw{u"employees"_s, {{u"remote_id"_s, id}, {u"full_name"_s, row.value(u"full_name"_s).toString()},
+            {u"employee_number"_s, row.value(u"employee_number"_s).toString()}, {u"join_date"_s, day0.toSecsSinceEpoch()},
+            {u"is_synced"_s, 1}}});
+    }
+    std::vector<QJsonObject> page;
+    std::vector<Raw> raw;
+    for (int n = 0; n < 10000; ++n) {
+        const int e = n % 100;
+        const QString id = u"h-"_s + QString::number(n);
+        const QString emp = u"emp-"_s + QString::number(e);
+        QJsonObject row;
+        QString table;
+        Raw r;
+        if (n % 10 < 6) {
+            table = u"attendance"_s;
+            const QDate date = QDate(2026, 1, 1).addDays(n / 100);
+            row = {{u"id"_s, id}, {u"employee_id"_s, emp}, {u"date"_s, date.toString(Qt::ISODate)},
+                {u"status"_s, u"present"_s}, {u"check_in"_s, u"09:00"_s}};
+            r = Raw{u"attendances"_s, {{u"remote_id"_s, id}, {u"employee_id"_s, e + 1}, {u"date"_s, date.startOfDay().toSecsSinceEpoch()},
+                {u"status"_s, u"present"_s}, {u"check_in"_s, u"09:00"_s}, {u"is_synced"_s, 1}}};
+        } else if (n % 10 < 9) {
+            table = u"employee_ledger_entries"_s;
+            row = {{u"id"_s, id}, {u"employee_id"_s, emp}, {u"type"_s, u"earning"_s}, {u"entry_date"_s, u"2026-01-02"_s},
+                {u"amount"_s, u"600.50"_s}, {u"units"_s, 1}, {u"rate"_s, 600.5}};
+            r = Raw{u"employee_ledger_entries"_s, {{u"remote_id"_s, id}, {u"employee_id"_s, e + 1}, {u"type"_s, u"earning"_s},
+                {u"entry_date"_s, day0.addDays(1).toSecsSinceEpoch()}, {u"amount"_s, 600.5}, {u"units"_s, 1.0},
+                {u"rate"_s, 600.5}, {u"is_synced"_s, 1}}};
+        } else {
+            table = u"performance_reviews"_s;
+            row = {{u"id"_s, id}, {u"employee_id"_s, emp}, {u"employee_name"_s, u"Worker"_s}, {u"period"_s, u"Q1"_s},
+                {u"kpi_score"_s, u"77.5"_s}, {u"rating"_s, 4}};
+            r = Raw{u"performance_reviews"_s, {{u"remote_id"_s, id}, {u"employee_remote_id"_s, emp},
+                {u"employee_name"_s, u"Worker"_s}, {u"period"_s, u"Q1"_s}, {u"kpi_score"_s, 77}, {u"rating"_s, 4},
+                {u"is_synced"_s, 1}}};
+        }
+        page.push_back(QJsonObject{{u"table"_s, table}, {u"op"_s, u"U"_s}, {u"rowId"_s, id}, {u"row"_s, row}});
+        raw.push_back(r);
+        if (page.size() == size_t(pageSize)) {
+            d.pages.push_back(std::move(page));
+            d.raw.push_back(std::move(raw));
+            page = {};
+            raw = {};
+        }
+    }
+    for (int n = 0; n < 2000; ++n) {
+        const QString id = u"wl-"_s + QString::number(n);
+        d.ledger.append(QJsonObject{{u"id"_s, id}, {u"type"_s, n % 4 ? u"earning"_s : u"withdrawal"_s},
+            {u"entryDate"_s, u"2026-01-02"_s}, {u"amount"_s, 450.25}, {u"units"_s, 1}, {u"rate"_s, 450.25}});
+        d.ledgerRaw.push_back(Raw{u"employee_ledger_entries"_s, {{u"remote_id"_s, id}, {u"employee_id"_s, 1},
+            {u"type"_s, n % 4 ? u"earning"_s : u"withdrawal"_s}, {u"entry_date"_s, day0.addDays(1).toSecsSinceEpoch()},
+            {u"amount"_s, 450.25}, {u"units"_s, 1.0}, {u"rate"_s, 450.25}, {u"is_synced"_s, 1}}});
+    }
+    return d;
+}
+
+HrData& hrData()
+{
+    static HrData d = makeHr();
+    return d;
+}
+
+ChangeApplierRegistry hrRegistry(AppDatabase& db)
+{
+    ChangeApplierRegistry r = coreChangeAppliers();
+    for (auto& [name, applier] : HrMirror::hrApplierEntries(db))
+        r[name] = applier;
+    for (auto& [name, applier] : HrAdvancedMirror::hrAdvancedApplierEntries(db, {}))
+        r[name] = applier;
+    return r;
+}
+
+void BM_HrChangeLogBesideRawInserts(benchmark::State& state)
+{
+    double applySeconds = 0, rawSeconds = 0;
+    HrData& d = hrData();
+    for (auto _ : state) {
+        auto applied = env().fresh();
+        auto raw = env().fresh();
+        const ChangeApplierRegistry registry = hrRegistry(*applied);
+        QCoro::waitFor(applied->transaction([&](DbConnection& c) { return applyChanges(c, registry, d.employees); }));
+        QCoro::waitFor(raw->transaction([&](DbConnection& c) { insertRaw(c, d.employeesRaw); }));
+        QElapsedTimer t;
+        t.start();
+        size_t failures = 0;
+        for (const auto& page : d.pages)
+            failures += QCoro::waitFor(applied->transaction([&](DbConnection& c) { return applyChanges(c, registry, page); })).size();
+        applySeconds += double(t.nsecsElapsed()) / 1e9;
+        if (failures)
+            state.SkipWithError("a change failed");
+        t.restart();
+        for (const auto& page : d.raw)
+            QCoro::waitFor(raw->transaction([&page](DbConnection& c) { insertRaw(c, page); }));
+        rawSeconds += double(t.nsecsElapsed()) / 1e9;
+    }
+    const double rows = 10000.0 * double(state.iterations());
+    state.counters["apply_rows/s"] = rows / applySeconds;
+    state.counters["raw_rows/s"] = rows / rawSeconds;
+    state.counters["apply_vs_raw_%"] = 100.0 * rawSeconds / applySeconds;
+}
+
+void BM_LedgerAnswerMirrorBesideRawInserts(benchmark::State& state)
+{
+    double mirrorSeconds = 0, rawSeconds = 0;
+    HrData& d = hrData();
+    for (auto _ : state) {
+        auto mirrored = env().fresh();
+        auto raw = env().fresh();
+        QCoro::waitFor(mirrored->run([](DbConnection& c) {
+            c.execute(u"INSERT INTO employees (remote_id, employee_number, full_name, is_synced) VALUES ('emp-0', 'E-0', 'W', 1)"_s);
+        }));
+        QElapsedTimer t;
+        t.start();
+        const int written = QCoro::waitFor(HrMirror::mirrorList(*mirrored, HrMirror::Kind::LedgerEntry, d.ledger, u"emp-0"_s));
+        mirrorSeconds += double(t.nsecsElapsed()) / 1e9;
+        if (written != 2000)
+            state.SkipWithError("an entry was not mirrored");
+        t.restart();
+        QCoro::waitFor(raw->transaction([&d](DbConnection& c) { insertRaw(c, d.ledgerRaw); }));
+        rawSeconds += double(t.nsecsElapsed()) / 1e9;
+    }
+    const double rows = 2000.0 * double(state.iterations());
+    state.counters["mirror_rows/s"] = rows / mirrorSeconds;
+    state.counters["raw_rows/s"] = rows / rawSeconds;
+    state.counters["mirror_vs_raw_%"] = 100.0 * rawSeconds / mirrorSeconds;
+}
+
 } // namespace
 
 BENCHMARK(BM_ApplyPagesBesideRawInserts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_HrChangeLogBesideRawInserts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LedgerAnswerMirrorBesideRawInserts)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv)
 {

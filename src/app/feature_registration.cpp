@@ -4,6 +4,7 @@
 #include "features/accounting/data/expense_sync.h"
 #include "features/banking/data/banking_sync_wiring.h"
 #include "features/showroom/data/showroom_sync_wiring.h"
+#include "features/hr/data/hr_sync_wiring.h"
 
 namespace brovan {
 
@@ -18,6 +19,7 @@ void registerFeatures()
     addAccountingSyncHooks(wiring);
     addBankingSyncHooks(wiring);
     addShowroomSyncHooks(wiring);
+    addHrSyncHooks(wiring);
     SyncFeatureWiring::replace(std::move(wiring));
 }
 

@@ -623,6 +623,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedStore(sync, today);
     seedRestaurant(sync);
     seedTradeVerticals(sync, today);
+    seedHr(sync, today);
     return counts;
 }
 

@@ -92,6 +92,9 @@ public:
     // The trade verticals: bike sales on instalments, pharmacy batches near expiry, and
     // the online job cards, LPG trips and production orders (demo_company_trade.cpp).
     static void seedTradeVerticals(SyncStandIn& sync, QDate today);
+    // Staff: departments, employees, the week's attendance, leave, pay records and the
+    // appraisal, recruitment and training lists (demo_company_hr.cpp).
+    static void seedHr(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

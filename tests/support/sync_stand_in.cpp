@@ -60,6 +60,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapBanking();
     mapStore();
     mapRestaurant();
+    mapHr();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -165,6 +166,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
     std::optional<ScriptedResponse> fed = handleReports(request, path);
     if (!fed)
         fed = handleStore(request, path);
+    if (!fed)
+        fed = handleHr(request, path);
     if (!fed)
         fed = handleAccounting(request, path);
     if (!fed)

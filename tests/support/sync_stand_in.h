@@ -274,6 +274,13 @@ private:
     // Bank accounts and movements (sync_stand_in_banking.cpp): a movement needs its
     // account's server id and moves that account's balance.
     void mapBanking();
+    // The HR lists and their change-log tables; attendance kept one per employee and day
+    // (sync_stand_in_hr.cpp).
+    void mapHr();
+    std::optional<ScriptedResponse> handleHr(const RecordedRequest& request, const std::string& path);
+    std::optional<ScriptedResponse> handleWages(const RecordedRequest& request, const std::string& path);
+    std::optional<ScriptedResponse> handleHrPeople(const RecordedRequest& request, const std::string& path);
+    std::optional<ScriptedResponse> convertApplicant(const RecordedRequest& request, const std::string& applicantId);
     std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleDepreciation(const RecordedRequest& request, const std::string& path);
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match

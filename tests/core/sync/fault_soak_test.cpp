@@ -47,6 +47,9 @@
 #include "features/sales/data/pricing_repository.h"
 #include "features/sales/data/quotation_repository.h"
 #include "features/sales/data/sales_order_repository.h"
+#include "features/hr/data/hr_advanced_repository.h"
+#include "features/hr/data/hr_repository.h"
+#include "features/hr/data/hr_sync_wiring.h"
 #include "pull_test_env.h"
 
 #include <QDirIterator>
@@ -1125,6 +1128,86 @@ protected:
     }
 
     // Pushes and pulls without faults until only the rows that cannot go are left.
+    // --- the staff records: hired, marked, on leave, reviewed, written as the HR
+    // repositories write them (row and outbox entry in one transaction) ---
+    void hrStep(std::mt19937& rng)
+    {
+        const int op = std::uniform_int_distribution<int>(0, 9)(rng);
+        const auto employee = pickRow(rng, u"SELECT id FROM employees"_s);
+        if (op == 0 || !employee) {
+            const QString name = u"E"_s + QString::number(++m_next);
+            write([name](DbConnection& c) {
+                EmployeesCompanion rest;
+                rest.employmentType = u"permanent"_s;
+                rest.basicSalary = 12000.0;
+                HrRepository::writeEmployee(c, EmployeesCompanion::insert(u"EMP-"_s + name, name, rest));
+            });
+            return;
+        }
+        const qint64 e = employee->value(u"id"_s).toLongLong();
+        if (op <= 3) {
+            static const QStringList statuses{u"present"_s, u"absent"_s, u"half_day"_s, u"on_leave"_s};
+            const QDateTime day = QDateTime(QDate(2026, 3, 1).addDays(std::uniform_int_distribution<int>(0, 2)(rng)),
+                QTime(std::uniform_int_distribution<int>(0, 23)(rng), 30));
+            const QString status = statuses[std::uniform_int_distribution<int>(0, 3)(rng)];
+            write([e, day, status](DbConnection& c) {
+                AttendancesCompanion rest;
+                rest.status = status;
+                HrRepository::writeMark(c, AttendancesCompanion::insert(e, day, rest));
+            });
+            return;
+        }
+        if (op == 4) {
+            const QString reason = u"L"_s + QString::number(++m_next);
+            write([e, reason](DbConnection& c) {
+                LeaveRequestsCompanion rest;
+                rest.reason = std::optional<QString>(reason);
+                const QDateTime from(QDate(2026, 4, 1), QTime(9, 0));
+                HrRepository::writeLeaveRequest(
+                    c, LeaveRequestsCompanion::insert(e, u"casual"_s, from, from.addDays(1), 2.0, rest));
+            });
+            return;
+        }
+        if (op == 5) {
+            if (const auto leave = pickRow(rng, u"SELECT id FROM leave_requests"_s)) {
+                const QString status = std::uniform_int_distribution<int>(0, 1)(rng) ? u"approved"_s : u"rejected"_s;
+                write([id = leave->value(u"id"_s).toLongLong(), status](DbConnection& c) {
+                    HrRepository::writeLeaveStatus(c, id, status, std::nullopt);
+                });
+            }
+            return;
+        }
+        if (op == 6) {
+            const QString name = u"A"_s + QString::number(++m_next);
+            write([name](DbConnection& c) {
+                JobApplicantsCompanion rest;
+                rest.status = u"applied"_s;
+                const qint64 id = c.insert(JobApplicantsCompanion::insert(name, u"Cashier"_s, rest));
+                SyncHelpers::enqueueCreate(c, u"JobApplicant"_s, id,
+                    HrAdvancedRepository::applicantPayload(c.selectOne(JobApplicantsTable(), u"WHERE id = ?"_s, {id})));
+            });
+            return;
+        }
+        const auto applicant = pickRow(rng, u"SELECT id, name FROM job_applicants"_s);
+        if (!applicant)
+            return;
+        const qint64 id = applicant->value(u"id"_s).toLongLong();
+        if (op == 9) {
+            m_deleted.insert(applicant->value(u"name"_s).toString());
+            write([id](DbConnection& c) {
+                HrAdvancedRepository::removeRecord(c, u"job_applicants"_s, u"JobApplicant"_s, id);
+            });
+            return;
+        }
+        static const QStringList stages{u"screening"_s, u"interview"_s, u"offered"_s, u"rejected"_s};
+        const QString stage = stages[std::uniform_int_distribution<int>(0, 3)(rng)];
+        write([id, stage](DbConnection& c) {
+            c.execute(u"UPDATE job_applicants SET status = ? WHERE id = ?"_s, {stage, id});
+            SyncHelpers::enqueueUpdate(c, u"JobApplicant"_s, id,
+                HrAdvancedRepository::applicantPayload(c.selectOne(JobApplicantsTable(), u"WHERE id = ?"_s, {id})));
+        });
+    }
+
     void settle()
     {
         m_faults = false;
@@ -1776,6 +1859,81 @@ TEST_P(FaultSoakTest, LedgerRecordsAgreeAfterASeededSequenceOfFaults)
     }
     for (const SqlRow& r : rows(u"SELECT id, remote_id FROM expenses"_s))
         EXPECT_TRUE(server.count(r.value(u"remote_id"_s).toString())) << "expense #" << r.value(u"id"_s).toLongLong();
+}
+
+// The staff records on their own: employees hired, days marked (again and again, on the
+// same three days), leave asked for and decided, applicants made, moved and deleted,
+// all offline while pushes and pulls meet 5xx answers, connections cut before and after
+// the commit and pages delivered again, with one server reset. Once the faults stop:
+// every record is on the server once with the device's values, the server keeps one
+// attendance row per employee and day and the device the same rows, and nothing deleted
+// here is there.
+TEST_P(FaultSoakTest, StaffRecordsAgreeAfterASeededSequenceOfFaults)
+{
+    const quint32 seed = quint32(soakEnv("BROVAN_SOAK_SEED", 20261215)) + quint32(GetParam()) * 4391u;
+    const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
+    SCOPED_TRACE("staff soak seed " + std::to_string(seed) + " (" + std::to_string(steps) + " steps)");
+    installHrSyncWiring();
+    service = std::make_unique<SyncService>(*db, ApiClient::instance());
+    std::mt19937 rng(seed);
+    auto faultRng = std::make_shared<std::mt19937>(seed ^ 0x57aff0u);
+    standIn.setFaultPlan([faultRng, this](const RecordedRequest& r, const std::string& path) {
+        if (!m_faults || path == "/sync/devices" || path == "/sync/head")
+            return Decision{};
+        const int roll = std::uniform_int_distribution<int>(0, 99)(*faultRng);
+        if (r.method == "GET")
+            return path == "/sync/pull" && roll < 12 ? Decision{Decision::Kind::ReplayPage, 0, {}, 1 + roll % 4} : Decision{};
+        if (roll < 8)
+            return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0};
+        if (roll < 14)
+            return Decision{Decision::Kind::DropBefore, 0, {}, 0};
+        if (roll < 22)
+            return Decision{Decision::Kind::DropAfter, 0, {}, 0};
+        return Decision{};
+    });
+    seeded(standIn.headSeq());
+    const int resetStep = std::uniform_int_distribution<int>(0, std::max(0, steps - 1))(rng);
+    for (int step = 0; step < steps; ++step) {
+        if (step == resetStep)
+            standIn.logReset();
+        const int what = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (what < 6)
+            hrStep(rng);
+        else if (what < 9)
+            push(false);
+        else
+            pull();
+        if (HasFatalFailure())
+            return;
+    }
+    settle();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(wait(service->pendingCount()), 0);
+    checkEqual(u"SELECT remote_id, full_name, basic_salary FROM employees"_s, "employees",
+        {u"full_name"_s, u"basic_salary"_s});
+    checkEqual(u"SELECT remote_id, name, status FROM job_applicants"_s, "job_applicants", {u"name"_s, u"status"_s});
+    checkEqual(u"SELECT l.remote_id, l.reason, l.status, e.remote_id AS employee_id FROM leave_requests l "
+               u"JOIN employees e ON e.id = l.employee_id"_s,
+        "leave_requests", {u"reason"_s, u"status"_s, u"employee_id"_s});
+    // Attendance: one row per employee and day on both sides, the same status.
+    std::map<QString, QString> local, server;
+    for (const SqlRow& r : rows(u"SELECT e.remote_id AS employee, a.date, a.status, a.remote_id FROM attendances a "
+                                u"JOIN employees e ON e.id = a.employee_id"_s)) {
+        const QString key = r.value(u"employee"_s).toString() + u'@'
+            + HrRepository::isoDate(QDateTime::fromSecsSinceEpoch(r.value(u"date"_s).toLongLong()));
+        EXPECT_FALSE(local.count(key)) << "two local rows for " << key.toStdString();
+        EXPECT_FALSE(r.value(u"remote_id"_s).toString().isEmpty()) << key.toStdString();
+        local[key] = r.value(u"status"_s).toString();
+    }
+    for (const auto& [id, row] : standIn.rows("attendance")) {
+        const QString key = SyncHelpers::text(row.value(u"employee_id"_s)) + u'@' + row.value(u"date"_s).toString().left(10);
+        EXPECT_FALSE(server.count(key)) << "two server rows for " << key.toStdString();
+        server[key] = row.value(u"status"_s).toString();
+    }
+    EXPECT_EQ(local, server);
+    for (const auto& [id, row] : standIn.rows("job_applicants"))
+        EXPECT_FALSE(m_deleted.count(row.value(u"name"_s).toString())) << "deleted here, still there: " << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest, ::testing::Range(0, 4));

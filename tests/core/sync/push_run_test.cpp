@@ -428,7 +428,7 @@ TEST_F(PushRunTest, ACreateRowWithoutARequestIdGetsOneStoredBeforeItIsSent)
     EXPECT_EQ(pushes()[0].json()[u"clientRequestId"_s].toString(), *stored);
 }
 
-TEST_F(PushRunTest, FeatureResolversRunForCreatesOnlyWhenRegisteredBeforeTheService)
+TEST_F(PushRunTest, FeatureResolversRunForCreatesAndUpdatesOnlyWhenRegisteredBeforeTheService)
 {
     int calls = 0;
     SyncFeatureWiring wiring;
@@ -456,7 +456,7 @@ TEST_F(PushRunTest, FeatureResolversRunForCreatesOnlyWhenRegisteredBeforeTheServ
     queue(u"UPDATE"_s, u"Product"_s, 1, {{u"remoteId"_s, u"p"_s}});
     standIn.inject({"PATCH", "", 200, QJsonObject{}});
     push();
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 3) << "the two creates and the update: an edit names its parents too";
     EXPECT_TRUE(outboxRow(waiting).lastError.value_or(QString()).startsWith(u"SamityLoanCollection #5: "_s));
     EXPECT_EQ(standIn.records("/samity/loans/collect").back().body.value(u"memberId"_s).toString(), u"m-2"_s);
 }

@@ -107,8 +107,11 @@ PushPlan PushRequestBuilder::build(
     }
 
     PushPlan plan;
-    if (op == u"CREATE"_s) {
+    if (op == u"CREATE"_s)
         PayloadResolver::refreshContactFk(c, row, payload);
+    // An edit names its parents by server id as much as a CREATE does: a parent that had
+    // none when the edit was queued is filled in now, or waited for.
+    if (op == u"CREATE"_s || op == u"UPDATE"_s) {
         for (const auto& resolver : resolvers) {
             if (const auto waiting = resolver(c, type, row.localId, payload)) {
                 const QString id = row.localId ? QString::number(*row.localId) : u"null"_s;
@@ -117,6 +120,8 @@ PushPlan PushRequestBuilder::build(
                     waiting->awaited);
             }
         }
+    }
+    if (op == u"CREATE"_s) {
         // Every CREATE, whatever its type, carries the row's id: when the server's
         // answer is lost after it committed, the retry is recognised and not doubled.
         QString requestId = row.clientRequestId.value_or(QString());

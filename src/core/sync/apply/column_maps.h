@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/sync/apply/mapper_context.h"
+#include "core/sync/sync_feature_wiring.h"
+
+#include <QJsonObject>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace brovan::colmap {
+
+// How one server value becomes one column value. None of them throws, except a parent
+// that is not here yet, which parks the change.
+enum class Read : unsigned char {
+    Text, // the text form; NULL when absent
+    TextOr, // the text form; the fallback when absent
+    Number, // 0 when absent or unreadable; non-finite numbers read 0
+    NumberOrNull, // NULL when absent, else as Number
+    Whole, // as Number, cut toward zero
+    Date, // NULL when absent or unreadable
+    DateOrNow, // now when absent or unreadable
+    DateNowOrKeep, // now when absent; a value that does not parse leaves the column as it is
+    FlagNotFalse, // true for everything but the boolean false
+    Parent, // the local id of the row of table `fallback` with that server id; parks when not here
+};
+
+// One column of a map: the server keys in order (the first that is not null wins), the
+// column it fills, how it is read, and the fallback text (TextOr) or parent table
+// (Parent, with `word` naming the parent in the parking message).
+struct Column {
+    const char16_t* column;
+    std::array<const char16_t*, 3> keys;
+    Read read = Read::Text;
+    const char16_t* fallback = nullptr;
+    const char16_t* word = nullptr;
+};
+
+// A server table described as data: its local table, its columns and the outbox types
+// whose unsent edits win over the server's row. The rest (a name filled from the
+// employee, a row adopted from another key) are named hooks.
+struct TableMap {
+    const char16_t* serverTable;
+    const char16_t* localTable;
+    std::vector<Column> columns;
+    // Empty: the table is a mirror that only the server writes, applied without a guard.
+    std::vector<const char16_t*> guard;
+    // A row that is the incoming one although it has no server id yet (looked for only
+    // when neither the server id nor an echo found one).
+    std::optional<qint64> (*adopt)(MapperContext& cx, const MappedValues& values) = nullptr;
+    // Last changes to the values before they are written (id: the row written, none
+    // for a new one).
+    void (*finish)(MapperContext& cx, std::optional<qint64> id, MappedValues& values) = nullptr;
+};
+
+// Maps the row and writes it (insert, or update by local id); gives the local id, or
+// none when the row was skipped: no "id" (never stored under a made-up server id), or
+// an unsent local edit that wins. `guarded` false overwrites even such a row (an
+// explicit refresh of a list). A parent that is not local throws
+// UnappliableChangeException "<server table> <id>: <word> <ref> not in local DB yet".
+std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded = true);
+
+// The change applier over a map: "D" deletes every local row of that server id (an
+// empty id deletes nothing); anything else is `apply`.
+SyncFeatureWiring::Applier applier(const TableMap& map);
+
+// The values of the map alone, without look-up or write (parents resolved, so a
+// missing one throws as in apply).
+MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row, const QString& sid);
+
+} // namespace brovan::colmap

@@ -1,0 +1,161 @@
+#include "features/hr/data/hr_advance_api.h"
+
+#include "core/database/app_database.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/json_read.h"
+#include "core/network/money_write.h"
+#include "core/network/path_segment.h"
+#include "features/hr/data/hr_local_upserts.h"
+#include "features/hr/data/hr_money.h"
+#include "features/hr/data/hr_repository.h"
+
+#include <QUrlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace hr_advance_api {
+
+QString followUpText()
+{
+    return Localization::instance().t(u"ui_hr.errors.payout_reread_failed"_s);
+}
+
+QList<QJsonObject> listOf(const ApiResponse& r)
+{
+    const QJsonValue v = ApiClient::unwrap(r);
+    return v.isArray() ? JsonRead::objects(v.toArray()) : QList<QJsonObject>{};
+}
+
+} // namespace hr_advance_api
+
+using namespace hr_advance_api;
+
+QJsonObject HrAdvanceRepository::issueBody(const QString& employeeServerId, double amount, const QDateTime& advanceDate,
+    double instalmentAmount, const QString& paymentMethod, const QString& notes)
+{
+    QJsonObject body{{u"employeeId"_s, employeeServerId}, {u"amount"_s, amount},
+        {u"advanceDate"_s, HrRepository::isoDate(advanceDate)}};
+    if (instalmentAmount > 0)
+        body.insert(u"instalmentAmount"_s, instalmentAmount);
+    body.insert(u"paymentMethod"_s, paymentMethod);
+    if (!notes.isEmpty())
+        body.insert(u"notes"_s, notes);
+    return body;
+}
+
+QJsonObject HrAdvanceRepository::advanceRecord(const QJsonObject& dto)
+{
+    QJsonObject r = dto;
+    const QJsonObject employee = dto.value(u"employee"_s).toObject();
+    const QString bn = JsonRead::looseText(employee.value(u"fullNameBn"_s));
+    r.insert(u"employeeName"_s, bn.isEmpty() ? JsonRead::looseText(employee.value(u"fullName"_s)) : bn);
+    r.remove(u"employee"_s);
+    return r;
+}
+
+QCoro::Task<int> HrAdvanceRepository::refresh(std::optional<QString> status) const
+{
+    AppDatabase* db = m_db;
+    QUrlQuery query;
+    // Named always: "?status" alone asks for every advance.
+    query.addQueryItem(u"status"_s, status.value_or(QString()));
+    const ApiResponse r = co_await ApiClient::instance().getData(u"/hr/advances"_s, query);
+    QList<QJsonObject> records;
+    for (const QJsonObject& o : listOf(r))
+        records.append(advanceRecord(o));
+    co_return co_await HrMirror::mirrorList(*db, HrMirror::Kind::Advance, records);
+}
+
+QCoro::Task<HrMoneyWrite> HrAdvanceRepository::issue(QString employeeServerId, double amount, QDateTime advanceDate,
+    double instalmentAmount, QString paymentMethod, QString notes) const
+{
+    AppDatabase* db = m_db;
+    auto outcome = co_await MoneyWrites::send<ApiResponse>(u"hr.advance.issue:"_s + employeeServerId,
+        issueBody(employeeServerId, amount, advanceDate, instalmentAmount, paymentMethod, notes),
+        [](QJsonObject body) { return ApiClient::instance().postData(u"/hr/advances"_s, body); });
+    HrMoneyWrite done;
+    done.record = advanceRecord(JsonRead::object(ApiClient::unwrap(outcome.answer), u"advance"_s));
+    try {
+        co_await HrMirror::mirrorList(*db, HrMirror::Kind::Advance, {done.record});
+    } catch (...) {
+        done.followUpError = followUpText();
+    }
+    co_return done;
+}
+
+QCoro::Task<HrMoneyWrite> HrAdvanceRepository::cancel(QString advanceServerId) const
+{
+    AppDatabase* db = m_db;
+    const HrAdvanceRepository self = *this;
+    const QString path = u"/hr/advances/"_s + pathSegment(advanceServerId) + u"/cancel"_s;
+    co_await MoneyWrites::send<ApiResponse>(u"hr.advance.cancel:"_s + advanceServerId, QJsonObject{},
+        [path](QJsonObject body) { return ApiClient::instance().postData(path, body); });
+    auto mark = db->run([advanceServerId](DbConnection& c) {
+        c.execute(u"UPDATE employee_advances SET status = 'cancelled' WHERE remote_id = ?"_s, {advanceServerId});
+    });
+    co_await std::move(mark);
+    HrMoneyWrite done;
+    try {
+        co_await self.refresh(u"active"_s);
+    } catch (...) {
+        done.followUpError = followUpText();
+    }
+    co_return done;
+}
+
+QJsonObject HrStatutoryRepository::depositBody(const QString& type, double amount, const QDateTime& paymentDate,
+    const QString& challanNumber, const QString& periodLabel, const QString& paymentMethod, const QString& notes)
+{
+    QJsonObject body{{u"type"_s, type}, {u"amount"_s, amount}, {u"paymentDate"_s, HrRepository::isoDate(paymentDate)}};
+    if (!challanNumber.isEmpty())
+        body.insert(u"challanNumber"_s, challanNumber);
+    if (!periodLabel.isEmpty())
+        body.insert(u"periodLabel"_s, periodLabel);
+    body.insert(u"paymentMethod"_s, paymentMethod);
+    if (!notes.isEmpty())
+        body.insert(u"notes"_s, notes);
+    return body;
+}
+
+QCoro::Task<int> HrStatutoryRepository::refresh() const
+{
+    AppDatabase* db = m_db;
+    const QList<QJsonObject> listed = listOf(co_await ApiClient::instance().getData(u"/hr/statutory"_s));
+    co_await HrMirror::mirrorList(*db, HrMirror::Kind::Statutory, listed);
+    co_return int(listed.size());
+}
+
+QCoro::Task<HrMoneyWrite> HrStatutoryRepository::deposit(QString type, double amount, QDateTime paymentDate,
+    QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
+{
+    AppDatabase* db = m_db;
+    const QJsonObject body = depositBody(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
+    auto outcome = co_await MoneyWrites::send<ApiResponse>(u"hr.statutory.deposit:"_s + type, body,
+        [](QJsonObject b) { return ApiClient::instance().postData(u"/hr/statutory"_s, b); });
+    HrMoneyWrite done;
+    done.record = JsonRead::object(ApiClient::unwrap(outcome.answer), u"deposit"_s);
+    try {
+        co_await HrMirror::mirrorList(*db, HrMirror::Kind::Statutory, {done.record});
+    } catch (...) {
+        done.followUpError = followUpText();
+    }
+    co_return done;
+}
+
+QCoro::Task<StatutoryBalancesResult> HrStatutoryRepository::balances() const
+{
+    const ReportResult report = co_await fetchReport(u"/hr/statutory/balances"_s, u"hr.statutory.balances"_s);
+    StatutoryBalancesResult out;
+    out.source = report.source;
+    out.at = report.cachedAt;
+    if (report.data) {
+        out.balances.tds = HrMoney::hrNum(report.data->value(u"tds"_s));
+        out.balances.pf = HrMoney::hrNum(report.data->value(u"pf"_s));
+    }
+    co_return out;
+}
+
+} // namespace brovan

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "features/accounting/data/report_fetch.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace brovan {
+
+class AppDatabase;
+
+// A money write the server took. It stands whatever follows: a failed re-read or local
+// write afterwards is told apart (followUpError, a ready text), never as a failure.
+struct HrMoneyWrite {
+    QJsonObject record; // the server's record (an advance, a deposit), read as its DTO
+    std::optional<QString> followUpError;
+};
+
+// Salary advances ("/hr/advances"): issued and cancelled online, mirrored into
+// employee_advances. Issue and cancel carry a client request id kept until answered.
+class HrAdvanceRepository {
+public:
+    explicit HrAdvanceRepository(AppDatabase& db) : m_db(&db) { }
+
+    // The server's list for the filter ("?status" alone without one); gives how many
+    // were mirrored (an advance of an employee not here is not).
+    QCoro::Task<int> refresh(std::optional<QString> status) const;
+    QCoro::Task<HrMoneyWrite> issue(QString employeeServerId, double amount, QDateTime advanceDate,
+        double instalmentAmount, QString paymentMethod, QString notes) const;
+    // Marked "cancelled" here as soon as the server took it (the active list is read
+    // again afterwards, and a failure of that read is only reported).
+    QCoro::Task<HrMoneyWrite> cancel(QString advanceServerId) const;
+
+    static QJsonObject issueBody(const QString& employeeServerId, double amount, const QDateTime& advanceDate,
+        double instalmentAmount, const QString& paymentMethod, const QString& notes);
+    // The advance as the mirror reads it: "employeeName" from the nested employee's
+    // Bengali name, else its name.
+    static QJsonObject advanceRecord(const QJsonObject& dto);
+
+private:
+    AppDatabase* m_db;
+};
+
+struct StatutoryBalances {
+    double tds = 0;
+    double pf = 0;
+    double forType(const QString& type) const { return type == QStringLiteral("pf") ? pf : tds; }
+};
+
+struct StatutoryBalancesResult {
+    std::optional<QDateTime> at;
+    StatutoryBalances balances;
+    ReportSource source = ReportSource::None;
+};
+
+// TDS and provident-fund deposits ("/hr/statutory"), mirrored into statutory_payments.
+class HrStatutoryRepository {
+public:
+    explicit HrStatutoryRepository(AppDatabase& db) : m_db(&db) { }
+
+    QCoro::Task<int> refresh() const;
+    // One deposit per attempt (a client request id kept until answered).
+    QCoro::Task<HrMoneyWrite> deposit(QString type, double amount, QDateTime paymentDate, QString challanNumber,
+        QString periodLabel, QString paymentMethod, QString notes) const;
+    // The cached report "/hr/statutory/balances"; never fails.
+    QCoro::Task<StatutoryBalancesResult> balances() const;
+
+    static QJsonObject depositBody(const QString& type, double amount, const QDateTime& paymentDate,
+        const QString& challanNumber, const QString& periodLabel, const QString& paymentMethod, const QString& notes);
+
+private:
+    AppDatabase* m_db;
+};
+
+} // namespace brovan

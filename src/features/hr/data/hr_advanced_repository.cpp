@@ -1,0 +1,370 @@
+#include "features/hr/data/hr_advanced_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_error.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/json_read.h"
+#include "core/network/money_write.h"
+#include "core/network/path_segment.h"
+#include "core/sync/push/sync_helpers.h"
+#include "core/utils/rounding.h"
+#include "features/hr/data/hr_advanced_upserts.h"
+#include "features/hr/data/hr_errors.h"
+#include "features/hr/data/hr_repository.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace hr_advanced_repository {
+
+const QString kReview = u"PerformanceReview"_s;
+const QString kApplicant = u"JobApplicant"_s;
+const QString kTraining = u"TrainingRecord"_s;
+
+void putSet(QJsonObject& p, const QString& key, const std::optional<QString>& v)
+{
+    if (v)
+        p.insert(key, *v);
+}
+
+void putNotEmpty(QJsonObject& p, const QString& key, const std::optional<QString>& v)
+{
+    if (v && !v->isEmpty())
+        p.insert(key, *v);
+}
+
+void putServerId(QJsonObject& p, const std::optional<QString>& id)
+{
+    if (id && !id->isEmpty())
+        p.insert(u"remoteId"_s, *id);
+}
+
+std::optional<QString> given(const std::optional<QString>& s)
+{
+    if (s && s->isNull())
+        return u""_s;
+    return s;
+}
+
+QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<QJsonObject>> fetch, HrAdvancedMirror::Kind kind)
+{
+    const QList<QJsonObject> listed = co_await std::move(fetch);
+    // In transactions of a few hundred: the chunks written stay when a later one fails.
+    constexpr qsizetype chunk = 300;
+    for (qsizetype at = 0; at < listed.size(); at += chunk) {
+        const QList<QJsonObject> part = listed.mid(at, chunk);
+        auto t = db.transaction([part, kind](DbConnection& c) {
+            for (const QJsonObject& r : part)
+                HrAdvancedMirror::upsert(c, kind, r, false);
+        });
+        co_await std::move(t);
+    }
+    co_return int(listed.size());
+}
+
+} // namespace hr_advanced_repository
+
+using namespace hr_advanced_repository;
+
+QList<QJsonObject> HrAdvancedApi::listOf(const QJsonValue& unwrapped)
+{
+    if (!unwrapped.isArray())
+        return {};
+    return JsonRead::objects(unwrapped.toArray());
+}
+
+HrAdvancedSummary HrAdvancedApi::summaryOf(const QJsonValue& unwrapped)
+{
+    const QJsonObject o = unwrapped.toObject();
+    HrAdvancedSummary s;
+    s.avgRating = JsonRead::number(o.value(u"avgRating"_s));
+    s.hired = qint64(std::trunc(JsonRead::number(o.value(u"hired"_s))));
+    s.trainingSessions = qint64(std::trunc(JsonRead::number(o.value(u"trainingSessions"_s))));
+    return s;
+}
+
+ApplicantConversion HrAdvancedApi::conversionOf(const QJsonValue& unwrapped)
+{
+    const QJsonObject o = unwrapped.toObject();
+    ApplicantConversion c;
+    c.applicant = o.value(u"applicant"_s).toObject();
+    const QJsonValue employee = o.value(u"employee"_s);
+    if (employee.isObject())
+        c.employeeId = JsonRead::looseText(employee.toObject().value(u"id"_s));
+    return c;
+}
+
+QJsonObject HrAdvancedApi::convertBody(const QString& designation, const QDateTime& joinDate, double basicSalary)
+{
+    QJsonObject body{{u"basicSalary"_s, basicSalary}, {u"joinDate"_s, HrRepository::isoDate(joinDate)}};
+    if (!designation.isEmpty())
+        body.insert(u"designation"_s, designation);
+    return body;
+}
+
+QCoro::Task<QList<QJsonObject>> HrAdvancedApi::listReviews() const
+{
+    co_return listOf(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr-advanced/reviews"_s)));
+}
+
+QCoro::Task<QList<QJsonObject>> HrAdvancedApi::listApplicants() const
+{
+    co_return listOf(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr-advanced/applicants"_s)));
+}
+
+QCoro::Task<QList<QJsonObject>> HrAdvancedApi::listTraining() const
+{
+    co_return listOf(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr-advanced/training"_s)));
+}
+
+QCoro::Task<HrAdvancedSummary> HrAdvancedApi::summary() const
+{
+    co_return summaryOf(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr-advanced/summary"_s)));
+}
+
+QCoro::Task<ApplicantConversion> HrAdvancedApi::convert(
+    QString applicantServerId, QString designation, QDateTime joinDate, double basicSalary) const
+{
+    const QString path = u"/hr-advanced/applicants/"_s + pathSegment(applicantServerId) + u"/convert"_s;
+    auto outcome = co_await MoneyWrites::send<ApiResponse>(u"hr.convert:"_s + applicantServerId,
+        convertBody(designation, joinDate, basicSalary),
+        [path](QJsonObject body) { return ApiClient::instance().postData(path, body); });
+    co_return conversionOf(ApiClient::unwrap(outcome.answer));
+}
+
+QJsonObject HrAdvancedRepository::reviewPayload(const PerformanceReview& r)
+{
+    QJsonObject p;
+    putServerId(p, r.remoteId);
+    putSet(p, u"employeeId"_s, r.employeeRemoteId);
+    p.insert(u"period"_s, r.period);
+    putNotEmpty(p, u"reviewerName"_s, r.reviewerName);
+    p.insert(u"kpiScore"_s, r.kpiScore);
+    p.insert(u"rating"_s, r.rating);
+    putNotEmpty(p, u"strengths"_s, r.strengths);
+    putNotEmpty(p, u"improvements"_s, r.improvements);
+    p.insert(u"status"_s, r.status);
+    return p;
+}
+
+QJsonObject HrAdvancedRepository::applicantPayload(const JobApplicant& a)
+{
+    QJsonObject p;
+    putServerId(p, a.remoteId);
+    p.insert(u"name"_s, a.name);
+    p.insert(u"position"_s, a.position);
+    putNotEmpty(p, u"phone"_s, a.phone);
+    putNotEmpty(p, u"email"_s, a.email);
+    if (a.expectedSalary)
+        p.insert(u"expectedSalary"_s, *a.expectedSalary);
+    putNotEmpty(p, u"resumeUrl"_s, a.resumeUrl);
+    p.insert(u"status"_s, a.status);
+    putNotEmpty(p, u"notes"_s, a.notes);
+    return p;
+}
+
+QJsonObject HrAdvancedRepository::trainingPayload(const TrainingRecord& t)
+{
+    QJsonObject p;
+    putServerId(p, t.remoteId);
+    putSet(p, u"employeeId"_s, t.employeeRemoteId);
+    p.insert(u"title"_s, t.title);
+    putNotEmpty(p, u"provider"_s, t.provider);
+    if (t.trainingDate)
+        p.insert(u"trainingDate"_s, HrRepository::isoDate(*t.trainingDate));
+    p.insert(u"durationHours"_s, t.durationHours);
+    p.insert(u"cost"_s, t.cost);
+    p.insert(u"status"_s, t.status);
+    putNotEmpty(p, u"notes"_s, t.notes);
+    return p;
+}
+
+void HrAdvancedRepository::removeRecord(DbConnection& c, const QString& table, const QString& entityType, qint64 id)
+{
+    c.transaction([&](DbConnection& tx) {
+        const auto rows = tx.query(u"SELECT remote_id FROM "_s + table + u" WHERE id = ?"_s, {id});
+        if (rows.empty())
+            throw DatabaseError(DatabaseError::Kind::NoRow, u"no row of "_s + table + u" matches"_s);
+        QJsonObject p;
+        const QString sid = rows.front().value(u"remote_id"_s).toString();
+        if (!sid.isEmpty())
+            p.insert(u"remoteId"_s, sid);
+        // Also without a server id: an unsent CREATE is withdrawn, so the record does not
+        // reach the server after the user removed it (and come back with the next pull).
+        SyncHelpers::enqueueDelete(tx, entityType, id, p);
+        tx.execute(u"DELETE FROM "_s + table + u" WHERE id = ?"_s, {id});
+    });
+}
+
+QCoro::Task<qint64> HrAdvancedRepository::createReview(QString employeeName, std::optional<QString> employeeRemoteId,
+    QString period, qint64 kpiScore, qint64 rating, std::optional<QString> reviewerName,
+    std::optional<QString> strengths, std::optional<QString> improvements) const
+{
+    return m_db->transaction([=](DbConnection& c) {
+        PerformanceReviewsCompanion rest;
+        rest.employeeName = employeeName;
+        rest.employeeRemoteId = given(employeeRemoteId);
+        rest.kpiScore = kpiScore;
+        rest.rating = rating;
+        rest.reviewerName = given(reviewerName);
+        rest.strengths = given(strengths);
+        rest.improvements = given(improvements);
+        rest.status = u"draft"_s;
+        const qint64 id = c.insert(PerformanceReviewsCompanion::insert(period, rest));
+        const auto row = c.selectOne(PerformanceReviewsTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(c, kReview, id, reviewPayload(row));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> HrAdvancedRepository::createApplicant(QString name, QString position, std::optional<QString> phone,
+    std::optional<QString> notes, std::optional<double> expectedSalary) const
+{
+    return m_db->transaction([=](DbConnection& c) {
+        JobApplicantsCompanion rest;
+        rest.phone = given(phone);
+        rest.notes = given(notes);
+        rest.email = std::optional<QString>();
+        rest.status = u"applied"_s;
+        if (expectedSalary)
+            rest.expectedSalary = std::optional<double>(Rounding::halfUp(*expectedSalary, 2));
+        const qint64 id = c.insert(JobApplicantsCompanion::insert(name, position, rest));
+        const auto row = c.selectOne(JobApplicantsTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(c, kApplicant, id, applicantPayload(row));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> HrAdvancedRepository::createTraining(QString employeeName, std::optional<QString> employeeRemoteId,
+    QString title, QString status, std::optional<QString> provider, double cost, double durationHours,
+    std::optional<QDateTime> trainingDate) const
+{
+    return m_db->transaction([=](DbConnection& c) {
+        TrainingRecordsCompanion rest;
+        rest.employeeName = employeeName;
+        rest.employeeRemoteId = given(employeeRemoteId);
+        rest.status = status;
+        rest.provider = given(provider);
+        rest.cost = Rounding::halfUp(cost, 2);
+        rest.durationHours = durationHours;
+        rest.trainingDate = trainingDate;
+        rest.notes = std::optional<QString>();
+        const qint64 id = c.insert(TrainingRecordsCompanion::insert(title, rest));
+        const auto row = c.selectOne(TrainingRecordsTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(c, kTraining, id, trainingPayload(row));
+        return id;
+    });
+}
+
+QCoro::Task<void> HrAdvancedRepository::deleteReview(qint64 id) const
+{
+    return m_db->transaction([id](DbConnection& c) { removeRecord(c, u"performance_reviews"_s, kReview, id); });
+}
+
+QCoro::Task<void> HrAdvancedRepository::deleteApplicant(qint64 id) const
+{
+    return m_db->transaction([id](DbConnection& c) { removeRecord(c, u"job_applicants"_s, kApplicant, id); });
+}
+
+QCoro::Task<void> HrAdvancedRepository::deleteTraining(qint64 id) const
+{
+    return m_db->transaction([id](DbConnection& c) { removeRecord(c, u"training_records"_s, kTraining, id); });
+}
+
+QCoro::Task<void> HrAdvancedRepository::setApplicantStatus(qint64 id, QString status) const
+{
+    return m_db->transaction([=](DbConnection& c) {
+        const auto before = c.selectOne(JobApplicantsTable(), u"WHERE id = ?"_s, {id});
+        JobApplicantsCompanion values;
+        values.status = status;
+        c.update(values, u"id = ?"_s, {before.id});
+        const auto row = c.selectOne(JobApplicantsTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueUpdate(c, kApplicant, id, applicantPayload(row));
+    });
+}
+
+QCoro::Task<QString> HrAdvancedRepository::convertApplicant(
+    qint64 id, QString designation, QDateTime joinDate, double basicSalary) const
+{
+    AppDatabase* db = m_db;
+    const HrAdvancedApi api = m_api;
+    auto read = db->selectOne(JobApplicantsTable(), u"WHERE id = ?"_s, {id});
+    const JobApplicant applicant = co_await std::move(read);
+    if (!applicant.remoteId || applicant.remoteId->isEmpty())
+        throw HrFailure(Localization::instance().t(u"ui_hr.errors.applicant_not_synced"_s));
+    const ApplicantConversion done = co_await api.convert(*applicant.remoteId, designation, joinDate, basicSalary);
+    auto mark = db->run([id](DbConnection& c) {
+        c.execute(u"UPDATE job_applicants SET status = 'hired' WHERE id = ?"_s, {id});
+    });
+    co_await std::move(mark);
+    co_return done.employeeId;
+}
+
+QCoro::Task<int> HrAdvancedRepository::refreshReviews() const
+{
+    return refreshKind(*m_db, m_api.listReviews(), HrAdvancedMirror::Kind::Review);
+}
+
+QCoro::Task<int> HrAdvancedRepository::refreshApplicants() const
+{
+    return refreshKind(*m_db, m_api.listApplicants(), HrAdvancedMirror::Kind::Applicant);
+}
+
+QCoro::Task<int> HrAdvancedRepository::refreshTraining() const
+{
+    return refreshKind(*m_db, m_api.listTraining(), HrAdvancedMirror::Kind::Training);
+}
+
+LiveQuery<std::vector<PerformanceReview>>* HrAdvancedRepository::watchReviews(
+    std::optional<QString> employeeRemoteId, QObject* parent) const
+{
+    if (!employeeRemoteId)
+        return m_db->watch(PerformanceReviewsTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
+    return m_db->watch(PerformanceReviewsTable(), u"WHERE employee_remote_id = ? ORDER BY created_at DESC, id DESC"_s,
+        {*employeeRemoteId}, parent);
+}
+
+LiveQuery<std::vector<JobApplicant>>* HrAdvancedRepository::watchApplicants(
+    std::optional<QString> status, QObject* parent) const
+{
+    if (!status)
+        return m_db->watch(JobApplicantsTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
+    return m_db->watch(
+        JobApplicantsTable(), u"WHERE status = ? ORDER BY created_at DESC, id DESC"_s, {*status}, parent);
+}
+
+LiveQuery<std::vector<TrainingRecord>>* HrAdvancedRepository::watchTraining(
+    std::optional<QString> employeeRemoteId, QObject* parent) const
+{
+    if (!employeeRemoteId)
+        return m_db->watch(TrainingRecordsTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
+    return m_db->watch(TrainingRecordsTable(), u"WHERE employee_remote_id = ? ORDER BY created_at DESC, id DESC"_s,
+        {*employeeRemoteId}, parent);
+}
+
+QString applicantStatusLabel(const QString& status)
+{
+    static const QStringList known{
+        u"applied"_s, u"screening"_s, u"interview"_s, u"offered"_s, u"hired"_s, u"rejected"_s};
+    return known.contains(status) ? Localization::instance().t(u"ui_hr.labels.applicant_"_s + status) : status;
+}
+
+QString trainingStatusLabel(const QString& status)
+{
+    static const QStringList known{u"planned"_s, u"completed"_s, u"cancelled"_s};
+    return known.contains(status) ? Localization::instance().t(u"ui_hr.labels.training_"_s + status) : status;
+}
+
+int openApplicantCount(const std::vector<JobApplicant>& applicants)
+{
+    int n = 0;
+    for (const JobApplicant& a : applicants)
+        n += a.status != u"hired"_s && a.status != u"rejected"_s ? 1 : 0;
+    return n;
+}
+
+} // namespace brovan

@@ -1,0 +1,164 @@
+#include "features/hr/data/hr_local_upserts.h"
+
+#include "core/database/app_database.h"
+#include "core/sync/apply/column_maps.h"
+#include "core/sync/apply/json_coerce.h"
+#include "core/sync/push/sync_helpers.h"
+#include "core/sync/sync_exceptions.h"
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::HrMirror {
+
+namespace hr_local_upserts {
+
+using colmap::Read;
+
+void advanceName(MapperContext& cx, std::optional<qint64>, MappedValues& v)
+{
+    v.set(u"employee_name"_s,
+        employeeName(cx.connection(), v.get(u"employee_id"_s).toLongLong(), v.get(u"employee_name"_s).toString()));
+}
+
+const colmap::TableMap kAdvances{u"employee_advances", u"employee_advances",
+    {
+        {u"employee_id", {u"employeeId"}, Read::Parent, u"employees", u"employee"},
+        {u"employee_name", {u"employeeName"}},
+        {u"advance_date", {u"advanceDate"}, Read::DateOrNow},
+        {u"amount", {u"amount"}, Read::Number},
+        {u"recovered_amount", {u"recoveredAmount"}, Read::Number},
+        {u"instalment_amount", {u"instalmentAmount"}, Read::Number},
+        {u"status", {u"status"}, Read::TextOr, u"active"},
+        {u"payment_method", {u"paymentMethod"}, Read::TextOr, u"cash"},
+        {u"notes", {u"notes"}},
+    },
+    {}, nullptr, advanceName};
+
+const colmap::TableMap kLedger{u"employee_ledger_entries", u"employee_ledger_entries",
+    {
+        {u"employee_id", {u"employeeId"}, Read::Parent, u"employees", u"employee"},
+        {u"type", {u"type"}, Read::TextOr, u"earning"},
+        {u"entry_date", {u"entryDate"}, Read::DateOrNow},
+        {u"amount", {u"amount"}, Read::Number},
+        {u"advance_portion", {u"advancePortion"}, Read::Number},
+        {u"units", {u"units"}, Read::NumberOrNull},
+        {u"rate", {u"rate"}, Read::NumberOrNull},
+        {u"period_start", {u"periodStart"}, Read::Date},
+        {u"period_end", {u"periodEnd"}, Read::Date},
+        {u"payment_method", {u"paymentMethod"}},
+        {u"notes", {u"notes"}},
+    },
+    {}};
+
+const colmap::TableMap kStatutory{u"statutory_payments", u"statutory_payments",
+    {
+        {u"type", {u"type"}, Read::TextOr, u"tds"},
+        {u"payment_date", {u"paymentDate"}, Read::DateOrNow},
+        {u"amount", {u"amount"}, Read::Number},
+        {u"payment_method", {u"paymentMethod"}, Read::TextOr, u"bank_transfer"},
+        {u"challan_number", {u"challanNumber"}},
+        {u"period_label", {u"periodLabel"}},
+        {u"notes", {u"notes"}},
+    },
+    {}};
+
+// The value forms answer false for an employee not here yet instead of parking.
+bool appliedOrAbsent(DbConnection& c, const colmap::TableMap& map, const QJsonObject& record)
+{
+    MapperContext cx(c);
+    try {
+        // A missing employee throws while the values are read, before anything is
+        // written: no savepoint is needed to keep a record whole.
+        return colmap::apply(cx, map, record, false).has_value();
+    } catch (const UnappliableChangeException&) {
+        return false;
+    }
+}
+
+} // namespace hr_local_upserts
+
+using namespace hr_local_upserts;
+
+std::optional<qint64> resolveLocalEmployee(DbConnection& c, const QJsonValue& serverId)
+{
+    const auto sid = coerceStr(serverId);
+    if (!sid || sid->isEmpty())
+        return std::nullopt;
+    const QVariant id = c.scalar(u"SELECT id FROM employees WHERE remote_id = ? ORDER BY id LIMIT 1"_s, {*sid});
+    return id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
+QString employeeName(DbConnection& c, qint64 employeeId, const QString& given)
+{
+    if (!given.isEmpty())
+        return given;
+    const auto rows = c.query(u"SELECT full_name, full_name_bn FROM employees WHERE id = ?"_s, {employeeId});
+    if (rows.empty())
+        return u""_s;
+    const QVariant bn = rows.front().value(u"full_name_bn"_s);
+    return bn.isNull() ? rows.front().value(u"full_name"_s).toString() : bn.toString();
+}
+
+bool upsertAdvanceFromDto(DbConnection& c, const QJsonObject& dto)
+{
+    return appliedOrAbsent(c, kAdvances, dto);
+}
+
+bool upsertAdvanceRow(DbConnection& c, const QJsonObject& row)
+{
+    QJsonObject r = row;
+    r.remove(u"employeeName"_s); // the change log's row names no employee: the local one does
+    return appliedOrAbsent(c, kAdvances, r);
+}
+
+bool upsertLedgerEntryFromDto(DbConnection& c, const QJsonObject& dto, const QString& employeeServerId)
+{
+    QJsonObject r = dto;
+    if (SyncHelpers::isBlank(r.value(u"employeeId"_s)))
+        r.insert(u"employeeId"_s, employeeServerId);
+    return appliedOrAbsent(c, kLedger, r);
+}
+
+bool upsertLedgerEntryRow(DbConnection& c, const QJsonObject& row)
+{
+    return appliedOrAbsent(c, kLedger, row);
+}
+
+bool upsertStatutoryFromDto(DbConnection& c, const QJsonObject& dto)
+{
+    return appliedOrAbsent(c, kStatutory, dto);
+}
+
+QCoro::Task<int> mirrorList(AppDatabase& db, Kind kind, QList<QJsonObject> records, QString employeeServerId, int chunk)
+{
+    int written = 0;
+    const int step = std::max(1, chunk);
+    for (qsizetype at = 0; at < records.size(); at += step) {
+        const QList<QJsonObject> part = records.mid(at, step);
+        auto t = db.transaction([part, kind, employeeServerId](DbConnection& c) {
+            int n = 0;
+            for (const QJsonObject& r : part) {
+                const bool ok = kind == Kind::Advance ? upsertAdvanceFromDto(c, r)
+                    : kind == Kind::LedgerEntry       ? upsertLedgerEntryFromDto(c, r, employeeServerId)
+                                                      : upsertStatutoryFromDto(c, r);
+                n += ok ? 1 : 0;
+            }
+            return n;
+        });
+        written += co_await std::move(t);
+    }
+    co_return written;
+}
+
+SyncFeatureWiring::ApplierMap hrApplierEntries(AppDatabase&)
+{
+    SyncFeatureWiring::ApplierMap m;
+    m[u"employee_advances"_s] = colmap::applier(kAdvances);
+    m[u"employee_ledger_entries"_s] = colmap::applier(kLedger);
+    m[u"statutory_payments"_s] = colmap::applier(kStatutory);
+    return m;
+}
+
+} // namespace brovan::HrMirror

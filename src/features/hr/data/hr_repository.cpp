@@ -1,0 +1,359 @@
+#include "features/hr/data/hr_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_error.h"
+#include "core/sync/push/sync_helpers.h"
+#include "platform/platform.h"
+
+#include <QJsonValue>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace hr_repository {
+
+const QString kEmployee = u"Employee"_s;
+const QString kAttendance = u"Attendance"_s;
+const QString kLeave = u"LeaveRequest"_s;
+
+void putText(QJsonObject& p, const QString& key, const std::optional<QString>& v)
+{
+    if (v)
+        p.insert(key, *v);
+}
+
+void putDate(QJsonObject& p, const QString& key, const std::optional<QDateTime>& v)
+{
+    if (v)
+        p.insert(key, HrRepository::isoDate(*v));
+}
+
+void putServerId(QJsonObject& p, const QString& key, const std::optional<QString>& id)
+{
+    if (id && !id->isEmpty())
+        p.insert(key, *id);
+}
+
+// A present text is stored as text even when empty; Qt's null text would be NULL.
+std::optional<QString> storedText(const std::optional<QString>& s)
+{
+    if (s && s->isNull())
+        return u""_s;
+    return s;
+}
+
+bool hasUnsentCreate(DbConnection& c, const QString& type, qint64 id)
+{
+    return c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE entity_type = ? AND local_id = ? "
+                    u"AND operation = 'CREATE' AND is_synced = 0)"_s,
+               {type, id})
+        .toBool();
+}
+
+} // namespace hr_repository
+
+using namespace hr_repository;
+
+QString HrRepository::isoDate(const QDateTime& t)
+{
+    const QDate d = t.toLocalTime().date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::pair<qint64, qint64> HrRepository::dayBounds(const QDateTime& t)
+{
+    const QDate d = t.toLocalTime().date();
+    return {d.startOfDay().toSecsSinceEpoch(), d.addDays(1).startOfDay().toSecsSinceEpoch()};
+}
+
+QJsonObject HrRepository::employeePayload(DbConnection& c, const Employee& e)
+{
+    QJsonObject p;
+    putServerId(p, u"remoteId"_s, e.remoteId);
+    p.insert(u"fullName"_s, e.fullName);
+    putText(p, u"fullNameBn"_s, e.fullNameBn);
+    putText(p, u"nid"_s, e.nid);
+    putText(p, u"mobile"_s, e.mobile);
+    putText(p, u"email"_s, e.email);
+    putServerId(p, u"departmentId"_s, SyncHelpers::departmentRemoteId(c, e.departmentId));
+    putText(p, u"designation"_s, e.designation);
+    p.insert(u"joinDate"_s, isoDate(e.joinDate));
+    p.insert(u"employmentType"_s, e.employmentType);
+    p.insert(u"basicSalary"_s, e.basicSalary);
+    if (e.houseRentAllowance != 0)
+        p.insert(u"houseRentAllowance"_s, e.houseRentAllowance);
+    if (e.medicalAllowance != 0)
+        p.insert(u"medicalAllowance"_s, e.medicalAllowance);
+    if (e.transportAllowance != 0)
+        p.insert(u"transportAllowance"_s, e.transportAllowance);
+    putText(p, u"bankAccountNumber"_s, e.bankAccountNumber);
+    putText(p, u"mobileBankingNumber"_s, e.mobileBankingNumber);
+    putText(p, u"mobileBankingMethod"_s, e.mobileBankingMethod);
+    putText(p, u"taxId"_s, e.taxId);
+    putText(p, u"photoUrl"_s, e.photoUrl);
+    putText(p, u"bloodGroup"_s, e.bloodGroup);
+    putText(p, u"emergencyContactName"_s, e.emergencyContactName);
+    putText(p, u"emergencyContactPhone"_s, e.emergencyContactPhone);
+    putText(p, u"presentAddress"_s, e.presentAddress);
+    putText(p, u"permanentAddress"_s, e.permanentAddress);
+    putDate(p, u"dateOfBirth"_s, e.dateOfBirth);
+    putText(p, u"gender"_s, e.gender);
+    putText(p, u"fatherName"_s, e.fatherName);
+    putText(p, u"motherName"_s, e.motherName);
+    putDate(p, u"probationEndDate"_s, e.probationEndDate);
+    putDate(p, u"contractEndDate"_s, e.contractEndDate);
+    return p;
+}
+
+QJsonObject HrRepository::attendancePayload(DbConnection& c, const Attendance& a)
+{
+    QJsonObject p;
+    putServerId(p, u"remoteId"_s, a.remoteId);
+    putServerId(p, u"employeeId"_s, SyncHelpers::employeeRemoteId(c, a.employeeId));
+    p.insert(u"date"_s, isoDate(a.date));
+    p.insert(u"status"_s, a.status);
+    putText(p, u"checkIn"_s, a.checkIn);
+    putText(p, u"checkOut"_s, a.checkOut);
+    putText(p, u"remarks"_s, a.remarks);
+    return p;
+}
+
+QJsonObject HrRepository::leavePayload(DbConnection& c, const LeaveRequest& l)
+{
+    QJsonObject p;
+    putServerId(p, u"remoteId"_s, l.remoteId);
+    putServerId(p, u"employeeId"_s, SyncHelpers::employeeRemoteId(c, l.employeeId));
+    p.insert(u"leaveType"_s, l.leaveType);
+    p.insert(u"startDate"_s, isoDate(l.startDate));
+    p.insert(u"endDate"_s, isoDate(l.endDate));
+    putText(p, u"reason"_s, l.reason);
+    p.insert(u"status"_s, l.status);
+    return p;
+}
+
+qint64 HrRepository::writeEmployee(DbConnection& c, const EmployeesCompanion& employee)
+{
+    return c.transaction([&](DbConnection& tx) {
+        EmployeesCompanion row = employee;
+        row.id = Value<qint64>();
+        row.remoteId = Value<std::optional<QString>>();
+        row.isSynced = false;
+        const qint64 id = tx.insert(row);
+        const Employee stored = tx.selectOne(EmployeesTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(tx, kEmployee, id, employeePayload(tx, stored));
+        return id;
+    });
+}
+
+qint64 HrRepository::writeMark(DbConnection& c, const AttendancesCompanion& mark)
+{
+    return c.transaction([&](DbConnection& tx) {
+        const qint64 employeeId = mark.employeeId.value();
+        const auto [from, to] = dayBounds(mark.date.value());
+        const auto day = tx.select(AttendancesTable(),
+            u"WHERE employee_id = ? AND date >= ? AND date < ? ORDER BY (remote_id IS NULL OR remote_id = ''), id"_s,
+            {employeeId, from, to});
+        AttendancesCompanion values;
+        values.employeeId = employeeId;
+        values.date = mark.date.value();
+        values.status = mark.status.present() ? mark.status.value() : u"present"_s;
+        qint64 id = 0;
+        bool create = false;
+        if (day.empty()) {
+            id = tx.insert(AttendancesCompanion::insert(employeeId, mark.date.value(), values));
+            create = true;
+        } else {
+            // The server's row first, when there are two: its id is what both will carry.
+            id = day.front().id;
+            tx.update(values, u"id = ?"_s, {id});
+            const bool known = day.front().remoteId && !day.front().remoteId->isEmpty();
+            // A row the server has never had and whose CREATE was discarded gets one again.
+            create = !known && !hasUnsentCreate(tx, kAttendance, id);
+        }
+        const Attendance stored = tx.selectOne(AttendancesTable(), u"WHERE id = ?"_s, {id});
+        if (create)
+            SyncHelpers::enqueueCreate(tx, kAttendance, id, attendancePayload(tx, stored));
+        else
+            SyncHelpers::enqueueUpdate(tx, kAttendance, id, attendancePayload(tx, stored));
+        return id;
+    });
+}
+
+qint64 HrRepository::writeLeaveRequest(DbConnection& c, const LeaveRequestsCompanion& request)
+{
+    return c.transaction([&](DbConnection& tx) {
+        LeaveRequestsCompanion row = request;
+        row.id = Value<qint64>();
+        row.remoteId = Value<std::optional<QString>>();
+        const qint64 id = tx.insert(row);
+        const LeaveRequest stored = tx.selectOne(LeaveRequestsTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(tx, kLeave, id, leavePayload(tx, stored));
+        return id;
+    });
+}
+
+void HrRepository::writeLeaveStatus(DbConnection& c, qint64 id, const QString& status, const std::optional<QString>& reason)
+{
+    c.transaction([&](DbConnection& tx) {
+        LeaveRequestsCompanion values;
+        values.status = status;
+        if (reason)
+            values.rejectionReason = storedText(reason);
+        tx.update(values, u"id = ?"_s, {id});
+        const LeaveRequest stored = tx.selectOne(LeaveRequestsTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueUpdate(tx, kLeave, id, leavePayload(tx, stored));
+    });
+}
+
+void HrRepository::writeServiceBook(DbConnection& c, qint64 employeeId, EmployeesCompanion changes)
+{
+    c.transaction([&](DbConnection& tx) {
+        // The sync columns belong to the engine; the id, leaving date and creation time
+        // are never the form's to write.
+        changes.id = Value<qint64>();
+        changes.remoteId = Value<std::optional<QString>>();
+        changes.terminateDate = Value<std::optional<QDateTime>>();
+        changes.createdAt = Value<QDateTime>();
+        changes.isSynced = false;
+        const Employee stored = tx.selectOne(EmployeesTable(), u"WHERE id = ?"_s, {employeeId});
+        tx.update(changes, u"id = ?"_s, {stored.id});
+        const Employee now = tx.selectOne(EmployeesTable(), u"WHERE id = ?"_s, {employeeId});
+        SyncHelpers::enqueueUpdate(tx, kEmployee, employeeId, employeePayload(tx, now));
+    });
+}
+
+QCoro::Task<qint64> HrRepository::createEmployee(EmployeesCompanion employee) const
+{
+    return m_db->transaction([employee](DbConnection& c) { return writeEmployee(c, employee); });
+}
+
+QCoro::Task<qint64> HrRepository::markAttendance(AttendancesCompanion mark) const
+{
+    return m_db->transaction([mark](DbConnection& c) { return writeMark(c, mark); });
+}
+
+QCoro::Task<qint64> HrRepository::createLeaveRequest(LeaveRequestsCompanion request) const
+{
+    return m_db->transaction([request](DbConnection& c) { return writeLeaveRequest(c, request); });
+}
+
+QCoro::Task<void> HrRepository::updateLeaveStatus(qint64 id, QString status, std::optional<QString> rejectionReason) const
+{
+    return m_db->transaction([=](DbConnection& c) { writeLeaveStatus(c, id, status, rejectionReason); });
+}
+
+QCoro::Task<void> HrRepository::updateServiceBook(qint64 employeeId, EmployeesCompanion changes) const
+{
+    return m_db->transaction([=](DbConnection& c) { writeServiceBook(c, employeeId, changes); });
+}
+
+LiveQuery<std::vector<Department>>* HrRepository::watchDepartments(QObject* parent) const
+{
+    return m_db->watch(DepartmentsTable(), u"WHERE is_active = 1 ORDER BY name, id"_s, {}, parent);
+}
+
+LiveQuery<std::vector<Employee>>* HrRepository::watchEmployees(std::optional<QString> status, QObject* parent) const
+{
+    if (!status)
+        return m_db->watch(EmployeesTable(), u"ORDER BY full_name, id"_s, {}, parent);
+    return m_db->watch(EmployeesTable(), u"WHERE status = ? ORDER BY full_name, id"_s, {*status}, parent);
+}
+
+LiveQuery<std::vector<Attendance>>* HrRepository::watchAttendanceForDate(QDateTime date, QObject* parent) const
+{
+    const auto [from, to] = dayBounds(date);
+    return m_db->watch(AttendancesTable(), u"WHERE date >= ? AND date < ? ORDER BY id"_s, {from, to}, parent);
+}
+
+LiveQuery<std::vector<LeaveRequest>>* HrRepository::watchLeaveRequests(std::optional<QString> status, QObject* parent) const
+{
+    if (!status)
+        return m_db->watch(LeaveRequestsTable(), u"ORDER BY created_at DESC, id DESC"_s, {}, parent);
+    return m_db->watch(
+        LeaveRequestsTable(), u"WHERE status = ? ORDER BY created_at DESC, id DESC"_s, {*status}, parent);
+}
+
+QString HrService::employeeNumber(qint64 nowMs)
+{
+    return u"EMP-"_s + QString::number(nowMs).mid(7);
+}
+
+double HrService::totalDays(const QDateTime& start, const QDateTime& end)
+{
+    const qint64 ms = start.msecsTo(end);
+    return double(ms / 86'400'000) + 1.0;
+}
+
+EmployeesCompanion HrService::companionOf(const NewEmployee& v, const QString& number)
+{
+    EmployeesCompanion rest;
+    rest.employmentType = v.employmentType;
+    rest.joinDate = v.joinDate;
+    rest.basicSalary = v.basicSalary;
+    rest.houseRentAllowance = v.houseRentAllowance;
+    rest.medicalAllowance = v.medicalAllowance;
+    rest.transportAllowance = v.transportAllowance;
+    if (v.fullNameBn)
+        rest.fullNameBn = storedText(v.fullNameBn);
+    if (v.nid)
+        rest.nid = storedText(v.nid);
+    if (v.mobile)
+        rest.mobile = storedText(v.mobile);
+    if (v.email)
+        rest.email = storedText(v.email);
+    if (v.departmentId)
+        rest.departmentId = v.departmentId;
+    if (v.designation)
+        rest.designation = storedText(v.designation);
+    if (v.bankAccountNumber)
+        rest.bankAccountNumber = storedText(v.bankAccountNumber);
+    if (v.mobileBankingNumber)
+        rest.mobileBankingNumber = storedText(v.mobileBankingNumber);
+    if (v.mobileBankingMethod)
+        rest.mobileBankingMethod = storedText(v.mobileBankingMethod);
+    return EmployeesCompanion::insert(number, v.fullName, rest);
+}
+
+QCoro::Task<qint64> HrService::createEmployee(NewEmployee values) const
+{
+    return m_repo.createEmployee(companionOf(values, employeeNumber(Platform::clock().nowMs())));
+}
+
+QCoro::Task<qint64> HrService::markAttendance(QDateTime date, qint64 employeeId, QString status) const
+{
+    AttendancesCompanion rest;
+    rest.status = status;
+    return m_repo.markAttendance(AttendancesCompanion::insert(employeeId, date, rest));
+}
+
+QCoro::Task<qint64> HrService::requestLeave(
+    qint64 employeeId, QString leaveType, QDateTime start, QDateTime end, std::optional<QString> reason) const
+{
+    LeaveRequestsCompanion rest;
+    if (reason)
+        rest.reason = storedText(reason);
+    return m_repo.createLeaveRequest(
+        LeaveRequestsCompanion::insert(employeeId, leaveType, start, end, totalDays(start, end), rest));
+}
+
+QCoro::Task<void> HrService::approveLeave(qint64 id) const
+{
+    return m_repo.updateLeaveStatus(id, u"approved"_s);
+}
+
+QCoro::Task<void> HrService::rejectLeave(qint64 id, std::optional<QString> reason) const
+{
+    return m_repo.updateLeaveStatus(id, u"rejected"_s, reason);
+}
+
+QCoro::Task<void> HrService::updateServiceBook(qint64 employeeId, EmployeesCompanion changes) const
+{
+    return m_repo.updateServiceBook(employeeId, changes);
+}
+
+} // namespace brovan

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/ui/remote_value.h"
+
+#include <QString>
+
+namespace brovan {
+
+// The HR server values held for the screens, keyed with the company's database scope (a
+// scope change drops the other companies' values); each is dropped when no screen
+// watches it and fetched anew on the next watch.
+// - salary history, final settlement, linked login: one per employee server id;
+// - the signed-in user's own HR record: one;
+// - leave balances and attendance counts: one per (employee, month, year); the month is
+//   part of the balances' key though the server is asked for the year only.
+namespace HrOnlineProviders {
+
+RemoteValueCache& salaryHistoryProvider();
+RemoteValueCache& finalSettlementProvider();
+RemoteValueCache& linkedUserProvider();
+RemoteValueCache& myHrProvider();
+RemoteValueCache& leaveBalanceProvider();
+RemoteValueCache& attendanceSummaryProvider();
+// The configuration: shifts (inactive ones too) and the HR rules, one each; holidays one
+// per year (key: yearKey).
+RemoteValueCache& shiftsProvider();
+RemoteValueCache& holidaysProvider();
+RemoteValueCache& hrSettingsProvider();
+
+QString employeeKey(const QString& employeeServerId);
+QString myKey(); // also the key of the shifts and the settings
+QString yearKey(int year);
+QString periodKey(const QString& employeeServerId, int month, int year);
+
+void resetForTests();
+
+} // namespace HrOnlineProviders
+
+} // namespace brovan

@@ -1,0 +1,115 @@
+// The pay rules and the wage payout: a payout whose answer is lost after the server
+// recorded it is sent again with the same request id and recorded once.
+#include "hr_test_env.h"
+
+#include "features/hr/data/hr_advance_api.h"
+#include "features/hr/data/hr_money.h"
+#include "features/hr/data/hr_wage_api.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace hr_pay_test {
+
+using test::HrTest;
+using test::SyncStandIn;
+using test::wait;
+using namespace HrMoney;
+
+TEST(HrMoneyTest, NumbersBalancesAndSplitsFollowThePayRules)
+{
+    struct Num {
+        QJsonValue in;
+        double out;
+    } nums[] = {{u"12.50"_s, 12.5}, {7, 7.0}, {u"abc"_s, 0}, {u"1,200"_s, 0}, {true, 0}, {QJsonValue(), 0},
+        {QJsonValue(QJsonValue::Undefined), 0}};
+    for (const Num& n : nums)
+        EXPECT_EQ(hrNum(n.in), n.out) << n.in.toVariant().toString().toStdString();
+    EXPECT_EQ(advanceOutstanding(1000, 1200), 0);
+    EXPECT_EQ(advanceOutstanding(1000, 333.333), 666.67);
+    EXPECT_EQ(totalOutstanding({{1000, 250}, {500, 600}, {333.335, 0}}), 1083.34);
+    EXPECT_EQ(totalOutstanding({}), 0);
+    EXPECT_EQ(ledgerBalance({{500, u"earning"_s}, {200, u"withdrawal"_s}, {120.5, u"earning"_s}}), 420.5);
+    EXPECT_EQ(ledgerBalance({{10, u"bonus"_s}}), 10);
+    struct Split {
+        double amount, balance, against, ahead, after;
+    } splits[] = {{1500, 1000, 1000, 500, -500}, {500, -200, 0, 500, -700}, {300, 1000, 300, 0, 700}};
+    for (const Split& s : splits) {
+        const auto w = withdrawalSplit(s.amount, s.balance);
+        EXPECT_EQ(w.againstEarnings, s.against);
+        EXPECT_EQ(w.asAdvance, s.ahead);
+        EXPECT_EQ(w.balanceAfter, s.after);
+    }
+    EXPECT_FALSE(usesWageLedger(std::nullopt));
+    EXPECT_FALSE(usesWageLedger(u""_s));
+    EXPECT_FALSE(usesWageLedger(u"monthly"_s));
+    EXPECT_TRUE(usesWageLedger(u"daily"_s));
+    EXPECT_TRUE(canCancelAdvance(u"active"_s, 0));
+    EXPECT_FALSE(canCancelAdvance(u"active"_s, 0.01));
+    EXPECT_FALSE(canCancelAdvance(u"settled"_s, 0));
+    EXPECT_EQ(paymentMethodLabel(std::nullopt), u""_s);
+    EXPECT_EQ(paymentMethodLabel(u"card"_s), u"card"_s);
+    EXPECT_NE(paymentMethodLabel(u"bkash"_s), u"ui_hr.labels.method_bkash"_s);
+    EXPECT_EQ(payRateUnit(u"yearly"_s), u""_s);
+    EXPECT_EQ(advanceStatusLabel(u"paused"_s), u"paused"_s);
+    const auto totals = WageBalances::of({{{}, {}, {}, {}, 0, 500}, {{}, {}, {}, {}, 0, -200}, {{}, {}, {}, {}, 0, 0},
+        {{}, {}, {}, {}, 0, 300.5}});
+    EXPECT_EQ(totals.totalOwed, 800.5);
+    EXPECT_EQ(totals.totalAdvance, 200);
+}
+
+TEST_F(HrTest, APayoutWhoseAnswerIsLostIsRetriedWithItsIdAndRecordedOnce)
+{
+    standIn.putRow("employees", "emp-1", QJsonObject{{u"full_name"_s, u"Rahim"_s}, {u"pay_type"_s, u"daily"_s}});
+    standIn.putRow("employee_ledger_entries", "wl-1",
+        QJsonObject{{u"employee_id"_s, u"emp-1"_s}, {u"type"_s, u"earning"_s}, {u"amount"_s, 1000}});
+    pullAll();
+    HrWageRepository wages(*database);
+
+    // The server records the payout, then the connection is cut before its answer.
+    standIn.inject(SyncStandIn::Fault{"POST", "/hr/wages/withdraw", 0, {}, 0, true});
+    EXPECT_ANY_THROW(wait(wages.withdraw(u"emp-1"_s, 1500, u"cash"_s, u""_s)));
+    ASSERT_EQ(standIn.rows("employee_ledger_entries").size(), 2u);
+    // The user presses pay again (even with another amount typed): the held request goes.
+    const WageWithdrawal done = wait(wages.withdraw(u"emp-1"_s, 1500, u"cash"_s, u""_s));
+    EXPECT_EQ(standIn.rows("employee_ledger_entries").size(), 2u) << "one payout";
+    EXPECT_EQ(done.result.amount, 1500);
+    EXPECT_EQ(done.result.asAdvance, 500);
+    EXPECT_FALSE(done.rereadError.has_value());
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM employee_ledger_entries WHERE type = 'withdrawal'"_s), 1);
+    EXPECT_FALSE(wait(wages.localBalances()).items.empty());
+    EXPECT_EQ(wait(wages.localBalances()).items.at(0).balance, -500);
+
+    // Accepted, then the re-read fails: the payout is done and the re-read told apart.
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/wages/emp-1", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+    const WageWithdrawal second = wait(wages.withdraw(u"emp-1"_s, 100, u"bkash"_s, u"tea"_s));
+    EXPECT_TRUE(second.rereadError.has_value());
+    EXPECT_EQ(standIn.rows("employee_ledger_entries").size(), 3u);
+}
+
+TEST_F(HrTest, AnAdvanceIssuedOnceAndCancelledIsCancelledHereAtOnce)
+{
+    standIn.putRow("employees", "emp-1", QJsonObject{{u"full_name"_s, u"Rahim"_s}});
+    pullAll();
+    HrAdvanceRepository advances(*database);
+    EXPECT_FALSE(HrAdvanceRepository::issueBody(u"emp-1"_s, 500, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 0,
+        u"cash"_s, u""_s).contains(u"instalmentAmount"_s));
+    standIn.inject(SyncStandIn::Fault{"POST", "/hr/advances", 0, {}, 0, true});
+    EXPECT_ANY_THROW(wait(advances.issue(u"emp-1"_s, 5000, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 1000, u"cash"_s, u""_s)));
+    const HrMoneyWrite issued
+        = wait(advances.issue(u"emp-1"_s, 5000, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 1000, u"cash"_s, u""_s));
+    ASSERT_EQ(standIn.records("/hr/advances").size(), 1u) << "one advance";
+    EXPECT_EQ(value(u"SELECT status || '/' || amount || '/' || employee_name FROM employee_advances"_s).toString(),
+        u"active/5000.0/Rahim"_s);
+    const QString sid = issued.record.value(u"id"_s).toString();
+    // The server cancels; its active list no longer holds it (and the re-read fails).
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/advances", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
+    const HrMoneyWrite cancelled = wait(advances.cancel(sid));
+    EXPECT_TRUE(cancelled.followUpError.has_value());
+    EXPECT_EQ(value(u"SELECT status FROM employee_advances"_s).toString(), u"cancelled"_s);
+}
+
+} // namespace hr_pay_test
+} // namespace brovan

@@ -1,0 +1,63 @@
+#pragma once
+
+// Shared by the HR tests: a real encrypted database file installed as the process-wide
+// one, the loopback stand-in, the HR sync wiring, and helpers to push, pull and read.
+#include "core/database/database_provider.h"
+#include "core/sync/pull_test_env.h"
+#include "features/hr/data/hr_repository.h"
+#include "features/hr/data/hr_sync_wiring.h"
+
+namespace brovan::test {
+
+class HrTest : public PullTest {
+protected:
+    void SetUp() override
+    {
+        PullTest::SetUp();
+        installHrSyncWiring();
+        service = std::make_unique<SyncService>(*db, ApiClient::instance());
+        database = db.get();
+        setDatabaseForTests(std::move(db));
+    }
+    void TearDown() override
+    {
+        service.reset();
+        spinFor(10);
+        resetDatabaseForTests();
+        PullTest::TearDown();
+    }
+    HrRepository repo() { return HrRepository(*database); }
+    HrService hr() { return HrService(repo()); }
+    qint64 hire(const QString& name, std::optional<qint64> department = std::nullopt)
+    {
+        NewEmployee e;
+        e.fullName = name;
+        e.employmentType = QStringLiteral("permanent");
+        e.joinDate = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
+        e.basicSalary = 15000;
+        e.departmentId = department;
+        return wait(hr().createEmployee(e));
+    }
+    std::vector<SyncQueue> queue() { return wait(database->select(database->syncQueues(), QStringLiteral("ORDER BY id"))); }
+    std::vector<SyncQueue> unsent()
+    {
+        return wait(database->select(database->syncQueues(), QStringLiteral("WHERE is_synced = 0 ORDER BY id")));
+    }
+    QVariant value(const QString& sql, const QVariantList& args = {}) { return wait(database->scalar(sql, args)); }
+    qint64 number(const QString& sql, const QVariantList& args = {}) { return value(sql, args).toLongLong(); }
+    void run(const QString& sql, const QVariantList& args = {})
+    {
+        wait(database->run([=](DbConnection& c) { c.execute(sql, args); }));
+    }
+    static QJsonObject payloadOf(const SyncQueue& row) { return QJsonDocument::fromJson(row.payload.toUtf8()).object(); }
+    SyncResult pushAll() { return wait(service->pushEverything()); }
+    SyncResult pullAll() { return wait(service->pullFromServer()); }
+    QString remoteOf(const QString& table, qint64 id)
+    {
+        return value(QStringLiteral("SELECT remote_id FROM ") + table + QStringLiteral(" WHERE id = ?"), {id}).toString();
+    }
+
+    AppDatabase* database = nullptr;
+};
+
+} // namespace brovan::test
