@@ -3,6 +3,7 @@
 #include "core/sync/sync_feature_wiring.h"
 #include "features/accounting/data/expense_sync.h"
 #include "features/banking/data/banking_sync_wiring.h"
+#include "features/deliveries/data/project_repository.h"
 
 namespace brovan {
 
@@ -16,6 +17,7 @@ void registerFeatures()
     SyncFeatureWiring wiring = SyncFeatureWiring::current();
     addAccountingSyncHooks(wiring);
     addBankingSyncHooks(wiring);
+    addDeliveriesSyncHooks(wiring);
     SyncFeatureWiring::replace(std::move(wiring));
 }
 

@@ -203,7 +203,9 @@ QJsonObject demoSettings()
 {
     return QJsonObject{
         {u"name"_s, u"নতুন বাজার স্টোর"_s},
-        {u"businessType"_s, u"grocery"_s},
+        // BROVAN_DEMO_BUSINESS_TYPE shows the menus of another trade (the insights group
+        // and the dealer hub need "distribution", say); the shop is a grocery otherwise.
+        {u"businessType"_s, qEnvironmentVariable("BROVAN_DEMO_BUSINESS_TYPE", u"grocery"_s)},
         {u"tradeType"_s, u"retail"_s},
         {u"phone"_s, u"01700-000000"_s},
         {u"email"_s, QString::fromLatin1(DemoCompany::ownerEmail)},
@@ -618,6 +620,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     ++counts.customers; // the profile pages' customer with the long account
     seedSettings(sync);
     seedBankingBooks(sync, today);
+    seedDeliveries(sync, today);
     return counts;
 }
 

@@ -80,6 +80,8 @@ public:
     // Users, roles, branches and the owner's second company (demo_company_team.cpp).
     static void seedTeam(SyncStandIn& sync, SessionStandIn& session);
     static void seedBankingBooks(SyncStandIn& sync, QDate today);
+    // Deliveries, leads, projects and the dealer hub's book (demo_company_deliveries.cpp).
+    static void seedDeliveries(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.
     static QStringList ownerPermissions();
     // The real-time stream the signed-in program keeps open: it says "connected" and

@@ -55,6 +55,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapPurchases();
     mapExpenses();
     mapBanking();
+    mapDeliveries();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -189,6 +190,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
         fed = handleSettings(request, path);
     if (!fed)
         fed = handleTeam(request, path);
+    if (!fed)
+        fed = handleDeliveries(request, path);
     if (!fed)
         fed = dashboardStandInAnswer(this, request, path, [this] {
             std::vector<std::pair<std::string, QJsonObject>> out;
