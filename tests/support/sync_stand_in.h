@@ -110,6 +110,18 @@ public:
     // function.
     void withTeam(const std::function<void(TeamBook&)>& fn);
 
+    // --- deliveries, leads, projects and the dealer hub (sync_stand_in_deliveries.cpp) ---
+    // New deliveries start "pending", projects "planning", leads "new"; their status,
+    // driver and stage PATCHes land on the record. The hub's dealers, orders and the
+    // payments taken (each request id once) live in the book.
+    struct DistributionBook {
+        QJsonArray dealers; // id, name, nameBn, phone, area, currentBalance, creditLimit, totalSales
+        QJsonArray orders; // id, orderNumber, orderDate, status, distributorName, totalAmount
+        QJsonArray payments; // the bodies taken
+        double monthSales = 0;
+    };
+    void withDistribution(const std::function<void(DistributionBook&)>& fn);
+
     // --- the accounting resources (sync_stand_in_accounting.cpp) ---
     // The envelope of the accounting answers: "data" ({"data": …}, the default), "bare"
     // (the value itself) or "data.data" ({"data": {"data": …}}).
@@ -237,17 +249,6 @@ private:
     // Server sales orders, their deliveries and reversals, the sale look-up and the
     // sales return (sync_stand_in_orders.cpp).
     std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
-    // --- deliveries, leads, projects and the dealer hub (sync_stand_in_deliveries.cpp) ---
-    // New deliveries start "pending", projects "planning", leads "new"; their status,
-    // driver and stage PATCHes land on the record. The hub's dealers, orders and the
-    // payments taken (each request id once) live in the book.
-    struct DistributionBook {
-        QJsonArray dealers; // id, name, nameBn, phone, area, currentBalance, creditLimit, totalSales
-        QJsonArray orders; // id, orderNumber, orderDate, status, distributorName, totalAmount
-        QJsonArray payments; // the bodies taken
-        double monthSales = 0;
-    };
-    void withDistribution(const std::function<void(DistributionBook&)>& fn);
     void mapDeliveries();
     std::optional<ScriptedResponse> handleDeliveries(const RecordedRequest& request, const std::string& path);
     std::shared_ptr<DistributionBook> m_distribution = std::make_shared<DistributionBook>();

@@ -5,6 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/utils/fmt.h"
 #include "features/deliveries/data/delivery_repository.h"
+#include "features/deliveries/data/lead_repository.h"
 #include "features/deliveries/data/todo_service.h"
 #include "features/deliveries/providers/distribution_controllers.h"
 #include "features/deliveries/providers/local_records_controllers.h"
@@ -145,9 +146,11 @@ TEST_F(DeliveriesScreensTest, TodoBoardSplitsByStateAndNamesOnlyActiveEmployees)
     TodoBoardController board;
     ASSERT_TRUE(test::spinUntil([&] { return board.total() == 2 && !board.loading(); }));
     ASSERT_EQ(board.pending().size(), 2);
-    const QVariantMap rina = board.pending()[1].toMap();
+    QVariantMap rina, old;
+    for (const QVariant& v : board.pending())
+        (v.toMap().value(u"title"_s).toString() == u"Count stock"_s ? rina : old) = v.toMap();
     EXPECT_EQ(rina.value(u"assignee"_s).toString(), u"Rina"_s);
-    EXPECT_EQ(board.pending()[0].toMap().value(u"assignee"_s).toString(), u""_s) << "no longer active";
+    EXPECT_EQ(old.value(u"assignee"_s).toString(), u""_s) << "no longer active";
     EXPECT_TRUE(wait(board.toggleAsync(rina.value(u"id"_s).toLongLong(), true)));
     ASSERT_TRUE(test::spinUntil([&] { return board.completed().size() == 1; }));
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM sync_queues"_s).toInt(), 0);

@@ -8,6 +8,8 @@
 #include "core/access/session_profile_store.h"
 #include "core/database/database_provider.h"
 #include "core/sync/pull_test_env.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
 #include "features/deliveries/data/project_repository.h"
 
 #include <QJsonArray>
@@ -28,6 +30,9 @@ protected:
     }
     void TearDown() override
     {
+        // A form's save starts the program's sync: let it end before the file goes.
+        spinUntil([] { return !syncControllerProvider().isSyncing(); }, 20000);
+        resetSyncForTests();
         service.reset();
         spinFor(10);
         resetDatabaseForTests();

@@ -249,7 +249,10 @@ TEST_F(LocalRecordsTest, ProjectPayloadDatesAndAClientPushedLaterCarriesItsServe
 
 TEST_F(LocalRecordsTest, EditsOfPulledRecordsChangeTheirOneFieldOnTheServer)
 {
-    seeded();
+    wait(database->run([](DbConnection& c) {
+        SyncClientStateDao::setCursor(c, 0);
+        SyncClientStateDao::markSeeded(c);
+    }));
     standIn.seedWrite("/delivery", "srv-d1", QJsonObject{{u"trackingCode"_s, u"TRK-1"_s}, {u"recipientName"_s, u"Rahim"_s},
         {u"recipientPhone"_s, u"017"_s}, {u"recipientAddress"_s, u"Road 1"_s}, {u"area"_s, u"Mirpur"_s}, {u"codAmount"_s, 500},
         {u"deliveryCharge"_s, 60}, {u"status"_s, u"pending"_s}, {u"notes"_s, u"call first"_s},

@@ -9,6 +9,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace delivery_repository {
+// An empty text as stored, never a null one (the columns take "" for none).
+QString stored(const QString& s)
+{
+    return s.isNull() ? u""_s : s;
+}
 QJsonObject headOf(const Delivery& row)
 {
     QJsonObject p;
@@ -59,14 +64,15 @@ QJsonObject DeliveryRepository::createPayload(const NewDelivery& d)
 
 qint64 DeliveryRepository::createDelivery(DbConnection& c, const NewDelivery& d)
 {
+    using delivery_repository::stored;
     DeliveriesCompanion rest;
-    rest.recipientPhone = d.recipientPhone;
-    rest.recipientAddress = d.recipientAddress;
-    rest.area = std::optional<QString>(d.area);
-    rest.notes = std::optional<QString>(d.notes);
+    rest.recipientPhone = stored(d.recipientPhone);
+    rest.recipientAddress = stored(d.recipientAddress);
+    rest.area = std::optional<QString>(stored(d.area));
+    rest.notes = std::optional<QString>(stored(d.notes));
     rest.codAmount = d.codAmount;
     rest.deliveryCharge = d.deliveryCharge;
-    const DeliveriesCompanion record = DeliveriesCompanion::insert(d.recipientName, rest);
+    const DeliveriesCompanion record = DeliveriesCompanion::insert(stored(d.recipientName), rest);
     return c.transaction([&](DbConnection& t) {
         const qint64 id = t.insert(record);
         SyncHelpers::enqueueCreate(t, u"Delivery"_s, id, createPayload(d));

@@ -11,6 +11,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
+namespace lead_repository {
+QString stored(const QString& s)
+{
+    return s.isNull() ? u""_s : s;
+}
+} // namespace lead_repository
+
 LeadRepository LeadRepository::forCurrentDatabase()
 {
     return LeadRepository(databaseProvider());
@@ -53,14 +60,15 @@ QJsonObject LeadRepository::createPayload(const NewLead& lead)
 
 qint64 LeadRepository::createLead(DbConnection& c, const NewLead& lead)
 {
+    using lead_repository::stored;
     LeadsCompanion rest;
-    rest.phone = std::optional<QString>(lead.phone);
-    rest.email = std::optional<QString>(lead.email);
-    rest.source = lead.source;
-    rest.productInterest = std::optional<QString>(lead.productInterest);
+    rest.phone = std::optional<QString>(stored(lead.phone));
+    rest.email = std::optional<QString>(stored(lead.email));
+    rest.source = stored(lead.source);
+    rest.productInterest = std::optional<QString>(stored(lead.productInterest));
     rest.estimatedValue = lead.estimatedValue;
-    rest.notes = std::optional<QString>(lead.notes);
-    const LeadsCompanion record = LeadsCompanion::insert(lead.name, rest);
+    rest.notes = std::optional<QString>(stored(lead.notes));
+    const LeadsCompanion record = LeadsCompanion::insert(stored(lead.name), rest);
     return c.transaction([&](DbConnection& t) {
         const qint64 id = t.insert(record);
         SyncHelpers::enqueueCreate(t, u"Lead"_s, id, createPayload(lead));

@@ -154,7 +154,7 @@ Page {
             delegate: Item {
                 id: tile
                 required property int index
-                readonly property var d: ctl.count >= 0 ? ctl.row(index) : ({})
+                readonly property var d: ctl.revision >= 0 ? ctl.row(index) : ({})
                 readonly property color tone: page.toneColor(d.tone)
                 width: list.width
                 implicitHeight: card.implicitHeight
@@ -246,7 +246,7 @@ Page {
         id: actions
         objectName: "deliveryActionsSheet"
         property var deliveryId: 0
-        readonly property var d: ctl.count >= 0 && deliveryId ? ctl.rowById(deliveryId) : ({})
+        readonly property var d: ctl.revision >= 0 && deliveryId ? ctl.rowById(deliveryId) : ({})
         ColumnLayout {
             width: parent ? parent.width : implicitWidth
             implicitWidth: 400

@@ -162,7 +162,7 @@ Page {
             delegate: Item {
                 id: tile
                 required property int index
-                readonly property var d: ctl.count >= 0 ? ctl.row(index) : ({})
+                readonly property var d: ctl.revision >= 0 ? ctl.row(index) : ({})
                 readonly property color tone: page.toneColor(d.tone)
                 width: list.width
                 implicitHeight: card.implicitHeight
@@ -254,7 +254,7 @@ Page {
         id: actions
         objectName: "leadActionsSheet"
         property var leadId: 0
-        readonly property var d: ctl.count >= 0 && leadId ? ctl.rowById(leadId) : ({})
+        readonly property var d: ctl.revision >= 0 && leadId ? ctl.rowById(leadId) : ({})
         ColumnLayout {
             width: parent ? parent.width : implicitWidth
             implicitWidth: 400

@@ -153,7 +153,7 @@ Page {
             delegate: Item {
                 id: tile
                 required property int index
-                readonly property var d: ctl.count >= 0 ? ctl.row(index) : ({})
+                readonly property var d: ctl.revision >= 0 ? ctl.row(index) : ({})
                 readonly property color tone: page.toneColor(d.tone)
                 width: list.width
                 implicitHeight: card.implicitHeight
@@ -238,7 +238,7 @@ Page {
         id: actions
         objectName: "projectActionsSheet"
         property var projectId: 0
-        readonly property var d: ctl.count >= 0 && projectId ? ctl.rowById(projectId) : ({})
+        readonly property var d: ctl.revision >= 0 && projectId ? ctl.rowById(projectId) : ({})
         ColumnLayout {
             width: parent ? parent.width : implicitWidth
             implicitWidth: 400

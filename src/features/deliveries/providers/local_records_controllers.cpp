@@ -108,6 +108,7 @@ void LocalListController::follow(LiveQueryBase* live)
     m_live = live;
     auto refold = [this] {
         fold();
+        ++m_revision;
         emit rowsChanged();
     };
     connect(live, &LiveQueryBase::changed, this, refold);

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 namespace brovan {
 
@@ -19,8 +20,11 @@ class LocalListController : public FormController {
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    // Changes with every new list, so a binding that reads rows reads them again.
+    Q_PROPERTY(int revision READ revision NOTIFY rowsChanged)
 public:
     using FormController::FormController;
+    int revision() const { return m_revision; }
     int count() const { return int(m_rows.size()); }
     bool loading() const { return m_live && !m_live->isReady() && m_live->error().isEmpty(); }
     QString loadError() const { return m_live ? m_live->error() : QString(); }
@@ -39,6 +43,7 @@ protected:
     QCoro::Task<bool> act(QString failureKey, std::function<QCoro::Task<void>()> write);
     LiveQueryBase* m_live = nullptr;
     QVariantList m_rows;
+    int m_revision = 0;
 };
 
 // Deliveries with their summary. Status, driver and deletion need
