@@ -36,7 +36,8 @@ TEST_F(DeliveriesScreensTest, DeliveryActionsNeedTheirRightAndTheListFoldsRowsAn
             NewDelivery{u"R "_s + status, {}, u"Road"_s, {}, {}, cod, 0}));
         wait(DeliveryRepository::forCurrentDatabase().setStatus(id, status));
     }
-    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 5 && list.delivered() == 1; }));
+    // Every write has committed; wait for the list to have delivered the last of them.
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 5 && list.row(0).value(u"status"_s) == u"cancelled"_s; }));
     EXPECT_EQ(list.active(), 2);
     EXPECT_DOUBLE_EQ(list.pendingCod(), 800);
     const QVariantMap newest = list.row(0);
@@ -56,7 +57,8 @@ TEST_F(DeliveriesScreensTest, DeliveryActionsNeedTheirRightAndTheListFoldsRowsAn
     grantOnly({u"sales.delivery.manage"_s});
     EXPECT_TRUE(wait(list.assignDriverAsync(id, u"Karim"_s, u"019"_s)));
     EXPECT_FALSE(wait(list.assignDriverAsync(id, u"   "_s, {}))) << "a blank name saves nothing";
-    ASSERT_TRUE(test::spinUntil([&] { return list.row(0).value(u"subtitle"_s).toString() == u"🛵 Karim"_s; }));
+    ASSERT_TRUE(test::spinUntil([&] { return list.row(0).value(u"subtitle"_s).toString()
+            == Localization::instance().t(u"auto.driver_on_tile"_s, {{u"name"_s, u"Karim"_s}}); }));
     EXPECT_TRUE(wait(list.removeAsync(id)));
     ASSERT_TRUE(test::spinUntil([&] { return list.count() == 4; }));
 }
@@ -100,7 +102,7 @@ TEST_F(DeliveriesScreensTest, FormsRefuseAmountsThatAreNoNumbersUnderTheirField)
     EXPECT_EQ(project.dayText(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), Fmt::localiseDigits(u"5/3/2026"_s));
     ProjectListController projects;
     ASSERT_TRUE(test::spinUntil([&] { return projects.count() == 1; }));
-    EXPECT_EQ(projects.row(0).value(u"budgetWhole"_s).toString(), u"2501"_s);
+    EXPECT_EQ(projects.row(0).value(u"budgetWhole"_s).toString(), Fmt::localiseDigits(u"2501"_s)) << "whole taka";
     EXPECT_DOUBLE_EQ(projects.budget(), 2500.75);
 }
 

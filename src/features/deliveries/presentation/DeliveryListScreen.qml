@@ -332,6 +332,7 @@ Page {
                 id: driverName
                 objectName: "driverNameField"
                 Layout.fillWidth: true
+                maximumLength: TextLimits.name
                 placeholderText: qsTr("auto.driver_name")
                 font.pixelSize: AppTheme.fieldSize
                 selectByMouse: true
@@ -340,6 +341,7 @@ Page {
                 id: driverPhone
                 objectName: "driverPhoneField"
                 Layout.fillWidth: true
+                maximumLength: TextLimits.number
                 placeholderText: qsTr("auto.phone_optional")
                 inputMethodHints: Qt.ImhDialableCharactersOnly
                 font.pixelSize: AppTheme.fieldSize

@@ -187,6 +187,7 @@ Page {
                 id: amountField
                 objectName: "collectAmount"
                 Layout.fillWidth: true
+                maximumLength: TextLimits.number
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 font.pixelSize: AppTheme.fieldSize
                 selectByMouse: true

@@ -185,9 +185,10 @@ void DeliveryListController::fold()
             parts << *d.area;
         const QString driver = d.driverName.value_or(QString());
         if (!driver.isEmpty())
-            parts << u"🛵 "_s + driver;
+            // Words rather than the scooter sign: no font here draws emoji.
+            parts << Localization::instance().t(u"auto.driver_on_tile"_s, {{u"name"_s, driver}});
         QVariantMap m{{u"id"_s, d.id}, {u"name"_s, d.recipientName}, {u"subtitle"_s, parts.join(u" • "_s)},
-            {u"cod"_s, d.codAmount}, {u"codText"_s, d.codAmount > 0 ? u"COD "_s + Fmt::money(d.codAmount) : QString()},
+            {u"cod"_s, d.codAmount}, {u"codText"_s, d.codAmount > 0 ? Localization::instance().t(u"auto.cod_on_tile"_s, {{u"amount"_s, Fmt::money(d.codAmount)}}) : QString()},
             {u"synced"_s, d.isSynced}, {u"status"_s, d.status}, {u"driverName"_s, driver},
             {u"driverPhone"_s, d.driverPhone.value_or(QString())}};
         putLook(m, lookOf(deliveryLooks, deliveryFallback, d.status), statusLabel(d.status), d.status);
@@ -427,7 +428,7 @@ void ProjectListController::fold()
     m_rows.clear();
     m_rows.reserve(qsizetype(rows.size()));
     for (const Project& p : rows) {
-        QVariantMap m{{u"id"_s, p.id}, {u"name"_s, p.name}, {u"budgetWhole"_s, whole(p.budget)}, {u"synced"_s, p.isSynced},
+        QVariantMap m{{u"id"_s, p.id}, {u"name"_s, p.name}, {u"budgetWhole"_s, Fmt::localiseDigits(whole(p.budget))}, {u"synced"_s, p.isSynced},
             {u"status"_s, p.status}};
         putLook(m, lookOf(projectLooks, projectFallback, p.status), statusLabel(p.status), p.status);
         m_rows.append(m);
