@@ -18,6 +18,10 @@ Page {
     }
 
     component FieldLabel: Text {
+        // Equal shares in a grid: a label's own width must not widen its column.
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        elide: Text.ElideRight
         font.pixelSize: AppTheme.bodySize
         font.weight: Font.DemiBold
         color: AppColors.foreground
@@ -28,6 +32,7 @@ Page {
         selectByMouse: true
     }
     component FieldError: Text {
+        Layout.preferredWidth: 1
         Layout.fillWidth: true
         visible: text.length > 0
         wrapMode: Text.WordWrap
@@ -38,7 +43,7 @@ Page {
     Flickable {
         id: scroller
         anchors.fill: parent
-        contentHeight: body.implicitHeight + 48
+        contentHeight: body.implicitHeight + 88
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: DesktopScrollBar {}
@@ -46,11 +51,21 @@ Page {
         ContentWidth {
             width: scroller.width
             maxWidth: 760
-            ColumnLayout {
-                id: body
-                width: parent.width - 32
+            // The form sits on a card, like the other forms of the app.
+            Rectangle {
                 x: 16
                 y: 16
+                width: parent.width - 32
+                height: body.implicitHeight + 40
+                radius: AppTheme.cardRadius
+                color: AppColors.card
+                border.color: AppColors.border
+            }
+            ColumnLayout {
+                id: body
+                width: parent.width - 72
+                x: 36
+                y: 36
                 spacing: 6
 
                 Text {
@@ -97,7 +112,7 @@ Page {
                         onTextEdited: ctl.estimatedValue = text
                         Text { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "৳"; color: AppColors.mutedForeground; font.pixelSize: AppTheme.fieldSize }
                     }
-                    Item { implicitHeight: 1 }
+                    Item { implicitHeight: 1; Layout.fillWidth: true; Layout.preferredWidth: 1 }
                     FieldError { objectName: "valueError"; text: ctl.valueError }
                 }
                 FieldLabel { Layout.topMargin: 8; text: qsTr("auto.notes_optional") }

@@ -18,6 +18,10 @@ Page {
     }
 
     component FieldLabel: Text {
+        // Equal shares in a grid: a label's own width must not widen its column.
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        elide: Text.ElideRight
         font.pixelSize: AppTheme.bodySize
         font.bold: true
         color: AppColors.mutedForeground
@@ -26,7 +30,7 @@ Page {
     Flickable {
         id: scroller
         anchors.fill: parent
-        contentHeight: body.implicitHeight + 48
+        contentHeight: body.implicitHeight + 88
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: DesktopScrollBar {}
@@ -34,11 +38,21 @@ Page {
         ContentWidth {
             width: scroller.width
             maxWidth: 760
-            ColumnLayout {
-                id: body
-                width: parent.width - 32
+            // The form sits on a card, like the other forms of the app.
+            Rectangle {
                 x: 16
                 y: 16
+                width: parent.width - 32
+                height: body.implicitHeight + 40
+                radius: AppTheme.cardRadius
+                color: AppColors.card
+                border.color: AppColors.border
+            }
+            ColumnLayout {
+                id: body
+                width: parent.width - 72
+                x: 36
+                y: 36
                 spacing: 6
 
                 Text {
