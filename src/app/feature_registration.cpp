@@ -5,6 +5,7 @@
 #include "features/banking/data/banking_sync_wiring.h"
 #include "features/showroom/data/showroom_sync_wiring.h"
 #include "features/hr/data/hr_sync_wiring.h"
+#include "features/deliveries/data/project_repository.h"
 
 namespace brovan {
 
@@ -20,6 +21,7 @@ void registerFeatures()
     addBankingSyncHooks(wiring);
     addShowroomSyncHooks(wiring);
     addHrSyncHooks(wiring);
+    addDeliveriesSyncHooks(wiring);
     SyncFeatureWiring::replace(std::move(wiring));
 }
 

@@ -204,7 +204,9 @@ QJsonObject demoSettings()
 {
     return QJsonObject{
         {u"name"_s, u"নতুন বাজার স্টোর"_s},
-        {u"businessType"_s, u"grocery"_s},
+        // BROVAN_DEMO_BUSINESS_TYPE shows the menus of another trade (the insights group
+        // and the dealer hub need "distribution", say); the shop is a grocery otherwise.
+        {u"businessType"_s, qEnvironmentVariable("BROVAN_DEMO_BUSINESS_TYPE", u"grocery"_s)},
         {u"tradeType"_s, u"retail"_s},
         {u"phone"_s, u"01700-000000"_s},
         {u"email"_s, QString::fromLatin1(DemoCompany::ownerEmail)},
@@ -624,6 +626,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedRestaurant(sync);
     seedTradeVerticals(sync, today);
     seedHr(sync, today);
+    seedDeliveries(sync, today);
     return counts;
 }
 

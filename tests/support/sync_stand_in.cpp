@@ -61,6 +61,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapStore();
     mapRestaurant();
     mapHr();
+    mapDeliveries();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -206,6 +207,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
         fed = handleRestaurant(request, path);
     if (!fed)
         fed = handleTrade(request, path);
+    if (!fed)
+        fed = handleDeliveries(request, path);
     if (!fed)
         fed = dashboardStandInAnswer(this, request, path, [this] {
             std::vector<std::pair<std::string, QJsonObject>> out;

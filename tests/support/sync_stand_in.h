@@ -133,6 +133,17 @@ public:
     void withTrade(const std::function<void(TradeBook&)>& fn);
     // The demo company's job cards, deliveries, cylinder stock and production orders.
     void seedTradeDemo(QDate today);
+    // --- deliveries, leads, projects and the dealer hub (sync_stand_in_deliveries.cpp) ---
+    // New deliveries start "pending", projects "planning", leads "new"; their status,
+    // driver and stage PATCHes land on the record. The hub's dealers, orders and the
+    // payments taken (each request id once) live in the book.
+    struct DistributionBook {
+        QJsonArray dealers; // id, name, nameBn, phone, area, currentBalance, creditLimit, totalSales
+        QJsonArray orders; // id, orderNumber, orderDate, status, distributorName, totalAmount
+        QJsonArray payments; // the bodies taken
+        double monthSales = 0;
+    };
+    void withDistribution(const std::function<void(DistributionBook&)>& fn);
 
     // --- the accounting resources (sync_stand_in_accounting.cpp) ---
     // The envelope of the accounting answers: "data" ({"data": …}, the default), "bare"
@@ -261,6 +272,9 @@ private:
     // Server sales orders, their deliveries and reversals, the sale look-up and the
     // sales return (sync_stand_in_orders.cpp).
     std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
+    void mapDeliveries();
+    std::optional<ScriptedResponse> handleDeliveries(const RecordedRequest& request, const std::string& path);
+    std::shared_ptr<DistributionBook> m_distribution = std::make_shared<DistributionBook>();
     // The mobile-banking gateways (sync_stand_in_ledger.cpp).
     std::optional<ScriptedResponse> handleLedger(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleReports(const RecordedRequest& request, const std::string& path);

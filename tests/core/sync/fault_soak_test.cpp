@@ -37,6 +37,9 @@
 #include "features/banking/data/loan_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/ecommerce/data/ecommerce_repositories.h"
+#include "features/deliveries/data/delivery_repository.h"
+#include "features/deliveries/data/lead_repository.h"
+#include "features/deliveries/data/project_repository.h"
 #include "features/inventory/data/batch_repository.h"
 #include "features/inventory/data/stock_repository.h"
 #include "features/inventory/data/warehouse_repository.h"
@@ -920,6 +923,76 @@ protected:
         }
     }
 
+    // --- deliveries, leads and projects: made, moved along, deleted ---
+    void deliveriesStep(std::mt19937& rng)
+    {
+        const int op = std::uniform_int_distribution<int>(0, 8)(rng);
+        const int n = ++m_next;
+        static const QStringList states{u"pending"_s, u"dispatched"_s, u"delivered"_s, u"returned"_s};
+        if (op == 0) {
+            write([n](DbConnection& c) {
+                DeliveryRepository::createDelivery(c, NewDelivery{u"D"_s + QString::number(n), u"017"_s, u"Road"_s, {}, {}, n * 1.5, 0});
+            });
+        } else if (op == 1) {
+            if (const auto found = pickRow(rng, u"SELECT id FROM deliveries"_s))
+                write([id = found->value(u"id"_s).toLongLong(), s = states[n % 4]](DbConnection& c) {
+                    DeliveryRepository::setStatus(c, id, s);
+                });
+        } else if (op == 2) {
+            if (const auto found = pickRow(rng, u"SELECT id FROM deliveries"_s))
+                write([id = found->value(u"id"_s).toLongLong(), n](DbConnection& c) {
+                    DeliveryRepository::assignDriver(c, id, u"Driver "_s + QString::number(n), {});
+                });
+        } else if (op == 3) {
+            if (const auto found = pickRow(rng, u"SELECT id FROM deliveries"_s))
+                write([id = found->value(u"id"_s).toLongLong()](DbConnection& c) { DeliveryRepository::deleteDelivery(c, id); });
+        } else if (op == 4) {
+            NewLead l;
+            l.name = u"Lead "_s + QString::number(n);
+            write([l](DbConnection& c) { LeadRepository::createLead(c, l); });
+        } else if (op == 5) {
+            if (const auto found = pickRow(rng, u"SELECT id FROM leads"_s))
+                write([id = found->value(u"id"_s).toLongLong(), s = n % 2 ? u"contacted"_s : u"lost"_s](DbConnection& c) {
+                    LeadRepository::setStage(c, id, s);
+                });
+        } else if (op == 6) {
+            if (const auto found = pickRow(rng, u"SELECT id FROM leads"_s))
+                write([id = found->value(u"id"_s).toLongLong()](DbConnection& c) { LeadRepository::deleteLead(c, id); });
+        } else if (op == 7) {
+            const auto party = pickRow(rng, u"SELECT id FROM customers"_s);
+            NewProject p{u"P"_s + QString::number(n), std::nullopt, n * 10.0, std::nullopt, std::nullopt};
+            if (party)
+                p.customerId = party->value(u"id"_s).toLongLong();
+            write([p](DbConnection& c) { ProjectRepository::createProject(c, p); });
+        } else if (const auto found = pickRow(rng, u"SELECT id FROM projects"_s)) {
+            if (n % 3 == 0)
+                write([id = found->value(u"id"_s).toLongLong()](DbConnection& c) { ProjectRepository::deleteProject(c, id); });
+            else
+                write([id = found->value(u"id"_s).toLongLong()](DbConnection& c) { ProjectRepository::setStatus(c, id, u"active"_s); });
+        }
+    }
+    // Every delivery, lead and project here with a server id is there once, with its
+    // status, driver or stage; none deleted here is on the server.
+    void checkDeliveries()
+    {
+        const auto deliveries = standIn.rows("deliveries");
+        for (const SqlRow& r : rows(u"SELECT remote_id, recipient_name, status, driver_name FROM deliveries WHERE remote_id <> ''"_s)) {
+            const auto it = deliveries.find(r.value(u"remote_id"_s).toString().toStdString());
+            ASSERT_NE(it, deliveries.end()) << r.value(u"recipient_name"_s).toString().toStdString();
+            EXPECT_EQ(it->second.value(u"status"_s).toString(), r.value(u"status"_s).toString());
+            EXPECT_EQ(SyncHelpers::text(it->second.value(u"driver_name"_s)), r.value(u"driver_name"_s).toString());
+        }
+        EXPECT_EQ(deliveries.size(), size_t(count(u"SELECT count(*) FROM deliveries WHERE remote_id <> ''"_s)));
+        const auto leads = standIn.rows("leads");
+        for (const SqlRow& r : rows(u"SELECT remote_id, stage FROM leads WHERE remote_id <> ''"_s)) {
+            const auto it = leads.find(r.value(u"remote_id"_s).toString().toStdString());
+            ASSERT_NE(it, leads.end());
+            EXPECT_EQ(it->second.value(u"stage"_s).toString(), r.value(u"stage"_s).toString());
+        }
+        EXPECT_EQ(leads.size(), size_t(count(u"SELECT count(*) FROM leads WHERE remote_id <> ''"_s)));
+        EXPECT_EQ(standIn.rows("projects").size(), size_t(count(u"SELECT count(*) FROM projects WHERE remote_id <> ''"_s)));
+    }
+
     // --- purchases: orders made and deleted, goods received, through their stores ---
     void purchaseStep(std::mt19937& rng, int op)
     {
@@ -1301,6 +1374,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     // The feature hooks the program installs at start-up: a movement finds its account's
     // server id when it is pushed.
     installBankingSyncWiring();
+    installDeliveriesSyncWiring();
     service = std::make_unique<SyncService>(*db, ApiClient::instance());
 
     std::mt19937 rng(seed);
@@ -1397,6 +1471,11 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
         // One in sixteen is the online store's.
         if (std::uniform_int_distribution<int>(0, 15)(rng) == 0) {
             storeStep(rng);
+            continue;
+        }
+        // One in sixteen is a delivery's, a lead's or a project's.
+        if (std::uniform_int_distribution<int>(0, 15)(rng) == 0) {
+            deliveriesStep(rng);
             continue;
         }
         // And one in twelve the bank's books: cheques, loans, budgets, assets.
@@ -1787,6 +1866,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     checkSettings();
     checkBooks();
     checkTrade();
+    checkDeliveries();
     checkSalesDocuments(u"quotations"_s, u"quotation_items"_s, u"quotation_id"_s, "/sales/quotations", "sales_quotations");
     checkSalesDocuments(u"sales_orders"_s, u"sales_order_items"_s, u"sales_order_id"_s, "/sales/orders", "sales_orders");
 

@@ -9,6 +9,8 @@
 //                                     [--sync-status]
 //
 // --store-scenes opens only the online store's screens, sheets and dialogs (scene-store-*).
+// --delivery-scenes opens only the sheets, dialogs and forms of deliveries, leads,
+// projects, to-dos and the dealer hub (scene-delivery-*, lead-*, project-*, todo-*, dist-*).
 // --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
 // loan-*, budget-*, asset-*, transfer-form).
 // --scenes also opens the screens and dialogs that no menu entry opens by itself (with
@@ -112,6 +114,9 @@
 #include "features/restaurant/providers/restaurant_controllers.h"
 #include "features/banking/providers/budget_asset_controllers.h"
 #include "features/banking/providers/cheque_loan_controllers.h"
+#include "features/deliveries/providers/distribution_controllers.h"
+#include "features/deliveries/providers/local_records_controllers.h"
+#include "features/deliveries/providers/todo_controllers.h"
 #include "features/banking/providers/transfer_controllers.h"
 #include "features/accounting/providers/expense_controllers.h"
 #include "features/accounting/providers/recurring_invoice_controllers.h"
@@ -260,7 +265,8 @@ int main(int argc, char** argv)
     QStringList only;
     QSize size(1366, 800);
     const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s)
-        || args.contains(u"--store-scenes"_s) || args.contains(u"--restaurant-scenes"_s);
+        || args.contains(u"--store-scenes"_s) || args.contains(u"--restaurant-scenes"_s)
+        || args.contains(u"--delivery-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
     QString businessType;
@@ -596,7 +602,7 @@ int main(int argc, char** argv)
     }
     // Scenes: screens and dialogs opened from a party list the way its buttons do.
     if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--store-scenes"_s)
-        && !args.contains(u"--restaurant-scenes"_s)) {
+        && !args.contains(u"--restaurant-scenes"_s) && !args.contains(u"--delivery-scenes"_s)) {
         struct Scene {
             const char* name;
             const char* entry;
@@ -1240,13 +1246,38 @@ int main(int argc, char** argv)
             {"restaurant-kitchen", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
                 u"page.openScreen('KitchenScreen', 'কিচেন ডিসপ্লে', 'Kitchen Display', {})"_s, {}},
         };
-        // --bank-scenes, --store-scenes, --restaurant-scenes: only that area's scenes;
-        // --scenes: all of them.
+        const QString push = u"page.StackView.view.push(Qt.resolvedUrl('%1'))"_s;
+        const std::vector<StockScene> deliveryScenes = {
+            {"delivery-actions", "sales.deliveries", controllerOf((DeliveryListController*)nullptr), u"page.openActions(ctl.row(1).id)"_s, {}},
+            {"delivery-driver", "sales.deliveries", controllerOf((DeliveryListController*)nullptr),
+                u"driverDialog.openFor(ctl.row(1).id)"_s, {}},
+            {"delivery-form", "sales.deliveries", controllerOf((DeliveryListController*)nullptr), push.arg(u"CreateDeliveryScreen.qml"_s),
+                u"ctl.recipientName = 'রহিম উদ্দিন'; ctl.recipientPhone = '01711-223344'; ctl.recipientAddress = 'বাড়ি ১২, রোড ৪'; "
+                u"ctl.codAmount = 'abc'; ctl.save()"_s},
+            {"lead-actions", "insights.crm", controllerOf((LeadListController*)nullptr), u"page.openActions(ctl.row(2).id)"_s, {}},
+            {"lead-form", "insights.crm", controllerOf((LeadListController*)nullptr), push.arg(u"CreateLeadScreen.qml"_s),
+                u"ctl.name = 'Nasir Traders'; ctl.phone = '01712-000111'; ctl.estimatedValue = '15000'"_s},
+            {"project-actions", "insights.projects", controllerOf((ProjectListController*)nullptr), u"page.openActions(ctl.row(1).id)"_s, {}},
+            {"project-form", "insights.projects", controllerOf((ProjectListController*)nullptr), push.arg(u"CreateProjectScreen.qml"_s),
+                u"ctl.name = 'Showroom'; ctl.budget = '250000'; ctl.startDate = new Date(2026, 2, 5); "
+                u"page.party = { id: 1, name: 'মেসার্স হাসান এন্টারপ্রাইজ' }"_s},
+            {"todo-form", "insights.todo", controllerOf((TodoBoardController*)nullptr), push.arg(u"CreateTodoScreen.qml"_s),
+                u"ctl.title = 'Count the rice stock'"_s},
+            {"todo-board", "insights.todo", controllerOf((TodoBoardController*)nullptr), push.arg(u"CreateTodoScreen.qml"_s),
+                u"ctl.title = 'চালের স্টক গুনে দেখা'; ctl.description = 'Godown 2, before Friday'; ctl.save()"_s},
+            {"dist-dues", "distribution", controllerOf((DistributionHubController*)nullptr), push.arg(u"DistReceivablesScreen.qml"_s), {}},
+            {"dist-collect", "distribution", controllerOf((DistributionHubController*)nullptr), push.arg(u"DistReceivablesScreen.qml"_s),
+                u"page.openCollect(ctl.dealers[1])"_s},
+            {"dist-orders", "distribution", controllerOf((DistributionHubController*)nullptr), push.arg(u"DistOrdersScreen.qml"_s), {}},
+        };
+        // --bank-scenes, --store-scenes, --restaurant-scenes, --delivery-scenes: only that
+        // area's scenes; --scenes: all of them.
         std::vector<StockScene> allScenes(std::begin(stockScenes), std::end(stockScenes));
         const bool onlyBank = args.contains(u"--bank-scenes"_s);
         const bool onlyStore = args.contains(u"--store-scenes"_s);
         const bool onlyRestaurant = args.contains(u"--restaurant-scenes"_s);
-        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant;
+        const bool onlyDeliveries = args.contains(u"--delivery-scenes"_s);
+        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries;
         if (onlyOne)
             allScenes.clear();
         if (!onlyOne || onlyBank)
@@ -1255,6 +1286,8 @@ int main(int argc, char** argv)
             allScenes.insert(allScenes.end(), storeScenes.begin(), storeScenes.end());
         if ((!onlyOne || onlyRestaurant) && !businessType.isEmpty())
             allScenes.insert(allScenes.end(), restaurantScenes.begin(), restaurantScenes.end());
+        if (!onlyOne || onlyDeliveries)
+            allScenes.insert(allScenes.end(), deliveryScenes.begin(), deliveryScenes.end());
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);

@@ -1,0 +1,165 @@
+#include "features/deliveries/data/delivery_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/sync/push/sync_helpers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace delivery_repository {
+// An empty text as stored, never a null one (the columns take "" for none).
+QString stored(const QString& s)
+{
+    return s.isNull() ? u""_s : s;
+}
+QJsonObject headOf(const Delivery& row)
+{
+    QJsonObject p;
+    if (row.remoteId && !row.remoteId->isEmpty())
+        p.insert(u"remoteId"_s, *row.remoteId);
+    return p;
+}
+} // namespace delivery_repository
+
+DeliveryRepository DeliveryRepository::forCurrentDatabase()
+{
+    return DeliveryRepository(databaseProvider());
+}
+
+const QStringList& DeliveryRepository::statuses()
+{
+    static const QStringList list{u"pending"_s, u"dispatched"_s, u"delivered"_s, u"returned"_s, u"cancelled"_s};
+    return list;
+}
+
+const QStringList& DeliveryRepository::entityTypes()
+{
+    static const QStringList list{u"Delivery"_s, u"DeliveryStatus"_s, u"DeliveryDriver"_s};
+    return list;
+}
+
+LiveQuery<std::vector<Delivery>>* DeliveryRepository::watchDeliveries(QObject* parent) const
+{
+    return m_db->watch(DeliveriesTable(), u"ORDER BY id DESC"_s, {}, parent);
+}
+
+QJsonObject DeliveryRepository::createPayload(const NewDelivery& d)
+{
+    QJsonObject p;
+    p.insert(u"recipientName"_s, d.recipientName);
+    p.insert(u"recipientPhone"_s, d.recipientPhone);
+    p.insert(u"recipientAddress"_s, d.recipientAddress);
+    if (!d.area.isEmpty())
+        p.insert(u"area"_s, d.area);
+    if (d.codAmount > 0)
+        p.insert(u"codAmount"_s, d.codAmount);
+    if (d.deliveryCharge > 0)
+        p.insert(u"deliveryCharge"_s, d.deliveryCharge);
+    if (!d.notes.isEmpty())
+        p.insert(u"notes"_s, d.notes);
+    return p;
+}
+
+qint64 DeliveryRepository::createDelivery(DbConnection& c, const NewDelivery& d)
+{
+    using delivery_repository::stored;
+    DeliveriesCompanion rest;
+    rest.recipientPhone = stored(d.recipientPhone);
+    rest.recipientAddress = stored(d.recipientAddress);
+    rest.area = std::optional<QString>(stored(d.area));
+    rest.notes = std::optional<QString>(stored(d.notes));
+    rest.codAmount = d.codAmount;
+    rest.deliveryCharge = d.deliveryCharge;
+    const DeliveriesCompanion record = DeliveriesCompanion::insert(stored(d.recipientName), rest);
+    return c.transaction([&](DbConnection& t) {
+        const qint64 id = t.insert(record);
+        SyncHelpers::enqueueCreate(t, u"Delivery"_s, id, createPayload(d));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> DeliveryRepository::createDelivery(NewDelivery d) const
+{
+    return m_db->run([d](DbConnection& c) { return createDelivery(c, d); });
+}
+
+bool DeliveryRepository::setStatus(DbConnection& c, qint64 id, const QString& status)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(DeliveriesTable(), u"WHERE id = ?"_s, {id});
+        if (!row)
+            return false;
+        t.execute(u"UPDATE deliveries SET status = ? WHERE id = ?"_s, {status, id});
+        QJsonObject payload = delivery_repository::headOf(*row);
+        payload.insert(u"status"_s, status);
+        SyncHelpers::enqueueUpdate(t, u"DeliveryStatus"_s, id, payload);
+        return true;
+    });
+}
+
+QCoro::Task<bool> DeliveryRepository::setStatus(qint64 id, QString status) const
+{
+    return m_db->run([id, status](DbConnection& c) { return setStatus(c, id, status); });
+}
+
+bool DeliveryRepository::assignDriver(DbConnection& c, qint64 id, const QString& name, const QString& phone)
+{
+    const QString n = name.trimmed();
+    const QString p = phone.trimmed();
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(DeliveriesTable(), u"WHERE id = ?"_s, {id});
+        if (!row)
+            return false;
+        t.execute(u"UPDATE deliveries SET driver_name = ?, driver_phone = ? WHERE id = ?"_s,
+            {n.isEmpty() ? QVariant() : QVariant(n), p.isEmpty() ? QVariant() : QVariant(p), id});
+        QJsonObject payload = delivery_repository::headOf(*row);
+        payload.insert(u"driverName"_s, n);
+        if (!p.isEmpty())
+            payload.insert(u"driverPhone"_s, p);
+        SyncHelpers::enqueueUpdate(t, u"DeliveryDriver"_s, id, payload);
+        return true;
+    });
+}
+
+QCoro::Task<bool> DeliveryRepository::assignDriver(qint64 id, QString name, QString phone) const
+{
+    return m_db->run([id, name, phone](DbConnection& c) { return assignDriver(c, id, name, phone); });
+}
+
+int DeliveryRepository::deleteDelivery(DbConnection& c, qint64 id)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(DeliveriesTable(), u"WHERE id = ?"_s, {id});
+        if (!row)
+            return 0;
+        const QJsonObject payload = delivery_repository::headOf(*row);
+        // Never pushed: its CREATE is withdrawn instead, with its status and driver rows.
+        SyncHelpers::enqueueDelete(t, u"Delivery"_s, id, payload);
+        if (!payload.contains(u"remoteId"_s))
+            SyncHelpers::withdrawQueuedRows(t, {u"DeliveryStatus"_s, u"DeliveryDriver"_s}, {id});
+        return t.execute(u"DELETE FROM deliveries WHERE id = ?"_s, {id});
+    });
+}
+
+QCoro::Task<int> DeliveryRepository::deleteDelivery(qint64 id) const
+{
+    return m_db->run([id](DbConnection& c) { return deleteDelivery(c, id); });
+}
+
+DeliverySummary DeliveryRepository::summarise(const std::vector<Delivery>& rows)
+{
+    DeliverySummary s;
+    for (const Delivery& d : rows) {
+        if (d.status == u"delivered"_s) {
+            ++s.delivered;
+        } else if (d.status != u"cancelled"_s && d.status != u"returned"_s) {
+            ++s.active;
+            s.pendingCod += d.codAmount;
+        }
+    }
+    return s;
+}
+
+} // namespace brovan

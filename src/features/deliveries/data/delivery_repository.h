@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/database/generated/catalogue.g.h"
+#include "core/database/live_query.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QStringList>
+#include <vector>
+
+namespace brovan {
+
+class AppDatabase;
+class DbConnection;
+
+struct DeliverySummary {
+    int active = 0;
+    int delivered = 0;
+    double pendingCod = 0;
+};
+
+// The fields of a new delivery, texts trimmed and amounts parsed by the form.
+struct NewDelivery {
+    QString recipientName;
+    QString recipientPhone;
+    QString recipientAddress;
+    QString area;
+    QString notes;
+    double codAmount = 0;
+    double deliveryCharge = 0;
+};
+
+// Parcels sent to a recipient, with cash to collect and a driver. Local first: every
+// write and its outbox row are one transaction. A status or driver change is queued
+// also before the delivery's first push (the engine holds it behind the CREATE and
+// sends it under the server id); deleting a delivery that never reached the server
+// withdraws everything queued for it. Actions act on the id and read the row afresh.
+class DeliveryRepository {
+public:
+    explicit DeliveryRepository(AppDatabase& db) : m_db(&db) { }
+    static DeliveryRepository forCurrentDatabase();
+
+    static const QStringList& statuses(); // in the order the screens offer them
+    static const QStringList& entityTypes(); // the record's own and its companions
+
+    // Every delivery, the latest local row first.
+    LiveQuery<std::vector<Delivery>>* watchDeliveries(QObject* parent) const;
+
+    QCoro::Task<qint64> createDelivery(NewDelivery d) const;
+    // False when no delivery has the id (nothing is written or queued).
+    QCoro::Task<bool> setStatus(qint64 id, QString status) const;
+    QCoro::Task<bool> assignDriver(qint64 id, QString name, QString phone) const;
+    QCoro::Task<int> deleteDelivery(qint64 id) const;
+
+    static qint64 createDelivery(DbConnection& c, const NewDelivery& d);
+    static bool setStatus(DbConnection& c, qint64 id, const QString& status);
+    static bool assignDriver(DbConnection& c, qint64 id, const QString& name, const QString& phone);
+    static int deleteDelivery(DbConnection& c, qint64 id);
+
+    static QJsonObject createPayload(const NewDelivery& d);
+    // Unknown statuses count as active; returned and cancelled ones are left out.
+    static DeliverySummary summarise(const std::vector<Delivery>& rows);
+
+private:
+    AppDatabase* m_db;
+};
+
+} // namespace brovan

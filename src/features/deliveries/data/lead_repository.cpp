@@ -1,0 +1,187 @@
+#include "features/deliveries/data/lead_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/sync/push/sync_helpers.h"
+#include "features/contacts/data/contact_repository.h"
+
+#include <stdexcept>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace lead_repository {
+QString stored(const QString& s)
+{
+    return s.isNull() ? u""_s : s;
+}
+} // namespace lead_repository
+
+LeadRepository LeadRepository::forCurrentDatabase()
+{
+    return LeadRepository(databaseProvider());
+}
+
+const QStringList& LeadRepository::stages()
+{
+    static const QStringList list{u"new"_s, u"contacted"_s, u"proposal"_s, u"won"_s, u"lost"_s};
+    return list;
+}
+
+const QStringList& LeadRepository::sources()
+{
+    static const QStringList list{
+        u"facebook"_s, u"whatsapp"_s, u"referral"_s, u"walk_in"_s, u"phone"_s, u"website"_s, u"other"_s};
+    return list;
+}
+
+LiveQuery<std::vector<Lead>>* LeadRepository::watchLeads(QObject* parent) const
+{
+    return m_db->watch(LeadsTable(), u"ORDER BY id DESC"_s, {}, parent);
+}
+
+QJsonObject LeadRepository::createPayload(const NewLead& lead)
+{
+    QJsonObject p;
+    p.insert(u"name"_s, lead.name);
+    if (!lead.phone.isEmpty())
+        p.insert(u"phone"_s, lead.phone);
+    if (!lead.email.isEmpty())
+        p.insert(u"email"_s, lead.email);
+    p.insert(u"source"_s, lead.source);
+    if (!lead.productInterest.isEmpty())
+        p.insert(u"productInterest"_s, lead.productInterest);
+    p.insert(u"estimatedValue"_s, lead.estimatedValue);
+    if (!lead.notes.isEmpty())
+        p.insert(u"notes"_s, lead.notes);
+    return p;
+}
+
+qint64 LeadRepository::createLead(DbConnection& c, const NewLead& lead)
+{
+    using lead_repository::stored;
+    LeadsCompanion rest;
+    rest.phone = std::optional<QString>(stored(lead.phone));
+    rest.email = std::optional<QString>(stored(lead.email));
+    rest.source = stored(lead.source);
+    rest.productInterest = std::optional<QString>(stored(lead.productInterest));
+    rest.estimatedValue = lead.estimatedValue;
+    rest.notes = std::optional<QString>(stored(lead.notes));
+    const LeadsCompanion record = LeadsCompanion::insert(stored(lead.name), rest);
+    return c.transaction([&](DbConnection& t) {
+        const qint64 id = t.insert(record);
+        SyncHelpers::enqueueCreate(t, u"Lead"_s, id, createPayload(lead));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> LeadRepository::createLead(NewLead lead) const
+{
+    return m_db->run([lead](DbConnection& c) { return createLead(c, lead); });
+}
+
+bool LeadRepository::setStage(DbConnection& c, qint64 id, const QString& stage)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(LeadsTable(), u"WHERE id = ?"_s, {id});
+        if (!row)
+            return false;
+        t.execute(u"UPDATE leads SET stage = ? WHERE id = ?"_s, {stage, id});
+        QJsonObject payload;
+        if (row->remoteId && !row->remoteId->isEmpty())
+            payload.insert(u"remoteId"_s, *row->remoteId);
+        payload.insert(u"stage"_s, stage);
+        SyncHelpers::enqueueUpdate(t, u"LeadStage"_s, id, payload);
+        return true;
+    });
+}
+
+QCoro::Task<bool> LeadRepository::setStage(qint64 id, QString stage) const
+{
+    return m_db->run([id, stage](DbConnection& c) { return setStage(c, id, stage); });
+}
+
+int LeadRepository::deleteLead(DbConnection& c, qint64 id)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(LeadsTable(), u"WHERE id = ?"_s, {id});
+        if (!row)
+            return 0;
+        QJsonObject payload;
+        if (row->remoteId && !row->remoteId->isEmpty())
+            payload.insert(u"remoteId"_s, *row->remoteId);
+        SyncHelpers::enqueueDelete(t, u"Lead"_s, id, payload);
+        if (!payload.contains(u"remoteId"_s))
+            SyncHelpers::withdrawQueuedRows(t, {u"LeadStage"_s}, {id});
+        return t.execute(u"DELETE FROM leads WHERE id = ?"_s, {id});
+    });
+}
+
+QCoro::Task<int> LeadRepository::deleteLead(qint64 id) const
+{
+    return m_db->run([id](DbConnection& c) { return deleteLead(c, id); });
+}
+
+LeadConversion LeadRepository::convertToCustomer(DbConnection& c, qint64 id)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto lead = t.selectOneOrNull(LeadsTable(), u"WHERE id = ?"_s, {id});
+        if (!lead)
+            throw std::runtime_error("the lead is no longer on this device");
+        const std::optional<QString> phone = lead->phone ? std::optional<QString>(lead->phone->trimmed()) : std::nullopt;
+        std::optional<qint64> found;
+        // Any kind of contact counts: a supplier with the lead's number is the same party.
+        if (phone && !phone->isEmpty()) {
+            const QVariant byPhone = t.scalar(u"SELECT id FROM customers WHERE phone = ? LIMIT 1"_s, {*phone});
+            if (byPhone.isValid() && !byPhone.isNull())
+                found = byPhone.toLongLong();
+        }
+        if (!found) {
+            // Exact and case-sensitive, the name as stored (a trailing blank differs).
+            const QVariant byName
+                = t.scalar(u"SELECT id FROM customers WHERE CAST(name AS BLOB) = CAST(? AS BLOB) LIMIT 1"_s, {lead->name});
+            if (byName.isValid() && !byName.isNull())
+                found = byName.toLongLong();
+        }
+        LeadConversion result;
+        if (found) {
+            result = LeadConversion{*found, false};
+        } else {
+            CustomersCompanion rest;
+            rest.contactType = u"customer"_s;
+            rest.phone = phone;
+            rest.email = lead->email;
+            rest.notes = lead->notes;
+            const qint64 contactId = t.insert(CustomersCompanion::insert(lead->name, rest));
+            const Customer row = t.selectOne(CustomersTable(), u"WHERE id = ?"_s, {contactId});
+            SyncHelpers::enqueueCreate(
+                t, QString::fromLatin1(ContactRepository::entityType), contactId, ContactRepository::toPayload(row));
+            result = LeadConversion{contactId, true};
+        }
+        if (lead->stage != u"won"_s)
+            setStage(t, id, u"won"_s);
+        return result;
+    });
+}
+
+QCoro::Task<LeadConversion> LeadRepository::convertToCustomer(qint64 id) const
+{
+    return m_db->run([id](DbConnection& c) { return convertToCustomer(c, id); });
+}
+
+LeadPipelineSummary LeadRepository::summarise(const std::vector<Lead>& rows)
+{
+    LeadPipelineSummary s;
+    for (const Lead& l : rows) {
+        if (l.stage == u"won"_s) {
+            ++s.won;
+        } else if (l.stage != u"lost"_s) {
+            ++s.open;
+            s.openValue += l.estimatedValue;
+        }
+    }
+    return s;
+}
+
+} // namespace brovan

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/database/generated/catalogue.g.h"
+#include "core/database/live_query.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QStringList>
+#include <vector>
+
+namespace brovan {
+
+class AppDatabase;
+class DbConnection;
+
+struct LeadConversion {
+    qint64 contactId = 0;
+    bool created = false;
+};
+
+struct LeadPipelineSummary {
+    int open = 0;
+    double openValue = 0;
+    int won = 0;
+};
+
+// The fields of a new lead; empty texts stand for no value (stored as given).
+struct NewLead {
+    QString name;
+    QString phone;
+    QString email;
+    QString source = QStringLiteral("facebook");
+    QString productInterest;
+    QString notes;
+    double estimatedValue = 0;
+};
+
+// Prospective customers in a five-stage pipeline. Local first: every write and its
+// outbox rows are one transaction; a stage change is queued also before the lead's
+// first push (it waits behind the CREATE), and deleting a lead that never reached the
+// server withdraws what was queued for it. Conversion finds the lead's contact by
+// trimmed phone, then by exact name, or makes one, and marks the lead won, all at once.
+class LeadRepository {
+public:
+    explicit LeadRepository(AppDatabase& db) : m_db(&db) { }
+    static LeadRepository forCurrentDatabase();
+
+    static const QStringList& stages();
+    static const QStringList& sources();
+
+    LiveQuery<std::vector<Lead>>* watchLeads(QObject* parent) const;
+
+    QCoro::Task<qint64> createLead(NewLead lead) const;
+    QCoro::Task<bool> setStage(qint64 id, QString stage) const;
+    QCoro::Task<int> deleteLead(qint64 id) const;
+    // Throws when the lead is gone.
+    QCoro::Task<LeadConversion> convertToCustomer(qint64 id) const;
+
+    static qint64 createLead(DbConnection& c, const NewLead& lead);
+    static bool setStage(DbConnection& c, qint64 id, const QString& stage);
+    static int deleteLead(DbConnection& c, qint64 id);
+    static LeadConversion convertToCustomer(DbConnection& c, qint64 id);
+
+    static QJsonObject createPayload(const NewLead& lead);
+    static LeadPipelineSummary summarise(const std::vector<Lead>& rows);
+
+private:
+    AppDatabase* m_db;
+};
+
+} // namespace brovan

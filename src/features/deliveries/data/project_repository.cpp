@@ -1,0 +1,161 @@
+#include "features/deliveries/data/project_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/sync/push/sync_helpers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace project_repository {
+std::optional<QDateTime> midnightOf(const std::optional<QDate>& day)
+{
+    if (!day)
+        return std::nullopt;
+    return QDateTime(*day, QTime(0, 0));
+}
+QString dayText(const QDateTime& value)
+{
+    return value.toLocalTime().date().toString(u"yyyy-MM-dd"_s);
+}
+} // namespace project_repository
+
+ProjectRepository ProjectRepository::forCurrentDatabase()
+{
+    return ProjectRepository(databaseProvider());
+}
+
+const QStringList& ProjectRepository::statuses()
+{
+    static const QStringList list{u"planning"_s, u"active"_s, u"completed"_s, u"on_hold"_s, u"cancelled"_s};
+    return list;
+}
+
+LiveQuery<std::vector<Project>>* ProjectRepository::watchProjects(QObject* parent) const
+{
+    return m_db->watch(ProjectsTable(), u"ORDER BY id DESC"_s, {}, parent);
+}
+
+QJsonObject ProjectRepository::toPayload(DbConnection& c, const Project& row)
+{
+    QJsonObject p;
+    p.insert(u"name"_s, row.name);
+    if (const auto client = SyncHelpers::customerRemoteId(c, row.customerId); client && !client->isEmpty())
+        p.insert(u"customerId"_s, *client);
+    p.insert(u"budget"_s, row.budget);
+    if (row.startDate)
+        p.insert(u"startDate"_s, project_repository::dayText(*row.startDate));
+    if (row.endDate)
+        p.insert(u"endDate"_s, project_repository::dayText(*row.endDate));
+    return p;
+}
+
+qint64 ProjectRepository::createProject(DbConnection& c, const NewProject& p)
+{
+    ProjectsCompanion rest;
+    rest.budget = p.budget;
+    rest.startDate = project_repository::midnightOf(p.startDate);
+    rest.endDate = project_repository::midnightOf(p.endDate);
+    if (p.customerId)
+        rest.customerId = p.customerId;
+    const ProjectsCompanion record = ProjectsCompanion::insert(p.name, rest);
+    return c.transaction([&](DbConnection& t) {
+        const qint64 id = t.insert(record);
+        const Project row = t.selectOne(ProjectsTable(), u"WHERE id = ?"_s, {id});
+        SyncHelpers::enqueueCreate(t, u"Project"_s, id, toPayload(t, row));
+        return id;
+    });
+}
+
+QCoro::Task<qint64> ProjectRepository::createProject(NewProject p) const
+{
+    return m_db->run([p](DbConnection& c) { return createProject(c, p); });
+}
+
+bool ProjectRepository::setStatus(DbConnection& c, qint64 id, const QString& status)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(ProjectsTable(), u"WHERE id = ?"_s, {id});
+        if (!row)
+            return false;
+        t.execute(u"UPDATE projects SET status = ? WHERE id = ?"_s, {status, id});
+        QJsonObject payload;
+        if (row->remoteId && !row->remoteId->isEmpty())
+            payload.insert(u"remoteId"_s, *row->remoteId);
+        payload.insert(u"status"_s, status);
+        // Before the first push the status is laid into the unsent CREATE.
+        SyncHelpers::enqueueUpdate(t, u"Project"_s, id, payload);
+        return true;
+    });
+}
+
+QCoro::Task<bool> ProjectRepository::setStatus(qint64 id, QString status) const
+{
+    return m_db->run([id, status](DbConnection& c) { return setStatus(c, id, status); });
+}
+
+int ProjectRepository::deleteProject(DbConnection& c, qint64 id)
+{
+    return c.transaction([&](DbConnection& t) {
+        const auto row = t.selectOneOrNull(ProjectsTable(), u"WHERE id = ?"_s, {id});
+        if (!row)
+            return 0;
+        QJsonObject payload;
+        if (row->remoteId && !row->remoteId->isEmpty())
+            payload.insert(u"remoteId"_s, *row->remoteId);
+        SyncHelpers::enqueueDelete(t, u"Project"_s, id, payload);
+        return t.execute(u"DELETE FROM projects WHERE id = ?"_s, {id});
+    });
+}
+
+QCoro::Task<int> ProjectRepository::deleteProject(qint64 id) const
+{
+    return m_db->run([id](DbConnection& c) { return deleteProject(c, id); });
+}
+
+ProjectSummary ProjectRepository::summarise(const std::vector<Project>& rows)
+{
+    ProjectSummary s;
+    for (const Project& p : rows) {
+        if (p.status == u"planning"_s || p.status == u"active"_s || p.status == u"on_hold"_s) {
+            ++s.active;
+            s.budget += p.budget;
+        }
+    }
+    return s;
+}
+
+std::optional<SyncFeatureWiring::FkWait> resolveProjectCustomer(
+    DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload)
+{
+    if (entityType != u"Project"_s || !localId)
+        return std::nullopt;
+    const auto rows = c.query(u"SELECT customer_id FROM projects WHERE id = ?"_s, {*localId});
+    if (rows.empty() || rows.front().value(u"customer_id"_s).isNull())
+        return std::nullopt; // gone here, or no client: it goes as queued
+    const qint64 customerId = rows.front().value(u"customer_id"_s).toLongLong();
+    const auto remote = SyncHelpers::customerRemoteId(c, customerId);
+    if (!remote)
+        return std::nullopt; // the client was deleted here: the project goes without one
+    if (remote->isEmpty()) {
+        const QString name = c.scalar(u"SELECT name FROM customers WHERE id = ?"_s, {customerId}).toString();
+        return SyncFeatureWiring::FkWait{name, DeferredOpException::Awaited{u"Customer"_s, customerId}};
+    }
+    payload.insert(u"customerId"_s, *remote);
+    return std::nullopt;
+}
+
+void addDeliveriesSyncHooks(SyncFeatureWiring& wiring)
+{
+    wiring.addFkResolver(resolveProjectCustomer);
+}
+
+void installDeliveriesSyncWiring()
+{
+    SyncFeatureWiring wiring = SyncFeatureWiring::current();
+    addDeliveriesSyncHooks(wiring);
+    SyncFeatureWiring::replace(std::move(wiring));
+}
+
+} // namespace brovan

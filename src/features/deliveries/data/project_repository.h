@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/database/generated/catalogue.g.h"
+#include "core/database/live_query.h"
+#include "core/sync/sync_feature_wiring.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QJsonObject>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace brovan {
+
+class AppDatabase;
+class DbConnection;
+
+struct ProjectSummary {
+    int active = 0;
+    double budget = 0;
+};
+
+struct NewProject {
+    QString name;
+    std::optional<qint64> customerId;
+    double budget = 0;
+    std::optional<QDate> startDate; // stored as the local midnight of the day
+    std::optional<QDate> endDate;
+};
+
+// Pieces of work for a client, with a budget, a time span and a status. Local first:
+// each write and its outbox row are one transaction; a status set before the first push
+// goes with the CREATE, and deleting a project that never reached the server withdraws
+// its CREATE. The client's server id is written into the CREATE when it is pushed
+// (resolveProjectCustomer), so a client still offline is named once it is known.
+class ProjectRepository {
+public:
+    explicit ProjectRepository(AppDatabase& db) : m_db(&db) { }
+    static ProjectRepository forCurrentDatabase();
+
+    static const QStringList& statuses();
+
+    LiveQuery<std::vector<Project>>* watchProjects(QObject* parent) const;
+
+    QCoro::Task<qint64> createProject(NewProject p) const;
+    QCoro::Task<bool> setStatus(qint64 id, QString status) const;
+    QCoro::Task<int> deleteProject(qint64 id) const;
+
+    static qint64 createProject(DbConnection& c, const NewProject& p);
+    static bool setStatus(DbConnection& c, qint64 id, const QString& status);
+    static int deleteProject(DbConnection& c, qint64 id);
+
+    // The CREATE payload of a stored row: name and budget always, the client's server id
+    // when it has one, the dates as local calendar days "yyyy-MM-dd" when set.
+    static QJsonObject toPayload(DbConnection& c, const Project& row);
+    // Planning, active and on-hold projects count; any other status does not.
+    static ProjectSummary summarise(const std::vector<Project>& rows);
+
+private:
+    AppDatabase* m_db;
+};
+
+// Before a project's CREATE is pushed: puts in the client's server id, or holds the
+// project back while its client has none yet.
+std::optional<SyncFeatureWiring::FkWait> resolveProjectCustomer(
+    DbConnection& c, const QString& entityType, std::optional<qint64> localId, QJsonObject& payload);
+void addDeliveriesSyncHooks(SyncFeatureWiring& wiring);
+void installDeliveriesSyncWiring();
+
+} // namespace brovan

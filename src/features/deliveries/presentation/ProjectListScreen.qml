@@ -1,0 +1,283 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// Projects with their summary; a tap opens the sheet (status, delete), whose entries act
+// on the project whose id the sheet was opened with and show a failure. The tile shows
+// the budget rounded to whole taka; the summary card adds the exact amounts.
+Page {
+    id: page
+    background: Rectangle { color: AppColors.canvas }
+
+    ProjectListController {
+        id: ctl
+        objectName: "projectListController"
+        onNotice: (text, kind) => snack.show(text, kind)
+    }
+
+    function toneColor(tone) {
+        return tone === "primary" ? AppColors.primary : tone === "success" ? AppColors.success
+             : tone === "destructive" ? AppColors.destructive : tone === "muted" ? AppColors.mutedForeground
+             : AppColors.warning
+    }
+    function openActions(id) {
+        actions.projectId = id
+        actions.open()
+    }
+
+    component SummaryCard: Rectangle {
+        id: summary
+        property string label: ""
+        property string value: ""
+        property color tone: AppColors.foreground
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: cardColumn.implicitHeight + 28
+        radius: AppTheme.cardRadius
+        color: AppColors.card
+        border.color: AppColors.border
+        ColumnLayout {
+            id: cardColumn
+            anchors.fill: parent
+            anchors.margins: 14
+            spacing: 4
+            Text { text: summary.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+            Text {
+                Layout.fillWidth: true
+                text: summary.value
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: AppTheme.headlineSmallSize
+                font.bold: true
+                color: summary.tone
+            }
+        }
+    }
+    component ActionEntry: ItemDelegate {
+        id: entry
+        property string iconName: ""
+        property color tone: AppColors.foreground
+        Layout.fillWidth: true
+        contentItem: RowLayout {
+            spacing: 12
+            MaterialIcon { name: entry.iconName; size: 20; color: entry.tone }
+            Text { Layout.fillWidth: true; text: entry.text; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        ContentWidth {
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            maxWidth: 1400
+            implicitHeight: head.implicitHeight
+            ColumnLayout {
+                id: head
+                width: parent.width
+                spacing: 12
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    Text {
+                        Layout.fillWidth: true
+                        text: qsTr("auto.projects")
+                        font.pixelSize: AppTheme.headlineSmallSize
+                        font.bold: true
+                        color: AppColors.foreground
+                    }
+                    IconTextButton {
+                        objectName: "newProject"
+                        highlighted: true
+                        iconName: "add"
+                        text: qsTr("auto.new_project")
+                        onClicked: if (page.StackView.view) page.StackView.view.push(Qt.resolvedUrl("CreateProjectScreen.qml"))
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    spacing: 12
+                    SummaryCard { objectName: "activeCard"; label: qsTr("auto.active_projects"); value: String(ctl.active); tone: AppColors.primary }
+                    SummaryCard { objectName: "budgetCard"; label: qsTr("auto.total_budget"); value: Fmt.money(ctl.budget); tone: AppColors.warning }
+                }
+            }
+        }
+
+        SkeletonList {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            visible: ctl.loading
+            rowCount: 8
+        }
+        ErrorRetry {
+            objectName: "listError"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: ctl.loadError.length > 0
+            detail: ctl.loadError
+            onRetry: ctl.retry()
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count === 0
+            Item { Layout.fillHeight: true }
+            MaterialIcon { Layout.alignment: Qt.AlignHCenter; name: "work"; size: 64; color: AppColors.mutedForeground }
+            Text {
+                objectName: "emptyText"
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("auto.no_projects_found")
+                font.pixelSize: AppTheme.bodySize
+                color: AppColors.mutedForeground
+            }
+            Item { Layout.fillHeight: true }
+        }
+        ListView {
+            id: list
+            objectName: "projectList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !ctl.loading && ctl.loadError.length === 0 && ctl.count > 0
+            clip: true
+            spacing: 8
+            model: ctl.count
+            ScrollBar.vertical: DesktopScrollBar {}
+            delegate: Item {
+                id: tile
+                required property int index
+                readonly property var d: ctl.revision >= 0 ? ctl.row(index) : ({})
+                readonly property color tone: page.toneColor(d.tone)
+                width: list.width
+                implicitHeight: card.implicitHeight
+                Rectangle {
+                    id: card
+                    width: Math.min(parent.width - 48, 1400 - 48)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    implicitHeight: tileRow.implicitHeight + 24
+                    radius: AppTheme.cardRadius
+                    color: AppColors.card
+                    border.color: AppColors.border
+                    RowLayout {
+                        id: tileRow
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 12
+                        Rectangle {
+                            implicitWidth: 40; implicitHeight: 40; radius: 20
+                            color: Qt.alpha(tile.tone, 0.12)
+                            MaterialIcon { anchors.centerIn: parent; name: tile.d.icon || "edit_calendar"; size: 20; color: tile.tone }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Text {
+                                Layout.fillWidth: true
+                                text: tile.d.name || ""
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.pixelSize: AppTheme.bodySize
+                                font.weight: Font.DemiBold
+                                color: AppColors.foreground
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: I18n.fill(qsTr("auto.budget_amount"), { budget: tile.d.budgetWhole || "0" })
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.pixelSize: AppTheme.captionSize
+                                color: AppColors.mutedForeground
+                            }
+                        }
+                        ColumnLayout {
+                            spacing: 4
+                            RowLayout {
+                                Layout.alignment: Qt.AlignRight
+                                spacing: 6
+                                MaterialIcon {
+                                    name: tile.d.synced ? "cloud_done" : "cloud_queue"
+                                    size: 16
+                                    color: tile.d.synced ? AppColors.success : AppColors.mutedForeground
+                                }
+                            }
+                            Rectangle {
+                                Layout.alignment: Qt.AlignRight
+                                implicitWidth: badge.implicitWidth + 14
+                                implicitHeight: badge.implicitHeight + 6
+                                radius: AppTheme.chipRadius
+                                color: Qt.alpha(tile.tone, 0.12)
+                                Text {
+                                    id: badge
+                                    anchors.centerIn: parent
+                                    text: tile.d.statusLabel || ""
+                                    font.pixelSize: AppTheme.captionSize
+                                    font.bold: true
+                                    color: tile.tone
+                                }
+                            }
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: page.openActions(tile.d.id)
+                    }
+                }
+            }
+        }
+    }
+
+    DesktopSheet {
+        id: actions
+        objectName: "projectActionsSheet"
+        property var projectId: 0
+        readonly property var d: ctl.revision >= 0 && projectId ? ctl.rowById(projectId) : ({})
+        ColumnLayout {
+            width: parent ? parent.width : implicitWidth
+            implicitWidth: 400
+            spacing: 4
+            Text {
+                Layout.fillWidth: true
+                text: actions.d.name || ""
+                font.pixelSize: AppTheme.titleSize
+                font.bold: true
+                elide: Text.ElideRight
+                color: AppColors.foreground
+            }
+            Text {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: I18n.fill(qsTr("auto.status_budget_summary"), { status: actions.d.statusLabel || "", budget: actions.d.budgetWhole || "0" })
+                font.pixelSize: AppTheme.bodySize
+                color: AppColors.mutedForeground
+            }
+            Rectangle { Layout.fillWidth: true; Layout.topMargin: 6; height: 1; color: AppColors.border }
+            Repeater {
+                model: actions.projectId ? ctl.statusChoices(actions.d.status || "") : []
+                delegate: ActionEntry {
+                    required property var modelData
+                    objectName: "status_" + modelData.value
+                    iconName: modelData.icon
+                    tone: page.toneColor(modelData.tone)
+                    text: I18n.fill(qsTr("auto.mark_as_status"), { status: modelData.label })
+                    onClicked: { const id = actions.projectId; actions.close(); ctl.setStatus(id, modelData.value) }
+                }
+            }
+            ActionEntry {
+                objectName: "deleteProject"
+                iconName: "delete"; tone: AppColors.destructive
+                text: qsTr("auto.delete")
+                onClicked: { const id = actions.projectId; actions.close(); ctl.remove(id) }
+            }
+        }
+    }
+
+    SnackBarHost { id: snack }
+}

@@ -1,0 +1,324 @@
+#include "features/deliveries/providers/distribution_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "core/network/money_write.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
+#include "features/deliveries/data/distribution_repository.h"
+#include "platform/platform.h"
+#include "platform/url_launcher.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace distribution_controllers {
+const QString kCollect = u"accounting.payment.create"_s;
+// No key is named for delivering a dealer order: the delivery manager's is the closest.
+const QString kDeliver = u"sales.delivery.manage"_s;
+QString failureText(std::exception_ptr e)
+{
+    return DistributionException::from(e).message();
+}
+} // namespace distribution_controllers
+
+using namespace distribution_controllers;
+
+DistributionNews& DistributionNews::instance()
+{
+    static DistributionNews* news = new DistributionNews;
+    return *news;
+}
+
+void DistributionReadController::begin()
+{
+    ++m_generation;
+    m_loading = true;
+    m_error.clear();
+    emit stateChanged();
+}
+
+void DistributionReadController::finish(std::optional<QString> error)
+{
+    m_loading = false;
+    m_error = error.value_or(QString());
+    emit stateChanged();
+}
+
+// --- hub ---
+
+DistributionHubController::DistributionHubController(QObject* parent) : DistributionReadController(parent)
+{
+    connect(&DistributionNews::instance(), &DistributionNews::dashboardStale, this, [this] { load(); });
+    load();
+}
+
+QCoro::Task<void> DistributionHubController::load()
+{
+    begin();
+    const int generation = m_generation;
+    QPointer guard{this};
+    std::optional<QString> error;
+    DistDashboard d;
+    try {
+        d = co_await DistributionRepository::shared().dashboard();
+    } catch (...) {
+        error = failureText(std::current_exception());
+    }
+    if (!guard || generation != m_generation)
+        co_return;
+    if (!error) {
+        m_active = int(d.activeDistributors);
+        m_pending = int(d.pendingOrders);
+        m_receivable = d.totalReceivable;
+        m_monthSales = d.monthSales;
+        m_top.clear();
+        for (const DistTopDealer& t : d.topDealers)
+            m_top.append(QVariantMap{{u"name"_s, t.name}, {u"area"_s, t.area.value_or(QString())},
+                {u"sales"_s, t.totalSales}, {u"balance"_s, t.balance}});
+    }
+    finish(error);
+}
+
+// --- dues ---
+
+DistReceivablesController::DistReceivablesController(QObject* parent) : DistributionReadController(parent)
+{
+    connect(&DistributionNews::instance(), &DistributionNews::receivablesStale, this, [this] { load(); });
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &DistReceivablesController::accessChanged);
+    load();
+}
+
+bool DistReceivablesController::canCollect() const
+{
+    return AccessControlProvider::instance().can(kCollect);
+}
+
+QCoro::Task<void> DistReceivablesController::load()
+{
+    begin();
+    const int generation = m_generation;
+    QPointer guard{this};
+    std::optional<QString> error;
+    DistReceivables r;
+    try {
+        r = co_await DistributionRepository::shared().receivables();
+    } catch (...) {
+        error = failureText(std::current_exception());
+    }
+    if (!guard || generation != m_generation)
+        co_return;
+    if (!error) {
+        m_total = r.totalReceivable;
+        m_over = int(r.overLimitCount);
+        m_dealers.clear();
+        for (const Distributor& d : r.distributors) {
+            QStringList parts;
+            if (d.area)
+                parts << *d.area;
+            parts << d.phone.value_or(u"—"_s);
+            m_dealers.append(QVariantMap{{u"id"_s, d.id}, {u"name"_s, d.shownName()}, {u"subtitle"_s, parts.join(u" · "_s)},
+                {u"balance"_s, d.currentBalance}, {u"phone"_s, d.phone.value_or(QString())},
+                {u"overLimit"_s, d.overLimit()}});
+        }
+    }
+    finish(error);
+}
+
+QString DistReceivablesController::amountTextFor(double balance) const
+{
+    // The exact balance: a due of 1,234.56 left unchanged collects 1,234.56.
+    QString s = QString::number(balance, 'f', 2);
+    if (s.endsWith(u".00"_s))
+        s.chop(3);
+    return s;
+}
+
+QVariantList DistReceivablesController::methods() const
+{
+    static const char16_t* const codes[][2] = {{u"cash", u"auto.cash_method"}, {u"bkash", u"auto.bkash_method"},
+        {u"nagad", u"auto.nagad_method"}, {u"rocket", u"auto.rocket_method"}, {u"bank_transfer", u"auto.bank_method"},
+        {u"cheque", u"auto.cheque_method"}};
+    QVariantList out;
+    for (const auto& c : codes)
+        out.append(QVariantMap{{u"value"_s, QString::fromUtf16(c[0])}, {u"label"_s, t(QString::fromUtf16(c[1]))}});
+    return out;
+}
+
+void DistReceivablesController::clearAmountError()
+{
+    if (m_amountError.isEmpty())
+        return;
+    m_amountError.clear();
+    emit amountErrorChanged();
+}
+
+QCoro::Task<bool> DistReceivablesController::collectAsync(QString dealerId, QString amountText, QString method)
+{
+    if (busy())
+        co_return false;
+    const TypedNumber amount = checkTypedNumber(amountText.trimmed(), NumberRule::Positive);
+    m_amountError = amount.ok() ? QString() : amount.error();
+    emit amountErrorChanged();
+    if (!amount.ok())
+        co_return false;
+    if (refuseWithout(kCollect))
+        co_return false;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    const QString day = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    try {
+        co_await DistributionRepository::shared().collectPayment(dealerId, day, method.isEmpty() ? u"cash"_s : method,
+            *amount.value);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!failure) {
+        emit DistributionNews::instance().receivablesStale();
+        emit DistributionNews::instance().dashboardStale();
+    }
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        // A lost answer keeps the request: the next press sends it again, unchanged.
+        const bool held = MoneyWrites::inDoubt(DistributionRepository::paymentKey(dealerId));
+        showError(held ? *failure + u" — "_s + t(u"auto.payment_in_doubt_retry"_s) : *failure);
+        co_return false;
+    }
+    showSuccess(t(u"auto.collected_amount"_s, {{u"amount"_s, Fmt::money(*amount.value)}}));
+    emit collected();
+    co_return true;
+}
+
+void DistReceivablesController::call(const QString& phone) const
+{
+    QUrl url;
+    url.setScheme(u"tel"_s);
+    url.setPath(phone.trimmed());
+    Platform::urlLauncher().open(url);
+}
+
+// --- orders ---
+
+DistOrdersController::DistOrdersController(QObject* parent) : DistributionReadController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &DistOrdersController::accessChanged);
+    load();
+}
+
+DistOrdersController::~DistOrdersController() = default;
+
+bool DistOrdersController::canDeliver() const
+{
+    return AccessControlProvider::instance().can(kDeliver);
+}
+
+QString DistOrdersController::statusLabel(const QString& status)
+{
+    if (status == u"pending"_s || status == u"delivered"_s || status == u"cancelled"_s)
+        return Localization::instance().t(u"auto.status_"_s + status);
+    return {};
+}
+
+QVariantList DistOrdersController::filters() const
+{
+    QVariantList out{QVariantMap{{u"value"_s, QString()}, {u"label"_s, t(u"auto.all"_s)}}};
+    for (const QString& s : {u"pending"_s, u"delivered"_s, u"cancelled"_s})
+        out.append(QVariantMap{{u"value"_s, s}, {u"label"_s, statusLabel(s)}});
+    return out;
+}
+
+void DistOrdersController::setFilter(const QString& f)
+{
+    if (f == m_filter)
+        return;
+    m_filter = f;
+    emit filterChanged();
+    if (m_cache.contains(m_filter)) {
+        m_loading = false;
+        m_error.clear();
+        emit stateChanged();
+    } else {
+        load();
+    }
+}
+
+QVariantList DistOrdersController::orders() const
+{
+    QVariantList out;
+    const auto list = m_cache.value(m_filter);
+    if (!list)
+        return out;
+    for (const DistOrder& o : *list) {
+        const QString label = statusLabel(o.status);
+        out.append(QVariantMap{{u"id"_s, o.id}, {u"dealer"_s, o.distributorName},
+            {u"subtitle"_s, o.orderNumber + u" · "_s + o.orderDate + u" · "_s + (label.isEmpty() ? o.status : label)},
+            {u"status"_s, o.status}, {u"pending"_s, o.status == u"pending"_s}, {u"amount"_s, o.totalAmount},
+            {u"delivering"_s, m_delivering.contains(o.id)}});
+    }
+    return out;
+}
+
+QCoro::Task<void> DistOrdersController::load()
+{
+    begin();
+    const int generation = m_generation;
+    const QString filter = m_filter;
+    QPointer guard{this};
+    std::optional<QString> error;
+    QList<DistOrder> list;
+    try {
+        list = co_await DistributionRepository::shared().orders(
+            filter.isEmpty() ? std::nullopt : std::optional<QString>(filter));
+    } catch (...) {
+        error = failureText(std::current_exception());
+    }
+    if (!guard || generation != m_generation)
+        co_return;
+    if (!error)
+        m_cache.insert(filter, std::make_shared<QList<DistOrder>>(std::move(list)));
+    finish(error);
+}
+
+QCoro::Task<bool> DistOrdersController::deliverAsync(QString orderId)
+{
+    if (m_delivering.contains(orderId))
+        co_return false; // a second click while the first is on its way sends nothing
+    if (refuseWithout(kDeliver))
+        co_return false;
+    m_delivering.insert(orderId);
+    emit stateChanged();
+    QPointer guard{this};
+    std::optional<QString> failure;
+    try {
+        co_await DistributionRepository::shared().deliverOrder(orderId);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!failure)
+        emit DistributionNews::instance().dashboardStale();
+    if (!guard)
+        co_return !failure;
+    m_delivering.remove(orderId);
+    if (failure) {
+        emit stateChanged();
+        showError(*failure);
+        co_return false;
+    }
+    // The list in view is read again; the others keep theirs until refreshed.
+    m_cache.remove(m_filter);
+    load();
+    showSuccess(t(u"auto.delivery_done"_s));
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,505 @@
+#include "features/deliveries/providers/local_records_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
+#include "core/utils/typed_number.h"
+#include "features/deliveries/data/delivery_repository.h"
+#include "features/deliveries/data/lead_repository.h"
+#include "features/deliveries/data/project_repository.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace local_records_controllers {
+const QString kDeliveryManage = u"sales.delivery.manage"_s;
+
+struct Look {
+    const char16_t* code;
+    const char16_t* labelKey;
+    const char16_t* tone; // a colour role of the theme
+    const char16_t* icon;
+};
+const Look deliveryLooks[] = {
+    {u"pending", u"auto.status_pending", u"warning", u"schedule"},
+    {u"dispatched", u"auto.status_dispatched", u"primary", u"local_shipping"},
+    {u"delivered", u"auto.status_delivered", u"success", u"check_circle"},
+    {u"returned", u"auto.status_returned", u"destructive", u"keyboard_return"},
+    {u"cancelled", u"auto.status_cancelled", u"destructive", u"cancel"},
+};
+const Look deliveryFallback{u"", u"", u"warning", u"schedule"};
+const Look leadLooks[] = {
+    {u"new", u"auto.stage_new", u"primary", u"fiber_new"},
+    {u"contacted", u"auto.stage_contacted", u"warning", u"call"},
+    {u"proposal", u"auto.stage_proposal", u"violet", u"description"},
+    {u"won", u"auto.stage_won", u"success", u"emoji_events"},
+    {u"lost", u"auto.stage_lost", u"destructive", u"cancel"},
+};
+const Look leadFallback{u"", u"", u"muted", u"fiber_new"};
+const Look projectLooks[] = {
+    {u"planning", u"auto.status_planning", u"muted", u"edit_calendar"},
+    {u"active", u"auto.status_active", u"primary", u"play_circle"},
+    {u"completed", u"auto.status_completed", u"success", u"check_circle"},
+    {u"on_hold", u"auto.status_on_hold", u"warning", u"pause_circle"},
+    {u"cancelled", u"auto.status_cancelled", u"destructive", u"cancel"},
+};
+const Look projectFallback{u"", u"", u"muted", u"edit_calendar"};
+
+template <size_t N>
+const Look& lookOf(const Look (&looks)[N], const Look& fallback, const QString& code)
+{
+    for (const Look& l : looks)
+        if (code == QStringView(l.code))
+            return l;
+    return fallback;
+}
+template <size_t N>
+QString labelOf(const Look (&looks)[N], const QString& code)
+{
+    for (const Look& l : looks)
+        if (code == QStringView(l.code))
+            return Localization::instance().t(QString::fromUtf16(l.labelKey));
+    return {};
+}
+template <size_t N>
+QVariantList choicesOf(const Look (&looks)[N], const QString& current)
+{
+    QVariantList out;
+    for (const Look& l : looks) {
+        const QString code = QString::fromUtf16(l.code);
+        if (code == current)
+            continue;
+        out.append(QVariantMap{{u"value"_s, code}, {u"label"_s, Localization::instance().t(QString::fromUtf16(l.labelKey))},
+            {u"tone"_s, QString::fromUtf16(l.tone)}, {u"icon"_s, QString::fromUtf16(l.icon)}});
+    }
+    return out;
+}
+void putLook(QVariantMap& m, const Look& look, const QString& label, const QString& raw)
+{
+    m.insert(u"tone"_s, QString::fromUtf16(look.tone));
+    m.insert(u"icon"_s, QString::fromUtf16(look.icon));
+    m.insert(u"statusLabel"_s, label.isEmpty() ? raw : label);
+}
+QString whole(double v)
+{
+    return QString::number(qint64(Rounding::halfAway(Rounding::finiteOr0(v), 0)));
+}
+// A typed amount: empty is 0, otherwise a number of 0 or more; the refusal's words.
+std::optional<double> amountOf(const QString& text, QString& error)
+{
+    const TypedNumber n = checkTypedNumber(text.trimmed(), NumberRule::NonNegative, 0.0);
+    error = n.ok() ? QString() : n.error();
+    return n.value;
+}
+} // namespace local_records_controllers
+
+using namespace local_records_controllers;
+
+// --- shared ---
+
+void LocalListController::follow(LiveQueryBase* live)
+{
+    m_live = live;
+    auto refold = [this] {
+        fold();
+        ++m_revision;
+        emit rowsChanged();
+    };
+    connect(live, &LiveQueryBase::changed, this, refold);
+    connect(live, &LiveQueryBase::errorChanged, this, &LocalListController::rowsChanged);
+    connect(&Localization::instance(), &Localization::languageChanged, this, refold);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &LocalListController::accessChanged);
+}
+
+QVariantMap LocalListController::row(int index) const
+{
+    return index >= 0 && index < m_rows.size() ? m_rows.at(index).toMap() : QVariantMap();
+}
+
+QVariantMap LocalListController::rowById(qint64 id) const
+{
+    for (const QVariant& r : m_rows)
+        if (r.toMap().value(u"id"_s).toLongLong() == id)
+            return r.toMap();
+    return {};
+}
+
+void LocalListController::retry()
+{
+    if (m_live)
+        m_live->refresh();
+}
+
+QCoro::Task<bool> LocalListController::act(QString failureKey, std::function<QCoro::Task<void>()> write)
+{
+    QPointer guard{this};
+    std::optional<QString> failure;
+    try {
+        co_await write();
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (guard && failure)
+        showError(t(failureKey, {{u"error"_s, *failure}}));
+    co_return !failure;
+}
+
+// --- deliveries ---
+
+DeliveryListController::DeliveryListController(QObject* parent) : LocalListController(parent)
+{
+    m_deliveries = DeliveryRepository::forCurrentDatabase().watchDeliveries(this);
+    follow(m_deliveries);
+}
+
+bool DeliveryListController::canManage() const
+{
+    return AccessControlProvider::instance().can(kDeliveryManage);
+}
+
+QString DeliveryListController::statusLabel(const QString& status)
+{
+    return labelOf(deliveryLooks, status);
+}
+
+void DeliveryListController::fold()
+{
+    const auto& rows = m_deliveries->value();
+    const DeliverySummary s = DeliveryRepository::summarise(rows);
+    m_active = s.active;
+    m_delivered = s.delivered;
+    m_pendingCod = s.pendingCod;
+    m_rows.clear();
+    m_rows.reserve(qsizetype(rows.size()));
+    for (const Delivery& d : rows) {
+        QStringList parts;
+        if (!d.recipientPhone.isEmpty())
+            parts << d.recipientPhone;
+        if (d.area && !d.area->isEmpty())
+            parts << *d.area;
+        const QString driver = d.driverName.value_or(QString());
+        if (!driver.isEmpty())
+            // Words rather than the scooter sign: no font here draws emoji.
+            parts << Localization::instance().t(u"auto.driver_on_tile"_s, {{u"name"_s, driver}});
+        QVariantMap m{{u"id"_s, d.id}, {u"name"_s, d.recipientName}, {u"subtitle"_s, parts.join(u" • "_s)},
+            {u"cod"_s, d.codAmount}, {u"codText"_s, d.codAmount > 0 ? Localization::instance().t(u"auto.cod_on_tile"_s, {{u"amount"_s, Fmt::money(d.codAmount)}}) : QString()},
+            {u"synced"_s, d.isSynced}, {u"status"_s, d.status}, {u"driverName"_s, driver},
+            {u"driverPhone"_s, d.driverPhone.value_or(QString())}};
+        putLook(m, lookOf(deliveryLooks, deliveryFallback, d.status), statusLabel(d.status), d.status);
+        m_rows.append(m);
+    }
+}
+
+QVariantList DeliveryListController::statusChoices(const QString& current) const
+{
+    return choicesOf(deliveryLooks, current);
+}
+
+QCoro::Task<bool> DeliveryListController::setStatusAsync(qint64 id, QString status)
+{
+    if (refuseWithout(kDeliveryManage))
+        co_return false;
+    co_return co_await act(u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
+        co_await DeliveryRepository::forCurrentDatabase().setStatus(id, status);
+    });
+}
+
+QCoro::Task<bool> DeliveryListController::assignDriverAsync(qint64 id, QString name, QString phone)
+{
+    if (name.trimmed().isEmpty())
+        co_return false; // an empty name saves nothing
+    if (refuseWithout(kDeliveryManage))
+        co_return false;
+    co_return co_await act(u"auto.save_failed"_s, [id, name, phone]() -> QCoro::Task<void> {
+        co_await DeliveryRepository::forCurrentDatabase().assignDriver(id, name, phone);
+    });
+}
+
+QCoro::Task<bool> DeliveryListController::removeAsync(qint64 id)
+{
+    if (refuseWithout(kDeliveryManage))
+        co_return false;
+    co_return co_await act(u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
+        co_await DeliveryRepository::forCurrentDatabase().deleteDelivery(id);
+    });
+}
+
+QCoro::Task<bool> DeliveryFormController::saveAsync()
+{
+    if (busy())
+        co_return false;
+    NewDelivery d{m_name.trimmed(), m_phone.trimmed(), m_address.trimmed(), m_area.trimmed(), m_notes.trimmed(), 0, 0};
+    if (d.recipientName.isEmpty()) {
+        showError(t(u"auto.enter_recipient_name"_s));
+        co_return false;
+    }
+    if (d.recipientPhone.isEmpty()) {
+        showError(t(u"auto.enter_recipient_phone"_s));
+        co_return false;
+    }
+    if (d.recipientAddress.isEmpty()) {
+        showError(t(u"auto.enter_delivery_address"_s));
+        co_return false;
+    }
+    const auto cod = amountOf(m_cod, m_codError);
+    const auto charge = amountOf(m_charge, m_chargeError);
+    emit fieldErrorsChanged();
+    if (!cod || !charge)
+        co_return false;
+    d.codAmount = *cod;
+    d.deliveryCharge = *charge;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await DeliveryRepository::forCurrentDatabase().createDelivery(d);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    showSuccess(t(u"auto.delivery_saved"_s));
+    emit saved(QVariant(true));
+    co_return true;
+}
+
+// --- leads ---
+
+LeadListController::LeadListController(QObject* parent) : LocalListController(parent)
+{
+    m_leads = LeadRepository::forCurrentDatabase().watchLeads(this);
+    follow(m_leads);
+}
+
+QString LeadListController::stageLabel(const QString& stage)
+{
+    const QString known = labelOf(leadLooks, stage);
+    // A stage only the server uses goes through the translations as it stands.
+    return known.isEmpty() ? Localization::instance().t(stage) : known;
+}
+
+void LeadListController::fold()
+{
+    const auto& rows = m_leads->value();
+    const LeadPipelineSummary s = LeadRepository::summarise(rows);
+    m_open = s.open;
+    m_openValue = s.openValue;
+    m_won = s.won;
+    m_rows.clear();
+    m_rows.reserve(qsizetype(rows.size()));
+    for (const Lead& l : rows) {
+        QStringList parts;
+        if (l.phone && !l.phone->isEmpty())
+            parts << *l.phone;
+        if (l.productInterest && !l.productInterest->isEmpty())
+            parts << *l.productInterest;
+        QVariantMap m{{u"id"_s, l.id}, {u"name"_s, l.name}, {u"subtitle"_s, parts.join(u" • "_s)},
+            {u"value"_s, l.estimatedValue}, {u"valueText"_s, Fmt::money(l.estimatedValue)}, {u"synced"_s, l.isSynced},
+            {u"status"_s, l.stage}};
+        putLook(m, lookOf(leadLooks, leadFallback, l.stage), stageLabel(l.stage), l.stage);
+        m_rows.append(m);
+    }
+}
+
+QVariantList LeadListController::stageChoices(const QString& current) const
+{
+    return choicesOf(leadLooks, current);
+}
+
+QCoro::Task<bool> LeadListController::setStageAsync(qint64 id, QString stage)
+{
+    co_return co_await act(u"auto.save_failed"_s, [id, stage]() -> QCoro::Task<void> {
+        co_await LeadRepository::forCurrentDatabase().setStage(id, stage);
+    });
+}
+
+QCoro::Task<bool> LeadListController::convertAsync(qint64 id)
+{
+    const QString name = rowById(id).value(u"name"_s).toString();
+    QPointer guard{this};
+    std::optional<QString> failure;
+    LeadConversion result;
+    try {
+        result = co_await LeadRepository::forCurrentDatabase().convertToCustomer(id);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (!guard)
+        co_return !failure;
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    showSuccess(t(result.created ? u"auto.customer_added"_s : u"auto.customer_already_exists"_s, {{u"name"_s, name}}));
+    co_return true;
+}
+
+QCoro::Task<bool> LeadListController::removeAsync(qint64 id)
+{
+    co_return co_await act(u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
+        co_await LeadRepository::forCurrentDatabase().deleteLead(id);
+    });
+}
+
+QVariantList LeadFormController::sources() const
+{
+    QVariantList out;
+    for (const QString& s : LeadRepository::sources())
+        out.append(QVariantMap{{u"value"_s, s}, {u"label"_s, t(u"auto.source_"_s + s)}});
+    return out;
+}
+
+QCoro::Task<bool> LeadFormController::saveAsync()
+{
+    if (busy())
+        co_return false;
+    NewLead l;
+    l.name = m_name.trimmed();
+    if (l.name.isEmpty()) {
+        showError(t(u"auto.enter_name"_s));
+        co_return false;
+    }
+    const auto value = amountOf(m_value, m_valueError);
+    emit fieldErrorsChanged();
+    if (!value)
+        co_return false;
+    l.phone = m_phone.trimmed();
+    l.email = m_email.trimmed();
+    l.productInterest = m_interest.trimmed();
+    l.notes = m_notes.trimmed();
+    l.source = LeadRepository::sources().contains(m_source) ? m_source : u"other"_s;
+    l.estimatedValue = *value;
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await LeadRepository::forCurrentDatabase().createLead(l);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    showSuccess(t(u"auto.lead_saved"_s));
+    emit saved(QVariant(true));
+    co_return true;
+}
+
+// --- projects ---
+
+ProjectListController::ProjectListController(QObject* parent) : LocalListController(parent)
+{
+    m_projects = ProjectRepository::forCurrentDatabase().watchProjects(this);
+    follow(m_projects);
+}
+
+QString ProjectListController::statusLabel(const QString& status)
+{
+    return labelOf(projectLooks, status);
+}
+
+void ProjectListController::fold()
+{
+    const auto& rows = m_projects->value();
+    const ProjectSummary s = ProjectRepository::summarise(rows);
+    m_active = s.active;
+    m_budget = s.budget;
+    m_rows.clear();
+    m_rows.reserve(qsizetype(rows.size()));
+    for (const Project& p : rows) {
+        QVariantMap m{{u"id"_s, p.id}, {u"name"_s, p.name}, {u"budgetWhole"_s, Fmt::localiseDigits(whole(p.budget))}, {u"synced"_s, p.isSynced},
+            {u"status"_s, p.status}};
+        putLook(m, lookOf(projectLooks, projectFallback, p.status), statusLabel(p.status), p.status);
+        m_rows.append(m);
+    }
+}
+
+QVariantList ProjectListController::statusChoices(const QString& current) const
+{
+    return choicesOf(projectLooks, current);
+}
+
+QCoro::Task<bool> ProjectListController::setStatusAsync(qint64 id, QString status)
+{
+    co_return co_await act(u"auto.save_failed"_s, [id, status]() -> QCoro::Task<void> {
+        co_await ProjectRepository::forCurrentDatabase().setStatus(id, status);
+    });
+}
+
+QCoro::Task<bool> ProjectListController::removeAsync(qint64 id)
+{
+    co_return co_await act(u"auto.delete_failed"_s, [id]() -> QCoro::Task<void> {
+        co_await ProjectRepository::forCurrentDatabase().deleteProject(id);
+    });
+}
+
+QString ProjectFormController::dayText(const QDateTime& value) const
+{
+    return value.isValid() ? Fmt::localiseDigits(value.toLocalTime().toString(u"d/M/yyyy"_s)) : u"—"_s;
+}
+
+QCoro::Task<bool> ProjectFormController::saveAsync()
+{
+    if (busy())
+        co_return false;
+    NewProject p;
+    p.name = m_name.trimmed();
+    if (p.name.isEmpty()) {
+        showError(t(u"auto.enter_project_name"_s));
+        co_return false;
+    }
+    const auto budget = amountOf(m_budget, m_budgetError);
+    emit fieldErrorsChanged();
+    if (!budget)
+        co_return false;
+    p.budget = *budget;
+    if (m_customerId > 0)
+        p.customerId = m_customerId;
+    if (m_start.isValid())
+        p.startDate = m_start.toLocalTime().date();
+    if (m_end.isValid())
+        p.endDate = m_end.toLocalTime().date();
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await ProjectRepository::forCurrentDatabase().createProject(p);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!failure)
+        syncControllerProvider().syncNowFromView();
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    showSuccess(t(u"auto.project_saved"_s));
+    emit saved(QVariant(true));
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,235 @@
+#pragma once
+
+#include "core/database/generated/catalogue.g.h"
+#include "core/database/live_query.h"
+#include "core/ui/form_controller.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+
+namespace brovan {
+
+// What the three local lists share: the live rows folded once per delivery into the
+// maps the view reads, loading and error states, and a retry.
+class LocalListController : public FormController {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY rowsChanged)
+    // Changes with every new list, so a binding that reads rows reads them again.
+    Q_PROPERTY(int revision READ revision NOTIFY rowsChanged)
+public:
+    using FormController::FormController;
+    int revision() const { return m_revision; }
+    int count() const { return int(m_rows.size()); }
+    bool loading() const { return m_live && !m_live->isReady() && m_live->error().isEmpty(); }
+    QString loadError() const { return m_live ? m_live->error() : QString(); }
+    Q_INVOKABLE QVariantMap row(int index) const;
+    Q_INVOKABLE QVariantMap rowById(qint64 id) const;
+    Q_INVOKABLE void retry();
+
+signals:
+    void rowsChanged();
+    void accessChanged();
+
+protected:
+    void follow(LiveQueryBase* live);
+    virtual void fold() = 0;
+    // Runs one awaited write; a failure is shown with the key's words.
+    QCoro::Task<bool> act(QString failureKey, std::function<QCoro::Task<void>()> write);
+    LiveQueryBase* m_live = nullptr;
+    QVariantList m_rows;
+    int m_revision = 0;
+};
+
+// Deliveries with their summary. Status, driver and deletion need
+// "sales.delivery.manage" (here and in the view) and act on the delivery's id.
+class DeliveryListController : public LocalListController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int active READ active NOTIFY rowsChanged)
+    Q_PROPERTY(int delivered READ delivered NOTIFY rowsChanged)
+    Q_PROPERTY(double pendingCod READ pendingCod NOTIFY rowsChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY accessChanged)
+public:
+    explicit DeliveryListController(QObject* parent = nullptr);
+    int active() const { return m_active; }
+    int delivered() const { return m_delivered; }
+    double pendingCod() const { return m_pendingCod; }
+    bool canManage() const;
+    // {value, label, color role, icon} of every status but the current one, in order.
+    Q_INVOKABLE QVariantList statusChoices(const QString& current) const;
+    Q_INVOKABLE void setStatus(qint64 id, const QString& status) { setStatusAsync(id, status); }
+    Q_INVOKABLE void assignDriver(qint64 id, const QString& name, const QString& phone)
+    {
+        assignDriverAsync(id, name, phone);
+    }
+    Q_INVOKABLE void remove(qint64 id) { removeAsync(id); }
+    QCoro::Task<bool> setStatusAsync(qint64 id, QString status);
+    QCoro::Task<bool> assignDriverAsync(qint64 id, QString name, QString phone);
+    QCoro::Task<bool> removeAsync(qint64 id);
+    static QString statusLabel(const QString& status); // empty for a status not in the list
+
+protected:
+    void fold() override;
+
+private:
+    LiveQuery<std::vector<Delivery>>* m_deliveries = nullptr;
+    int m_active = 0;
+    int m_delivered = 0;
+    double m_pendingCod = 0;
+};
+
+// The new-delivery form: recipient name, phone and address required in that order;
+// the two amounts, when typed, must be numbers of 0 or more (refused under the field).
+class DeliveryFormController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString recipientName MEMBER m_name NOTIFY inputChanged)
+    Q_PROPERTY(QString recipientPhone MEMBER m_phone NOTIFY inputChanged)
+    Q_PROPERTY(QString recipientAddress MEMBER m_address NOTIFY inputChanged)
+    Q_PROPERTY(QString area MEMBER m_area NOTIFY inputChanged)
+    Q_PROPERTY(QString codAmount MEMBER m_cod NOTIFY inputChanged)
+    Q_PROPERTY(QString deliveryCharge MEMBER m_charge NOTIFY inputChanged)
+    Q_PROPERTY(QString notes MEMBER m_notes NOTIFY inputChanged)
+    Q_PROPERTY(QString codError READ codError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString chargeError READ chargeError NOTIFY fieldErrorsChanged)
+public:
+    explicit DeliveryFormController(QObject* parent = nullptr) : FormController(parent) { }
+    QString codError() const { return m_codError; }
+    QString chargeError() const { return m_chargeError; }
+    Q_INVOKABLE void save() { saveAsync(); }
+    QCoro::Task<bool> saveAsync();
+
+signals:
+    void inputChanged();
+    void fieldErrorsChanged();
+
+private:
+    QString m_name, m_phone, m_address, m_area, m_cod, m_charge, m_notes;
+    QString m_codError, m_chargeError;
+};
+
+// The sales pipeline with its figures. Stage changes, conversion and deletion act on
+// the lead's id and are awaited; a failure is shown.
+class LeadListController : public LocalListController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int openCount READ openCount NOTIFY rowsChanged)
+    Q_PROPERTY(double openValue READ openValue NOTIFY rowsChanged)
+    Q_PROPERTY(int wonCount READ wonCount NOTIFY rowsChanged)
+public:
+    explicit LeadListController(QObject* parent = nullptr);
+    int openCount() const { return m_open; }
+    double openValue() const { return m_openValue; }
+    int wonCount() const { return m_won; }
+    Q_INVOKABLE QVariantList stageChoices(const QString& current) const;
+    Q_INVOKABLE void setStage(qint64 id, const QString& stage) { setStageAsync(id, stage); }
+    Q_INVOKABLE void convert(qint64 id) { convertAsync(id); }
+    Q_INVOKABLE void remove(qint64 id) { removeAsync(id); }
+    QCoro::Task<bool> setStageAsync(qint64 id, QString stage);
+    QCoro::Task<bool> convertAsync(qint64 id);
+    QCoro::Task<bool> removeAsync(qint64 id);
+    static QString stageLabel(const QString& stage);
+
+protected:
+    void fold() override;
+
+private:
+    LiveQuery<std::vector<Lead>>* m_leads = nullptr;
+    int m_open = 0;
+    double m_openValue = 0;
+    int m_won = 0;
+};
+
+// The new-lead form: a name; the estimated value, when typed, a number of 0 or more.
+class LeadFormController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString name MEMBER m_name NOTIFY inputChanged)
+    Q_PROPERTY(QString source MEMBER m_source NOTIFY inputChanged)
+    Q_PROPERTY(QString phone MEMBER m_phone NOTIFY inputChanged)
+    Q_PROPERTY(QString email MEMBER m_email NOTIFY inputChanged)
+    Q_PROPERTY(QString productInterest MEMBER m_interest NOTIFY inputChanged)
+    Q_PROPERTY(QString estimatedValue MEMBER m_value NOTIFY inputChanged)
+    Q_PROPERTY(QString notes MEMBER m_notes NOTIFY inputChanged)
+    Q_PROPERTY(QString valueError READ valueError NOTIFY fieldErrorsChanged)
+public:
+    explicit LeadFormController(QObject* parent = nullptr) : FormController(parent) { }
+    QString valueError() const { return m_valueError; }
+    // {value, label} of the seven sources, in order.
+    Q_INVOKABLE QVariantList sources() const;
+    Q_INVOKABLE void save() { saveAsync(); }
+    QCoro::Task<bool> saveAsync();
+
+signals:
+    void inputChanged();
+    void fieldErrorsChanged();
+
+private:
+    QString m_name, m_phone, m_email, m_interest, m_value, m_notes;
+    QString m_source = QStringLiteral("facebook");
+    QString m_valueError;
+};
+
+// Projects with their summary; status and deletion act on the project's id, awaited.
+class ProjectListController : public LocalListController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int active READ active NOTIFY rowsChanged)
+    Q_PROPERTY(double budget READ budget NOTIFY rowsChanged)
+public:
+    explicit ProjectListController(QObject* parent = nullptr);
+    int active() const { return m_active; }
+    double budget() const { return m_budget; }
+    Q_INVOKABLE QVariantList statusChoices(const QString& current) const;
+    Q_INVOKABLE void setStatus(qint64 id, const QString& status) { setStatusAsync(id, status); }
+    Q_INVOKABLE void remove(qint64 id) { removeAsync(id); }
+    QCoro::Task<bool> setStatusAsync(qint64 id, QString status);
+    QCoro::Task<bool> removeAsync(qint64 id);
+    static QString statusLabel(const QString& status);
+
+protected:
+    void fold() override;
+
+private:
+    LiveQuery<std::vector<Project>>* m_projects = nullptr;
+    int m_active = 0;
+    double m_budget = 0;
+};
+
+// The new-project form: a name; the budget, when typed, a number of 0 or more; the
+// client and the two days optional.
+class ProjectFormController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString name MEMBER m_name NOTIFY inputChanged)
+    Q_PROPERTY(QString budget MEMBER m_budget NOTIFY inputChanged)
+    Q_PROPERTY(qint64 customerId MEMBER m_customerId NOTIFY inputChanged)
+    Q_PROPERTY(QDateTime startDate MEMBER m_start NOTIFY inputChanged)
+    Q_PROPERTY(QDateTime endDate MEMBER m_end NOTIFY inputChanged)
+    Q_PROPERTY(QString budgetError READ budgetError NOTIFY fieldErrorsChanged)
+public:
+    explicit ProjectFormController(QObject* parent = nullptr) : FormController(parent) { }
+    QString budgetError() const { return m_budgetError; }
+    // Day/month/year without leading zeros, or "—" when none is chosen.
+    Q_INVOKABLE QString dayText(const QDateTime& value) const;
+    Q_INVOKABLE void save() { saveAsync(); }
+    QCoro::Task<bool> saveAsync();
+
+signals:
+    void inputChanged();
+    void fieldErrorsChanged();
+
+private:
+    QString m_name, m_budget;
+    qint64 m_customerId = 0; // 0: no client
+    QDateTime m_start, m_end; // invalid: none chosen
+    QString m_budgetError;
+};
+
+} // namespace brovan

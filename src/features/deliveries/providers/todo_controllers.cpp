@@ -1,0 +1,122 @@
+#include "features/deliveries/providers/todo_controllers.h"
+
+#include "features/deliveries/data/todo_service.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+TodoEmployeesController::TodoEmployeesController(QObject* parent) : FormController(parent)
+{
+    m_live = todoEmployeeSource(u"active"_s, this);
+    connect(m_live, &LiveQueryBase::changed, this, &TodoEmployeesController::employeesChanged);
+    connect(m_live, &LiveQueryBase::errorChanged, this, &TodoEmployeesController::employeesChanged);
+}
+
+QVariantList TodoEmployeesController::choices() const
+{
+    QVariantList out;
+    for (const Employee& e : m_live->value())
+        out.append(QVariantMap{{u"value"_s, e.id}, {u"label"_s, e.fullName}});
+    return out;
+}
+
+QString TodoEmployeesController::nameOf(qint64 id) const
+{
+    for (const Employee& e : m_live->value())
+        if (e.id == id)
+            return e.fullName;
+    return {};
+}
+
+TodoBoardController::TodoBoardController(QObject* parent) : TodoEmployeesController(parent)
+{
+    m_todos = TodoService::forCurrentDatabase().watchTodos(this);
+    connect(m_todos, &LiveQueryBase::changed, this, &TodoBoardController::todosChanged);
+    connect(m_todos, &LiveQueryBase::errorChanged, this, &TodoBoardController::todosChanged);
+    // Names follow the employee list.
+    connect(this, &TodoEmployeesController::employeesChanged, this, &TodoBoardController::todosChanged);
+}
+
+QVariantList TodoBoardController::column(bool done) const
+{
+    QVariantList out;
+    for (const Todo& t : m_todos->value()) {
+        if (t.isCompleted != done)
+            continue;
+        out.append(QVariantMap{{u"id"_s, t.id}, {u"title"_s, t.title}, {u"description"_s, t.description.value_or(QString())},
+            {u"completed"_s, t.isCompleted}, {u"assignee"_s, t.assignedToId ? nameOf(*t.assignedToId) : QString()}});
+    }
+    return out;
+}
+
+QCoro::Task<bool> TodoBoardController::toggleAsync(qint64 id, bool completed)
+{
+    QPointer guard{this};
+    std::optional<QString> failure;
+    try {
+        co_await TodoService::forCurrentDatabase().toggleTodoStatus(id, completed);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (guard && failure)
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+    co_return !failure;
+}
+
+QCoro::Task<bool> TodoBoardController::removeAsync(qint64 id)
+{
+    QPointer guard{this};
+    std::optional<QString> failure;
+    try {
+        co_await TodoService::forCurrentDatabase().deleteTodo(id);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (guard && failure)
+        showError(t(u"auto.delete_failed"_s, {{u"error"_s, *failure}}));
+    co_return !failure;
+}
+
+QVariantList TodoFormController::priorities() const
+{
+    return {QVariantMap{{u"value"_s, u"high"_s}, {u"label"_s, t(u"auto.high_urgent"_s)}},
+        QVariantMap{{u"value"_s, u"medium"_s}, {u"label"_s, t(u"auto.medium"_s)}},
+        QVariantMap{{u"value"_s, u"low"_s}, {u"label"_s, t(u"auto.low_normal"_s)}}};
+}
+
+QCoro::Task<bool> TodoFormController::saveAsync()
+{
+    if (busy())
+        co_return false;
+    const QString title = m_title.trimmed();
+    if (title.isEmpty()) {
+        showError(t(u"auto.please_give_title"_s));
+        co_return false;
+    }
+    const QString description = m_description.trimmed();
+    QPointer guard{this};
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await TodoService::forCurrentDatabase().createTodo(title,
+            description.isEmpty() ? std::nullopt : std::optional<QString>(description),
+            TodoService::priorities().contains(m_priority) ? m_priority : u"medium"_s,
+            m_assignee > 0 ? std::optional<qint64>(m_assignee) : std::nullopt);
+    } catch (...) {
+        failure = errorTextOf(std::current_exception());
+    }
+    if (!guard)
+        co_return !failure;
+    setBusy(false);
+    if (failure) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, *failure}}));
+        co_return false;
+    }
+    emit saved(QVariant(true));
+    co_return true;
+}
+
+} // namespace brovan

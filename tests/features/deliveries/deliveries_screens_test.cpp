@@ -1,0 +1,202 @@
+// The controllers behind the screens over a real encrypted file and the stand-in: the
+// rights they check, the amounts they refuse, the folded rows and figures, the to-do
+// columns, and the dealer screens' exact balance and single delivery.
+#include "deliveries_test_env.h"
+#include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
+#include "features/deliveries/data/delivery_repository.h"
+#include "features/deliveries/data/lead_repository.h"
+#include "features/deliveries/data/todo_service.h"
+#include "features/deliveries/providers/distribution_controllers.h"
+#include "features/deliveries/providers/local_records_controllers.h"
+#include "features/deliveries/providers/todo_controllers.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace deliveries_screens_test {
+
+using test::SyncStandIn;
+using test::wait;
+
+class DeliveriesScreensTest : public test::DeliveriesTest {
+protected:
+    int count(const QString& table) { return value(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
+};
+
+TEST_F(DeliveriesScreensTest, DeliveryActionsNeedTheirRightAndTheListFoldsRowsAndFigures)
+{
+    DeliveryListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return !list.loading(); }));
+    for (const auto& [status, cod] : std::vector<std::pair<QString, double>>{{u"pending"_s, 500}, {u"dispatched"_s, 300},
+             {u"delivered"_s, 200}, {u"returned"_s, 100}, {u"cancelled"_s, 50}}) {
+        const qint64 id = wait(DeliveryRepository::forCurrentDatabase().createDelivery(
+            NewDelivery{u"R "_s + status, {}, u"Road"_s, {}, {}, cod, 0}));
+        wait(DeliveryRepository::forCurrentDatabase().setStatus(id, status));
+    }
+    // Every write has committed; wait for the list to have delivered the last of them.
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 5 && list.row(0).value(u"status"_s) == u"cancelled"_s; }));
+    EXPECT_EQ(list.active(), 2);
+    EXPECT_DOUBLE_EQ(list.pendingCod(), 800);
+    const QVariantMap newest = list.row(0);
+    EXPECT_EQ(newest.value(u"subtitle"_s).toString(), u""_s) << "no phone, area or driver";
+    EXPECT_EQ(newest.value(u"tone"_s).toString(), u"destructive"_s);
+    const auto pendingChoices = list.statusChoices(u"pending"_s);
+    ASSERT_EQ(pendingChoices.size(), 4);
+    EXPECT_EQ(pendingChoices[0].toMap().value(u"value"_s).toString(), u"dispatched"_s);
+    EXPECT_EQ(list.statusChoices(u"lost_in_transit"_s).size(), 5);
+
+    const qint64 id = newest.value(u"id"_s).toLongLong();
+    grantOnly({u"sales.order.view"_s});
+    EXPECT_FALSE(list.canManage());
+    EXPECT_FALSE(wait(list.removeAsync(id)));
+    EXPECT_FALSE(wait(list.assignDriverAsync(id, u"Karim"_s, {})));
+    EXPECT_EQ(count(u"deliveries"_s), 5) << "refused without sales.delivery.manage";
+    grantOnly({u"sales.delivery.manage"_s});
+    EXPECT_TRUE(wait(list.assignDriverAsync(id, u"Karim"_s, u"019"_s)));
+    EXPECT_FALSE(wait(list.assignDriverAsync(id, u"   "_s, {}))) << "a blank name saves nothing";
+    ASSERT_TRUE(test::spinUntil([&] { return list.row(0).value(u"subtitle"_s).toString()
+            == Localization::instance().t(u"auto.driver_on_tile"_s, {{u"name"_s, u"Karim"_s}}); }));
+    EXPECT_TRUE(wait(list.removeAsync(id)));
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 4; }));
+}
+
+TEST_F(DeliveriesScreensTest, FormsRefuseAmountsThatAreNoNumbersUnderTheirField)
+{
+    DeliveryFormController form;
+    QSignalSpy saved(&form, &FormController::saved);
+    QSignalSpy notices(&form, &FormController::notice);
+    form.setProperty("recipientName", u"Rahim"_s);
+    form.setProperty("recipientPhone", u"017"_s);
+    EXPECT_FALSE(wait(form.saveAsync()));
+    EXPECT_EQ(notices.takeLast().at(0).toString(), Localization::instance().t(u"auto.enter_delivery_address"_s));
+    form.setProperty("recipientAddress", u"Road 4"_s);
+    form.setProperty("codAmount", u"abc"_s);
+    EXPECT_FALSE(wait(form.saveAsync()));
+    EXPECT_FALSE(form.codError().isEmpty());
+    EXPECT_EQ(count(u"deliveries"_s), 0) << "letters are refused, not saved as 0";
+    form.setProperty("codAmount", u"১,২০০.৫"_s);
+    EXPECT_TRUE(wait(form.saveAsync()));
+    EXPECT_TRUE(form.codError().isEmpty());
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_DOUBLE_EQ(value(u"SELECT cod_amount FROM deliveries"_s).toDouble(), 1200.5);
+
+    LeadFormController lead;
+    lead.setProperty("name", u"  "_s);
+    EXPECT_FALSE(wait(lead.saveAsync()));
+    lead.setProperty("name", u"Nasir"_s);
+    lead.setProperty("estimatedValue", u"-5"_s);
+    EXPECT_FALSE(wait(lead.saveAsync()));
+    EXPECT_FALSE(lead.valueError().isEmpty());
+    lead.setProperty("estimatedValue", u"12.5"_s);
+    EXPECT_TRUE(wait(lead.saveAsync()));
+    EXPECT_DOUBLE_EQ(value(u"SELECT estimated_value FROM leads"_s).toDouble(), 12.5);
+
+    ProjectFormController project;
+    project.setProperty("name", u"Fit-out"_s);
+    project.setProperty("budget", u"2,500.75"_s);
+    EXPECT_TRUE(wait(project.saveAsync()));
+    EXPECT_DOUBLE_EQ(value(u"SELECT budget FROM projects"_s).toDouble(), 2500.75);
+    EXPECT_EQ(project.dayText(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), Fmt::localiseDigits(u"5/3/2026"_s));
+    ProjectListController projects;
+    ASSERT_TRUE(test::spinUntil([&] { return projects.count() == 1; }));
+    EXPECT_EQ(projects.row(0).value(u"budgetWhole"_s).toString(), Fmt::localiseDigits(u"2501"_s)) << "whole taka";
+    EXPECT_DOUBLE_EQ(projects.budget(), 2500.75);
+}
+
+TEST_F(DeliveriesScreensTest, LeadConversionSaysWhetherTheContactWasMade)
+{
+    NewLead l;
+    l.name = u"Hena"_s;
+    l.phone = u"01999"_s;
+    wait(LeadRepository::forCurrentDatabase().createLead(l));
+    LeadListController list;
+    ASSERT_TRUE(test::spinUntil([&] { return list.count() == 1; }));
+    QSignalSpy notices(&list, &FormController::notice);
+    const qint64 id = list.row(0).value(u"id"_s).toLongLong();
+    EXPECT_TRUE(wait(list.convertAsync(id)));
+    EXPECT_TRUE(wait(list.convertAsync(id)));
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[0].at(0).toString(), Localization::instance().t(u"auto.customer_added"_s, {{u"name"_s, u"Hena"_s}}));
+    EXPECT_EQ(notices[1].at(0).toString(),
+        Localization::instance().t(u"auto.customer_already_exists"_s, {{u"name"_s, u"Hena"_s}}));
+    ASSERT_TRUE(test::spinUntil([&] { return list.wonCount() == 1; }));
+    EXPECT_EQ(list.stageChoices(u"proposal"_s).size(), 4);
+    EXPECT_FALSE(wait(list.convertAsync(9999))) << "a lead that is gone fails, shown";
+}
+
+TEST_F(DeliveriesScreensTest, TodoBoardSplitsByStateAndNamesOnlyActiveEmployees)
+{
+    wait(database->run([](DbConnection& c) {
+        c.execute(u"INSERT INTO employees (id, employee_number, full_name, status) VALUES (5, 'E5', 'Rina', 'active')"_s);
+        c.execute(u"INSERT INTO employees (id, employee_number, full_name, status) VALUES (6, 'E6', 'Gone', 'resigned')"_s);
+    }));
+    TodoFormController form;
+    ASSERT_TRUE(test::spinUntil([&] { return !form.loading(); }));
+    ASSERT_EQ(form.choices().size(), 1);
+    form.setProperty("title", u"  "_s);
+    EXPECT_FALSE(wait(form.saveAsync()));
+    form.setProperty("title", u"Count stock"_s);
+    form.setProperty("description", u"   "_s);
+    form.setProperty("assignee", qint64(5));
+    EXPECT_TRUE(wait(form.saveAsync()));
+    wait(TodoService::forCurrentDatabase().createTodo(u"Old task"_s, u"x"_s, u"low"_s, qint64(6)));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM todos WHERE description IS NULL"_s).toInt(), 1);
+
+    TodoBoardController board;
+    ASSERT_TRUE(test::spinUntil([&] { return board.total() == 2 && !board.loading(); }));
+    ASSERT_EQ(board.pending().size(), 2);
+    QVariantMap rina, old;
+    for (const QVariant& v : board.pending())
+        (v.toMap().value(u"title"_s).toString() == u"Count stock"_s ? rina : old) = v.toMap();
+    EXPECT_EQ(rina.value(u"assignee"_s).toString(), u"Rina"_s);
+    EXPECT_EQ(old.value(u"assignee"_s).toString(), u""_s) << "no longer active";
+    EXPECT_TRUE(wait(board.toggleAsync(rina.value(u"id"_s).toLongLong(), true)));
+    ASSERT_TRUE(test::spinUntil([&] { return board.completed().size() == 1; }));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM sync_queues"_s).toInt(), 0);
+}
+
+TEST_F(DeliveriesScreensTest, DealerScreensCollectTheExactBalanceAndDeliverOnce)
+{
+    standIn.withDistribution([](SyncStandIn::DistributionBook& b) {
+        b.dealers = QJsonArray{QJsonObject{{u"id"_s, u"dl-1"_s}, {u"name"_s, u"Rahman"_s}, {u"currentBalance"_s, 1234.56}}};
+        b.orders = QJsonArray{QJsonObject{{u"id"_s, u"o-1"_s}, {u"status"_s, u"pending"_s}, {u"totalAmount"_s, 10}}};
+    });
+    DistributionHubController hub;
+    DistReceivablesController dues;
+    ASSERT_TRUE(test::spinUntil([&] { return !dues.loading() && !hub.loading(); }));
+    ASSERT_EQ(dues.dealers().size(), 1);
+    const double balance = dues.dealers()[0].toMap().value(u"balance"_s).toDouble();
+    EXPECT_EQ(dues.amountTextFor(balance), u"1234.56"_s) << "not rounded to whole taka";
+    EXPECT_FALSE(wait(dues.collectAsync(u"dl-1"_s, u"0"_s, u"cash"_s)));
+    EXPECT_FALSE(dues.amountError().isEmpty());
+    grantOnly({u"sales.order.view"_s});
+    EXPECT_FALSE(wait(dues.collectAsync(u"dl-1"_s, dues.amountTextFor(balance), u"cash"_s)));
+    grantOnly({u"accounting.payment.create"_s, u"sales.delivery.manage"_s});
+    QSignalSpy collected(&dues, &DistReceivablesController::collected);
+    EXPECT_TRUE(wait(dues.collectAsync(u"dl-1"_s, dues.amountTextFor(balance), u"cash"_s)));
+    EXPECT_EQ(collected.size(), 1);
+    standIn.withDistribution([](SyncStandIn::DistributionBook& b) {
+        ASSERT_EQ(b.payments.size(), 1);
+        EXPECT_DOUBLE_EQ(b.payments[0].toObject().value(u"amount"_s).toDouble(), 1234.56);
+    });
+    // The hub beneath reads the dashboard again.
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.loading() && hub.totalReceivable() < 0.001; }));
+
+    DistOrdersController orders;
+    ASSERT_TRUE(test::spinUntil([&] { return !orders.loading(); }));
+    ASSERT_EQ(orders.orders().size(), 1);
+    auto first = orders.deliverAsync(u"o-1"_s);
+    EXPECT_FALSE(wait(orders.deliverAsync(u"o-1"_s))) << "the second click sends nothing";
+    EXPECT_TRUE(wait(std::move(first)));
+    int delivers = 0;
+    for (const auto& r : server.requests())
+        delivers += r.method == "POST" && r.path.find("/deliver") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(delivers, 1);
+    ASSERT_TRUE(test::spinUntil([&] { return !orders.loading() && orders.orders().isEmpty(); }));
+}
+
+} // namespace deliveries_screens_test
+} // namespace brovan
