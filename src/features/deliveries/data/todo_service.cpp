@@ -50,9 +50,4 @@ QCoro::Task<void> TodoService::deleteTodo(qint64 id) const
     return m_db->run([id](DbConnection& c) { c.execute(u"DELETE FROM todos WHERE id = ?"_s, {id}); });
 }
 
-LiveQuery<std::vector<Employee>>* todoEmployeeSource(const QString& status, QObject* parent)
-{
-    return databaseProvider().watch(EmployeesTable(), u"WHERE status = ? ORDER BY full_name ASC"_s, {status}, parent);
-}
-
 } // namespace brovan

@@ -36,8 +36,4 @@ private:
     AppDatabase* m_db;
 };
 
-// Stand-in for the HR area's list of employees by status (ordered by full name), used
-// by the to-do screens alone until that area's own list is here.
-LiveQuery<std::vector<Employee>>* todoEmployeeSource(const QString& status, QObject* parent);
-
 } // namespace brovan

@@ -1,6 +1,7 @@
 #include "features/deliveries/providers/todo_controllers.h"
 
 #include "features/deliveries/data/todo_service.h"
+#include "features/hr/providers/hr_provider.h"
 
 #include <QPointer>
 
@@ -10,7 +11,8 @@ namespace brovan {
 
 TodoEmployeesController::TodoEmployeesController(QObject* parent) : FormController(parent)
 {
-    m_live = todoEmployeeSource(u"active"_s, this);
+    // The HR area's shared list: it lives with the database, not with this form.
+    m_live = HrProviders::employeesStreamProvider(u"active"_s);
     connect(m_live, &LiveQueryBase::changed, this, &TodoEmployeesController::employeesChanged);
     connect(m_live, &LiveQueryBase::errorChanged, this, &TodoEmployeesController::employeesChanged);
 }
