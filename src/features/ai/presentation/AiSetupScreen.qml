@@ -191,8 +191,11 @@ Page {
                     maximumLength: 512
                     hint: qsTr("auto.paste_gcp_tts_key")
                 }
-                Button {
+                IconTextButton {
                     objectName: "saveKeys"
+                    iconName: "save"
+                    Material.accent: AppColors.primary
+                    Material.background: AppColors.primary
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     highlighted: true
