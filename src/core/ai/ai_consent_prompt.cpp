@@ -100,7 +100,7 @@ QCoro::Task<bool> AiConsentPrompt::ensureAiConsent(AiConsentScope scope)
         co_return true;
     }
     auto& snacks = SnackBus::instance();
-    if (snacks.hasHost())
+    if (snacks.hasHost() && !m_quietDecline)
         snacks.show(blockedText(scope));
     co_return false;
 }

@@ -32,6 +32,8 @@ class AiConsentPrompt : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool asking READ asking NOTIFY askingChanged)
     Q_PROPERTY(Scope scope READ scope NOTIFY askingChanged)
+    // A view that asks only because the user turned consent on says nothing on a decline.
+    Q_PROPERTY(bool quietDecline MEMBER m_quietDecline)
 public:
     enum Scope { ServerAi = int(AiConsentScope::serverAi), VoiceAssistant = int(AiConsentScope::voiceAssistant) };
     Q_ENUM(Scope)
@@ -69,6 +71,7 @@ private:
     bool m_gone = false;
     std::shared_ptr<AiConsentAnswer> m_answer; // of the open question
     AiConsentScope m_scope = AiConsentScope::serverAi;
+    bool m_quietDecline = false;
 };
 
 } // namespace brovan

@@ -1,5 +1,6 @@
 #include "features/ai/data/ai_settings_repository.h"
 
+#include "core/ai/ai_consent_store.h"
 #include "core/database/db_scope.h"
 #include "platform/platform.h"
 
@@ -137,6 +138,7 @@ void AiSettingsRepository::clearActivityLog()
 
 AiSettingsController::AiSettingsController(QObject* parent) : QObject(parent)
 {
+    reloadConsent();
     load();
 }
 
@@ -183,10 +185,10 @@ BROVAN_AI_SWITCH_SETTER(CanCreateSale, canCreateSale)
 BROVAN_AI_SWITCH_SETTER(CanAdjustStock, canAdjustStock)
 #undef BROVAN_AI_SWITCH_SETTER
 
-QCoro::Task<void> AiSettingsController::saveApiKey(QString text)
+QCoro::Task<QString> AiSettingsController::saveApiKey(QString text)
 {
     if (!m_state)
-        co_return;
+        co_return u"Error: the settings are not loaded"_s;
     QPointer<AiSettingsController> self(this);
     const QString key = text.trimmed();
     QString error;
@@ -196,40 +198,70 @@ QCoro::Task<void> AiSettingsController::saveApiKey(QString text)
         else
             co_await AiSettingsRepository::saveApiKey(key);
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = u"Error: "_s + QString::fromUtf8(e.what());
     }
-    if (!self || !m_state)
-        co_return;
-    if (!error.isEmpty()) {
-        m_error = u"Error: "_s + error;
+    if (error.isEmpty() && self && m_state) {
+        m_state->apiKey = key;
         emit changed();
-        co_return;
     }
-    m_state->apiKey = key;
-    emit changed();
+    co_return error;
 }
 
-QCoro::Task<void> AiSettingsController::saveGoogleCloudTtsApiKey(QString text)
+QCoro::Task<QString> AiSettingsController::saveGoogleCloudTtsApiKey(QString text)
 {
     if (!m_state)
-        co_return;
+        co_return u"Error: the settings are not loaded"_s;
     QPointer<AiSettingsController> self(this);
     const QString key = text.trimmed();
     QString error;
     try {
         co_await AiSettingsRepository::saveGoogleCloudTtsApiKey(key);
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = u"Error: "_s + QString::fromUtf8(e.what());
     }
-    if (!self || !m_state)
-        co_return;
-    if (!error.isEmpty()) {
-        m_error = u"Error: "_s + error;
+    if (error.isEmpty() && self && m_state) {
+        m_state->gcpTtsApiKey = key;
         emit changed();
-        co_return;
     }
-    m_state->gcpTtsApiKey = key;
+    co_return error;
+}
+
+QCoro::Task<void> AiSettingsController::saveKeys(QString apiKey, QString ttsKey)
+{
+    if (!m_state || m_savingKeys)
+        co_return;
+    QPointer<AiSettingsController> self(this);
+    m_savingKeys = true;
     emit changed();
+    QString error = co_await saveApiKey(apiKey);
+    if (!self)
+        co_return;
+    // The second key is stored even when the first failed: each field is its own choice.
+    const QString ttsError = co_await saveGoogleCloudTtsApiKey(ttsKey);
+    if (!self)
+        co_return;
+    if (error.isEmpty())
+        error = ttsError;
+    m_savingKeys = false;
+    emit changed();
+    if (error.isEmpty())
+        emit keysSaved();
+    else
+        emit keysSaveFailed(error);
+}
+
+void AiSettingsController::reloadConsent()
+{
+    m_voiceConsent = AiConsentStore::has(AiConsentScope::voiceAssistant);
+    m_serverConsent = AiConsentStore::has(AiConsentScope::serverAi);
+    m_consentLoaded = true;
+    emit consentChanged();
+}
+
+void AiSettingsController::withdrawConsent(int scope)
+{
+    AiConsentStore::withdraw(AiConsentScope(scope));
+    reloadConsent();
 }
 
 } // namespace brovan

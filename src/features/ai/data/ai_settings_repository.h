@@ -71,7 +71,11 @@ struct AiSettingsState {
 // The setup screen's controller (QML `AiSettingsController`, one per screen): loads the
 // settings once (`loading` until then, `errorText` when a store fails) and changes them
 // only after that. Keys are stored trimmed; an empty chat key removes it. The keys are
-// never exposed to QML: only whether one is set.
+// never a property: only whether one is set, and the stored text to fill an empty
+// masked field. A failed key save leaves the loaded settings on screen and is reported
+// through `keysSaveFailed`; "saved" is said only once both keys are stored. It also
+// holds the consent map of the screen (`voiceConsent`, `serverConsent`, read afresh by
+// `reloadConsent`).
 class AiSettingsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -84,6 +88,10 @@ class AiSettingsController : public QObject {
     Q_PROPERTY(bool canCollectDue READ canCollectDue WRITE setCanCollectDue NOTIFY changed)
     Q_PROPERTY(bool canCreateSale READ canCreateSale WRITE setCanCreateSale NOTIFY changed)
     Q_PROPERTY(bool canAdjustStock READ canAdjustStock WRITE setCanAdjustStock NOTIFY changed)
+    Q_PROPERTY(bool savingKeys READ savingKeys NOTIFY changed)
+    Q_PROPERTY(bool consentLoaded READ consentLoaded NOTIFY consentChanged)
+    Q_PROPERTY(bool voiceConsent READ voiceConsent NOTIFY consentChanged)
+    Q_PROPERTY(bool serverConsent READ serverConsent NOTIFY consentChanged)
 public:
     explicit AiSettingsController(QObject* parent = nullptr);
 
@@ -103,17 +111,38 @@ public:
     void setCanCollectDue(bool v);
     void setCanCreateSale(bool v);
     void setCanAdjustStock(bool v);
-    QCoro::Task<void> saveApiKey(QString text);
-    QCoro::Task<void> saveGoogleCloudTtsApiKey(QString text);
-    Q_INVOKABLE void saveApiKeyAsync(const QString& text) { saveApiKey(text); }
-    Q_INVOKABLE void saveGoogleCloudTtsApiKeyAsync(const QString& text) { saveGoogleCloudTtsApiKey(text); }
+    // Only to fill an empty key field, which shows it masked: no property carries a key.
+    Q_INVOKABLE QString storedApiKey() const { return m_state && m_state->apiKey ? *m_state->apiKey : QString(); }
+    Q_INVOKABLE QString storedTtsKey() const { return m_state && m_state->gcpTtsApiKey ? *m_state->gcpTtsApiKey : QString(); }
+    bool savingKeys() const { return m_savingKeys; }
+    // Each: "" when stored, else the failure's text ("Error: ..."); the loaded state
+    // changes only on success.
+    QCoro::Task<QString> saveApiKey(QString text);
+    QCoro::Task<QString> saveGoogleCloudTtsApiKey(QString text);
+    // Both keys, one after the other; then `keysSaved` or `keysSaveFailed`.
+    QCoro::Task<void> saveKeys(QString apiKey, QString ttsKey);
+    Q_INVOKABLE void saveKeysAsync(const QString& apiKey, const QString& ttsKey) { saveKeys(apiKey, ttsKey); }
+
+    bool consentLoaded() const { return m_consentLoaded; }
+    bool voiceConsent() const { return m_voiceConsent; }
+    bool serverConsent() const { return m_serverConsent; }
+    Q_INVOKABLE void reloadConsent();
+    // The scope as `AiConsentPrompt.Scope`; the map is read again after.
+    Q_INVOKABLE void withdrawConsent(int scope);
 
 signals:
     void changed();
+    void keysSaved();
+    void keysSaveFailed(const QString& error);
+    void consentChanged();
 
 private:
     std::optional<AiSettingsState> m_state;
     QString m_error;
+    bool m_savingKeys = false;
+    bool m_consentLoaded = false;
+    bool m_voiceConsent = false;
+    bool m_serverConsent = false;
 };
 
 } // namespace brovan

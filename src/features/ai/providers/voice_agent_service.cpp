@@ -257,6 +257,20 @@ QCoro::Task<void> GeminiAgentService::submitTypedCommand(QString text)
     co_await processUserCommand(trimmed);
 }
 
+void GeminiAgentService::askNextCommandScope()
+{
+    [](QPointer<GeminiAgentService> self) -> QCoro::Task<> {
+        AiConsentScope scope = AiConsentScope::serverAi;
+        try {
+            scope = co_await self->consentScopeForNextCommand();
+        } catch (const std::exception&) {
+            // A secure-storage failure: the server's consent is the one to ask first.
+        }
+        if (self)
+            emit self->nextCommandScopeReady(int(scope));
+    }(this);
+}
+
 void GeminiAgentService::startListeningAsync() { startListening(); }
 void GeminiAgentService::submitTypedCommandAsync(const QString& text) { submitTypedCommand(text); }
 void GeminiAgentService::confirmPendingAsync() { confirmPending(); }

@@ -105,6 +105,9 @@ public:
     Q_INVOKABLE void submitTypedCommandAsync(const QString& text);
     Q_INVOKABLE void confirmPendingAsync();
     Q_INVOKABLE void cancelPendingAsync();
+    // The consent scope of the next command, as `AiConsentPrompt.Scope`, through
+    // `nextCommandScopeReady` (the overlay asks it before it opens).
+    Q_INVOKABLE void askNextCommandScope();
 
     // The chat-completions history as it would be sent (tests read it).
     const QJsonArray& chatHistory() const { return m_history; }
@@ -121,6 +124,7 @@ public:
     AudioPlayer& audioPlayer() { return *m_player; }
 
 signals:
+    void nextCommandScopeReady(int scope);
     void stateChanged();
 
 private:
