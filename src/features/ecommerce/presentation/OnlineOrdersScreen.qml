@@ -109,7 +109,7 @@ Page {
                                 Layout.fillWidth: true; spacing: 2
                                 RowLayout {
                                     Layout.fillWidth: true
-                                    Text { Layout.fillWidth: true; Layout.maximumWidth: implicitWidth; elide: Text.ElideRight; text: tile.o.orderNumber || tile.o.customerName || ""; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Text { Layout.maximumWidth: tile.width - 220; elide: Text.ElideRight; text: tile.o.orderNumber || tile.o.customerName || ""; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
                                     // A local change the server's copy has not yet confirmed.
                                     MaterialIcon { objectName: "unsyncedMark"; visible: tile.o.pending === true || tile.o.isSynced === false; name: "cloud_queue"; size: 14; color: AppColors.mutedForeground }
                                 }
