@@ -3,8 +3,6 @@
 // and day: a second mark of the day is the same record).
 #include "support/sync_stand_in.h"
 
-#include "core/network/json_read.h"
-
 #include <algorithm>
 #include <set>
 
@@ -161,7 +159,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPeople(const RecordedReques
         QJsonObject summary;
         int total = 0;
         for (const auto& [id, rec] : m_records) {
-            if (rec.collection != "/hr/attendance" || JsonRead::textForm(rec.body.value(u"employeeId"_s)) != employee
+            if (rec.collection != "/hr/attendance" || rec.body.value(u"employeeId"_s).toVariant().toString() != employee
                 || !rec.body.value(u"date"_s).toString().startsWith(month))
                 continue;
             const QString status = rec.body.value(u"status"_s).toString();
