@@ -25,7 +25,7 @@ bool endsWith(const std::string& s, const std::string& suffix)
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::vector<std::string> pathSteps(const std::string& path)
+std::vector<std::string> storePathSteps(const std::string& path)
 {
     std::vector<std::string> out;
     size_t at = 1;
@@ -114,7 +114,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleStore(const RecordedRequest& 
         return answer(m_store.toObject());
     }
 
-    const std::vector<std::string> steps = pathSteps(path);
+    const std::vector<std::string> steps = storePathSteps(path);
     // /ecommerce/marketing/coupons/{id}/toggle
     if (method == "PATCH" && steps.size() == 5 && startsWith(path, "/ecommerce/marketing/coupons/") && steps[4] == "toggle") {
         const auto rec = m_records.find(steps[3]);
