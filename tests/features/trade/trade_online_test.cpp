@@ -261,7 +261,8 @@ TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)
     grantOnly({u"manufacturing.order.complete"_s});
     EXPECT_TRUE(hub.canComplete());
     EXPECT_TRUE(test::wait(hub.completeAsync(u"mo-1"_s)));
-    EXPECT_EQ(server.requests().back().rawPath, "/api/manufacturing/orders/mo-1/complete");
+    // The hub reloads after it: its list request may already follow the completion.
+    EXPECT_EQ(server.requestsTo("POST", "/api/manufacturing/orders/mo-1/complete").size(), 1u);
     standIn.withTrade([](SyncStandIn::TradeBook& t) {
         EXPECT_EQ(t.mfgOrders.at(0).toObject().value(u"status"_s).toString(), u"completed"_s);
     });
