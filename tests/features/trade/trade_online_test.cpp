@@ -109,7 +109,10 @@ TEST_F(TradeOnlineTest, StatusTableOffersTheNextStatusesAndTheFinalBillIsExact)
     EXPECT_EQ(bodies[0].keys(), (QStringList{u"clientRequestId"_s, u"completedDate"_s, u"status"_s}));
     EXPECT_EQ(bodies[1].keys(), QStringList{u"status"_s});
     EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d2"_s, u"delivered"_s, u"1499.5"_s)));
-    EXPECT_DOUBLE_EQ(server.requests().back().json().object().value(u"finalAmount"_s).toDouble(), 1499.5);
+    // The hub's reload after the move may already follow it among the requests.
+    EXPECT_DOUBLE_EQ(
+        server.requestsTo("PATCH", "/api/service-jobs/job-d2/status").back().json().object().value(u"finalAmount"_s).toDouble(),
+        1499.5);
 
     // Moves need the right to take orders; the new job its own pair.
     grantOnly({u"pos.sale.create"_s});
