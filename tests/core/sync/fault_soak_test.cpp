@@ -711,7 +711,7 @@ protected:
             const auto found = pickRow(rng, u"SELECT id FROM customers"_s);
             if (!found)
                 return;
-            const int n = ++m_next;
+            const int n = ++m_tradeNext;
             const bool cash = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
             std::vector<InstallmentSchedulesCompanion> rows;
             const ShowroomSalesCompanion sale = ShowroomService::saleCompanion(u"BS-"_s + QString::number(n), u"Bike"_s,
@@ -743,7 +743,7 @@ protected:
         const auto found = pickRow(rng, u"SELECT id, name FROM products"_s);
         if (!found)
             return;
-        const int n = ++m_next;
+        const int n = ++m_tradeNext;
         PharmacyBatchesCompanion rest;
         rest.quantity = double(n % 7 + 1);
         rest.receivedQuantity = double(n % 7 + 1);
@@ -756,6 +756,7 @@ protected:
     // Once no entry of theirs waits: every sale with a server id has the server's totals
     // (each payment reached it, no pull wrote older totals back), under its customer; every
     // batch with a server id is there once, under its product, with its quantity.
+    int m_tradeNext = 0; // apart from m_next: the other areas keep their names and sequences
     void checkTrade()
     {
         const QVariant unsent = wait(db->scalar(u"SELECT COUNT(*) FROM sync_queues WHERE entity_type IN "
@@ -769,9 +770,13 @@ protected:
             const std::string number = r.value(u"sale_number"_s).toString().toStdString();
             const auto it = sales.find(r.value(u"remote_id"_s).toString().toStdString());
             ASSERT_NE(it, sales.end()) << number;
-            EXPECT_NEAR(it->second.value(u"total_collected"_s).toDouble(), r.value(u"total_collected"_s).toDouble(), 1e-6) << number;
-            EXPECT_NEAR(it->second.value(u"total_due"_s).toDouble(), r.value(u"total_due"_s).toDouble(), 1e-6) << number;
-            EXPECT_EQ(it->second.value(u"status"_s).toString(), r.value(u"status"_s).toString()) << number;
+            // A CREATE sends the terms (the server works out the totals; the stand-in keeps
+            // what it is sent): the totals travel with a payment's UPDATE.
+            if (it->second.contains(u"total_collected"_s)) {
+                EXPECT_NEAR(it->second.value(u"total_collected"_s).toDouble(), r.value(u"total_collected"_s).toDouble(), 1e-6) << number;
+                EXPECT_NEAR(it->second.value(u"total_due"_s).toDouble(), r.value(u"total_due"_s).toDouble(), 1e-6) << number;
+                EXPECT_EQ(it->second.value(u"status"_s).toString(), r.value(u"status"_s).toString()) << number;
+            }
             EXPECT_EQ(SyncHelpers::text(it->second.value(u"customer_id"_s)), r.value(u"customer"_s).toString()) << number;
         }
         const auto batches = standIn.rows("pharmacy_batches");
@@ -1414,6 +1419,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     // Every sequence meets one server reset, at a step its seed chooses.
     const int resetStep = std::uniform_int_distribution<int>(0, std::max(0, steps - 1))(rng);
     bool resetDone = false;
+    std::mt19937 tradeRng(std::uint32_t(seed) ^ 0x7a3du);
     for (int step = 0; step < steps; ++step) {
         if (step == resetStep && !resetDone) {
             resetDone = true;
@@ -1459,10 +1465,9 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             continue;
         }
         // One step in sixteen is the trade verticals': a bike sale, a payment, a batch.
-        if (std::uniform_int_distribution<int>(0, 15)(rng) == 0) {
-            tradeStep(rng);
-            continue;
-        }
+        // Drawn from a generator of their own, so the other areas' sequences stay as they were.
+        if (std::uniform_int_distribution<int>(0, 15)(tradeRng) == 0)
+            tradeStep(tradeRng);
         // One step in twenty saves the local settings row.
         if (std::uniform_int_distribution<int>(0, 19)(rng) == 0) {
             settingsStep(rng);

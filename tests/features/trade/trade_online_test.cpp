@@ -109,7 +109,10 @@ TEST_F(TradeOnlineTest, StatusTableOffersTheNextStatusesAndTheFinalBillIsExact)
     EXPECT_EQ(bodies[0].keys(), (QStringList{u"clientRequestId"_s, u"completedDate"_s, u"status"_s}));
     EXPECT_EQ(bodies[1].keys(), QStringList{u"status"_s});
     EXPECT_TRUE(test::wait(hub.advanceAsync(u"job-d2"_s, u"delivered"_s, u"1499.5"_s)));
-    EXPECT_DOUBLE_EQ(server.requests().back().json().object().value(u"finalAmount"_s).toDouble(), 1499.5);
+    // The hub's reload after the move may already follow it among the requests.
+    EXPECT_DOUBLE_EQ(
+        server.requestsTo("PATCH", "/api/service-jobs/job-d2/status").back().json().object().value(u"finalAmount"_s).toDouble(),
+        1499.5);
 
     // Moves need the right to take orders; the new job its own pair.
     grantOnly({u"pos.sale.create"_s});
@@ -261,7 +264,8 @@ TEST_F(TradeOnlineTest, OrdersCompleteOnlyWithTheRightAndFailuresAreWorded)
     grantOnly({u"manufacturing.order.complete"_s});
     EXPECT_TRUE(hub.canComplete());
     EXPECT_TRUE(test::wait(hub.completeAsync(u"mo-1"_s)));
-    EXPECT_EQ(server.requests().back().rawPath, "/api/manufacturing/orders/mo-1/complete");
+    // The hub reloads after it: its list request may already follow the completion.
+    EXPECT_EQ(server.requestsTo("POST", "/api/manufacturing/orders/mo-1/complete").size(), 1u);
     standIn.withTrade([](SyncStandIn::TradeBook& t) {
         EXPECT_EQ(t.mfgOrders.at(0).toObject().value(u"status"_s).toString(), u"completed"_s);
     });
