@@ -198,5 +198,23 @@ TEST_F(DeliveriesScreensTest, DealerScreensCollectTheExactBalanceAndDeliverOnce)
     ASSERT_TRUE(test::spinUntil([&] { return !orders.loading() && orders.orders().isEmpty(); }));
 }
 
+TEST_F(DeliveriesScreensTest, AnOrderDeliveredUnderOneFilterLeavesNoOtherFilterShowingItPending)
+{
+    standIn.withDistribution([](SyncStandIn::DistributionBook& b) {
+        b.orders = QJsonArray{QJsonObject{{u"id"_s, u"o-1"_s}, {u"status"_s, u"pending"_s}, {u"totalAmount"_s, 10}}};
+    });
+    grantOnly({u"sales.delivery.manage"_s});
+    DistOrdersController orders;
+    ASSERT_TRUE(test::spinUntil([&] { return !orders.loading(); }));
+    ASSERT_EQ(orders.orders().size(), 1) << "pending, read and kept";
+    orders.setFilter(QString());
+    ASSERT_TRUE(test::spinUntil([&] { return !orders.loading() && orders.orders().size() == 1; }));
+    EXPECT_TRUE(wait(orders.deliverAsync(u"o-1"_s)));
+    ASSERT_TRUE(test::spinUntil([&] { return !orders.loading(); }));
+    orders.setFilter(u"pending"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return !orders.loading(); }));
+    EXPECT_TRUE(orders.orders().isEmpty()) << "the kept pending list would offer to deliver it again";
+}
+
 } // namespace deliveries_screens_test
 } // namespace brovan

@@ -314,8 +314,9 @@ QCoro::Task<bool> DistOrdersController::deliverAsync(QString orderId)
         showError(*failure);
         co_return false;
     }
-    // The list in view is read again; the others keep theirs until refreshed.
-    m_cache.remove(m_filter);
+    // Every kept list may hold the order under its old status (a pending list would offer
+    // it again): all are dropped, and the one in view is read again.
+    m_cache.clear();
     load();
     showSuccess(t(u"auto.delivery_done"_s));
     co_return true;
