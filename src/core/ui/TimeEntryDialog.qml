@@ -22,12 +22,12 @@ AppDialog {
             spacing: 8
             ColumnLayout {
                 Text { text: qsTr("restaurant_admin.hour"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                SpinBox { id: hourBox; objectName: "timeHour"; from: 0; to: 23; editable: true; textFromValue: (v) => String(v).padStart(2, "0") }
+                SpinBox { id: hourBox; objectName: "timeHour"; font.pixelSize: AppTheme.fieldSize; from: 0; to: 23; editable: true; textFromValue: (v) => String(v).padStart(2, "0") }
             }
             Text { Layout.alignment: Qt.AlignBottom; text: ":"; font.pixelSize: AppTheme.appBarTitleSize; color: AppColors.foreground }
             ColumnLayout {
                 Text { text: qsTr("restaurant_admin.minute"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                SpinBox { id: minuteBox; objectName: "timeMinute"; from: 0; to: 59; editable: true; textFromValue: (v) => String(v).padStart(2, "0") }
+                SpinBox { id: minuteBox; objectName: "timeMinute"; font.pixelSize: AppTheme.fieldSize; from: 0; to: 59; editable: true; textFromValue: (v) => String(v).padStart(2, "0") }
             }
         }
         RowLayout {
