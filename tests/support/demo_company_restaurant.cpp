@@ -56,6 +56,49 @@ void DemoCompany::seedRestaurant(SyncStandIn& sync)
         sync.seedWrite("/restaurant/order-items", i.id,
             QJsonObject{{u"orderId"_s, QString::fromLatin1(i.order)}, {u"name"_s, i.name}, {u"productName"_s, i.name}, {u"quantity"_s, i.quantity},
                 {u"unitPrice"_s, i.price}, {u"lineTotal"_s, i.quantity * i.price}, {u"kotStatus"_s, QString::fromLatin1(i.kot)}});
+
+    // The server-only books: dish facts for the first products, two modifier groups and
+    // the week's bookings.
+    sync.withRestaurant([](SyncStandIn::RestaurantBook& b) {
+        const auto meta = [&b](const char* id, bool veg, bool available, const QJsonValue& prep) {
+            QJsonObject row{{u"productId"_s, QString::fromLatin1(id)}, {u"isVeg"_s, veg}, {u"available"_s, available}};
+            if (!prep.isNull())
+                row.insert(u"prepTime"_s, prep);
+            b.menuMeta.insert(QString::fromLatin1(id), row);
+        };
+        meta("prd-1", true, true, 15);
+        meta("prd-2", false, false, u"20"_s);
+        meta("prd-3", true, true, QJsonValue());
+        b.modifierGroups = QJsonArray{
+            QJsonObject{{u"id"_s, u"mg-spice"_s}, {u"name"_s, u"ঝালের মাত্রা"_s}, {u"selectionType"_s, u"single"_s},
+                {u"required"_s, true},
+                {u"options"_s, QJsonArray{QJsonObject{{u"id"_s, u"mo-1"_s}, {u"name"_s, u"কম ঝাল"_s}, {u"price"_s, 0}},
+                                   QJsonObject{{u"id"_s, u"mo-2"_s}, {u"name"_s, u"মাঝারি"_s}, {u"price"_s, 0}},
+                                   QJsonObject{{u"id"_s, u"mo-3"_s}, {u"name"_s, u"বেশি ঝাল"_s}, {u"price"_s, 10}}}}},
+            QJsonObject{{u"id"_s, u"mg-extra"_s}, {u"name"_s, u"বাড়তি"_s}, {u"selectionType"_s, u"multiple"_s},
+                {u"required"_s, false},
+                {u"options"_s, QJsonArray{QJsonObject{{u"id"_s, u"mo-4"_s}, {u"name"_s, u"ডিম"_s}, {u"price"_s, 25}},
+                                   QJsonObject{{u"id"_s, u"mo-5"_s}, {u"name"_s, u"চিজ"_s}, {u"price"_s, 12.5}}}}},
+            QJsonObject{{u"id"_s, u"mg-side"_s}, {u"name"_s, u"সাইড"_s}, {u"selectionType"_s, u"single"_s},
+                {u"required"_s, false}, {u"options"_s, QJsonArray()}},
+        };
+        const QDate today = QDate::currentDate();
+        const auto booking = [&b, today](const char* id, const QString& name, const QJsonValue& phone, int size, int day,
+                                         const char* time, const char* status) {
+            QJsonObject r{{u"id"_s, QString::fromLatin1(id)}, {u"customerName"_s, name}, {u"partySize"_s, size},
+                {u"reservationDate"_s, today.addDays(day).toString(Qt::ISODate) + u"T00:00:00.000Z"_s},
+                {u"reservationTime"_s, QString::fromLatin1(time)}, {u"status"_s, QString::fromLatin1(status)}};
+            if (!phone.isNull())
+                r.insert(u"customerPhone"_s, phone);
+            b.reservations.append(r);
+        };
+        booking("res-1", u"রহিম উদ্দিন"_s, u"01711000111"_s, 4, 0, "19:30", "pending");
+        booking("res-2", u"সাবরিনা হক"_s, u"01822000222"_s, 2, 0, "20:00", "confirmed");
+        booking("res-3", u"করিম শেখ"_s, QJsonValue(), 6, -1, "13:00", "arrived");
+        booking("res-4", u"নাসরিন আক্তার"_s, u"01933000333"_s, 3, 1, "21:00", "cancelled");
+        booking("res-5", u"তানভীর আহমেদ"_s, u"01544000444"_s, 8, -2, "19:00", "no_show");
+        b.nextId = 100;
+    });
 }
 
 void DemoCompany::useBusinessType(SyncStandIn& sync, const QString& businessType)

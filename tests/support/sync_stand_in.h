@@ -86,6 +86,15 @@ public:
     // The restaurant's item voids (item server ids) and settlements booked so far.
     std::vector<std::string> restaurantVoids() const;
     int restaurantSettlements() const;
+    // The restaurant's server-only books: dish facts by product id, modifier groups with
+    // their options, and table bookings (sync_stand_in_restaurant.cpp).
+    struct RestaurantBook {
+        QJsonObject menuMeta; // product id -> {productId, isVeg, available, prepTime}
+        QJsonArray modifierGroups;
+        QJsonArray reservations;
+        int nextId = 1;
+    };
+    void withRestaurant(const std::function<void(RestaurantBook&)>& fn);
     int recordCount() const;
     // Every POST that the stand-in handled as a create, repeats included.
     int createAttempts() const;
@@ -315,6 +324,8 @@ private:
     void repriceRestaurantOrder(const std::string& orderId);
     std::vector<std::string> m_restaurantVoids;
     int m_restaurantSettlements = 0;
+    std::optional<ScriptedResponse> handleRestaurantAdmin(const RecordedRequest& request, const std::string& path);
+    std::shared_ptr<RestaurantBook> m_restaurantBook = std::make_shared<RestaurantBook>();
     std::shared_ptr<TeamBook> m_team = std::make_shared<TeamBook>();
     std::optional<ScriptedResponse> handleTrade(const RecordedRequest& request, const std::string& path);
     std::shared_ptr<TradeBook> m_trade = std::make_shared<TradeBook>();

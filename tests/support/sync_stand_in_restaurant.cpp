@@ -77,6 +77,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleRestaurant(const RecordedRequ
         return std::nullopt;
     static const QRegularExpression itemsPath(uR"(^/restaurant/orders/([^/]+)/items(?:/([^/]+)(/void)?)?$)"_s);
     static const QRegularExpression settlePath(uR"(^/restaurant/orders/([^/]+)/settle$)"_s);
+    if (auto admin = handleRestaurantAdmin(request, path))
+        return admin;
     const QString p = QString::fromStdString(path);
     QJsonObject body = request.json().object();
 
@@ -218,6 +220,131 @@ std::optional<ScriptedResponse> SyncStandIn::handleRestaurant(const RecordedRequ
             it.insert(k.key(), k.value());
         recordWrite("/restaurant/order-items", itemId, it, false);
         return ScriptedResponse::json(200, QJsonObject{{u"data"_s, it}});
+    }
+    return std::nullopt;
+}
+
+void SyncStandIn::withRestaurant(const std::function<void(RestaurantBook&)>& fn)
+{
+    std::lock_guard lock(m_mutex);
+    fn(*m_restaurantBook);
+}
+
+// The menu's facts, the modifier catalogue and the bookings: server-only, answered from
+// the book (the caller holds the lock).
+std::optional<ScriptedResponse> SyncStandIn::handleRestaurantAdmin(const RecordedRequest& request, const std::string& path)
+{
+    RestaurantBook& b = *m_restaurantBook;
+    const QString p = QString::fromStdString(path);
+    const QJsonObject body = request.json().object();
+    const auto ok = [](const QJsonValue& v) { return ScriptedResponse::json(200, QJsonObject{{u"data"_s, v}}); };
+    const auto missing = [] { return refusal(404, {{u"message"_s, u"not found"_s}}); };
+    const auto newId = [&b](const char* prefix) { return QString::fromLatin1(prefix) + QString::number(b.nextId++); };
+
+    if (path == "/restaurant/menu-meta" && request.method == "GET") {
+        QJsonArray rows;
+        for (auto it = b.menuMeta.begin(); it != b.menuMeta.end(); ++it)
+            rows.append(it.value());
+        return ok(rows);
+    }
+    if (p.startsWith(u"/restaurant/menu-meta/"_s) && request.method == "PUT") {
+        const QString productId = p.mid(22);
+        QJsonObject row = b.menuMeta.value(productId).toObject();
+        row.insert(u"productId"_s, productId);
+        for (auto k = body.begin(); k != body.end(); ++k)
+            row.insert(k.key(), k.value());
+        b.menuMeta.insert(productId, row);
+        return ok(row);
+    }
+    if (path == "/restaurant/modifiers" && request.method == "GET")
+        return ok(QJsonObject{{u"groups"_s, b.modifierGroups}});
+
+    static const QRegularExpression groupPath(uR"(^/restaurant/modifier-groups(?:/([^/]+)(/options)?)?$)"_s);
+    static const QRegularExpression optionPath(uR"(^/restaurant/modifier-options/([^/]+)$)"_s);
+    if (const auto m = groupPath.match(p); m.hasMatch()) {
+        const QString groupId = m.captured(1);
+        int at = -1;
+        for (int i = 0; i < b.modifierGroups.size(); ++i)
+            if (b.modifierGroups.at(i).toObject().value(u"id"_s).toString() == groupId)
+                at = i;
+        if (groupId.isEmpty() && request.method == "POST") {
+            QJsonObject g = body;
+            g.insert(u"id"_s, newId("mg-"));
+            g.insert(u"options"_s, QJsonArray());
+            b.modifierGroups.append(g);
+            return ScriptedResponse::json(201, QJsonObject{{u"data"_s, g}});
+        }
+        if (at < 0)
+            return missing();
+        QJsonObject g = b.modifierGroups.at(at).toObject();
+        if (!m.captured(2).isEmpty() && request.method == "POST") {
+            QJsonObject o = body;
+            o.insert(u"id"_s, newId("mo-"));
+            QJsonArray options = g.value(u"options"_s).toArray();
+            options.append(o);
+            g.insert(u"options"_s, options);
+            b.modifierGroups.replace(at, g);
+            return ScriptedResponse::json(201, QJsonObject{{u"data"_s, o}});
+        }
+        if (request.method == "PATCH") {
+            for (auto k = body.begin(); k != body.end(); ++k)
+                g.insert(k.key(), k.value());
+            b.modifierGroups.replace(at, g);
+            return ok(g);
+        }
+        if (request.method == "DELETE") {
+            b.modifierGroups.removeAt(at);
+            return ok(QJsonObject{{u"ok"_s, true}});
+        }
+        return std::nullopt;
+    }
+    if (const auto m = optionPath.match(p); m.hasMatch()) {
+        for (int gi = 0; gi < b.modifierGroups.size(); ++gi) {
+            QJsonObject g = b.modifierGroups.at(gi).toObject();
+            QJsonArray options = g.value(u"options"_s).toArray();
+            for (int oi = 0; oi < options.size(); ++oi) {
+                QJsonObject o = options.at(oi).toObject();
+                if (o.value(u"id"_s).toString() != m.captured(1))
+                    continue;
+                if (request.method == "DELETE") {
+                    options.removeAt(oi);
+                } else {
+                    for (auto k = body.begin(); k != body.end(); ++k)
+                        o.insert(k.key(), k.value());
+                    options.replace(oi, o);
+                }
+                g.insert(u"options"_s, options);
+                b.modifierGroups.replace(gi, g);
+                return ok(o);
+            }
+        }
+        return missing();
+    }
+
+    if (path == "/restaurant/reservations") {
+        if (request.method == "GET")
+            return ok(b.reservations);
+        if (request.method == "POST") {
+            if (body.value(u"customerName"_s).toString().trimmed().isEmpty())
+                return refusal(400, {{u"message"_s, u"customerName is required"_s}});
+            QJsonObject r = body;
+            r.insert(u"id"_s, newId("res-"));
+            r.insert(u"status"_s, u"pending"_s);
+            b.reservations.append(r);
+            return ScriptedResponse::json(201, QJsonObject{{u"data"_s, r}});
+        }
+    }
+    if (p.startsWith(u"/restaurant/reservations/"_s) && request.method == "PATCH") {
+        const QString id = p.mid(25);
+        for (int i = 0; i < b.reservations.size(); ++i) {
+            QJsonObject r = b.reservations.at(i).toObject();
+            if (r.value(u"id"_s).toString() != id)
+                continue;
+            r.insert(u"status"_s, body.value(u"status"_s));
+            b.reservations.replace(i, r);
+            return ok(r);
+        }
+        return missing();
     }
     return std::nullopt;
 }

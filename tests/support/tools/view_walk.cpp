@@ -1245,6 +1245,16 @@ int main(int argc, char** argv)
                 settle + u"settleCtl.showSheetError(qsTr('restaurant.settle.error_ambiguous'))"_s},
             {"restaurant-kitchen", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
                 u"page.openScreen('KitchenScreen', 'কিচেন ডিসপ্লে', 'Kitchen Display', {})"_s, {}},
+            {"restaurant-menu-setup", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
+                u"page.openScreen('MenuSetupScreen', 'মেনু সেটআপ', 'Menu set-up', {})"_s, {}},
+            {"restaurant-modifier-admin", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
+                u"page.openScreen('ModifiersScreen', 'মডিফায়ার', 'Modifiers', {})"_s, {}},
+            {"restaurant-modifier-group-sheet", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
+                u"page.openScreen('ModifiersScreen', 'মডিফায়ার', 'Modifiers', {})"_s, u"page.openGroup(null)"_s},
+            {"restaurant-reservations", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
+                u"page.openScreen('ReservationsScreen', 'রিজার্ভেশন', 'Reservations', {})"_s, {}},
+            {"restaurant-new-booking", "restaurant", controllerOf((RestaurantFloorController*)nullptr),
+                u"page.openScreen('ReservationsScreen', 'রিজার্ভেশন', 'Reservations', {})"_s, u"page.openNewBooking()"_s},
         };
         const QString push = u"page.StackView.view.push(Qt.resolvedUrl('%1'))"_s;
         const std::vector<StockScene> deliveryScenes = {

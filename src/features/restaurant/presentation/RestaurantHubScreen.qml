@@ -40,6 +40,13 @@ Page {
             anchors.rightMargin: 8
             Text { Layout.fillWidth: true; text: qsTr("auto.restaurant"); font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground }
             ToolButton {
+                objectName: "reservationsButton"
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("auto.reservation")
+                contentItem: MaterialIcon { name: "event"; size: 22; color: AppColors.foreground }
+                onClicked: page.openScreen("ReservationsScreen", "রিজার্ভেশন", "Reservations", {})
+            }
+            ToolButton {
                 objectName: "kitchenButton"
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("ui_restaurant.kitchen_display")
@@ -57,8 +64,16 @@ Page {
                     id: hubMenu
                     y: parent.height
                     font.pixelSize: AppTheme.fieldSize
-                    MenuItem { text: qsTr("restaurant_admin.menu_setup_title"); visible: ctl.canManageMenu; height: visible ? implicitHeight : 0; enabled: false }
-                    MenuItem { text: qsTr("restaurant_admin.modifiers_title"); visible: ctl.canManageMenu; height: visible ? implicitHeight : 0; enabled: false }
+                    MenuItem {
+                        objectName: "menuSetupEntry"
+                        text: qsTr("restaurant_admin.menu_setup_title"); visible: ctl.canManageMenu; height: visible ? implicitHeight : 0
+                        onTriggered: page.openScreen("MenuSetupScreen", "মেনু সেটআপ", "Menu set-up", {})
+                    }
+                    MenuItem {
+                        objectName: "modifiersEntry"
+                        text: qsTr("restaurant_admin.modifiers_title"); visible: ctl.canManageMenu; height: visible ? implicitHeight : 0
+                        onTriggered: page.openScreen("ModifiersScreen", "মডিফায়ার", "Modifiers", {})
+                    }
                     MenuItem { text: qsTr("restaurant_admin.reports"); visible: ctl.canViewReports; height: visible ? implicitHeight : 0; enabled: false }
                 }
             }

@@ -1,0 +1,307 @@
+#include "features/restaurant/data/restaurant_menu_api.h"
+
+#include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
+#include "core/network/json_read.h"
+#include "core/network/path_segment.h"
+
+#include <QJsonArray>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace restaurant_envelope {
+
+QJsonValue inner(const QJsonValue& body)
+{
+    QJsonValue v = ApiClient::unwrap(body);
+    if (v.isObject() && v.toObject().contains(u"data"_s))
+        v = v.toObject().value(u"data"_s);
+    return v;
+}
+
+QList<QJsonObject> asRows(const QJsonValue& value)
+{
+    if (value.isNull() || value.isUndefined())
+        return {};
+    if (!value.isArray())
+        throw JsonFormatError(u"a list was expected in the answer"_s);
+    QList<QJsonObject> rows;
+    for (const QJsonValue& e : value.toArray())
+        if (e.isObject())
+            rows << e.toObject();
+    return rows;
+}
+
+double num(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    bool ok = false;
+    const double parsed = (value.isNull() || value.isUndefined() ? QString() : JsonRead::textForm(value)).trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0.0;
+}
+
+} // namespace restaurant_envelope
+
+namespace restaurant_menu_api {
+
+QString textOr(const QJsonValue& v, const QString& fallback = {})
+{
+    return v.isNull() || v.isUndefined() ? fallback : JsonRead::textForm(v);
+}
+
+} // namespace restaurant_menu_api
+
+using namespace restaurant_menu_api;
+
+MenuMeta MenuMeta::fromJson(const QJsonObject& o)
+{
+    MenuMeta m;
+    m.productId = textOr(o.value(u"productId"_s));
+    m.isVeg = o.value(u"isVeg"_s).isBool() && o.value(u"isVeg"_s).toBool();
+    m.available = !(o.value(u"available"_s).isBool() && !o.value(u"available"_s).toBool());
+    const QString prep = textOr(o.value(u"prepTime"_s));
+    if (!prep.isEmpty())
+        m.prepTime = prep;
+    return m;
+}
+
+QJsonObject MenuMetaChange::toJson() const
+{
+    QJsonObject o;
+    if (isVeg)
+        o.insert(u"isVeg"_s, *isVeg);
+    if (available)
+        o.insert(u"available"_s, *available);
+    if (prepTime)
+        o.insert(u"prepTime"_s, *prepTime);
+    return o;
+}
+
+AdminModifierOption AdminModifierOption::fromJson(const QJsonObject& o)
+{
+    return {textOr(o.value(u"id"_s)), textOr(o.value(u"name"_s)), restaurant_envelope::num(o.value(u"price"_s))};
+}
+
+AdminModifierGroup AdminModifierGroup::fromJson(const QJsonObject& o)
+{
+    AdminModifierGroup g;
+    g.id = textOr(o.value(u"id"_s));
+    g.name = textOr(o.value(u"name"_s));
+    g.selectionType = textOr(o.value(u"selectionType"_s), u"single"_s);
+    g.required = o.value(u"required"_s).isBool() && o.value(u"required"_s).toBool();
+    for (const QJsonValue& e : o.value(u"options"_s).toArray())
+        if (e.isObject())
+            g.options.push_back(AdminModifierOption::fromJson(e.toObject()));
+    return g;
+}
+
+QMap<QString, MenuMeta> RestaurantMenuApi::menuMetaOf(const QJsonValue& body)
+{
+    QMap<QString, MenuMeta> out;
+    for (const QJsonObject& row : restaurant_envelope::asRows(restaurant_envelope::inner(body))) {
+        const QJsonValue id = row.value(u"productId"_s);
+        if (id.isNull() || id.isUndefined())
+            continue;
+        out.insert(JsonRead::textForm(id), MenuMeta::fromJson(row));
+    }
+    return out;
+}
+
+std::vector<AdminModifierGroup> RestaurantMenuApi::modifiersOf(const QJsonValue& body)
+{
+    QJsonValue v = restaurant_envelope::inner(body);
+    if (v.isObject())
+        v = v.toObject().value(u"groups"_s);
+    std::vector<AdminModifierGroup> groups;
+    for (const QJsonObject& row : restaurant_envelope::asRows(v))
+        groups.push_back(AdminModifierGroup::fromJson(row));
+    return groups;
+}
+
+MenuMeta RestaurantMenuApi::savedMetaOf(const QJsonValue& body)
+{
+    const QJsonValue v = restaurant_envelope::inner(body);
+    if (!v.isObject())
+        throw JsonFormatError(u"the saved menu entry is not an object"_s);
+    return MenuMeta::fromJson(v.toObject());
+}
+
+QJsonObject RestaurantMenuApi::groupBody(const QString& name, bool required, const QString& selectionType)
+{
+    return {{u"name"_s, name}, {u"selectionType"_s, selectionType}, {u"required"_s, required}};
+}
+
+QJsonObject RestaurantMenuApi::optionBody(const QString& name, double price)
+{
+    return {{u"name"_s, name}, {u"price"_s, price}};
+}
+
+QCoro::Task<QMap<QString, MenuMeta>> RestaurantMenuApi::menuMeta()
+{
+    ApiClient* client = m_client;
+    const ApiResponse r = co_await client->getData(u"/restaurant/menu-meta"_s);
+    co_return menuMetaOf(r.body);
+}
+
+QCoro::Task<MenuMeta> RestaurantMenuApi::saveMenuMeta(QString productRemoteId, MenuMetaChange change)
+{
+    ApiClient* client = m_client;
+    ApiRequest request;
+    request.method = "PUT";
+    request.path = u"/restaurant/menu-meta/"_s + pathSegment(productRemoteId);
+    request.json = change.toJson();
+    const ApiResponse r = co_await client->send(std::move(request));
+    co_return savedMetaOf(r.body);
+}
+
+QCoro::Task<std::vector<AdminModifierGroup>> RestaurantMenuApi::modifiers()
+{
+    ApiClient* client = m_client;
+    const ApiResponse r = co_await client->getData(u"/restaurant/modifiers"_s);
+    co_return modifiersOf(r.body);
+}
+
+QCoro::Task<> RestaurantMenuApi::createGroup(QString name, bool required, QString selectionType)
+{
+    ApiClient* client = m_client;
+    co_await client->postData(u"/restaurant/modifier-groups"_s, groupBody(name, required, selectionType));
+}
+
+QCoro::Task<> RestaurantMenuApi::updateGroup(QString groupId, QString name, bool required, QString selectionType)
+{
+    ApiClient* client = m_client;
+    co_await client->patchData(u"/restaurant/modifier-groups/"_s + pathSegment(groupId), groupBody(name, required, selectionType));
+}
+
+QCoro::Task<> RestaurantMenuApi::deleteGroup(QString groupId)
+{
+    ApiClient* client = m_client;
+    co_await client->deleteData(u"/restaurant/modifier-groups/"_s + pathSegment(groupId));
+}
+
+QCoro::Task<> RestaurantMenuApi::createOption(QString groupId, QString name, double price)
+{
+    ApiClient* client = m_client;
+    co_await client->postData(u"/restaurant/modifier-groups/"_s + pathSegment(groupId) + u"/options"_s, optionBody(name, price));
+}
+
+QCoro::Task<> RestaurantMenuApi::updateOption(QString optionId, QString name, double price)
+{
+    ApiClient* client = m_client;
+    co_await client->patchData(u"/restaurant/modifier-options/"_s + pathSegment(optionId), optionBody(name, price));
+}
+
+QCoro::Task<> RestaurantMenuApi::deleteOption(QString optionId)
+{
+    ApiClient* client = m_client;
+    co_await client->deleteData(u"/restaurant/modifier-options/"_s + pathSegment(optionId));
+}
+
+// --- Reservations ---------------------------------------------------------------------
+
+RestaurantReservation RestaurantReservation::fromJson(const QJsonObject& o)
+{
+    RestaurantReservation r;
+    r.id = textOr(o.value(u"id"_s));
+    r.customerName = textOr(o.value(u"customerName"_s));
+    const QJsonValue phone = o.value(u"customerPhone"_s);
+    if (!phone.isNull() && !phone.isUndefined())
+        r.customerPhone = JsonRead::textForm(phone);
+    // A whole number only: "4.5" or letters are no party size.
+    bool ok = false;
+    const QJsonValue size = o.value(u"partySize"_s);
+    const int parsed = size.isNull() || size.isUndefined() ? 0 : JsonRead::textForm(size).trimmed().toInt(&ok);
+    r.partySize = ok ? parsed : 1;
+    r.reservationDate = textOr(o.value(u"reservationDate"_s)).section(u'T', 0, 0);
+    r.reservationTime = textOr(o.value(u"reservationTime"_s));
+    r.status = textOr(o.value(u"status"_s), u"pending"_s);
+    return r;
+}
+
+QJsonObject reservationBody(const QString& name, const QString& phone, const QString& partySize, QDate date, QTime time)
+{
+    QJsonObject o;
+    o.insert(u"customerName"_s, name.trimmed());
+    if (!phone.trimmed().isEmpty())
+        o.insert(u"customerPhone"_s, phone.trimmed());
+    bool ok = false;
+    const int size = partySize.trimmed().toInt(&ok);
+    o.insert(u"partySize"_s, ok ? size : 2);
+    o.insert(u"reservationDate"_s, date.toString(u"yyyy-MM-dd"_s));
+    o.insert(u"reservationTime"_s, time.toString(u"HH:mm"_s));
+    return o;
+}
+
+std::vector<RestaurantReservation> RestaurantReservationsApi::listOf(const QJsonValue& body)
+{
+    QJsonValue v = ApiClient::unwrap(body);
+    if (v.isObject() && v.toObject().value(u"data"_s).isArray())
+        v = v.toObject().value(u"data"_s);
+    std::vector<RestaurantReservation> out;
+    for (const QJsonObject& row : restaurant_envelope::asRows(v))
+        out.push_back(RestaurantReservation::fromJson(row));
+    return out;
+}
+
+QCoro::Task<std::vector<RestaurantReservation>> RestaurantReservationsApi::list()
+{
+    ApiClient* client = m_client;
+    const ApiResponse r = co_await client->getData(u"/restaurant/reservations"_s);
+    co_return listOf(r.body);
+}
+
+QCoro::Task<> RestaurantReservationsApi::setStatus(QString id, QString status)
+{
+    ApiClient* client = m_client;
+    co_await client->patchData(u"/restaurant/reservations/"_s + pathSegment(id), QJsonObject {{u"status"_s, status}});
+}
+
+QCoro::Task<> RestaurantReservationsApi::create(QJsonObject body)
+{
+    ApiClient* client = m_client;
+    co_await client->postData(u"/restaurant/reservations"_s, body);
+}
+
+// --- Failure texts --------------------------------------------------------------------
+
+QString restaurantAdminSaveError(std::exception_ptr failure, const QString& noPermissionKey)
+{
+    const Localization& l = Localization::instance();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError& e) {
+        if (e.kind() == ApiError::Kind::Cancelled)
+            return l.t(u"restaurant_admin.save_failed_retry"_s);
+        if (e.status().value_or(0) == 403)
+            return l.t(noPermissionKey);
+        const QJsonValue body = e.body();
+        if (body.isObject()) {
+            const QJsonValue message = body.toObject().value(u"message"_s);
+            if (!message.isNull() && !message.isUndefined())
+                return JsonRead::looseText(message);
+        }
+        return l.t(u"restaurant_admin.save_failed_offline"_s);
+    } catch (...) {
+        return l.t(u"restaurant_admin.save_failed_retry"_s);
+    }
+}
+
+QString restaurantAdminLoadError(std::exception_ptr failure, const QString& needsInternetKey)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError&) {
+        return Localization::instance().t(needsInternetKey);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return Localization::instance().t(u"restaurant_admin.save_failed_retry"_s);
+    }
+}
+
+} // namespace brovan

@@ -1,0 +1,523 @@
+#include "features/restaurant/providers/restaurant_admin_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/db_connection.h"
+#include "core/database/statement.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
+#include "core/utils/typed_number.h"
+#include "features/restaurant/data/restaurant_menu_api.h"
+#include "platform/platform.h"
+#include "platform/url_launcher.h"
+
+#include <QJsonObject>
+#include <QLocale>
+#include <QUrl>
+#include <QPointer>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace restaurant_admin_controllers {
+
+// An active dish as the menu set-up lists it, by name in plain character order.
+struct MenuDish {
+    qint64 id = 0;
+    QString remoteId;
+    QString name;
+    QString nameBn;
+    double salePrice = 0;
+};
+
+std::vector<MenuDish> readMenuDishes(DbConnection& c)
+{
+    std::vector<MenuDish> out;
+    Statement st = c.prepare(u"SELECT id, remote_id, name, name_bn, sale_price FROM products "
+                             "WHERE is_active = 1 ORDER BY name, id"_s);
+    while (st.step()) {
+        MenuDish d;
+        d.id = st.readInt64(0, u"id");
+        d.remoteId = st.readTextOpt(1).value_or(QString());
+        d.name = st.readText(2, u"name");
+        d.nameBn = st.readTextOpt(3).value_or(QString());
+        d.salePrice = st.isNull(4) ? 0 : st.readDouble(4, u"sale_price");
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+bool canManageMenu()
+{
+    return AccessControlProvider::instance().can(u"restaurant.menu.manage"_s);
+}
+
+} // namespace restaurant_admin_controllers
+
+using namespace restaurant_admin_controllers;
+
+// --- Menu set-up ----------------------------------------------------------------------
+
+MenuSetupController::MenuSetupController(QObject* parent)
+    : FormController(parent), m_meta(std::make_unique<QMap<QString, MenuMeta>>())
+{
+    m_products = databaseProvider().watchQuery<std::vector<MenuDish>>(
+        [](DbConnection& c) { return readMenuDishes(c); }, this);
+    connect(m_products, &LiveQueryBase::changed, this, &MenuSetupController::changed);
+    connect(m_products, &LiveQueryBase::errorChanged, this, &MenuSetupController::changed);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &MenuSetupController::changed);
+    loadAsync();
+}
+
+MenuSetupController::~MenuSetupController() = default;
+
+QVariantList MenuSetupController::dishes() const
+{
+    QVariantList out;
+    if (!m_products->isReady())
+        return out;
+    const bool may = canManage();
+    for (const MenuDish& d : static_cast<LiveQuery<std::vector<MenuDish>>*>(m_products)->value()) {
+        const bool unsynced = d.remoteId.isEmpty();
+        const MenuMeta meta = unsynced ? MenuMeta() : m_meta->value(d.remoteId);
+        const bool saving = m_saving.contains(d.id);
+        out << QVariantMap {{u"id"_s, d.id}, {u"name"_s, d.nameBn.isEmpty() ? d.name : d.nameBn},
+                            {u"price"_s, d.salePrice}, {u"unsynced"_s, unsynced}, {u"available"_s, meta.available},
+                            {u"isVeg"_s, meta.isVeg}, {u"prepTime"_s, meta.prepTime.value_or(QString())},
+                            {u"hasPrepTime"_s, meta.prepTime.has_value()}, {u"saving"_s, saving},
+                            {u"editable"_s, may && !unsynced && !saving}};
+    }
+    return out;
+}
+
+bool MenuSetupController::loading() const
+{
+    if (!m_products->isReady())
+        return m_products->error().isEmpty();
+    return m_metaLoading && !empty();
+}
+
+QString MenuSetupController::loadError() const
+{
+    if (!m_products->error().isEmpty())
+        return m_products->error();
+    return empty() ? QString() : m_metaError;
+}
+
+bool MenuSetupController::productsFailed() const { return !m_products->error().isEmpty(); }
+
+bool MenuSetupController::empty() const
+{
+    return m_products->isReady() && static_cast<LiveQuery<std::vector<MenuDish>>*>(m_products)->value().empty();
+}
+
+bool MenuSetupController::canManage() const { return canManageMenu(); }
+
+void MenuSetupController::refresh() { loadAsync(); }
+void MenuSetupController::retryProducts() { m_products->refresh(); }
+
+QCoro::Task<> MenuSetupController::loadAsync()
+{
+    QPointer<MenuSetupController> self(this);
+    const int run = ++m_loadRun;
+    m_metaLoading = true;
+    m_metaError.clear();
+    emit changed();
+    QString error;
+    QMap<QString, MenuMeta> meta;
+    try {
+        RestaurantMenuApi api(ApiClient::instance());
+        meta = co_await api.menuMeta();
+    } catch (...) {
+        error = restaurantAdminLoadError(std::current_exception(), u"restaurant_admin.menu_needs_internet"_s);
+    }
+    // Only the latest load speaks: an older answer arriving late changes nothing.
+    if (!self || run != self->m_loadRun)
+        co_return;
+    self->m_metaLoading = false;
+    self->m_metaError = error;
+    if (error.isEmpty())
+        *self->m_meta = std::move(meta);
+    emit self->changed();
+}
+
+std::optional<QString> MenuSetupController::remoteIdOf(qint64 productId) const
+{
+    if (!m_products->isReady())
+        return std::nullopt;
+    for (const MenuDish& d : static_cast<LiveQuery<std::vector<MenuDish>>*>(m_products)->value())
+        if (d.id == productId)
+            return d.remoteId.isEmpty() ? std::nullopt : std::optional<QString>(d.remoteId);
+    return std::nullopt;
+}
+
+void MenuSetupController::setAvailable(qint64 productId, bool value)
+{
+    MenuMetaChange c;
+    c.available = value;
+    saveAsync(productId, c);
+}
+
+void MenuSetupController::setVeg(qint64 productId, bool value)
+{
+    MenuMetaChange c;
+    c.isVeg = value;
+    saveAsync(productId, c);
+}
+
+void MenuSetupController::setPrepTime(qint64 productId, const QString& text)
+{
+    MenuMetaChange c;
+    c.prepTime = text.trimmed();
+    saveAsync(productId, c);
+}
+
+QCoro::Task<bool> MenuSetupController::saveAsync(qint64 productId, MenuMetaChange change)
+{
+    const std::optional<QString> remoteId = remoteIdOf(productId);
+    if (!remoteId || m_saving.contains(productId))
+        co_return false;
+    if (refuseWithout(u"restaurant.menu.manage"_s))
+        co_return false;
+    QPointer<MenuSetupController> self(this);
+    m_saving.insert(productId);
+    emit changed();
+    QString error;
+    try {
+        RestaurantMenuApi api(ApiClient::instance());
+        co_await api.saveMenuMeta(*remoteId, change);
+    } catch (...) {
+        error = restaurantAdminSaveError(std::current_exception(), u"restaurant_admin.menu_no_permission"_s);
+    }
+    if (!self)
+        co_return error.isEmpty();
+    self->m_saving.remove(productId);
+    emit self->changed();
+    if (!error.isEmpty()) {
+        self->showError(error);
+        co_return false;
+    }
+    // The saved values show when the whole list comes back.
+    co_await self->loadAsync();
+    co_return true;
+}
+
+// --- Modifier administration ----------------------------------------------------------
+
+ModifierAdminController::ModifierAdminController(QObject* parent)
+    : FormController(parent), m_groups(std::make_unique<std::vector<AdminModifierGroup>>())
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &ModifierAdminController::changed);
+    loadAsync();
+}
+
+ModifierAdminController::~ModifierAdminController() = default;
+
+QVariantList ModifierAdminController::groups() const
+{
+    QVariantList out;
+    for (const AdminModifierGroup& g : *m_groups) {
+        QVariantList options;
+        for (const AdminModifierOption& o : g.options)
+            options << QVariantMap {{u"id"_s, o.id}, {u"name"_s, o.name}, {u"price"_s, o.price},
+                                    {u"free"_s, o.price == 0}, {u"priceText"_s, priceFieldText(o.price)}};
+        out << QVariantMap {{u"id"_s, g.id}, {u"name"_s, g.name}, {u"single"_s, g.isSingle()},
+                            {u"required"_s, g.required}, {u"options"_s, options},
+                            {u"optionCount"_s, QString::number(g.options.size())}};
+    }
+    return out;
+}
+
+bool ModifierAdminController::loading() const { return m_loading; }
+QString ModifierAdminController::loadError() const { return m_error; }
+bool ModifierAdminController::canManage() const { return canManageMenu(); }
+void ModifierAdminController::refresh() { loadAsync(); }
+
+QString ModifierAdminController::priceFieldText(double price)
+{
+    if (price == std::floor(price) && std::abs(price) < 1e15)
+        return QString::number(qint64(price));
+    return QString::number(price, 'f', 2);
+}
+
+QCoro::Task<> ModifierAdminController::loadAsync()
+{
+    QPointer<ModifierAdminController> self(this);
+    const int run = ++m_loadRun;
+    m_loading = true;
+    m_error.clear();
+    emit changed();
+    QString error;
+    std::vector<AdminModifierGroup> groups;
+    try {
+        RestaurantMenuApi api(ApiClient::instance());
+        groups = co_await api.modifiers();
+    } catch (...) {
+        error = restaurantAdminLoadError(std::current_exception(), u"restaurant_admin.modifiers_need_internet"_s);
+    }
+    if (!self || run != self->m_loadRun)
+        co_return;
+    self->m_loading = false;
+    self->m_error = error;
+    if (error.isEmpty())
+        *self->m_groups = std::move(groups);
+    emit self->changed();
+}
+
+void ModifierAdminController::saveGroup(const QString& groupId, const QString& name, bool multiple, bool required)
+{
+    saveGroupAsync(groupId, name, multiple, required);
+}
+
+void ModifierAdminController::saveOption(const QString& groupId, const QString& optionId, const QString& name,
+                                         const QString& price)
+{
+    saveOptionAsync(groupId, optionId, name, price);
+}
+
+void ModifierAdminController::deleteGroup(const QString& groupId) { deleteAsync(true, groupId); }
+void ModifierAdminController::deleteOption(const QString& optionId) { deleteAsync(false, optionId); }
+
+QCoro::Task<bool> ModifierAdminController::saveGroupAsync(QString groupId, QString name, bool multiple, bool required)
+{
+    const QString trimmed = name.trimmed();
+    if (busy())
+        co_return false;
+    if (trimmed.isEmpty()) {
+        showError(t(u"restaurant_admin.group_name_required"_s));
+        co_return false;
+    }
+    if (refuseWithout(u"restaurant.menu.manage"_s))
+        co_return false;
+    QPointer<ModifierAdminController> self(this);
+    setBusy(true);
+    const QString type = multiple ? u"multiple"_s : u"single"_s;
+    QString error;
+    try {
+        RestaurantMenuApi api(ApiClient::instance());
+        if (groupId.isEmpty())
+            co_await api.createGroup(trimmed, required, type);
+        else
+            co_await api.updateGroup(groupId, trimmed, required, type);
+    } catch (...) {
+        error = restaurantAdminSaveError(std::current_exception(), u"restaurant_admin.modifiers_no_permission"_s);
+    }
+    if (!self)
+        co_return error.isEmpty();
+    self->setBusy(false);
+    // The sheet closes after a failure too; its words say what happened.
+    emit self->sheetDone();
+    if (!error.isEmpty()) {
+        self->showError(error);
+        co_return false;
+    }
+    self->showSuccess(t(groupId.isEmpty() ? u"restaurant_admin.group_added"_s : u"restaurant_admin.group_updated"_s));
+    co_await self->loadAsync();
+    co_return true;
+}
+
+QCoro::Task<bool> ModifierAdminController::saveOptionAsync(QString groupId, QString optionId, QString name, QString price)
+{
+    const QString trimmed = name.trimmed();
+    if (busy())
+        co_return false;
+    if (trimmed.isEmpty()) {
+        showError(t(u"restaurant_admin.option_name_required"_s));
+        co_return false;
+    }
+    // Through the shared reader: letters or a sign are refused, never read as 0.
+    const TypedNumber typed = checkTypedNumber(price.trimmed(), NumberRule::NonNegative, 0.0);
+    if (!typed.ok()) {
+        showError(t(u"restaurant_admin.price_invalid"_s));
+        co_return false;
+    }
+    if (refuseWithout(u"restaurant.menu.manage"_s))
+        co_return false;
+    QPointer<ModifierAdminController> self(this);
+    setBusy(true);
+    QString error;
+    try {
+        RestaurantMenuApi api(ApiClient::instance());
+        if (optionId.isEmpty())
+            co_await api.createOption(groupId, trimmed, *typed.value);
+        else
+            co_await api.updateOption(optionId, trimmed, *typed.value);
+    } catch (...) {
+        error = restaurantAdminSaveError(std::current_exception(), u"restaurant_admin.modifiers_no_permission"_s);
+    }
+    if (!self)
+        co_return error.isEmpty();
+    self->setBusy(false);
+    emit self->sheetDone();
+    if (!error.isEmpty()) {
+        self->showError(error);
+        co_return false;
+    }
+    self->showSuccess(t(optionId.isEmpty() ? u"restaurant_admin.option_added"_s : u"restaurant_admin.option_updated"_s));
+    co_await self->loadAsync();
+    co_return true;
+}
+
+QCoro::Task<bool> ModifierAdminController::deleteAsync(bool group, QString id)
+{
+    if (refuseWithout(u"restaurant.menu.manage"_s))
+        co_return false;
+    QPointer<ModifierAdminController> self(this);
+    QString error;
+    try {
+        RestaurantMenuApi api(ApiClient::instance());
+        if (group)
+            co_await api.deleteGroup(id);
+        else
+            co_await api.deleteOption(id);
+    } catch (...) {
+        error = restaurantAdminSaveError(std::current_exception(), u"restaurant_admin.modifiers_no_permission"_s);
+    }
+    if (!self)
+        co_return error.isEmpty();
+    if (!error.isEmpty()) {
+        self->showError(error);
+        co_return false;
+    }
+    self->showSuccess(t(u"restaurant_admin.deleted"_s));
+    co_await self->loadAsync();
+    co_return true;
+}
+
+// --- Reservations ---------------------------------------------------------------------
+
+ReservationsController::ReservationsController(QObject* parent)
+    : FormController(parent), m_rows(std::make_unique<std::vector<RestaurantReservation>>())
+{
+    loadAsync();
+}
+
+ReservationsController::~ReservationsController() = default;
+
+QVariantList ReservationsController::rows() const
+{
+    QVariantList out;
+    for (const RestaurantReservation& r : *m_rows)
+        out << QVariantMap {{u"id"_s, r.id}, {u"customerName"_s, r.customerName},
+                            {u"hasPhone"_s, r.customerPhone.has_value()},
+                            {u"customerPhone"_s, r.customerPhone.value_or(QString())}, {u"partySize"_s, r.partySize},
+                            {u"when"_s, r.reservationDate + u" · "_s + r.reservationTime}, {u"status"_s, r.status},
+                            {u"canConfirm"_s, r.canConfirm()}, {u"canArriveOrCancel"_s, r.canArriveOrCancel()}};
+    return out;
+}
+
+bool ReservationsController::loading() const { return m_loading; }
+QString ReservationsController::loadError() const { return m_error; }
+void ReservationsController::refresh() { loadAsync(); }
+
+QCoro::Task<> ReservationsController::loadAsync()
+{
+    QPointer<ReservationsController> self(this);
+    const int run = ++m_loadRun;
+    m_loading = true;
+    m_error.clear();
+    emit changed();
+    QString error;
+    std::vector<RestaurantReservation> rows;
+    try {
+        RestaurantReservationsApi api(ApiClient::instance());
+        rows = co_await api.list();
+    } catch (...) {
+        error = restaurantAdminLoadError(std::current_exception(), u"auto.internet_required_reservations"_s);
+    }
+    if (!self || run != self->m_loadRun)
+        co_return;
+    self->m_loading = false;
+    self->m_error = error;
+    if (error.isEmpty())
+        *self->m_rows = std::move(rows);
+    emit self->changed();
+}
+
+void ReservationsController::setStatus(const QString& id, const QString& status) { setStatusAsync(id, status); }
+
+QCoro::Task<bool> ReservationsController::setStatusAsync(QString id, QString status)
+{
+    QPointer<ReservationsController> self(this);
+    bool ok = true;
+    try {
+        RestaurantReservationsApi api(ApiClient::instance());
+        co_await api.setStatus(id, status);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return ok;
+    if (!ok) {
+        self->showError(t(u"auto.update_failed_retry"_s));
+        co_return false;
+    }
+    co_await self->loadAsync();
+    co_return true;
+}
+
+void ReservationsController::call(const QString& phone)
+{
+    QUrl url;
+    url.setScheme(u"tel"_s);
+    url.setPath(phone.trimmed());
+    Platform::urlLauncher().open(url);
+}
+
+QString ReservationsController::whenLabel(const QDate& date, int hour, int minute)
+{
+    const QLocale locale(Localization::instance().language() == u"bn"_s ? u"bn_BD"_s : u"en_GB"_s);
+    return u"%1/%2/%3 · %4"_s.arg(date.day()).arg(date.month()).arg(date.year())
+        .arg(locale.toString(QTime(hour, minute), QLocale::ShortFormat));
+}
+
+void ReservationsController::create(const QString& name, const QString& phone, const QString& partySize,
+                                    const QDate& date, int hour, int minute)
+{
+    createAsync(name, phone, partySize, date, QTime(hour, minute));
+}
+
+QCoro::Task<bool> ReservationsController::createAsync(QString name, QString phone, QString partySize, QDate date,
+                                                      QTime time)
+{
+    if (busy())
+        co_return false;
+    if (name.trimmed().isEmpty()) {
+        showError(t(u"auto.enter_customer_name"_s));
+        co_return false;
+    }
+    QPointer<ReservationsController> self(this);
+    setBusy(true);
+    QString error;
+    try {
+        RestaurantReservationsApi api(ApiClient::instance());
+        co_await api.create(reservationBody(name, phone, partySize, date, time));
+    } catch (const ApiError& e) {
+        const QJsonValue body = e.body();
+        if (body.isObject()) {
+            const QJsonValue message = body.toObject().value(u"message"_s);
+            error = message.isNull() || message.isUndefined() ? t(u"auto.failed"_s) : message.toVariant().toString();
+        } else {
+            error = t(u"auto.failed_retry"_s);
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return error.isEmpty();
+    self->setBusy(false);
+    if (!error.isEmpty()) {
+        self->showError(error);
+        co_return false;
+    }
+    emit self->created();
+    self->showSuccess(t(u"auto.reservation_created"_s));
+    co_await self->loadAsync();
+    co_return true;
+}
+
+} // namespace brovan

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QMap>
+#include <QSet>
+#include <QTime>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+namespace brovan {
+
+class LiveQueryBase;
+struct MenuMeta;
+struct MenuMetaChange;
+struct AdminModifierGroup;
+struct RestaurantReservation;
+
+// The menu set-up: every active dish with its in-stock, vegetarian and preparation-time
+// facts from the server, each change saved at once, one value per request. A dish the
+// server cannot know yet (no server id) and a user without "restaurant.menu.manage"
+// get nothing to change.
+class MenuSetupController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList dishes READ dishes NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    Q_PROPERTY(bool productsFailed READ productsFailed NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
+public:
+    explicit MenuSetupController(QObject* parent = nullptr);
+    ~MenuSetupController() override;
+
+    QVariantList dishes() const;
+    bool loading() const;
+    QString loadError() const;
+    bool productsFailed() const;
+    bool empty() const;
+    bool canManage() const;
+
+    // Reloads the server's facts only (the dishes follow the local table by themselves).
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void retryProducts();
+    Q_INVOKABLE void setAvailable(qint64 productId, bool value);
+    Q_INVOKABLE void setVeg(qint64 productId, bool value);
+    // Trimmed; an empty text removes the time.
+    Q_INVOKABLE void setPrepTime(qint64 productId, const QString& text);
+    QCoro::Task<bool> saveAsync(qint64 productId, MenuMetaChange change);
+    QCoro::Task<> loadAsync();
+
+signals:
+    void changed();
+
+private:
+    std::optional<QString> remoteIdOf(qint64 productId) const;
+    LiveQueryBase* m_products = nullptr;
+    std::unique_ptr<QMap<QString, MenuMeta>> m_meta;
+    bool m_metaLoading = false;
+    QString m_metaError;
+    QSet<qint64> m_saving;
+    int m_loadRun = 0;
+};
+
+// The server's modifier groups and their options, created, edited and deleted by
+// holders of "restaurant.menu.manage"; every change is followed by a reload.
+class ModifierAdminController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
+public:
+    explicit ModifierAdminController(QObject* parent = nullptr);
+    ~ModifierAdminController() override;
+
+    QVariantList groups() const;
+    bool loading() const;
+    QString loadError() const;
+    bool canManage() const;
+
+    Q_INVOKABLE void refresh();
+    // The price field's text for an option being edited: 12 gives "12", 12.5 "12.50".
+    Q_INVOKABLE static QString priceFieldText(double price);
+    // An empty id creates. A blank name (or, for an option, a price that is no number or
+    // below 0) is refused with its reason and sends nothing: false, the sheet stays.
+    // Otherwise the call runs, its outcome is shown, and true closes the sheet.
+    Q_INVOKABLE void saveGroup(const QString& groupId, const QString& name, bool multiple, bool required);
+    Q_INVOKABLE void saveOption(const QString& groupId, const QString& optionId, const QString& name, const QString& price);
+    Q_INVOKABLE void deleteGroup(const QString& groupId);
+    Q_INVOKABLE void deleteOption(const QString& optionId);
+    QCoro::Task<bool> saveGroupAsync(QString groupId, QString name, bool multiple, bool required);
+    QCoro::Task<bool> saveOptionAsync(QString groupId, QString optionId, QString name, QString price);
+    QCoro::Task<bool> deleteAsync(bool group, QString id);
+    QCoro::Task<> loadAsync();
+
+signals:
+    void changed();
+    void sheetDone();
+
+private:
+    std::unique_ptr<std::vector<AdminModifierGroup>> m_groups;
+    bool m_loading = false;
+    QString m_error;
+    int m_loadRun = 0;
+};
+
+// Table bookings, kept on the server only: the list, a new booking, confirming,
+// arriving, cancelling and calling the guest.
+class ReservationsController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+public:
+    explicit ReservationsController(QObject* parent = nullptr);
+    ~ReservationsController() override;
+
+    QVariantList rows() const;
+    bool loading() const;
+    QString loadError() const;
+
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void setStatus(const QString& id, const QString& status);
+    Q_INVOKABLE void call(const QString& phone);
+    // The picker's date and time label: day/month/year without leading zeros, then the
+    // time in the locale's short form.
+    Q_INVOKABLE static QString whenLabel(const QDate& date, int hour, int minute);
+    Q_INVOKABLE void create(const QString& name, const QString& phone, const QString& partySize, const QDate& date,
+                            int hour, int minute);
+    QCoro::Task<bool> setStatusAsync(QString id, QString status);
+    QCoro::Task<bool> createAsync(QString name, QString phone, QString partySize, QDate date, QTime time);
+    QCoro::Task<> loadAsync();
+
+signals:
+    void changed();
+    void created();
+
+private:
+    std::unique_ptr<std::vector<RestaurantReservation>> m_rows;
+    bool m_loading = false;
+    QString m_error;
+    int m_loadRun = 0;
+};
+
+} // namespace brovan
