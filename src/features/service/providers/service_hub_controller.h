@@ -2,6 +2,8 @@
 
 #include "core/ui/form_controller.h"
 
+#include <QCoroTask>
+
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
