@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "core/database/live_query.h"
 #include "features/accounting/data/exchange_rate_api.h"
 

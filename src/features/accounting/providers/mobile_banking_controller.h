@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "features/accounting/data/mobile_banking_repository.h"
 
 #include <QObject>

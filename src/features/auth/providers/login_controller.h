@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include <functional>
 
 #include "features/auth/providers/auth_form_controller.h"

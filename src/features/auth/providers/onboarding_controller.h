@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "features/auth/providers/auth_form_controller.h"
 
 #include <QJsonObject>

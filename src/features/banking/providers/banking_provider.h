@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "features/banking/data/banking_repository.h"
 #include "features/banking/data/budget_repository.h"
 #include "features/banking/data/fixed_asset_repository.h"

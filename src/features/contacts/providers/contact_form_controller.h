@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "core/ui/form_controller.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/presentation/area_options.h"

@@ -21,7 +21,7 @@ namespace distribution_controllers {
 const QString kCollect = u"accounting.payment.create"_s;
 // No key is named for delivering a dealer order: the delivery manager's is the closest.
 const QString kDeliver = u"sales.delivery.manage"_s;
-QString failureText(std::exception_ptr e)
+QString distFailureText(std::exception_ptr e)
 {
     return DistributionException::from(e).message();
 }
@@ -68,7 +68,7 @@ QCoro::Task<void> DistributionHubController::load()
     try {
         d = co_await DistributionRepository::shared().dashboard();
     } catch (...) {
-        error = failureText(std::current_exception());
+        error = distFailureText(std::current_exception());
     }
     if (!guard || generation != m_generation)
         co_return;
@@ -110,7 +110,7 @@ QCoro::Task<void> DistReceivablesController::load()
     try {
         r = co_await DistributionRepository::shared().receivables();
     } catch (...) {
-        error = failureText(std::current_exception());
+        error = distFailureText(std::current_exception());
     }
     if (!guard || generation != m_generation)
         co_return;
@@ -178,7 +178,7 @@ QCoro::Task<bool> DistReceivablesController::collectAsync(QString dealerId, QStr
         co_await DistributionRepository::shared().collectPayment(dealerId, day, method.isEmpty() ? u"cash"_s : method,
             *amount.value);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = distFailureText(std::current_exception());
     }
     if (!failure) {
         emit DistributionNews::instance().receivablesStale();
@@ -280,7 +280,7 @@ QCoro::Task<void> DistOrdersController::load()
         list = co_await DistributionRepository::shared().orders(
             filter.isEmpty() ? std::nullopt : std::optional<QString>(filter));
     } catch (...) {
-        error = failureText(std::current_exception());
+        error = distFailureText(std::current_exception());
     }
     if (!guard || generation != m_generation)
         co_return;
@@ -302,7 +302,7 @@ QCoro::Task<bool> DistOrdersController::deliverAsync(QString orderId)
     try {
         co_await DistributionRepository::shared().deliverOrder(orderId);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = distFailureText(std::current_exception());
     }
     if (!failure)
         emit DistributionNews::instance().dashboardStale();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "features/hr/data/hr_advanced_repository.h"
 #include "features/hr/data/hr_repository.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "core/database/live_list_model.h"
 #include "core/ui/form_controller.h"
 #include "features/inventory/data/stock_repository.h"

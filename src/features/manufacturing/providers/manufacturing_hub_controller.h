@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "core/ui/form_controller.h"
 
 #include <QVariantList>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "core/database/generated/verticals.g.h"
 #include "core/database/live_query.h"
 #include "core/ui/form_controller.h"

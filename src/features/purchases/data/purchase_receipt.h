@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "features/sales/data/receipt_loaders.h"
 
 namespace brovan {

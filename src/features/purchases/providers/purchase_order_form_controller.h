@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "features/sales/providers/document_form_controller.h"
 
 #include <QVariant>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "features/restaurant/data/restaurant_repository.h"
 #include "features/sales/data/counter_products.h"
 

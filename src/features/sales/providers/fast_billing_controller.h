@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "core/database/app_settings_stream.h"
 #include "core/ui/form_controller.h"
 #include "features/contacts/providers/live_contacts.h"

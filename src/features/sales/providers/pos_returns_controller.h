@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "core/ui/form_controller.h"
 #include "features/sales/data/pos_online_repository.h"
 #include "features/sales/providers/pricing_rows_model.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "core/database/generated/documents.g.h"
 #include "core/database/live_query.h"
 #include "core/export/report_doc.h"
