@@ -17,11 +17,19 @@ function(brovan_target_defaults target)
 endfunction()
 
 # Settings of every target under tests/: our defaults, and the test code's own
-# optimisation level (BROVAN_TEST_OPTIMIZE; the library under test keeps the program's).
+# optimisation level (the library under test keeps the program's). The test programs'
+# code is straight-line cases that the optimiser spends most of its time on and that
+# runs once: BROVAN_TEST_OPTIMIZE (-O0). The support code (the stand-in server, the
+# harness, the tools) runs in the loops of the soak and the benchmarks:
+# BROVAN_TEST_SUPPORT_OPTIMIZE (-O1), given as a second argument "SUPPORT".
 function(brovan_test_target_defaults target)
   brovan_target_defaults(${target})
-  if(NOT BROVAN_TEST_OPTIMIZE STREQUAL "-O2")
-    target_compile_options(${target} PRIVATE ${BROVAN_TEST_OPTIMIZE})
+  set(level ${BROVAN_TEST_OPTIMIZE})
+  if(ARGV1 STREQUAL "SUPPORT")
+    set(level ${BROVAN_TEST_SUPPORT_OPTIMIZE})
+  endif()
+  if(NOT level STREQUAL "-O2")
+    target_compile_options(${target} PRIVATE ${level})
   endif()
 endfunction()
 

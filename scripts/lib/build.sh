@@ -42,7 +42,7 @@ brovan_configure() {
   # Options a hand-made configuration may have changed are stated again, so that a
   # sanitizer or a relaxed warning level never carries over into these builds.
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER="$cxx" -DBROVAN_UNITY=ON -DBROVAN_PCH=OFF -DBROVAN_WERROR=ON -DBROVAN_QML_BYTECODE=ON -DBROVAN_TEST_OPTIMIZE=-O1 -DBROVAN_STAND_IN_UNITY=ON \
+    -DCMAKE_CXX_COMPILER="$cxx" -DBROVAN_UNITY=ON -DBROVAN_PCH=OFF -DBROVAN_WERROR=ON -DBROVAN_QML_BYTECODE=ON -DBROVAN_TEST_OPTIMIZE=-O0 -DBROVAN_TEST_SUPPORT_OPTIMIZE=-O1 -DBROVAN_STAND_IN_UNITY=ON \
     -DBROVAN_SANITIZE= -DBROVAN_DEBUG_INFO="$debug" "$@"
 }
 
