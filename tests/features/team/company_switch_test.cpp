@@ -34,7 +34,7 @@ namespace company_switch_test {
 // goes to the stand-in of the company its bearer token belongs to.
 class TwoCompanies {
 public:
-    explicit TwoCompanies(TestServer& front) : session(front)
+    explicit TwoCompanies(TestServer& front) : m_front(front), session(front)
     {
         front.setFallback([this](const RecordedRequest& r) {
             const SessionStandIn::User user = session.userForBearer(r.header("authorization"));
@@ -44,6 +44,17 @@ public:
             session.addUser({u"u-"_s + slug, email, password, u"Rahim"_s, slug, name, u"Owner"_s, u"মালিক"_s,
                 {u"settings.manage"_s, u"users.user.manage"_s}});
     }
+    // The server outlives this object (it belongs to the fixture's base): a request the
+    // program still sends at the end of a test must not reach the stand-ins once they
+    // are gone. setFallback waits for a call of the old handler that is under way.
+    ~TwoCompanies() { m_front.setFallback({}); }
+    TwoCompanies(const TwoCompanies&) = delete;
+    TwoCompanies& operator=(const TwoCompanies&) = delete;
+
+private:
+    TestServer& m_front;
+
+public:
     static inline const QString email = u"owner@shops.test"_s;
     static inline const QString password = u" open sesame "_s; // spaces are part of it
     SessionStandIn session;

@@ -268,7 +268,17 @@ TEST_F(TeamRepositoryTest, ProfilesDecideTheControlsAndTheWrites)
         users.save(u"usr-2"_s, true, QString());
         roles.remove(u"role/cash"_s);
         branches.setDefault(u"br-1"_s);
-        spin(100);
+        // Each allowed write is done once its answer is handled (its success notice
+        // comes after the request reached the server): a fixed wait let a slow
+        // machine carry one case's notice into the next.
+        const auto settled = [&] {
+            return (server.count("PATCH", "/api/settings/users/usr-2") > 0) == c.users
+                && (server.requestsTo("PATCH", "/api/branches/br-1/set-default").size() > 0) == c.settings
+                && !users.busy() && !roles.busy() && !branches.settingDefault();
+        };
+        for (int waited = 0; !settled() && waited < 10000; waited += 10)
+            spin(10);
+        spin(50);
         EXPECT_EQ(server.count("PATCH", "/api/settings/users/usr-2") > 0, c.users);
         EXPECT_EQ(server.requestsTo("DELETE", "/api/roles/role/cash").size() + server.requestsTo("DELETE", "/api/roles/role%2Fcash").size() > 0, c.roles);
         EXPECT_EQ(server.requestsTo("PATCH", "/api/branches/br-1/set-default").size() > 0, c.settings);
