@@ -23,7 +23,7 @@ TYPES = {
     "datetime": ("QDateTime", "INTEGER"),
 }
 ENUM = {"integer": "Integer", "real": "Real", "text": "Text", "boolean": "Boolean", "datetime": "DateTime"}
-SCHEMA_VERSION = 59
+SCHEMA_VERSION = 60
 MAX_COLUMNS = 128
 NOW_SQL = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"
 
@@ -182,27 +182,29 @@ class Table:
         if not 1 <= self.since <= SCHEMA_VERSION:
             raise DescriptionError(f"{where}: since={self.since} is outside 1..{SCHEMA_VERSION}")
         self.columns = []
-        self.indexes = []  # (columns text, since)
+        self.indexes = []  # (columns text, since, partial-index condition or "")
         self.cls = camel(self.sql, True)
         self.table_cls = self.cls + "Table"
         self.companion = self.cls + "Companion"
         self.accessor = camel(self.sql, False)
 
     def add_index(self, rest, where):
-        cols, since = [], None
+        cols, since, cond = [], None, ""
         for tok in rest:
             if tok.startswith("since="):
                 since = int(tok[6:])
+            elif tok.startswith("where="):
+                cond = tok[6:]
             else:
                 cols.extend(c for c in tok.split(",") if c)
         if since is None or not cols:
-            raise DescriptionError(f"{where}: 'index <column>[, <column>...] since=<version>'")
+            raise DescriptionError(f"{where}: 'index <column>[, <column>...] since=<version> [where=\"<condition>\"]'")
         for c in cols:
             if c not in [col.sql for col in self.columns]:
                 raise DescriptionError(f"{where}: index column '{c}' is not a column of {self.sql}")
         if since > SCHEMA_VERSION or since < 1:
             raise DescriptionError(f"{where}: index since={since} is outside 1..{SCHEMA_VERSION}")
-        self.indexes.append((", ".join(cols), since))
+        self.indexes.append((", ".join(cols), since, cond))
 
     def finish(self):
         names = [c.sql for c in self.columns]
@@ -390,8 +392,8 @@ def meta_block(t):
     w(f"const QStringView k_{n}_key[] = {{{', '.join(cxx_str(k) for k in t.primary)}}};")
     if t.indexes:
         w(f"const IndexMeta k_{n}_indexes[] = {{")
-        for cols, since in t.indexes:
-            w(f"    {{{cxx_str(cols)}, {since}}},")
+        for cols, since, cond in t.indexes:
+            w(f"    {{{cxx_str(cols)}, {since}, {cxx_str(cond)}}},")
         w("};")
     if t.unique:
         w(f"const QStringView k_{n}_unique[] = {{{', '.join(cxx_str(', '.join(u)) for u in t.unique)}}};")

@@ -157,22 +157,22 @@ void SchemaMigrator::rebuildWithColumn(DbConnection& c, const TableMeta& table, 
         c.executeScript(sql);
 }
 
-void SchemaMigrator::createIndexes(DbConnection& c, const std::vector<std::pair<QString, QString>>& entries)
+void SchemaMigrator::createIndexes(DbConnection& c, const std::vector<IndexEntry>& entries)
 {
     // A file that lacks a table altogether (one written by a build that never had that
     // area) gets no index on it, rather than failing the whole upgrade.
-    for (const auto& [table, columns] : entries)
+    for (const auto& [table, columns, where] : entries)
         if (c.tableExists(table))
-            c.executeScript(indexSql(table, columns));
+            c.executeScript(indexSql(table, columns, where));
 }
 
-std::vector<std::pair<QString, QString>> SchemaMigrator::indexList(int since)
+std::vector<SchemaMigrator::IndexEntry> SchemaMigrator::indexList(int since)
 {
-    std::vector<std::pair<QString, QString>> list;
+    std::vector<IndexEntry> list;
     for (const TableMeta* t : allTableMetas())
         for (const auto& idx : t->indexes)
             if (idx.since == since)
-                list.emplace_back(t->sqlName.toString(), idx.columns.toString());
+                list.emplace_back(t->sqlName.toString(), idx.columns.toString(), idx.where.toString());
     std::sort(list.begin(), list.end());
     return list;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace brovan {
@@ -17,7 +18,7 @@ struct TableMeta;
 // transaction, so a failed step leaves the file at its old version.
 class SchemaMigrator {
 public:
-    static constexpr int schemaVersion = 59;
+    static constexpr int schemaVersion = 60;
 
     // Brings the open file to the current version; gives the version it had (0: new).
     static int migrate(DbConnection& c);
@@ -31,10 +32,12 @@ public:
     static void runStep(DbConnection& c, int step);
     // Adds a column to an existing table unless it has it already; true when added.
     static bool addColumnIfMissing(DbConnection& c, const TableMeta& table, int column);
-    // CREATE INDEX IF NOT EXISTS for each (table, columns) in order.
-    static void createIndexes(DbConnection& c, const std::vector<std::pair<QString, QString>>& entries);
+    // (table, columns, condition of a partial index or "").
+    using IndexEntry = std::tuple<QString, QString, QString>;
+    // CREATE INDEX IF NOT EXISTS for each entry in order.
+    static void createIndexes(DbConnection& c, const std::vector<IndexEntry>& entries);
     // The index list of one version, sorted by table and column list.
-    static std::vector<std::pair<QString, QString>> indexList(int since);
+    static std::vector<IndexEntry> indexList(int since);
 
 private:
     static void rebuildWithColumn(DbConnection& c, const TableMeta& table, int column);

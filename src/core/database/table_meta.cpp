@@ -91,10 +91,13 @@ QString indexName(QStringView table, QStringView columns)
     return u"idx_"_s + table.toString() + u'_' + cols;
 }
 
-QString indexSql(QStringView table, QStringView columns)
+QString indexSql(QStringView table, QStringView columns, QStringView where)
 {
-    return u"CREATE INDEX IF NOT EXISTS "_s + indexName(table, columns) + u" ON "_s + table.toString() + u" ("_s + columns.toString()
-        + u')';
+    QString sql = u"CREATE INDEX IF NOT EXISTS "_s + indexName(table, columns) + u" ON "_s + table.toString() + u" ("_s
+        + columns.toString() + u')';
+    if (!where.isEmpty())
+        sql += u" WHERE "_s + where.toString();
+    return sql;
 }
 
 } // namespace brovan

@@ -37,10 +37,13 @@ struct ColumnMeta {
     }
 };
 
-// A plain index over one column or several joined by ", ".
+// An index over one column or several joined by ", "; a partial one holds only the rows
+// that meet its condition (a query uses it when its own WHERE states that condition as
+// written).
 struct IndexMeta {
     QStringView columns;
     int since;
+    QStringView where = {};
 };
 
 struct TableMeta {
@@ -66,7 +69,7 @@ struct TableMeta {
 
 // "idx_" + table + "_" + columns with ", " turned into "_" and blanks removed.
 QString indexName(QStringView table, QStringView columns);
-QString indexSql(QStringView table, QStringView columns);
+QString indexSql(QStringView table, QStringView columns, QStringView where = {});
 
 // A column map: SQL column name to value (an invalid or null QVariant writes NULL).
 using ColumnValues = QList<QPair<QString, QVariant>>;

@@ -211,6 +211,7 @@ TEST_F(DocumentsFile, IndexesOfTheRemoteIdAndReferenceLists)
         u"idx_invoice_items_remote_id(remote_id)"_s,
         u"idx_invoices_created_at(created_at)"_s,
         u"idx_invoices_customer_id(customer_id)"_s,
+        u"idx_invoices_customer_id_status_currency_exchange_rate_grand_total_paid_amount_remote_id(customer_id, status, currency, exchange_rate, grand_total, paid_amount, remote_id)"_s,
         u"idx_invoices_remote_id(remote_id)"_s,
         u"idx_purchase_items_remote_id(remote_id)"_s,
         u"idx_purchase_order_items_remote_id(remote_id)"_s,

@@ -638,7 +638,7 @@ void buildAtVersion(DbConnection& c, int version)
             c.executeScript(u"CREATE TABLE \""_s + t + u"\" ("_s + defs.join(u", "_s) + u')');
             for (const IndexMeta& idx : m.indexes)
                 if (idx.since <= version)
-                    c.executeScript(indexSql(m.sqlName, idx.columns));
+                    c.executeScript(indexSql(m.sqlName, idx.columns, idx.where));
         }
         c.setUserVersion(version);
     });

@@ -107,6 +107,18 @@ TEST_F(AgentDbTest, DuesCountUnsyncedForeignAndSkipDraftsAndVoids)
     EXPECT_EQ(run(repo().getTopCustomers()), t(u"auto.top_dues_list"_s, {{u"list"_s, list}}));
 }
 
+TEST_F(AgentDbTest, TopDebtorsReadTheCountedInvoicesIndexAlone)
+{
+    // The partial index serves the query only while both state the counted-invoice rule
+    // in the same words: a change to either one would send the pass back to the table.
+    QString plan;
+    for (const SqlRow& r : test::wait(database->query(u"EXPLAIN QUERY PLAN "_s + AgentDbRepository::topCustomersSql())))
+        plan += r.value(u"detail"_s).toString() + u'\n';
+    EXPECT_TRUE(plan.contains(u"SCAN TABLE invoices USING COVERING INDEX "
+                              "idx_invoices_customer_id_status_currency_exchange_rate_grand_total_paid_amount_remote_id"_s))
+        << plan.toStdString();
+}
+
 TEST_F(AgentDbTest, LowStockListsTheFiveLowestAndCountsTheRest)
 {
     for (int i = 0; i < 7; ++i)

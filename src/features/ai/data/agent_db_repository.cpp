@@ -302,22 +302,7 @@ QCoro::Task<QString> AgentDbRepository::getTopCustomers() const
         double due = 0;
     };
     auto dues = co_await m_db->run([](DbConnection& c) {
-        // One grouped pass over invoices and one over payments, whatever the number of
-        // customers: the same rule as customerDue, summed in the database. Rows in taka
-        // (no currency) skip the rate rule, which reads the currency text.
-        const QString r = Fx::sqlRate();
-        const QString billed = u"CASE WHEN currency IS NULL THEN grand_total ELSE grand_total * "_s + r + u" END"_s;
-        const QString paid = u"CASE WHEN currency IS NULL THEN paid_amount ELSE paid_amount * "_s + r + u" END"_s;
-        Statement st = c.prepare(u"SELECT c.name, c.opening_balance + COALESCE(inv.billed, 0) - COALESCE(inv.paid_here, 0) "
-                                 "- COALESCE(pay.paid, 0) FROM customers c "
-                                 "LEFT JOIN (SELECT customer_id, SUM("_s
-            + billed + u") AS billed, SUM(CASE WHEN remote_id IS NULL OR remote_id = '' THEN "_s + paid
-            + u" ELSE 0 END) AS paid_here FROM invoices WHERE "_s + countedInvoice
-            + u" GROUP BY customer_id) inv ON inv.customer_id = c.id "
-              "LEFT JOIN (SELECT customer_id, SUM(amount * "_s
-            + r
-            + u") AS paid FROM customer_payments WHERE status = 'confirmed' GROUP BY customer_id) pay "
-              "ON pay.customer_id = c.id WHERE c.contact_type IN ('customer', 'both') ORDER BY c.id"_s);
+        Statement st = c.prepare(topCustomersSql());
         std::vector<Due> out;
         while (st.step()) {
             const double due = st.value(1).toDouble();
@@ -333,6 +318,28 @@ QCoro::Task<QString> AgentDbRepository::getTopCustomers() const
     for (size_t i = 0; i < dues.size() && i < 3; ++i)
         parts << tr(u"auto.name_amount_currency"_s, {{u"name"_s, dues[i].name}, {u"amount"_s, whole(dues[i].due)}});
     co_return tr(u"auto.top_dues_list"_s, {{u"list"_s, parts.join(u", "_s)}});
+}
+
+QString AgentDbRepository::topCustomersSql()
+{
+    // One grouped pass over invoices and one over payments, whatever the number of
+    // customers: the same rule as customerDue, summed in the database. Rows in taka (no
+    // currency) skip the rate rule, which reads the currency text. The invoices' pass
+    // reads only the partial index of counted invoices (its WHERE is that index's
+    // condition word for word), in customer order, without a look-up in the table.
+    const QString r = Fx::sqlRate();
+    const QString billed = u"CASE WHEN currency IS NULL THEN grand_total ELSE grand_total * "_s + r + u" END"_s;
+    const QString paid = u"CASE WHEN currency IS NULL THEN paid_amount ELSE paid_amount * "_s + r + u" END"_s;
+    return u"SELECT c.name, c.opening_balance + COALESCE(inv.billed, 0) - COALESCE(inv.paid_here, 0) "
+           "- COALESCE(pay.paid, 0) FROM customers c "
+           "LEFT JOIN (SELECT customer_id, SUM("_s
+        + billed + u") AS billed, SUM(CASE WHEN remote_id IS NULL OR remote_id = '' THEN "_s + paid
+        + u" ELSE 0 END) AS paid_here FROM invoices WHERE "_s + countedInvoice
+        + u" GROUP BY customer_id) inv ON inv.customer_id = c.id "
+          "LEFT JOIN (SELECT customer_id, SUM(amount * "_s
+        + r
+        + u") AS paid FROM customer_payments WHERE status = 'confirmed' GROUP BY customer_id) pay "
+          "ON pay.customer_id = c.id WHERE c.contact_type IN ('customer', 'both') ORDER BY c.id"_s;
 }
 
 QCoro::Task<double> AgentDbRepository::customerDue(qint64 customerId) const

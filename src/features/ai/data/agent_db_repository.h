@@ -61,6 +61,8 @@ public:
 
     // Whole taka as plain digits ("1250", "-300").
     static QString whole(double v);
+    // The top debtors' statement: name and due of every customer row, in id order.
+    static QString topCustomersSql();
 
 private:
     AppDatabase* m_db;
