@@ -17,6 +17,8 @@ Page {
         onNotice: (text, kind) => snack.show(text, kind)
     }
 
+    function showTab(index) { tabs.currentIndex = index }
+    function choosePreset(key) { ctl.setPreset(key) }
     function openCustomRange() {
         rangeDialog.first = ctl.from
         rangeDialog.last = ctl.to
