@@ -397,6 +397,7 @@ TEST(RestaurantReportAnswers, ReportsReadAsTheServerSendsThem)
         EXPECT_EQ(rows[0].orderCount, 2);
         EXPECT_DOUBLE_EQ(rows[0].totalSales, 300);
         EXPECT_EQ(rows[1].waiterName, u"অজানা"_s);
+        EXPECT_TRUE(rows[0].unnamed && rows[1].unnamed);
     }
     EXPECT_THROW(RestaurantMenuApi::waiterReportOf(parse(R"({"rows":{"a":1}})")), JsonFormatError);
 }
@@ -437,7 +438,7 @@ TEST_F(RestaurantReportsTest, PresetsAskForTheirDaysAndEachTabStandsAlone)
     settleReports(ctl);
     const QVariantList withUnknown = ctl.waiters();
     ASSERT_EQ(withUnknown.size(), 3);
-    EXPECT_EQ(withUnknown[2].toMap().value(u"name"_s).toString(), u"অজানা"_s);
+    EXPECT_EQ(withUnknown[2].toMap().value(u"name"_s).toString(), tr(u"restaurant_admin.unknown_waiter"_s));
 
     // Back to today asks again; a custom range comes in either order; an unknown key
     // keeps the range.
@@ -488,6 +489,20 @@ TEST_F(RestaurantReportsTest, WithoutTheReportRightNothingIsAsked)
     EXPECT_FALSE(ctl.salesError().isEmpty());
     EXPECT_FALSE(ctl.waitersError().isEmpty());
     EXPECT_TRUE(asked("/restaurant/reports").isEmpty());
+}
+
+} // namespace brovan::test
+
+namespace brovan::test {
+
+TEST(RestaurantReservationRows, TheBookingTimeReadsInTheLanguagesDigits)
+{
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"bn"_s);
+    EXPECT_EQ(ReservationsController::whenLabel(QDate(2026, 12, 17), 19, 5), u"17/12/2026 · ১৯:০৫"_s);
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_EQ(ReservationsController::whenLabel(QDate(2026, 12, 17), 7, 30), u"17/12/2026 · 07:30"_s);
+    Localization::instance().setLanguage(before);
 }
 
 } // namespace brovan::test

@@ -234,7 +234,8 @@ RestaurantSalesReport RestaurantSalesReport::fromJson(const QJsonObject& o)
 
 WaiterRow WaiterRow::fromJson(const QJsonObject& o)
 {
-    return {textOr(o.value(u"waiterName"_s), u"অজানা"_s), wholeOf(o.value(u"orderCount"_s)),
+    const QJsonValue name = o.value(u"waiterName"_s);
+    return {textOr(name, u"অজানা"_s), name.isNull() || name.isUndefined(), wholeOf(o.value(u"orderCount"_s)),
         restaurant_envelope::num(o.value(u"totalSales"_s))};
 }
 

@@ -99,6 +99,8 @@ struct RestaurantSalesReport {
 // One waiter's sales over the range ("অজানা" when the server names nobody).
 struct WaiterRow {
     QString waiterName;
+    // No name came: the screen words it in the user's language.
+    bool unnamed = false;
     int orderCount = 0;
     double totalSales = 0;
     static WaiterRow fromJson(const QJsonObject& o);

@@ -472,8 +472,10 @@ void ReservationsController::call(const QString& phone)
 QString ReservationsController::whenLabel(const QDate& date, int hour, int minute)
 {
     const QLocale locale(Localization::instance().language() == u"bn"_s ? u"bn_BD"_s : u"en_GB"_s);
+    // The 24-hour clock the time entry uses, in the language's digits (the locale's
+    // short form writes a Latin "PM" after Bengali digits).
     return u"%1/%2/%3 · %4"_s.arg(date.day()).arg(date.month()).arg(date.year())
-        .arg(locale.toString(QTime(hour, minute), QLocale::ShortFormat));
+        .arg(locale.toString(QTime(hour, minute), u"HH:mm"_s));
 }
 
 void ReservationsController::create(const QString& name, const QString& phone, const QString& partySize,
@@ -592,7 +594,8 @@ QVariantList RestaurantReportsController::waiters() const
     QVariantList out;
     int number = 0;
     for (const WaiterRow& w : *m_waiters)
-        out << QVariantMap{{u"number"_s, QString::number(++number)}, {u"name"_s, w.waiterName},
+        out << QVariantMap{{u"number"_s, QString::number(++number)},
+            {u"name"_s, w.unnamed ? t(u"restaurant_admin.unknown_waiter"_s) : w.waiterName},
             {u"orderCount"_s, w.orderCount}, {u"totalSales"_s, w.totalSales},
             {u"share"_s, sum == 0 ? 0.0 : w.totalSales / sum}};
     return out;

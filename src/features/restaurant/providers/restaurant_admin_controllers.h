@@ -146,7 +146,7 @@ public:
     Q_INVOKABLE void setStatus(const QString& id, const QString& status);
     Q_INVOKABLE void call(const QString& phone);
     // The picker's date and time label: day/month/year without leading zeros, then the
-    // time in the locale's short form.
+    // time on the 24-hour clock in the language's digits.
     Q_INVOKABLE static QString whenLabel(const QDate& date, int hour, int minute);
     Q_INVOKABLE void create(const QString& name, const QString& phone, const QString& partySize, const QDate& date,
                             int hour, int minute);
