@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
@@ -205,7 +206,7 @@ Page {
                                         height: 32
                                         leftPadding: 10; rightPadding: 10
                                         text: modelData.label
-                                        palette.buttonText: page.role(modelData.colour)
+                                        Material.foreground: page.role(modelData.colour)
                                         font.pixelSize: AppTheme.captionSize
                                         onClicked: page.advance(cell.modelData, modelData.code)
                                     }
