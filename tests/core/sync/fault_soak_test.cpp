@@ -45,6 +45,7 @@
 #include "features/inventory/data/warehouse_repository.h"
 #include "features/pharmacy/data/pharmacy_repository.h"
 #include "features/showroom/data/showroom_repository.h"
+#include "features/showroom/data/showroom_sync_wiring.h"
 #include "features/purchases/data/grn_repository.h"
 #include "features/purchases/data/purchase_order_repository.h"
 #include "features/sales/data/pricing_repository.h"
@@ -1380,6 +1381,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     // server id when it is pushed.
     installBankingSyncWiring();
     installDeliveriesSyncWiring();
+    installShowroomSyncWiring(); // a sale's customer resolved at push time, as the program does
     service = std::make_unique<SyncService>(*db, ApiClient::instance());
 
     std::mt19937 rng(seed);
