@@ -255,8 +255,13 @@ protected:
             return;
         const auto plan = wait(service->discardPlan(pick(rng, refused).outboxId));
         QList<qint64> ids;
-        for (const auto& r : plan)
+        for (const auto& r : plan) {
             ids << r.outboxId;
+            // A void the user drops leaves its dish billed, by the user's choice.
+            if (r.entityType == u"RestaurantItemVoid"_s && r.localId) {
+                m_voidedDishes.erase(m_voidedItemNames[*r.localId]);
+            }
+        }
         wait(service->discardRows(ids));
         ++m_discards;
         // The records whose CREATE went stay here, unsent, by the user's choice.
@@ -667,6 +672,7 @@ protected:
         if (op == 3) {
             write([itemId, orderId](DbConnection& c) { RestaurantRepository::removeOrderItem(c, itemId, orderId, u"Soak"_s); });
             m_voidedDishes.insert(item->value(u"name"_s).toString());
+            m_voidedItemNames[itemId] = item->value(u"name"_s).toString();
             return;
         }
         const QString next = item->value(u"kot_status"_s).toString() == u"pending"_s ? u"preparing"_s : u"served"_s;
@@ -703,6 +709,7 @@ protected:
         }
     }
     std::set<QString> m_voidedDishes;
+    std::map<qint64, QString> m_voidedItemNames; // item local id -> dish
     // --- the trade verticals: bike sales (cash or on instalments), instalment payments
     // and pharmacy batches, written as their screens write them ---
     void tradeStep(std::mt19937& rng)
