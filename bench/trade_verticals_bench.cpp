@@ -3,6 +3,8 @@
 // over 10,000 bike sales (the live query delivered, the key figures summed and the first
 // screenful of rows built), with the median and the 95th percentile.
 #include "core/database/database_provider.h"
+#include "core/database/db_connection.h"
+#include "core/database/statement.h"
 #include "features/pharmacy/data/pharmacy_repository.h"
 #include "features/showroom/providers/showroom_controllers.h"
 #include "main.h"
@@ -86,6 +88,34 @@ void BM_ExpiringBatchesOverFiftyThousand(benchmark::State& state)
     state.counters["p95_ms"] = bench::p95Of(ms);
 }
 BENCHMARK(BM_ExpiringBatchesOverFiftyThousand)->Arg(30)->Arg(90)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The same rows stepped through without building them: what the file and the index
+// cost, apart from the row objects.
+void BM_ExpiringBatchesStepOnly(benchmark::State& state)
+{
+    TradeEnv& env = tradeEnv();
+    const int days = int(state.range(0));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const qint64 n = waitTrade(env.db->run([days](DbConnection& c) {
+            const qint64 limit = QDateTime::currentSecsSinceEpoch() + qint64(days) * 86400;
+            Statement st = c.prepare(u"SELECT * FROM pharmacy_batches WHERE expiry_date < ? AND quantity > 0 "
+                                     u"ORDER BY expiry_date, id"_s);
+            st.bindAll({limit});
+            qint64 rows = 0;
+            while (st.step())
+                ++rows;
+            return rows;
+        }));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        state.counters["rows"] = double(n);
+    }
+    state.counters["median_ms"] = bench::medianOf(ms);
+    state.counters["p95_ms"] = bench::p95Of(ms);
+}
+BENCHMARK(BM_ExpiringBatchesStepOnly)->Arg(30)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void BM_OpenShowroomHubOverTenThousandSales(benchmark::State& state)
 {

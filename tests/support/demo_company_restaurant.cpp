@@ -5,6 +5,8 @@
 #include "support/demo_company.h"
 #include "support/sync_stand_in.h"
 
+#include <QJsonArray>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -97,6 +99,36 @@ void DemoCompany::seedRestaurant(SyncStandIn& sync)
         booking("res-3", u"করিম শেখ"_s, QJsonValue(), 6, -1, "13:00", "arrived");
         booking("res-4", u"নাসরিন আক্তার"_s, u"01933000333"_s, 3, 1, "21:00", "cancelled");
         booking("res-5", u"তানভীর আহমেদ"_s, u"01544000444"_s, 8, -2, "19:00", "no_show");
+        // Ten days of settled bills by three waiters (one bill names nobody), for the reports.
+        struct Dish {
+            QString name;
+            double price;
+        };
+        const std::vector<Dish> dishes = {{u"কাচ্চি বিরিয়ানি"_s, 320}, {u"বোরহানি"_s, 80}, {u"চিকেন রোস্ট"_s, 220},
+            {u"বিফ ভুনা খিচুড়ি"_s, 260}, {u"লেবু চা"_s, 60}};
+        const char* const types[] = {"dine_in", "dine_in", "takeaway", "dine_in", "delivery"};
+        const std::vector<std::pair<const char*, QString>> waiters = {
+            {"w-1", u"সুমন মিয়া"_s}, {"w-2", u"রাকিব হাসান"_s}, {"w-3", u"জসিম উদ্দিন"_s}};
+        for (int day = 0; day < 10; ++day)
+            for (int n = 0; n < 3 + day % 3; ++n) {
+                const int k = day * 7 + n;
+                QJsonArray items;
+                double total = 0;
+                for (int d = 0; d < 2; ++d) {
+                    const Dish& dish = dishes[size_t((k + d * 2) % int(dishes.size()))];
+                    const int qty = 1 + (k + d) % 3;
+                    items.append(QJsonObject{{u"name"_s, dish.name}, {u"qty"_s, qty}, {u"total"_s, qty * dish.price}});
+                    total += qty * dish.price;
+                }
+                const auto& waiter = waiters[size_t(k % 3)];
+                QJsonObject bill{{u"date"_s, today.addDays(-day).toString(Qt::ISODate)},
+                    {u"orderType"_s, QString::fromLatin1(types[k % 5])}, {u"total"_s, total}, {u"items"_s, items}};
+                if (k != 9) {
+                    bill.insert(u"waiterId"_s, QString::fromLatin1(waiter.first));
+                    bill.insert(u"waiterName"_s, waiter.second);
+                }
+                b.bills.append(bill);
+            }
         b.nextId = 100;
     });
 }

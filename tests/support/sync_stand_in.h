@@ -92,6 +92,9 @@ public:
         QJsonObject menuMeta; // product id -> {productId, isVeg, available, prepTime}
         QJsonArray modifierGroups;
         QJsonArray reservations;
+        // Settled bills, for the reports: {date "yyyy-MM-dd", orderType, total, waiterId,
+        // waiterName, items [{name, qty, total}]}; a settlement adds its own.
+        QJsonArray bills;
         int nextId = 1;
     };
     void withRestaurant(const std::function<void(RestaurantBook&)>& fn);

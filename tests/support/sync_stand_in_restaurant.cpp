@@ -6,7 +6,11 @@
 // and answers with the invoice id, the total, change and due.
 #include "support/sync_stand_in.h"
 
+#include <QDate>
 #include <QJsonArray>
+#include <QMap>
+#include <algorithm>
+#include <cmath>
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -140,6 +144,14 @@ std::optional<ScriptedResponse> SyncStandIn::handleRestaurant(const RecordedRequ
             recordWrite("/restaurant/tables", tableId, table->second.body, false);
         }
         ++m_restaurantSettlements;
+        QJsonArray billItems;
+        for (const auto& [id, r] : m_records)
+            if (r.collection == "/restaurant/order-items" && r.body.value(u"orderId"_s).toString().toStdString() == orderId)
+                billItems.append(QJsonObject{{u"name"_s, r.body.value(u"name"_s)}, {u"qty"_s, r.body.value(u"quantity"_s)},
+                    {u"total"_s, r.body.value(u"quantity"_s).toDouble() * r.body.value(u"unitPrice"_s).toDouble()}});
+        m_restaurantBook->bills.append(QJsonObject{{u"date"_s, QDate::currentDate().toString(Qt::ISODate)},
+            {u"orderType"_s, o.value(u"orderType"_s)}, {u"total"_s, total}, {u"waiterId"_s, o.value(u"waiterId"_s)},
+            {u"waiterName"_s, o.value(u"waiterName"_s)}, {u"items"_s, billItems}});
         QJsonObject answer{{u"invoiceId"_s, invoiceId}, {u"total"_s, total}, {u"tendered"_s, tendered},
             {u"appliedAmount"_s, applied}, {u"changeAmount"_s, std::max(0.0, std::round((tendered - total) * 100) / 100)},
             {u"dueAmount"_s, due}, {u"order"_s, o}};
@@ -319,6 +331,84 @@ std::optional<ScriptedResponse> SyncStandIn::handleRestaurantAdmin(const Recorde
             }
         }
         return missing();
+    }
+
+    // The reports sum the settled bills of the days asked for, both ends included.
+    if ((path == "/restaurant/reports" || path == "/restaurant/reports/waiter") && request.method == "GET") {
+        const QDate from = QDate::fromString(request.param("from"), Qt::ISODate);
+        const QDate to = QDate::fromString(request.param("to"), Qt::ISODate);
+        if (!from.isValid() || !to.isValid())
+            return refusal(400, {{u"message"_s, u"from and to are required"_s}});
+        std::vector<QJsonObject> bills;
+        for (const QJsonValue& v : b.bills) {
+            const QDate day = QDate::fromString(v.toObject().value(u"date"_s).toString(), Qt::ISODate);
+            if (day >= from && day <= to)
+                bills.push_back(v.toObject());
+        }
+        if (path == "/restaurant/reports/waiter") {
+            QStringList order;
+            QMap<QString, QJsonObject> byWaiter;
+            for (const QJsonObject& bill : bills) {
+                const QString key = bill.value(u"waiterId"_s).toString();
+                if (!byWaiter.contains(key)) {
+                    order << key;
+                    byWaiter.insert(key, QJsonObject{{u"waiterId"_s, bill.value(u"waiterId"_s)},
+                        {u"waiterName"_s, bill.value(u"waiterName"_s)}, {u"orderCount"_s, 0}, {u"totalSales"_s, 0}});
+                }
+                QJsonObject& w = byWaiter[key];
+                w.insert(u"orderCount"_s, w.value(u"orderCount"_s).toInt() + 1);
+                w.insert(u"totalSales"_s, w.value(u"totalSales"_s).toDouble() + bill.value(u"total"_s).toDouble());
+            }
+            std::vector<QJsonObject> sorted;
+            for (const QString& key : order)
+                sorted.push_back(byWaiter.value(key));
+            std::stable_sort(sorted.begin(), sorted.end(), [](const QJsonObject& a, const QJsonObject& c) {
+                return a.value(u"totalSales"_s).toDouble() > c.value(u"totalSales"_s).toDouble();
+            });
+            QJsonArray rows;
+            for (const QJsonObject& w : sorted)
+                rows.append(w);
+            return ok(QJsonObject{{u"rows"_s, rows}});
+        }
+        double total = 0;
+        QStringList types, days, dishes;
+        QMap<QString, QJsonObject> byType, byDay, byDish;
+        const auto add = [](QStringList& order, QMap<QString, QJsonObject>& map, const QString& key, const char* keyName,
+                             const char* countName, double count, double amount) {
+            if (!map.contains(key)) {
+                order << key;
+                map.insert(key, QJsonObject{{QString::fromLatin1(keyName), key}, {QString::fromLatin1(countName), 0}, {u"total"_s, 0}});
+            }
+            QJsonObject& row = map[key];
+            row.insert(QString::fromLatin1(countName), row.value(QString::fromLatin1(countName)).toDouble() + count);
+            row.insert(u"total"_s, row.value(u"total"_s).toDouble() + amount);
+        };
+        for (const QJsonObject& bill : bills) {
+            const double amount = bill.value(u"total"_s).toDouble();
+            total += amount;
+            add(types, byType, bill.value(u"orderType"_s).toString(), "orderType", "count", 1, amount);
+            add(days, byDay, bill.value(u"date"_s).toString(), "date", "count", 1, amount);
+            for (const QJsonValue& item : bill.value(u"items"_s).toArray())
+                add(dishes, byDish, item.toObject().value(u"name"_s).toString(), "name", "qty",
+                    item.toObject().value(u"qty"_s).toDouble(), item.toObject().value(u"total"_s).toDouble());
+        }
+        std::sort(days.begin(), days.end());
+        const auto rowsOf = [](const QStringList& order, const QMap<QString, QJsonObject>& map) {
+            QJsonArray rows;
+            for (const QString& key : order)
+                rows.append(map.value(key));
+            return rows;
+        };
+        std::stable_sort(dishes.begin(), dishes.end(), [&byDish](const QString& a, const QString& c) {
+            return byDish.value(a).value(u"qty"_s).toDouble() > byDish.value(c).value(u"qty"_s).toDouble();
+        });
+        while (dishes.size() > 10)
+            dishes.removeLast();
+        const QJsonArray topItems = rowsOf(dishes, byDish);
+        const int count = int(bills.size());
+        return ok(QJsonObject{{u"salesTotal"_s, total}, {u"orderCount"_s, count},
+            {u"avgOrder"_s, count == 0 ? 0.0 : std::round(total / count * 100) / 100}, {u"byType"_s, rowsOf(types, byType)},
+            {u"byDay"_s, rowsOf(days, byDay)}, {u"topItems"_s, topItems}});
     }
 
     if (path == "/restaurant/reservations") {

@@ -21,7 +21,7 @@ QList<MenuEntry> verticalMenuEntries()
         leaf(u"manufacturing"_s, u"ম্যানুফ্যাকচারিং"_s, u"Manufacturing"_s, u"precision_manufacturing"_s,
             {u"manufacturing.order.view"_s, u"manufacturing.order.create"_s, u"manufacturing.bom.manage"_s},
             u"ManufacturingHubScreen"_s, businessTypeIs(u"garments"_s)),
-        leaf(u"lpg"_s, u"LPG ম্যানেজমেন্ট"_s, u"LPG Management"_s, u"propane_tank"_s,
+        leaf(u"lpg"_s, u"এলপিজি ম্যানেজমেন্ট"_s, u"LPG Management"_s, u"propane_tank"_s,
             {u"inventory.stock.view"_s, u"sales.order.view"_s}, u"LpgHubScreen"_s, businessTypeIs(u"lpg"_s)),
         leaf(u"distribution"_s, u"ডিস্ট্রিবিউশন"_s, u"Distribution"_s, u"hub"_s,
             {u"sales.order.view"_s, u"accounting.payment.create"_s}, u"DistributionHubScreen"_s,

@@ -45,6 +45,7 @@
 #include "features/inventory/data/warehouse_repository.h"
 #include "features/pharmacy/data/pharmacy_repository.h"
 #include "features/showroom/data/showroom_repository.h"
+#include "features/showroom/data/showroom_sync_wiring.h"
 #include "features/purchases/data/grn_repository.h"
 #include "features/purchases/data/purchase_order_repository.h"
 #include "features/sales/data/pricing_repository.h"
@@ -254,8 +255,13 @@ protected:
             return;
         const auto plan = wait(service->discardPlan(pick(rng, refused).outboxId));
         QList<qint64> ids;
-        for (const auto& r : plan)
+        for (const auto& r : plan) {
             ids << r.outboxId;
+            // A void the user drops leaves its dish billed, by the user's choice.
+            if (r.entityType == u"RestaurantItemVoid"_s && r.localId) {
+                m_voidedDishes.erase(m_voidedItemNames[*r.localId]);
+            }
+        }
         wait(service->discardRows(ids));
         ++m_discards;
         // The records whose CREATE went stay here, unsent, by the user's choice.
@@ -666,6 +672,7 @@ protected:
         if (op == 3) {
             write([itemId, orderId](DbConnection& c) { RestaurantRepository::removeOrderItem(c, itemId, orderId, u"Soak"_s); });
             m_voidedDishes.insert(item->value(u"name"_s).toString());
+            m_voidedItemNames[itemId] = item->value(u"name"_s).toString();
             return;
         }
         const QString next = item->value(u"kot_status"_s).toString() == u"pending"_s ? u"preparing"_s : u"served"_s;
@@ -702,6 +709,7 @@ protected:
         }
     }
     std::set<QString> m_voidedDishes;
+    std::map<qint64, QString> m_voidedItemNames; // item local id -> dish
     // --- the trade verticals: bike sales (cash or on instalments), instalment payments
     // and pharmacy batches, written as their screens write them ---
     void tradeStep(std::mt19937& rng)
@@ -1380,6 +1388,7 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
     // server id when it is pushed.
     installBankingSyncWiring();
     installDeliveriesSyncWiring();
+    installShowroomSyncWiring(); // a sale's customer resolved at push time, as the program does
     service = std::make_unique<SyncService>(*db, ApiClient::instance());
 
     std::mt19937 rng(seed);

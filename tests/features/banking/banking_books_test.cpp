@@ -363,5 +363,45 @@ TEST_F(BankingBooksTest, PulledAssetKeepsTheLocalAccumulatedFigureWhileAChargeIs
     EXPECT_EQ(assetRow(a).accumulatedDepreciation, 1800) << "the server's figure holds the charge now";
 }
 
+
+// Codes come from the clock: another device can give an asset this device's code. The
+// asset the server knows keeps it; the one made here steps on and says so to the
+// server. Two server assets with one code: the smaller server id keeps it, here and on
+// every device, and nothing moves again on the next pull.
+TEST_F(BankingBooksTest, AnAssetCodeGivenTwiceStepsAsideForTheOneTheServerKnows)
+{
+    const QJsonObject other{{u"assetCode"_s, u"FA-00001"_s}, {u"name"_s, u"Generator"_s}, {u"purchaseCost"_s, 50000},
+        {u"usefulLifeMonths"_s, 60}, {u"purchaseDate"_s, u"2026-01-02"_s}};
+    const qint64 mine = asset(120000, 12000, 60); // FA-00001, still unsent
+    standIn.seedWrite("/fixed-assets", "fa-other", other);
+    pullAll();
+    EXPECT_EQ(assetRow(mine).assetCode, u"FA-00002"_s);
+    pushAll();
+    QStringList codes;
+    for (const auto& [id, row] : standIn.rows("fixed_assets"))
+        codes << row.value(u"asset_code"_s).toString();
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{u"FA-00001"_s, u"FA-00002"_s}));
+
+    QJsonObject a = other, b = other;
+    a.insert(u"assetCode"_s, u"FA-00007"_s);
+    b.insert(u"assetCode"_s, u"FA-00007"_s);
+    b.insert(u"name"_s, u"Freezer"_s);
+    standIn.seedWrite("/fixed-assets", "fa-9", a);
+    standIn.seedWrite("/fixed-assets", "fa-10", b);
+    pullAll();
+    const auto codeOf = [&](const char* sid) {
+        return value(u"SELECT asset_code FROM fixed_assets WHERE remote_id = ?"_s, {QString::fromLatin1(sid)}).toString();
+    };
+    EXPECT_EQ(codeOf("fa-9"), u"FA-00007"_s);
+    EXPECT_EQ(codeOf("fa-10"), u"FA-00008"_s);
+    pushAll();
+    EXPECT_EQ(standIn.rows("fixed_assets").at("fa-10").value(u"asset_code"_s).toString(), u"FA-00008"_s);
+    EXPECT_EQ(standIn.rows("fixed_assets").at("fa-10").value(u"name"_s).toString(), u"Freezer"_s);
+    pullAll();
+    EXPECT_EQ(codeOf("fa-10"), u"FA-00008"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
+}
+
 } // namespace banking_books_test
 } // namespace brovan

@@ -311,3 +311,198 @@ TEST_F(RestaurantAdminTest, BookingsAreMadeMovedAndCalled)
 }
 
 } // namespace brovan::test
+
+// --- Reports ---------------------------------------------------------------------------
+
+namespace brovan::test {
+namespace restaurant_admin_test {
+
+class RestaurantReportsTest : public RestaurantAdminTest {
+protected:
+    void SetUp() override
+    {
+        RestaurantAdminTest::SetUp();
+        grantOnly({u"reports.sales.view"_s});
+        platform->clock->set(QDateTime(QDate(2025, 3, 10), QTime(15, 0)));
+    }
+    static QJsonObject bill(const char* date, const char* type, double total, const char* waiter,
+                            const QJsonArray& items = {})
+    {
+        QJsonObject b{{u"date"_s, QString::fromLatin1(date)}, {u"orderType"_s, QString::fromLatin1(type)},
+            {u"total"_s, total}, {u"items"_s, items}};
+        if (*waiter) {
+            b.insert(u"waiterId"_s, QString::fromLatin1(waiter));
+            b.insert(u"waiterName"_s, QString::fromLatin1(waiter));
+        }
+        return b;
+    }
+    // The "from".."to" of every report request of this path, in order.
+    QStringList asked(const std::string& path)
+    {
+        QStringList out;
+        for (const RecordedRequest& r : to("GET", path))
+            out << r.param("from") + u".."_s + r.param("to");
+        return out;
+    }
+    void settleReports(const RestaurantReportsController& ctl)
+    {
+        EXPECT_TRUE(spinUntil([&] { return !ctl.salesLoading() && !ctl.waitersLoading(); }, 5000));
+    }
+};
+
+} // namespace restaurant_admin_test
+
+TEST(RestaurantReportRange, PresetsCountFromTheLocalDay)
+{
+    const QDate tenth(2025, 3, 10);
+    EXPECT_EQ(ReportRange::today(tenth).text(), u"2025-03-10..2025-03-10"_s);
+    EXPECT_EQ(ReportRange::lastDays(tenth).text(), u"2025-03-04..2025-03-10"_s);
+    EXPECT_EQ(ReportRange::thisMonth(tenth).text(), u"2025-03-01..2025-03-10"_s);
+    // On the first of a month "this month" is today; a week reaches back over the month.
+    const QDate first(2025, 3, 1);
+    EXPECT_EQ(ReportRange::thisMonth(first), ReportRange::today(first));
+    EXPECT_EQ(ReportRange::lastDays(first).text(), u"2025-02-23..2025-03-01"_s);
+}
+
+TEST(RestaurantReportAnswers, ReportsReadAsTheServerSendsThem)
+{
+    const RestaurantSalesReport r = RestaurantMenuApi::salesReportOf(parse(
+        R"({"data":{"data":{"salesTotal":"1500.5","orderCount":"3.9","avgOrder":"abc",
+            "byType":[{"orderType":"online","count":2,"total":"900"},5,{"total":600}],
+            "byDay":null,
+            "topItems":[{"name":7,"qty":"1.5","total":null}]}}})"));
+    EXPECT_DOUBLE_EQ(r.salesTotal, 1500.5);
+    EXPECT_EQ(r.orderCount, 3); // truncated toward zero
+    EXPECT_EQ(r.avgOrder, 0.0); // letters read 0
+    ASSERT_EQ(r.byType.size(), 2u); // the element that is no object is skipped
+    EXPECT_EQ(r.byType[0].orderType, u"online"_s);
+    EXPECT_EQ(r.byType[0].count, 2);
+    EXPECT_EQ(r.byType[1].orderType, QString());
+    EXPECT_TRUE(r.byDay.empty());
+    ASSERT_EQ(r.topItems.size(), 1u);
+    EXPECT_EQ(r.topItems[0].name, u"7"_s);
+    EXPECT_DOUBLE_EQ(r.topItems[0].qty, 1.5);
+
+    // A list member that is an object, or an answer that is no object, is a shape error.
+    EXPECT_THROW(RestaurantMenuApi::salesReportOf(parse(R"({"data":{"byType":{"dine_in":3}}})")), JsonFormatError);
+    EXPECT_THROW(RestaurantMenuApi::salesReportOf(parse(R"([])")), JsonFormatError);
+
+    // Waiters: a bare list or {"rows"}; no name is "অজানা".
+    for (const char* shape : {R"([{"waiterId":"w1","orderCount":"2.7","totalSales":"300"},{"waiterName":null}])",
+             R"({"data":{"rows":[{"waiterId":"w1","orderCount":"2.7","totalSales":"300"},{"waiterName":null}]}})"}) {
+        SCOPED_TRACE(shape);
+        const auto rows = RestaurantMenuApi::waiterReportOf(parse(shape));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].waiterName, u"অজানা"_s);
+        EXPECT_EQ(rows[0].orderCount, 2);
+        EXPECT_DOUBLE_EQ(rows[0].totalSales, 300);
+        EXPECT_EQ(rows[1].waiterName, u"অজানা"_s);
+        EXPECT_TRUE(rows[0].unnamed && rows[1].unnamed);
+    }
+    EXPECT_THROW(RestaurantMenuApi::waiterReportOf(parse(R"({"rows":{"a":1}})")), JsonFormatError);
+}
+
+TEST_F(RestaurantReportsTest, PresetsAskForTheirDaysAndEachTabStandsAlone)
+{
+    standIn.withRestaurant([](SyncStandIn::RestaurantBook& b) {
+        const QJsonArray biryani{QJsonObject{{u"name"_s, u"Biryani"_s}, {u"qty"_s, 2}, {u"total"_s, 640}}};
+        b.bills = QJsonArray{bill("2025-03-10", "dine_in", 640, "Sumon", biryani), bill("2025-03-10", "online", 200, "Sumon"),
+            bill("2025-03-06", "takeaway", 300, "Rakib"), bill("2025-03-02", "delivery", 100, "")};
+    });
+    RestaurantReportsController ctl;
+    settleReports(ctl);
+    EXPECT_EQ(ctl.preset(), u"today"_s);
+    QVariantMap sales = ctl.sales();
+    EXPECT_DOUBLE_EQ(sales.value(u"salesTotal"_s).toDouble(), 840);
+    EXPECT_EQ(sales.value(u"orderCount"_s).toInt(), 2);
+    const QVariantList types = sales.value(u"byType"_s).toList();
+    ASSERT_EQ(types.size(), 2);
+    EXPECT_EQ(types[0].toMap().value(u"label"_s).toString(), tr(u"restaurant_admin.dine_in"_s));
+    EXPECT_EQ(types[1].toMap().value(u"label"_s).toString(), u"online"_s); // an unknown type as it came
+    EXPECT_FALSE(sales.value(u"showDaily"_s).toBool()); // one day: no daily section
+
+    ctl.setPreset(u"week"_s);
+    settleReports(ctl);
+    sales = ctl.sales();
+    EXPECT_EQ(sales.value(u"orderCount"_s).toInt(), 3);
+    EXPECT_TRUE(sales.value(u"showDaily"_s).toBool());
+    EXPECT_EQ(sales.value(u"byDay"_s).toList().size(), 2);
+    // The waiters, with their share of the range's sales.
+    const QVariantList waiters = ctl.waiters();
+    ASSERT_EQ(waiters.size(), 2);
+    EXPECT_EQ(waiters[0].toMap().value(u"number"_s).toString(), u"1"_s);
+    EXPECT_DOUBLE_EQ(waiters[0].toMap().value(u"share"_s).toDouble(), 840.0 / 1140.0);
+    EXPECT_DOUBLE_EQ(ctl.waitersTotal(), 1140);
+
+    ctl.setPreset(u"month"_s);
+    settleReports(ctl);
+    const QVariantList withUnknown = ctl.waiters();
+    ASSERT_EQ(withUnknown.size(), 3);
+    EXPECT_EQ(withUnknown[2].toMap().value(u"name"_s).toString(), tr(u"restaurant_admin.unknown_waiter"_s));
+
+    // Back to today asks again; a custom range comes in either order; an unknown key
+    // keeps the range.
+    ctl.setPreset(u"today"_s);
+    settleReports(ctl);
+    ctl.setCustomRange(QDate(2025, 3, 6), QDate(2025, 3, 2));
+    settleReports(ctl);
+    EXPECT_EQ(ctl.preset(), u"custom"_s);
+    ctl.setPreset(u"custom"_s);
+    EXPECT_EQ(ctl.range().text(), u"2025-03-02..2025-03-06"_s);
+    EXPECT_EQ(ctl.sales().value(u"orderCount"_s).toInt(), 2);
+    const QStringList expected{u"2025-03-10..2025-03-10"_s, u"2025-03-04..2025-03-10"_s, u"2025-03-01..2025-03-10"_s,
+        u"2025-03-10..2025-03-10"_s, u"2025-03-02..2025-03-06"_s};
+    EXPECT_EQ(asked("/restaurant/reports"), expected);
+    EXPECT_EQ(asked("/restaurant/reports/waiter"), expected);
+
+    // The waiters' request fails: its tab shows the offline text, the sales tab its
+    // figures; the refresh asks for both reports of the current range only.
+    standIn.inject({"GET", "/restaurant/reports/waiter", 503, QJsonObject{}, 0, false, 1});
+    ctl.refresh();
+    settleReports(ctl);
+    EXPECT_EQ(ctl.waitersError(), tr(u"restaurant_admin.reports_need_internet"_s));
+    EXPECT_TRUE(ctl.waiters().isEmpty());
+    EXPECT_EQ(ctl.salesError(), QString());
+    EXPECT_EQ(ctl.sales().value(u"orderCount"_s).toInt(), 2);
+    ctl.retryWaiters();
+    settleReports(ctl);
+    EXPECT_EQ(ctl.waitersError(), QString());
+    EXPECT_EQ(asked("/restaurant/reports").size(), 6);
+    EXPECT_EQ(asked("/restaurant/reports/waiter").size(), 7);
+
+    // A range without bills is empty; a count of 0 with a total is not.
+    ctl.setCustomRange(QDate(2025, 1, 1), QDate(2025, 1, 2));
+    settleReports(ctl);
+    EXPECT_TRUE(ctl.salesEmpty());
+    standIn.inject({"GET", "/restaurant/reports", 200,
+        QJsonObject{{u"data"_s, QJsonObject{{u"salesTotal"_s, 50}, {u"orderCount"_s, 0}}}}, 0, false, 1});
+    ctl.retrySales();
+    settleReports(ctl);
+    EXPECT_FALSE(ctl.salesEmpty());
+}
+
+TEST_F(RestaurantReportsTest, WithoutTheReportRightNothingIsAsked)
+{
+    grantOnly({u"restaurant.order.create"_s});
+    RestaurantReportsController ctl;
+    settleReports(ctl);
+    EXPECT_FALSE(ctl.salesError().isEmpty());
+    EXPECT_FALSE(ctl.waitersError().isEmpty());
+    EXPECT_TRUE(asked("/restaurant/reports").isEmpty());
+}
+
+} // namespace brovan::test
+
+namespace brovan::test {
+
+TEST(RestaurantReservationRows, TheBookingTimeReadsInTheLanguagesDigits)
+{
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"bn"_s);
+    EXPECT_EQ(ReservationsController::whenLabel(QDate(2026, 12, 17), 19, 5), u"17/12/2026 · ১৯:০৫"_s);
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_EQ(ReservationsController::whenLabel(QDate(2026, 12, 17), 7, 30), u"17/12/2026 · 07:30"_s);
+    Localization::instance().setLanguage(before);
+}
+
+} // namespace brovan::test

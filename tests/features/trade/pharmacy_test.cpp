@@ -1,5 +1,7 @@
 #include "trade_test_env.h"
 
+#include "core/l10n/localization.h"
+
 #include "features/pharmacy/data/pharmacy_repository.h"
 #include "features/pharmacy/providers/pharmacy_controllers.h"
 #include "platform/platform.h"
@@ -100,6 +102,8 @@ TEST_F(PharmacyTest, DaysLeftAreElapsedTimeCutTowardZeroInEveryZone)
         {20 * 86400 + 60, 20, "warning", " (20 days left)"}, {45 * 86400, 45, "success", ""}};
     const char* zones[] = {"Asia/Dhaka", "America/New_York"};
     const QByteArray before = qgetenv("TZ");
+    const QString language = Localization::instance().language();
+    Localization::instance().setLanguage(u"en"_s);
     for (const char* zone : zones) {
         qputenv("TZ", zone);
         tzset();
@@ -118,6 +122,16 @@ TEST_F(PharmacyTest, DaysLeftAreElapsedTimeCutTowardZeroInEveryZone)
             EXPECT_EQ(tile.value(u"stockLine"_s).toString(), u"Batch: N-1 - Stock: 5"_s);
         }
     }
+    // The same lines in Bengali.
+    Localization::instance().setLanguage(u"bn"_s);
+    PharmacyBatch bn;
+    bn.batchNumber = u"N-1"_s;
+    bn.quantity = 5;
+    const QDateTime now(QDate(2026, 3, 8), QTime(12, 0));
+    bn.expiryDate = now.addDays(-3);
+    EXPECT_EQ(pharmacyBatchTile(bn, now).value(u"stockLine"_s).toString(), u"ব্যাচ: N-1 - স্টক: 5"_s);
+    EXPECT_TRUE(pharmacyBatchTile(bn, now).value(u"expiryLine"_s).toString().endsWith(u"(মেয়াদ শেষ)"_s));
+    Localization::instance().setLanguage(language);
     qputenv("TZ", before);
     tzset();
 }

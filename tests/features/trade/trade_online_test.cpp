@@ -9,6 +9,8 @@
 #include "features/service/data/service_repository.h"
 #include "features/service/providers/service_hub_controller.h"
 
+#include <QSignalSpy>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -180,6 +182,72 @@ TEST_F(TradeOnlineTest, ALostAnswerOfAMoneyWriteRetriedDoesItOnce)
     ASSERT_EQ(ids.size(), 2);
     EXPECT_EQ(ids[0], ids[1]);
     EXPECT_FALSE(test::wait(list.markDeliveredAsync(u"dlv-2"_s))); // a new request: refused
+}
+
+// After a lost answer the form can only send the held card again; it says so, and a
+// card the user changed meanwhile waits for the next press instead of vanishing.
+TEST_F(TradeOnlineTest, AJobCardSentAgainAfterALostAnswerSaysWhy)
+{
+    standIn.seedTradeDemo(QDate::currentDate());
+    ServiceHubController hub;
+    ASSERT_TRUE(test::spinUntil([&] { return !hub.jobsLoading() && hub.figuresState() != u"loading"_s; }));
+    QSignalSpy notices(&hub, &FormController::notice);
+    QSignalSpy created(&hub, &ServiceHubController::jobCreated);
+    const auto texts = [&] {
+        QStringList out;
+        for (const QList<QVariant>& n : notices)
+            out << n.at(0).toString();
+        notices.clear();
+        return out;
+    };
+    const auto problems = [&] {
+        QStringList out;
+        for (const auto& r : server.requestsTo("POST", "/api/service-jobs"))
+            out << r.json().object().value(u"problemDescription"_s).toString();
+        return out;
+    };
+    QVariantMap job{{u"customerName"_s, u"Rahim"_s}, {u"item"_s, u"TV"_s}, {u"problem"_s, u"No sound"_s},
+        {u"advance"_s, u"300"_s}};
+    EXPECT_FALSE(hub.jobInDoubt());
+
+    standIn.inject({"POST", "/service-jobs", 0, {}, 0, true, 1});
+    EXPECT_FALSE(test::wait(hub.createJobAsync(job)));
+    EXPECT_TRUE(hub.jobInDoubt());
+    QStringList said = texts();
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.last().contains(tr(u"auto.job_card_kept_in_doubt"_s)));
+
+    // The form changed meanwhile: the held card goes, the user is told, the sheet stays.
+    QVariantMap changed = job;
+    changed.insert(u"problem"_s, u"No picture"_s);
+    EXPECT_TRUE(test::wait(hub.createJobAsync(changed)));
+    said = texts();
+    ASSERT_GE(said.size(), 2);
+    EXPECT_EQ(said.first(), tr(u"auto.job_card_settling_earlier_changed"_s));
+    EXPECT_TRUE(said.last().contains(tr(u"auto.job_card_earlier_settled"_s)));
+    EXPECT_EQ(created.size(), 0);
+    EXPECT_FALSE(hub.jobInDoubt());
+    EXPECT_EQ(problems(), (QStringList{u"No sound"_s, u"No sound"_s}));
+    // The next press makes the changed card, as a new one.
+    EXPECT_TRUE(test::wait(hub.createJobAsync(changed)));
+    EXPECT_EQ(created.size(), 1);
+    EXPECT_EQ(problems().last(), u"No picture"_s);
+    texts();
+
+    // The same card again after a lost answer: told, settled, and the sheet closes.
+    standIn.inject({"POST", "/service-jobs", 503, QJsonObject{}, 0, false, 1});
+    EXPECT_FALSE(test::wait(hub.createJobAsync(job)));
+    EXPECT_TRUE(hub.jobInDoubt());
+    texts();
+    EXPECT_TRUE(test::wait(hub.createJobAsync(job)));
+    said = texts();
+    ASSERT_GE(said.size(), 2);
+    EXPECT_EQ(said.first(), tr(u"auto.job_card_settling_earlier"_s));
+    EXPECT_TRUE(said.last().contains(tr(u"auto.job_card_created"_s)));
+    EXPECT_EQ(created.size(), 2);
+    int cards = 0;
+    standIn.withTrade([&](SyncStandIn::TradeBook& t) { cards = int(t.serviceJobs.size()); });
+    EXPECT_EQ(cards, 8); // five of the demo and three made here
 }
 
 TEST_F(TradeOnlineTest, LpgStockFailsWhenEitherRequestFails)

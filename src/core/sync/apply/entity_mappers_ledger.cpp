@@ -5,10 +5,12 @@
 #include "core/database/db_connection.h"
 #include "core/sync/apply/entity_mappers.h"
 #include "core/sync/apply/mapper_reads.h"
+#include "core/sync/push/sync_helpers.h"
 #include "core/sync/sync_exceptions.h"
 
 #include <QJsonArray>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -290,6 +292,56 @@ void upsertBudgetLine(MapperContext& cx, qint64 budgetId, const QString& rowId, 
     cx.write(u"budget_lines"_s, cx.idByRemote(u"budget_lines"_s, rowId), v);
 }
 
+// Asset codes are "FA-" and five digits of the clock, unique on the device where they
+// are made: another device, or this one after a reset whose export had not come in yet,
+// can give one code to two assets. One keeps it: the asset the server knows with the
+// smallest server id, so that every device picks the same one. Every other asset here
+// with that code steps on to the next free code, which goes to the server as an edit
+// (laid over its CREATE while that is unsent).
+static void ledgerStepAsideAssetCode(DbConnection& c, const QString& code)
+{
+    if (code.isEmpty())
+        return;
+    const auto group = c.query(u"SELECT id, remote_id FROM fixed_assets WHERE asset_code = ? ORDER BY id"_s, {code});
+    if (group.size() < 2)
+        return;
+    const auto before = [](const QString& a, const QString& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; };
+    std::optional<qint64> keeper;
+    QString keeperSid;
+    for (const SqlRow& r : group) {
+        const QString sid = r.value(u"remote_id"_s).toString();
+        if (!sid.isEmpty() && (!keeper || before(sid, keeperSid))) {
+            keeper = r.value(u"id"_s).toLongLong();
+            keeperSid = sid;
+        }
+    }
+    const auto taken = [&c](const QString& candidate) {
+        return !c.scalar(u"SELECT 1 FROM fixed_assets WHERE asset_code = ? LIMIT 1"_s, {candidate}).isNull();
+    };
+    bool ok = false;
+    const int start = code.startsWith(u"FA-"_s) ? code.mid(3).toInt(&ok) : 0;
+    int step = 0;
+    for (const SqlRow& r : group) {
+        const qint64 id = r.value(u"id"_s).toLongLong();
+        if (keeper && id == *keeper)
+            continue;
+        if (!keeper) { // none is on the server: the first made keeps it
+            keeper = id;
+            continue;
+        }
+        QString next;
+        while (next.isEmpty() && ++step <= 100000) {
+            const QString candidate = u"FA-"_s + QString::number(((ok ? start : 0) + step) % 100000).rightJustified(5, u'0');
+            if (!taken(candidate))
+                next = candidate;
+        }
+        if (next.isEmpty())
+            next = code + u'-' + QString::number(id);
+        c.execute(u"UPDATE fixed_assets SET asset_code = ? WHERE id = ?"_s, {next, id});
+        SyncHelpers::enqueueUpdate(c, u"FixedAsset"_s, id, QJsonObject{{u"assetCode"_s, next}});
+    }
+}
+
 int upsertFixedAsset(MapperContext& cx, const QJsonObject& row)
 {
     const auto sid = coerceStr(row.value(u"id"_s));
@@ -320,6 +372,7 @@ int upsertFixedAsset(MapperContext& cx, const QJsonObject& row)
     if (t.id && unsentChargeOf(cx.connection(), *t.id))
         v.remove(u"accumulated_depreciation"_s);
     cx.write(u"fixed_assets"_s, t.id, v);
+    ledgerStepAsideAssetCode(cx.connection(), textOr(row.value(u"assetCode"_s), QString()));
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "features/pharmacy/providers/pharmacy_controllers.h"
 
+#include "core/l10n/localization.h"
+
 #include "core/access/access_control_provider.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -38,14 +40,17 @@ QVariantMap pharmacyBatchTile(const PharmacyBatch& b, const QDateTime& now)
 {
     const qint64 days = pharmacyDaysLeft(b.expiryDate, now);
     const QString tone = days < 0 ? u"destructive"_s : days < 30 ? u"warning"_s : u"success"_s;
+    const Localization& l = Localization::instance();
     QString suffix;
     if (days < 0)
-        suffix = u"(Expired)"_s;
+        suffix = l.t(u"ui_pharmacy.expired"_s);
     else if (days < 30)
-        suffix = u" ("_s + QString::number(days) + u" days left)"_s;
+        suffix = u" "_s + l.t(u"ui_pharmacy.days_left"_s, {{u"days"_s, QString::number(days)}});
     return {{u"id"_s, b.id}, {u"productName"_s, b.productName},
-        {u"stockLine"_s, u"Batch: "_s + b.batchNumber + u" - Stock: "_s + QString::number(std::round(b.quantity), 'f', 0)},
-        {u"expiryLine"_s, u"Expiry: "_s + b.expiryDate.toLocalTime().toString(u"dd/MM/yyyy"_s) + u" "_s + suffix},
+        {u"stockLine"_s, l.t(u"ui_pharmacy.batch_stock"_s,
+                             {{u"batch"_s, b.batchNumber}, {u"stock"_s, QString::number(std::round(b.quantity), 'f', 0)}})},
+        {u"expiryLine"_s,
+            l.t(u"ui_pharmacy.expiry_on"_s, {{u"date"_s, b.expiryDate.toLocalTime().toString(u"dd/MM/yyyy"_s)}}) + u" "_s + suffix},
         {u"daysLeft"_s, days}, {u"tone"_s, tone}, {u"mrp"_s, b.mrp}};
 }
 

@@ -7,6 +7,7 @@
 #include "core/network/path_segment.h"
 
 #include <QJsonArray>
+#include <QUrlQuery>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -200,6 +201,91 @@ QCoro::Task<> RestaurantMenuApi::deleteOption(QString optionId)
 {
     ApiClient* client = m_client;
     co_await client->deleteData(u"/restaurant/modifier-options/"_s + pathSegment(optionId));
+}
+
+// --- Reports --------------------------------------------------------------------------
+
+namespace restaurant_menu_api {
+
+int wholeOf(const QJsonValue& v)
+{
+    const double d = std::trunc(restaurant_envelope::num(v));
+    return d > 2e9 || d < -2e9 ? 0 : int(d);
+}
+
+} // namespace restaurant_menu_api
+
+RestaurantSalesReport RestaurantSalesReport::fromJson(const QJsonObject& o)
+{
+    using restaurant_envelope::asRows;
+    using restaurant_envelope::num;
+    RestaurantSalesReport r;
+    r.salesTotal = num(o.value(u"salesTotal"_s));
+    r.orderCount = wholeOf(o.value(u"orderCount"_s));
+    r.avgOrder = num(o.value(u"avgOrder"_s));
+    for (const QJsonObject& row : asRows(o.value(u"byType"_s)))
+        r.byType.push_back({textOr(row.value(u"orderType"_s)), wholeOf(row.value(u"count"_s)), num(row.value(u"total"_s))});
+    for (const QJsonObject& row : asRows(o.value(u"byDay"_s)))
+        r.byDay.push_back({textOr(row.value(u"date"_s)), wholeOf(row.value(u"count"_s)), num(row.value(u"total"_s))});
+    for (const QJsonObject& row : asRows(o.value(u"topItems"_s)))
+        r.topItems.push_back({textOr(row.value(u"name"_s)), num(row.value(u"qty"_s)), num(row.value(u"total"_s))});
+    return r;
+}
+
+WaiterRow WaiterRow::fromJson(const QJsonObject& o)
+{
+    const QJsonValue name = o.value(u"waiterName"_s);
+    return {textOr(name, u"অজানা"_s), name.isNull() || name.isUndefined(), wholeOf(o.value(u"orderCount"_s)),
+        restaurant_envelope::num(o.value(u"totalSales"_s))};
+}
+
+RestaurantSalesReport RestaurantMenuApi::salesReportOf(const QJsonValue& body)
+{
+    const QJsonValue v = restaurant_envelope::inner(body);
+    if (!v.isObject())
+        throw JsonFormatError(u"the sales report is not an object"_s);
+    return RestaurantSalesReport::fromJson(v.toObject());
+}
+
+std::vector<WaiterRow> RestaurantMenuApi::waiterReportOf(const QJsonValue& body)
+{
+    QJsonValue v = restaurant_envelope::inner(body);
+    if (v.isObject())
+        v = v.toObject().value(u"rows"_s);
+    std::vector<WaiterRow> rows;
+    for (const QJsonObject& row : restaurant_envelope::asRows(v))
+        rows.push_back(WaiterRow::fromJson(row));
+    return rows;
+}
+
+QList<std::pair<QString, QString>> RestaurantMenuApi::reportQuery(QDate from, QDate to)
+{
+    return {{u"from"_s, from.toString(u"yyyy-MM-dd"_s)}, {u"to"_s, to.toString(u"yyyy-MM-dd"_s)}};
+}
+
+namespace restaurant_menu_api {
+
+QUrlQuery reportUrlQuery(QDate from, QDate to)
+{
+    QUrlQuery q;
+    q.setQueryItems(RestaurantMenuApi::reportQuery(from, to));
+    return q;
+}
+
+} // namespace restaurant_menu_api
+
+QCoro::Task<RestaurantSalesReport> RestaurantMenuApi::salesReport(QDate from, QDate to)
+{
+    ApiClient* client = m_client;
+    const ApiResponse r = co_await client->getData(u"/restaurant/reports"_s, reportUrlQuery(from, to));
+    co_return salesReportOf(r.body);
+}
+
+QCoro::Task<std::vector<WaiterRow>> RestaurantMenuApi::waiterReport(QDate from, QDate to)
+{
+    ApiClient* client = m_client;
+    const ApiResponse r = co_await client->getData(u"/restaurant/reports/waiter"_s, reportUrlQuery(from, to));
+    co_return waiterReportOf(r.body);
 }
 
 // --- Reservations ---------------------------------------------------------------------

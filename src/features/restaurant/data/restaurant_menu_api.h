@@ -67,6 +67,45 @@ QList<QJsonObject> asRows(const QJsonValue& value);
 double num(const QJsonValue& value);
 } // namespace restaurant_envelope
 
+// The restaurant's sales over a range of days, as the server computes them. Every list
+// keeps the server's order.
+struct RestaurantSalesReport {
+    struct TypeRow {
+        QString orderType;
+        int count = 0;
+        double total = 0;
+    };
+    struct DayRow {
+        QString date; // the server's text as it came
+        int count = 0;
+        double total = 0;
+    };
+    struct ItemRow {
+        QString name;
+        double qty = 0;
+        double total = 0;
+    };
+    double salesTotal = 0;
+    int orderCount = 0;
+    double avgOrder = 0;
+    std::vector<TypeRow> byType;
+    std::vector<DayRow> byDay;
+    std::vector<ItemRow> topItems;
+
+    // A list member that is neither a list nor null throws JsonFormatError.
+    static RestaurantSalesReport fromJson(const QJsonObject& o);
+};
+
+// One waiter's sales over the range ("অজানা" when the server names nobody).
+struct WaiterRow {
+    QString waiterName;
+    // No name came: the screen words it in the user's language.
+    bool unnamed = false;
+    int orderCount = 0;
+    double totalSales = 0;
+    static WaiterRow fromJson(const QJsonObject& o);
+};
+
 // The menu's server side: dish facts and the modifier catalogue, over the shared API
 // client. Keeps nothing; failures reach the caller as they come.
 class RestaurantMenuApi {
@@ -83,12 +122,18 @@ public:
     virtual QCoro::Task<> createOption(QString groupId, QString name, double price);
     virtual QCoro::Task<> updateOption(QString optionId, QString name, double price);
     virtual QCoro::Task<> deleteOption(QString optionId);
+    virtual QCoro::Task<RestaurantSalesReport> salesReport(QDate from, QDate to);
+    virtual QCoro::Task<std::vector<WaiterRow>> waiterReport(QDate from, QDate to);
 
     static QMap<QString, MenuMeta> menuMetaOf(const QJsonValue& body);
     static std::vector<AdminModifierGroup> modifiersOf(const QJsonValue& body);
     static MenuMeta savedMetaOf(const QJsonValue& body);
     static QJsonObject groupBody(const QString& name, bool required, const QString& selectionType);
     static QJsonObject optionBody(const QString& name, double price);
+    static RestaurantSalesReport salesReportOf(const QJsonValue& body);
+    static std::vector<WaiterRow> waiterReportOf(const QJsonValue& body);
+    // The report range's query: "from" and "to" as yyyy-MM-dd.
+    static QList<std::pair<QString, QString>> reportQuery(QDate from, QDate to);
 
 private:
     ApiClient* m_client;

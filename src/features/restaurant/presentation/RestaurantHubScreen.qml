@@ -74,7 +74,11 @@ Page {
                         text: qsTr("restaurant_admin.modifiers_title"); visible: ctl.canManageMenu; height: visible ? implicitHeight : 0
                         onTriggered: page.openScreen("ModifiersScreen", "মডিফায়ার", "Modifiers", {})
                     }
-                    MenuItem { text: qsTr("restaurant_admin.reports"); visible: ctl.canViewReports; height: visible ? implicitHeight : 0; enabled: false }
+                    MenuItem {
+                        objectName: "reportsEntry"
+                        text: qsTr("restaurant_admin.reports"); visible: ctl.canViewReports; height: visible ? implicitHeight : 0
+                        onTriggered: page.openScreen("RestaurantReportsScreen", "রেস্টুরেন্ট রিপোর্ট", "Restaurant reports", {})
+                    }
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include "core/network/api_error.h"
 #include "core/utils/typed_number.h"
 #include "features/restaurant/data/restaurant_menu_api.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
 
@@ -471,8 +472,10 @@ void ReservationsController::call(const QString& phone)
 QString ReservationsController::whenLabel(const QDate& date, int hour, int minute)
 {
     const QLocale locale(Localization::instance().language() == u"bn"_s ? u"bn_BD"_s : u"en_GB"_s);
+    // The 24-hour clock the time entry uses, in the language's digits (the locale's
+    // short form writes a Latin "PM" after Bengali digits).
     return u"%1/%2/%3 · %4"_s.arg(date.day()).arg(date.month()).arg(date.year())
-        .arg(locale.toString(QTime(hour, minute), QLocale::ShortFormat));
+        .arg(locale.toString(QTime(hour, minute), u"HH:mm"_s));
 }
 
 void ReservationsController::create(const QString& name, const QString& phone, const QString& partySize,
@@ -518,6 +521,179 @@ QCoro::Task<bool> ReservationsController::createAsync(QString name, QString phon
     self->showSuccess(t(u"auto.reservation_created"_s));
     co_await self->loadAsync();
     co_return true;
+}
+
+// --- Reports --------------------------------------------------------------------------
+
+QString ReportRange::text() const
+{
+    return first.toString(u"yyyy-MM-dd"_s) + u".."_s + last.toString(u"yyyy-MM-dd"_s);
+}
+
+namespace restaurant_admin_controllers {
+
+QDate reportToday()
+{
+    return Platform::clock().now().toLocalTime().date();
+}
+
+QString orderTypeLabel(const QString& type)
+{
+    if (type == u"dine_in"_s || type == u"takeaway"_s || type == u"delivery"_s)
+        return Localization::instance().t(u"restaurant_admin."_s + type);
+    return type;
+}
+
+} // namespace restaurant_admin_controllers
+
+RestaurantReportsController::RestaurantReportsController(QObject* parent)
+    : FormController(parent), m_range(ReportRange::today(reportToday())),
+      m_sales(std::make_unique<RestaurantSalesReport>()), m_waiters(std::make_unique<std::vector<WaiterRow>>())
+{
+    refresh();
+}
+
+RestaurantReportsController::~RestaurantReportsController() = default;
+
+QDate RestaurantReportsController::from() const { return m_range.first; }
+QDate RestaurantReportsController::to() const { return m_range.last; }
+ReportRange RestaurantReportsController::range() const { return m_range; }
+
+bool RestaurantReportsController::salesEmpty() const
+{
+    return m_sales->orderCount == 0 && m_sales->salesTotal == 0;
+}
+
+QVariantMap RestaurantReportsController::sales() const
+{
+    const RestaurantSalesReport& r = *m_sales;
+    QVariantList byType, byDay, topItems;
+    for (const auto& row : r.byType)
+        byType << QVariantMap{{u"label"_s, orderTypeLabel(row.orderType)}, {u"count"_s, row.count}, {u"total"_s, row.total}};
+    for (const auto& row : r.byDay)
+        byDay << QVariantMap{{u"label"_s, row.date}, {u"count"_s, row.count}, {u"total"_s, row.total}};
+    for (const auto& row : r.topItems)
+        topItems << QVariantMap{{u"label"_s, row.name}, {u"qty"_s, row.qty}, {u"total"_s, row.total}};
+    return {{u"salesTotal"_s, r.salesTotal}, {u"orderCount"_s, r.orderCount}, {u"avgOrder"_s, r.avgOrder},
+        {u"byType"_s, byType}, {u"byDay"_s, byDay}, {u"topItems"_s, topItems},
+        // One day is the whole range: the daily section would repeat the total.
+        {u"showDaily"_s, r.byDay.size() > 1}};
+}
+
+double RestaurantReportsController::waitersTotal() const
+{
+    double sum = 0;
+    for (const WaiterRow& w : *m_waiters)
+        sum += w.totalSales;
+    return sum;
+}
+
+QVariantList RestaurantReportsController::waiters() const
+{
+    const double sum = waitersTotal();
+    QVariantList out;
+    int number = 0;
+    for (const WaiterRow& w : *m_waiters)
+        out << QVariantMap{{u"number"_s, QString::number(++number)},
+            {u"name"_s, w.unnamed ? t(u"restaurant_admin.unknown_waiter"_s) : w.waiterName},
+            {u"orderCount"_s, w.orderCount}, {u"totalSales"_s, w.totalSales},
+            {u"share"_s, sum == 0 ? 0.0 : w.totalSales / sum}};
+    return out;
+}
+
+void RestaurantReportsController::setRange(const QString& preset, ReportRange range)
+{
+    m_preset = preset;
+    m_range = range;
+    emit rangeChanged();
+    refresh();
+}
+
+void RestaurantReportsController::setPreset(const QString& key)
+{
+    const QDate now = reportToday();
+    if (key == u"today"_s)
+        setRange(key, ReportRange::today(now));
+    else if (key == u"week"_s)
+        setRange(key, ReportRange::lastDays(now));
+    else if (key == u"month"_s)
+        setRange(key, ReportRange::thisMonth(now));
+    else if (m_preset != key) {
+        m_preset = key;
+        emit rangeChanged();
+    }
+}
+
+void RestaurantReportsController::setCustomRange(const QDate& first, const QDate& last)
+{
+    if (!first.isValid() || !last.isValid())
+        return;
+    setRange(u"custom"_s, first <= last ? ReportRange{first, last} : ReportRange{last, first});
+}
+
+void RestaurantReportsController::refresh()
+{
+    loadSalesAsync();
+    loadWaitersAsync();
+}
+
+void RestaurantReportsController::retrySales() { loadSalesAsync(); }
+void RestaurantReportsController::retryWaiters() { loadWaitersAsync(); }
+
+QCoro::Task<> RestaurantReportsController::loadSalesAsync()
+{
+    QPointer<RestaurantReportsController> self(this);
+    const int run = ++m_salesRun;
+    const ReportRange range = m_range;
+    m_salesLoading = true;
+    m_salesError.clear();
+    emit salesChanged();
+    QString error;
+    RestaurantSalesReport report;
+    if (!AccessControlProvider::instance().can(u"reports.sales.view"_s)) {
+        error = t(u"auto.no_permission"_s);
+    } else {
+        try {
+            RestaurantMenuApi api(ApiClient::instance());
+            report = co_await api.salesReport(range.first, range.last);
+        } catch (...) {
+            error = restaurantAdminLoadError(std::current_exception(), u"restaurant_admin.reports_need_internet"_s);
+        }
+    }
+    if (!self || run != self->m_salesRun)
+        co_return;
+    self->m_salesLoading = false;
+    self->m_salesError = error;
+    *self->m_sales = error.isEmpty() ? std::move(report) : RestaurantSalesReport();
+    emit self->salesChanged();
+}
+
+QCoro::Task<> RestaurantReportsController::loadWaitersAsync()
+{
+    QPointer<RestaurantReportsController> self(this);
+    const int run = ++m_waitersRun;
+    const ReportRange range = m_range;
+    m_waitersLoading = true;
+    m_waitersError.clear();
+    emit waitersChanged();
+    QString error;
+    std::vector<WaiterRow> rows;
+    if (!AccessControlProvider::instance().can(u"reports.sales.view"_s)) {
+        error = t(u"auto.no_permission"_s);
+    } else {
+        try {
+            RestaurantMenuApi api(ApiClient::instance());
+            rows = co_await api.waiterReport(range.first, range.last);
+        } catch (...) {
+            error = restaurantAdminLoadError(std::current_exception(), u"restaurant_admin.reports_need_internet"_s);
+        }
+    }
+    if (!self || run != self->m_waitersRun)
+        co_return;
+    self->m_waitersLoading = false;
+    self->m_waitersError = error;
+    *self->m_waiters = error.isEmpty() ? std::move(rows) : std::vector<WaiterRow>();
+    emit self->waitersChanged();
 }
 
 } // namespace brovan

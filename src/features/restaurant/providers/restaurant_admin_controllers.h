@@ -19,6 +19,21 @@ struct MenuMeta;
 struct MenuMetaChange;
 struct AdminModifierGroup;
 struct RestaurantReservation;
+struct RestaurantSalesReport;
+struct WaiterRow;
+
+// The days a restaurant report covers, both ends included, made from the local date.
+struct ReportRange {
+    QDate first;
+    QDate last;
+    static ReportRange today(QDate now) { return {now, now}; }
+    // Seven days in all, today the last.
+    static ReportRange lastDays(QDate now) { return {now.addDays(-6), now}; }
+    static ReportRange thisMonth(QDate now) { return {QDate(now.year(), now.month(), 1), now}; }
+    // "2025-03-04..2025-03-10"
+    QString text() const;
+    bool operator==(const ReportRange&) const = default;
+};
 
 // The menu set-up: every active dish with its in-stock, vegetarian and preparation-time
 // facts from the server, each change saved at once, one value per request. A dish the
@@ -131,7 +146,7 @@ public:
     Q_INVOKABLE void setStatus(const QString& id, const QString& status);
     Q_INVOKABLE void call(const QString& phone);
     // The picker's date and time label: day/month/year without leading zeros, then the
-    // time in the locale's short form.
+    // time on the 24-hour clock in the language's digits.
     Q_INVOKABLE static QString whenLabel(const QDate& date, int hour, int minute);
     Q_INVOKABLE void create(const QString& name, const QString& phone, const QString& partySize, const QDate& date,
                             int hour, int minute);
@@ -148,6 +163,72 @@ private:
     bool m_loading = false;
     QString m_error;
     int m_loadRun = 0;
+};
+
+// The restaurant's reports: the sales and the waiters' sales of a range of days, both
+// computed by the server. Each tab holds the answer of the range it shows; a new range,
+// the refresh button or a retry asks again. A failure of one tab leaves the other alone.
+class RestaurantReportsController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    // "today", "week", "month" or "custom"
+    Q_PROPERTY(QString preset READ preset NOTIFY rangeChanged)
+    Q_PROPERTY(QDate from READ from NOTIFY rangeChanged)
+    Q_PROPERTY(QDate to READ to NOTIFY rangeChanged)
+    Q_PROPERTY(bool salesLoading READ salesLoading NOTIFY salesChanged)
+    Q_PROPERTY(QString salesError READ salesError NOTIFY salesChanged)
+    Q_PROPERTY(bool salesEmpty READ salesEmpty NOTIFY salesChanged)
+    Q_PROPERTY(QVariantMap sales READ sales NOTIFY salesChanged)
+    Q_PROPERTY(bool waitersLoading READ waitersLoading NOTIFY waitersChanged)
+    Q_PROPERTY(QString waitersError READ waitersError NOTIFY waitersChanged)
+    Q_PROPERTY(QVariantList waiters READ waiters NOTIFY waitersChanged)
+    Q_PROPERTY(double waitersTotal READ waitersTotal NOTIFY waitersChanged)
+public:
+    explicit RestaurantReportsController(QObject* parent = nullptr);
+    ~RestaurantReportsController() override;
+
+    QString preset() const { return m_preset; }
+    QDate from() const;
+    QDate to() const;
+    ReportRange range() const;
+    bool salesLoading() const { return m_salesLoading; }
+    QString salesError() const { return m_salesError; }
+    // No bills and nothing sold: a count of 0 with a total is still shown.
+    bool salesEmpty() const;
+    QVariantMap sales() const;
+    bool waitersLoading() const { return m_waitersLoading; }
+    QString waitersError() const { return m_waitersError; }
+    QVariantList waiters() const;
+    double waitersTotal() const;
+
+    // "today", "week" or "month" set their range; any other key keeps the range.
+    Q_INVOKABLE void setPreset(const QString& key);
+    // The picked days (in either order) become the range, preset "custom".
+    Q_INVOKABLE void setCustomRange(const QDate& first, const QDate& last);
+    // Both reports of the current range again.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void retrySales();
+    Q_INVOKABLE void retryWaiters();
+    QCoro::Task<> loadSalesAsync();
+    QCoro::Task<> loadWaitersAsync();
+
+signals:
+    void rangeChanged();
+    void salesChanged();
+    void waitersChanged();
+
+private:
+    void setRange(const QString& preset, ReportRange range);
+    QString m_preset = QStringLiteral("today");
+    ReportRange m_range;
+    std::unique_ptr<RestaurantSalesReport> m_sales;
+    std::unique_ptr<std::vector<WaiterRow>> m_waiters;
+    bool m_salesLoading = false;
+    bool m_waitersLoading = false;
+    QString m_salesError;
+    QString m_waitersError;
+    int m_salesRun = 0;
+    int m_waitersRun = 0;
 };
 
 } // namespace brovan

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brovan
 
@@ -111,7 +112,9 @@ Page {
                 clip: true
                 readonly property int columns: Math.max(1, Math.ceil(width / 392))
                 cellWidth: width / columns
-                cellHeight: Math.min(380, cellWidth - 12) / 1.5 + 12
+                // Room for the title, the dates, two lines of problem, the amounts and up to
+                // two rows of next-status buttons.
+                cellHeight: 236
                 model: ctl.jobs
                 ScrollBar.vertical: DesktopScrollBar {}
                 delegate: Item {
@@ -134,13 +137,14 @@ Page {
                                 Text { Layout.fillWidth: true; text: cell.modelData.customerName + " · " + cell.modelData.itemLabel; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                 // The badge keeps its width: a long title elides instead.
                                 Rectangle {
-                                    Layout.minimumWidth: implicitWidth
-                                    Layout.preferredWidth: implicitWidth
-                                    implicitWidth: badge.implicitWidth + 14
+                                    objectName: "statusBadge"
+                                    readonly property real cap: cell.width * 0.42
+                                    Layout.preferredWidth: Math.min(cap, badge.implicitWidth + 14)
+                                    Layout.maximumWidth: cap
                                     implicitHeight: badge.implicitHeight + 6
                                     radius: height / 2
                                     color: Qt.alpha(cell.tone, 0.12)
-                                    Text { id: badge; anchors.centerIn: parent; text: cell.modelData.statusLabel; font.pixelSize: AppTheme.captionSize; font.weight: Font.DemiBold; color: cell.tone }
+                                    Text { id: badge; anchors.centerIn: parent; width: Math.min(implicitWidth, parent.width - 14); elide: Text.ElideRight; text: cell.modelData.statusLabel; font.pixelSize: AppTheme.captionSize; font.weight: Font.DemiBold; color: cell.tone }
                                 }
                             }
                             Text {
@@ -161,6 +165,9 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 6
                                 Text {
+                                    id: amounts
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
                                     visible: cell.modelData.quotedAmount > 0 || cell.modelData.advancePaid > 0
                                     font.pixelSize: AppTheme.captionSize
                                     color: AppColors.mutedForeground
@@ -172,22 +179,34 @@ Page {
                                         return parts.join(" · ")
                                     }
                                 }
-                                Item { Layout.fillWidth: true }
+                                Item { Layout.fillWidth: true; visible: !amounts.visible }
                                 ToolButton {
                                     visible: cell.modelData.customerPhone.length > 0
+                                    Layout.preferredHeight: 32
                                     ToolTip.visible: hovered
                                     ToolTip.text: qsTr("ui_service.call")
                                     contentItem: MaterialIcon { name: "call"; size: 18; color: AppColors.success }
                                     onClicked: Qt.openUrlExternally("tel:" + cell.modelData.customerPhone)
                                 }
+                            }
+                            // The next statuses wrap onto a second line rather than run
+                            // past the card's edge.
+                            Flow {
+                                objectName: "nextStatuses"
+                                Layout.fillWidth: true
+                                visible: ctl.canMove && cell.modelData.next.length > 0
+                                spacing: 4
                                 Repeater {
                                     model: ctl.canMove ? cell.modelData.next : []
                                     Button {
                                         required property var modelData
                                         objectName: "next_" + modelData.code
                                         flat: true
+                                        topInset: 0; bottomInset: 0
+                                        height: 32
+                                        leftPadding: 10; rightPadding: 10
                                         text: modelData.label
-                                        palette.buttonText: page.role(modelData.colour)
+                                        Material.foreground: page.role(modelData.colour)
                                         font.pixelSize: AppTheme.captionSize
                                         onClicked: page.advance(cell.modelData, modelData.code)
                                     }
@@ -278,13 +297,23 @@ Page {
                 TextField { maximumLength: 120; id: advanceField; Layout.fillWidth: true; placeholderText: qsTr("auto.advance_taka"); inputMethodHints: Qt.ImhFormattedNumbersOnly; font.pixelSize: AppTheme.fieldSize }
             }
             TextField { maximumLength: 120; id: techField; Layout.fillWidth: true; placeholderText: qsTr("auto.technician"); font.pixelSize: AppTheme.fieldSize }
+            // An earlier card whose answer was lost goes again first, as it was sent.
+            Text {
+                objectName: "jobInDoubtNote"
+                Layout.fillWidth: true
+                visible: ctl.jobInDoubt
+                text: qsTr("auto.job_card_settling_earlier")
+                wrapMode: Text.Wrap
+                font.pixelSize: AppTheme.captionSize
+                color: AppColors.warning
+            }
             Button {
                 objectName: "createJob"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 46
                 highlighted: true
                 enabled: !ctl.busy
-                text: ctl.busy ? qsTr("auto.creating_ellipsis") : qsTr("auto.create_job_card")
+                text: ctl.busy ? qsTr("auto.creating_ellipsis") : ctl.jobInDoubt ? qsTr("auto.job_card_resend") : qsTr("auto.create_job_card")
                 onClicked: ctl.createJob({ customerName: nameField.text, phone: phoneField.text, item: itemField.text,
                                            brand: brandField.text, problem: problemField.text, estimate: estimateField.text,
                                            advance: advanceField.text, technician: techField.text })

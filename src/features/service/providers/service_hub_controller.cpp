@@ -17,6 +17,7 @@ namespace brovan {
 namespace {
 
 const QString kServiceMoveKey = u"sales.order.create"_s;
+const QString kServiceNewJobKey = u"service-job-new"_s;
 
 QString serviceStatusLabel(const ServiceStatus& s)
 {
@@ -67,6 +68,11 @@ QVariantList ServiceHubController::statuses() const
 bool ServiceHubController::canCreate() const
 {
     return AccessControlProvider::instance().canAny({u"sales.order.create"_s, u"pos.sale.create"_s});
+}
+
+bool ServiceHubController::jobInDoubt() const
+{
+    return MoneyWrites::inDoubt(kServiceNewJobKey);
 }
 
 bool ServiceHubController::canMove() const
@@ -205,13 +211,23 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     const QJsonObject body = ServiceRepository::newJobBody(text(u"customerName"), text(u"phone"), text(u"item"),
         text(u"brand"), text(u"problem"), text(u"estimate"), text(u"advance"), text(u"technician"),
         Platform::clock().now().date());
+    // An earlier card whose answer was lost is settled first: the same request goes
+    // again, whatever the form holds now, and the user is told why.
+    bool differs = false;
+    if (MoneyWrites::inDoubt(kServiceNewJobKey)) {
+        const std::optional<MoneyAttempt> held = MoneyWrites::held(kServiceNewJobKey);
+        QJsonObject heldBody = held ? held->body : QJsonObject();
+        heldBody.remove(u"clientRequestId"_s);
+        differs = held && heldBody != body;
+        showInfo(t(differs ? u"auto.job_card_settling_earlier_changed"_s : u"auto.job_card_settling_earlier"_s));
+    }
     QPointer guard{this};
     setBusy(true);
     QString failure;
     try {
         // A job card takes the customer's advance: one card per request id, held until
         // the server has answered (a lost answer retried makes no second card).
-        co_await MoneyWrites::send<bool>(u"service-job-new"_s, body, [](QJsonObject sent) -> QCoro::Task<bool> {
+        co_await MoneyWrites::send<bool>(kServiceNewJobKey, body, [](QJsonObject sent) -> QCoro::Task<bool> {
             co_await ServiceRepository::shared().create(std::move(sent));
             co_return true;
         });
@@ -221,12 +237,17 @@ QCoro::Task<bool> ServiceHubController::createJobAsync(QVariantMap in)
     if (!guard)
         co_return failure.isEmpty();
     setBusy(false);
+    emit jobDoubtChanged();
     if (!failure.isEmpty()) {
-        showError(failure);
+        showError(MoneyWrites::inDoubt(kServiceNewJobKey) ? failure + u"\n"_s + t(u"auto.job_card_kept_in_doubt"_s) : failure);
         co_return false;
     }
     refresh();
-    showSuccess(u"✅ "_s + t(u"auto.job_card_created"_s));
+    // When the form held another card than the one resent, that card was not made: the
+    // sheet stays open with it, and the next press sends it as a new card.
+    showSuccess(u"✅ "_s + t(differs ? u"auto.job_card_earlier_settled"_s : u"auto.job_card_created"_s));
+    if (differs)
+        co_return true;
     emit jobCreated();
     co_return true;
 }

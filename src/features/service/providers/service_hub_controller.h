@@ -27,6 +27,8 @@ class ServiceHubController : public FormController {
     Q_PROPERTY(QVariantMap figures READ figures NOTIFY figuresChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY accessChanged)
     Q_PROPERTY(bool canMove READ canMove NOTIFY accessChanged)
+    // A new card whose answer was lost waits to be settled: the next create sends it again.
+    Q_PROPERTY(bool jobInDoubt READ jobInDoubt NOTIFY jobDoubtChanged)
 public:
     explicit ServiceHubController(QObject* parent = nullptr);
     QString filter() const { return m_filter; }
@@ -39,6 +41,7 @@ public:
     QVariantMap figures() const { return m_figures; }
     bool canCreate() const;
     bool canMove() const;
+    bool jobInDoubt() const;
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void reloadJobs();
@@ -58,6 +61,7 @@ signals:
     void figuresChanged();
     void accessChanged();
     void jobCreated();
+    void jobDoubtChanged();
 
 private:
     QCoro::Task<> loadJobs(int generation);

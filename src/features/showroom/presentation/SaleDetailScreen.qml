@@ -190,7 +190,9 @@ Page {
             row = r
             owed = r.amount - r.paidAmount
             failure = ""
-            amountField.text = Math.round(owed).toFixed(0)
+            // The amount owed itself, to the paisa: a whole-taka figure confirmed unchanged
+            // would leave paisa owing that the next dialog shows as 0.
+            amountField.text = String(Number(Math.max(0, owed).toFixed(2)))
             open()
             amountField.forceActiveFocus()
         }
