@@ -290,9 +290,15 @@ TEST_F(HrScreensTest, TheOwnPageShowsItsFiguresAndTheApplicationGoesToTheServer)
     EXPECT_EQ(casual.value(u"figure"_s).toString(), u"7.5 / 10"_s);
     EXPECT_TRUE(casual.value(u"left"_s).toBool());
     EXPECT_FALSE(page.balances().at(1).toMap().value(u"left"_s).toBool());
-    EXPECT_EQ(page.payslips().at(0).toMap().value(u"title"_s).toString(), u"Jan 2026"_s);
     EXPECT_EQ(page.payslips().at(0).toMap().value(u"status"_s).toString(), u"odd"_s);
+    // Months clamped into 1..12: short English names, Bengali ones on a Bengali page.
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_EQ(page.payslips().at(0).toMap().value(u"title"_s).toString(), u"Jan 2026"_s);
     EXPECT_EQ(page.payslips().at(1).toMap().value(u"title"_s).toString(), u"Dec 2026"_s);
+    Localization::instance().setLanguage(u"bn"_s);
+    EXPECT_EQ(page.payslips().at(1).toMap().value(u"title"_s).toString(), tr(u"onboarding.month_12"_s) + u" 2026"_s);
+    Localization::instance().setLanguage(before);
 
     ApplyLeaveController apply;
     apply.setEmployeeId(page.employeeId());

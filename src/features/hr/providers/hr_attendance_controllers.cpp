@@ -568,7 +568,11 @@ QString MyHrController::payslipTitle(qint64 month, qint64 year)
 {
     static const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const qint64 m = std::clamp<qint64>(month, 1, 12);
-    return QString::fromLatin1(names[m - 1]) + u' ' + QString::number(year);
+    // Bengali first: a Bengali page names the month in Bengali, the English one keeps the
+    // short English names.
+    const QString name = Localization::instance().isBengali() ? trText(u"onboarding.month_%1"_s.arg(m))
+                                                              : QString::fromLatin1(names[m - 1]);
+    return name + u' ' + QString::number(year);
 }
 
 QString MyHrController::payslipStatusLabel(const QString& status)

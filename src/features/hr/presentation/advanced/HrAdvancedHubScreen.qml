@@ -111,12 +111,17 @@ Page {
                             { label: qsTr("ui_hr.advanced.tab_recruitment"), value: hub.hiredText },
                             { label: qsTr("ui_hr.profile.training"), value: hub.trainingText }
                         ]
-                        delegate: AppCard {
+                        delegate: Rectangle {
                             required property var modelData
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
+                            implicitHeight: 76
+                            radius: AppTheme.cardRadius
+                            color: AppColors.card
+                            border.color: AppColors.border
                             ColumnLayout {
-                                width: parent.width
+                                anchors.fill: parent
+                                anchors.margins: 12
                                 spacing: 2
                                 Text { text: modelData.value; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                                 Text { Layout.fillWidth: true; text: modelData.label; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }

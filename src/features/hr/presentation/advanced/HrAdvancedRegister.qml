@@ -29,10 +29,10 @@ Item {
            { label: "", width: 60, align: "center" }]
         : root.kind === "training"
         ? [{ label: qsTr("ui_hr.advanced_sheets.training_name"), flex: 3 }, { label: qsTr("ui_hr.common.employee"), flex: 2 },
-           { label: qsTr("ui_hr.statutory.date"), flex: 2 }, { label: qsTr("ui_hr.advanced_sheets.cost"), flex: 1 },
+           { label: qsTr("ui_hr.statutory.date"), flex: 2 }, { label: qsTr("ui_hr.advanced_sheets.cost"), flex: 2 },
            { label: qsTr("ui_hr.advanced_sheets.status"), flex: 2 }, { label: "", width: 60, align: "center" }]
         : [{ label: qsTr("ui_hr.common.employee"), flex: 3 }, { label: qsTr("ui_hr.advanced_sheets.period"), flex: 2 },
-           { label: qsTr("ui_hr.advanced_sheets.rating"), flex: 2 }, { label: "KPI", flex: 1 }, { label: "", width: 60, align: "center" }]
+           { label: qsTr("ui_hr.advanced_sheets.rating"), flex: 2 }, { label: qsTr("ui_hr.advanced.kpi"), flex: 1 }, { label: "", width: 60, align: "center" }]
     readonly property string errorTitle: root.kind === "applicants" ? qsTr("auto.failed_to_load_applications")
         : root.kind === "training" ? qsTr("auto.failed_to_load_training") : qsTr("auto.failed_to_load_reviews")
 

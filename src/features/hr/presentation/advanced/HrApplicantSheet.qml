@@ -28,17 +28,17 @@ HrSheetFrame {
 
     RowLayout {
         Layout.fillWidth: true
-        TextField { id: name; objectName: "applicantName"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.name") }
-        TextField { id: phone; objectName: "applicantPhone"; Layout.fillWidth: true; maximumLength: TextLimits.phone; inputMethodHints: Qt.ImhDialableCharactersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.phone") }
+        TextField { id: name; font.pixelSize: AppTheme.fieldSize; objectName: "applicantName"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.name") }
+        TextField { id: phone; font.pixelSize: AppTheme.fieldSize; objectName: "applicantPhone"; Layout.fillWidth: true; maximumLength: TextLimits.phone; inputMethodHints: Qt.ImhDialableCharactersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.phone") }
     }
     RowLayout {
         Layout.fillWidth: true
-        TextField { id: position; objectName: "applicantPosition"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.position") }
+        TextField { id: position; font.pixelSize: AppTheme.fieldSize; objectName: "applicantPosition"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.position") }
         ColumnLayout {
             Layout.fillWidth: true
-            TextField { id: salary; objectName: "applicantSalary"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.expected_salary") }
+            TextField { id: salary; font.pixelSize: AppTheme.fieldSize; objectName: "applicantSalary"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.expected_salary") }
             Text { visible: !!ctl.fieldErrors.salary; text: ctl.fieldErrors.salary || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
     }
-    TextArea { id: note; objectName: "applicantNote"; Layout.fillWidth: true; Layout.preferredHeight: 56; wrapMode: TextEdit.Wrap; placeholderText: qsTr("ui_hr.advanced_sheets.note"); onTextChanged: if (text.length > TextLimits.note) remove(TextLimits.note, text.length) }
+    TextArea { id: note; font.pixelSize: AppTheme.fieldSize; objectName: "applicantNote"; Layout.fillWidth: true; Layout.preferredHeight: 56; wrapMode: TextEdit.Wrap; placeholderText: qsTr("ui_hr.advanced_sheets.note"); onTextChanged: if (text.length > TextLimits.note) remove(TextLimits.note, text.length) }
 }

@@ -34,7 +34,7 @@ HrSheetFrame {
 
     RowLayout {
         Layout.fillWidth: true
-        TextField { id: basic; objectName: "hireBasic"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.basic") }
+        TextField { id: basic; font.pixelSize: AppTheme.fieldSize; objectName: "hireBasic"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.basic") }
         IconTextButton {
             objectName: "hireJoinDate"
             Layout.fillWidth: true
@@ -50,7 +50,7 @@ HrSheetFrame {
             }
         }
     }
-    TextField { id: designation; objectName: "hireDesignation"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.add_employee.designation") }
+    TextField { id: designation; font.pixelSize: AppTheme.fieldSize; objectName: "hireDesignation"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.add_employee.designation") }
     DatePickerDialog {
         id: picker
         onPicked: (value) => sheet.joinDate = value

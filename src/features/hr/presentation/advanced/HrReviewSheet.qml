@@ -38,14 +38,14 @@ HrSheetFrame {
     }
     RowLayout {
         Layout.fillWidth: true
-        TextField { id: period; objectName: "reviewPeriod"; Layout.fillWidth: true; maximumLength: TextLimits.code; placeholderText: qsTr("ui_hr.advanced_sheets.period") + " (2026 Q2)" }
-        TextField { id: reviewer; objectName: "reviewReviewer"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.reviewer") }
+        TextField { id: period; font.pixelSize: AppTheme.fieldSize; objectName: "reviewPeriod"; Layout.fillWidth: true; maximumLength: TextLimits.code; placeholderText: qsTr("ui_hr.advanced_sheets.period") + " (2026 Q2)" }
+        TextField { id: reviewer; font.pixelSize: AppTheme.fieldSize; objectName: "reviewReviewer"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.reviewer") }
     }
     RowLayout {
         Layout.fillWidth: true
         ColumnLayout {
             Layout.fillWidth: true
-            TextField { id: kpi; objectName: "reviewKpi"; Layout.fillWidth: true; maximumLength: 6; inputMethodHints: Qt.ImhDigitsOnly; placeholderText: qsTr("ui_hr.advanced_sheets.kpi_score") }
+            TextField { id: kpi; font.pixelSize: AppTheme.fieldSize; objectName: "reviewKpi"; Layout.fillWidth: true; maximumLength: 6; inputMethodHints: Qt.ImhDigitsOnly; placeholderText: qsTr("ui_hr.advanced_sheets.kpi_score") }
             Text { visible: !!ctl.fieldErrors.kpi; text: ctl.fieldErrors.kpi || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
         ColumnLayout {
@@ -65,6 +65,6 @@ HrSheetFrame {
             }
         }
     }
-    TextArea { id: strengths; objectName: "reviewStrengths"; Layout.fillWidth: true; Layout.preferredHeight: 56; wrapMode: TextEdit.Wrap; placeholderText: qsTr("ui_hr.advanced_sheets.strengths"); onTextChanged: if (text.length > TextLimits.note) remove(TextLimits.note, text.length) }
-    TextArea { id: improvements; objectName: "reviewImprovements"; Layout.fillWidth: true; Layout.preferredHeight: 56; wrapMode: TextEdit.Wrap; placeholderText: qsTr("ui_hr.advanced_sheets.improvements"); onTextChanged: if (text.length > TextLimits.note) remove(TextLimits.note, text.length) }
+    TextArea { id: strengths; font.pixelSize: AppTheme.fieldSize; objectName: "reviewStrengths"; Layout.fillWidth: true; Layout.preferredHeight: 56; wrapMode: TextEdit.Wrap; placeholderText: qsTr("ui_hr.advanced_sheets.strengths"); onTextChanged: if (text.length > TextLimits.note) remove(TextLimits.note, text.length) }
+    TextArea { id: improvements; font.pixelSize: AppTheme.fieldSize; objectName: "reviewImprovements"; Layout.fillWidth: true; Layout.preferredHeight: 56; wrapMode: TextEdit.Wrap; placeholderText: qsTr("ui_hr.advanced_sheets.improvements"); onTextChanged: if (text.length > TextLimits.note) remove(TextLimits.note, text.length) }
 }

@@ -35,10 +35,10 @@ HrSheetFrame {
         employee: sheet.employee
         onPicked: (e) => sheet.employee = e
     }
-    TextField { id: title_; objectName: "trainingName"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.training_name") }
+    TextField { id: title_; font.pixelSize: AppTheme.fieldSize; objectName: "trainingName"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.training_name") }
     RowLayout {
         Layout.fillWidth: true
-        TextField { id: provider; objectName: "trainingProvider"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.provider") }
+        TextField { id: provider; font.pixelSize: AppTheme.fieldSize; objectName: "trainingProvider"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.provider") }
         IconTextButton {
             objectName: "trainingDate"
             Layout.fillWidth: true
@@ -58,12 +58,12 @@ HrSheetFrame {
         Layout.fillWidth: true
         ColumnLayout {
             Layout.fillWidth: true
-            TextField { id: duration; objectName: "trainingDuration"; Layout.fillWidth: true; maximumLength: 8; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.duration") }
+            TextField { id: duration; font.pixelSize: AppTheme.fieldSize; objectName: "trainingDuration"; Layout.fillWidth: true; maximumLength: 8; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.duration") }
             Text { visible: !!ctl.fieldErrors.duration; text: ctl.fieldErrors.duration || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
         ColumnLayout {
             Layout.fillWidth: true
-            TextField { id: cost; objectName: "trainingCost"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.cost") }
+            TextField { id: cost; font.pixelSize: AppTheme.fieldSize; objectName: "trainingCost"; Layout.fillWidth: true; maximumLength: 16; inputMethodHints: Qt.ImhFormattedNumbersOnly; placeholderText: qsTr("ui_hr.advanced_sheets.cost") }
             Text { visible: !!ctl.fieldErrors.cost; text: ctl.fieldErrors.cost || ""; color: AppColors.destructive; font.pixelSize: AppTheme.smallSize }
         }
     }

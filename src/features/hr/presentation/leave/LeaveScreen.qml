@@ -186,6 +186,7 @@ Page {
             objectName: "rejectReason"
             width: parent.width
             maximumLength: TextLimits.note
+            font.pixelSize: AppTheme.fieldSize
             placeholderText: qsTr("ui_hr.leave.reason")
         }
         footer: DialogButtonBox {

@@ -109,6 +109,7 @@ Page {
                                     delegate: RowLayout {
                                         required property var modelData
                                         Layout.fillWidth: true
+                                        Layout.preferredWidth: lines.width
                                         Layout.topMargin: 6
                                         Layout.bottomMargin: 6
                                         ColumnLayout {
