@@ -149,6 +149,7 @@ Item {
     Menu {
         id: applicantMenu
         property var applicant: ({})
+        font.pixelSize: AppTheme.bodySize
         MenuItem {
             objectName: "hireApplicant"
             visible: applicantMenu.applicant.hireable === true
