@@ -113,7 +113,6 @@ Page {
                                         Layout.topMargin: 6
                                         Layout.bottomMargin: 6
                                         ColumnLayout {
-                                            Layout.fillWidth: true
                                             spacing: 1
                                             Text { text: modelData.title; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
                                             Text {
@@ -123,6 +122,7 @@ Page {
                                                 color: AppColors.mutedForeground
                                             }
                                         }
+                                        Item { Layout.fillWidth: true }
                                         Text {
                                             text: panel.modelData.balances ? modelData.figure : Fmt.money(modelData.net)
                                             font.bold: true
