@@ -136,6 +136,35 @@ TEST_F(HrScreensTest, TheRosterMarksWithTheRightShowsATapAtOnceAndAFailedOneGoes
     EXPECT_EQ(rowOf(roster.rows(), kamal).value(u"status"_s).toString(), QString());
 }
 
+// The list view's rows: a mark changes its one row in place (the view keeps its scroll
+// position in a long roster); a search resets the rows.
+TEST_F(HrScreensTest, TheRosterModelChangesTheMarkedRowInPlace)
+{
+    hire(u"Rina"_s);
+    const qint64 kamal = hire(u"Kamal"_s);
+    AttendanceRosterController roster;
+    QAbstractItemModel* model = roster.model();
+    ASSERT_TRUE(until([&] { return model->rowCount() == 2; }));
+    const QHash<int, QByteArray> roles = model->roleNames();
+    const int idRole = roles.key("rowId"), statusRole = roles.key("status");
+    ASSERT_EQ(model->data(model->index(0, 0), roles.key("name")).toString(), u"Kamal"_s) << "by full name";
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(wait(roster.markAsync(kamal, u"absent"_s)));
+    ASSERT_TRUE(until([&] { return number(u"SELECT COUNT(*) FROM attendances"_s) == 1; }));
+    spinFor(100);
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_FALSE(changes.isEmpty());
+    for (const auto& c : changes)
+        EXPECT_EQ(c.at(0).value<QModelIndex>().row(), 0) << "only Kamal's row";
+    EXPECT_EQ(model->data(model->index(0, 0), idRole).toLongLong(), kamal);
+    EXPECT_EQ(model->data(model->index(0, 0), statusRole).toString(), u"absent"_s);
+    EXPECT_EQ(model->data(model->index(1, 0), statusRole).toString(), QString());
+    roster.setSearch(u"rin"_s);
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(model->rowCount(), 1);
+}
+
 TEST_F(HrScreensTest, APickedPastDayIsMarkedAloneAndShownUntilAnotherIsPicked)
 {
     const qint64 rina = hire(u"Rina"_s);
@@ -359,9 +388,13 @@ TEST_F(HrScreensTest, TheAdvancedSheetsReadNumbersThroughTheSharedReaderAndAnUns
     applicants.setKind(u"applicants"_s);
     ASSERT_TRUE(until([&] { return rowOf(applicants.rows(), applicant).value(u"hireable"_s).toBool(); }));
     EXPECT_FALSE(rowOf(applicants.rows(), applicant).value(u"pending"_s).toBool());
+    HrAdvancedHubController hub; // open while the hire is made: its hired count follows
+    wait(hub.fetchSummaryAsync());
+    EXPECT_EQ(hub.hiredText(), u"0"_s);
     ASSERT_TRUE(wait(sheet.hireAsync(applicant, u"Sumon"_s, u"13000"_s, u"Cashier"_s, QDate(2026, 4, 1))));
     ASSERT_TRUE(until([&] { return rowOf(applicants.rows(), applicant).value(u"status"_s) == u"hired"_s; }));
     EXPECT_FALSE(rowOf(applicants.rows(), applicant).value(u"hireable"_s).toBool());
+    ASSERT_TRUE(until([&] { return hub.hiredText() == u"1"_s; })) << "the summary is fetched again after a hire";
 }
 
 TEST_F(HrScreensTest, TheRegistersActOnTheRowsIdAndTheHubCountsOpenApplicationsLocally)

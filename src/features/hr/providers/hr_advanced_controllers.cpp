@@ -62,10 +62,18 @@ using namespace hr_advanced_controllers;
 
 // --- Hub ------------------------------------------------------------------------------
 
+HrAdvancedSummaryNotice& HrAdvancedSummaryNotice::instance()
+{
+    static HrAdvancedSummaryNotice notice;
+    return notice;
+}
+
 HrAdvancedHubController::HrAdvancedHubController(QObject* parent) : QObject(parent)
 {
     m_applicants = HrProviders::applicantsStreamProvider(std::nullopt);
     connect(m_applicants, &LiveQueryBase::changed, this, &HrAdvancedHubController::changed);
+    connect(&HrAdvancedSummaryNotice::instance(), &HrAdvancedSummaryNotice::stale, this,
+        [this] { fetchSummaryAsync(); });
 }
 
 HrAdvancedHubController::~HrAdvancedHubController() = default;
@@ -107,13 +115,25 @@ QCoro::Task<> HrAdvancedHubController::refreshAsync()
     } catch (...) {
         // The registers keep what the local tables hold.
     }
-    const HrAdvancedSummary summary = co_await HrProviders::hrAdvancedSummaryProvider();
     if (!self)
         co_return;
+    co_await self->fetchSummaryAsync();
+    if (!self)
+        co_return;
+    self->m_refreshing = false;
+    emit self->changed();
+}
+
+QCoro::Task<> HrAdvancedHubController::fetchSummaryAsync()
+{
+    QPointer<HrAdvancedHubController> self(this);
+    const int call = ++m_summaryCalls;
+    const HrAdvancedSummary summary = co_await HrProviders::hrAdvancedSummaryProvider();
+    if (!self || call != self->m_summaryCalls)
+        co_return; // closed, or a later fetch answers instead
     self->m_avg = summary.avgRating;
     self->m_hired = summary.hired;
     self->m_training = summary.trainingSessions;
-    self->m_refreshing = false;
     emit self->changed();
 }
 
@@ -449,6 +469,8 @@ QCoro::Task<bool> HrAdvancedSheetController::hireAsync(qint64 applicantId, QStri
     } catch (...) {
         error = hrErrorMessage(std::current_exception());
     }
+    if (error.isEmpty())
+        emit HrAdvancedSummaryNotice::instance().stale(); // the hired count moved
     if (!self)
         co_return error.isEmpty();
     co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.hired"_s, {{u"name"_s, name}}));

@@ -12,6 +12,16 @@ namespace brovan {
 
 class LiveQueryBase;
 
+// Says that the server's advanced summary is out of date (a hire changed its counts):
+// an open hub fetches it again.
+class HrAdvancedSummaryNotice : public QObject {
+    Q_OBJECT
+public:
+    static HrAdvancedSummaryNotice& instance();
+signals:
+    void stale();
+};
+
 // The advanced HR hub: the chosen register, the four key figures and the refresh of the
 // three registers from the server. A refresh pressed while one runs joins it; any
 // failure is swallowed (the registers keep the local tables).
@@ -38,6 +48,8 @@ public:
 
     Q_INVOKABLE void refresh();
     QCoro::Task<> refreshAsync();
+    // The key figures alone, again from the server.
+    QCoro::Task<> fetchSummaryAsync();
 
     // "—" for exactly 0, else one decimal and a star, ASCII digits.
     static QString ratingLabel(double average);
@@ -53,6 +65,7 @@ private:
     qint64 m_hired = 0;
     qint64 m_training = 0;
     bool m_refreshing = false;
+    int m_summaryCalls = 0; // the last fetch started is the one shown
 };
 
 // One register of the hub ("reviews", "applicants" or "training"): every local record,

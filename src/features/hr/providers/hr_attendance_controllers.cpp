@@ -63,6 +63,18 @@ using namespace hr_attendance_controllers;
 AttendanceRosterController::AttendanceRosterController(QObject* parent)
     : FormController(parent), m_date(QDateTime::currentDateTime()), m_index(std::make_unique<RosterIndex>())
 {
+    m_model.m_count = [this] { return int(m_shown.size()); };
+    m_model.m_data = [this](int row, int role) -> QVariant {
+        const RosterEntry& r = m_index->all[size_t(m_shown[size_t(row)])];
+        switch (role) {
+        case AttendanceRosterModel::RowIdRole: return r.id;
+        case AttendanceRosterModel::NameRole: return r.name;
+        case AttendanceRosterModel::SubtitleRole: return r.subtitle;
+        case AttendanceRosterModel::InitialRole: return r.initial;
+        case AttendanceRosterModel::StatusRole: return statusOf(r.id);
+        default: return {};
+        }
+    };
     m_employees = HrProviders::employeesStreamProvider(u"active"_s);
     connect(m_employees, &LiveQueryBase::changed, this, [this] {
         reindex();
@@ -83,25 +95,91 @@ QString AttendanceRosterController::dayMonthYear(const QDate& d)
 
 QString AttendanceRosterController::dateLabel() const { return dayMonthYear(m_date.date()); }
 
+int AttendanceRosterModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_count ? 0 : m_count();
+}
+
+QVariant AttendanceRosterModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !m_data || index.row() >= rowCount())
+        return {};
+    return m_data(index.row(), role);
+}
+
+QHash<int, QByteArray> AttendanceRosterModel::roleNames() const
+{
+    return {{RowIdRole, "rowId"}, {NameRole, "name"}, {SubtitleRole, "subtitle"}, {InitialRole, "initial"},
+        {StatusRole, "status"}};
+}
+
+void AttendanceRosterModel::reset(const std::function<void()>& change)
+{
+    beginResetModel();
+    change();
+    endResetModel();
+}
+
+void AttendanceRosterModel::statusChanged(int row)
+{
+    emit dataChanged(index(row), index(row), {StatusRole});
+}
+
 void AttendanceRosterController::reindex()
 {
     m_index->all.clear();
-    const auto* list = liveRows<Employee>(m_employees);
-    if (!list)
-        return;
-    m_index->all.reserve(list->size());
-    for (const Employee& e : *list) {
-        RosterEntry r;
-        r.id = e.id;
-        r.name = e.fullName;
-        const QString designation = e.designation.value_or(QString());
-        r.subtitle = designation.isEmpty() ? e.employeeNumber : designation;
-        r.initial = e.fullName.isEmpty() ? u"?"_s : e.fullName.left(1).toUpper();
-        r.nameFolded = e.fullName.toLower();
-        r.designationFolded = designation.toLower();
-        r.numberFolded = e.employeeNumber.toLower();
-        m_index->all.push_back(std::move(r));
+    if (const auto* list = liveRows<Employee>(m_employees)) {
+        m_index->all.reserve(list->size());
+        for (const Employee& e : *list) {
+            RosterEntry r;
+            r.id = e.id;
+            r.name = e.fullName;
+            const QString designation = e.designation.value_or(QString());
+            r.subtitle = designation.isEmpty() ? e.employeeNumber : designation;
+            r.initial = e.fullName.isEmpty() ? u"?"_s : e.fullName.left(1).toUpper();
+            r.nameFolded = e.fullName.toLower();
+            r.designationFolded = designation.toLower();
+            r.numberFolded = e.employeeNumber.toLower();
+            m_index->all.push_back(std::move(r));
+        }
     }
+    refilter();
+}
+
+void AttendanceRosterController::refilter()
+{
+    m_model.reset([this] {
+        m_shown.clear();
+        m_rowOf.clear();
+        const QString trimmed = m_search.trimmed();
+        const QString needle = m_search.toLower();
+        for (int i = 0; i < int(m_index->all.size()); ++i) {
+            const RosterEntry& r = m_index->all[size_t(i)];
+            if (!trimmed.isEmpty() && !r.nameFolded.contains(needle) && !r.designationFolded.contains(needle)
+                && !r.numberFolded.contains(needle))
+                continue;
+            m_rowOf.insert(r.id, int(m_shown.size()));
+            m_shown.push_back(i);
+        }
+    });
+}
+
+QString AttendanceRosterController::statusOf(qint64 employeeId) const
+{
+    const auto pending = m_pending.constFind(employeeId);
+    return pending != m_pending.cend() ? *pending : m_marks.value(employeeId);
+}
+
+void AttendanceRosterController::changeMarks(const std::function<void()>& change)
+{
+    QHash<qint64, QString> before;
+    before.reserve(m_rowOf.size());
+    for (auto it = m_rowOf.cbegin(); it != m_rowOf.cend(); ++it)
+        before.insert(it.key(), statusOf(it.key()));
+    change();
+    for (auto it = m_rowOf.cbegin(); it != m_rowOf.cend(); ++it)
+        if (before.value(it.key()) != statusOf(it.key()))
+            m_model.statusChanged(it.value());
 }
 
 void AttendanceRosterController::watchDay()
@@ -113,30 +191,30 @@ void AttendanceRosterController::watchDay()
         const auto* marks = liveRows<Attendance>(m_day);
         if (!marks)
             return; // loading again or failed: the last marks stay
-        m_marks.clear();
-        for (const Attendance& a : *marks)
-            m_marks.insert(a.employeeId, a.status); // the last row of an employee wins
-        m_pending.clear();
+        changeMarks([this, marks] {
+            m_marks.clear();
+            for (const Attendance& a : *marks)
+                m_marks.insert(a.employeeId, a.status); // the last row of an employee wins
+            // A tap whose write the list now shows is no longer pending; a later tap
+            // that is still on its way stays shown.
+            for (auto it = m_pending.begin(); it != m_pending.end();)
+                it = m_marks.value(it.key()) == it.value() ? m_pending.erase(it) : std::next(it);
+        });
         emit changed();
     };
     connect(m_day, &LiveQueryBase::changed, this, take);
-    m_marks.clear();
+    changeMarks([this] { m_marks.clear(); });
     take();
 }
 
 QVariantList AttendanceRosterController::rows() const
 {
     QVariantList out;
-    const QString trimmed = m_search.trimmed();
-    const QString needle = m_search.toLower();
-    for (const RosterEntry& r : m_index->all) {
-        if (!trimmed.isEmpty() && !r.nameFolded.contains(needle) && !r.designationFolded.contains(needle)
-            && !r.numberFolded.contains(needle))
-            continue;
-        const auto pending = m_pending.constFind(r.id);
-        const QString status = pending != m_pending.cend() ? *pending : m_marks.value(r.id);
+    out.reserve(qsizetype(m_shown.size()));
+    for (const int i : m_shown) {
+        const RosterEntry& r = m_index->all[size_t(i)];
         out << QVariantMap{{u"id"_s, r.id}, {u"name"_s, r.name}, {u"subtitle"_s, r.subtitle}, {u"initial"_s, r.initial},
-            {u"status"_s, status}};
+            {u"status"_s, statusOf(r.id)}};
     }
     return out;
 }
@@ -155,7 +233,7 @@ bool AttendanceRosterController::noEmployees() const
 
 bool AttendanceRosterController::noMatch() const
 {
-    return !noEmployees() && m_employees && m_employees->isReady() && rows().isEmpty();
+    return !noEmployees() && m_employees && m_employees->isReady() && m_shown.empty();
 }
 
 bool AttendanceRosterController::canMark() const { return rosterCan(u"hr.attendance.manage"_s); }
@@ -165,6 +243,7 @@ void AttendanceRosterController::setSearch(const QString& text)
     if (text == m_search)
         return;
     m_search = text;
+    refilter();
     emit changed();
 }
 
@@ -173,7 +252,7 @@ void AttendanceRosterController::pickDate(const QDate& day)
     if (!day.isValid())
         return;
     m_date = day.startOfDay();
-    m_pending.clear();
+    changeMarks([this] { m_pending.clear(); });
     emit dateChanged();
     watchDay();
     emit changed();
@@ -193,7 +272,7 @@ QCoro::Task<bool> AttendanceRosterController::markAsync(qint64 employeeId, QStri
         co_return false;
     QPointer<AttendanceRosterController> self(this);
     const QDateTime date = m_date;
-    m_pending.insert(employeeId, status);
+    changeMarks([&] { m_pending.insert(employeeId, status); });
     emit changed();
     QString error;
     try {
@@ -203,13 +282,20 @@ QCoro::Task<bool> AttendanceRosterController::markAsync(qint64 employeeId, QStri
     }
     if (!self)
         co_return error.isEmpty();
+    if (self->m_date != date)
+        co_return error.isEmpty(); // another day is shown now: its marks are its own
+    const auto held = self->m_pending.constFind(employeeId);
+    const bool mine = held != self->m_pending.cend() && *held == status; // no later tap took its place
     if (!error.isEmpty()) {
         // Back to what the database holds, and say so.
-        self->m_pending.remove(employeeId);
+        if (mine)
+            self->changeMarks([&] { self->m_pending.remove(employeeId); });
         emit self->changed();
         self->showError(error);
         co_return false;
     }
+    if (mine && self->m_marks.value(employeeId) == status)
+        self->changeMarks([&] { self->m_pending.remove(employeeId); });
     co_return true;
 }
 

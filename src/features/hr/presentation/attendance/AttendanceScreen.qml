@@ -112,7 +112,7 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 1
                     visible: !ctl.loading && ctl.loadError.length === 0 && !ctl.noEmployees && !ctl.noMatch
-                    model: ctl.rows
+                    model: ctl.model
                     clip: true
                     readonly property real unit: width / 8
                     ScrollBar.vertical: DesktopScrollBar { }
@@ -131,7 +131,11 @@ Page {
                     }
                     delegate: Rectangle {
                         id: row
-                        required property var modelData
+                        required property var rowId
+                        required property string name
+                        required property string subtitle
+                        required property string initial
+                        required property string status
                         width: roster.width
                         implicitHeight: Math.max(60, chips.implicitHeight + 16)
                         color: AppColors.card
@@ -148,13 +152,13 @@ Page {
                                 Rectangle {
                                     implicitWidth: 36; implicitHeight: 36; radius: 18
                                     color: Qt.alpha(AppColors.primary, 0.14)
-                                    Text { anchors.centerIn: parent; text: row.modelData.initial; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.primary }
+                                    Text { anchors.centerIn: parent; text: row.initial; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.primary }
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { Layout.fillWidth: true; text: row.modelData.name; elide: Text.ElideRight; maximumLineCount: 1; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                                    Text { Layout.fillWidth: true; text: row.modelData.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { Layout.fillWidth: true; text: row.name; elide: Text.ElideRight; maximumLineCount: 1; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                    Text { Layout.fillWidth: true; text: row.subtitle; elide: Text.ElideRight; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                             }
                             Flow {
@@ -166,7 +170,7 @@ Page {
                                     delegate: Rectangle {
                                         id: chip
                                         required property var modelData
-                                        readonly property bool selected: row.modelData.status === modelData.code
+                                        readonly property bool selected: row.status === modelData.code
                                         objectName: "mark_" + modelData.code
                                         width: chipRow.implicitWidth + 20
                                         height: 30
@@ -188,7 +192,7 @@ Page {
                                             anchors.fill: parent
                                             enabled: ctl.canMark
                                             cursorShape: Qt.PointingHandCursor
-                                            onClicked: ctl.mark(row.modelData.id, chip.modelData.code)
+                                            onClicked: ctl.mark(row.rowId, chip.modelData.code)
                                         }
                                     }
                                 }
