@@ -70,6 +70,7 @@ void DemoCompany::seedHr(SyncStandIn& sync, QDate today)
     sync.seedWrite("/hr-advanced/training", "trn-1",
         QJsonObject{{u"employeeId"_s, u"emp-2"_s}, {u"employeeName"_s, u"কামাল উদ্দিন"_s}, {u"title"_s, u"Fire safety"_s},
             {u"trainingDate"_s, day(30)}, {u"durationHours"_s, 4}, {u"cost"_s, 1500}, {u"status"_s, u"completed"_s}});
+    sync.seedHrConfig(today.year());
 }
 
 } // namespace brovan::test

@@ -196,6 +196,8 @@ public:
     void revokeDevices();
     std::vector<std::string> deviceNames() const;
     void setSettings(QJsonObject settings);
+    // The HR configuration of the demo company: three shifts, the year's holidays, the rules.
+    void seedHrConfig(int year);
     QJsonObject settings() const;
     // The ids listed by a reconciliation path; none (the default) lists the table's rows.
     void setListedIds(const std::string& path, std::optional<std::vector<QJsonValue>> ids);
@@ -306,6 +308,7 @@ private:
     std::optional<ScriptedResponse> handleHr(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleWages(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleHrPeople(const RecordedRequest& request, const std::string& path);
+    std::optional<ScriptedResponse> handleHrConfig(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> convertApplicant(const RecordedRequest& request, const std::string& applicantId);
     std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleDepreciation(const RecordedRequest& request, const std::string& path);
@@ -368,6 +371,8 @@ private:
     std::vector<std::string> m_deviceNames;
     int m_nextDevice = 1;
     QJsonObject m_settings;
+    // Shifts, holidays and the HR rules: read online only, never in the export or the log.
+    std::map<std::string, std::map<std::string, QJsonObject>> m_hrConfig;
     std::map<std::string, std::optional<std::vector<QJsonValue>>> m_listed;
 
     TestServer& m_server;

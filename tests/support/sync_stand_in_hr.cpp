@@ -238,6 +238,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleHr(const RecordedRequest& req
     }
     if (auto wage = handleWages(request, path))
         return wage;
+    if (auto config = handleHrConfig(request, path))
+        return config;
     if (auto people = handleHrPeople(request, path))
         return people;
     if (request.method != "POST" || path != "/hr/attendance")

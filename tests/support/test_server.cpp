@@ -173,6 +173,8 @@ struct TestServer::Impl {
         rec.method = req.method;
         rec.path = req.path;
         rec.rawPath = req.target.substr(0, req.target.find('?'));
+        if (const auto mark = req.target.find('?'); mark != std::string::npos)
+            rec.rawQuery = req.target.substr(mark + 1);
         rec.body = req.body;
         for (const auto& [name, f] : req.files)
             rec.parts.emplace(name, RecordedRequest::Part{f.content, f.filename, f.content_type});

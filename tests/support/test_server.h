@@ -49,6 +49,7 @@ struct RecordedRequest {
     std::string path;    // decoded
     std::string rawPath; // as sent, percent-encoding kept (ids are checked on this)
     std::multimap<std::string, std::string> query;
+    std::string rawQuery; // the text after '?' as sent ("status" and "status=" differ here)
     std::multimap<std::string, std::string> headers; // names in lower case
     std::string body; // empty for multipart forms: the server parses those into `parts`
     // Parts of a multipart form, by name (the parser keeps no wire order).

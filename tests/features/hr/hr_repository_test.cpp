@@ -64,7 +64,7 @@ TEST_F(HrRepositoryTest, PayloadsCarryWhatIsSetAndLeaveCountsWholeDays)
     EXPECT_EQ(value(u"SELECT rejection_reason FROM leave_requests"_s).toString(), u"busy season"_s);
     const QJsonObject lp = payloadOf(unsent().back());
     EXPECT_EQ(lp.value(u"status"_s).toString(), u"rejected"_s);
-    EXPECT_FALSE(lp.contains(u"rejectionReason"_s));
+    EXPECT_EQ(lp.value(u"rejectionReason"_s).toString(), u"busy season"_s) << "the kept reason goes with the decision";
     EXPECT_FALSE(lp.contains(u"totalDays"_s));
     EXPECT_FALSE(lp.contains(u"employeeId"_s)) << "the employee has no server id yet";
     EXPECT_EQ(value(u"SELECT total_days FROM leave_requests"_s).toDouble(), 3);

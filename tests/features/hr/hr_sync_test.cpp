@@ -176,5 +176,40 @@ TEST_F(HrSyncTest, AServiceBookEditChangesTheServersEmployeeInThatFieldAlone)
     EXPECT_EQ(test::differingKeys(expected, after), QStringList{}) << "only the edited field moved";
 }
 
+// A decision on a leave request and a mark of a day change the server's records in the
+// fields they set alone (a rejection's reason included); what the device does not
+// hold a form for (check-in times, working hours) stays as the server had it.
+TEST_F(HrSyncTest, ALeaveDecisionAndADaysMarkChangeTheServersRecordsInTheirFieldsAlone)
+{
+    standIn.seedWrite("/hr/employees", "emp-1", QJsonObject{{u"employeeNumber"_s, u"E-1"_s}, {u"fullName"_s, u"Rahim"_s},
+        {u"joinDate"_s, u"2025-01-01"_s}, {u"employmentType"_s, u"permanent"_s}, {u"status"_s, u"active"_s}});
+    const QJsonObject leave{{u"employeeId"_s, u"emp-1"_s}, {u"leaveType"_s, u"annual"_s}, {u"startDate"_s, u"2026-03-10"_s},
+        {u"endDate"_s, u"2026-03-12"_s}, {u"totalDays"_s, 3}, {u"reason"_s, u"wedding"_s}, {u"status"_s, u"pending"_s}};
+    const QJsonObject mark{{u"employeeId"_s, u"emp-1"_s}, {u"date"_s, u"2026-03-09"_s}, {u"status"_s, u"present"_s},
+        {u"checkIn"_s, u"09:05"_s}, {u"checkOut"_s, u"17:10"_s}, {u"workingHours"_s, 8}, {u"remarks"_s, u"gate"_s}};
+    standIn.seedWrite("/hr/leaves", "lv-1", leave);
+    standIn.seedWrite("/hr/attendance", "att-1", mark);
+    pullAll();
+    const qint64 employee = number(u"SELECT id FROM employees WHERE remote_id = 'emp-1'"_s);
+    const qint64 request = number(u"SELECT id FROM leave_requests WHERE remote_id = 'lv-1'"_s);
+    ASSERT_GT(request, 0);
+
+    wait(hr().rejectLeave(request, u"stock count week"_s));
+    wait(hr().markAttendance(at(9, 14), employee, u"half_day"_s));
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM attendances"_s), 1) << "the server's row of the day is marked";
+    pushAll();
+    EXPECT_TRUE(unsent().empty());
+
+    QJsonObject expected = leave;
+    expected.insert(u"id"_s, u"lv-1"_s);
+    expected.insert(u"status"_s, u"rejected"_s);
+    expected.insert(u"rejectionReason"_s, u"stock count week"_s);
+    EXPECT_EQ(test::differingKeys(expected, standIn.record("lv-1")->body), QStringList{});
+    expected = mark;
+    expected.insert(u"id"_s, u"att-1"_s);
+    expected.insert(u"status"_s, u"half_day"_s);
+    EXPECT_EQ(test::differingKeys(expected, standIn.record("att-1")->body), QStringList{});
+}
+
 } // namespace hr_sync_test
 } // namespace brovan

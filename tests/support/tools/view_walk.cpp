@@ -9,6 +9,7 @@
 //                                     [--sync-status]
 //
 // --store-scenes opens only the online store's screens, sheets and dialogs (scene-store-*).
+// --hr-scenes opens only the attendance, leave, own-HR and advanced HR sheets (scene-hr-*).
 // --delivery-scenes opens only the sheets, dialogs and forms of deliveries, leads,
 // projects, to-dos and the dealer hub (scene-delivery-*, lead-*, project-*, todo-*, dist-*).
 // --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
@@ -61,6 +62,8 @@
 #include "features/purchases/providers/purchase_list_model.h"
 #include "features/sales/providers/invoice_list_controller.h"
 #include "features/settings/providers/settings_local_forms.h"
+#include "features/hr/providers/hr_advanced_controllers.h"
+#include "features/hr/providers/hr_attendance_controllers.h"
 #include "features/lpg/providers/lpg_controllers.h"
 #include "features/manufacturing/providers/manufacturing_hub_controller.h"
 #include "features/pharmacy/providers/pharmacy_controllers.h"
@@ -266,7 +269,7 @@ int main(int argc, char** argv)
     QSize size(1366, 800);
     const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s)
         || args.contains(u"--store-scenes"_s) || args.contains(u"--restaurant-scenes"_s)
-        || args.contains(u"--delivery-scenes"_s);
+        || args.contains(u"--delivery-scenes"_s) || args.contains(u"--hr-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
     QString businessType;
@@ -601,7 +604,7 @@ int main(int argc, char** argv)
         }
     }
     // Scenes: screens and dialogs opened from a party list the way its buttons do.
-    if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--store-scenes"_s)
+    if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--store-scenes"_s) && !args.contains(u"--hr-scenes"_s)
         && !args.contains(u"--restaurant-scenes"_s) && !args.contains(u"--delivery-scenes"_s)) {
         struct Scene {
             const char* name;
@@ -1289,6 +1292,28 @@ int main(int argc, char** argv)
                 u"page.openCollect(ctl.dealers[1])"_s},
             {"dist-orders", "distribution", controllerOf((DistributionHubController*)nullptr), push.arg(u"DistOrdersScreen.qml"_s), {}},
         };
+        // Attendance, leave, the user's own HR page and the advanced registers with
+        // their sheets (the demo user is linked to the cashier).
+        const auto hubScene = [&](const char* name, const char* script) {
+            return StockScene{name, "hr.advanced", controllerOf((HrAdvancedHubController*)nullptr), QString::fromUtf8(script), {}};
+        };
+        const std::vector<StockScene> hrScenes = {
+            {"hr-leave-form", "hr.leaves", controllerOf((LeaveScreenController*)nullptr), u"page.formShown = true"_s, {}},
+            {"hr-leave-reject", "hr.leaves", controllerOf((LeaveScreenController*)nullptr),
+                u"rejectDialog.ask(ctl.requests[0].id)"_s, {}},
+            {"hr-my-hr", "hr.leaves", controllerOf((LeaveScreenController*)nullptr), push.arg(u"MyHrScreen.qml"_s), {}},
+            {"hr-my-hr-apply", "hr.leaves", controllerOf((LeaveScreenController*)nullptr), push.arg(u"MyHrScreen.qml"_s),
+                u"applyDialog.openFor(ctl.employeeId)"_s},
+            {"hr-attendance-search", "hr.attendance", controllerOf((AttendanceRosterController*)nullptr),
+                u"ctl.setSearch('rina')"_s, {}},
+            hubScene("hr-advanced-applicants", "hub.section = 'recruitment'"),
+            hubScene("hr-advanced-training", "hub.section = 'training'"),
+            hubScene("hr-advanced-review-sheet", "reviewSheet.openNew()"),
+            hubScene("hr-advanced-applicant-sheet", "applicantSheet.openNew()"),
+            hubScene("hr-advanced-training-sheet", "trainingSheet.openNew()"),
+            hubScene("hr-advanced-hire-sheet",
+                "hub.section = 'recruitment'; hireSheet.openFor({ id: 1, name: 'Sumon Mia', position: 'Cashier', expectedSalary: 13000 })"),
+        };
         // --bank-scenes, --store-scenes, --restaurant-scenes, --delivery-scenes: only that
         // area's scenes; --scenes: all of them.
         std::vector<StockScene> allScenes(std::begin(stockScenes), std::end(stockScenes));
@@ -1296,7 +1321,8 @@ int main(int argc, char** argv)
         const bool onlyStore = args.contains(u"--store-scenes"_s);
         const bool onlyRestaurant = args.contains(u"--restaurant-scenes"_s);
         const bool onlyDeliveries = args.contains(u"--delivery-scenes"_s);
-        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries;
+        const bool onlyHr = args.contains(u"--hr-scenes"_s);
+        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries || onlyHr;
         if (onlyOne)
             allScenes.clear();
         if (!onlyOne || onlyBank)
@@ -1307,6 +1333,8 @@ int main(int argc, char** argv)
             allScenes.insert(allScenes.end(), restaurantScenes.begin(), restaurantScenes.end());
         if (!onlyOne || onlyDeliveries)
             allScenes.insert(allScenes.end(), deliveryScenes.begin(), deliveryScenes.end());
+        if (!onlyOne || onlyHr)
+            allScenes.insert(allScenes.end(), hrScenes.begin(), hrScenes.end());
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);

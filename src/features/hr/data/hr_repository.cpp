@@ -133,6 +133,8 @@ QJsonObject HrRepository::leavePayload(DbConnection& c, const LeaveRequest& l)
     p.insert(u"endDate"_s, isoDate(l.endDate));
     putText(p, u"reason"_s, l.reason);
     p.insert(u"status"_s, l.status);
+    // A rejection's reason goes with it: held only here, the server would never learn it.
+    putText(p, u"rejectionReason"_s, l.rejectionReason);
     return p;
 }
 

@@ -1,0 +1,479 @@
+#include "features/hr/providers/hr_advanced_controllers.h"
+
+#include "core/access/access_control_provider.h"
+#include "core/l10n/localization.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
+#include "features/hr/data/hr_errors.h"
+#include "features/hr/providers/hr_provider.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace hr_advanced_controllers {
+
+template <typename T>
+const std::vector<T>* registerRows(LiveQueryBase* q)
+{
+    if (!q || !q->isReady())
+        return nullptr;
+    return &static_cast<LiveQuery<std::vector<T>>*>(q)->value();
+}
+
+bool advancedCanManage()
+{
+    return AccessControlProvider::instance().can(u"hr.employee.manage"_s);
+}
+
+QString advancedText(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+std::optional<QString> nonEmpty(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+// Rows without a server id, or not yet confirmed, carry the pending marker.
+bool advancedPending(bool synced, const std::optional<QString>& remoteId)
+{
+    return !(synced && remoteId && !remoteId->isEmpty());
+}
+
+QString applicantTone(const QString& status)
+{
+    if (status == u"hired")
+        return u"success"_s;
+    if (status == u"rejected")
+        return u"muted"_s;
+    if (status == u"offered")
+        return u"primary"_s;
+    return u"warning"_s;
+}
+
+} // namespace hr_advanced_controllers
+
+using namespace hr_advanced_controllers;
+
+// --- Hub ------------------------------------------------------------------------------
+
+HrAdvancedSummaryNotice& HrAdvancedSummaryNotice::instance()
+{
+    static HrAdvancedSummaryNotice notice;
+    return notice;
+}
+
+HrAdvancedHubController::HrAdvancedHubController(QObject* parent) : QObject(parent)
+{
+    m_applicants = HrProviders::applicantsStreamProvider(std::nullopt);
+    connect(m_applicants, &LiveQueryBase::changed, this, &HrAdvancedHubController::changed);
+    connect(&HrAdvancedSummaryNotice::instance(), &HrAdvancedSummaryNotice::stale, this,
+        [this] { fetchSummaryAsync(); });
+}
+
+HrAdvancedHubController::~HrAdvancedHubController() = default;
+
+void HrAdvancedHubController::setSection(const QString& section)
+{
+    if (section == m_section || (section != u"performance" && section != u"recruitment" && section != u"training"))
+        return;
+    m_section = section;
+    emit sectionChanged();
+}
+
+QString HrAdvancedHubController::ratingLabel(double average)
+{
+    if (!std::isfinite(average) || average == 0)
+        return u"—"_s;
+    return QString::number(average, 'f', 1) + u"★"_s;
+}
+
+QString HrAdvancedHubController::openText() const
+{
+    return QString::number(HrProviders::openApplicantCountProvider());
+}
+
+void HrAdvancedHubController::refresh() { refreshAsync(); }
+
+QCoro::Task<> HrAdvancedHubController::refreshAsync()
+{
+    if (m_refreshing)
+        co_return; // the running refresh answers this press too
+    QPointer<HrAdvancedHubController> self(this);
+    m_refreshing = true;
+    emit changed();
+    const HrAdvancedRepository repo = HrProviders::hrAdvancedRepositoryProvider();
+    try {
+        co_await repo.refreshReviews();
+        co_await repo.refreshApplicants();
+        co_await repo.refreshTraining();
+    } catch (...) {
+        // The registers keep what the local tables hold.
+    }
+    if (!self)
+        co_return;
+    co_await self->fetchSummaryAsync();
+    if (!self)
+        co_return;
+    self->m_refreshing = false;
+    emit self->changed();
+}
+
+QCoro::Task<> HrAdvancedHubController::fetchSummaryAsync()
+{
+    QPointer<HrAdvancedHubController> self(this);
+    const int call = ++m_summaryCalls;
+    const HrAdvancedSummary summary = co_await HrProviders::hrAdvancedSummaryProvider();
+    if (!self || call != self->m_summaryCalls)
+        co_return; // closed, or a later fetch answers instead
+    self->m_avg = summary.avgRating;
+    self->m_hired = summary.hired;
+    self->m_training = summary.trainingSessions;
+    emit self->changed();
+}
+
+// --- Registers ------------------------------------------------------------------------
+
+HrAdvancedRegisterController::HrAdvancedRegisterController(QObject* parent) : FormController(parent)
+{
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this,
+        &HrAdvancedRegisterController::changed);
+}
+
+HrAdvancedRegisterController::~HrAdvancedRegisterController() = default;
+
+void HrAdvancedRegisterController::setKind(const QString& kind)
+{
+    if (kind == m_kind)
+        return;
+    if (m_list)
+        disconnect(m_list, nullptr, this, nullptr);
+    m_kind = kind;
+    if (kind == u"reviews")
+        m_list = HrProviders::reviewsStreamProvider(std::nullopt);
+    else if (kind == u"applicants")
+        m_list = HrProviders::applicantsStreamProvider(std::nullopt);
+    else if (kind == u"training")
+        m_list = HrProviders::trainingStreamProvider(std::nullopt);
+    else
+        m_list = nullptr;
+    if (m_list) {
+        connect(m_list, &LiveQueryBase::changed, this, &HrAdvancedRegisterController::changed);
+        connect(m_list, &LiveQueryBase::errorChanged, this, &HrAdvancedRegisterController::changed);
+    }
+    emit kindChanged();
+    emit changed();
+}
+
+QString HrAdvancedRegisterController::stars(qint64 rating)
+{
+    const int r = int(std::clamp<qint64>(rating, 0, 5));
+    return QString(r, QChar(0x2605)) + QString(5 - r, QChar(0x2606));
+}
+
+QStringList HrAdvancedRegisterController::applicantStatuses()
+{
+    return {u"applied"_s, u"screening"_s, u"interview"_s, u"offered"_s, u"hired"_s, u"rejected"_s};
+}
+
+QVariantList HrAdvancedRegisterController::rows() const
+{
+    QVariantList out;
+    if (m_kind == u"reviews") {
+        if (const auto* list = registerRows<PerformanceReview>(m_list))
+            for (const PerformanceReview& r : *list)
+                out << QVariantMap{{u"id"_s, r.id}, {u"pending"_s, advancedPending(r.isSynced, r.remoteId)},
+                    {u"name"_s, r.employeeName.isEmpty() ? advancedText(u"ui_hr.common.employee"_s) : r.employeeName},
+                    {u"rawName"_s, r.employeeName}, {u"period"_s, r.period}, {u"stars"_s, stars(r.rating)},
+                    {u"kpi"_s, QString::number(r.kpiScore)}};
+    } else if (m_kind == u"applicants") {
+        if (const auto* list = registerRows<JobApplicant>(m_list))
+            for (const JobApplicant& a : *list) {
+                const bool hireable = a.status != u"hired" && a.status != u"rejected" && a.remoteId && !a.remoteId->isEmpty();
+                out << QVariantMap{{u"id"_s, a.id}, {u"pending"_s, advancedPending(a.isSynced, a.remoteId)},
+                    {u"name"_s, a.name}, {u"position"_s, a.position},
+                    {u"salary"_s, a.expectedSalary ? Fmt::money(*a.expectedSalary) : u"—"_s},
+                    {u"expectedSalary"_s, a.expectedSalary ? QVariant(*a.expectedSalary) : QVariant()},
+                    {u"status"_s, a.status}, {u"statusLabel"_s, applicantStatusLabel(a.status)},
+                    {u"statusIndex"_s, applicantStatuses().indexOf(a.status)}, {u"tone"_s, applicantTone(a.status)},
+                    {u"hireable"_s, hireable}};
+            }
+    } else if (m_kind == u"training") {
+        if (const auto* list = registerRows<TrainingRecord>(m_list))
+            for (const TrainingRecord& t : *list)
+                out << QVariantMap{{u"id"_s, t.id}, {u"pending"_s, advancedPending(t.isSynced, t.remoteId)},
+                    {u"title"_s, t.title}, {u"employee"_s, t.employeeName.isEmpty() ? u"—"_s : t.employeeName},
+                    {u"date"_s, t.trainingDate ? Fmt::date(*t.trainingDate) : u"—"_s},
+                    {u"cost"_s, t.cost > 0 ? Fmt::money(t.cost) : u"—"_s},
+                    {u"statusLabel"_s, trainingStatusLabel(t.status)}, {u"completed"_s, t.status == u"completed"}};
+    }
+    return out;
+}
+
+bool HrAdvancedRegisterController::loading() const { return m_list && !m_list->isReady() && m_list->error().isEmpty(); }
+QString HrAdvancedRegisterController::loadError() const { return m_list ? m_list->error() : QString(); }
+bool HrAdvancedRegisterController::canManage() const { return advancedCanManage(); }
+
+void HrAdvancedRegisterController::retry()
+{
+    if (m_list)
+        m_list->refresh();
+}
+
+void HrAdvancedRegisterController::remove(qint64 id) { removeAsync(id); }
+void HrAdvancedRegisterController::setApplicantStatus(qint64 id, const QString& status) { setStatusAsync(id, status); }
+
+QCoro::Task<bool> HrAdvancedRegisterController::removeAsync(qint64 id)
+{
+    if (refuseWithout(u"hr.employee.manage"_s))
+        co_return false;
+    QPointer<HrAdvancedRegisterController> self(this);
+    const QString kind = m_kind;
+    const HrAdvancedRepository repo = HrProviders::hrAdvancedRepositoryProvider();
+    QString error;
+    try {
+        if (kind == u"reviews")
+            co_await repo.deleteReview(id);
+        else if (kind == u"applicants")
+            co_await repo.deleteApplicant(id);
+        else if (kind == u"training")
+            co_await repo.deleteTraining(id);
+    } catch (...) {
+        error = hrErrorMessage(std::current_exception());
+    }
+    if (self && !error.isEmpty())
+        self->showError(error);
+    co_return error.isEmpty();
+}
+
+QCoro::Task<bool> HrAdvancedRegisterController::setStatusAsync(qint64 id, QString status)
+{
+    if (!applicantStatuses().contains(status) || refuseWithout(u"hr.employee.manage"_s))
+        co_return false;
+    if (const auto* list = registerRows<JobApplicant>(m_kind == u"applicants" ? m_list.data() : nullptr))
+        for (const JobApplicant& a : *list)
+            if (a.id == id && a.status == status)
+                co_return false; // the same status: nothing to write
+    QPointer<HrAdvancedRegisterController> self(this);
+    QString error;
+    try {
+        co_await HrProviders::hrAdvancedRepositoryProvider().setApplicantStatus(id, status);
+    } catch (...) {
+        error = hrErrorMessage(std::current_exception());
+    }
+    if (self && !error.isEmpty())
+        self->showError(error);
+    co_return error.isEmpty();
+}
+
+// --- Sheets ---------------------------------------------------------------------------
+
+HrAdvancedSheetController::HrAdvancedSheetController(QObject* parent) : FormController(parent)
+{
+    m_employees = HrProviders::employeesStreamProvider(u"active"_s);
+    connect(m_employees, &LiveQueryBase::changed, this, &HrAdvancedSheetController::employeesChanged);
+}
+
+HrAdvancedSheetController::~HrAdvancedSheetController() = default;
+
+QVariantList HrAdvancedSheetController::employees() const
+{
+    QVariantList out;
+    if (const auto* list = registerRows<Employee>(m_employees))
+        for (const Employee& e : *list) {
+            if (!e.remoteId || e.remoteId->isEmpty())
+                continue; // the records name the employee by its server id
+            out << QVariantMap{{u"id"_s, e.id}, {u"remoteId"_s, *e.remoteId},
+                {u"name"_s, e.fullNameBn && !e.fullNameBn->isEmpty() ? *e.fullNameBn : e.fullName},
+                {u"number"_s, e.employeeNumber}, {u"designation"_s, e.designation.value_or(QString())}};
+        }
+    return out;
+}
+
+void HrAdvancedSheetController::setFieldErrors(QVariantMap errors)
+{
+    if (errors == m_fieldErrors)
+        return;
+    m_fieldErrors = std::move(errors);
+    emit fieldErrorsChanged();
+}
+
+bool HrAdvancedSheetController::salaryAccepted(const QString& text)
+{
+    return checkTypedNumber(text.trimmed(), NumberRule::Positive).ok();
+}
+
+QString HrAdvancedSheetController::wholeSalary(const QVariant& expected)
+{
+    if (!expected.isValid() || expected.isNull())
+        return QString();
+    const double v = expected.toDouble();
+    return std::isfinite(v) ? QString::number(qint64(std::llround(v))) : QString();
+}
+
+bool HrAdvancedSheetController::settle(const QString& error, const QString& successText)
+{
+    setBusy(false);
+    if (!error.isEmpty()) {
+        showError(error);
+        return false;
+    }
+    showSuccess(successText);
+    emit saved(QVariant());
+    return true;
+}
+
+void HrAdvancedSheetController::saveReview(qint64 employeeId, const QString& period, const QString& reviewer,
+    const QString& kpi, int rating, const QString& strengths, const QString& improvements)
+{
+    saveReviewAsync(employeeId, period, reviewer, kpi, rating, strengths, improvements);
+}
+
+void HrAdvancedSheetController::saveApplicant(const QString& name, const QString& phone, const QString& position,
+    const QString& expectedSalary, const QString& note)
+{
+    saveApplicantAsync(name, phone, position, expectedSalary, note);
+}
+
+void HrAdvancedSheetController::saveTraining(qint64 employeeId, const QString& title, const QString& provider,
+    const QDate& date, const QString& duration, const QString& cost, const QString& status)
+{
+    saveTrainingAsync(employeeId, title, provider, date, duration, cost, status);
+}
+
+void HrAdvancedSheetController::hire(qint64 applicantId, const QString& name, const QString& basicSalary,
+    const QString& designation, const QDate& joinDate)
+{
+    hireAsync(applicantId, name, basicSalary, designation, joinDate);
+}
+
+QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(qint64 employeeId, QString period, QString reviewer,
+    QString kpi, int rating, QString strengths, QString improvements)
+{
+    QVariantMap chosen;
+    for (const QVariant& e : employees())
+        if (e.toMap().value(u"id"_s).toLongLong() == employeeId)
+            chosen = e.toMap();
+    if (busy() || chosen.isEmpty() || period.trimmed().isEmpty())
+        co_return false;
+    if (refuseWithout(u"hr.employee.manage"_s))
+        co_return false;
+    const TypedNumber score = checkTypedNumber(kpi.trimmed(), NumberRule::Signed, 0.0);
+    if (!score.ok() || *score.value != std::floor(*score.value)) {
+        setFieldErrors({{u"kpi"_s, score.ok() ? advancedText(u"ui_hr.advanced_sheets.kpi_whole"_s) : score.error()}});
+        co_return false;
+    }
+    setFieldErrors({});
+    QPointer<HrAdvancedSheetController> self(this);
+    setBusy(true);
+    QString error;
+    try {
+        co_await HrProviders::hrAdvancedRepositoryProvider().createReview(chosen.value(u"name"_s).toString(),
+            chosen.value(u"remoteId"_s).toString(), period.trimmed(), std::clamp<qint64>(qint64(*score.value), 0, 100),
+            std::clamp(rating, 1, 5), nonEmpty(reviewer), nonEmpty(strengths), nonEmpty(improvements));
+    } catch (...) {
+        error = hrErrorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return error.isEmpty();
+    co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.review_saved"_s));
+}
+
+QCoro::Task<bool> HrAdvancedSheetController::saveApplicantAsync(QString name, QString phone, QString position,
+    QString expectedSalary, QString note)
+{
+    if (busy() || name.trimmed().isEmpty() || position.trimmed().isEmpty())
+        co_return false;
+    if (refuseWithout(u"hr.employee.manage"_s))
+        co_return false;
+    std::optional<double> salary;
+    if (!expectedSalary.trimmed().isEmpty()) {
+        const TypedNumber n = checkTypedNumber(expectedSalary.trimmed(), NumberRule::NonNegative);
+        if (!n.ok()) {
+            setFieldErrors({{u"salary"_s, n.error()}});
+            co_return false;
+        }
+        salary = n.value;
+    }
+    setFieldErrors({});
+    QPointer<HrAdvancedSheetController> self(this);
+    setBusy(true);
+    QString error;
+    try {
+        co_await HrProviders::hrAdvancedRepositoryProvider().createApplicant(name.trimmed(), position.trimmed(),
+            nonEmpty(phone), nonEmpty(note), salary);
+    } catch (...) {
+        error = hrErrorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return error.isEmpty();
+    co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.applicant_added"_s));
+}
+
+QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(qint64 employeeId, QString title, QString provider,
+    QDate date, QString duration, QString cost, QString status)
+{
+    QVariantMap chosen;
+    for (const QVariant& e : employees())
+        if (e.toMap().value(u"id"_s).toLongLong() == employeeId)
+            chosen = e.toMap();
+    if (busy() || chosen.isEmpty() || title.trimmed().isEmpty())
+        co_return false;
+    if (refuseWithout(u"hr.employee.manage"_s))
+        co_return false;
+    const TypedNumber hours = checkTypedNumber(duration.trimmed(), NumberRule::NonNegative, 0.0);
+    const TypedNumber money = checkTypedNumber(cost.trimmed(), NumberRule::NonNegative, 0.0);
+    QVariantMap errors;
+    if (!hours.ok())
+        errors.insert(u"duration"_s, hours.error());
+    if (!money.ok())
+        errors.insert(u"cost"_s, money.error());
+    setFieldErrors(errors);
+    if (!errors.isEmpty())
+        co_return false;
+    const QString state = status == u"completed" || status == u"cancelled" ? status : u"planned"_s;
+    QPointer<HrAdvancedSheetController> self(this);
+    setBusy(true);
+    QString error;
+    try {
+        co_await HrProviders::hrAdvancedRepositoryProvider().createTraining(chosen.value(u"name"_s).toString(),
+            chosen.value(u"remoteId"_s).toString(), title.trimmed(), state, nonEmpty(provider), *money.value,
+            *hours.value, date.isValid() ? std::optional<QDateTime>(date.startOfDay()) : std::nullopt);
+    } catch (...) {
+        error = hrErrorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return error.isEmpty();
+    co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.training_saved"_s));
+}
+
+QCoro::Task<bool> HrAdvancedSheetController::hireAsync(qint64 applicantId, QString name, QString basicSalary,
+    QString designation, QDate joinDate)
+{
+    const TypedNumber basic = checkTypedNumber(basicSalary.trimmed(), NumberRule::Positive);
+    if (busy() || !basic.ok())
+        co_return false;
+    if (refuseWithout(u"hr.employee.manage"_s))
+        co_return false;
+    QPointer<HrAdvancedSheetController> self(this);
+    setBusy(true);
+    QString error;
+    try {
+        co_await HrProviders::hrAdvancedRepositoryProvider().convertApplicant(applicantId, designation.trimmed(),
+            (joinDate.isValid() ? joinDate : QDate::currentDate()).startOfDay(), *basic.value);
+    } catch (...) {
+        error = hrErrorMessage(std::current_exception());
+    }
+    if (error.isEmpty())
+        emit HrAdvancedSummaryNotice::instance().stale(); // the hired count moved
+    if (!self)
+        co_return error.isEmpty();
+    co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.hired"_s, {{u"name"_s, name}}));
+}
+
+} // namespace brovan

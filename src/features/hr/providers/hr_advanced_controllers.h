@@ -1,0 +1,164 @@
+#pragma once
+
+#include "core/ui/form_controller.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace brovan {
+
+class LiveQueryBase;
+
+// Says that the server's advanced summary is out of date (a hire changed its counts):
+// an open hub fetches it again.
+class HrAdvancedSummaryNotice : public QObject {
+    Q_OBJECT
+public:
+    static HrAdvancedSummaryNotice& instance();
+signals:
+    void stale();
+};
+
+// The advanced HR hub: the chosen register, the four key figures and the refresh of the
+// three registers from the server. A refresh pressed while one runs joins it; any
+// failure is swallowed (the registers keep the local tables).
+class HrAdvancedHubController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
+    Q_PROPERTY(QString ratingText READ ratingText NOTIFY changed)
+    Q_PROPERTY(QString openText READ openText NOTIFY changed)
+    Q_PROPERTY(QString hiredText READ hiredText NOTIFY changed)
+    Q_PROPERTY(QString trainingText READ trainingText NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+public:
+    explicit HrAdvancedHubController(QObject* parent = nullptr);
+    ~HrAdvancedHubController() override;
+
+    QString section() const { return m_section; }
+    void setSection(const QString& section);
+    QString ratingText() const { return ratingLabel(m_avg); }
+    QString openText() const;
+    QString hiredText() const { return QString::number(m_hired); }
+    QString trainingText() const { return QString::number(m_training); }
+    bool refreshing() const { return m_refreshing; }
+
+    Q_INVOKABLE void refresh();
+    QCoro::Task<> refreshAsync();
+    // The key figures alone, again from the server.
+    QCoro::Task<> fetchSummaryAsync();
+
+    // "—" for exactly 0, else one decimal and a star, ASCII digits.
+    static QString ratingLabel(double average);
+
+signals:
+    void changed();
+    void sectionChanged();
+
+private:
+    QString m_section = QStringLiteral("performance");
+    QPointer<LiveQueryBase> m_applicants;
+    double m_avg = 0;
+    qint64 m_hired = 0;
+    qint64 m_training = 0;
+    bool m_refreshing = false;
+    int m_summaryCalls = 0; // the last fetch started is the one shown
+};
+
+// One register of the hub ("reviews", "applicants" or "training"): every local record,
+// newest first, and its row actions by the record's id. Deleting and the applicant's
+// status need "hr.employee.manage"; a failed delete or status change is reported.
+class HrAdvancedRegisterController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
+public:
+    explicit HrAdvancedRegisterController(QObject* parent = nullptr);
+    ~HrAdvancedRegisterController() override;
+
+    QString kind() const { return m_kind; }
+    void setKind(const QString& kind);
+    QVariantList rows() const;
+    bool loading() const;
+    QString loadError() const;
+    bool canManage() const;
+
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void remove(qint64 id);
+    Q_INVOKABLE void setApplicantStatus(qint64 id, const QString& status);
+    QCoro::Task<bool> removeAsync(qint64 id);
+    QCoro::Task<bool> setStatusAsync(qint64 id, QString status);
+
+    // r clamped into 0..5: r filled stars and 5 − r empty ones.
+    static QString stars(qint64 rating);
+    static QStringList applicantStatuses();
+
+signals:
+    void changed();
+    void kindChanged();
+
+private:
+    QString m_kind;
+    QPointer<LiveQueryBase> m_list;
+};
+
+// The four sheets of the hub: a review, an applicant, a training record (written
+// locally and queued) and the hire of an applicant (online). Typed numbers go through
+// the shared reader: a text that is no number is refused under its field, never saved
+// as 0; an empty one stands for 0 (or for no salary).
+class HrAdvancedSheetController : public FormController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList employees READ employees NOTIFY employeesChanged)
+    Q_PROPERTY(QVariantMap fieldErrors READ fieldErrors NOTIFY fieldErrorsChanged)
+public:
+    explicit HrAdvancedSheetController(QObject* parent = nullptr);
+    ~HrAdvancedSheetController() override;
+
+    // Active employees that have a server id: {id, remoteId, name, number, designation}.
+    QVariantList employees() const;
+    QVariantMap fieldErrors() const { return m_fieldErrors; }
+
+    Q_INVOKABLE void saveReview(qint64 employeeId, const QString& period, const QString& reviewer, const QString& kpi,
+        int rating, const QString& strengths, const QString& improvements);
+    Q_INVOKABLE void saveApplicant(const QString& name, const QString& phone, const QString& position,
+        const QString& expectedSalary, const QString& note);
+    Q_INVOKABLE void saveTraining(qint64 employeeId, const QString& title, const QString& provider, const QDate& date,
+        const QString& duration, const QString& cost, const QString& status);
+    Q_INVOKABLE void hire(qint64 applicantId, const QString& name, const QString& basicSalary,
+        const QString& designation, const QDate& joinDate);
+    // The hire button's rule: the salary reads as a number above 0.
+    Q_INVOKABLE static bool salaryAccepted(const QString& text);
+    // The salary field's first text: the expected salary rounded to a whole number.
+    Q_INVOKABLE static QString wholeSalary(const QVariant& expected);
+
+    QCoro::Task<bool> saveReviewAsync(qint64 employeeId, QString period, QString reviewer, QString kpi, int rating,
+        QString strengths, QString improvements);
+    QCoro::Task<bool> saveApplicantAsync(QString name, QString phone, QString position, QString expectedSalary,
+        QString note);
+    QCoro::Task<bool> saveTrainingAsync(qint64 employeeId, QString title, QString provider, QDate date,
+        QString duration, QString cost, QString status);
+    QCoro::Task<bool> hireAsync(qint64 applicantId, QString name, QString basicSalary, QString designation,
+        QDate joinDate);
+
+signals:
+    void employeesChanged();
+    void fieldErrorsChanged();
+
+private:
+    // After an awaited write: the sheet closes with the success text, or stays with the
+    // failure's text.
+    bool settle(const QString& error, const QString& successText);
+    void setFieldErrors(QVariantMap errors);
+    QPointer<LiveQueryBase> m_employees;
+    QVariantMap m_fieldErrors;
+};
+
+} // namespace brovan

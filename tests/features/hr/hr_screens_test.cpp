@@ -1,0 +1,445 @@
+// The controllers of the attendance roster, the check-in card, the leave screen, the
+// own HR page and the advanced registers and sheets, against the stand-in and a real
+// encrypted database file: rights checked before each write, failures shown, row
+// actions by id, the day counts of the leave form in two time zones.
+#include "core/access/session_profile.h"
+#include "core/access/session_profile_store.h"
+#include "core/l10n/localization.h"
+#include "features/hr/providers/hr_advanced_controllers.h"
+#include "features/hr/providers/hr_attendance_controllers.h"
+#include "features/hr/providers/hr_online_providers.h"
+#include "hr_test_env.h"
+#include "platform/position.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <cstdlib>
+#include <ctime>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace hr_screens_test {
+
+QString tr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+QVariantMap rowOf(const QVariantList& rows, qint64 id)
+{
+    for (const QVariant& v : rows)
+        if (v.toMap().value(u"id"_s).toLongLong() == id)
+            return v.toMap();
+    return {};
+}
+
+// The process's zone for one block: the local midnights follow it.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) : m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (m_old.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_old);
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+};
+
+} // namespace hr_screens_test
+
+using namespace hr_screens_test;
+
+class HrScreensTest : public HrTest {
+protected:
+    void SetUp() override
+    {
+        HrTest::SetUp();
+        grant({u"hr.attendance.manage"_s, u"hr.leave.approve"_s, u"hr.leave.request"_s, u"hr.employee.manage"_s});
+    }
+    void TearDown() override
+    {
+        Position::setForTests(nullptr);
+        HrOnlineProviders::resetForTests();
+        HrTest::TearDown();
+    }
+    void grant(const QStringList& permissions)
+    {
+        const auto profile = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 7}}},
+            {u"permissions"_s, QJsonArray::fromStringList(permissions)}});
+        ASSERT_TRUE(profile.has_value());
+        wait(SessionProfileStore::save(*profile));
+    }
+    template <typename Pred>
+    bool until(Pred done, int ms = 3000)
+    {
+        for (int waited = 0; waited < ms && !done(); waited += 20)
+            spinFor(20);
+        return done();
+    }
+    // A write of the table fails as a full disk would.
+    void failWrites(const QString& table, const QString& when)
+    {
+        run(u"CREATE TRIGGER fail_%1 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(table, when));
+    }
+};
+
+TEST_F(HrScreensTest, TheRosterMarksWithTheRightShowsATapAtOnceAndAFailedOneGoesBackWithItsReason)
+{
+    const qint64 rina = hire(u"Rina"_s);
+    const qint64 kamal = hire(u"Kamal"_s);
+    AttendanceRosterController roster;
+    QSignalSpy notices(&roster, &FormController::notice);
+    ASSERT_TRUE(until([&] { return roster.rows().size() == 2; }));
+    EXPECT_EQ(rowOf(roster.rows(), rina).value(u"status"_s).toString(), QString()) << "no row that day: nothing chosen";
+
+    roster.mark(rina, u"present"_s);
+    EXPECT_EQ(rowOf(roster.rows(), rina).value(u"status"_s).toString(), u"present"_s) << "shown before the write lands";
+    ASSERT_TRUE(until([&] { return number(u"SELECT COUNT(*) FROM attendances"_s) == 1; }));
+    ASSERT_TRUE(until([&] { return unsent().size() == 3; }));
+    EXPECT_EQ(unsent().back().entityType, u"Attendance"_s);
+
+    // The search matches the name, designation or number as typed; blanks alone filter nothing.
+    roster.setSearch(u"  "_s);
+    EXPECT_EQ(roster.rows().size(), 2);
+    roster.setSearch(u"KAM"_s);
+    ASSERT_EQ(roster.rows().size(), 1) << "without regard to letter case";
+    roster.setSearch(u" kam"_s);
+    EXPECT_TRUE(roster.noMatch()) << "a leading blank is matched with it";
+    roster.setSearch(QString());
+
+    failWrites(u"attendances"_s, u"UPDATE"_s);
+    ASSERT_FALSE(wait(roster.markAsync(rina, u"absent"_s)));
+    EXPECT_EQ(rowOf(roster.rows(), rina).value(u"status"_s).toString(), u"present"_s) << "back to what is stored";
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back().at(1).toString(), u"error"_s);
+    EXPECT_FALSE(notices.back().at(0).toString().isEmpty());
+
+    // Without the right nothing is written or queued.
+    grant({u"hr.employee.view"_s});
+    ASSERT_TRUE(until([&] { return !roster.canMark(); }));
+    const auto queued = unsent().size();
+    EXPECT_FALSE(wait(roster.markAsync(kamal, u"present"_s)));
+    spinFor(50);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM attendances WHERE employee_id = ?"_s, {kamal}), 0);
+    EXPECT_EQ(unsent().size(), queued);
+    EXPECT_EQ(rowOf(roster.rows(), kamal).value(u"status"_s).toString(), QString());
+}
+
+// The list view's rows: a mark changes its one row in place (the view keeps its scroll
+// position in a long roster); a search resets the rows.
+TEST_F(HrScreensTest, TheRosterModelChangesTheMarkedRowInPlace)
+{
+    hire(u"Rina"_s);
+    const qint64 kamal = hire(u"Kamal"_s);
+    AttendanceRosterController roster;
+    QAbstractItemModel* model = roster.model();
+    ASSERT_TRUE(until([&] { return model->rowCount() == 2; }));
+    const QHash<int, QByteArray> roles = model->roleNames();
+    const int idRole = roles.key("rowId"), statusRole = roles.key("status");
+    ASSERT_EQ(model->data(model->index(0, 0), roles.key("name")).toString(), u"Kamal"_s) << "by full name";
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(wait(roster.markAsync(kamal, u"absent"_s)));
+    ASSERT_TRUE(until([&] { return number(u"SELECT COUNT(*) FROM attendances"_s) == 1; }));
+    spinFor(100);
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_FALSE(changes.isEmpty());
+    for (const auto& c : changes)
+        EXPECT_EQ(c.at(0).value<QModelIndex>().row(), 0) << "only Kamal's row";
+    EXPECT_EQ(model->data(model->index(0, 0), idRole).toLongLong(), kamal);
+    EXPECT_EQ(model->data(model->index(0, 0), statusRole).toString(), u"absent"_s);
+    EXPECT_EQ(model->data(model->index(1, 0), statusRole).toString(), QString());
+    roster.setSearch(u"rin"_s);
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(model->rowCount(), 1);
+}
+
+TEST_F(HrScreensTest, APickedPastDayIsMarkedAloneAndShownUntilAnotherIsPicked)
+{
+    const qint64 rina = hire(u"Rina"_s);
+    AttendanceRosterController roster;
+    ASSERT_TRUE(until([&] { return roster.rows().size() == 1; }));
+    roster.pickDate(QDate(2026, 3, 4));
+    EXPECT_EQ(roster.dateLabel(), u"4/3/2026"_s);
+    ASSERT_TRUE(wait(roster.markAsync(rina, u"half_day"_s)));
+    ASSERT_TRUE(until([&] { return rowOf(roster.rows(), rina).value(u"status"_s) == u"half_day"_s; }));
+    EXPECT_EQ(value(u"SELECT date FROM attendances"_s).toLongLong(), QDate(2026, 3, 4).startOfDay().toSecsSinceEpoch());
+    roster.pickDate(QDate(2026, 3, 5));
+    ASSERT_TRUE(until([&] { return rowOf(roster.rows(), rina).value(u"status"_s).toString().isEmpty(); }));
+}
+
+// The form holds both days at their local midnights, so the count is the calendar days
+// whichever of them was picked, in any zone.
+TEST_F(HrScreensTest, TheLeaveFormCountsCalendarDaysWhicheverDayWasPicked)
+{
+    for (const char* zone : {"Asia/Dhaka", "America/Los_Angeles"}) {
+        ZoneScope scope(zone);
+        const QDate today = QDate::currentDate();
+        const struct {
+            std::optional<QDate> start;
+            std::optional<QDate> end;
+            int days;
+        } cases[] = {
+            {std::nullopt, std::nullopt, 1},
+            {std::nullopt, today.addDays(2), 3},
+            {today.addDays(1), std::nullopt, 1}, // a start after the end moves the end
+            {QDate(2026, 3, 3), QDate(2026, 3, 5), 3},
+            {QDate(2026, 3, 5), QDate(2026, 3, 5), 1},
+            {QDate(2026, 3, 28), QDate(2026, 3, 30), 3},
+        };
+        for (const auto& c : cases) {
+            LeaveFormController form;
+            if (c.start)
+                form.pickStart(*c.start);
+            if (c.end)
+                form.pickEnd(*c.end);
+            EXPECT_EQ(form.dayCount(), c.days) << zone << " " << c.start.value_or(QDate()).toString().toStdString();
+        }
+    }
+}
+
+TEST_F(HrScreensTest, ALeaveIsSavedPendingAndApproveAndRejectAwaitTheirWritesAndSayWhenTheyFail)
+{
+    const qint64 rina = hire(u"Rina"_s);
+    LeaveScreenController screen;
+    QSignalSpy notices(&screen, &FormController::notice);
+    ASSERT_TRUE(until([&] { return !screen.loading(); }));
+    EXPECT_TRUE(screen.requests().isEmpty());
+
+    LeaveFormController form;
+    EXPECT_FALSE(form.canSubmit()) << "no employee chosen";
+    QSignalSpy saved(&form, &FormController::saved);
+    form.setEmployeeId(rina);
+    form.setLeaveType(u"sick"_s);
+    form.pickStart(QDate(2026, 3, 3));
+    form.pickEnd(QDate(2026, 3, 5));
+    ASSERT_TRUE(wait(form.submitAsync(u"   "_s)));
+    EXPECT_EQ(saved.size(), 1);
+    ASSERT_TRUE(until([&] { return screen.requests().size() == 1; }));
+    QVariantMap tile = screen.requests().first().toMap();
+    EXPECT_TRUE(tile.value(u"pending"_s).toBool());
+    EXPECT_EQ(tile.value(u"reason"_s).toString(), QString()) << "blanks are no reason";
+    EXPECT_EQ(tile.value(u"dates"_s).toString(),
+        tr(u"ui_hr.leave.date_range"_s, {{u"from"_s, u"3/3"_s}, {u"to"_s, u"5/3"_s}, {u"days"_s, u"3"_s}}));
+    const qint64 id = tile.value(u"id"_s).toLongLong();
+
+    failWrites(u"leave_requests"_s, u"UPDATE"_s);
+    EXPECT_FALSE(wait(screen.decideAsync(id, true, {})));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back().at(1).toString(), u"error"_s);
+    EXPECT_FALSE(wait(screen.decideAsync(id, false, u"busy week"_s)));
+    EXPECT_EQ(notices.size(), 2);
+    EXPECT_EQ(value(u"SELECT status FROM leave_requests"_s).toString(), u"pending"_s);
+    run(u"DROP TRIGGER fail_leave_requests"_s);
+
+    grant({u"hr.leave.request"_s});
+    ASSERT_TRUE(until([&] { return !screen.canDecide(); }));
+    EXPECT_FALSE(wait(screen.decideAsync(id, true, {}))) << "approving needs hr.leave.approve";
+    EXPECT_EQ(value(u"SELECT status FROM leave_requests"_s).toString(), u"pending"_s);
+
+    grant({u"hr.leave.approve"_s});
+    ASSERT_TRUE(until([&] { return screen.canDecide(); }));
+    ASSERT_TRUE(wait(screen.decideAsync(id, false, QString())));
+    ASSERT_TRUE(until([&] { return screen.requests().first().toMap().value(u"status"_s) == u"rejected"_s; }));
+    EXPECT_FALSE(screen.requests().first().toMap().value(u"pending"_s).toBool()) << "an empty reason still rejects";
+}
+
+TEST_F(HrScreensTest, TheCheckInCardSendsThePositionWhenThereIsOneAndIsAbsentForAnUnlinkedUser)
+{
+    {
+        MyAttendanceCardController unlinked;
+        spinFor(300);
+        EXPECT_FALSE(unlinked.linked()) << "404: no card";
+    }
+    standIn.putRow("hr_me", "me", QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}}});
+    FakePosition fake;
+    Position::setForTests(&fake);
+    const struct {
+        bool located;
+        bool fails;
+        const char* text;
+    } cases[] = {{true, false, "ui_hr.my_attendance.checked_in"}, {false, false, "ui_hr.my_attendance.checked_in_no_location"},
+        {false, true, "ui_hr.my_attendance.checked_in_no_location"}};
+    for (const auto& c : cases) {
+        fake.fix = c.located ? std::optional<Position::Fix>(Position::Fix{23.81, 90.41}) : std::nullopt;
+        fake.fails = c.fails;
+        MyAttendanceCardController card;
+        QSignalSpy notices(&card, &FormController::notice);
+        ASSERT_TRUE(until([&] { return card.linked(); }));
+        ASSERT_TRUE(wait(card.checkInAsync()));
+        EXPECT_FALSE(card.checkInTime().isEmpty());
+        const QJsonObject sent = server.requestsTo("POST", "/api/hr/attendance").back().json().object();
+        EXPECT_EQ(sent.contains(u"checkInLat"_s), c.located);
+        EXPECT_EQ(sent.value(u"date"_s).toString(), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.back().at(0).toString(), tr(QString::fromLatin1(c.text), {{u"time"_s, card.checkInTime()}}));
+        ASSERT_TRUE(wait(card.checkOutAsync()));
+        EXPECT_TRUE(card.checkInTime().isEmpty()) << "check-in offered again";
+    }
+
+    // A refusal shows the server's words and keeps the state; one without words the card's.
+    MyAttendanceCardController card;
+    QSignalSpy notices(&card, &FormController::notice);
+    ASSERT_TRUE(until([&] { return card.linked(); }));
+    standIn.inject(SyncStandIn::Fault{"POST", "/hr/attendance", 422, QJsonObject{{u"message"_s, u"already checked out"_s}}});
+    EXPECT_FALSE(wait(card.checkInAsync()));
+    EXPECT_EQ(notices.back().at(0).toString(), u"already checked out"_s);
+    EXPECT_EQ(notices.back().at(1).toString(), u"error"_s);
+    EXPECT_TRUE(card.checkInTime().isEmpty());
+    standIn.inject(SyncStandIn::Fault{"POST", "/hr/attendance", 500, QJsonObject{}});
+    EXPECT_FALSE(wait(card.checkInAsync()));
+    EXPECT_EQ(notices.back().at(0).toString(), tr(u"ui_hr.my_attendance.failed"_s));
+}
+
+TEST_F(HrScreensTest, TheOwnPageShowsItsFiguresAndTheApplicationGoesToTheServer)
+{
+    standIn.putRow("hr_me", "me",
+        QJsonObject{{u"employee"_s, QJsonObject{{u"id"_s, u"emp-1"_s}, {u"fullName"_s, u"Rina"_s}}},
+            {u"attendance"_s, QJsonObject{{u"present"_s, 3}, {u"total"_s, 3}}},
+            {u"leaveBalance"_s, QJsonArray{QJsonObject{{u"leaveType"_s, u"casual"_s}, {u"entitled"_s, 10}, {u"remaining"_s, 7.5}},
+                                    QJsonObject{{u"leaveType"_s, u"sick"_s}, {u"entitled"_s, 10}, {u"remaining"_s, -1}}}},
+            {u"payslips"_s, QJsonArray{QJsonObject{{u"year"_s, 2026}, {u"month"_s, 0}, {u"status"_s, u"odd"_s}, {u"net"_s, 100}},
+                                QJsonObject{{u"year"_s, 2026}, {u"month"_s, 13}, {u"status"_s, u"paid"_s}, {u"net"_s, 200}}}}});
+    MyHrController page;
+    ASSERT_TRUE(until([&] { return !page.loading(); }));
+    ASSERT_FALSE(page.failed());
+    EXPECT_EQ(page.attendance().size(), 1) << "the total is not a chip";
+    const QVariantMap casual = page.balances().at(0).toMap();
+    EXPECT_EQ(casual.value(u"figure"_s).toString(), u"7.5 / 10"_s);
+    EXPECT_TRUE(casual.value(u"left"_s).toBool());
+    EXPECT_FALSE(page.balances().at(1).toMap().value(u"left"_s).toBool());
+    EXPECT_EQ(page.payslips().at(0).toMap().value(u"status"_s).toString(), u"odd"_s);
+    // Months clamped into 1..12: short English names, Bengali ones on a Bengali page.
+    const QString before = Localization::instance().language();
+    Localization::instance().setLanguage(u"en"_s);
+    EXPECT_EQ(page.payslips().at(0).toMap().value(u"title"_s).toString(), u"Jan 2026"_s);
+    EXPECT_EQ(page.payslips().at(1).toMap().value(u"title"_s).toString(), u"Dec 2026"_s);
+    Localization::instance().setLanguage(u"bn"_s);
+    EXPECT_EQ(page.payslips().at(1).toMap().value(u"title"_s).toString(), tr(u"onboarding.month_12"_s) + u" 2026"_s);
+    Localization::instance().setLanguage(before);
+
+    ApplyLeaveController apply;
+    apply.setEmployeeId(page.employeeId());
+    apply.pickStart(QDate(2026, 4, 10));
+    apply.pickEnd(QDate(2026, 4, 8)); // kept as picked: the server answers for it
+    ASSERT_TRUE(wait(apply.submitAsync(u"  "_s)));
+    const QJsonObject sent = server.requestsTo("POST", "/api/hr/leaves").back().json().object();
+    EXPECT_EQ(sent.value(u"startDate"_s).toString(), u"2026-04-10"_s);
+    EXPECT_EQ(sent.value(u"endDate"_s).toString(), u"2026-04-08"_s);
+    EXPECT_EQ(sent.value(u"leaveType"_s).toString(), u"annual"_s);
+    EXPECT_FALSE(sent.contains(u"reason"_s));
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM leave_requests"_s), 0) << "nothing local";
+
+    QSignalSpy notices(&apply, &FormController::notice);
+    standIn.inject(SyncStandIn::Fault{"POST", "/hr/leaves", 422, QJsonObject{{u"message"_s, u"no balance left"_s}}});
+    EXPECT_FALSE(wait(apply.submitAsync(QString())));
+    EXPECT_TRUE(notices.back().at(0).toString().startsWith(u"Error: "_s));
+}
+
+TEST_F(HrScreensTest, TheAdvancedSheetsReadNumbersThroughTheSharedReaderAndAnUnsyncedApplicantIsNotHired)
+{
+    const qint64 rina = hire(u"Rina"_s);
+    HrAdvancedSheetController sheet;
+    spinFor(200);
+    EXPECT_TRUE(sheet.employees().isEmpty()) << "only employees the server knows";
+    pushAll();
+    ASSERT_TRUE(until([&] { return sheet.employees().size() == 1; }));
+
+    EXPECT_FALSE(wait(sheet.saveReviewAsync(rina, u"2026 Q1"_s, {}, u"abc"_s, 4, {}, {})));
+    EXPECT_TRUE(sheet.fieldErrors().contains(u"kpi"_s)) << "no number is refused, not saved as 0";
+    EXPECT_FALSE(wait(sheet.saveReviewAsync(rina, u"2026 Q1"_s, {}, u"12.5"_s, 4, {}, {})));
+    ASSERT_TRUE(wait(sheet.saveReviewAsync(rina, u" 2026 Q1 "_s, u"Anwar"_s, u"150"_s, 4, {}, {})));
+    EXPECT_TRUE(sheet.fieldErrors().isEmpty());
+    EXPECT_EQ(number(u"SELECT kpi_score FROM performance_reviews"_s), 100);
+    EXPECT_EQ(value(u"SELECT period FROM performance_reviews"_s).toString(), u"2026 Q1"_s);
+    ASSERT_TRUE(wait(sheet.saveReviewAsync(rina, u"2026 Q2"_s, {}, u"-5"_s, 2, {}, {})));
+    EXPECT_EQ(number(u"SELECT kpi_score FROM performance_reviews WHERE period = '2026 Q2'"_s), 0);
+
+    EXPECT_FALSE(wait(sheet.saveApplicantAsync(u"Sumon"_s, {}, u"  "_s, {}, {}))) << "a position is needed";
+    EXPECT_FALSE(wait(sheet.saveApplicantAsync(u"Sumon"_s, {}, u"Cashier"_s, u"25k"_s, {})));
+    ASSERT_TRUE(wait(sheet.saveApplicantAsync(u"Sumon"_s, {}, u"Cashier"_s, u"২৫,০০০"_s, {})));
+    EXPECT_DOUBLE_EQ(value(u"SELECT expected_salary FROM job_applicants"_s).toDouble(), 25000) << "Bengali digits read";
+    ASSERT_TRUE(wait(sheet.saveTrainingAsync(rina, u"Fire safety"_s, {}, QDate(2026, 3, 2), {}, {}, {})));
+    EXPECT_EQ(value(u"SELECT status FROM training_records"_s).toString(), u"planned"_s);
+    EXPECT_DOUBLE_EQ(value(u"SELECT cost FROM training_records"_s).toDouble(), 0);
+
+    const qint64 applicant = number(u"SELECT id FROM job_applicants"_s);
+    QSignalSpy notices(&sheet, &FormController::notice);
+    EXPECT_FALSE(wait(sheet.hireAsync(applicant, u"Sumon"_s, u"13000"_s, u"Cashier"_s, QDate(2026, 4, 1))));
+    EXPECT_EQ(notices.back().at(0).toString(), tr(u"ui_hr.errors.applicant_not_synced"_s));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/hr-advanced/applicants/" + std::to_string(applicant) + "/convert").empty());
+    EXPECT_FALSE(HrAdvancedSheetController::salaryAccepted(u"0"_s));
+    EXPECT_FALSE(HrAdvancedSheetController::salaryAccepted(QString()));
+    EXPECT_EQ(HrAdvancedSheetController::wholeSalary(QVariant(12999.6)), u"13000"_s);
+
+    pushAll();
+    HrAdvancedRegisterController applicants;
+    applicants.setKind(u"applicants"_s);
+    ASSERT_TRUE(until([&] { return rowOf(applicants.rows(), applicant).value(u"hireable"_s).toBool(); }));
+    EXPECT_FALSE(rowOf(applicants.rows(), applicant).value(u"pending"_s).toBool());
+    HrAdvancedHubController hub; // open while the hire is made: its hired count follows
+    wait(hub.fetchSummaryAsync());
+    EXPECT_EQ(hub.hiredText(), u"0"_s);
+    ASSERT_TRUE(wait(sheet.hireAsync(applicant, u"Sumon"_s, u"13000"_s, u"Cashier"_s, QDate(2026, 4, 1))));
+    ASSERT_TRUE(until([&] { return rowOf(applicants.rows(), applicant).value(u"status"_s) == u"hired"_s; }));
+    EXPECT_FALSE(rowOf(applicants.rows(), applicant).value(u"hireable"_s).toBool());
+    ASSERT_TRUE(until([&] { return hub.hiredText() == u"1"_s; })) << "the summary is fetched again after a hire";
+}
+
+TEST_F(HrScreensTest, TheRegistersActOnTheRowsIdAndTheHubCountsOpenApplicationsLocally)
+{
+    HrAdvancedRepository repo = HrProviders::hrAdvancedRepositoryProvider();
+    const qint64 a = wait(repo.createApplicant(u"A"_s, u"Cashier"_s));
+    const qint64 b = wait(repo.createApplicant(u"B"_s, u"Cashier"_s));
+    const qint64 c = wait(repo.createApplicant(u"C"_s, u"Cashier"_s));
+    wait(repo.setApplicantStatus(b, u"hired"_s));
+    wait(repo.setApplicantStatus(c, u"rejected"_s));
+    HrAdvancedHubController hub;
+    ASSERT_TRUE(until([&] { return hub.openText() == u"1"_s; }));
+    EXPECT_EQ(hub.ratingText(), u"—"_s) << "before the summary";
+    EXPECT_EQ(HrAdvancedHubController::ratingLabel(3.67), u"3.7★"_s);
+    EXPECT_EQ(HrAdvancedHubController::ratingLabel(4), u"4.0★"_s);
+    EXPECT_EQ(HrAdvancedRegisterController::stars(7), u"★★★★★"_s);
+    EXPECT_EQ(HrAdvancedRegisterController::stars(-1), u"☆☆☆☆☆"_s);
+
+    HrAdvancedRegisterController reg;
+    reg.setKind(u"applicants"_s);
+    ASSERT_TRUE(until([&] { return reg.rows().size() == 3; }));
+    EXPECT_TRUE(rowOf(reg.rows(), a).value(u"pending"_s).toBool());
+    EXPECT_FALSE(rowOf(reg.rows(), a).value(u"hireable"_s).toBool()) << "no server id yet";
+    ASSERT_TRUE(wait(reg.removeAsync(a)));
+    ASSERT_TRUE(until([&] { return reg.rows().size() == 2; }));
+    EXPECT_TRUE(rowOf(reg.rows(), a).isEmpty());
+    EXPECT_FALSE(rowOf(reg.rows(), b).isEmpty()) << "the captured id, not a position";
+
+    QSignalSpy notices(&reg, &FormController::notice);
+    failWrites(u"job_applicants"_s, u"UPDATE"_s);
+    EXPECT_FALSE(wait(reg.setStatusAsync(c, u"interview"_s)));
+    EXPECT_EQ(notices.size(), 1) << "a failed status change is said";
+    run(u"DROP TRIGGER fail_job_applicants"_s);
+
+    grant({u"hr.employee.view"_s});
+    ASSERT_TRUE(until([&] { return !reg.canManage(); }));
+    EXPECT_FALSE(wait(reg.removeAsync(b)));
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM job_applicants"_s), 2);
+
+    // A refresh pressed while one runs joins it: one set of list requests.
+    const auto asked = server.requestsTo("GET", "/api/hr-advanced/reviews").size();
+    hub.refresh();
+    hub.refresh();
+    ASSERT_TRUE(until([&] { return !hub.refreshing(); }, 5000));
+    EXPECT_EQ(server.requestsTo("GET", "/api/hr-advanced/reviews").size(), asked + 1);
+}
+
+} // namespace brovan::test
