@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// The HR area's entry: the active staff and pending leave figures, then one card per
+// HR screen in a fixed order. The hub hides nothing: each screen decides what its user
+// may do. A card's page is pushed over the hub.
+Page {
+    id: page
+    objectName: "hrHubScreen"
+    background: Rectangle { color: AppColors.canvas }
+
+    HrHubController { id: ctl }
+
+    function openScreen(typeName, titleBn, titleEn) {
+        const spec = AppMenu.resolveType(typeName, titleBn, titleEn, {})
+        if (page.StackView.view)
+            page.StackView.view.push(spec.url, spec.properties)
+    }
+
+    readonly property var cards: [
+        { title: qsTr("auto.my_hr"), sub: qsTr("auto.my_hr_menu_subtitle"), icon: "badge", tone: AppColors.primary, type: "MyHrScreen", bn: "আমার এইচআর", en: "My HR" },
+        { title: qsTr("ui_hr.hub.employees"), sub: qsTr("ui_hr.hub.employees_sub"), icon: "person", tone: AppColors.primary, type: "EmployeeListScreen", bn: "কর্মী", en: "Employees" },
+        { title: qsTr("ui_hr.hub.attendance"), sub: qsTr("ui_hr.hub.attendance_sub"), icon: "how_to_reg", tone: AppColors.success, type: "AttendanceScreen", bn: "হাজিরা", en: "Attendance" },
+        { title: qsTr("ui_hr.hub.leave"), sub: qsTr("ui_hr.hub.leave_sub"), icon: "beach_access", tone: AppColors.warning, type: "LeaveScreen", bn: "ছুটি", en: "Leaves" },
+        { title: qsTr("ui_hr.hub.payroll"), sub: qsTr("ui_hr.hub.payroll_sub"), icon: "request_quote", tone: AppColors.primary, type: "PayrollScreen", bn: "বেতন / পেরোল", en: "Payroll" },
+        { title: qsTr("ui_hr.hub.advance"), sub: qsTr("ui_hr.hub.advance_sub"), icon: "price_check", tone: AppColors.warning, type: "AdvanceListScreen", bn: "কর্মীর অগ্রিম", en: "Staff Advances" },
+        { title: qsTr("ui_hr.hub.wage_ledger"), sub: qsTr("ui_hr.hub.wage_ledger_sub"), icon: "menu_book", tone: AppColors.success, type: "WageBalanceScreen", bn: "কর্মীর খাতা (মজুরি)", en: "Wage Ledger" },
+        { title: qsTr("ui_hr.hub.statutory"), sub: qsTr("ui_hr.hub.statutory_sub"), icon: "gavel", tone: AppColors.destructive, type: "StatutoryScreen", bn: "সরকারি জমা (TDS/PF)", en: "TDS / PF Deposits" },
+        { title: qsTr("ui_hr.hub.advanced"), sub: qsTr("ui_hr.hub.advanced_sub"), icon: "workspace_premium", tone: AppColors.primary, type: "HrAdvancedHubScreen", bn: "উন্নত মানবসম্পদ", en: "Advanced HR" },
+        { title: qsTr("ui_hr.hub.reports"), sub: qsTr("ui_hr.hub.reports_sub"), icon: "analytics", tone: AppColors.success, type: "HrReportsScreen", bn: "মানবসম্পদ রিপোর্ট", en: "HR Reports" },
+        { title: qsTr("ui_hr.hub.settings"), sub: qsTr("ui_hr.hub.settings_sub"), icon: "manage_accounts", tone: AppColors.mutedForeground, type: "HrSettingsScreen", bn: "মানবসম্পদ সেটিংস", en: "HR Settings" }
+    ]
+
+    header: ToolBar {
+        Material.background: AppColors.card
+        implicitHeight: 56
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 16
+            text: qsTr("auto.hr_and_payroll")
+            font.pixelSize: AppTheme.appBarTitleSize
+            font.bold: true
+            color: AppColors.foreground
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 32
+        clip: true
+        ScrollBar.vertical: DesktopScrollBar {}
+        ContentWidth {
+            width: parent.width
+            height: column.implicitHeight + 32
+            maxWidth: 1400
+            ColumnLayout {
+                id: column
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 12
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Repeater {
+                        model: [
+                            { label: qsTr("ui_hr.hub.active_staff"), value: ctl.activeStaff, icon: "groups", tone: AppColors.success, name: "activeStaffCard" },
+                            { label: qsTr("ui_hr.hub.pending_leave"), value: ctl.pendingLeave, icon: "pending_actions", tone: AppColors.warning, name: "pendingLeaveCard" }
+                        ]
+                        AppCard {
+                            required property var modelData
+                            objectName: modelData.name
+                            Layout.fillWidth: true
+                            RowLayout {
+                                width: parent.width
+                                spacing: 12
+                                Rectangle {
+                                    implicitWidth: 44; implicitHeight: 44; radius: 10
+                                    color: Qt.rgba(modelData.tone.r, modelData.tone.g, modelData.tone.b, 0.14)
+                                    MaterialIcon { anchors.centerIn: parent; name: modelData.icon; size: 24; color: modelData.tone }
+                                }
+                                ColumnLayout {
+                                    spacing: 2
+                                    Text { objectName: "figure"; text: modelData.value; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: modelData.tone }
+                                    Text { text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+                                }
+                                Item { Layout.fillWidth: true }
+                            }
+                        }
+                    }
+                }
+                Text {
+                    Layout.topMargin: 8
+                    text: qsTr("auto.management")
+                    font.pixelSize: AppTheme.captionSize
+                    font.bold: true
+                    font.capitalization: Font.AllUppercase
+                    color: AppColors.mutedForeground
+                }
+                GridLayout {
+                    id: grid
+                    objectName: "hubGrid"
+                    Layout.fillWidth: true
+                    columns: Math.max(1, Math.floor(width / 300))
+                    columnSpacing: 12
+                    rowSpacing: 12
+                    Repeater {
+                        model: page.cards
+                        AppCard {
+                            required property var modelData
+                            required property int index
+                            objectName: "hubCard_" + modelData.type
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            tappable: true
+                            onTapped: page.openScreen(modelData.type, modelData.bn, modelData.en)
+                            RowLayout {
+                                width: parent.width
+                                spacing: 12
+                                Rectangle {
+                                    implicitWidth: 44; implicitHeight: 44; radius: 10
+                                    color: Qt.rgba(modelData.tone.r, modelData.tone.g, modelData.tone.b, 0.12)
+                                    MaterialIcon { anchors.centerIn: parent; name: modelData.icon; size: 24; color: modelData.tone }
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Text { Layout.fillWidth: true; text: modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: modelData.sub
+                                        font.pixelSize: AppTheme.captionSize
+                                        color: AppColors.mutedForeground
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
+                                        elide: Text.ElideRight
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
