@@ -273,6 +273,7 @@ TEST_F(HrPeopleTest, TheEditDialogSendsExactAmountsFilledMembersAndTheDepartment
 
     EditEmployeeController dialog;
     ASSERT_TRUE(until([&] { return dialog.departments().size() == 2; }));
+    ASSERT_TRUE(until([&] { return dialog.prefill(id).value(u"basic"_s) == u"1500.5"_s; }));
     QSignalSpy notices(&dialog, &FormController::notice);
     QVariantMap values = dialog.prefill(id);
     EXPECT_EQ(values.value(u"basic"_s).toString(), u"1500.5"_s);
@@ -320,14 +321,14 @@ TEST_F(HrPeopleTest, TheServiceBookSavesOnlyChangedColumnsAndCanClearThem)
     const qint64 id = hire(u"Rahim Mia"_s);
     run(u"UPDATE employees SET father_name = 'Karim', mother_name = 'Rokeya', blood_group = 'O+', photo_url = '/p/1' WHERE id = ?"_s, {id});
     pushAll();
-    const qint64 queuedBefore = number(u"SELECT COUNT(*) FROM sync_queue"_s);
+    const qint64 queuedBefore = number(u"SELECT COUNT(*) FROM sync_queues"_s);
     ServiceBookController book;
     book.setEmployeeId(id);
-    ASSERT_TRUE(until([&] { return !book.openForm().isEmpty(); }));
+    ASSERT_TRUE(until([&] { return book.openForm().value(u"father"_s) == u"Karim"_s; }));
     QVariantMap values = book.openForm();
     EXPECT_EQ(values.value(u"father"_s).toString(), u"Karim"_s);
     ASSERT_TRUE(wait(book.saveFormAsync(values)));
-    EXPECT_EQ(number(u"SELECT COUNT(*) FROM sync_queue"_s), queuedBefore) << "an unchanged form queues nothing";
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM sync_queues"_s), queuedBefore) << "an unchanged form queues nothing";
 
     values = book.openForm();
     values[u"father"_s] = u""_s;

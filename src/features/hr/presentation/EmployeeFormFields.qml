@@ -62,6 +62,8 @@ ColumnLayout {
         readonly property string error: root.errors[errorKey] || ""
         Layout.fillWidth: true
         spacing: 2
+        // The label stays above the field once it holds a value.
+        Text { text: input.placeholderText; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground; elide: Text.ElideRight; Layout.fillWidth: true }
         TextField {
             id: input
             objectName: fieldBox.objectName + "Input"

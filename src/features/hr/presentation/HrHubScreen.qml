@@ -74,6 +74,7 @@ Page {
                             required property var modelData
                             objectName: modelData.name
                             Layout.fillWidth: true
+                            Layout.preferredWidth: 1
                             RowLayout {
                                 width: parent.width
                                 spacing: 12
@@ -100,21 +101,23 @@ Page {
                     font.capitalization: Font.AllUppercase
                     color: AppColors.mutedForeground
                 }
-                GridLayout {
+                // A flow of equal cards: the column count follows the page's width, never
+                // the grid's own (a layout whose columns follow its own width lays itself
+                // out again while it lays out).
+                Flow {
                     id: grid
                     objectName: "hubGrid"
                     Layout.fillWidth: true
-                    columns: Math.max(1, Math.floor(width / 300))
-                    columnSpacing: 12
-                    rowSpacing: 12
+                    readonly property int columns: Math.max(1, Math.floor(column.width / 300))
+                    readonly property real cardWidth: (column.width - (columns - 1) * spacing) / columns
+                    spacing: 12
                     Repeater {
                         model: page.cards
                         AppCard {
                             required property var modelData
                             required property int index
                             objectName: "hubCard_" + modelData.type
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
+                            width: grid.cardWidth
                             tappable: true
                             onTapped: page.openScreen(modelData.type, modelData.bn, modelData.en)
                             RowLayout {

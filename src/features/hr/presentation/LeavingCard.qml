@@ -89,6 +89,7 @@ AppCard {
     DesktopSheet {
         id: settlement
         objectName: "settlementSheet"
+        preferredWidth: 520
         onClosed: ctl.closeSettlement()
         ColumnLayout {
             width: parent.width

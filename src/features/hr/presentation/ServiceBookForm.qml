@@ -9,6 +9,7 @@ import Brovan
 // the card (which writes only what changed); nothing is validated.
 DesktopSheet {
     id: sheet
+    preferredWidth: 620
     signal submitted(var values)
     property var dob: null
     property var probationEnd: null
@@ -66,7 +67,9 @@ DesktopSheet {
         implicitWidth: 560
         spacing: 10
         Text { text: qsTr("ui_hr.service_book.edit_title"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+        Text { text: qsTr("ui_hr.service_book.father"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         TextField { id: father; objectName: "fatherField"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_hr.service_book.father") }
+        Text { text: qsTr("ui_hr.service_book.mother"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         TextField { id: mother; objectName: "motherField"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_hr.service_book.mother") }
         RowLayout {
             Layout.fillWidth: true
@@ -97,9 +100,13 @@ DesktopSheet {
             }
         }
         DateRow { objectName: "dobRow"; label: qsTr("ui_hr.service_book.dob"); value: sheet.dob; onPick: datePicker.ask("dob"); onClear: sheet.dob = null }
+        Text { text: qsTr("ui_hr.service_book.emergency_name"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         TextField { id: emergencyName; objectName: "emergencyNameField"; Layout.fillWidth: true; maximumLength: TextLimits.name; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_hr.service_book.emergency_name") }
+        Text { text: qsTr("ui_hr.service_book.emergency_phone"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         TextField { id: emergencyPhone; objectName: "emergencyPhoneField"; Layout.fillWidth: true; maximumLength: TextLimits.phone; font.pixelSize: AppTheme.fieldSize; inputMethodHints: Qt.ImhDialableCharactersOnly; placeholderText: qsTr("ui_hr.service_book.emergency_phone") }
+        Text { text: qsTr("ui_hr.service_book.present_address"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         TextArea { id: present; objectName: "presentAddressField"; Layout.fillWidth: true; Layout.preferredHeight: 64; wrapMode: TextEdit.Wrap; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_hr.service_book.present_address") }
+        Text { text: qsTr("ui_hr.service_book.permanent_address"); font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         TextArea { id: permanent; objectName: "permanentAddressField"; Layout.fillWidth: true; Layout.preferredHeight: 64; wrapMode: TextEdit.Wrap; font.pixelSize: AppTheme.fieldSize; placeholderText: qsTr("ui_hr.service_book.permanent_address") }
         DateRow { objectName: "probationRow"; label: qsTr("ui_hr.service_book.probation_end"); value: sheet.probationEnd; onPick: datePicker.ask("probation"); onClear: sheet.probationEnd = null }
         DateRow { objectName: "contractRow"; label: qsTr("ui_hr.service_book.contract_end"); value: sheet.contractEnd; onPick: datePicker.ask("contract"); onClear: sheet.contractEnd = null }
