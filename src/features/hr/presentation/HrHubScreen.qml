@@ -20,19 +20,50 @@ Page {
             page.StackView.view.push(spec.url, spec.properties)
     }
 
+    // Constant, so the grid is never rebuilt while it lays out; texts and colours are
+    // read in each card, so they follow the language and the theme.
     readonly property var cards: [
-        { title: qsTr("auto.my_hr"), sub: qsTr("auto.my_hr_menu_subtitle"), icon: "badge", tone: AppColors.primary, type: "MyHrScreen", bn: "আমার এইচআর", en: "My HR" },
-        { title: qsTr("ui_hr.hub.employees"), sub: qsTr("ui_hr.hub.employees_sub"), icon: "person", tone: AppColors.primary, type: "EmployeeListScreen", bn: "কর্মী", en: "Employees" },
-        { title: qsTr("ui_hr.hub.attendance"), sub: qsTr("ui_hr.hub.attendance_sub"), icon: "how_to_reg", tone: AppColors.success, type: "AttendanceScreen", bn: "হাজিরা", en: "Attendance" },
-        { title: qsTr("ui_hr.hub.leave"), sub: qsTr("ui_hr.hub.leave_sub"), icon: "beach_access", tone: AppColors.warning, type: "LeaveScreen", bn: "ছুটি", en: "Leaves" },
-        { title: qsTr("ui_hr.hub.payroll"), sub: qsTr("ui_hr.hub.payroll_sub"), icon: "request_quote", tone: AppColors.primary, type: "PayrollScreen", bn: "বেতন / পেরোল", en: "Payroll" },
-        { title: qsTr("ui_hr.hub.advance"), sub: qsTr("ui_hr.hub.advance_sub"), icon: "price_check", tone: AppColors.warning, type: "AdvanceListScreen", bn: "কর্মীর অগ্রিম", en: "Staff Advances" },
-        { title: qsTr("ui_hr.hub.wage_ledger"), sub: qsTr("ui_hr.hub.wage_ledger_sub"), icon: "menu_book", tone: AppColors.success, type: "WageBalanceScreen", bn: "কর্মীর খাতা (মজুরি)", en: "Wage Ledger" },
-        { title: qsTr("ui_hr.hub.statutory"), sub: qsTr("ui_hr.hub.statutory_sub"), icon: "gavel", tone: AppColors.destructive, type: "StatutoryScreen", bn: "সরকারি জমা (TDS/PF)", en: "TDS / PF Deposits" },
-        { title: qsTr("ui_hr.hub.advanced"), sub: qsTr("ui_hr.hub.advanced_sub"), icon: "workspace_premium", tone: AppColors.primary, type: "HrAdvancedHubScreen", bn: "উন্নত মানবসম্পদ", en: "Advanced HR" },
-        { title: qsTr("ui_hr.hub.reports"), sub: qsTr("ui_hr.hub.reports_sub"), icon: "analytics", tone: AppColors.success, type: "HrReportsScreen", bn: "মানবসম্পদ রিপোর্ট", en: "HR Reports" },
-        { title: qsTr("ui_hr.hub.settings"), sub: qsTr("ui_hr.hub.settings_sub"), icon: "manage_accounts", tone: AppColors.mutedForeground, type: "HrSettingsScreen", bn: "মানবসম্পদ সেটিংস", en: "HR Settings" }
+        { key: "auto.my_hr", sub: "auto.my_hr_menu_subtitle", icon: "badge", tone: "primary", type: "MyHrScreen", bn: "আমার এইচআর", en: "My HR" },
+        { key: "ui_hr.hub.employees", sub: "ui_hr.hub.employees_sub", icon: "person", tone: "primary", type: "EmployeeListScreen", bn: "কর্মী", en: "Employees" },
+        { key: "ui_hr.hub.attendance", sub: "ui_hr.hub.attendance_sub", icon: "how_to_reg", tone: "success", type: "AttendanceScreen", bn: "হাজিরা", en: "Attendance" },
+        { key: "ui_hr.hub.leave", sub: "ui_hr.hub.leave_sub", icon: "beach_access", tone: "warning", type: "LeaveScreen", bn: "ছুটি", en: "Leaves" },
+        { key: "ui_hr.hub.payroll", sub: "ui_hr.hub.payroll_sub", icon: "request_quote", tone: "primary", type: "PayrollScreen", bn: "বেতন / পেরোল", en: "Payroll" },
+        { key: "ui_hr.hub.advance", sub: "ui_hr.hub.advance_sub", icon: "price_check", tone: "warning", type: "AdvanceListScreen", bn: "কর্মীর অগ্রিম", en: "Staff Advances" },
+        { key: "ui_hr.hub.wage_ledger", sub: "ui_hr.hub.wage_ledger_sub", icon: "menu_book", tone: "success", type: "WageBalanceScreen", bn: "কর্মীর খাতা (মজুরি)", en: "Wage Ledger" },
+        { key: "ui_hr.hub.statutory", sub: "ui_hr.hub.statutory_sub", icon: "gavel", tone: "destructive", type: "StatutoryScreen", bn: "সরকারি জমা (TDS/PF)", en: "TDS / PF Deposits" },
+        { key: "ui_hr.hub.advanced", sub: "ui_hr.hub.advanced_sub", icon: "workspace_premium", tone: "primary", type: "HrAdvancedHubScreen", bn: "উন্নত মানবসম্পদ", en: "Advanced HR" },
+        { key: "ui_hr.hub.reports", sub: "ui_hr.hub.reports_sub", icon: "analytics", tone: "success", type: "HrReportsScreen", bn: "মানবসম্পদ রিপোর্ট", en: "HR Reports" },
+        { key: "ui_hr.hub.settings", sub: "ui_hr.hub.settings_sub", icon: "manage_accounts", tone: "muted", type: "HrSettingsScreen", bn: "মানবসম্পদ সেটিংস", en: "HR Settings" }
     ]
+    function toneOf(name) {
+        return name === "success" ? AppColors.success : name === "warning" ? AppColors.warning
+             : name === "destructive" ? AppColors.destructive : name === "muted" ? AppColors.mutedForeground : AppColors.primary
+    }
+
+    component StatCard: AppCard {
+        id: stat
+        property string label: ""
+        property string value: ""
+        property string icon: ""
+        property color tone: AppColors.primary
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        RowLayout {
+            width: parent.width
+            spacing: 12
+            Rectangle {
+                implicitWidth: 44; implicitHeight: 44; radius: 10
+                color: Qt.alpha(stat.tone, 0.14)
+                MaterialIcon { anchors.centerIn: parent; name: stat.icon; size: 24; color: stat.tone }
+            }
+            ColumnLayout {
+                spacing: 2
+                Text { objectName: "figure"; text: stat.value; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: stat.tone }
+                Text { text: stat.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
 
     header: ToolBar {
         Material.background: AppColors.card
@@ -65,33 +96,8 @@ Page {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 12
-                    Repeater {
-                        model: [
-                            { label: qsTr("ui_hr.hub.active_staff"), value: ctl.activeStaff, icon: "groups", tone: AppColors.success, name: "activeStaffCard" },
-                            { label: qsTr("ui_hr.hub.pending_leave"), value: ctl.pendingLeave, icon: "pending_actions", tone: AppColors.warning, name: "pendingLeaveCard" }
-                        ]
-                        AppCard {
-                            required property var modelData
-                            objectName: modelData.name
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            RowLayout {
-                                width: parent.width
-                                spacing: 12
-                                Rectangle {
-                                    implicitWidth: 44; implicitHeight: 44; radius: 10
-                                    color: Qt.rgba(modelData.tone.r, modelData.tone.g, modelData.tone.b, 0.14)
-                                    MaterialIcon { anchors.centerIn: parent; name: modelData.icon; size: 24; color: modelData.tone }
-                                }
-                                ColumnLayout {
-                                    spacing: 2
-                                    Text { objectName: "figure"; text: modelData.value; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: modelData.tone }
-                                    Text { text: modelData.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
-                                }
-                                Item { Layout.fillWidth: true }
-                            }
-                        }
-                    }
+                    StatCard { objectName: "activeStaffCard"; label: qsTr("ui_hr.hub.active_staff"); value: ctl.activeStaff; icon: "groups"; tone: AppColors.success }
+                    StatCard { objectName: "pendingLeaveCard"; label: qsTr("ui_hr.hub.pending_leave"); value: ctl.pendingLeave; icon: "pending_actions"; tone: AppColors.warning }
                 }
                 Text {
                     Layout.topMargin: 8
@@ -124,17 +130,18 @@ Page {
                                 width: parent.width
                                 spacing: 12
                                 Rectangle {
+                                    readonly property color tone: page.toneOf(modelData.tone)
                                     implicitWidth: 44; implicitHeight: 44; radius: 10
-                                    color: Qt.rgba(modelData.tone.r, modelData.tone.g, modelData.tone.b, 0.12)
-                                    MaterialIcon { anchors.centerIn: parent; name: modelData.icon; size: 24; color: modelData.tone }
+                                    color: Qt.alpha(tone, 0.12)
+                                    MaterialIcon { anchors.centerIn: parent; name: modelData.icon; size: 24; color: parent.tone }
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Text { Layout.fillWidth: true; text: modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
+                                    Text { Layout.fillWidth: true; text: qsTr(modelData.key); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
                                     Text {
                                         Layout.fillWidth: true
-                                        text: modelData.sub
+                                        text: qsTr(modelData.sub)
                                         font.pixelSize: AppTheme.captionSize
                                         color: AppColors.mutedForeground
                                         wrapMode: Text.Wrap
