@@ -4,6 +4,7 @@
 #include "app/app_plugins.h"
 #include "app/feature_registration.h"
 #include "core/attachments/attachment_image_provider.h"
+#include "features/hr/data/employee_photo_provider.h"
 #include "app/session_wiring.h"
 #include "core/access/session_profile_store.h"
 #include "core/auth/token_store.h"
@@ -92,6 +93,7 @@ void prepareEngine(QQmlEngine& engine)
     Localization::instance().attachEngine(&engine);
     // Attachment pictures come with the session's token, which a plain Image cannot send.
     engine.addImageProvider(QString::fromLatin1(AttachmentImageProvider::providerId), new AttachmentImageProvider);
+    engine.addImageProvider(QString::fromLatin1(EmployeePhotoProvider::providerId), new EmployeePhotoProvider);
 }
 
 struct AppStart::Running {

@@ -4,6 +4,8 @@
 #include "support/demo_company.h"
 #include "support/sync_stand_in.h"
 
+#include <QJsonArray>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::test {
@@ -71,6 +73,21 @@ void DemoCompany::seedHr(SyncStandIn& sync, QDate today)
         QJsonObject{{u"employeeId"_s, u"emp-2"_s}, {u"employeeName"_s, u"কামাল উদ্দিন"_s}, {u"title"_s, u"Fire safety"_s},
             {u"trainingDate"_s, day(30)}, {u"durationHours"_s, 4}, {u"cost"_s, 1500}, {u"status"_s, u"completed"_s}});
     sync.seedHrConfig(today.year());
+    // What the employee profile reads from the server for Rina: this year's leave
+    // balances, her salary history, her app login and what she would be paid on leaving.
+    sync.putRow("hr_leave_balance", "emp-1|" + std::to_string(today.year()),
+        QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"leaveType"_s, u"annual"_s}, {u"entitled"_s, 14}, {u"remaining"_s, 9}, {u"accrued"_s, true}},
+                                 QJsonObject{{u"leaveType"_s, u"sick"_s}, {u"entitled"_s, 10}, {u"remaining"_s, 0}},
+                                 QJsonObject{{u"leaveType"_s, u"casual"_s}, {u"entitled"_s, 10}, {u"remaining"_s, 7.5}}}}});
+    sync.putRow("hr_salary_history", "emp-1",
+        QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"id"_s, u"sr-2"_s}, {u"effectiveDate"_s, day(60)}, {u"previousGross"_s, 18000},
+                                                {u"newGross"_s, 19600}, {u"reason"_s, u"বার্ষিক বৃদ্ধি"_s}},
+                                 QJsonObject{{u"id"_s, u"sr-1"_s}, {u"effectiveDate"_s, day(390)}, {u"previousGross"_s, 16000}, {u"newGross"_s, 18000}}}}});
+    sync.putRow("hr_linked_user", "emp-1",
+        QJsonObject{{u"id"_s, u"usr-3"_s}, {u"email"_s, u"rina@demo.shop"_s}, {u"fullName"_s, u"Rina Akter"_s}, {u"isActive"_s, true}});
+    sync.putRow("hr_settlement", "emp-1",
+        QJsonObject{{u"gratuity"_s, 14000}, {u"leaveEncashment"_s, 4200}, {u"unpaidSalary"_s, 9800}, {u"advanceDeduction"_s, 3000},
+            {u"totalEarnings"_s, 28000}, {u"totalDeductions"_s, 3000}, {u"netPayable"_s, 25000}});
 }
 
 } // namespace brovan::test

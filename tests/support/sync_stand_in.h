@@ -252,6 +252,10 @@ private:
         std::string content;
     };
     std::map<std::string, Attachment> m_attachments;
+    // Employee photos (sync_stand_in_hr_media.cpp): POST "/hr/employees/media" keeps the
+    // file and answers its address, which GET gives back.
+    std::optional<ScriptedResponse> handleHrMedia(const RecordedRequest& request, const std::string& path);
+    std::map<std::string, Attachment> m_hrPhotos;
     // The contacts' bulk calls (sync_stand_in_contacts.cpp): the server's dues by kind
     // ("/accounting/contacts?type="), the file import ("/data-import/contacts",
     // multipart) and the deletion of every contact of a kind ("/accounting/contacts/purge").

@@ -236,6 +236,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleHr(const RecordedRequest& req
             QJsonObject{{u"avgRating"_s, reviews ? ratings / reviews : 0.0}, {u"hired"_s, hired},
                 {u"trainingSessions"_s, training}, {u"reviews"_s, reviews}, {u"openApplicants"_s, open}}}});
     }
+    if (auto media = handleHrMedia(request, path))
+        return media;
     if (auto wage = handleWages(request, path))
         return wage;
     if (auto config = handleHrConfig(request, path))

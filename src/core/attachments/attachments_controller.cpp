@@ -109,6 +109,19 @@ void AttachmentsController::setPermissionKeys(const QStringList& keys)
     emit stateChanged();
 }
 
+void AttachmentsController::setDeleteKeys(const QStringList& keys)
+{
+    if (keys == m_deleteKeys)
+        return;
+    m_deleteKeys = keys;
+    emit permissionsChanged();
+}
+
+bool AttachmentsController::canDelete() const
+{
+    return m_deleteKeys.isEmpty() ? canManage() : AccessControlProvider::current().canAny(m_deleteKeys);
+}
+
 bool AttachmentsController::online() const
 {
     return Platform::connectivity().online();
@@ -186,6 +199,31 @@ std::optional<AttachmentItem> AttachmentsController::itemAt(int index) const
     if (!entry.items || index < 0 || index >= entry.items->size())
         return std::nullopt;
     return entry.items->at(index);
+}
+
+int AttachmentsController::indexOfId(const QString& id) const
+{
+    const auto entry = AttachmentsListCache::instance().get(m_entityType, m_entityId);
+    if (!entry.items || id.isEmpty())
+        return -1;
+    for (int i = 0; i < entry.items->size(); ++i)
+        if (entry.items->at(i).id == id)
+            return i;
+    return -1;
+}
+
+void AttachmentsController::openId(const QString& id)
+{
+    const int index = indexOfId(id);
+    if (index >= 0)
+        openNow(index);
+}
+
+void AttachmentsController::removeId(const QString& id)
+{
+    const int index = indexOfId(id);
+    if (index >= 0)
+        removeNow(index);
 }
 
 void AttachmentsController::setBusy(bool busy)
@@ -334,7 +372,7 @@ void AttachmentsController::remove(int index)
 QCoro::Task<> AttachmentsController::removeNow(int index)
 {
     const auto item = itemAt(index);
-    if (m_busy || !item || !canManage())
+    if (m_busy || !item || !canDelete())
         co_return;
     QPointer guard{this};
     setBusy(true);

@@ -22,6 +22,9 @@ class AttachmentsController : public QObject {
     Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY recordChanged)
     Q_PROPERTY(bool online READ online NOTIFY onlineChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY permissionsChanged)
+    // Keys a delete needs instead of permissionKeys (none set: the same keys).
+    Q_PROPERTY(QStringList deleteKeys READ deleteKeys WRITE setDeleteKeys NOTIFY permissionsChanged)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY permissionsChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(bool uploading READ uploading NOTIFY stateChanged)
@@ -40,6 +43,9 @@ public:
     void setEntityId(const QString& id);
     QStringList permissionKeys() const { return m_keys; }
     void setPermissionKeys(const QStringList& keys);
+    QStringList deleteKeys() const { return m_deleteKeys; }
+    void setDeleteKeys(const QStringList& keys);
+    bool canDelete() const;
 
     bool hasRecord() const { return !m_entityId.isEmpty(); }
     bool online() const;
@@ -66,6 +72,10 @@ public:
     Q_INVOKABLE void open(int index);
     // Deletes without asking: the view asks first.
     Q_INVOKABLE void remove(int index);
+    // The same for the file of that id, as the row captured it: a list that changed
+    // meanwhile never makes it act on another file.
+    Q_INVOKABLE void openId(const QString& id);
+    Q_INVOKABLE void removeId(const QString& id);
 
     // A photo from the gallery goes up as the picker would give it: at most 2000 wide.
     QCoro::Task<> upload(QString path, bool fromGallery = false);
@@ -83,11 +93,13 @@ signals:
 private:
     void setBusy(bool busy);
     std::optional<AttachmentItem> itemAt(int index) const;
+    int indexOfId(const QString& id) const;
     void toast(const QString& text, bool success);
 
     QString m_entityType;
     QString m_entityId;
     QStringList m_keys;
+    QStringList m_deleteKeys;
     bool m_busy = false;
     double m_progress = -1;
     bool m_unsupported = false;

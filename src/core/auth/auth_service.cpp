@@ -1,6 +1,7 @@
 #include "core/auth/auth_service.h"
 
 #include "core/access/session_profile_store.h"
+#include "core/attachments/attachments_api.h"
 #include "core/auth/session_hooks.h"
 #include "core/auth/token_store.h"
 #include "core/database/database_error.h"
@@ -308,6 +309,9 @@ QCoro::Task<> AuthService::logout(bool resetDatabase)
     }
     co_await TokenStore::clear();
     co_await SessionProfileStore::clear();
+    // Downloaded copies of attachments (an employee's documents among them) are the
+    // signed-in user's: none stays for the next one.
+    AttachmentsApi::sweepCopies(0);
     if (resetDatabase && hooks.resetForLogin)
         co_await hooks.resetForLogin(std::nullopt);
 }

@@ -1,13 +1,18 @@
 #include "core/network/session_test_env.h"
 
+#include "core/attachments/attachments_api.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/session_hooks.h"
 #include "core/database/db_encryption.h"
 #include "core/l10n/localization.h"
+#include "platform/directories.h"
+#include "platform/platform.h"
 #include "features/auth/providers/onboarding_gate.h"
 #include "features/auth/providers/sign_in_flow.h"
 #include "support/session_stand_in.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 
 using namespace brovan;
@@ -302,6 +307,20 @@ TEST_F(AuthServiceTest, LogoutCleansUpEvenWhenServerFails)
     signIn();
     EXPECT_TRUE(run(AuthService::logout(false)).ok());
     EXPECT_EQ(resets, 1);
+}
+
+// A document opened during the session (an employee's papers, say) leaves no copy for
+// whoever signs in next.
+TEST_F(AuthServiceTest, LogoutSweepsDownloadedAttachmentCopies)
+{
+    signIn();
+    const QString copy = QDir(Platform::directories().temporary()).filePath(AttachmentsApi::localCopyName(u"7"_s, u"nid.pdf"_s));
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("pdf");
+    f.close();
+    EXPECT_TRUE(run(AuthService::logout(false)).ok());
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 // Signing in again must never silently lose unsent sales: the same company keeps them.

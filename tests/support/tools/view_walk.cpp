@@ -70,6 +70,7 @@
 #include "features/service/providers/service_hub_controller.h"
 #include "features/showroom/providers/showroom_controllers.h"
 #include "features/sales/providers/quotation_list_controller.h"
+#include "features/hr/providers/hr_people_controllers.h"
 #include "features/sales/providers/fast_billing_controller.h"
 #include "features/sales/providers/payment_dialog_controller.h"
 #include "features/sales/providers/pos_returns_controller.h"
@@ -867,6 +868,26 @@ int main(int argc, char** argv)
             play("settings", settingsHub, u"team-branches"_s, u"page.open('BranchesSettingsScreen', '', {})"_s,
                 u"page.StackView.view.currentItem.selectedId = 'br-2'"_s, 1500);
             play("settings", settingsHub, u"team-company-switch"_s, u"page.open('CompanySwitchScreen', '', {})"_s, {}, 1500);
+            // The HR people screens: a synced and a terminated employee's profile, the new
+            // employee form, the edit dialog, the service book form, the settlement and the
+            // termination's date, the register searched and the employee picker.
+            {
+                const auto staffList = [](QQuickWindow* w) -> QObject* { return findInWindow<EmployeeListController>(w); };
+                const auto pickRow = [](const char* name) {
+                    return u"for (const r of ctl.rows) if (r.fullName === '%1') ctl.selectedId = r.id"_s.arg(QString::fromLatin1(name));
+                };
+                const QString profile = QString::fromLatin1(byName) + u"const p = byName(page, 'employeeProfileScreen'); "_s;
+                play("hr.employees", staffList, u"hr-profile"_s, pickRow("Rina Akter"), {}, 2500);
+                play("hr.employees", staffList, u"hr-profile-left"_s, pickRow("Habib Rahman"), {}, 2500);
+                play("hr.employees", staffList, u"hr-search"_s, u"search.text = 'ka'; ctl.search('ka')"_s, {}, 1000);
+                play("hr.employees", staffList, u"hr-add-employee"_s, u"page.openAdd()"_s, {}, 1500);
+                play("hr.employees", staffList, u"hr-edit-employee"_s, pickRow("Rina Akter"), profile + u"p.openEdit()"_s, 1500);
+                play("hr.employees", staffList, u"hr-service-book-form"_s, pickRow("Rina Akter"), profile + u"p.openServiceBookForm()"_s, 1500);
+                play("hr.employees", staffList, u"hr-settlement"_s, pickRow("Rina Akter"), profile + u"p.openSettlement()"_s, 2000);
+                play("hr.employees", staffList, u"hr-terminate-day"_s, pickRow("Rina Akter"), profile + u"p.openTerminate()"_s, 1200);
+                play("hr.employees", staffList, u"hr-picker"_s,
+                    u"const c = Qt.createComponent('EmployeePickerDialog.qml'); const d = c.createObject(page, {}); d.open()"_s, {}, 1500);
+            }
             // The electronics shop and the EMI contracts (with --business electronics, or
             // --addon emi for the EMI hub): each screen opened as its buttons open it.
             {
