@@ -84,9 +84,6 @@ public:
     {
         return wrap(ReportExports::generalLedger(id, f, t));
     }
-    Q_INVOKABLE QVariant salaryRegister(const QString& periodId) const { return wrap(ReportExports::salaryRegister(periodId)); }
-    Q_INVOKABLE QVariant disbursement(const QString& periodId) const { return wrap(ReportExports::disbursement(periodId)); }
-    Q_INVOKABLE QVariant musterRoll(int year, int month) const { return wrap(ReportExports::musterRoll(year, month)); }
     Q_INVOKABLE QVariant partyLedger(const QString& id, const QDate& f, const QDate& t) const
     {
         return wrap(ReportExports::partyLedger(id, f, t));
