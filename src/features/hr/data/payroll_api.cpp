@@ -53,9 +53,9 @@ QVariantList linesVariant(const std::vector<PayslipLine>& lines)
 
 using namespace payroll_api;
 
-PayrollPeriod PayrollPeriod::from(const QJsonObject& o)
+PayrollPeriodDto PayrollPeriodDto::from(const QJsonObject& o)
 {
-    PayrollPeriod p;
+    PayrollPeriodDto p;
     p.id = textOrNull(o.value(u"id"_s));
     p.year = payrollStrictInt(o.value(u"year"_s), u"year"_s);
     p.month = payrollStrictInt(o.value(u"month"_s), u"month"_s);
@@ -66,16 +66,16 @@ PayrollPeriod PayrollPeriod::from(const QJsonObject& o)
     return p;
 }
 
-QVariantMap PayrollPeriod::toVariant() const
+QVariantMap PayrollPeriodDto::toVariant() const
 {
     return {{u"id"_s, id}, {u"year"_s, year}, {u"month"_s, month}, {u"status"_s, status}, {u"totalGross"_s, totalGross},
         {u"totalDeductions"_s, totalDeductions}, {u"totalNet"_s, totalNet}, {u"isPosted"_s, isPosted()},
         {u"isReversed"_s, isReversed()}};
 }
 
-PayrollItem PayrollItem::from(const QJsonObject& o)
+PayrollItemDto PayrollItemDto::from(const QJsonObject& o)
 {
-    PayrollItem i;
+    PayrollItemDto i;
     i.id = JsonRead::textForm(o.value(u"id"_s));
     i.employeeId = JsonRead::textForm(o.value(u"employeeId"_s));
     i.employeeName = nameOf(JsonRead::objectOrEmpty(o.value(u"employee"_s), u"employee"_s));
@@ -86,33 +86,33 @@ PayrollItem PayrollItem::from(const QJsonObject& o)
     return i;
 }
 
-QVariantMap PayrollItem::toVariant() const
+QVariantMap PayrollItemDto::toVariant() const
 {
     return {{u"id"_s, id}, {u"employeeId"_s, employeeId}, {u"employeeName"_s, employeeName},
         {u"providentFund"_s, providentFund}, {u"otherAllowances"_s, otherAllowances},
         {u"otherDeductions"_s, otherDeductions}, {u"netSalary"_s, netSalary}};
 }
 
-PayrollPeriodDetail PayrollPeriodDetail::from(const QJsonObject& o)
+PayrollPeriodDetailDto PayrollPeriodDetailDto::from(const QJsonObject& o)
 {
-    PayrollPeriodDetail d;
-    d.period = PayrollPeriod::from(o);
+    PayrollPeriodDetailDto d;
+    d.period = PayrollPeriodDto::from(o);
     for (const QJsonValue& v : JsonRead::listOrEmpty(o.value(u"items"_s), u"items"_s))
-        d.items.push_back(PayrollItem::from(JsonRead::object(v, u"payroll line"_s)));
+        d.items.push_back(PayrollItemDto::from(JsonRead::object(v, u"payroll line"_s)));
     return d;
 }
 
-QVariantMap PayrollPeriodDetail::toVariant() const
+QVariantMap PayrollPeriodDetailDto::toVariant() const
 {
     QVariantMap m = period.toVariant();
     QVariantList list;
-    for (const PayrollItem& i : items)
+    for (const PayrollItemDto& i : items)
         list << i.toVariant();
     m.insert(u"items"_s, list);
     return m;
 }
 
-std::vector<PayslipLine> Payslip::lines(const QJsonValue& v, bool earnings)
+std::vector<PayslipLine> PayslipDto::lines(const QJsonValue& v, bool earnings)
 {
     static const std::pair<const char16_t*, const char16_t*> kEarnings[] = {
         {u"basicSalary", u"ui_hr.labels.basic_salary"},
@@ -150,9 +150,9 @@ std::vector<PayslipLine> Payslip::lines(const QJsonValue& v, bool earnings)
     return out;
 }
 
-Payslip Payslip::from(const QJsonObject& o)
+PayslipDto PayslipDto::from(const QJsonObject& o)
 {
-    Payslip p;
+    PayslipDto p;
     const QJsonObject period = JsonRead::objectOrEmpty(o.value(u"period"_s), u"period"_s);
     const QJsonObject employee = JsonRead::objectOrEmpty(o.value(u"employee"_s), u"employee"_s);
     const QJsonObject attendance = JsonRead::objectOrEmpty(o.value(u"attendance"_s), u"attendance"_s);
@@ -175,7 +175,7 @@ Payslip Payslip::from(const QJsonObject& o)
     return p;
 }
 
-QVariantMap Payslip::toVariant() const
+QVariantMap PayslipDto::toVariant() const
 {
     QVariantList att;
     for (const auto& [k, n] : attendance)
@@ -227,38 +227,38 @@ QString PayrollApi::reverseKey(const QString& periodId)
     return u"payroll-reverse|"_s + periodId;
 }
 
-QCoro::Task<std::vector<PayrollPeriod>> PayrollApi::listPeriods() const
+QCoro::Task<std::vector<PayrollPeriodDto>> PayrollApi::listPeriods() const
 {
     const QJsonValue v = ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/payroll"_s));
     if (!v.isArray())
         throw JsonFormatError(u"payroll periods is not a list"_s);
-    std::vector<PayrollPeriod> out;
+    std::vector<PayrollPeriodDto> out;
     for (const QJsonValue& e : v.toArray())
-        out.push_back(PayrollPeriod::from(JsonRead::object(e, u"payroll period"_s)));
+        out.push_back(PayrollPeriodDto::from(JsonRead::object(e, u"payroll period"_s)));
     co_return out;
 }
 
-QCoro::Task<PayrollPeriodDetail> PayrollApi::getPeriod(QString id) const
+QCoro::Task<PayrollPeriodDetailDto> PayrollApi::getPeriod(QString id) const
 {
     const ApiResponse r = co_await ApiClient::instance().getData(u"/hr/payroll/"_s + pathSegment(id));
-    co_return PayrollPeriodDetail::from(JsonRead::object(ApiClient::unwrap(r), u"payroll period"_s));
+    co_return PayrollPeriodDetailDto::from(JsonRead::object(ApiClient::unwrap(r), u"payroll period"_s));
 }
 
-QCoro::Task<PayrollPeriod> PayrollApi::generate(int year, int month) const
+QCoro::Task<PayrollPeriodDto> PayrollApi::generate(int year, int month) const
 {
     auto outcome = co_await MoneyWrites::send<ApiResponse>(generateKey(year, month),
         QJsonObject{{u"year"_s, year}, {u"month"_s, month}},
         [](QJsonObject body) { return ApiClient::instance().postData(u"/hr/payroll"_s, body); });
-    co_return PayrollPeriod::from(JsonRead::object(ApiClient::unwrap(outcome.answer), u"payroll period"_s));
+    co_return PayrollPeriodDto::from(JsonRead::object(ApiClient::unwrap(outcome.answer), u"payroll period"_s));
 }
 
-QCoro::Task<PayrollPeriod> PayrollApi::bonus(
+QCoro::Task<PayrollPeriodDto> PayrollApi::bonus(
     int year, int month, double percentOfBasic, std::optional<double> minServiceMonths, QString notes) const
 {
     auto outcome = co_await MoneyWrites::send<ApiResponse>(bonusKey(year, month),
         bonusBody(year, month, percentOfBasic, minServiceMonths, notes),
         [](QJsonObject body) { return ApiClient::instance().postData(u"/hr/payroll/bonus"_s, body); });
-    co_return PayrollPeriod::from(JsonRead::object(ApiClient::unwrap(outcome.answer), u"payroll period"_s));
+    co_return PayrollPeriodDto::from(JsonRead::object(ApiClient::unwrap(outcome.answer), u"payroll period"_s));
 }
 
 QCoro::Task<> PayrollApi::approve(QString id) const
@@ -291,11 +291,11 @@ QCoro::Task<> PayrollApi::updateItem(QString itemId, PayrollItemChange change) c
     co_await ApiClient::instance().patchData(u"/hr/payroll/items/"_s + pathSegment(itemId), change.body());
 }
 
-QCoro::Task<Payslip> PayrollApi::payslip(QString periodId, QString employeeId) const
+QCoro::Task<PayslipDto> PayrollApi::payslip(QString periodId, QString employeeId) const
 {
     const ApiResponse r = co_await ApiClient::instance().getData(
         u"/hr/payroll/"_s + pathSegment(periodId) + u"/payslip/"_s + pathSegment(employeeId));
-    co_return Payslip::from(JsonRead::object(ApiClient::unwrap(r), u"payslip"_s));
+    co_return PayslipDto::from(JsonRead::object(ApiClient::unwrap(r), u"payslip"_s));
 }
 
 } // namespace brovan

@@ -12,7 +12,7 @@
 namespace brovan {
 
 // One payroll period as the server lists it (a monthly run or a bonus run).
-struct PayrollPeriod {
+struct PayrollPeriodDto {
     QString id;
     int year = 0;
     int month = 0;
@@ -23,12 +23,12 @@ struct PayrollPeriod {
     bool isPosted() const { return status == QStringLiteral("approved") || status == QStringLiteral("paid"); }
     bool isReversed() const { return status == QStringLiteral("reversed"); }
     // "year" and "month" must be numbers (a fraction is cut); the rest is read leniently.
-    static PayrollPeriod from(const QJsonObject& o);
+    static PayrollPeriodDto from(const QJsonObject& o);
     QVariantMap toVariant() const;
 };
 
 // One employee's line of a period.
-struct PayrollItem {
+struct PayrollItemDto {
     QString id;
     QString employeeId;
     QString employeeName;
@@ -36,14 +36,14 @@ struct PayrollItem {
     double otherAllowances = 0;
     double otherDeductions = 0;
     double netSalary = 0;
-    static PayrollItem from(const QJsonObject& o);
+    static PayrollItemDto from(const QJsonObject& o);
     QVariantMap toVariant() const;
 };
 
-struct PayrollPeriodDetail {
-    PayrollPeriod period;
-    std::vector<PayrollItem> items;
-    static PayrollPeriodDetail from(const QJsonObject& o);
+struct PayrollPeriodDetailDto {
+    PayrollPeriodDto period;
+    std::vector<PayrollItemDto> items;
+    static PayrollPeriodDetailDto from(const QJsonObject& o);
     QVariantMap toVariant() const;
 };
 
@@ -52,7 +52,7 @@ struct PayslipLine {
     QString label;
 };
 
-struct Payslip {
+struct PayslipDto {
     int year = 0;
     int month = 0;
     QString status;
@@ -66,7 +66,7 @@ struct Payslip {
     QList<QPair<QString, qint64>> attendance; // in the server's order
     double workingDays = 0;
     double payableDays = 0;
-    static Payslip from(const QJsonObject& o);
+    static PayslipDto from(const QJsonObject& o);
     // The lines of "earnings" or "deductions" by the fixed key table: zero amounts are
     // left out, but gross salary and total deductions always show when sent.
     static std::vector<PayslipLine> lines(const QJsonValue& v, bool earnings);
@@ -87,17 +87,17 @@ struct PayrollItemChange {
 // went and never makes a second run or a second payment.
 class PayrollApi {
 public:
-    QCoro::Task<std::vector<PayrollPeriod>> listPeriods() const;
-    QCoro::Task<PayrollPeriodDetail> getPeriod(QString id) const;
-    QCoro::Task<PayrollPeriod> generate(int year, int month) const;
-    QCoro::Task<PayrollPeriod> bonus(int year, int month, double percentOfBasic, std::optional<double> minServiceMonths,
+    QCoro::Task<std::vector<PayrollPeriodDto>> listPeriods() const;
+    QCoro::Task<PayrollPeriodDetailDto> getPeriod(QString id) const;
+    QCoro::Task<PayrollPeriodDto> generate(int year, int month) const;
+    QCoro::Task<PayrollPeriodDto> bonus(int year, int month, double percentOfBasic, std::optional<double> minServiceMonths,
         QString notes) const;
     QCoro::Task<> approve(QString id) const;
     QCoro::Task<> pay(QString id, QString paymentMethod) const;
     QCoro::Task<> reverse(QString id, std::optional<QString> reason) const;
     QCoro::Task<> deletePeriod(QString id) const;
     QCoro::Task<> updateItem(QString itemId, PayrollItemChange change) const;
-    QCoro::Task<Payslip> payslip(QString periodId, QString employeeId) const;
+    QCoro::Task<PayslipDto> payslip(QString periodId, QString employeeId) const;
 
     static QJsonObject bonusBody(int year, int month, double percentOfBasic, std::optional<double> minServiceMonths,
         const QString& notes);
@@ -109,4 +109,4 @@ public:
 
 } // namespace brovan
 
-Q_DECLARE_METATYPE(brovan::Payslip)
+Q_DECLARE_METATYPE(brovan::PayslipDto)

@@ -69,9 +69,15 @@ Page {
                 RowLayout {
                     visible: ctl.report === 2
                     Layout.preferredWidth: 220
-                    ToolButton { contentItem: MaterialIcon { name: "chevron_left"; size: 20; color: AppColors.foreground }; onClicked: ctl.month = new Date(ctl.month.getFullYear(), ctl.month.getMonth() - 1, 1) }
+                    ToolButton {
+                        onClicked: ctl.month = new Date(ctl.month.getFullYear(), ctl.month.getMonth() - 1, 1)
+                        contentItem: MaterialIcon { name: "chevron_left"; size: 20; color: AppColors.foreground }
+                    }
                     Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: (ctl.month.getMonth() + 1) + "/" + ctl.month.getFullYear(); font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                    ToolButton { contentItem: MaterialIcon { name: "chevron_right"; size: 20; color: AppColors.foreground }; onClicked: ctl.month = new Date(ctl.month.getFullYear(), ctl.month.getMonth() + 1, 1) }
+                    ToolButton {
+                        onClicked: ctl.month = new Date(ctl.month.getFullYear(), ctl.month.getMonth() + 1, 1)
+                        contentItem: MaterialIcon { name: "chevron_right"; size: 20; color: AppColors.foreground }
+                    }
                 }
                 ComboBox {
                     visible: ctl.report === 4

@@ -10,6 +10,7 @@
 #include "core/export/report_exports.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
+#include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
@@ -191,7 +192,7 @@ QString HrPayText::payrollErrorText(std::exception_ptr error)
         if (body.isObject()) {
             const QJsonValue m = body.toObject().value(u"message"_s);
             if (!m.isNull() && !m.isUndefined())
-                return m.isString() ? m.toString() : QString::fromUtf8(QJsonDocument::fromVariant(m.toVariant()).toJson(QJsonDocument::Compact));
+                return JsonRead::textForm(m);
         }
         if (e.isConnectivity() && !e.hasResponse())
             return tr_(u"ui_hr.payroll.offline"_s);
@@ -356,7 +357,7 @@ QCoro::Task<bool> PayrollController::generateAsync(int year, int month)
         co_return false;
     QPointer<PayrollController> self(this);
     setBusy(true);
-    std::optional<PayrollPeriod> made;
+    std::optional<PayrollPeriodDto> made;
     std::exception_ptr failure;
     try {
         made = co_await PayrollActions{}.generate(year, month);
@@ -507,7 +508,7 @@ QCoro::Task<bool> PayrollController::updateItemAsync(QString periodId, QString i
     co_return true;
 }
 
-// --- Payslip ---------------------------------------------------------------------------
+// --- PayslipDto ---------------------------------------------------------------------------
 
 PayslipController::PayslipController(QObject* parent) : FormController(parent) { }
 PayslipController::~PayslipController() = default;
@@ -682,7 +683,7 @@ QCoro::Task<> WageBalanceController::loadWorkerAsync(QString employeeServerId)
     std::optional<qint64> local;
     try {
         local = co_await databaseProvider().run(
-            [employeeServerId](DbConnection& c) { return resolveLocalEmployee(c, QJsonValue(employeeServerId)); });
+            [employeeServerId](DbConnection& c) { return HrMirror::resolveLocalEmployee(c, QJsonValue(employeeServerId)); });
     } catch (...) {
     }
     // A resolution for a worker no longer shown is dropped.

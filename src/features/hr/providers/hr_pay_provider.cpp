@@ -61,7 +61,7 @@ RemoteValueCache& payrollPeriodsProvider()
 {
     static RemoteValueCache* cache = payReleased([](QString) -> QCoro::Task<QVariant> {
         QVariantList out;
-        for (const PayrollPeriod& p : co_await PayrollApi{}.listPeriods())
+        for (const PayrollPeriodDto& p : co_await PayrollApi{}.listPeriods())
             out << p.toVariant();
         co_return out;
     });
@@ -213,17 +213,17 @@ void PayrollActions::_refresh(const std::optional<QString>& periodId)
         payrollPeriodDetailProvider().invalidate(key(*periodId));
 }
 
-QCoro::Task<PayrollPeriod> PayrollActions::generate(int year, int month) const
+QCoro::Task<PayrollPeriodDto> PayrollActions::generate(int year, int month) const
 {
-    PayrollPeriod p = co_await PayrollApi{}.generate(year, month);
+    PayrollPeriodDto p = co_await PayrollApi{}.generate(year, month);
     _refresh(std::nullopt);
     co_return p;
 }
 
-QCoro::Task<PayrollPeriod> PayrollActions::bonus(
+QCoro::Task<PayrollPeriodDto> PayrollActions::bonus(
     int year, int month, double percentOfBasic, std::optional<double> minServiceMonths, QString notes) const
 {
-    PayrollPeriod p = co_await PayrollApi{}.bonus(year, month, percentOfBasic, minServiceMonths, notes);
+    PayrollPeriodDto p = co_await PayrollApi{}.bonus(year, month, percentOfBasic, minServiceMonths, notes);
     _refresh(std::nullopt);
     co_return p;
 }

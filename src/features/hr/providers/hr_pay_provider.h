@@ -55,8 +55,8 @@ void resetForTests();
 // took it. Failures pass through unchanged.
 class PayrollActions {
 public:
-    QCoro::Task<PayrollPeriod> generate(int year, int month) const;
-    QCoro::Task<PayrollPeriod> bonus(int year, int month, double percentOfBasic, std::optional<double> minServiceMonths,
+    QCoro::Task<PayrollPeriodDto> generate(int year, int month) const;
+    QCoro::Task<PayrollPeriodDto> bonus(int year, int month, double percentOfBasic, std::optional<double> minServiceMonths,
         QString notes) const;
     QCoro::Task<> approve(QString periodId) const;
     QCoro::Task<> pay(QString periodId, QString paymentMethod) const;
