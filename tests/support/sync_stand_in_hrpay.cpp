@@ -120,7 +120,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         auto row = rows.find(id);
         if (row == rows.end())
             return ScriptedResponse::json(404, hrpayError(u"no such advance"_s));
-        if (row->second.value(u"status"_s).toString() != u"active"_s || row->second.value(u"recovered_amount"_s).toDouble() > 0)
+        if (row->second.value(u"status"_s).toString(u"active"_s) != u"active"_s || row->second.value(u"recovered_amount"_s).toDouble() > 0)
             return ScriptedResponse::json(409, hrpayError(u"only an untouched active advance can be cancelled"_s));
         row->second.insert(u"status"_s, u"cancelled"_s);
         append("employee_advances", "U", id, row->second);

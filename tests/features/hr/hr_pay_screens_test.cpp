@@ -338,9 +338,11 @@ TEST_F(HrPayScreensTest, StatutoryBalancesAreLiveCachedOrNone)
         const auto posts = server.requestsTo("POST", "/api/hr/statutory");
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_FALSE(posts[0].json().object().contains(u"challanNumber"_s));
+        // The deposit invalidated the balances: their fetch ends before the server goes down.
+        ASSERT_TRUE(spinUntil([&] { return ctl.balancesKnown(); }, 5000));
     }
     // Cached: the server down again, the last answer shown with its age.
-    standIn.inject(SyncStandIn::Fault{"GET", "/hr/statutory/balances", 503, {}});
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/statutory/balances", 503, {}, 0, false, 3});
     HrPayProviders::resetForTests();
     StatutoryController cached;
     ASSERT_TRUE(spinUntil([&] { return cached.balances().value(u"source"_s) == u"cached"_s; }, 5000));

@@ -234,15 +234,15 @@ Page {
             }
             RowLayout {
                 Layout.fillWidth: true
-                TextField { id: issueAmount; objectName: "advanceAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: issueAmount; objectName: "advanceAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
                 Button { Layout.fillWidth: true; flat: true; text: qsTr("ui_hr.create_advance.date") + ": " + Fmt.date(issueSheet.date); onClicked: { advanceDate.selectedDate = issueSheet.date; advanceDate.open() } }
             }
             Text { visible: HrPayText.typedAmountError(issueAmount.text).length > 0; text: HrPayText.typedAmountError(issueAmount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
-            TextField { id: issueInstalment; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.instalment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: issueInstalment; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.instalment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.instalment_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             Label { text: qsTr("auto.payment_source") }
-            ComboBox { id: issueMethod; Layout.fillWidth: true; model: HrPayText.methods("advance"); textRole: "label"; valueRole: "code"; onActivated: issueSheet.method = currentValue }
-            TextField { id: issueNote; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.note") }
+            ComboBox { font.pixelSize: AppTheme.fieldSize; id: issueMethod; Layout.fillWidth: true; model: HrPayText.methods("advance"); textRole: "label"; valueRole: "code"; onActivated: issueSheet.method = currentValue }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: issueNote; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.note") }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: infoCol.implicitHeight + 20

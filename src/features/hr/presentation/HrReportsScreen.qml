@@ -55,7 +55,7 @@ Page {
                 Layout.fillWidth: true
                 spacing: 8
                 Text { Layout.fillWidth: true; text: ctl.titles[ctl.report].title; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
-                ComboBox {
+                ComboBox { font.pixelSize: AppTheme.fieldSize;
                     objectName: "periodPicker"
                     visible: ctl.report === 0 || ctl.report === 1
                     Layout.preferredWidth: 260
@@ -79,7 +79,7 @@ Page {
                         contentItem: MaterialIcon { name: "chevron_right"; size: 20; color: AppColors.foreground }
                     }
                 }
-                ComboBox {
+                ComboBox { font.pixelSize: AppTheme.fieldSize;
                     visible: ctl.report === 4
                     model: [new Date().getFullYear() - 2, new Date().getFullYear() - 1, new Date().getFullYear()]
                     currentIndex: model.indexOf(ctl.year)

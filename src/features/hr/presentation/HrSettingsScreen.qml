@@ -91,10 +91,10 @@ Page {
                                 visible: ctl.canShifts
                                 contentItem: MaterialIcon { name: "more_vert"; size: 20; color: AppColors.mutedForeground }
                                 onClicked: shiftMenu.open()
-                                Menu {
+                                Menu { font.pixelSize: AppTheme.bodySize;
                                     id: shiftMenu
-                                    MenuItem { text: shiftCard.modelData.isActive ? qsTr("ui_hr.settings.deactivate") : qsTr("ui_hr.settings.activate"); onTriggered: ctl.toggleShift(shiftCard.modelData.id, shiftCard.modelData.isActive) }
-                                    MenuItem { text: qsTr("ui_hr.common.delete"); onTriggered: ctl.deleteShift(shiftCard.modelData.id) }
+                                    MenuItem { font.pixelSize: AppTheme.bodySize; text: shiftCard.modelData.isActive ? qsTr("ui_hr.settings.deactivate") : qsTr("ui_hr.settings.activate"); onTriggered: ctl.toggleShift(shiftCard.modelData.id, shiftCard.modelData.isActive) }
+                                    MenuItem { font.pixelSize: AppTheme.bodySize; text: qsTr("ui_hr.common.delete"); onTriggered: ctl.deleteShift(shiftCard.modelData.id) }
                                 }
                             }
                         }
@@ -222,13 +222,13 @@ Page {
         ColumnLayout {
             width: 380
             spacing: 8
-            TextField { id: shiftName; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.name_hint") }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftName; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.name_hint") }
             RowLayout {
                 Layout.fillWidth: true
-                TextField { id: shiftStart; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.start") }
-                TextField { id: shiftEnd; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.end") }
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftStart; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.start") }
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftEnd; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.end") }
             }
-            TextField { id: shiftGrace; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.grace_minutes"); inputMethodHints: Qt.ImhDigitsOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: shiftGrace; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.grace_minutes"); inputMethodHints: Qt.ImhDigitsOnly }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.overnight_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             Button { Layout.fillWidth: true; highlighted: true; enabled: !ctl.busy; text: qsTr("auto.save"); onClicked: ctl.createShift(shiftName.text, shiftStart.text, shiftEnd.text, shiftGrace.text) }
         }
@@ -249,7 +249,7 @@ Page {
         title: Fmt.dateLong(day)
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onOpened: holidayName.forceActiveFocus()
-        TextField { id: holidayName; width: 360; placeholderText: qsTr("ui_hr.settings.holiday_hint") }
+        TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: holidayName; width: 360; placeholderText: qsTr("ui_hr.settings.holiday_hint") }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_hr.common.cancel"); flat: true; onClicked: holidayDialog.close() }
             Button { highlighted: true; text: qsTr("ui_hr.settings.add"); onClicked: { holidayDialog.close(); ctl.addHoliday(holidayDialog.day, holidayName.text) } }

@@ -58,7 +58,7 @@ Item {
         ColumnLayout {
             anchors.fill: parent
             spacing: 8
-            TextField { id: search; Layout.fillWidth: true; placeholderText: qsTr("auto.search_1") }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.search; id: search; Layout.fillWidth: true; placeholderText: qsTr("auto.search_1") }
             Text {
                 visible: picker.shown.length === 0
                 text: root.employees.length === 0 ? qsTr("ui_hr.picker.none_synced") : qsTr("ui_hr.picker.no_match")

@@ -280,7 +280,7 @@ Page {
             width: 360
             spacing: 12
             Label { text: qsTr("ui_hr.payroll.month") }
-            ComboBox {
+            ComboBox { font.pixelSize: AppTheme.fieldSize;
                 Layout.fillWidth: true
                 model: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]
                 displayText: HrPayText.monthName(generateDialog.month)
@@ -289,7 +289,7 @@ Page {
                 onActivated: (i) => generateDialog.month = i + 1
             }
             Label { text: qsTr("ui_hr.payroll.year") }
-            ComboBox {
+            ComboBox { font.pixelSize: AppTheme.fieldSize;
                 Layout.fillWidth: true
                 model: ctl.yearChoices()
                 currentIndex: Math.max(0, model.indexOf(generateDialog.year))
@@ -329,11 +329,11 @@ Page {
         ColumnLayout {
             width: 380
             spacing: 8
-            TextField { id: bonusPercent; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.payroll.bonus_percent"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: bonusPercent; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.payroll.bonus_percent"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.payroll.bonus_percent_help"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            TextField { id: bonusMonths; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.payroll.bonus_min_months"); inputMethodHints: Qt.ImhDigitsOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: bonusMonths; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.payroll.bonus_min_months"); inputMethodHints: Qt.ImhDigitsOnly }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("auto.empty_means_everyone_gets_it"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            TextField { id: bonusNote; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.common.note") }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: bonusNote; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.common.note") }
         }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_hr.common.cancel"); flat: true; enabled: !ctl.busy; onClicked: bonusDialog.close() }
@@ -363,7 +363,7 @@ Page {
             spacing: 12
             Text { text: Fmt.money(payDialog.period.totalNet || 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
             Label { text: qsTr("ui_hr.payroll.method") }
-            ComboBox {
+            ComboBox { font.pixelSize: AppTheme.fieldSize;
                 Layout.fillWidth: true
                 model: HrPayText.methods("payroll")
                 textRole: "label"
@@ -407,7 +407,7 @@ Page {
             width: 380
             spacing: 12
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.payroll.reverse_body"); font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
-            TextField { id: reverseReason; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.leave.reason") }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: reverseReason; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.leave.reason") }
         }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_hr.common.cancel"); flat: true; enabled: !ctl.busy; onClicked: reverseDialog.close() }
@@ -444,12 +444,12 @@ Page {
             width: 360
             spacing: 8
             Label { text: qsTr("ui_hr.labels.other_allowances") }
-            TextField { id: allowField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: allowField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly }
             Label { text: qsTr("ui_hr.labels.other_deductions") }
-            TextField { id: deductField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: deductField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("auto.advance_installment_note"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             Label { text: qsTr("ui_hr.labels.provident_fund") }
-            TextField { id: pfField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: pfField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly }
         }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_hr.common.cancel"); flat: true; enabled: !ctl.busy; onClicked: itemDialog.close() }

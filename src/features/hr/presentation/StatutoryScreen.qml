@@ -129,7 +129,7 @@ Page {
             width: 480
             spacing: 8
             Label { text: qsTr("ui_hr.statutory.what") }
-            ComboBox {
+            ComboBox { font.pixelSize: AppTheme.fieldSize;
                 id: typeBox
                 Layout.fillWidth: true
                 model: [{ code: "tds", label: ctl.typeLabel("tds") }, { code: "pf", label: ctl.typeLabel("pf") }]
@@ -140,18 +140,18 @@ Page {
             Text { text: I18n.fill(qsTr("auto.outstanding_deposit_limit_note"), { amount: Fmt.money(depositDialog.type === "pf" ? depositDialog.handed.pf : depositDialog.handed.tds) }); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             RowLayout {
                 Layout.fillWidth: true
-                TextField { id: depAmount; objectName: "depositAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: depAmount; objectName: "depositAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
                 Button { Layout.fillWidth: true; flat: true; text: qsTr("ui_hr.statutory.date") + ": " + Fmt.date(depositDialog.date); onClicked: { depositDate.selectedDate = depositDialog.date; depositDate.open() } }
             }
             Text { visible: HrPayText.typedAmountError(depAmount.text).length > 0; text: HrPayText.typedAmountError(depAmount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
             RowLayout {
                 Layout.fillWidth: true
-                TextField { id: depChallan; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.challan_no") }
-                TextField { id: depPeriod; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.period_hint") }
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: depChallan; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.challan_no") }
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: depPeriod; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.period_hint") }
             }
             Label { text: qsTr("ui_hr.statutory.paid_from") }
-            ComboBox { id: methodBox; Layout.fillWidth: true; model: HrPayText.methods("statutory"); textRole: "label"; valueRole: "code"; onActivated: depositDialog.method = currentValue }
-            TextField { id: depNotes; Layout.fillWidth: true; placeholderText: qsTr("auto.notes") }
+            ComboBox { font.pixelSize: AppTheme.fieldSize; id: methodBox; Layout.fillWidth: true; model: HrPayText.methods("statutory"); textRole: "label"; valueRole: "code"; onActivated: depositDialog.method = currentValue }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: depNotes; Layout.fillWidth: true; placeholderText: qsTr("auto.notes") }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: accNote.implicitHeight + 20

@@ -60,7 +60,7 @@ Page {
                             onClicked: accrueDialog.openFresh()
                         }
                     }
-                    TextField {
+                    TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name;
                         objectName: "wageSearch"
                         Layout.fillWidth: true
                         placeholderText: qsTr("auto.search_1")
@@ -301,12 +301,12 @@ Page {
             spacing: 8
             Text { Layout.alignment: Qt.AlignHCenter; text: HrPayText.signedMoney(withdrawDialog.worker.balance || 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: page.signedColor(withdrawDialog.worker.balance || 0) }
             Text { Layout.alignment: Qt.AlignHCenter; text: (withdrawDialog.worker.balance || 0) >= 0 ? qsTr("auto.current_balance") : qsTr("ui_hr.wage_ledger.already_advanced"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            TextField { id: amountField; objectName: "payoutAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.wage_ledger.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: amountField; objectName: "payoutAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.wage_ledger.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
             Text { visible: HrPayText.typedAmountError(amountField.text).length > 0; text: HrPayText.typedAmountError(amountField.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
             Text { Layout.fillWidth: true; wrapMode: Text.Wrap; visible: withdrawDialog.split.asAdvance > 0; text: I18n.fill(qsTr("ui_hr.wage_ledger.over_balance"), { amount: Fmt.money(withdrawDialog.split.asAdvance) }); font.pixelSize: AppTheme.smallSize; color: AppColors.warning }
             Label { text: qsTr("auto.payment_source") }
-            ComboBox { id: methodBox; Layout.fillWidth: true; model: HrPayText.methods("wage"); textRole: "label"; valueRole: "code"; onActivated: withdrawDialog.method = currentValue }
-            TextField { id: notesField; Layout.fillWidth: true; placeholderText: qsTr("auto.notes") }
+            ComboBox { font.pixelSize: AppTheme.fieldSize; id: methodBox; Layout.fillWidth: true; model: HrPayText.methods("wage"); textRole: "label"; valueRole: "code"; onActivated: withdrawDialog.method = currentValue }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: notesField; Layout.fillWidth: true; placeholderText: qsTr("auto.notes") }
             Text {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
