@@ -49,10 +49,8 @@ Page {
                         model: ["active", "settled", "cancelled"]
                         Button {
                             required property string modelData
-                            checkable: true
-                            checked: ctl.status === modelData
-                            highlighted: checked
-                            flat: !checked
+                            highlighted: ctl.status === modelData
+                            flat: ctl.status !== modelData
                             text: HrPayText.advanceStatusLabel(modelData)
                             onClicked: ctl.status = modelData
                         }

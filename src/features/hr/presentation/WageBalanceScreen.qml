@@ -206,6 +206,7 @@ Page {
                                         Layout.fillWidth: true
                                         spacing: 2
                                         Text {
+                                            Layout.fillWidth: true
                                             font.pixelSize: AppTheme.bodySize
                                             font.weight: Font.DemiBold
                                             color: AppColors.foreground
@@ -218,6 +219,7 @@ Page {
                                                      : qsTr("ui_hr.wage_ledger.withdrawal"))
                                         }
                                         Text {
+                                            Layout.fillWidth: true
                                             font.pixelSize: AppTheme.smallSize
                                             color: AppColors.mutedForeground
                                             text: Fmt.date(entry.modelData.entryDate) + (!entry.earning && entry.modelData.paymentMethod ? " \u00B7 " + HrPayText.paymentMethodLabel(entry.modelData.paymentMethod) : "")
