@@ -8,6 +8,7 @@
 #include "bench_main.h"
 
 #include <QApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 using namespace brovan;
@@ -50,6 +51,12 @@ static void BM_SalaryRegisterPdf(benchmark::State& state)
         const ReportDoc doc = ReportActionsController::docFromVariant(HrReportsController::documentOf(0, value, u"১১/২০২৬"_s));
         const QByteArray pdf = QCoro::waitFor(reportPdfBytes(doc));
         benchmark::DoNotOptimize(pdf.size());
+        // BROVAN_BENCH_PDF_OUT keeps the last file, to look at its pages.
+        if (const QString out = qEnvironmentVariable("BROVAN_BENCH_PDF_OUT"); !out.isEmpty()) {
+            QFile f(out);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(pdf);
+        }
         state.counters["pdf_kb"] = double(pdf.size()) / 1024;
     }
 }
