@@ -301,7 +301,7 @@ TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSp
         EXPECT_EQ(ctl.ledgerBalance(), -200);
     }
     // The server fails: the balances come from the local rows, the screen shows them.
-    standIn.inject(SyncStandIn::Fault{"GET", "/hr/wages/balances", 500, QJsonObject{{u"message"_s, u"down"_s}}});
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/wages/balances", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 3});
     HrPayProviders::resetForTests();
     WageBalanceController offline;
     ASSERT_TRUE(spinUntil([&] { return offline.state() == u"ready"_s; }, 5000));
@@ -369,7 +369,7 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
     EXPECT_EQ(ctl.rows().at(0).toMap().value(u"remoteId"_s).toString(), u"adv-3"_s) << "newest first";
     EXPECT_TRUE(ctl.rows().at(0).toMap().value(u"canCancel"_s).toBool());
     EXPECT_FALSE(ctl.rows().at(1).toMap().value(u"canCancel"_s).toBool()) << "something recovered";
-    EXPECT_EQ(ctl.employees().size(), 3);
+    EXPECT_TRUE(spinUntil([&] { return ctl.employees().size() == 3; }, 5000)) << "active employees with a server id";
     EXPECT_FALSE(ctl.canSave(u"emp-1"_s, u"0.5"_s));
     EXPECT_FALSE(ctl.canSave(QString(), u"10"_s));
     EXPECT_TRUE(ctl.canSave(u"emp-1"_s, u"1"_s));
@@ -404,11 +404,11 @@ TEST_F(HrPayScreensTest, EachReportAsksItsPathAndGivesItsDocument)
     ctl.setReport(1);
     ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
     EXPECT_FALSE(ctl.document().value(u"summary"_s).toList().isEmpty());
-    ctl.setReport(2);
     ctl.setMonth(QDate(2026, 3, 17));
+    ctl.setReport(2);
     ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
     const auto rolls = server.requestsTo("GET", "/api/hr/reports/muster-roll");
-    ASSERT_FALSE(rolls.empty());
+    ASSERT_EQ(rolls.size(), 1u);
     EXPECT_EQ(rolls.back().param("month"), u"3"_s);
     EXPECT_EQ(rolls.back().param("year"), u"2026"_s);
     ctl.setReport(3);

@@ -22,6 +22,7 @@
 #include "features/hr/data/hr_money.h"
 #include "features/hr/providers/hr_online_providers.h"
 #include "features/hr/providers/hr_pay_provider.h"
+#include "features/hr/data/hr_repository.h"
 #include "features/hr/providers/hr_provider.h"
 
 #include <QJsonDocument>
@@ -719,7 +720,6 @@ void WageBalanceController::watchLedgerOf(qint64 localId)
         m_ledgerBalance = HrMoney::ledgerBalance(pairs);
         emit ledgerChanged();
     });
-    q->start();
 }
 
 QVariantMap WageBalanceController::preview(const QString& amountText, double balance) const
@@ -822,7 +822,6 @@ StatutoryController::StatutoryController(QObject* parent) : FormController(paren
     m_history = HrPayProviders::watchPayments(std::nullopt, this);
     connect(m_history, &LiveQueryBase::changed, this, &StatutoryController::historyChanged);
     connect(m_history, &LiveQueryBase::errorChanged, this, &StatutoryController::historyChanged);
-    m_history->start();
     QTimer::singleShot(0, this, [] { statutoryRefreshQuietly(); });
 }
 
@@ -940,7 +939,8 @@ AdvanceListController::AdvanceListController(QObject* parent) : FormController(p
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &AdvanceListController::changed);
     watch();
-    auto* staff = HrProviders::employeesStreamProvider(u"active"_s);
+    // A query of its own, made over the database of now (a shared one may outlive it).
+    auto* staff = HrRepository(databaseProvider()).watchEmployees(u"active"_s, this);
     m_staff = staff;
     connect(staff, &LiveQueryBase::changed, this, &AdvanceListController::employeesChanged);
     refreshAsync(m_status);
@@ -955,7 +955,6 @@ void AdvanceListController::watch()
     m_query = q;
     connect(q, &LiveQueryBase::changed, this, &AdvanceListController::changed);
     connect(q, &LiveQueryBase::errorChanged, this, &AdvanceListController::changed);
-    q->start();
 }
 
 void AdvanceListController::setStatus(const QString& s)
