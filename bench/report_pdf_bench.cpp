@@ -1,11 +1,14 @@
 // Time to turn a report of Bengali rows into a PDF: shaping on the calling thread,
 // then the PDF assembled on a worker. Run: ./bench/report_pdf_bench
+#include "core/export/report_actions_controller.h"
 #include "core/export/report_pdf.h"
+#include "features/hr/providers/hr_pay_controllers.h"
 #include "core/ui/fonts.h"
 
 #include "bench_main.h"
 
 #include <QApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 using namespace brovan;
@@ -33,6 +36,31 @@ static void BM_BengaliReportPdf(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BengaliReportPdf)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The HR salary register as its screen hands it over: 2,000 employees with Bengali
+// names, built through the screen's own document and then made into a PDF.
+static void BM_SalaryRegisterPdf(benchmark::State& state)
+{
+    QVariantList rows;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        rows << QVariantMap{{u"employeeNumber"_s, u"EMP-%1"_s.arg(1000 + i)}, {u"name"_s, u"কর্মী নং %1 রহমান"_s.arg(i)},
+            {u"department"_s, i % 2 ? u"বিক্রয়"_s : u"গুদাম"_s}, {u"gross"_s, 14000.0 + i}, {u"netSalary"_s, 13300.0 + i}};
+    const QVariantMap value{{u"rows"_s, rows}, {u"gross"_s, 2.9e7}, {u"netSalary"_s, 2.75e7}, {u"incomeTax"_s, 0.0},
+        {u"providentFund"_s, 1.4e6}};
+    for (auto _ : state) {
+        const ReportDoc doc = ReportActionsController::docFromVariant(HrReportsController::documentOf(0, value, u"১১/২০২৬"_s));
+        const QByteArray pdf = QCoro::waitFor(reportPdfBytes(doc));
+        benchmark::DoNotOptimize(pdf.size());
+        // BROVAN_BENCH_PDF_OUT keeps the last file, to look at its pages.
+        if (const QString out = qEnvironmentVariable("BROVAN_BENCH_PDF_OUT"); !out.isEmpty()) {
+            QFile f(out);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(pdf);
+        }
+        state.counters["pdf_kb"] = double(pdf.size()) / 1024;
+    }
+}
+BENCHMARK(BM_SalaryRegisterPdf)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 static void BM_ShapeOnly(benchmark::State& state)
 {

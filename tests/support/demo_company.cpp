@@ -626,6 +626,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedRestaurant(sync);
     seedTradeVerticals(sync, today);
     seedHr(sync, today);
+    seedHrPay(sync, today);
     seedDeliveries(sync, today);
     return counts;
 }

@@ -43,6 +43,10 @@ class SyncStandIn {
 public:
     // The demo company's support tickets, payment gateways and store (sync_stand_in_dataservices.cpp).
     void seedDataServicesDemo(QDate today);
+    // The demo company's payroll: last month paid, this month processed, and the
+    // statutory balances left to deposit (sync_stand_in_hrpay.cpp).
+    void seedPayrollPeriods(QDate today);
+    void setHrStatutoryBalances(QJsonObject balances);
     // The store record and the product variants seeded as records also as rows of the
     // server's tables, so the change log brings them (call after the catalogue).
     void storeAsRows();
@@ -314,6 +318,9 @@ private:
     std::optional<ScriptedResponse> handleHrPeople(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleHrConfig(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> convertApplicant(const RecordedRequest& request, const std::string& applicantId);
+    // Payroll periods and payslips, the HR reports, statutory balances, the advance
+    // cancel and the ledger workers' balances (sync_stand_in_hrpay.cpp).
+    std::optional<ScriptedResponse> handleHrPay(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleDepreciation(const RecordedRequest& request, const std::string& path);
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match

@@ -10,6 +10,7 @@
 //
 // --store-scenes opens only the online store's screens, sheets and dialogs (scene-store-*).
 // --hr-scenes opens only the attendance, leave, own-HR and advanced HR sheets (scene-hr-*).
+// --hrpay-scenes opens only the HR pay screens' panes, dialogs, payslip and reports.
 // --delivery-scenes opens only the sheets, dialogs and forms of deliveries, leads,
 // projects, to-dos and the dealer hub (scene-delivery-*, lead-*, project-*, todo-*, dist-*).
 // --bank-scenes opens only the bank's screens, sheets and dialogs (scene-bank-*, cheque-*,
@@ -64,6 +65,7 @@
 #include "features/settings/providers/settings_local_forms.h"
 #include "features/hr/providers/hr_advanced_controllers.h"
 #include "features/hr/providers/hr_attendance_controllers.h"
+#include "features/hr/providers/hr_pay_controllers.h"
 #include "features/lpg/providers/lpg_controllers.h"
 #include "features/manufacturing/providers/manufacturing_hub_controller.h"
 #include "features/pharmacy/providers/pharmacy_controllers.h"
@@ -270,7 +272,8 @@ int main(int argc, char** argv)
     QSize size(1366, 800);
     const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s)
         || args.contains(u"--store-scenes"_s) || args.contains(u"--restaurant-scenes"_s)
-        || args.contains(u"--delivery-scenes"_s) || args.contains(u"--hr-scenes"_s);
+        || args.contains(u"--delivery-scenes"_s) || args.contains(u"--hr-scenes"_s)
+        || args.contains(u"--hrpay-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
     QString businessType;
@@ -606,7 +609,8 @@ int main(int argc, char** argv)
     }
     // Scenes: screens and dialogs opened from a party list the way its buttons do.
     if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--store-scenes"_s) && !args.contains(u"--hr-scenes"_s)
-        && !args.contains(u"--restaurant-scenes"_s) && !args.contains(u"--delivery-scenes"_s)) {
+        && !args.contains(u"--restaurant-scenes"_s) && !args.contains(u"--delivery-scenes"_s)
+        && !args.contains(u"--hrpay-scenes"_s)) {
         struct Scene {
             const char* name;
             const char* entry;
@@ -1334,6 +1338,33 @@ int main(int argc, char** argv)
             hubScene("hr-advanced-training-sheet", "trainingSheet.openNew()"),
             hubScene("hr-advanced-hire-sheet",
                 "hub.section = 'recruitment'; hireSheet.openFor({ id: 1, name: 'Sumon Mia', position: 'Cashier', expectedSalary: 13000 })"),
+        // The HR pay screens' dialogs, panes, payslip and reports (--hrpay-scenes).
+        const auto payroll = controllerOf((PayrollController*)nullptr);
+        const auto wages = controllerOf((WageBalanceController*)nullptr);
+        const auto reports = controllerOf((HrReportsController*)nullptr);
+        const std::vector<StockScene> hrPayScenes = {
+            {"hrpay-payroll-processed", "hr.payroll", payroll, u"ctl.select(ctl.periods[0].id)"_s, {}},
+            {"hrpay-payroll-paid", "hr.payroll", payroll, u"ctl.select(ctl.periods[1].id)"_s, {}},
+            {"hrpay-payroll-generate", "hr.payroll", payroll, u"generateDialog.openFresh()"_s, {}},
+            {"hrpay-payroll-bonus", "hr.payroll", payroll, u"bonusDialog.openFresh()"_s, {}},
+            {"hrpay-payroll-pay", "hr.payroll", payroll, u"payDialog.openFor(ctl.periods[0])"_s, {}},
+            {"hrpay-payroll-reverse", "hr.payroll", payroll, u"reverseDialog.openFor(ctl.periods[1])"_s, {}},
+            {"hrpay-payroll-correction", "hr.payroll", payroll, u"ctl.select(ctl.periods[0].id)"_s,
+                u"itemDialog.openFor(ctl.selectedId, ctl.items[0])"_s},
+            {"hrpay-payslip", "hr.payroll", payroll, u"ctl.select(ctl.periods[1].id)"_s, u"page.openPayslip(ctl.items[0])"_s},
+            {"hrpay-wages-ledger", "hr.wages", wages, u"ctl.select(ctl.workers[0].employeeId)"_s, {}},
+            {"hrpay-wages-accrue", "hr.wages", wages, u"accrueDialog.openFresh()"_s, {}},
+            {"hrpay-wages-pay", "hr.wages", wages, u"ctl.select(ctl.workers[0].employeeId); withdrawDialog.openFor(ctl.workers[0]); amountField.text = '3000'"_s, {}},
+            {"hrpay-statutory-deposit", "hr.statutory", controllerOf((StatutoryController*)nullptr), u"depositDialog.openFresh(); typeBox.currentIndex = 1; depositDialog.type = 'pf'"_s, {}},
+            {"hrpay-advances-detail", "hr.advances", controllerOf((AdvanceListController*)nullptr), u"ctl.select(ctl.rows[0].remoteId)"_s, {}},
+            {"hrpay-advances-issue", "hr.advances", controllerOf((AdvanceListController*)nullptr), u"issueSheet.openFresh(); issueSheet.employee = ctl.employees[0]; issueAmount.text = '2500'"_s, {}},
+            {"hrpay-settings-holidays", "hr.settings", controllerOf((HrSettingsController*)nullptr), u"ctl.section = 1"_s, {}},
+            {"hrpay-settings-rules", "hr.settings", controllerOf((HrSettingsController*)nullptr), u"ctl.section = 2"_s, {}},
+            {"hrpay-report-register", "hr.reports", reports, u"ctl.periodId = ctl.periods[1].id"_s, {}},
+            {"hrpay-report-disbursement", "hr.reports", reports, u"ctl.report = 1; ctl.periodId = ctl.periods[1].id"_s, {}},
+            {"hrpay-report-muster", "hr.reports", reports, u"ctl.report = 2"_s, {}},
+            {"hrpay-report-department", "hr.reports", reports, u"ctl.report = 3"_s, {}},
+            {"hrpay-report-headcount", "hr.reports", reports, u"ctl.report = 4"_s, {}},
         };
         // --bank-scenes, --store-scenes, --restaurant-scenes, --delivery-scenes: only that
         // area's scenes; --scenes: all of them.
@@ -1343,7 +1374,8 @@ int main(int argc, char** argv)
         const bool onlyRestaurant = args.contains(u"--restaurant-scenes"_s);
         const bool onlyDeliveries = args.contains(u"--delivery-scenes"_s);
         const bool onlyHr = args.contains(u"--hr-scenes"_s);
-        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries || onlyHr;
+        const bool onlyHrPay = args.contains(u"--hrpay-scenes"_s);
+        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries || onlyHr || onlyHrPay;
         if (onlyOne)
             allScenes.clear();
         if (!onlyOne || onlyBank)
@@ -1356,6 +1388,8 @@ int main(int argc, char** argv)
             allScenes.insert(allScenes.end(), deliveryScenes.begin(), deliveryScenes.end());
         if (!onlyOne || onlyHr)
             allScenes.insert(allScenes.end(), hrScenes.begin(), hrScenes.end());
+        if (!onlyOne || onlyHrPay)
+            allScenes.insert(allScenes.end(), hrPayScenes.begin(), hrPayScenes.end());
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);

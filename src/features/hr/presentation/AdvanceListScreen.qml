@@ -1,0 +1,268 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// Salary advances from the local mirror by status, the chosen one's figures, the issue
+// sheet and the cancel of an untouched active advance.
+Page {
+    id: page
+    objectName: "advanceListScreen"
+    background: Rectangle { color: AppColors.canvas }
+
+    AdvanceListController {
+        id: ctl
+        onNotice: (text, kind) => Snacks.show(text, kind)
+        onDialogDone: issueSheet.close()
+    }
+
+    function statusColor(s) { return s === "active" ? AppColors.warning : s === "settled" ? AppColors.success : AppColors.mutedForeground }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        Rectangle {
+            Layout.preferredWidth: 400
+            Layout.fillHeight: true
+            color: AppColors.card
+            Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: AppColors.border }
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 12
+                RowLayout {
+                    Layout.fillWidth: true
+                    Text { Layout.fillWidth: true; text: qsTr("auto.employee_advance"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                    ToolButton {
+                        objectName: "newAdvance"
+                        visible: ctl.canRun
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("ui_hr.advance_list.new_advance")
+                        contentItem: MaterialIcon { name: "add_circle"; size: 24; color: AppColors.primary }
+                        onClicked: issueSheet.openFresh()
+                    }
+                }
+                RowLayout {
+                    spacing: 8
+                    Repeater {
+                        model: ["active", "settled", "cancelled"]
+                        Button {
+                            required property string modelData
+                            highlighted: ctl.status === modelData
+                            flat: ctl.status !== modelData
+                            text: HrPayText.advanceStatusLabel(modelData)
+                            onClicked: ctl.status = modelData
+                        }
+                    }
+                }
+                AppCard {
+                    Layout.fillWidth: true
+                    visible: ctl.status === "active"
+                    RowLayout {
+                        width: parent.width
+                        Text { Layout.fillWidth: true; text: qsTr("ui_hr.advance_list.total_outstanding"); font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                        Text { objectName: "outstandingTotal"; text: Fmt.money(ctl.outstanding); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.warning }
+                    }
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    SkeletonList { anchors.fill: parent; rowCount: 6; visible: !ctl.ready && ctl.listError.length === 0 }
+                    ErrorRetry { anchors.centerIn: parent; width: parent.width; visible: ctl.listError.length > 0; detail: ctl.listError; onRetry: ctl.refresh() }
+                    EmptyState { anchors.centerIn: parent; visible: ctl.ready && ctl.rows.length === 0; icon: "price_check"; message: qsTr("ui_hr.advance_list.empty") }
+                    ListView {
+                        id: advList
+                        objectName: "advanceList"
+                        anchors.fill: parent
+                        clip: true
+                        visible: ctl.ready && ctl.rows.length > 0
+                        model: ctl.rows
+                        delegate: ItemDelegate {
+                            id: adv
+                            required property var modelData
+                            width: advList.width
+                            height: 56
+                            background: Rectangle { color: adv.modelData.remoteId !== "" && adv.modelData.remoteId === ctl.selected.remoteId ? Qt.alpha(AppColors.primary, 0.08) : "transparent"; radius: 8 }
+                            onClicked: ctl.select(adv.modelData.remoteId)
+                            contentItem: RowLayout {
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Text { Layout.fillWidth: true; elide: Text.ElideRight; text: adv.modelData.employeeName; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                    Text { text: adv.modelData.date + " \u00B7 " + adv.modelData.statusLabel; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                }
+                                Text { text: Fmt.money(adv.modelData.outstanding); font.pixelSize: AppTheme.bodySize; font.bold: true; color: page.statusColor(adv.modelData.status) }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            readonly property var a: ctl.selected
+            Text {
+                anchors.centerIn: parent
+                visible: parent.a.remoteId === undefined
+                text: qsTr("auto.select_an_item_to_view_details")
+                font.pixelSize: AppTheme.bodySize
+                color: AppColors.mutedForeground
+            }
+            ColumnLayout {
+                objectName: "advanceDetail"
+                anchors.fill: parent
+                anchors.margins: 24
+                spacing: 16
+                visible: parent.a.remoteId !== undefined
+                RowLayout {
+                    Text { text: ctl.selected.employeeName || ""; font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
+                    StatusBadge { label: ctl.selected.statusLabel || ""; tone: page.statusColor(ctl.selected.status || "") }
+                }
+                Text { text: (ctl.selected.date || "") + " \u00B7 " + (ctl.selected.method || ""); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                AppCard {
+                    Layout.fillWidth: true
+                    RowLayout {
+                        width: parent.width
+                        Repeater {
+                            model: [{ k: "ui_hr.advance_list.advance", v: ctl.selected.amount || 0, c: AppColors.foreground },
+                                    { k: "ui_hr.advance_list.recovered", v: ctl.selected.recovered || 0, c: AppColors.foreground },
+                                    { k: "ui_hr.advance_list.outstanding", v: ctl.selected.outstanding || 0, c: (ctl.selected.outstanding || 0) > 0 ? AppColors.warning : AppColors.success }]
+                            ColumnLayout {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                Text { Layout.alignment: Qt.AlignHCenter; text: Fmt.money(modelData.v); font.pixelSize: AppTheme.titleSize; font.bold: true; color: modelData.c }
+                                Text { Layout.alignment: Qt.AlignHCenter; text: qsTr(modelData.k); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            }
+                        }
+                    }
+                }
+                AppCard {
+                    Layout.fillWidth: true
+                    ColumnLayout {
+                        width: parent.width
+                        Text {
+                            text: (ctl.selected.instalment || 0) > 0 ? I18n.fill(qsTr("ui_hr.advance_list.instalment_set"), { amount: Fmt.money(ctl.selected.instalment) }) : qsTr("ui_hr.advance_list.no_instalment")
+                            font.pixelSize: AppTheme.bodySize
+                            color: AppColors.mutedForeground
+                        }
+                        Text { visible: (ctl.selected.notes || "").length > 0; text: ctl.selected.notes || ""; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                    }
+                }
+                Button {
+                    objectName: "cancelAdvance"
+                    Layout.alignment: Qt.AlignRight
+                    visible: ctl.canRun && ctl.selected.canCancel === true
+                    enabled: !ctl.busy
+                    Material.foreground: AppColors.destructive
+                    text: "\u2715  " + qsTr("ui_hr.advance_list.cancel")
+                    onClicked: confirmCancel.openFor(ctl.selected)
+                }
+                Item { Layout.fillHeight: true }
+            }
+        }
+    }
+
+    TitledDialog {
+        id: confirmCancel
+        objectName: "cancelAdvanceDialog"
+        property var advance: ({})
+        function openFor(a) { advance = a; open() }
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: 420
+        title: qsTr("ui_hr.advance_list.cancel_title")
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Text {
+            width: 380
+            wrapMode: Text.Wrap
+            text: I18n.fill(qsTr("auto.cancel_advance_confirm_body"), { employee: confirmCancel.advance.storedName || "", amount: Fmt.money(confirmCancel.advance.amount || 0) })
+            font.pixelSize: AppTheme.bodySize
+            color: AppColors.foreground
+        }
+        footer: DialogButtonBox {
+            Button { text: qsTr("auto.no"); flat: true; onClicked: confirmCancel.close() }
+            Button {
+                highlighted: true
+                text: qsTr("ui_hr.advance_list.cancel_confirm")
+                onClicked: { const id = confirmCancel.advance.remoteId; confirmCancel.close(); ctl.cancel(id) }
+            }
+        }
+    }
+
+    DatePickerDialog {
+        id: advanceDate
+        minimumDate: new Date(2020, 0, 1)
+        maximumDate: new Date(new Date().getTime() + 86400000)
+        onPicked: (d) => issueSheet.date = d
+    }
+
+    // The advance issue sheet.
+    TitledDialog {
+        id: issueSheet
+        objectName: "advanceIssueSheet"
+        property var employee: null
+        property date date: new Date()
+        property string method: "cash"
+        readonly property bool canSave: !ctl.busy && employee !== null && ctl.canSave(employee.remoteId, issueAmount.text)
+        function openFresh() {
+            employee = null; date = new Date(); method = "cash"; issueMethod.currentIndex = 0
+            issueAmount.text = ""; issueInstalment.text = ""; issueNote.text = ""
+            open()
+        }
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: 520
+        title: qsTr("ui_hr.create_advance.title")
+        closePolicy: ctl.busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+        ColumnLayout {
+            width: 480
+            spacing: 8
+            PayEmployeeField {
+                objectName: "advanceEmployee"
+                Layout.fillWidth: true
+                label: qsTr("ui_hr.create_advance.employee")
+                employee: issueSheet.employee
+                employees: ctl.employees
+                onPicked: (e) => issueSheet.employee = e
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: issueAmount; objectName: "advanceAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                Button { Layout.fillWidth: true; flat: true; text: qsTr("ui_hr.create_advance.date") + ": " + Fmt.date(issueSheet.date); onClicked: { advanceDate.selectedDate = issueSheet.date; advanceDate.open() } }
+            }
+            Text { visible: HrPayText.typedAmountError(issueAmount.text).length > 0; text: HrPayText.typedAmountError(issueAmount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: issueInstalment; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.instalment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.instalment_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+            Label { text: qsTr("auto.payment_source") }
+            ComboBox { font.pixelSize: AppTheme.fieldSize; id: issueMethod; Layout.fillWidth: true; model: HrPayText.methods("advance"); textRole: "label"; valueRole: "code"; onActivated: issueSheet.method = currentValue }
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: issueNote; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.note") }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: infoCol.implicitHeight + 20
+                radius: 8
+                color: Qt.alpha(AppColors.primary, 0.08)
+                Column {
+                    id: infoCol
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 4
+                    Text { width: parent.width; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.not_expense"); font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
+                    Text { width: parent.width; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.needs_internet"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                }
+            }
+            Button {
+                objectName: "advanceSubmit"
+                Layout.fillWidth: true
+                highlighted: true
+                enabled: issueSheet.canSave
+                text: ctl.busy ? qsTr("ui_hr.common.saving") : qsTr("ui_hr.create_advance.submit")
+                onClicked: ctl.issue(issueSheet.employee.remoteId, issueAmount.text, issueSheet.date, issueInstalment.text, issueSheet.method, issueNote.text)
+            }
+        }
+    }
+}

@@ -1,0 +1,313 @@
+#include "features/hr/providers/hr_pay_provider.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/db_epoch.h"
+#include "core/database/db_scope.h"
+#include "core/database/generated/hr.g.h"
+#include "features/hr/data/hr_reports_api.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace hr_pay_provider {
+
+// The key after its scope.
+QString payKeyPart(const QString& key)
+{
+    return key.section(u'|', 1);
+}
+
+std::vector<RemoteValueCache*>& payCaches()
+{
+    static std::vector<RemoteValueCache*> all;
+    return all;
+}
+
+RemoteValueCache* payReleased(RemoteValueCache::Fetch fetch)
+{
+    auto* cache = new RemoteValueCache(RemoteValueCache::Keep::ReleasedWhenUnwatched, std::move(fetch));
+    QObject::connect(&DbEpoch::instance(), &DbEpoch::advanced, cache, [cache] {
+        const QString scope = currentDbScope().digest() + u'|';
+        cache->dropWhere([&scope](const QString& key) { return !key.startsWith(scope); });
+    });
+    payCaches().push_back(cache);
+    return cache;
+}
+
+QVariantMap balancesVariant(const WageBalances& b, bool local)
+{
+    QVariantList items;
+    for (const WageBalance& w : b.items)
+        items << QVariantMap{{u"employeeId"_s, w.employeeId}, {u"employeeNumber"_s, w.employeeNumber},
+            {u"name"_s, w.name}, {u"payType"_s, w.payType}, {u"payRate"_s, w.payRate}, {u"balance"_s, w.balance}};
+    return {{u"items"_s, items}, {u"totalOwed"_s, b.totalOwed}, {u"totalAdvance"_s, b.totalAdvance},
+        {u"local"_s, local}};
+}
+
+} // namespace hr_pay_provider
+
+using namespace hr_pay_provider;
+
+namespace HrPayProviders {
+
+QString key(const QString& part)
+{
+    return currentDbScope().digest() + u'|' + part;
+}
+
+RemoteValueCache& payrollPeriodsProvider()
+{
+    static RemoteValueCache* cache = payReleased([](QString) -> QCoro::Task<QVariant> {
+        QVariantList out;
+        for (const PayrollPeriodDto& p : co_await PayrollApi{}.listPeriods())
+            out << p.toVariant();
+        co_return out;
+    });
+    return *cache;
+}
+
+RemoteValueCache& payrollPeriodDetailProvider()
+{
+    static RemoteValueCache* cache = payReleased([](QString k) -> QCoro::Task<QVariant> {
+        co_return (co_await PayrollApi{}.getPeriod(payKeyPart(k))).toVariant();
+    });
+    return *cache;
+}
+
+RemoteValueCache& wageBalancesProvider()
+{
+    static RemoteValueCache* cache = payReleased([](QString) -> QCoro::Task<QVariant> {
+        const HrWageRepository repo(databaseProvider());
+        std::optional<WageBalances> server;
+        try {
+            server = WageBalances::of(co_await HrWageApi{}.balances());
+        } catch (...) {
+        }
+        if (server)
+            co_return balancesVariant(*server, false);
+        co_return balancesVariant(co_await repo.localBalances(), true);
+    });
+    return *cache;
+}
+
+RemoteValueCache& statutoryBalancesProvider()
+{
+    static RemoteValueCache* cache = payReleased([](QString) -> QCoro::Task<QVariant> {
+        const StatutoryBalancesResult r = co_await HrStatutoryRepository(databaseProvider()).balances();
+        const QString source
+            = r.source == ReportSource::Live ? u"live"_s : r.source == ReportSource::Cached ? u"cached"_s : u"none"_s;
+        co_return QVariantMap{{u"tds"_s, r.balances.tds}, {u"pf"_s, r.balances.pf}, {u"source"_s, source},
+            {u"at"_s, r.at ? QVariant(*r.at) : QVariant()}};
+    });
+    return *cache;
+}
+
+RemoteValueCache& salaryRegisterProvider()
+{
+    static RemoteValueCache* cache = payReleased([](QString k) -> QCoro::Task<QVariant> {
+        const SalaryRegisterDto d = co_await HrReportsApi{}.salaryRegister(payKeyPart(k));
+        QVariantList rows;
+        for (const SalaryRegisterRow& r : d.rows)
+            rows << QVariantMap{{u"employeeNumber"_s, r.employeeNumber}, {u"name"_s, r.name},
+                {u"department"_s, r.department}, {u"gross"_s, r.gross}, {u"netSalary"_s, r.netSalary}};
+        co_return QVariantMap{{u"rows"_s, rows}, {u"gross"_s, d.gross}, {u"netSalary"_s, d.netSalary},
+            {u"incomeTax"_s, d.incomeTax}, {u"providentFund"_s, d.providentFund}};
+    });
+    return *cache;
+}
+
+RemoteValueCache& disbursementProvider()
+{
+    static RemoteValueCache* cache = payReleased([](QString k) -> QCoro::Task<QVariant> {
+        const DisbursementDto d = co_await HrReportsApi{}.disbursement(payKeyPart(k));
+        QVariantList groups;
+        for (const DisbursementGroup& g : d.groups) {
+            QVariantList rows;
+            for (const DisbursementRow& r : g.rows)
+                rows << QVariantMap{{u"name"_s, r.name}, {u"account"_s, r.account}, {u"amount"_s, r.amount}};
+            groups << QVariantMap{{u"label"_s, g.label}, {u"rows"_s, rows}, {u"total"_s, g.total}};
+        }
+        co_return QVariantMap{{u"groups"_s, groups}, {u"grandTotal"_s, d.grandTotal}};
+    });
+    return *cache;
+}
+
+RemoteValueCache& musterRollProvider()
+{
+    static RemoteValueCache* cache = payReleased([](QString k) -> QCoro::Task<QVariant> {
+        const QStringList p = payKeyPart(k).split(u'|');
+        const MusterRollDto d = co_await HrReportsApi{}.musterRoll(p.value(0).toInt(), p.value(1).toInt());
+        QVariantList rows;
+        for (const MusterRollEmployee& e : d.employees)
+            rows << QVariantMap{{u"name"_s, e.name}, {u"employeeNumber"_s, e.employeeNumber}, {u"present"_s, e.present},
+                {u"absent"_s, e.absent}, {u"onLeave"_s, e.onLeave}};
+        co_return QVariantMap{{u"workingDays"_s, d.workingDays}, {u"employees"_s, rows}};
+    });
+    return *cache;
+}
+
+RemoteValueCache& departmentCostProvider()
+{
+    static RemoteValueCache* cache = payReleased([](QString k) -> QCoro::Task<QVariant> {
+        const DepartmentCostDto d = co_await HrReportsApi{}.departmentCost(payKeyPart(k).toInt());
+        QVariantList rows;
+        for (const DepartmentCostRow& r : d.rows)
+            rows << QVariantMap{{u"department"_s, r.department}, {u"gross"_s, r.gross}, {u"employerPf"_s, r.employerPf}};
+        co_return QVariantMap{{u"rows"_s, rows}, {u"gross"_s, d.gross}, {u"net"_s, d.net}};
+    });
+    return *cache;
+}
+
+RemoteValueCache& headcountProvider()
+{
+    static RemoteValueCache* cache = payReleased([](QString k) -> QCoro::Task<QVariant> {
+        const HeadcountDto d = co_await HrReportsApi{}.headcount(payKeyPart(k).toInt());
+        QVariantList rows;
+        for (const HeadcountRow& r : d.rows)
+            rows << QVariantMap{{u"month"_s, r.month}, {u"opening"_s, r.opening}, {u"joined"_s, r.joined},
+                {u"left"_s, r.left}, {u"closing"_s, r.closing}};
+        co_return QVariantMap{{u"rows"_s, rows}, {u"joined"_s, d.joined}, {u"left"_s, d.left},
+            {u"closing"_s, d.closing}, {u"attritionRate"_s, d.attritionRate}};
+    });
+    return *cache;
+}
+
+LiveQuery<std::vector<EmployeeLedgerEntry>>* watchLedger(qint64 localEmployeeId, QObject* parent)
+{
+    return databaseProvider().watch(EmployeeLedgerEntriesTable(),
+        u"WHERE employee_id = ? ORDER BY entry_date DESC, id DESC"_s, {localEmployeeId}, parent);
+}
+
+LiveQuery<std::vector<EmployeeAdvance>>* watchAdvances(std::optional<QString> status, QObject* parent)
+{
+    if (!status)
+        return databaseProvider().watch(EmployeeAdvancesTable(), u"ORDER BY advance_date DESC, id DESC"_s, {}, parent);
+    return databaseProvider().watch(
+        EmployeeAdvancesTable(), u"WHERE status = ? ORDER BY advance_date DESC, id DESC"_s, {*status}, parent);
+}
+
+LiveQuery<std::vector<StatutoryPayment>>* watchPayments(std::optional<QString> type, QObject* parent)
+{
+    if (!type)
+        return databaseProvider().watch(StatutoryPaymentsTable(), u"ORDER BY payment_date DESC, id DESC"_s, {}, parent);
+    return databaseProvider().watch(
+        StatutoryPaymentsTable(), u"WHERE type = ? ORDER BY payment_date DESC, id DESC"_s, {*type}, parent);
+}
+
+void resetForTests()
+{
+    for (RemoteValueCache* c : payCaches())
+        c->dropWhere([](const QString&) { return true; });
+}
+
+} // namespace HrPayProviders
+
+using namespace HrPayProviders;
+
+void PayrollActions::_refresh(const std::optional<QString>& periodId)
+{
+    payrollPeriodsProvider().invalidate(key());
+    if (periodId)
+        payrollPeriodDetailProvider().invalidate(key(*periodId));
+}
+
+QCoro::Task<PayrollPeriodDto> PayrollActions::generate(int year, int month) const
+{
+    PayrollPeriodDto p = co_await PayrollApi{}.generate(year, month);
+    _refresh(std::nullopt);
+    co_return p;
+}
+
+QCoro::Task<PayrollPeriodDto> PayrollActions::bonus(
+    int year, int month, double percentOfBasic, std::optional<double> minServiceMonths, QString notes) const
+{
+    PayrollPeriodDto p = co_await PayrollApi{}.bonus(year, month, percentOfBasic, minServiceMonths, notes);
+    _refresh(std::nullopt);
+    co_return p;
+}
+
+QCoro::Task<> PayrollActions::approve(QString periodId) const
+{
+    co_await PayrollApi{}.approve(periodId);
+    _refresh(periodId);
+}
+
+QCoro::Task<> PayrollActions::pay(QString periodId, QString paymentMethod) const
+{
+    co_await PayrollApi{}.pay(periodId, paymentMethod);
+    _refresh(periodId);
+}
+
+QCoro::Task<> PayrollActions::reverse(QString periodId, std::optional<QString> reason) const
+{
+    co_await PayrollApi{}.reverse(periodId, reason);
+    _refresh(periodId);
+}
+
+QCoro::Task<> PayrollActions::deletePeriod(QString periodId) const
+{
+    co_await PayrollApi{}.deletePeriod(periodId);
+    _refresh(std::nullopt);
+}
+
+QCoro::Task<> PayrollActions::updateItem(QString periodId, QString itemId, PayrollItemChange change) const
+{
+    co_await PayrollApi{}.updateItem(itemId, change);
+    _refresh(periodId);
+}
+
+QCoro::Task<int> WageActions::refreshLedger(QString employeeServerId) const
+{
+    co_return co_await HrWageRepository(databaseProvider()).refreshLedger(employeeServerId);
+}
+
+QCoro::Task<std::pair<qint64, double>> WageActions::accrue(QDateTime from, QDateTime to) const
+{
+    const auto r = co_await HrWageApi{}.accrue(from, to);
+    wageBalancesProvider().invalidate(key());
+    co_return r;
+}
+
+QCoro::Task<WageWithdrawal> WageActions::withdraw(
+    QString employeeServerId, double amount, QString paymentMethod, QString notes) const
+{
+    WageWithdrawal w
+        = co_await HrWageRepository(databaseProvider()).withdraw(employeeServerId, amount, paymentMethod, notes);
+    wageBalancesProvider().invalidate(key());
+    co_return w;
+}
+
+QCoro::Task<int> AdvanceActions::refresh(std::optional<QString> status) const
+{
+    co_return co_await HrAdvanceRepository(databaseProvider()).refresh(status);
+}
+
+QCoro::Task<HrMoneyWrite> AdvanceActions::issue(QString employeeServerId, double amount, QDateTime advanceDate,
+    double instalmentAmount, QString paymentMethod, QString notes) const
+{
+    co_return co_await HrAdvanceRepository(databaseProvider())
+        .issue(employeeServerId, amount, advanceDate, instalmentAmount, paymentMethod, notes);
+}
+
+QCoro::Task<HrMoneyWrite> AdvanceActions::cancel(QString advanceServerId) const
+{
+    co_return co_await HrAdvanceRepository(databaseProvider()).cancel(advanceServerId);
+}
+
+QCoro::Task<int> StatutoryActions::refresh() const
+{
+    co_return co_await HrStatutoryRepository(databaseProvider()).refresh();
+}
+
+QCoro::Task<HrMoneyWrite> StatutoryActions::deposit(QString type, double amount, QDateTime paymentDate,
+    QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
+{
+    HrMoneyWrite w = co_await HrStatutoryRepository(databaseProvider())
+                         .deposit(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
+    statutoryBalancesProvider().invalidate(key());
+    co_return w;
+}
+
+} // namespace brovan

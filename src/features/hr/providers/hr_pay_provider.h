@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/ui/remote_value.h"
+#include "features/hr/data/hr_advance_api.h"
+#include "features/hr/data/hr_wage_api.h"
+#include "features/hr/data/payroll_api.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <optional>
+
+namespace brovan {
+
+template <class T> class LiveQuery;
+struct EmployeeAdvance;
+struct EmployeeLedgerEntry;
+struct StatutoryPayment;
+
+// The pay screens' server values and their action objects. Every value is keyed with the
+// company's database scope (another company's figures never show) and dropped when no
+// screen watches it; an action invalidates what it changed only after the server took it.
+namespace HrPayProviders {
+
+// Payroll: the period list (one key) and a period's detail (key: the period id).
+// Values: a QVariantList of period maps; a period map with its "items".
+RemoteValueCache& payrollPeriodsProvider();
+RemoteValueCache& payrollPeriodDetailProvider();
+// Wage balances (one key): a map {items, totalOwed, totalAdvance, local}, the local
+// figures when the server's cannot be had.
+RemoteValueCache& wageBalancesProvider();
+// Statutory balances (one key): {tds, pf, source ("live", "cached", "none"), at}.
+RemoteValueCache& statutoryBalancesProvider();
+// The five HR reports; keys: period id, period id, "<month>|<year>", months, year.
+RemoteValueCache& salaryRegisterProvider();
+RemoteValueCache& disbursementProvider();
+RemoteValueCache& musterRollProvider();
+RemoteValueCache& departmentCostProvider();
+RemoteValueCache& headcountProvider();
+
+// The scoped key of a value ("" for the single-valued ones).
+QString key(const QString& part = QString());
+
+// A worker's ledger entries (local employee id), newest first.
+LiveQuery<std::vector<EmployeeLedgerEntry>>* watchLedger(qint64 localEmployeeId, QObject* parent);
+// Advances of a status (every one for none), newest advance date first.
+LiveQuery<std::vector<EmployeeAdvance>>* watchAdvances(std::optional<QString> status, QObject* parent);
+// Statutory deposits of a type (every one for none), newest first.
+LiveQuery<std::vector<StatutoryPayment>>* watchPayments(std::optional<QString> type, QObject* parent);
+
+void resetForTests();
+
+} // namespace HrPayProviders
+
+// The payroll writes; each refreshes the list (and the period's detail) once the server
+// took it. Failures pass through unchanged.
+class PayrollActions {
+public:
+    QCoro::Task<PayrollPeriodDto> generate(int year, int month) const;
+    QCoro::Task<PayrollPeriodDto> bonus(int year, int month, double percentOfBasic, std::optional<double> minServiceMonths,
+        QString notes) const;
+    QCoro::Task<> approve(QString periodId) const;
+    QCoro::Task<> pay(QString periodId, QString paymentMethod) const;
+    QCoro::Task<> reverse(QString periodId, std::optional<QString> reason) const;
+    QCoro::Task<> deletePeriod(QString periodId) const;
+    QCoro::Task<> updateItem(QString periodId, QString itemId, PayrollItemChange change) const;
+
+private:
+    static void _refresh(const std::optional<QString>& periodId);
+};
+
+class WageActions {
+public:
+    QCoro::Task<int> refreshLedger(QString employeeServerId) const;
+    QCoro::Task<std::pair<qint64, double>> accrue(QDateTime from, QDateTime to) const;
+    // The payout stands once the server took it; a ledger that could not be read again
+    // afterwards is told apart.
+    QCoro::Task<WageWithdrawal> withdraw(QString employeeServerId, double amount, QString paymentMethod,
+        QString notes) const;
+};
+
+class AdvanceActions {
+public:
+    QCoro::Task<int> refresh(std::optional<QString> status) const;
+    QCoro::Task<HrMoneyWrite> issue(QString employeeServerId, double amount, QDateTime advanceDate,
+        double instalmentAmount, QString paymentMethod, QString notes) const;
+    QCoro::Task<HrMoneyWrite> cancel(QString advanceServerId) const;
+};
+
+class StatutoryActions {
+public:
+    QCoro::Task<int> refresh() const;
+    // Invalidates the balances once the server recorded the deposit (also when only the
+    // local mirror failed afterwards: the server's figures changed either way).
+    QCoro::Task<HrMoneyWrite> deposit(QString type, double amount, QDateTime paymentDate, QString challanNumber,
+        QString periodLabel, QString paymentMethod, QString notes) const;
+};
+
+} // namespace brovan

@@ -1,0 +1,430 @@
+// The pay screens' clients and controllers against the stand-in and a real database
+// file: the payroll and report reading rules, the payroll actions per status and right,
+// a payment (and a generated month) whose answer is lost after the server recorded it,
+// the wage balances' local fallback, the statutory balances' three sources, advances.
+#include "hr_test_env.h"
+
+#include "core/access/session_profile_store.h"
+#include "core/l10n/localization.h"
+#include "core/network/money_write.h"
+#include "core/ui/remote_value.h"
+#include "features/hr/data/hr_reports_api.h"
+#include "features/hr/data/payroll_api.h"
+#include "features/hr/providers/hr_pay_controllers.h"
+#include "features/hr/providers/hr_pay_provider.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace hr_pay_screens_test {
+
+using test::HrTest;
+using test::SyncStandIn;
+using test::spinUntil;
+using test::wait;
+
+QString tr(const QString& key)
+{
+    return Localization::instance().t(key);
+}
+
+class HrPayScreensTest : public HrTest {
+protected:
+    void SetUp() override
+    {
+        HrTest::SetUp();
+        RemoteValue::setRetryBaseForTests(5);
+        MoneyWrites::clearForTests();
+        HrPayProviders::resetForTests();
+    }
+    void TearDown() override
+    {
+        HrPayProviders::resetForTests();
+        MoneyWrites::clearForTests();
+        SessionProfileStore::resetForTests();
+        HrTest::TearDown();
+    }
+    // Two monthly employees and a daily worker, on the server and pulled here.
+    void staff()
+    {
+        standIn.seedWrite("/hr/employees", "emp-1",
+            QJsonObject{{u"fullName"_s, u"Rina"_s}, {u"fullNameBn"_s, u"রিনা"_s}, {u"employeeNumber"_s, u"E-1"_s},
+                {u"basicSalary"_s, 10000}, {u"houseRentAllowance"_s, 4000}, {u"payType"_s, u"monthly"_s}, {u"status"_s, u"active"_s}});
+        standIn.seedWrite("/hr/employees", "emp-2",
+            QJsonObject{{u"fullName"_s, u"Kamal"_s}, {u"employeeNumber"_s, u"E-2"_s}, {u"basicSalary"_s, 8000},
+                {u"payType"_s, u"monthly"_s}, {u"status"_s, u"active"_s}});
+        standIn.seedWrite("/hr/employees", "emp-3",
+            QJsonObject{{u"fullName"_s, u"Jamal"_s}, {u"employeeNumber"_s, u"E-3"_s}, {u"payType"_s, u"daily"_s},
+                {u"payRate"_s, 600}, {u"status"_s, u"active"_s}});
+        pullAll();
+    }
+    void noRun()
+    {
+        SessionProfile p;
+        p.fetchedAt = QDateTime::currentDateTimeUtc();
+        p.permissions = {u"hr.employee.view"_s};
+        wait(SessionProfileStore::save(p));
+    }
+    int paidPeriods()
+    {
+        int n = 0;
+        for (const auto& [id, p] : standIn.rows("hr_payroll_periods"))
+            n += p.value(u"status"_s).toString() == u"paid"_s ? 1 : 0;
+        return n;
+    }
+};
+
+TEST(PayrollReading, PeriodsLinesAndPayslipsFollowTheReadingRules)
+{
+    const PayrollPeriodDto p = PayrollPeriodDto::from(QJsonObject{{u"id"_s, 7}, {u"year"_s, 2026.9}, {u"month"_s, 3}, {u"status"_s, u"paid"_s},
+        {u"totalNet"_s, u"1500.5"_s}});
+    EXPECT_EQ(p.id, u"7"_s);
+    EXPECT_EQ(p.year, 2026);
+    EXPECT_EQ(p.totalNet, 1500.5);
+    EXPECT_TRUE(p.isPosted());
+    EXPECT_EQ(PayrollPeriodDto::from(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1}}).id, u"null"_s);
+    EXPECT_THROW(PayrollPeriodDto::from(QJsonObject{{u"year"_s, u"2026"_s}, {u"month"_s, 1}}), JsonFormatError);
+    // A line without its employee object has an empty name; a detail without items none.
+    const PayrollPeriodDetailDto d = PayrollPeriodDetailDto::from(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1},
+        {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, u"i1"_s}, {u"netSalary"_s, 900}},
+                        QJsonObject{{u"id"_s, u"i2"_s}, {u"employee"_s, QJsonObject{{u"fullName"_s, u"Kamal"_s}}}}}}});
+    ASSERT_EQ(d.items.size(), 2u);
+    EXPECT_EQ(d.items[0].employeeName, QString());
+    EXPECT_EQ(d.items[1].employeeName, u"Kamal"_s);
+    EXPECT_TRUE(PayrollPeriodDetailDto::from(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1}}).items.empty());
+
+    // Zero lines are left out but gross and total deductions always show.
+    const auto earnings = PayslipDto::lines(
+        QJsonObject{{u"basicSalary"_s, 20000}, {u"houseRentAllowance"_s, 0}, {u"grossSalary"_s, 0}, {u"bonus"_s, 5}}, true);
+    ASSERT_EQ(earnings.size(), 2u);
+    EXPECT_EQ(earnings[0].label, tr(u"ui_hr.labels.basic_salary"_s));
+    EXPECT_EQ(earnings[1].label, tr(u"ui_hr.labels.gross_salary"_s));
+    EXPECT_EQ(earnings[1].amount, 0);
+    EXPECT_TRUE(PayslipDto::lines(QJsonValue(u"x"_s), false).empty());
+    const PayslipDto slip = PayslipDto::from(QJsonObject{{u"attendance"_s, QJsonObject{{u"present"_s, u"22"_s}, {u"absent"_s, 21.7}}}});
+    EXPECT_EQ(slip.year, 0);
+    EXPECT_EQ(slip.status, QString());
+    ASSERT_EQ(slip.attendance.size(), 2);
+    EXPECT_EQ(slip.attendance[0], qMakePair(u"absent"_s, qint64(21)));
+    EXPECT_EQ(slip.attendance[1], qMakePair(u"present"_s, qint64(22)));
+    EXPECT_THROW(PayslipDto::from(QJsonObject{{u"period"_s, 3}}), JsonFormatError);
+
+    // Bodies: only what is given.
+    EXPECT_EQ(PayrollApi::bonusBody(2026, 3, 100, std::nullopt, QString()),
+        (QJsonObject{{u"year"_s, 2026}, {u"month"_s, 3}, {u"percentOfBasic"_s, 100}}));
+    EXPECT_EQ(PayrollItemChange{}.body(), QJsonObject{});
+    PayrollItemChange one;
+    one.otherAllowances = 250.75;
+    EXPECT_EQ(one.body(), (QJsonObject{{u"otherAllowances"_s, 250.75}}));
+    // The correction opens with the exact amount, so saving unchanged sends it back.
+    EXPECT_EQ(HrPayText::amountField(250.75), u"250.75"_s);
+    EXPECT_EQ(HrPayText::amountField(0), u"0.00"_s);
+}
+
+TEST(HrReportReading, FallbacksCountsAndTotals)
+{
+    const DisbursementDto d = DisbursementDto::from(QJsonObject{{u"groups"_s,
+        QJsonArray{QJsonObject{{u"key"_s, u"mobile"_s}, {u"rows"_s, QJsonArray{QJsonObject{{u"name"_s, u"A"_s},
+                                   {u"bankAccountNumber"_s, u"B-1"_s}, {u"mobileBankingNumber"_s, u"M-1"_s}, {u"amount"_s, 5}}}}},
+            QJsonObject{{u"key"_s, u"Mobile"_s}, {u"rows"_s, QJsonArray{QJsonObject{{u"mobileBankingNumber"_s, u"M-2"_s}}}}},
+            QJsonObject{{u"key"_s, u"cash"_s}, {u"labelBn"_s, u"নগদ"_s}}}}});
+    ASSERT_EQ(d.groups.size(), 3u);
+    EXPECT_EQ(d.groups[0].label, tr(u"ui_hr.labels.mobile_banking"_s));
+    EXPECT_EQ(d.groups[0].rows[0].account, u"B-1"_s);
+    EXPECT_EQ(d.groups[0].rows[0].amount, 5);
+    EXPECT_EQ(d.groups[1].label, u"Mobile"_s) << "exact, case-sensitive";
+    EXPECT_EQ(d.groups[1].rows[0].account, u"M-2"_s);
+    EXPECT_EQ(d.groups[2].label, u"নগদ"_s);
+
+    const MusterRollDto m = MusterRollDto::from(QJsonObject{{u"employees"_s,
+        QJsonArray{QJsonObject{{u"present"_s, 20}, {u"on_leave"_s, 1.5}},
+            QJsonObject{{u"present"_s, 9}, {u"summary"_s, QJsonObject{{u"present"_s, 18}, {u"onLeave"_s, 2}}}}}}});
+    EXPECT_EQ(m.employees[0].present, 20);
+    EXPECT_EQ(m.employees[0].onLeave, 1.5);
+    EXPECT_EQ(m.employees[1].present, 18);
+    EXPECT_EQ(m.employees[1].onLeave, 2);
+
+    const DepartmentCostDto c = DepartmentCostDto::from(
+        QJsonObject{{u"rows"_s, QJsonArray{QJsonObject{{u"name"_s, u"Store"_s}}, QJsonObject{{u"gross"_s, 3}}}}});
+    EXPECT_EQ(c.rows[0].department, u"Store"_s);
+    EXPECT_EQ(c.rows[1].department, tr(u"ui_hr.labels.other"_s));
+    EXPECT_EQ(c.gross, 0) << "no totals: 0, rows still show";
+
+    const HeadcountDto h = HeadcountDto::from(QJsonObject{{u"rows"_s, QJsonArray{QJsonObject{{u"month"_s, 3.9}}}}});
+    EXPECT_EQ(h.rows[0].month, 3);
+    EXPECT_THROW(HeadcountDto::from(QJsonObject{{u"rows"_s, 5}}), JsonFormatError);
+    EXPECT_THROW(SalaryRegisterDto::from(QJsonObject{{u"totals"_s, QJsonArray{}}}), JsonFormatError);
+}
+
+TEST(HrSettingsText, MultiplierAndRates)
+{
+    EXPECT_EQ(HrSettingsController::multiplierText(2), u"2.0\u00D7"_s);
+    EXPECT_EQ(HrSettingsController::multiplierText(1.5), u"1.5\u00D7"_s);
+    EXPECT_EQ(HrSettingsController::multiplierText(1.25), u"1.25\u00D7"_s);
+    EXPECT_EQ(HrSettingsController::percentText(0.05), u"5.0%"_s);
+    EXPECT_EQ(HrSettingsController::percentText(0.125), u"12.5%"_s);
+}
+
+TEST(PayrollButtons, EachStatusOffersItsActionsToHoldersOfTheRightOnly)
+{
+    const struct {
+        const char16_t* status;
+        QStringList withRight;
+    } cases[] = {
+        {u"draft", {u"delete"_s}},
+        {u"processed", {u"approve"_s, u"delete"_s}},
+        {u"approved", {u"pay"_s, u"reverse"_s}},
+        {u"paid", {u"reverse"_s}},
+        {u"reversed", {}},
+        {u"archived", {u"delete"_s}},
+    };
+    for (const auto& c : cases) {
+        const QString s = QString::fromUtf16(c.status);
+        EXPECT_EQ(PayrollController::actionsFor(s, true), c.withRight) << s.toStdString();
+        EXPECT_TRUE(PayrollController::actionsFor(s, false).isEmpty()) << s.toStdString();
+    }
+    EXPECT_EQ(HrPayText::periodStatusTone(u"approved"_s), u"success"_s);
+    EXPECT_EQ(HrPayText::periodStatusTone(u"paid"_s), u"primary"_s);
+    EXPECT_EQ(HrPayText::periodStatusLabel(u"archived"_s), u"archived"_s);
+    EXPECT_EQ(HrPayText::monthName(13), u"13"_s);
+    EXPECT_EQ(HrPayText::payslipMonthName(0), u"0"_s);
+}
+
+TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnce)
+{
+    staff();
+    PayrollController ctl;
+    QSignalSpy done(&ctl, &PayrollController::dialogDone);
+    // Generate: the server makes the month, then the answer is cut; the retry gets it.
+    standIn.inject(SyncStandIn::Fault{"POST", "/hr/payroll", 0, {}, 0, true});
+    EXPECT_FALSE(wait(ctl.generateAsync(2026, 3)));
+    EXPECT_TRUE(done.isEmpty()) << "the dialog stays open";
+    EXPECT_TRUE(MoneyWrites::inDoubt(PayrollApi::generateKey(2026, 3)));
+    EXPECT_TRUE(wait(ctl.generateAsync(2026, 3)));
+    ASSERT_EQ(standIn.rows("hr_payroll_periods").size(), 1u) << "one month made";
+    const QString id = QString::fromStdString(standIn.rows("hr_payroll_periods").begin()->first);
+    ASSERT_TRUE(spinUntil([&] { return ctl.selectedId() == id && ctl.detailState() == u"ready"_s; }, 5000));
+    EXPECT_EQ(ctl.items().size(), 2) << "the two monthly employees";
+    EXPECT_EQ(ctl.actions(), (QVariantList{u"approve"_s, u"delete"_s}));
+
+    EXPECT_TRUE(wait(ctl.runAsync(u"approve"_s, id, {})));
+    ASSERT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s) == u"approved"_s; }, 5000));
+    // Pay: recorded, the answer lost; pressing pay again sends the same request.
+    standIn.inject(SyncStandIn::Fault{"POST", "/hr/payroll/" + id.toStdString() + "/pay", 0, {}, 0, true});
+    EXPECT_FALSE(wait(ctl.runAsync(u"pay"_s, id, u"bkash"_s)));
+    EXPECT_TRUE(ctl.inDoubt(u"pay"_s, id));
+    EXPECT_EQ(paidPeriods(), 1);
+    const int attempts = standIn.createAttempts();
+    EXPECT_TRUE(wait(ctl.runAsync(u"pay"_s, id, u"cash"_s)));
+    EXPECT_EQ(standIn.createAttempts(), attempts) << "no second payment";
+    EXPECT_EQ(paidPeriods(), 1);
+    EXPECT_FALSE(ctl.inDoubt(u"pay"_s, id));
+    const auto pays = server.requestsTo("POST", "/api/hr/payroll/" + id.toStdString() + "/pay");
+    ASSERT_EQ(pays.size(), 2u);
+    EXPECT_EQ(pays[0].json().object(), pays[1].json().object()) << "same id, same body (bkash)";
+    EXPECT_EQ(pays[1].json().object().value(u"paymentMethod"_s).toString(), u"bkash"_s);
+    ASSERT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s) == u"paid"_s; }, 5000));
+    EXPECT_EQ(ctl.actions(), QVariantList{u"reverse"_s});
+    EXPECT_FALSE(ctl.canCorrect()) << "a posted period's lines are not corrected";
+
+    // The correction sends only the fields given; a text that is no number sends nothing.
+    const QString item = ctl.items().at(0).toMap().value(u"id"_s).toString();
+    EXPECT_FALSE(wait(ctl.updateItemAsync(id, item, u"abc"_s, {}, {})));
+    EXPECT_TRUE(server.requestsTo("PATCH", "/api/hr/payroll/items/" + item.toStdString()).empty());
+    // Deleting a paid period is refused by the server and shown; nothing else changes.
+    QSignalSpy notices(&ctl, &FormController::notice);
+    EXPECT_FALSE(wait(ctl.runAsync(u"delete"_s, id, {})));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.last().at(0).toString(), u"A posted period cannot be deleted"_s);
+}
+
+TEST_F(HrPayScreensTest, WritesNeedTheRightToRunPayrollAndCorrectionsSendTheirFields)
+{
+    staff();
+    PayrollController ctl;
+    EXPECT_TRUE(wait(ctl.generateAsync(2026, 4)));
+    const QString id = ctl.selectedId();
+    ASSERT_TRUE(spinUntil([&] { return ctl.detailState() == u"ready"_s; }, 5000));
+    EXPECT_TRUE(ctl.canCorrect());
+    const QVariantMap line = ctl.items().at(0).toMap();
+    EXPECT_TRUE(wait(ctl.updateItemAsync(id, line.value(u"id"_s).toString(), u"250.75"_s, u""_s, u"৫০০"_s)));
+    const auto patches = server.requestsTo("PATCH", "/api/hr/payroll/items/" + line.value(u"id"_s).toString().toStdString());
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0].json().object(), (QJsonObject{{u"otherAllowances"_s, 250.75}, {u"providentFund"_s, 500}}));
+
+    noRun();
+    ASSERT_TRUE(spinUntil([&] { return !ctl.canRun(); }, 2000));
+    EXPECT_TRUE(ctl.actions().isEmpty());
+    EXPECT_FALSE(ctl.canCorrect());
+    const size_t posts = server.requestsTo("POST", "/api/hr/payroll").size();
+    EXPECT_FALSE(wait(ctl.generateAsync(2026, 5)));
+    EXPECT_FALSE(wait(ctl.runAsync(u"approve"_s, id, {})));
+    EXPECT_EQ(server.requestsTo("POST", "/api/hr/payroll").size(), posts);
+    EXPECT_TRUE(server.requestsTo("POST", "/api/hr/payroll/" + id.toStdString() + "/approve").empty());
+}
+
+TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSplits)
+{
+    staff();
+    standIn.putRow("employee_ledger_entries", "wl-1",
+        QJsonObject{{u"employee_id"_s, u"emp-3"_s}, {u"type"_s, u"earning"_s}, {u"entry_date"_s, u"2026-03-01"_s}, {u"amount"_s, 500}});
+    pullAll();
+    {
+        WageBalanceController ctl;
+        ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+        EXPECT_FALSE(ctl.localFigures());
+        ASSERT_EQ(ctl.workers().size(), 1);
+        EXPECT_EQ(ctl.workers().at(0).toMap().value(u"balance"_s).toDouble(), 500);
+        const QVariantMap split = ctl.preview(u"800"_s, 500);
+        EXPECT_EQ(split.value(u"asAdvance"_s).toDouble(), 300);
+        EXPECT_EQ(ctl.preview(u"200"_s, 500).value(u"asAdvance"_s).toDouble(), 0);
+        EXPECT_EQ(ctl.preview(u"abc"_s, -200).value(u"asAdvance"_s).toDouble(), 0);
+        EXPECT_EQ(ctl.preview(u"100"_s, -200).value(u"asAdvance"_s).toDouble(), 100);
+        ctl.setSearch(u"nobody"_s);
+        EXPECT_TRUE(ctl.workers().isEmpty());
+        EXPECT_EQ(ctl.totalOwed(), 500) << "totals over the whole list";
+        ctl.setSearch(u"e-3"_s);
+        EXPECT_EQ(ctl.workers().size(), 1);
+
+        // The ledger shows after the worker's local id is found; a payout mirrors it.
+        ctl.select(u"emp-3"_s);
+        ASSERT_TRUE(spinUntil([&] { return !ctl.resolving() && ctl.ledger().size() == 1; }, 5000));
+        EXPECT_EQ(ctl.ledgerBalance(), 500);
+        QSignalSpy done(&ctl, &WageBalanceController::dialogDone);
+        EXPECT_FALSE(wait(ctl.withdrawAsync(u"emp-3"_s, u"0.5"_s, u"cash"_s, {})));
+        EXPECT_TRUE(wait(ctl.withdrawAsync(u"emp-3"_s, u"700"_s, u"bkash"_s, u" tea "_s)));
+        EXPECT_EQ(done.size(), 1);
+        ASSERT_TRUE(spinUntil([&] { return ctl.ledger().size() == 2; }, 5000));
+        EXPECT_EQ(ctl.ledgerBalance(), -200);
+    }
+    // The server fails: the balances come from the local rows, the screen shows them.
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/wages/balances", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 3});
+    HrPayProviders::resetForTests();
+    WageBalanceController offline;
+    ASSERT_TRUE(spinUntil([&] { return offline.state() == u"ready"_s; }, 5000));
+    EXPECT_TRUE(offline.localFigures());
+    ASSERT_EQ(offline.workers().size(), 1);
+    EXPECT_EQ(offline.workers().at(0).toMap().value(u"balance"_s).toDouble(), -200);
+    EXPECT_EQ(offline.totalAdvance(), 200);
+}
+
+TEST_F(HrPayScreensTest, StatutoryBalancesAreLiveCachedOrNone)
+{
+    // None: nothing cached and the server down.
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/statutory/balances", 503, {}});
+    {
+        StatutoryController ctl;
+        ASSERT_TRUE(spinUntil([&] { return ctl.balances().value(u"source"_s) == u"none"_s; }, 5000));
+        EXPECT_FALSE(ctl.balancesKnown());
+        EXPECT_EQ(ctl.sourceNote(), tr(u"auto.outstanding_unknown_offline"_s));
+        EXPECT_EQ(ctl.dueFor(u"pf"_s), 0);
+    }
+    HrPayProviders::resetForTests();
+    standIn.setHrStatutoryBalances(QJsonObject{{u"tds"_s, u"1500.50"_s}, {u"pf"_s, QJsonValue()}});
+    {
+        StatutoryController ctl;
+        ASSERT_TRUE(spinUntil([&] { return ctl.balances().value(u"source"_s) == u"live"_s; }, 5000));
+        EXPECT_TRUE(ctl.balancesKnown());
+        EXPECT_EQ(ctl.dueFor(u"tds"_s), 1500.5);
+        EXPECT_EQ(ctl.dueFor(u"other"_s), 1500.5);
+        EXPECT_EQ(ctl.dueFor(u"pf"_s), 0);
+        // A deposit records once, shows in the history and leaves the amount check to the reader.
+        EXPECT_FALSE(wait(ctl.depositAsync(u"tds"_s, u"abc"_s, QDateTime::currentDateTime(), {}, {}, {}, {})));
+        EXPECT_TRUE(wait(ctl.depositAsync(u"tds"_s, u"2000"_s, QDateTime::currentDateTime(), u" "_s, {}, u"cash"_s, {})));
+        ASSERT_TRUE(spinUntil([&] { return ctl.history().size() == 1; }, 5000));
+        const auto posts = server.requestsTo("POST", "/api/hr/statutory");
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_FALSE(posts[0].json().object().contains(u"challanNumber"_s));
+        // The deposit invalidated the balances: their fetch ends before the server goes down.
+        ASSERT_TRUE(spinUntil([&] { return ctl.balancesKnown(); }, 5000));
+    }
+    // Cached: the server down again, the last answer shown with its age.
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/statutory/balances", 503, {}, 0, false, 3});
+    HrPayProviders::resetForTests();
+    StatutoryController cached;
+    ASSERT_TRUE(spinUntil([&] { return cached.balances().value(u"source"_s) == u"cached"_s; }, 5000));
+    EXPECT_EQ(cached.dueFor(u"tds"_s), 1500.5);
+    EXPECT_FALSE(cached.sourceNote().isEmpty());
+}
+
+TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
+{
+    staff();
+    standIn.putRow("employee_advances", "adv-1",
+        QJsonObject{{u"employee_id"_s, u"emp-1"_s}, {u"advance_date"_s, u"2026-03-01"_s}, {u"amount"_s, 1000},
+            {u"recovered_amount"_s, 250}, {u"status"_s, u"active"_s}});
+    standIn.putRow("employee_advances", "adv-2",
+        QJsonObject{{u"employee_id"_s, u"emp-2"_s}, {u"advance_date"_s, u"2026-03-05"_s}, {u"amount"_s, 500},
+            {u"recovered_amount"_s, 600}, {u"status"_s, u"active"_s}});
+    standIn.putRow("employee_advances", "adv-3",
+        QJsonObject{{u"employee_id"_s, u"emp-2"_s}, {u"advance_date"_s, u"2026-03-06"_s}, {u"amount"_s, 300},
+            {u"status"_s, u"active"_s}});
+    pullAll();
+    AdvanceListController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.ready() && ctl.rows().size() == 3; }, 5000));
+    EXPECT_EQ(ctl.outstanding(), 1050);
+    EXPECT_EQ(ctl.rows().at(0).toMap().value(u"remoteId"_s).toString(), u"adv-3"_s) << "newest first";
+    EXPECT_TRUE(ctl.rows().at(0).toMap().value(u"canCancel"_s).toBool());
+    EXPECT_FALSE(ctl.rows().at(1).toMap().value(u"canCancel"_s).toBool()) << "something recovered";
+    EXPECT_TRUE(spinUntil([&] { return ctl.employees().size() == 3; }, 5000)) << "active employees with a server id";
+    EXPECT_FALSE(ctl.canSave(u"emp-1"_s, u"0.5"_s));
+    EXPECT_FALSE(ctl.canSave(QString(), u"10"_s));
+    EXPECT_TRUE(ctl.canSave(u"emp-1"_s, u"1"_s));
+
+    EXPECT_TRUE(wait(ctl.cancelAsync(u"adv-3"_s)));
+    ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 2; }, 5000)) << "left the active list";
+    ctl.setStatus(u"cancelled"_s);
+    ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 1; }, 5000));
+
+    EXPECT_TRUE(wait(ctl.issueAsync(u"emp-1"_s, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"0"_s, u"cash"_s, u"  "_s)));
+    const auto posts = server.requestsTo("POST", "/api/hr/advances");
+    ASSERT_EQ(posts.size(), 1u);
+    QJsonObject sent = posts[0].json().object();
+    sent.remove(u"clientRequestId"_s);
+    EXPECT_EQ(sent, (QJsonObject{{u"employeeId"_s, u"emp-1"_s}, {u"amount"_s, 1500}, {u"advanceDate"_s, u"2026-03-09"_s},
+                        {u"paymentMethod"_s, u"cash"_s}}));
+}
+
+TEST_F(HrPayScreensTest, EachReportAsksItsPathAndGivesItsDocument)
+{
+    staff();
+    PayrollController payroll;
+    ASSERT_TRUE(wait(payroll.generateAsync(2026, 2)));
+    const QString id = payroll.selectedId();
+    HrReportsController ctl;
+    EXPECT_EQ(ctl.state(), u"pick"_s) << "the register waits for a period";
+    ctl.setPeriodId(id);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    QVariantMap doc = ctl.document();
+    EXPECT_EQ(doc.value(u"rows"_s).toList().size(), 2);
+    EXPECT_FALSE(server.requestsTo("GET", "/api/hr/reports/salary-register/" + id.toStdString()).empty());
+    ctl.setReport(1);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    EXPECT_FALSE(ctl.document().value(u"summary"_s).toList().isEmpty());
+    ctl.setMonth(QDate(2026, 3, 17));
+    ctl.setReport(2);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    const auto rolls = server.requestsTo("GET", "/api/hr/reports/muster-roll");
+    ASSERT_EQ(rolls.size(), 1u);
+    EXPECT_EQ(rolls.back().param("month"), u"3"_s);
+    EXPECT_EQ(rolls.back().param("year"), u"2026"_s);
+    ctl.setReport(3);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    EXPECT_EQ(server.requestsTo("GET", "/api/hr/reports/department-cost").back().param("months"), u"12"_s);
+    ctl.setReport(4);
+    ctl.setYear(2026);
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"ready"_s; }, 5000));
+    EXPECT_EQ(ctl.document().value(u"rows"_s).toList().size(), 12);
+    // The titles follow the language on every read.
+    const QString before = ctl.titles().at(0).toMap().value(u"title"_s).toString();
+    const QString was = Localization::instance().language();
+    Localization::instance().chooseLanguage(was == u"bn"_s ? u"en"_s : u"bn"_s);
+    EXPECT_NE(ctl.titles().at(0).toMap().value(u"title"_s).toString(), before);
+    Localization::instance().chooseLanguage(was);
+}
+
+} // namespace hr_pay_screens_test
+} // namespace brovan
