@@ -3,6 +3,7 @@
 #include "support/session_stand_in.h"
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_electronics.h"
+#include "support/sync_stand_in_samity_reports.h"
 #include "support/test_server.h"
 
 #include <QDateTime>
@@ -622,6 +623,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedSettings(sync);
     seedBankingBooks(sync, today);
     seedElectronicsDemo(&sync, today);
+    seedSamityReportsDemo(&sync, today);
     seedStore(sync, today);
     seedRestaurant(sync);
     seedTradeVerticals(sync, today);

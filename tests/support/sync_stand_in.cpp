@@ -1,6 +1,7 @@
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_dashboard.h"
 #include "support/sync_stand_in_electronics.h"
+#include "support/sync_stand_in_samity_reports.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,6 +72,7 @@ SyncStandIn::~SyncStandIn()
     m_server.setFallback({});
     dashboardStandInForget(this);
     electronicsStandInForget(this);
+    samityReportsStandInForget(this);
 }
 
 void SyncStandIn::seedRecord(const std::string& collection, const std::string& id, QJsonObject body)
@@ -203,6 +205,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
         fed = handleTeam(request, path);
     if (!fed)
         fed = electronicsStandInAnswer(this, request, path);
+    if (!fed)
+        fed = samityReportsStandInAnswer(this, request, path);
     if (!fed)
         fed = handleRestaurant(request, path);
     if (!fed)
