@@ -1,6 +1,7 @@
 #include "core/export/export_exception.h"
 #include "core/l10n/localization.h"
 #include "core/sync/sync_test_env.h"
+#include "core/utils/fmt.h"
 #include "features/samity/data/samity_reports.h"
 #include "features/samity/providers/samity_report_controllers.h"
 #include "support/sync_stand_in_samity_reports.h"
