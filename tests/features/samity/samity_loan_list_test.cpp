@@ -1,4 +1,5 @@
 #include "core/database/database_provider.h"
+#include "core/database/generated/samity.g.h"
 #include "core/l10n/localization.h"
 #include "core/sync/sync_test_env.h"
 #include "features/samity/providers/samity_hub_controller.h"
