@@ -75,7 +75,6 @@ Page {
                             color: "white"
                             font.pixelSize: AppTheme.headlineSize
                             font.bold: true
-                            font.features: { "tnum": 1 }
                         }
                         Text {
                             width: parent.width

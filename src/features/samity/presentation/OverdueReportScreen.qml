@@ -68,7 +68,7 @@ Page {
                 width: parent.width
                 spacing: 4
                 Text { text: I18n.fill(qsTr("ui_samity.overdue.due_as_of"), { date: ctl.asOfText }); color: "white"; opacity: 0.85; font.pixelSize: AppTheme.bodySize }
-                Text { objectName: "overdueTotal"; text: ctl.totalText; color: "white"; font.pixelSize: AppTheme.headlineSize; font.bold: true; font.features: { "tnum": 1 } }
+                Text { objectName: "overdueTotal"; text: ctl.totalText; color: "white"; font.pixelSize: AppTheme.headlineSize; font.bold: true }
                 Text { text: I18n.fill(qsTr("auto.installments_count"), { count: Fmt.count(ctl.count) }); color: "white"; opacity: 0.8; font.pixelSize: AppTheme.smallSize }
             }
         }

@@ -32,7 +32,6 @@ AppCard {
             text: root.amount
             font.pixelSize: AppTheme.subtitleSize
             font.bold: true
-            font.features: { "tnum": 1 }
             color: root.tone
         }
     }

@@ -97,7 +97,7 @@ Page {
                                 Layout.preferredWidth: 1
                                 spacing: 2
                                 Text { text: modelData.label; color: "white"; opacity: 0.8; font.pixelSize: AppTheme.smallSize }
-                                Text { text: modelData.value; color: "white"; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; font.features: { "tnum": 1 } }
+                                Text { text: modelData.value; color: "white"; font.pixelSize: AppTheme.titleLargeSize; font.bold: true }
                             }
                         }
                     }

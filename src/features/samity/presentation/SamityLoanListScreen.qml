@@ -100,7 +100,7 @@ Page {
                             Column {
                                 Layout.fillWidth: true
                                 Text { text: qsTr("ui_samity.loan_list.total_outstanding"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
-                                Text { objectName: "loanTotal"; text: ctl.totalText; color: AppColors.primary; font.bold: true; font.pixelSize: AppTheme.titleSize; font.features: { "tnum": 1 } }
+                                Text { objectName: "loanTotal"; text: ctl.totalText; color: AppColors.primary; font.bold: true; font.pixelSize: AppTheme.titleSize }
                             }
                             Text { text: I18n.fill(qsTr("auto.loan_count"), { count: Fmt.count(ctl.count) }); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                         }

@@ -22,6 +22,7 @@ struct SamityLoanListController::State {
         QString memberCode;
         bool memberFound = false;
         QString hay; // loan number, name, code in lower case, joined by '\n'
+        QVariantMap row; // what the list shows, made once per change of the lists
     };
     std::vector<Entry> entries;
     QVariantList rows;
@@ -36,6 +37,8 @@ SamityLoanListController::SamityLoanListController(QObject* parent)
         connect(m, &LiveQueryBase::changed, this, &SamityLoanListController::rebuildIndex);
     if (auto* l = SamityProviders::samityLoansStreamProvider())
         connect(l, &LiveQueryBase::changed, this, &SamityLoanListController::rebuildIndex);
+    // The rows' texts are made once per change: a language switch makes them again.
+    connect(&Localization::instance(), &Localization::languageChanged, this, &SamityLoanListController::rebuildIndex);
     rebuildIndex();
 }
 
@@ -58,13 +61,15 @@ void SamityLoanListController::rebuildIndex()
     auto* l = SamityProviders::samityLoansStreamProvider();
     auto* m = SamityProviders::samityMembersStreamProvider();
     if (l && l->isReady()) {
+        const QString unknown = Localization::instance().t(u"ui_samity.common.member_unknown"_s);
+        const QString pending = Localization::instance().t(u"ui_samity.common.number_pending"_s);
         QHash<qint64, const SamityMember*> members;
         if (m && m->isReady())
             for (const SamityMember& x : m->value())
                 members.insert(x.id, &x);
         d->entries.reserve(l->value().size());
         for (const SamityLoan& loan : l->value()) {
-            State::Entry e{&loan, {}, {}, false, {}};
+            State::Entry e{&loan, {}, {}, false, {}, {}};
             const SamityMember* who = loan.memberId ? members.value(*loan.memberId) : nullptr;
             if (who) {
                 e.memberFound = true;
@@ -74,6 +79,11 @@ void SamityLoanListController::rebuildIndex()
             e.hay = loan.loanNo.value_or(QString()).toLower();
             if (who)
                 e.hay += u'\n' + e.memberName.toLower() + u'\n' + e.memberCode.toLower();
+            const bool disbursed = loan.status == u"disbursed"_s;
+            e.row = QVariantMap{{u"id"_s, loan.id}, {u"title"_s, e.memberFound ? e.memberName : unknown},
+                {u"subtitle"_s, loan.loanNo.value_or(pending) + u" · "_s + Fmt::money(loan.principal)},
+                {u"dueText"_s, disbursed ? Fmt::money(loan.totalDue) : QString()}, {u"status"_s, loan.status},
+                {u"statusLabel"_s, samity::samityLabel(u"loan_status"_s, loan.status)}, {u"tone"_s, toneOf(loan.status)}};
             d->entries.push_back(std::move(e));
         }
     }
@@ -83,24 +93,20 @@ void SamityLoanListController::rebuildIndex()
 void SamityLoanListController::refilter()
 {
     const QString query = d->search.trimmed().toLower();
-    const QString unknown = Localization::instance().t(u"ui_samity.common.member_unknown"_s);
-    const QString pending = Localization::instance().t(u"ui_samity.common.number_pending"_s);
     d->rows.clear();
+    d->rows.reserve(qsizetype(d->entries.size()));
     double due = 0;
     for (const State::Entry& e : d->entries) {
         const SamityLoan& loan = *e.loan;
         if (!d->status.isEmpty() && loan.status != d->status)
             continue;
-        // The query runs over each part alone: a query never spans two of them.
+        // The parts are joined by a line break, which a one-line search cannot hold.
         if (!query.isEmpty() && !e.hay.contains(query))
             continue;
-        const bool disbursed = loan.status == u"disbursed"_s;
-        if (disbursed)
+        if (loan.status == u"disbursed"_s)
             due += loan.totalDue;
-        d->rows.append(QVariantMap{{u"id"_s, loan.id}, {u"title"_s, e.memberFound ? e.memberName : unknown},
-            {u"subtitle"_s, loan.loanNo.value_or(pending) + u" · "_s + Fmt::money(loan.principal)},
-            {u"dueText"_s, disbursed ? Fmt::money(loan.totalDue) : QString()}, {u"status"_s, loan.status},
-            {u"statusLabel"_s, samity::samityLabel(u"loan_status"_s, loan.status)}, {u"tone"_s, toneOf(loan.status)}});
+        // Shared, not copied: the map was made when the lists last changed.
+        d->rows.append(e.row);
     }
     d->total = Rounding::halfUp(due, 2);
     emit changed();
