@@ -131,23 +131,21 @@ Page {
                 }
             }
             SectionHeader { Layout.fillWidth: true; title: qsTr("ui_samity.hub.tasks") }
-            GridLayout {
+            Flow {
                 id: grid
                 objectName: "samityHubTiles"
                 Layout.fillWidth: true
-                readonly property int cells: Math.max(1, Math.ceil((width + 12) / (220 + 12)))
-                columns: cells
-                columnSpacing: 12
-                rowSpacing: 12
+                // Cells at most 220 wide, width to height 1.45, gaps of 12.
+                readonly property int cells: Math.max(1, Math.ceil((content.width + 12) / (220 + 12)))
+                readonly property real cellWidth: (content.width - 12 * (cells - 1)) / cells
+                spacing: 12
                 Repeater {
                     model: page.visibleTiles
                     AppCard {
                         required property var modelData
                         objectName: "samityTile_" + modelData.id
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.maximumWidth: 220
-                        Layout.preferredHeight: Math.min(220, (grid.width - 12 * (grid.cells - 1)) / grid.cells) / 1.45
+                        width: grid.cellWidth
+                        height: grid.cellWidth / 1.45
                         tappable: true
                         onTapped: page.open(modelData.id)
                         Column {

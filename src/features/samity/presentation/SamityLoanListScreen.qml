@@ -65,16 +65,25 @@ Page {
                             spacing: 6
                             Repeater {
                                 model: page.chips
-                                Button {
+                                Rectangle {
+                                    id: chip
                                     required property var modelData
+                                    readonly property bool chosen: ctl.statusFilter === modelData.status
                                     objectName: "loanChip_" + (modelData.status || "all")
-                                    checkable: true
-                                    checked: ctl.statusFilter === modelData.status
-                                    flat: !checked
-                                    highlighted: checked
-                                    text: modelData.label
-                                    font.pixelSize: AppTheme.smallSize
-                                    onClicked: ctl.statusFilter = modelData.status
+                                    height: 30
+                                    width: chipText.implicitWidth + 24
+                                    radius: 15
+                                    color: chosen ? AppTheme.chipSelectedFill : AppColors.card
+                                    border.color: chosen ? AppColors.primary : AppColors.border
+                                    Text {
+                                        id: chipText
+                                        anchors.centerIn: parent
+                                        text: chip.modelData.label
+                                        color: chip.chosen ? AppColors.primary : AppColors.foreground
+                                        font.pixelSize: AppTheme.smallSize
+                                        font.weight: chip.chosen ? Font.DemiBold : Font.Normal
+                                    }
+                                    TapHandler { onTapped: ctl.statusFilter = chip.modelData.status }
                                 }
                             }
                         }
@@ -105,6 +114,7 @@ Page {
                             Text { text: I18n.fill(qsTr("auto.loan_count"), { count: Fmt.count(ctl.count) }); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                         }
                     }
+                    Item { Layout.fillHeight: true; visible: !list.visible }
                     ListView {
                         id: list
                         objectName: "loanRows"

@@ -7,6 +7,7 @@
 #include "features/samity/data/samity_reports.h"
 #include "platform/platform.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -29,13 +30,18 @@ SamityDailyCollectionController::SamityDailyCollectionController(QObject* parent
     : QObject(parent)
     , m_date(Platform::clock().now().date())
 {
+    connect(&Localization::instance(), &Localization::languageChanged, this, &SamityDailyCollectionController::changed);
 }
 
 SamityDailyCollectionController::~SamityDailyCollectionController() = default;
 
 QString SamityDailyCollectionController::dateText() const
 {
-    return Fmt::dateLong(m_date.startOfDay());
+    // The long date with Bengali month names in Bengali; in English, English ones (the
+    // shared long form writes Bengali in both languages).
+    if (Localization::instance().isBengali())
+        return Fmt::dateLong(m_date.startOfDay());
+    return QLocale(QLocale::English).toString(m_date, u"d MMMM yyyy"_s);
 }
 
 QDate SamityDailyCollectionController::maximumDate() const
@@ -127,6 +133,10 @@ SamityOverdueController::SamityOverdueController(QObject* parent)
     , m_asOf(Platform::clock().now())
     , m_report(std::make_unique<SamityListReport>())
 {
+    connect(&Localization::instance(), &Localization::languageChanged, this, [this] {
+        rebuild();
+        emit changed();
+    });
 }
 
 SamityOverdueController::~SamityOverdueController() = default;
