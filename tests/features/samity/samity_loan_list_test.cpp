@@ -4,6 +4,7 @@
 #include "core/sync/sync_test_env.h"
 #include "features/samity/providers/samity_hub_controller.h"
 #include "features/samity/providers/samity_loan_list_controller.h"
+#include "features/samity/providers/samity_maturity_controller.h"
 
 #include <QElapsedTimer>
 
@@ -151,6 +152,50 @@ TEST_F(SamityLists, HubFiguresFollowTheRecords)
     Localization::instance().setLanguage(u"bn"_s);
     EXPECT_EQ(hub.pendingLoansText(), u"২"_s);
     Localization::instance().setLanguage(u"en"_s);
+}
+
+// The three buckets with the day counts from the clock's today: matured today and
+// before, due within 1 to 30 days, anything not exactly "active" settled; an active
+// account without a date, or maturing in 31 days, is in none.
+TEST_F(SamityLists, MaturityBuckets)
+{
+    platform->clock->set(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
+    const qint64 a = member(u"A"_s, u"M-1"_s);
+    auto open = [&](const QString& no, const QString& status, std::optional<QDate> matures, double balance) {
+        wait(database->run([=](DbConnection& c) {
+            SamitySavingsAccountsCompanion row;
+            row.memberId = std::optional<qint64>(a);
+            row.accountNo = std::optional<QString>(no);
+            row.status = status;
+            row.balance = balance;
+            if (matures)
+                row.maturityDate = std::optional<QDateTime>(matures->startOfDay());
+            c.insert(row);
+        }));
+    };
+    open(u"S-today"_s, u"active"_s, QDate(2026, 3, 10), 100.004);
+    open(u"S-past"_s, u"active"_s, QDate(2026, 3, 1), 50.003);
+    open(u"S-tomorrow"_s, u"active"_s, QDate(2026, 3, 11), 10);
+    open(u"S-31"_s, u"active"_s, QDate(2026, 4, 10), 10);
+    open(u"S-none"_s, u"active"_s, std::nullopt, 10);
+    open(u"S-closed"_s, u"closed"_s, QDate(2026, 3, 5), 7);
+    open(u"S-odd"_s, u"Active"_s, std::nullopt, 3);
+
+    SamityMaturityController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading() && ctl.count() == 2; }));
+    auto numbers = [&] {
+        QStringList out;
+        for (const QVariant& v : ctl.rows())
+            out << v.toMap().value(u"accountNo"_s).toString() + u':'  + v.toMap().value(u"last"_s).toString();
+        return out;
+    };
+    EXPECT_EQ(numbers(), (QStringList{u"S-past:9 days ago"_s, u"S-today:Today"_s}));
+    EXPECT_NEAR(ctl.total(), 150.007, 1e-9); // not rounded further
+    ctl.setBucket(1);
+    EXPECT_EQ(numbers(), (QStringList{u"S-tomorrow:1 days left"_s}));
+    ctl.setBucket(2);
+    EXPECT_EQ(ctl.count(), 2);
+    EXPECT_DOUBLE_EQ(ctl.total(), 10);
 }
 
 } // namespace samity_loan_list_test
