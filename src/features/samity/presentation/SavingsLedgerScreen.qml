@@ -60,7 +60,7 @@ Page {
                 ColumnLayout {
                     spacing: 4
                     Text { text: (page.account.scheme || "") + " · " + (page.account.statusLabel || ""); font.pixelSize: AppTheme.bodySize; color: "white" }
-                    Text { text: page.account.balance || ""; font.pixelSize: 28; font.bold: true; color: "white" }
+                    Text { text: page.account.balance || ""; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: "white" }
                     Text { text: page.account.openedLine || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85 }
                 }
             }

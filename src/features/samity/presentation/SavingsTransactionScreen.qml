@@ -43,7 +43,7 @@ Page {
                 ColumnLayout {
                     spacing: 4
                     Text { text: page.account.scheme || ""; font.pixelSize: AppTheme.bodySize; color: "white" }
-                    Text { objectName: "txnBalance"; text: page.account.balance || ""; font.pixelSize: 28; font.bold: true; color: "white" }
+                    Text { objectName: "txnBalance"; text: page.account.balance || ""; font.pixelSize: AppTheme.headlineSize; font.bold: true; color: "white" }
                     Text { text: page.account.accountNo || ""; font.pixelSize: AppTheme.smallSize; color: "white"; opacity: 0.85 }
                 }
             }
