@@ -225,7 +225,7 @@ QJsonObject demoSettings()
         {u"lowStockAlertEnabled"_s, true},
         {u"batchTrackingEnabled"_s, true},
         {u"featureFlags"_s, QJsonObject{{u"batchTracking"_s, true}, {u"multiWarehouse"_s, true}, {u"vat"_s, true}}},
-        {u"addons"_s, QJsonArray{u"ecommerce"_s}},
+        {u"addons"_s, QJsonArray{u"ecommerce"_s, u"samity"_s}},
         {u"onboardingCompletedAt"_s, u"2026-01-05T09:30:00.000Z"_s},
         {u"brandList"_s, QJsonArray{}},
         {u"productSettings"_s, QJsonObject{{u"bilingualNameEnabled"_s, true}, {u"inventoryTrackingEnabled"_s, true},
@@ -629,6 +629,7 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedTradeVerticals(sync, today);
     seedHr(sync, today);
     seedDeliveries(sync, today);
+    seedSamity(sync, today);
     return counts;
 }
 

@@ -95,6 +95,7 @@ public:
     // Staff: departments, employees, the week's attendance, leave, pay records and the
     // appraisal, recruitment and training lists (demo_company_hr.cpp).
     static void seedHr(SyncStandIn& sync, QDate today);
+    static void seedSamity(SyncStandIn& sync, QDate today);
     // Deliveries, leads, projects and the dealer hub's book (demo_company_deliveries.cpp).
     static void seedDeliveries(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.

@@ -63,6 +63,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapRestaurant();
     mapHr();
     mapDeliveries();
+    mapSamity();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -213,6 +214,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
         fed = handleTrade(request, path);
     if (!fed)
         fed = handleDeliveries(request, path);
+    if (!fed)
+        fed = handleSamity(request, path);
     if (!fed)
         fed = dashboardStandInAnswer(this, request, path, [this] {
             std::vector<std::pair<std::string, QJsonObject>> out;

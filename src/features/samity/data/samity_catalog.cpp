@@ -40,8 +40,8 @@ std::optional<int> intOf(const QJsonValue& v)
     return int(*i);
 }
 
-// The one full refresh of the process. While it runs, `token` lives; later callers wait
-// for its end (the token's destruction) and take its outcome.
+// The one full refresh of the process. While it runs, `token` is set; later callers wait
+// for its end (the token's one signal) and take its outcome.
 struct SamityRefreshGate {
     static SamityRefreshGate& instance()
     {
@@ -205,7 +205,7 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::refreshAll() const
 {
     auto& gate = SamityRefreshGate::instance();
     if (gate.token) {
-        co_await qCoro(gate.token, &QObject::destroyed);
+        co_await qCoro(gate.token, &QObject::objectNameChanged);
         if (!gate.failure.isEmpty())
             throw SamityException(gate.failure);
         co_return gate.last;
@@ -220,8 +220,10 @@ QCoro::Task<SamityRefreshResult> SamityCatalogApi::refreshAll() const
     }
     gate.last = result.value_or(SamityRefreshResult{});
     gate.failure = failure;
+    // The waiters resume on the token's one signal, then it goes.
     QObject* token = std::exchange(gate.token, nullptr);
-    delete token;
+    token->setObjectName(u"done"_s);
+    token->deleteLater();
     if (!result)
         throw SamityException(failure);
     co_return *result;
