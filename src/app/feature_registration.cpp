@@ -6,6 +6,7 @@
 #include "features/showroom/data/showroom_sync_wiring.h"
 #include "features/hr/data/hr_sync_wiring.h"
 #include "features/deliveries/data/project_repository.h"
+#include "features/samity/data/samity_sync.h"
 
 namespace brovan {
 
@@ -22,6 +23,7 @@ void registerFeatures()
     addShowroomSyncHooks(wiring);
     addHrSyncHooks(wiring);
     addDeliveriesSyncHooks(wiring);
+    SamitySync::addSamitySyncHooks(wiring);
     SyncFeatureWiring::replace(std::move(wiring));
 }
 

@@ -3,6 +3,7 @@
 #include "support/session_stand_in.h"
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_electronics.h"
+#include "support/sync_stand_in_samity_reports.h"
 #include "support/test_server.h"
 
 #include <QDateTime>
@@ -224,7 +225,7 @@ QJsonObject demoSettings()
         {u"lowStockAlertEnabled"_s, true},
         {u"batchTrackingEnabled"_s, true},
         {u"featureFlags"_s, QJsonObject{{u"batchTracking"_s, true}, {u"multiWarehouse"_s, true}, {u"vat"_s, true}}},
-        {u"addons"_s, QJsonArray{u"ecommerce"_s}},
+        {u"addons"_s, QJsonArray{u"ecommerce"_s, u"samity"_s}},
         {u"onboardingCompletedAt"_s, u"2026-01-05T09:30:00.000Z"_s},
         {u"brandList"_s, QJsonArray{}},
         {u"productSettings"_s, QJsonObject{{u"bilingualNameEnabled"_s, true}, {u"inventoryTrackingEnabled"_s, true},
@@ -622,12 +623,14 @@ DemoCompany::Counts DemoCompany::seed(SyncStandIn& sync, SessionStandIn& session
     seedSettings(sync);
     seedBankingBooks(sync, today);
     seedElectronicsDemo(&sync, today);
+    seedSamityReportsDemo(&sync, today);
     seedStore(sync, today);
     seedRestaurant(sync);
     seedTradeVerticals(sync, today);
     seedHr(sync, today);
     seedHrPay(sync, today);
     seedDeliveries(sync, today);
+    seedSamity(sync, today);
     return counts;
 }
 

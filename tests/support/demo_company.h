@@ -97,6 +97,7 @@ public:
     static void seedHr(SyncStandIn& sync, QDate today);
     // Payroll periods, a daily worker's wage ledger, statutory balances (demo_company_hrpay.cpp).
     static void seedHrPay(SyncStandIn& sync, QDate today);
+    static void seedSamity(SyncStandIn& sync, QDate today);
     // Deliveries, leads, projects and the dealer hub's book (demo_company_deliveries.cpp).
     static void seedDeliveries(SyncStandIn& sync, QDate today);
     // Every permission key of the server's catalogue: the owner holds them all.

@@ -1,6 +1,7 @@
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_dashboard.h"
 #include "support/sync_stand_in_electronics.h"
+#include "support/sync_stand_in_samity_reports.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,6 +63,7 @@ SyncStandIn::SyncStandIn(TestServer& server) : m_server(server)
     mapRestaurant();
     mapHr();
     mapDeliveries();
+    mapSamity();
     mapCollection("/accounting/contacts/areas", "customer_areas");
     m_server.setFallback([this](const RecordedRequest& r) { return handle(r); });
 }
@@ -71,6 +73,7 @@ SyncStandIn::~SyncStandIn()
     m_server.setFallback({});
     dashboardStandInForget(this);
     electronicsStandInForget(this);
+    samityReportsStandInForget(this);
 }
 
 void SyncStandIn::seedRecord(const std::string& collection, const std::string& id, QJsonObject body)
@@ -206,11 +209,15 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
     if (!fed)
         fed = electronicsStandInAnswer(this, request, path);
     if (!fed)
+        fed = samityReportsStandInAnswer(this, request, path);
+    if (!fed)
         fed = handleRestaurant(request, path);
     if (!fed)
         fed = handleTrade(request, path);
     if (!fed)
         fed = handleDeliveries(request, path);
+    if (!fed)
+        fed = handleSamity(request, path);
     if (!fed)
         fed = dashboardStandInAnswer(this, request, path, [this] {
             std::vector<std::pair<std::string, QJsonObject>> out;

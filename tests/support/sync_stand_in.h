@@ -295,6 +295,9 @@ private:
     // sales return (sync_stand_in_orders.cpp).
     std::optional<ScriptedResponse> handleOrders(const RecordedRequest& request, const std::string& path);
     void mapDeliveries();
+    void mapSamity();
+    std::optional<ScriptedResponse> handleSamity(const RecordedRequest& request, const std::string& path);
+    std::vector<std::pair<std::string, QJsonObject>> samityRecordsOf(const std::string& collection) const;
     std::optional<ScriptedResponse> handleDeliveries(const RecordedRequest& request, const std::string& path);
     std::shared_ptr<DistributionBook> m_distribution = std::make_shared<DistributionBook>();
     // The mobile-banking gateways (sync_stand_in_ledger.cpp).

@@ -54,6 +54,8 @@
 #include "features/hr/data/hr_advanced_repository.h"
 #include "features/hr/data/hr_repository.h"
 #include "features/hr/data/hr_sync_wiring.h"
+#include "features/samity/data/samity_repository.h"
+#include "features/samity/data/samity_sync.h"
 #include "pull_test_env.h"
 
 #include <QDirIterator>
@@ -1294,6 +1296,53 @@ protected:
         });
     }
 
+    // --- the samity's records: members enrolled and edited, accounts opened, deposits
+    // and withdrawals (never above the balance), written as the samity repositories
+    // write them ---
+    void samityStep(std::mt19937& rng)
+    {
+        const int op = std::uniform_int_distribution<int>(0, 9)(rng);
+        const auto member = pickRow(rng, u"SELECT id FROM samity_members"_s);
+        if (op <= 1 || !member) {
+            SamityMemberInput in;
+            in.name = u"S"_s + QString::number(++m_next);
+            in.joinDate = QDateTime(QDate(2026, 2, 1), QTime(10, 0));
+            in.mobile = u"0171"_s + QString::number(m_next);
+            write([in](DbConnection& c) { SamityMemberRepository::createMember(c, in); });
+            return;
+        }
+        const qint64 m = member->value(u"id"_s).toLongLong();
+        if (op == 2) {
+            const QString mobile = u"0199"_s + QString::number(++m_next);
+            write([m, mobile](DbConnection& c) {
+                const SamityMember loaded = c.selectOne(SamityMembersTable(), u"WHERE id = ?"_s, {m});
+                SamityMember edited = loaded;
+                edited.mobile = mobile;
+                SamityMemberRepository::updateMember(c, loaded, edited);
+            });
+            return;
+        }
+        const auto account = pickRow(rng, u"SELECT id FROM samity_savings_accounts"_s);
+        if (op == 3 || !account) {
+            const QString scheme = u"A"_s + QString::number(++m_next);
+            const double opening = std::uniform_int_distribution<int>(0, 4)(rng) * 100;
+            write([m, scheme, opening](DbConnection& c) {
+                SamitySavingsRepository::openAccount(c, m, QDateTime(QDate(2026, 2, 2), QTime(9, 0)), scheme, scheme, opening);
+            });
+            return;
+        }
+        const qint64 a = account->value(u"id"_s).toLongLong();
+        const double amount = std::uniform_int_distribution<int>(1, 40)(rng) * 12.5;
+        const QString notes = u"T"_s + QString::number(++m_next);
+        const bool wantWithdraw = op >= 8;
+        write([a, amount, notes, wantWithdraw](DbConnection& c) {
+            const double balance = c.scalar(u"SELECT balance FROM samity_savings_accounts WHERE id = ?"_s, {a}).toDouble();
+            const bool withdraw = wantWithdraw && amount <= balance;
+            SamitySavingsRepository::recordTransaction(
+                c, a, withdraw ? u"withdraw"_s : u"deposit"_s, amount, QDateTime(QDate(2026, 2, 3), QTime(9, 0)), notes);
+        });
+    }
+
     void settle()
     {
         m_faults = false;
@@ -2028,6 +2077,63 @@ TEST_P(FaultSoakTest, StaffRecordsAgreeAfterASeededSequenceOfFaults)
     EXPECT_EQ(local, server);
     for (const auto& [id, row] : standIn.rows("job_applicants"))
         EXPECT_FALSE(m_deleted.count(row.value(u"name"_s).toString())) << "deleted here, still there: " << id;
+}
+
+// The samity's records on their own: members enrolled and edited, savings accounts
+// opened and deposits and withdrawals recorded, all offline while pushes and pulls meet
+// 5xx answers and cut connections, with one server reset. Once the faults stop: every
+// record is on the server once with the device's values, each deposit once (its request
+// id), and each account's balance here is the server's.
+TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
+{
+    const quint32 seed = quint32(soakEnv("BROVAN_SOAK_SEED", 20261217)) + quint32(GetParam()) * 5113u;
+    const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
+    SCOPED_TRACE("samity soak seed " + std::to_string(seed) + " (" + std::to_string(steps) + " steps)");
+    SamitySync::installSamitySyncWiring();
+    service = std::make_unique<SyncService>(*db, ApiClient::instance());
+    std::mt19937 rng(seed);
+    auto faultRng = std::make_shared<std::mt19937>(seed ^ 0x5a4171u);
+    standIn.setFaultPlan([faultRng, this](const RecordedRequest& r, const std::string& path) {
+        if (!m_faults || path == "/sync/devices" || path == "/sync/head")
+            return Decision{};
+        const int roll = std::uniform_int_distribution<int>(0, 99)(*faultRng);
+        if (r.method == "GET")
+            return path == "/sync/pull" && roll < 12 ? Decision{Decision::Kind::ReplayPage, 0, {}, 1 + roll % 4} : Decision{};
+        if (roll < 8)
+            return Decision{Decision::Kind::Status, 503, QJsonObject{{u"message"_s, u"busy"_s}}, 0};
+        if (roll < 14)
+            return Decision{Decision::Kind::DropBefore, 0, {}, 0};
+        if (roll < 22)
+            return Decision{Decision::Kind::DropAfter, 0, {}, 0};
+        return Decision{};
+    });
+    seeded(standIn.headSeq());
+    const int resetStep = std::uniform_int_distribution<int>(0, std::max(0, steps - 1))(rng);
+    for (int step = 0; step < steps; ++step) {
+        if (step == resetStep)
+            standIn.logReset();
+        const int what = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (what < 6)
+            samityStep(rng);
+        else if (what < 9)
+            push(false);
+        else
+            pull();
+        if (HasFatalFailure())
+            return;
+    }
+    settle();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(wait(service->pendingCount()), 0);
+    checkEqual(u"SELECT remote_id, name, mobile FROM samity_members"_s, "samity_members", {u"name"_s, u"mobile"_s});
+    checkEqual(u"SELECT remote_id, scheme_remote_id AS scheme_id, balance FROM samity_savings_accounts"_s,
+        "samity_savings_accounts", {u"scheme_id"_s, u"balance"_s});
+    checkEqual(u"SELECT remote_id, notes, amount, txn_type AS type FROM samity_savings_transactions"_s,
+        "samity_savings_transactions", {u"notes"_s, u"amount"_s, u"type"_s});
+    std::set<QString> requestIds;
+    for (const auto& rec : standIn.records("/samity/savings/transactions"))
+        EXPECT_TRUE(requestIds.insert(rec.body.value(u"clientRequestId"_s).toString()).second) << "a deposit made twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest, ::testing::Range(0, 4));

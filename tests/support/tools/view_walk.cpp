@@ -46,6 +46,7 @@
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/doc_number.h"
+#include "features/samity/providers/samity_controllers.h"
 #include "features/accounting/providers/chart_of_accounts_controller.h"
 #include "features/accounting/providers/journal_controllers.h"
 #include "features/accounting/providers/payment_form_controller.h"
@@ -1376,6 +1377,26 @@ int main(int argc, char** argv)
         const bool onlyHr = args.contains(u"--hr-scenes"_s);
         const bool onlyHrPay = args.contains(u"--hrpay-scenes"_s);
         const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries || onlyHr || onlyHrPay;
+        // The samity's savings and member screens, opened from the savings list the way
+        // its buttons and rows open them.
+        const QString openType = u"page.openScreen('%1', '', '', %2)"_s;
+        const std::vector<StockScene> samityScenes = {
+            {"samity-open-account", "samity.savings", controllerOf((SamitySavingsController*)nullptr), u"page.newAccount()"_s,
+                u"ctl.chooseMember(1)"_s},
+            {"samity-member-picker", "samity.savings", controllerOf((SamitySavingsController*)nullptr), u"page.newAccount()"_s,
+                u"pickerSheet.openFresh()"_s},
+            {"samity-ledger", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
+                u"page.openLedger(ctl.accounts[0].id)"_s, {}},
+            {"samity-deposit", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
+                openType.arg(u"SavingsTransactionScreen"_s, u"{ accountId: ctl.accounts[0].id, initialType: 'deposit' }"_s), {}},
+            {"samity-withdraw-limit", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
+                openType.arg(u"SavingsTransactionScreen"_s, u"{ accountId: ctl.accounts[0].id, initialType: 'withdraw' }"_s),
+                u"amount.text = '999999'; ctl.record('withdraw', '999999', new Date(), '')"_s},
+            {"samity-add-member", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
+                openType.arg(u"AddMemberScreen"_s, u"{}"_s), u"nameField.text = 'Rahima'; ctl.setBranch('sb-1')"_s},
+            {"samity-edit-member", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
+                openType.arg(u"AddMemberScreen"_s, u"{ memberId: 1 }"_s), u"ctl.setBranch('sb-2')"_s},
+        };
         if (onlyOne)
             allScenes.clear();
         if (!onlyOne || onlyBank)
@@ -1390,6 +1411,8 @@ int main(int argc, char** argv)
             allScenes.insert(allScenes.end(), hrScenes.begin(), hrScenes.end());
         if (!onlyOne || onlyHrPay)
             allScenes.insert(allScenes.end(), hrPayScenes.begin(), hrPayScenes.end());
+        if (!onlyOne)
+            allScenes.insert(allScenes.end(), samityScenes.begin(), samityScenes.end());
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);

@@ -2,6 +2,7 @@
 
 #include "core/sync/apply/mapper_reads.h"
 #include "core/sync/sync_exceptions.h"
+#include "core/utils/rounding.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -77,6 +78,28 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
         case Read::FlagNotFalse:
             v.set(column, mapper::isNotFalse(value));
             break;
+        case Read::Money:
+            v.set(column, Rounding::halfUp(coerceNum(value)));
+            break;
+        case Read::WholeOr:
+        case Read::WholeOrNull: {
+            const auto whole = coerceInt(value);
+            if (whole)
+                v.set(column, *whole);
+            else if (col.read == Read::WholeOr && col.fallback)
+                v.set(column, columnMapText(col.fallback).toLongLong());
+            else
+                v.set(column, QVariant());
+            break;
+        }
+        case Read::Flag:
+            v.set(column, mapper::flagOr(value, col.fallback && columnMapText(col.fallback) == u"1"_s));
+            break;
+        case Read::OptionalParent: {
+            const auto parent = cx.resolve(QString::fromUtf16(col.fallback), value);
+            v.set(column, parent ? QVariant(*parent) : QVariant());
+            break;
+        }
         case Read::Parent: {
             const QString table = QString::fromUtf16(col.fallback);
             const auto parent = cx.resolve(table, value);

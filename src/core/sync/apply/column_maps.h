@@ -23,6 +23,11 @@ enum class Read : unsigned char {
     DateNowOrKeep, // now when absent; a value that does not parse leaves the column as it is
     FlagNotFalse, // true for everything but the boolean false
     Parent, // the local id of the row of table `fallback` with that server id; parks when not here
+    Money, // as Number, then half up to the paisa
+    WholeOr, // the integer part of the text form; the fallback (a number text) when absent or unreadable
+    WholeOrNull, // as WholeOr, NULL instead of a fallback
+    Flag, // true, 1 and "1" (and "true") true; false, 0 and "0" false; the fallback ("1" or "0") when absent
+    OptionalParent, // as Parent, but NULL (never parked) when absent or not here
 };
 
 // One column of a map: the server keys in order (the first that is not null wins), the

@@ -39,14 +39,7 @@ void keepColumnsTheRowLeavesOut(MappedValues& v, const QJsonObject& row, std::in
 // or text depending on the server's source; all mean the same.
 bool trackInventoryFlag(const QJsonValue& v)
 {
-    if (isAbsent(v))
-        return true;
-    if (v.isBool())
-        return v.toBool();
-    if (v.isDouble())
-        return v.toDouble() != 0;
-    const QString t = v.toString().trimmed();
-    return t == u"true"_s || t == u"1"_s;
+    return mapper::flagOr(v, true);
 }
 
 // A conversion factor: one that reads as 0 (absent, null, no number) means 1.

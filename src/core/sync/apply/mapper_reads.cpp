@@ -72,6 +72,18 @@ bool isNotFalse(const QJsonValue& v)
     return !(v.isBool() && !v.toBool());
 }
 
+bool flagOr(const QJsonValue& v, bool fallback)
+{
+    if (isAbsent(v))
+        return fallback;
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() != 0;
+    const QString t = v.toString().trimmed();
+    return t == QStringLiteral("true") || t == QStringLiteral("1");
+}
+
 bool asBool(const QJsonValue& v, bool fallback, const char16_t* key)
 {
     if (isAbsent(v))

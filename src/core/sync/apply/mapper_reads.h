@@ -31,6 +31,9 @@ qint64 intOr(const QJsonValue& v, qint64 fallback);
 // Flags read without coerceBool: only the boolean true; everything but the boolean false.
 bool isTrue(const QJsonValue& v);
 bool isNotFalse(const QJsonValue& v);
+// A flag as servers send it: a boolean, a number (0 is false) or a text ("true" or "1"
+// true, anything else false); the fallback when absent.
+bool flagOr(const QJsonValue& v, bool fallback);
 // A JSON boolean, or the fallback for absent; any other value fails the change.
 bool asBool(const QJsonValue& v, bool fallback, const char16_t* key);
 

@@ -1,0 +1,85 @@
+// The samity loan list's filter per keystroke over 5,000 loans of 10,000 members (goal:
+// under 16 ms), with 20,000 savings accounts in the same file.
+#include "bench_database.h"
+#include "bench_main.h"
+#include "core/database/database_provider.h"
+#include "features/samity/providers/samity_hub_controller.h"
+#include "features/samity/providers/samity_loan_list_controller.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace {
+
+constexpr int kSamityMembers = 10000;
+constexpr int kSamityAccounts = 20000;
+constexpr int kSamityLoans = 5000;
+
+struct SamityBenchEnv {
+    QTemporaryDir dir;
+    AppDatabase* db = nullptr;
+    SamityBenchEnv()
+    {
+        bench::prepareBenchPlatform(dir.path());
+        auto owned = bench::openFreshDatabase(int(QCoreApplication::applicationPid()));
+        db = owned.get();
+        setDatabaseForTests(std::move(owned));
+        QCoro::waitFor(db->transaction([](DbConnection& c) {
+            for (int i = 1; i <= kSamityMembers; ++i)
+                c.execute(u"INSERT INTO samity_members (name, member_code, status) VALUES (?, ?, ?)"_s,
+                    {u"সদস্য Member "_s + QString::number(i), u"M-%1"_s.arg(i, 5, 10, QChar(u'0')),
+                        i % 10 ? u"active"_s : u"left"_s});
+            for (int i = 1; i <= kSamityAccounts; ++i)
+                c.execute(u"INSERT INTO samity_savings_accounts (member_id, balance, status) VALUES (?, ?, 'active')"_s,
+                    {1 + i % kSamityMembers, double(i % 5000)});
+            const char* statuses[] = {"disbursed", "pending", "approved", "closed", "rejected"};
+            for (int i = 1; i <= kSamityLoans; ++i)
+                c.execute(u"INSERT INTO samity_loans (member_id, loan_no, status, principal, total_due) VALUES (?, ?, ?, ?, ?)"_s,
+                    {1 + (i * 7) % kSamityMembers, u"L-%1"_s.arg(i, 5, 10, QChar(u'0')),
+                        QString::fromLatin1(statuses[i % 5]), 10000.0, double(i % 1000)});
+            return 0;
+        }));
+    }
+    ~SamityBenchEnv() { resetDatabaseForTests(); }
+};
+
+SamityBenchEnv& samityEnv()
+{
+    static SamityBenchEnv env;
+    return env;
+}
+
+void waitUntil(const std::function<bool()>& ready)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ready() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void BM_SamityLoanListKeystroke(benchmark::State& state)
+{
+    samityEnv();
+    SamityLoanListController ctl;
+    waitUntil([&] { return !ctl.loading() && ctl.count() == kSamityLoans; });
+    const QStringList typed{u"m"_s, u"m-"_s, u"m-0"_s, u"m-00"_s, u"m-001"_s, u"m-00"_s, u"m-0"_s, u"m-"_s, u"m"_s, QString()};
+    int i = 0;
+    for (auto _ : state) {
+        ctl.setSearchText(typed.at(i++ % typed.size()));
+        benchmark::DoNotOptimize(ctl.count());
+    }
+}
+BENCHMARK(BM_SamityLoanListKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace brovan
+
+int main(int argc, char** argv)
+{
+    return brovan::bench::runBenchmarks<QGuiApplication>(argc, argv);
+}

@@ -1,0 +1,220 @@
+#include "features/samity/data/samity_rules.h"
+
+#include "core/database/generated/samity.g.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_error.h"
+#include "core/utils/rounding.h"
+
+#include <QJsonObject>
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+SamityException SamityException::from(std::exception_ptr failure, const QString& action)
+{
+    auto& l10n = Localization::instance();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SamityException& e) {
+        return e;
+    } catch (const ApiError& e) {
+        QString text;
+        const QJsonValue message = e.body().toObject().value(u"message"_s);
+        if (e.hasResponse() && message.isString() && !message.toString().isEmpty())
+            text = message.toString();
+        else if (e.kind() == ApiError::Kind::ConnectionError || e.kind() == ApiError::Kind::ConnectionTimeout
+            || e.kind() == ApiError::Kind::SendTimeout || e.kind() == ApiError::Kind::ReceiveTimeout)
+            text = l10n.t(u"ui_samity.error.offline_action"_s, {{u"action"_s, action}});
+        else if (e.status() == 403)
+            text = l10n.t(u"ui_samity.error.no_permission"_s);
+        else
+            text = l10n.t(u"ui_samity.error.request_failed"_s,
+                {{u"code"_s, e.status() ? QString::number(*e.status()) : u"—"_s}});
+        SamityException made(text);
+        made.setCause(failure);
+        return made;
+    } catch (const KeyedFailure& e) {
+        return SamityException(e.message());
+    } catch (const std::exception& e) {
+        return SamityException(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+    return SamityException(l10n.t(u"ui_samity.error.request_failed"_s, {{u"code"_s, u"—"_s}}));
+}
+
+namespace samity {
+
+double money(double x)
+{
+    return Rounding::halfUp(x);
+}
+
+QString isoDay(const QDateTime& t)
+{
+    const QDate d = t.toLocalTime().date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+bool nonBlank(const std::optional<QString>& s)
+{
+    return s && !s->trimmed().isEmpty();
+}
+
+namespace samity_rules {
+
+bool holdsQuery(const std::optional<QString>& text, const QString& query)
+{
+    return text && text->toLower().contains(query);
+}
+
+} // namespace samity_rules
+
+std::vector<SamityMember> filterMembers(
+    const std::vector<SamityMember>& members, const QString& search, MemberStatusFilter status)
+{
+    const QString query = search.trimmed().toLower();
+    if (status == MemberStatusFilter::all && query.isEmpty())
+        return members;
+    std::vector<SamityMember> out;
+    for (const SamityMember& m : members) {
+        const bool active = m.status == u"active"_s;
+        if ((status == MemberStatusFilter::active && !active) || (status == MemberStatusFilter::inactive && active))
+            continue;
+        if (!query.isEmpty() && !m.name.toLower().contains(query) && !samity_rules::holdsQuery(m.memberCode, query)
+            && !samity_rules::holdsQuery(m.mobile, query) && !samity_rules::holdsQuery(m.nid, query))
+            continue;
+        out.push_back(m);
+    }
+    return out;
+}
+
+QString memberCodeLabel(const SamityMember& member)
+{
+    if (member.memberCode && !member.memberCode->isEmpty())
+        return *member.memberCode;
+    return Localization::instance().t(u"ui_samity.member.code_pending"_s);
+}
+
+SamityRollup rollupFor(const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
+    const std::vector<SamityLoan>& loans, const std::function<bool(const SamityMember&)>& selection)
+{
+    SamityRollup r;
+    QSet<qint64> ids;
+    for (const SamityMember& m : members) {
+        if (!selection(m))
+            continue;
+        ids.insert(m.id);
+        ++r.members;
+        if (m.status == u"active"_s)
+            ++r.activeMembers;
+    }
+    double savings = 0, due = 0;
+    for (const SamitySavingsAccount& a : accounts)
+        if (a.status == u"active"_s && a.memberId && ids.contains(*a.memberId))
+            savings += a.balance;
+    for (const SamityLoan& l : loans)
+        if (l.status == u"disbursed"_s && l.memberId && ids.contains(*l.memberId))
+            due += l.totalDue;
+    r.savingsBalance = money(savings);
+    r.loanDue = money(due);
+    return r;
+}
+
+SamityRollup branchRollup(const QString& branchRemoteId, const QSet<QString>& centerIds,
+    const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
+    const std::vector<SamityLoan>& loans)
+{
+    return rollupFor(members, accounts, loans, [&](const SamityMember& m) {
+        return (m.branchRemoteId && *m.branchRemoteId == branchRemoteId)
+            || (m.centerRemoteId && centerIds.contains(*m.centerRemoteId));
+    });
+}
+
+SamityRollup centerRollup(const QString& centerRemoteId, const std::vector<SamityMember>& members,
+    const std::vector<SamitySavingsAccount>& accounts, const std::vector<SamityLoan>& loans)
+{
+    return rollupFor(members, accounts, loans,
+        [&](const SamityMember& m) { return m.centerRemoteId && *m.centerRemoteId == centerRemoteId; });
+}
+
+std::vector<MaturityEntry> maturityList(
+    const std::vector<SamitySavingsAccount>& accounts, MaturityBucket bucket, const QDate& today)
+{
+    std::vector<MaturityEntry> out;
+    for (const SamitySavingsAccount& a : accounts) {
+        const bool active = a.status == u"active"_s;
+        if (bucket == MaturityBucket::settled) {
+            if (!active)
+                out.push_back({a.id, 0});
+            continue;
+        }
+        if (!active || !a.maturityDate || !a.maturityDate->isValid())
+            continue;
+        const int n = int(today.daysTo(a.maturityDate->toLocalTime().date()));
+        if ((bucket == MaturityBucket::matured && n <= 0) || (bucket == MaturityBucket::dueSoon && n >= 1 && n <= 30))
+            out.push_back({a.id, n});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const MaturityEntry& x, const MaturityEntry& y) { return x.days < y.days; });
+    return out;
+}
+
+double maturityTotal(const std::vector<SamitySavingsAccount>& accounts, const std::vector<MaturityEntry>& list)
+{
+    double sum = 0;
+    for (const MaturityEntry& e : list)
+        for (const SamitySavingsAccount& a : accounts)
+            if (a.id == e.accountId) {
+                sum += a.balance;
+                break;
+            }
+    return sum;
+}
+
+QString maturityLabel(int days)
+{
+    auto& l10n = Localization::instance();
+    if (days == 0)
+        return l10n.t(u"ui_samity.maturity.today"_s);
+    if (days < 0)
+        return l10n.t(u"ui_samity.maturity.days_ago"_s, {{u"days"_s, QString::number(-days)}});
+    return l10n.t(u"ui_samity.maturity.days_left"_s, {{u"days"_s, QString::number(days)}});
+}
+
+QString samityLabel(const QString& table, const QString& code)
+{
+    static const std::map<QString, QStringList> tables{
+        {u"member_type"_s, {u"general"_s, u"share"_s, u"associate"_s}},
+        {u"member_status"_s, {u"active"_s, u"inactive"_s, u"left"_s}},
+        {u"savings_type"_s, {u"regular"_s, u"dps"_s, u"fdr"_s, u"share"_s}},
+        {u"interest_interval"_s, {u"monthly"_s, u"quarterly"_s, u"yearly"_s, u"maturity"_s}},
+        {u"savings_account_status"_s, {u"active"_s, u"closed"_s, u"matured"_s}},
+        {u"savings_txn_type"_s, {u"deposit"_s, u"withdraw"_s}},
+        {u"loan_status"_s, {u"pending"_s, u"approved"_s, u"disbursed"_s, u"closed"_s, u"rejected"_s}},
+        {u"loan_method"_s, {u"flat"_s, u"reducing"_s}},
+        {u"installment_type"_s, {u"weekly"_s, u"monthly"_s}},
+        {u"installment_status"_s, {u"pending"_s, u"partial"_s, u"paid"_s}},
+    };
+    if (code.isEmpty())
+        return u"—"_s;
+    const auto it = tables.find(table);
+    if (it == tables.end() || !it->second.contains(code))
+        return code;
+    return Localization::instance().t(u"ui_samity.enum."_s + table + u'.' + code);
+}
+
+QString meetingDayLabel(std::optional<qint64> day)
+{
+    static const QStringList days{u"saturday"_s, u"sunday"_s, u"monday"_s, u"tuesday"_s, u"wednesday"_s,
+        u"thursday"_s, u"friday"_s};
+    if (!day || *day < 0 || *day > 6)
+        return u"—"_s;
+    return Localization::instance().t(u"ui_samity.enum.meeting_day."_s + days.at(int(*day)));
+}
+
+} // namespace samity
+} // namespace brovan

@@ -1,0 +1,209 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brovan
+
+// Every loan on this device, disbursed first: searched by loan number or member,
+// filtered by status, with the outstanding total; the chosen loan's figures beside it.
+Page {
+    id: page
+    objectName: "samityLoanList"
+    background: Rectangle { color: AppColors.canvas }
+    property alias controller: ctl
+
+    SamityLoanListController { id: ctl }
+
+    function toneColor(t) {
+        return t === "primary" ? AppColors.primary : t === "success" ? AppColors.success
+             : t === "destructive" ? AppColors.destructive : AppColors.warning
+    }
+    readonly property var chips: [
+        { status: "", label: qsTr("ui_samity.common.all") },
+        { status: "pending", label: qsTr("ui_samity.enum.loan_status.pending") },
+        { status: "approved", label: qsTr("ui_samity.enum.loan_status.approved") },
+        { status: "disbursed", label: qsTr("ui_samity.enum.loan_status.disbursed") },
+        { status: "closed", label: qsTr("ui_samity.enum.loan_status.closed") },
+        { status: "rejected", label: qsTr("ui_samity.enum.loan_status.rejected") }
+    ]
+
+    Item {
+        anchors.fill: parent
+        Row {
+            id: panes
+            width: Math.min(parent.width, 1400)
+            height: parent.height
+            anchors.horizontalCenter: parent.horizontalCenter
+            Rectangle {
+                id: listPane
+                width: 400
+                height: parent.height
+                color: AppColors.card
+                Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: AppColors.border }
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 10
+                    Text {
+                        text: qsTr("ui_samity.common.loan")
+                        font.pixelSize: AppTheme.titleLargeSize
+                        font.bold: true
+                        color: AppColors.foreground
+                    }
+                    SearchField {
+                        objectName: "loanSearch"
+                        Layout.fillWidth: true
+                        hint: qsTr("auto.search_member_or_loan_no")
+                        onTextChanged: ctl.searchText = text
+                    }
+                    Flickable {
+                        Layout.fillWidth: true
+                        implicitHeight: chipRow.implicitHeight
+                        contentWidth: chipRow.implicitWidth
+                        clip: true
+                        Row {
+                            id: chipRow
+                            spacing: 6
+                            Repeater {
+                                model: page.chips
+                                Rectangle {
+                                    id: chip
+                                    required property var modelData
+                                    readonly property bool chosen: ctl.statusFilter === modelData.status
+                                    objectName: "loanChip_" + (modelData.status || "all")
+                                    height: 30
+                                    width: chipText.implicitWidth + 24
+                                    radius: 15
+                                    color: chosen ? AppTheme.chipSelectedFill : AppColors.card
+                                    border.color: chosen ? AppColors.primary : AppColors.border
+                                    Text {
+                                        id: chipText
+                                        anchors.centerIn: parent
+                                        text: chip.modelData.label
+                                        color: chip.chosen ? AppColors.primary : AppColors.foreground
+                                        font.pixelSize: AppTheme.smallSize
+                                        font.weight: chip.chosen ? Font.DemiBold : Font.Normal
+                                    }
+                                    TapHandler { onTapped: ctl.statusFilter = chip.modelData.status }
+                                }
+                            }
+                        }
+                    }
+                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
+                    Text {
+                        objectName: "loanListEmpty"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 24
+                        visible: !ctl.loading && ctl.count === 0
+                        horizontalAlignment: Text.AlignHCenter
+                        text: qsTr("ui_samity.loan_list.none_yet")
+                        color: AppColors.mutedForeground
+                        font.pixelSize: AppTheme.bodySize
+                        wrapMode: Text.WordWrap
+                    }
+                    AppCard {
+                        objectName: "loanTotalCard"
+                        Layout.fillWidth: true
+                        visible: !ctl.loading && ctl.count > 0
+                        RowLayout {
+                            width: parent.width
+                            Column {
+                                Layout.fillWidth: true
+                                Text { text: qsTr("ui_samity.loan_list.total_outstanding"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                                Text { objectName: "loanTotal"; text: ctl.totalText; color: AppColors.primary; font.bold: true; font.pixelSize: AppTheme.titleSize }
+                            }
+                            Text { text: I18n.fill(qsTr("auto.loan_count"), { count: Fmt.count(ctl.count) }); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                        }
+                    }
+                    Item { Layout.fillHeight: true; visible: !list.visible }
+                    ListView {
+                        id: list
+                        objectName: "loanRows"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        visible: !ctl.loading && ctl.count > 0
+                        clip: true
+                        spacing: 2
+                        model: ctl.rows
+                        ScrollBar.vertical: DesktopScrollBar {}
+                        delegate: Rectangle {
+                            id: rowItem
+                            required property var modelData
+                            // The row's own loan, captured with it.
+                            readonly property var loanId: modelData.id
+                            readonly property color tone: page.toneColor(modelData.tone)
+                            width: list.width
+                            height: 56
+                            radius: 8
+                            color: ctl.selectedId === loanId ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.08)
+                                 : hover.hovered ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.04) : "transparent"
+                            Behavior on color { ColorAnimation { duration: 200 } }
+                            HoverHandler { id: hover }
+                            TapHandler { onTapped: ctl.selectedId = rowItem.loanId }
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.leftMargin: 8
+                                anchors.rightMargin: 8
+                                spacing: 10
+                                Rectangle {
+                                    width: 36; height: 36; radius: 18
+                                    color: Qt.rgba(rowItem.tone.r, rowItem.tone.g, rowItem.tone.b, 0.12)
+                                    MaterialIcon { anchors.centerIn: parent; name: "request_quote"; size: 18; color: rowItem.tone }
+                                }
+                                Column {
+                                    Layout.fillWidth: true
+                                    Text { width: parent.width; text: rowItem.modelData.title; elide: Text.ElideRight; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold }
+                                    Text { width: parent.width; text: rowItem.modelData.subtitle; elide: Text.ElideRight; color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
+                                }
+                                Column {
+                                    spacing: 2
+                                    Text { anchors.right: parent.right; visible: text.length > 0; text: rowItem.modelData.dueText; font.bold: true; color: AppColors.foreground; font.pixelSize: AppTheme.bodySize }
+                                    StatusBadge { anchors.right: parent.right; label: rowItem.modelData.statusLabel; tone: rowItem.tone }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Item {
+                width: panes.width - listPane.width
+                height: parent.height
+                Text {
+                    anchors.centerIn: parent
+                    visible: ctl.selectedId === 0
+                    text: qsTr("auto.select_an_item_to_view_details")
+                    color: AppColors.mutedForeground
+                    font.pixelSize: AppTheme.bodySize
+                }
+                ColumnLayout {
+                    objectName: "loanDetail"
+                    visible: ctl.selectedId !== 0 && !!ctl.selected.id
+                    anchors.fill: parent
+                    anchors.margins: 24
+                    spacing: 12
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Column {
+                            Layout.fillWidth: true
+                            Text { text: ctl.selected.member || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                            Text { text: (ctl.selected.loanNo || "") + (ctl.selected.memberCode ? " · " + ctl.selected.memberCode : ""); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
+                        }
+                        StatusBadge { label: ctl.selected.statusLabel || ""; tone: page.toneColor(ctl.selected.tone || "") }
+                    }
+                    GridLayout {
+                        Layout.fillWidth: true
+                        columns: 3
+                        columnSpacing: 12
+                        rowSpacing: 12
+                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.loan.principal"); value: ctl.selected.principal || "" }
+                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.loan.total_payable"); value: ctl.selected.totalPayable || "" }
+                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.loan.total_collected"); value: ctl.selected.totalCollected || ""; tone: AppColors.success }
+                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.common.due"); value: ctl.selected.totalDue || ""; tone: AppColors.destructive }
+                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.loan.term"); value: (ctl.selected.term || "") + " · " + (ctl.selected.installmentType || "") }
+                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.loan.application_date"); value: ctl.selected.applicationDate || "" }
+                    }
+                    Item { Layout.fillHeight: true }
+                }
+            }
+        }
+    }
+}

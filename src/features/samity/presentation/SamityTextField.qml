@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// One outlined input of a samity form. The message under it is the form's, shown after
+// a save was tried, never while typing.
+ColumnLayout {
+    id: root
+    property string label: ""
+    property bool required: false
+    property string prefix: ""
+    property string helpText: ""
+    property string errorText: ""
+    property int maxLines: 1
+    property alias text: input.text
+    property alias inputMethodHints: input.inputMethodHints
+    property alias field: input
+    property int maximumLength: maxLines > 1 ? TextLimits.note : TextLimits.name
+    Layout.fillWidth: true
+    Layout.bottomMargin: 12
+    spacing: 2
+
+    TextField {
+        id: input
+        Layout.fillWidth: true
+        Layout.preferredHeight: root.maxLines > 1 ? 72 : implicitHeight
+        font.pixelSize: AppTheme.fieldSize
+        maximumLength: root.maximumLength
+        placeholderText: root.label + (root.required ? " *" : "")
+        leftPadding: root.prefix.length > 0 ? prefixText.implicitWidth + 16 : 12
+        Text {
+            id: prefixText
+            visible: root.prefix.length > 0
+            text: root.prefix
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            font.pixelSize: AppTheme.fieldSize
+            color: AppColors.mutedForeground
+        }
+    }
+    Text {
+        visible: root.errorText.length > 0 || root.helpText.length > 0
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        text: root.errorText.length > 0 ? root.errorText : root.helpText
+        font.pixelSize: AppTheme.smallSize
+        color: root.errorText.length > 0 ? AppColors.destructive : AppColors.mutedForeground
+    }
+}

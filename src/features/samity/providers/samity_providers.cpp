@@ -1,0 +1,127 @@
+#include "features/samity/providers/samity_providers.h"
+
+#include "core/database/database_provider.h"
+#include "core/database/shared_watch.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::SamityProviders {
+
+SamityReferenceRepository samityReferenceRepositoryProvider() { return SamityReferenceRepository(databaseProvider()); }
+SamityMemberRepository samityMemberRepositoryProvider() { return SamityMemberRepository(databaseProvider()); }
+SamitySavingsRepository samitySavingsRepositoryProvider() { return SamitySavingsRepository(databaseProvider()); }
+SamityLoanRepository samityLoanRepositoryProvider() { return SamityLoanRepository(databaseProvider()); }
+SamityCatalogApi samityCatalogApiProvider() { return SamityCatalogApi(databaseProvider()); }
+SamityLoanActionApi samityLoanActionApiProvider() { return SamityLoanActionApi(); }
+
+LiveQuery<std::vector<SamityBranch>>* samityBranchesProvider()
+{
+    return sharedQuery(databaseProvider(), u"samity.branches"_s,
+        [](QObject* parent) { return samityReferenceRepositoryProvider().watchBranches(parent); });
+}
+
+LiveQuery<std::vector<SamityCenter>>* samityCentersProvider()
+{
+    return sharedQuery(databaseProvider(), u"samity.centers"_s,
+        [](QObject* parent) { return samityReferenceRepositoryProvider().watchCenters(parent); });
+}
+
+LiveQuery<std::vector<SamitySavingsScheme>>* samitySavingsSchemesProvider()
+{
+    return sharedQuery(databaseProvider(), u"samity.savingsSchemes"_s,
+        [](QObject* parent) { return samityReferenceRepositoryProvider().watchSavingsSchemes(parent); });
+}
+
+LiveQuery<std::vector<SamityLoanScheme>>* samityLoanSchemesProvider()
+{
+    return sharedQuery(databaseProvider(), u"samity.loanSchemes"_s,
+        [](QObject* parent) { return samityReferenceRepositoryProvider().watchLoanSchemes(parent); });
+}
+
+LiveQuery<std::vector<SamityMember>>* samityMembersStreamProvider()
+{
+    return sharedQuery(databaseProvider(), u"samity.members"_s,
+        [](QObject* parent) { return samityMemberRepositoryProvider().watchMembers(parent); });
+}
+
+LiveQuery<std::vector<SamitySavingsAccount>>* samitySavingsAccountsStreamProvider()
+{
+    return sharedQuery(databaseProvider(), u"samity.accounts"_s,
+        [](QObject* parent) { return samitySavingsRepositoryProvider().watchAccounts(std::nullopt, parent); });
+}
+
+LiveQuery<std::vector<SamityLoan>>* samityLoansStreamProvider()
+{
+    return sharedQuery(databaseProvider(), u"samity.loans"_s,
+        [](QObject* parent) { return samityLoanRepositoryProvider().watchLoans(std::nullopt, parent); });
+}
+
+SamitySummary samitySummary(const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
+    const std::vector<SamityLoan>& loans)
+{
+    SamitySummary s;
+    for (const SamityMember& m : members)
+        if (m.status == u"active"_s)
+            ++s.activeMembers;
+    double due = 0, savings = 0;
+    for (const SamityLoan& l : loans) {
+        if (l.status == u"disbursed"_s) {
+            ++s.liveLoans;
+            due += l.totalDue;
+        } else if (l.status == u"pending"_s) {
+            ++s.pendingLoans;
+        }
+    }
+    for (const SamitySavingsAccount& a : accounts)
+        if (a.status == u"active"_s)
+            savings += a.balance;
+    s.loanOutstanding = samity::money(due);
+    s.savingsBalance = samity::money(savings);
+    return s;
+}
+
+MemberSummary memberSummary(const std::vector<SamitySavingsAccount>& memberAccounts, const std::vector<SamityLoan>& memberLoans)
+{
+    MemberSummary s;
+    double due = 0, savings = 0;
+    for (const SamityLoan& l : memberLoans)
+        if (l.status == u"disbursed"_s) {
+            ++s.liveLoans;
+            due += l.totalDue;
+        }
+    for (const SamitySavingsAccount& a : memberAccounts)
+        if (a.status == u"active"_s)
+            savings += a.balance;
+    s.loanDue = samity::money(due);
+    s.savings = samity::money(savings);
+    return s;
+}
+
+QHash<QString, QString> samityCenterNames(const std::vector<SamityCenter>& centers)
+{
+    QHash<QString, QString> out;
+    for (const SamityCenter& c : centers)
+        if (c.remoteId && !c.remoteId->isEmpty())
+            out.insert(*c.remoteId, c.name);
+    return out;
+}
+
+QHash<QString, QString> samityBranchNames(const std::vector<SamityBranch>& branches)
+{
+    QHash<QString, QString> out;
+    for (const SamityBranch& b : branches)
+        if (b.remoteId && !b.remoteId->isEmpty())
+            out.insert(*b.remoteId, b.nameBn ? *b.nameBn : b.name);
+    return out;
+}
+
+QHash<QString, QSet<QString>> centersByBranch(const std::vector<SamityCenter>& centers)
+{
+    QHash<QString, QSet<QString>> out;
+    for (const SamityCenter& c : centers)
+        if (c.branchRemoteId && !c.branchRemoteId->isEmpty() && c.remoteId && !c.remoteId->isEmpty())
+            out[*c.branchRemoteId].insert(*c.remoteId);
+    return out;
+}
+
+} // namespace brovan::SamityProviders

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "features/samity/data/samity_catalog.h"
+#include "features/samity/data/samity_repository.h"
+#include "features/samity/data/samity_rules.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace brovan {
+
+// The samity's readers and writers over the process-wide database. The whole-table
+// streams are one live query each, shared by every reader for the life of that
+// database; the per-record ones are made by their screen and end with it.
+namespace SamityProviders {
+
+SamityReferenceRepository samityReferenceRepositoryProvider();
+SamityMemberRepository samityMemberRepositoryProvider();
+SamitySavingsRepository samitySavingsRepositoryProvider();
+SamityLoanRepository samityLoanRepositoryProvider();
+SamityCatalogApi samityCatalogApiProvider();
+SamityLoanActionApi samityLoanActionApiProvider();
+
+LiveQuery<std::vector<SamityBranch>>* samityBranchesProvider();
+LiveQuery<std::vector<SamityCenter>>* samityCentersProvider();
+LiveQuery<std::vector<SamitySavingsScheme>>* samitySavingsSchemesProvider();
+LiveQuery<std::vector<SamityLoanScheme>>* samityLoanSchemesProvider();
+LiveQuery<std::vector<SamityMember>>* samityMembersStreamProvider();
+LiveQuery<std::vector<SamitySavingsAccount>>* samitySavingsAccountsStreamProvider();
+LiveQuery<std::vector<SamityLoan>>* samityLoansStreamProvider();
+
+struct SamitySummary {
+    int activeMembers = 0;
+    int liveLoans = 0;
+    double loanOutstanding = 0;
+    int pendingLoans = 0;
+    double savingsBalance = 0;
+    bool operator==(const SamitySummary&) const = default;
+};
+struct MemberSummary {
+    int liveLoans = 0;
+    double loanDue = 0;
+    double savings = 0;
+    bool operator==(const MemberSummary&) const = default;
+};
+
+// The figures, computed once per change of the lists they read (never per row).
+SamitySummary samitySummary(const std::vector<SamityMember>& members, const std::vector<SamitySavingsAccount>& accounts,
+    const std::vector<SamityLoan>& loans);
+MemberSummary memberSummary(const std::vector<SamitySavingsAccount>& memberAccounts, const std::vector<SamityLoan>& memberLoans);
+// Centre server id to name (centres without a server id left out; a later one wins).
+QHash<QString, QString> samityCenterNames(const std::vector<SamityCenter>& centers);
+// Branch server id to its Bengali name when it has one (even an empty one), else its name.
+QHash<QString, QString> samityBranchNames(const std::vector<SamityBranch>& branches);
+QHash<QString, QSet<QString>> centersByBranch(const std::vector<SamityCenter>& centers);
+
+} // namespace SamityProviders
+} // namespace brovan

@@ -1,0 +1,230 @@
+// The samity's records made offline reach the server parents first, each once, and
+// come home on another device; the server's rows do not undo what is still unsent here.
+#include "samity_test_env.h"
+
+#include "core/l10n/localization.h"
+#include "features/samity/data/samity_catalog.h"
+#include "features/samity/data/samity_rules.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace samity_sync_test {
+
+using test::SamityTest;
+using test::wait;
+
+QDateTime day(int d)
+{
+    return QDateTime(QDate(2026, 3, d), QTime(10, 0));
+}
+
+using SamitySyncTest = SamityTest;
+
+TEST_F(SamitySyncTest, OfflineRecordsGoParentsFirstAndArriveWholeOnTheOtherDevice)
+{
+    // Reference data comes from the server side (another device set it up).
+    const qint64 branch = wait(reference().createBranch(u"Mirpur"_s, u"মিরপুর"_s, u" "_s, std::nullopt));
+    const qint64 scheme = wait(reference().createSavingsScheme(u"Regular"_s, u"regular"_s, 6, u"yearly"_s, 100, std::nullopt));
+    wait(reference().createLoanScheme(u"General"_s, u"flat"_s, 12, 1, 12, u"monthly"_s, 0));
+    EXPECT_EQ(payloadOf(queue().at(0)), (QJsonObject{{u"name"_s, u"Mirpur"_s}, {u"nameBn"_s, u"মিরপুর"_s}}));
+    pushAll();
+    const QString branchSid = remoteOf(u"samity_branches"_s, branch);
+    ASSERT_FALSE(branchSid.isEmpty());
+    const qint64 center = wait(reference().createCenter(branchSid, u"Centre 1"_s, 0));
+    pushAll();
+    const QString centerSid = remoteOf(u"samity_centers"_s, center);
+    const QString schemeSid = remoteOf(u"samity_savings_schemes"_s, scheme);
+
+    // Offline: a member, an account, a deposit and a withdrawal, a loan application.
+    const qint64 member = enrol(u"Ayesha"_s, branchSid, centerSid);
+    const qint64 account = wait(savings().openAccount(member, day(2), u"Regular"_s, schemeSid, 500));
+    wait(savings().recordTransaction(account, u"deposit"_s, 250.005, day(3), u"  "_s));
+    wait(savings().recordTransaction(account, u"withdraw"_s, 100, day(4), u"school fee"_s));
+    SamityLoanInput loan;
+    loan.memberId = member;
+    loan.centerRemoteId = centerSid;
+    loan.principal = 10000;
+    loan.interestRate = 10;
+    loan.serviceChargePct = 1.5;
+    loan.term = 10;
+    loan.applicationDate = day(5);
+    const qint64 loanId = wait(loans().applyForLoan(loan));
+    EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts WHERE id = ?"_s, {account}), 650.01);
+    EXPECT_DOUBLE_EQ(real(u"SELECT service_charge FROM samity_loans WHERE id = ?"_s, {loanId}), 150);
+
+    // Nothing knows the member yet: the account waits with its label.
+    auto q = unsent();
+    ASSERT_EQ(q.size(), 5u);
+    EXPECT_FALSE(payloadOf(q[1]).contains(u"memberId"_s));
+    EXPECT_FALSE(payloadOf(q[2]).contains(u"accountId"_s));
+    EXPECT_FALSE(payloadOf(q[2]).contains(u"notes"_s));
+
+    pushAll();
+    EXPECT_TRUE(unsent().empty());
+    const QString memberSid = remoteOf(u"samity_members"_s, member);
+    const auto accounts = standIn.records("/samity/savings/accounts");
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts[0].body.value(u"memberId"_s).toString(), memberSid);
+    EXPECT_EQ(accounts[0].body.value(u"openingDeposit"_s).toDouble(), 500);
+    const auto txns = standIn.records("/samity/savings/transactions");
+    ASSERT_EQ(txns.size(), 2u);
+    for (const auto& t : txns) {
+        EXPECT_EQ(t.body.value(u"accountId"_s).toString().toStdString(), accounts[0].id);
+        EXPECT_FALSE(t.body.value(u"clientRequestId"_s).toString().isEmpty());
+    }
+    EXPECT_EQ(standIn.records("/samity/loans/apply").at(0).body.value(u"memberId"_s).toString(), memberSid);
+
+    // The server approves and disburses; a collection is taken here offline and pushed.
+    const std::string loanSid = remoteOf(u"samity_loans"_s, loanId).toStdString();
+    pullAll();
+    EXPECT_EQ(value(u"SELECT member_code FROM samity_members"_s).toString(), u"M-0001"_s);
+    EXPECT_EQ(value(u"SELECT account_no FROM samity_savings_accounts"_s).toString(), u"SA-00001"_s);
+    EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts"_s), 650.01);
+    wait(SamityLoanActionApi().approve(QString::fromStdString(loanSid)));
+    wait(SamityLoanActionApi().disburse(QString::fromStdString(loanSid), QDate(2026, 3, 6)));
+    pullAll();
+    EXPECT_EQ(value(u"SELECT status FROM samity_loans"_s).toString(), u"disbursed"_s);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_loan_installments"_s), 10);
+    EXPECT_DOUBLE_EQ(real(u"SELECT total_due FROM samity_loans"_s), 11000);
+    wait(loans().collect(loanId, 1100, 0, day(7), centerSid, std::nullopt));
+    pushAll();
+    EXPECT_EQ(standIn.records("/samity/loans/collect").size(), 1u);
+
+    // The other device gets it all, once each.
+    makeSecondDevice();
+    ASSERT_EQ(wait(serviceB->pullFromServer()).message, std::nullopt);
+    auto countB = [this](const QString& sql) { return wait(dbB->scalar(sql)).toLongLong(); };
+    EXPECT_EQ(countB(u"SELECT COUNT(*) FROM samity_branches"_s), 1);
+    EXPECT_EQ(countB(u"SELECT COUNT(*) FROM samity_centers WHERE branch_remote_id IS NOT NULL"_s), 1);
+    EXPECT_EQ(countB(u"SELECT COUNT(*) FROM samity_members WHERE member_code = 'M-0001'"_s), 1);
+    EXPECT_EQ(countB(u"SELECT COUNT(*) FROM samity_savings_accounts a JOIN samity_members m ON m.id = a.member_id "
+                     u"WHERE a.balance = 650.01 AND a.scheme_name = 'Regular'"_s),
+        1);
+    EXPECT_EQ(countB(u"SELECT COUNT(*) FROM samity_savings_transactions t JOIN samity_savings_accounts a ON a.id = t.account_id"_s), 2);
+    EXPECT_EQ(countB(u"SELECT COUNT(*) FROM samity_loans WHERE total_due = 9900 AND total_collected = 1100"_s), 1);
+    EXPECT_EQ(countB(u"SELECT COUNT(*) FROM samity_loan_installments i JOIN samity_loans l ON l.id = i.loan_id"_s), 10);
+    EXPECT_EQ(countB(u"SELECT COUNT(*) FROM samity_loan_collections c JOIN samity_loans l ON l.id = c.loan_id"_s), 1);
+}
+
+TEST_F(SamitySyncTest, ADepositWhoseAnswerIsLostAfterTheServerCommittedIsStoredOnce)
+{
+    const qint64 member = enrol(u"Rina"_s);
+    const qint64 account = wait(savings().openAccount(member, day(2), std::nullopt, std::nullopt, 100));
+    pushAll();
+    wait(savings().recordTransaction(account, u"deposit"_s, 40, day(3), std::nullopt));
+    test::SyncStandIn::Fault drop;
+    drop.method = "POST";
+    drop.pathPrefix = "/samity/savings/transactions";
+    drop.dropAfterCommit = true;
+    standIn.inject(drop);
+    pushAll();
+    platform->clock->advanceSecs(400); // past the back-off
+    push(true);
+    EXPECT_EQ(standIn.records("/samity/savings/transactions").size(), 1u);
+    pullAll();
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_savings_transactions"_s), 1);
+    EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts"_s), 140);
+    EXPECT_TRUE(unsent().empty());
+}
+
+TEST_F(SamitySyncTest, AnEditOfAMemberChangesThatFieldAloneOnTheServer)
+{
+    const qint64 member = enrol(u"Salma"_s);
+    pushAll();
+    const std::string sid = remoteOf(u"samity_members"_s, member).toStdString();
+    // The server's record with every field set (another device filled them).
+    QJsonObject full = standIn.record(sid)->body;
+    for (const auto& [k, v] : std::vector<std::pair<QString, QJsonValue>>{{u"nid"_s, u"1990123"_s}, {u"address"_s, u"Mirpur 10"_s},
+             {u"nomineeName"_s, u"Karim"_s}, {u"nomineeNid"_s, u"1980456"_s}, {u"nomineeRelation"_s, u"husband"_s},
+             {u"memberType"_s, u"share"_s}, {u"shareAmount"_s, 500}, {u"branchId"_s, u"br-1"_s}, {u"centerId"_s, u"ct-1"_s},
+             {u"photoUrl"_s, u"https://img/1.jpg"_s}})
+        full.insert(k, v);
+    standIn.seedRecord("/samity/members", sid, full);
+    QJsonObject row;
+    for (auto it = full.begin(); it != full.end(); ++it)
+        row.insert(test::SyncStandIn::snakeKey(it.key()), it.value());
+    standIn.putRow("samity_members", sid, row);
+    pullAll();
+    const SamityMember loaded = wait(database->selectOne(SamityMembersTable(), u"WHERE id = ?"_s, {member}));
+    ASSERT_EQ(loaded.nomineeName, std::optional<QString>(u"Karim"_s));
+
+    // Opening and saving unchanged queues nothing.
+    EXPECT_TRUE(wait(members().updateMember(loaded, loaded)));
+    EXPECT_TRUE(unsent().empty());
+
+    SamityMember edited = loaded;
+    edited.mobile = u"01999000000"_s;
+    EXPECT_TRUE(wait(members().updateMember(loaded, edited)));
+    ASSERT_EQ(unsent().size(), 1u);
+    const QJsonObject before = standIn.record(sid)->body;
+    pushAll();
+    const QJsonObject after = standIn.record(sid)->body;
+    EXPECT_EQ(test::differingKeys(before, after), (QStringList{u"mobile"_s}));
+}
+
+TEST_F(SamitySyncTest, AnEditWhileTheCreationIsUnsentRidesOnItAndOneOnItsWayWaitsForTheServerId)
+{
+    const qint64 member = enrol(u"Nasrin"_s);
+    SamityMember loaded = wait(database->selectOne(SamityMembersTable(), u"WHERE id = ?"_s, {member}));
+    SamityMember edited = loaded;
+    edited.name = u"Nasrin Akter"_s;
+    wait(members().updateMember(loaded, edited));
+    auto q = unsent();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].operation, u"CREATE"_s);
+    EXPECT_EQ(payloadOf(q[0]).value(u"name"_s).toString(), u"Nasrin Akter"_s);
+
+    // The CREATE has been sent (its answer not back yet): the edit is an UPDATE that
+    // waits, never a second CREATE.
+    run(u"UPDATE sync_queues SET status = 'syncing' WHERE entity_type = 'SamityMember'"_s);
+    loaded = wait(database->selectOne(SamityMembersTable(), u"WHERE id = ?"_s, {member}));
+    edited = loaded;
+    edited.address = u"Uttara"_s;
+    wait(members().updateMember(loaded, edited));
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM sync_queues WHERE entity_type = 'SamityMember' AND operation = 'CREATE'"_s), 1);
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM sync_queues WHERE entity_type = 'SamityMember' AND operation = 'UPDATE'"_s), 1);
+}
+
+TEST_F(SamitySyncTest, ServerRowsLeaveAMemberWithAnUnsentEntryAlone)
+{
+    struct Case {
+        const char* status;
+        bool holds;
+    };
+    for (const Case& k : {Case{"pending", true}, Case{"syncing", true}, Case{"failed", true}, Case{"synced", false},
+             Case{"rejected", false}}) {
+        run(u"DELETE FROM samity_members"_s);
+        run(u"DELETE FROM sync_queues"_s);
+        run(u"INSERT INTO samity_members (id, remote_id, name, is_synced) VALUES (7, 'm-7', 'Local', 1)"_s);
+        run(u"INSERT INTO sync_queues (entity_type, operation, local_id, payload, status, is_synced, created_at) "
+            u"VALUES ('SamityMember', 'UPDATE', 7, '{}', ?, ?, 0)"_s,
+            {QString::fromLatin1(k.status), QString::fromLatin1(k.status) == u"synced"_s ? 1 : 0});
+        apply(u"samity_members"_s, u"U"_s, u"m-7"_s, {{u"id"_s, u"m-7"_s}, {u"name"_s, u"Server"_s}});
+        EXPECT_EQ(value(u"SELECT name FROM samity_members WHERE id = 7"_s).toString(), k.holds ? u"Local"_s : u"Server"_s)
+            << k.status;
+    }
+}
+
+TEST_F(SamitySyncTest, AnUnsentDepositKeepsTheLocalBalanceAgainstAnOlderServerRow)
+{
+    const qint64 member = enrol(u"Mita"_s);
+    const qint64 account = wait(savings().openAccount(member, day(2), std::nullopt, std::nullopt, 100));
+    pushAll();
+    const QString sid = remoteOf(u"samity_savings_accounts"_s, account);
+    const QString memberSid = remoteOf(u"samity_members"_s, member);
+    wait(savings().recordTransaction(account, u"deposit"_s, 50, day(3), std::nullopt));
+    const QJsonObject older{{u"id"_s, sid}, {u"memberId"_s, memberSid}, {u"balance"_s, 100}, {u"accountNo"_s, u"SA-9"_s}};
+    apply(u"samity_savings_accounts"_s, u"U"_s, sid, older);
+    EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts"_s), 150);
+    EXPECT_EQ(value(u"SELECT account_no FROM samity_savings_accounts"_s).toString(), u"SA-9"_s);
+    // A withdrawal is checked against 150, the balance that is really there.
+    wait(savings().recordTransaction(account, u"withdraw"_s, 150, day(4), std::nullopt));
+    EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts"_s), 0);
+    pushAll();
+    apply(u"samity_savings_accounts"_s, u"U"_s, sid, older);
+    EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts"_s), 100); // nothing unsent: the server's
+}
+
+} // namespace samity_sync_test
+} // namespace brovan

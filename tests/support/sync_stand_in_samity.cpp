@@ -1,0 +1,245 @@
+// The stand-in's samity side: the nine lists the device pushes to, mapped to the tables
+// the change log carries, and what the server itself decides: member codes, account and
+// loan numbers, the running balance of an account, a loan's totals and schedule, paged
+// member lists and the loan decisions. A repeated request id gets the first answer.
+#include "support/sync_stand_in.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace sync_stand_in_samity {
+
+double samityCents(double x)
+{
+    return std::floor(x * 100 + 0.5 + 1e-9) / 100;
+}
+
+bool samityStartsWith(const std::string& s, const std::string& prefix)
+{
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace sync_stand_in_samity
+
+using namespace sync_stand_in_samity;
+
+void SyncStandIn::mapSamity()
+{
+    mapCollection("/samity/branches", "samity_branches");
+    mapCollection("/samity/centers", "samity_centers");
+    mapCollection("/samity/members", "samity_members");
+    mapCollection("/samity/savings/schemes", "samity_savings_schemes");
+    mapCollection("/samity/savings/accounts", "samity_savings_accounts");
+    mapCollection("/samity/savings/transactions", "samity_savings_transactions");
+    mapCollection("/samity/loans/schemes", "samity_loan_schemes");
+    mapCollection("/samity/loans/apply", "samity_loans");
+    mapCollection("/samity/loans/collect", "samity_loan_collections");
+}
+
+std::vector<std::pair<std::string, QJsonObject>> SyncStandIn::samityRecordsOf(const std::string& collection) const
+{
+    std::vector<std::pair<std::string, QJsonObject>> out;
+    for (const auto& [id, rec] : m_records)
+        if (rec.collection == collection)
+            out.emplace_back(id, rec.body);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return idOrdinal(a.first) < idOrdinal(b.first); });
+    return out;
+}
+
+std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest& request, const std::string& path)
+{
+    if (!samityStartsWith(path, "/samity/"))
+        return std::nullopt;
+    const QJsonObject body = request.json().object();
+    auto list = [this](const std::string& collection) {
+        QJsonArray rows;
+        for (const auto& [id, row] : samityRecordsOf(collection))
+            rows.append(row);
+        return ScriptedResponse::json(200, QJsonObject{{u"data"_s, rows}});
+    };
+
+    if (request.method == "GET") {
+        if (path == "/samity/members") {
+            const auto all = samityRecordsOf("/samity/members");
+            const int limit = std::max(1, request.param("limit").isEmpty() ? 20 : request.param("limit").toInt());
+            const int page = std::max(1, request.param("page").isEmpty() ? 1 : request.param("page").toInt());
+            QJsonArray rows;
+            for (size_t i = size_t((page - 1) * limit); i < all.size() && i < size_t(page * limit); ++i)
+                rows.append(all[i].second);
+            const int pages = std::max(1, int((all.size() + size_t(limit) - 1) / size_t(limit)));
+            return ScriptedResponse::json(200, QJsonObject{{u"data"_s, rows},
+                {u"meta"_s, QJsonObject{{u"total"_s, int(all.size())}, {u"totalPages"_s, pages}, {u"page"_s, page},
+                                {u"limit"_s, limit}}}});
+        }
+        if (path == "/samity/loans")
+            return list("/samity/loans/apply");
+        const std::string loanPrefix = "/samity/loans/";
+        if (samityStartsWith(path, loanPrefix)) {
+            const std::string id = path.substr(loanPrefix.size());
+            const auto it = m_records.find(id);
+            if (it == m_records.end() || it->second.collection != "/samity/loans/apply")
+                return std::nullopt;
+            QJsonObject loan = it->second.body;
+            QJsonArray installments;
+            for (const auto& [rid, row] : m_rows["samity_loan_installments"])
+                if (row.value(u"loan_id"_s).toString() == QString::fromStdString(id))
+                    installments.append(QJsonObject{{u"id"_s, QString::fromStdString(rid)}, {u"loanId"_s, row.value(u"loan_id"_s)},
+                        {u"installmentNo"_s, row.value(u"installment_no"_s)}, {u"dueDate"_s, row.value(u"due_date"_s)},
+                        {u"amount"_s, row.value(u"amount"_s)}, {u"paidAmount"_s, row.value(u"paid_amount"_s)},
+                        {u"status"_s, row.value(u"status"_s)}});
+            loan.insert(u"installments"_s, installments);
+            return ScriptedResponse::json(200, QJsonObject{{u"data"_s, loan}});
+        }
+        const std::string accountPrefix = "/samity/savings/accounts/";
+        if (samityStartsWith(path, accountPrefix) && path.size() > 7 && path.compare(path.size() - 7, 7, "/ledger") == 0) {
+            const QString account = QString::fromStdString(path.substr(accountPrefix.size(), path.size() - accountPrefix.size() - 7));
+            QJsonArray rows;
+            for (const auto& [id, row] : samityRecordsOf("/samity/savings/transactions"))
+                if (row.value(u"accountId"_s).toString() == account)
+                    rows.append(row);
+            return ScriptedResponse::json(200, QJsonObject{{u"data"_s, rows}});
+        }
+        return std::nullopt;
+    }
+
+    if (request.method != "POST")
+        return std::nullopt;
+
+    const std::string requestId = body.value(u"clientRequestId"_s).toString().toStdString();
+    if (!requestId.empty()) {
+        const auto seen = m_byRequestId.find(requestId);
+        if (seen != m_byRequestId.end())
+            return seen->second;
+    }
+    auto answer = [&](int status, const QJsonObject& data) {
+        ScriptedResponse r = ScriptedResponse::json(status, QJsonObject{{u"data"_s, data}});
+        if (!requestId.empty())
+            m_byRequestId[requestId] = r;
+        return r;
+    };
+
+    // The loan decisions, on a loan the server knows.
+    const std::string loanPrefix = "/samity/loans/";
+    for (const char* action : {"/approve", "/reject", "/disburse"}) {
+        const std::string suffix = action;
+        if (!samityStartsWith(path, loanPrefix) || path.size() <= suffix.size()
+            || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string id = path.substr(loanPrefix.size(), path.size() - loanPrefix.size() - suffix.size());
+        const auto it = m_records.find(id);
+        if (it == m_records.end() || it->second.collection != "/samity/loans/apply")
+            return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"no such loan"_s}});
+        QJsonObject& loan = it->second.body;
+        const QString status = loan.value(u"status"_s).toString();
+        if (suffix == "/approve" || suffix == "/reject") {
+            if (status != u"pending"_s)
+                return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Only a pending loan can be decided"_s}});
+            loan.insert(u"status"_s, suffix == "/approve" ? u"approved"_s : u"rejected"_s);
+            if (suffix == "/approve")
+                loan.insert(u"approvedDate"_s, QDate::currentDate().toString(Qt::ISODate));
+        } else {
+            if (status != u"approved"_s)
+                return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Only an approved loan can be disbursed"_s}});
+            const double principal = loan.value(u"principal"_s).toDouble();
+            const int term = std::max(1, loan.value(u"term"_s).toInt(12));
+            const double interest = samityCents(principal * loan.value(u"interestRate"_s).toDouble() / 100);
+            const double payable = samityCents(principal + interest);
+            loan.insert(u"status"_s, u"disbursed"_s);
+            loan.insert(u"disbursedDate"_s, body.value(u"disbursedDate"_s));
+            loan.insert(u"totalInterest"_s, interest);
+            loan.insert(u"totalPayable"_s, payable);
+            loan.insert(u"totalCollected"_s, 0.0);
+            loan.insert(u"totalDue"_s, payable);
+            const QDate start = QDate::fromString(body.value(u"disbursedDate"_s).toString(), Qt::ISODate);
+            const double each = samityCents(payable / term);
+            for (int n = 1; n <= term; ++n) {
+                const std::string rid = "srv-" + std::to_string(m_nextId++);
+                const QDate due = start.isValid() ? (loan.value(u"installmentType"_s).toString() == u"weekly"_s ? start.addDays(7 * n)
+                                                                                                               : start.addMonths(n))
+                                                  : QDate::currentDate().addMonths(n);
+                QJsonObject row{{u"id"_s, QString::fromStdString(rid)}, {u"loan_id"_s, QString::fromStdString(id)},
+                    {u"installment_no"_s, n}, {u"due_date"_s, due.toString(Qt::ISODate)},
+                    {u"amount"_s, n == term ? samityCents(payable - each * (term - 1)) : each}, {u"paid_amount"_s, 0.0},
+                    {u"status"_s, u"pending"_s}, {u"is_grace_period"_s, false}};
+                m_rows["samity_loan_installments"][rid] = row;
+                append("samity_loan_installments", "U", rid, row);
+            }
+        }
+        recordWrite(it->second.collection, id, loan, false);
+        return answer(200, loan);
+    }
+
+    static const std::vector<std::string> lists{"/samity/branches", "/samity/centers", "/samity/members",
+        "/samity/savings/schemes", "/samity/savings/accounts", "/samity/savings/transactions", "/samity/loans/schemes",
+        "/samity/loans/apply", "/samity/loans/collect"};
+    if (std::find(lists.begin(), lists.end(), path) == lists.end())
+        return std::nullopt;
+    ++m_createAttempts;
+    const std::string id = "srv-" + std::to_string(m_nextId++);
+    QJsonObject stored = body;
+    stored.insert(u"id"_s, QString::fromStdString(id));
+    const int number = int(samityRecordsOf(path).size()) + 1;
+    if (path == "/samity/branches" || path == "/samity/centers") {
+        stored.insert(u"code"_s, QStringLiteral("%1-%2").arg(path == "/samity/branches" ? u"BR"_s : u"CT"_s).arg(number, 2, 10, QLatin1Char('0')));
+        stored.insert(u"isActive"_s, true);
+    } else if (path == "/samity/members") {
+        stored.insert(u"memberCode"_s, QStringLiteral("M-%1").arg(number, 4, 10, QLatin1Char('0')));
+        if (!stored.contains(u"status"_s))
+            stored.insert(u"status"_s, u"active"_s);
+    } else if (path == "/samity/savings/schemes" || path == "/samity/loans/schemes") {
+        stored.insert(u"isActive"_s, true);
+    } else if (path == "/samity/savings/accounts") {
+        stored.insert(u"accountNo"_s, QStringLiteral("SA-%1").arg(number, 5, 10, QLatin1Char('0')));
+        stored.insert(u"balance"_s, samityCents(body.value(u"openingDeposit"_s).toDouble()));
+        stored.insert(u"status"_s, u"active"_s);
+    } else if (path == "/samity/savings/transactions") {
+        const auto account = m_records.find(body.value(u"accountId"_s).toString().toStdString());
+        if (account == m_records.end() || account->second.collection != "/samity/savings/accounts")
+            return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Unknown savings account"_s}});
+        QJsonObject& a = account->second.body;
+        const double amount = body.value(u"amount"_s).toDouble();
+        const bool withdraw = body.value(u"type"_s).toString() == u"withdraw"_s;
+        const double balance = a.value(u"balance"_s).toDouble();
+        if (withdraw && amount > balance + 1e-9)
+            return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"The withdrawal is more than the balance"_s}});
+        const double after = samityCents(withdraw ? balance - amount : balance + amount);
+        a.insert(u"balance"_s, after);
+        stored.insert(u"balanceAfter"_s, after);
+        stored.insert(u"memberId"_s, a.value(u"memberId"_s));
+        recordWrite(account->second.collection, account->first, a, false);
+    } else if (path == "/samity/loans/apply") {
+        stored.insert(u"loanNo"_s, QStringLiteral("LN-%1").arg(number, 5, 10, QLatin1Char('0')));
+        stored.insert(u"status"_s, u"pending"_s);
+        stored.insert(u"serviceCharge"_s,
+            samityCents(body.value(u"principal"_s).toDouble() * body.value(u"serviceChargePct"_s).toDouble() / 100));
+        for (const char16_t* k : {u"totalInterest", u"totalPayable", u"totalCollected", u"totalDue"})
+            stored.insert(QString::fromUtf16(k), 0.0);
+    } else if (path == "/samity/loans/collect") {
+        const auto loan = m_records.find(body.value(u"loanId"_s).toString().toStdString());
+        if (loan == m_records.end() || loan->second.collection != "/samity/loans/apply")
+            return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Unknown loan"_s}});
+        QJsonObject& l = loan->second.body;
+        const double amount = body.value(u"amount"_s).toDouble();
+        const double due = l.value(u"totalDue"_s).toDouble();
+        if (l.value(u"status"_s).toString() != u"disbursed"_s || amount > due + 1e-9)
+            return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"The collection is more than the due"_s}});
+        l.insert(u"totalCollected"_s, samityCents(l.value(u"totalCollected"_s).toDouble() + amount));
+        l.insert(u"totalDue"_s, samityCents(due - amount));
+        if (samityCents(due - amount) <= 0.005)
+            l.insert(u"status"_s, u"closed"_s);
+        stored.insert(u"memberId"_s, l.value(u"memberId"_s));
+        recordWrite(loan->second.collection, loan->first, l, false);
+    }
+    m_records[id] = Record{id, path, stored};
+    m_lists.insert(path);
+    recordWrite(path, id, stored, false);
+    return answer(201, stored);
+}
+
+} // namespace brovan::test

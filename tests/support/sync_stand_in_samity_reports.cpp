@@ -1,0 +1,221 @@
+#include "support/sync_stand_in_samity_reports.h"
+
+#include <QJsonDocument>
+#include <QList>
+#include <memory>
+#include <mutex>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace {
+
+std::mutex& samityReportBooksMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<const void*, std::shared_ptr<SamityReportBook>>& samityReportBooks()
+{
+    static std::map<const void*, std::shared_ptr<SamityReportBook>> books;
+    return books;
+}
+
+std::shared_ptr<SamityReportBook> samityReportBookOf(const void* owner)
+{
+    std::lock_guard lock(samityReportBooksMutex());
+    auto& slot = samityReportBooks()[owner];
+    if (!slot)
+        slot = std::make_shared<SamityReportBook>();
+    return slot;
+}
+
+struct SamityDemoDebtor {
+    const char16_t* name;
+    const char* code;
+    const char* loan;
+    int installment;
+    int daysLate;
+    double outstanding;
+    double paid;
+};
+
+const SamityDemoDebtor kSamityDemoDebtors[] = {
+    {u"রহিমা খাতুন", "M-0001", "L-2026-0003", 4, 3, 1033.34, 0},
+    {u"করিম উদ্দিন", "M-0002", "L-2026-0005", 2, 12, 850, 150},
+    {u"সালমা বেগম", "M-0004", "L-2026-0007", 6, 30, 1200, 0},
+    {u"Abdul Mannan", "M-0006", "L-2026-0009", 3, 31, 2100.5, 400},
+    {u"নাসরিন আক্তার", "M-0008", "L-2026-0011", 1, 58, 1033.34, 0},
+    {u"জসিম মিয়া", "M-0010", nullptr, 5, 7, 640, 0},
+};
+
+QJsonArray samityDemoOverdue(const QDate& asOf)
+{
+    QJsonArray rows;
+    int id = 1;
+    for (const SamityDemoDebtor& d : kSamityDemoDebtors) {
+        QJsonObject r{{u"loanId"_s, u"sl-%1"_s.arg(id++)}, {u"memberCode"_s, QString::fromLatin1(d.code)},
+            {u"memberName"_s, QString::fromUtf16(d.name)}, {u"installmentNo"_s, d.installment},
+            {u"dueDate"_s, asOf.addDays(-d.daysLate).toString(Qt::ISODate)},
+            // Figures partly as text, as the server sends them.
+            {u"outstanding"_s, id % 2 ? QJsonValue(QString::number(d.outstanding, 'f', 2)) : QJsonValue(d.outstanding)},
+            {u"paidAmount"_s, d.paid}, {u"amount"_s, d.outstanding + d.paid}};
+        if (d.loan)
+            r.insert(u"loanNo"_s, QString::fromLatin1(d.loan));
+        rows.append(r);
+    }
+    return rows;
+}
+
+QJsonObject samityDemoTopsheet(const QDate& day)
+{
+    const int k = day.day();
+    const double deposit = 12500 + 250 * k, withdraw = 3200 + 10 * k, loan = 18650.5, penalty = 120;
+    return QJsonObject{{u"savingsDeposit"_s, deposit}, {u"savingsWithdraw"_s, QString::number(withdraw, 'f', 2)},
+        {u"loanCollected"_s, loan}, {u"penaltyCollected"_s, penalty}, {u"netCashIn"_s, deposit - withdraw + loan + penalty}};
+}
+
+// A one-page PDF in the base font (Latin only: codes, numbers and amounts).
+QByteArray samityOnePagePdf(const QByteArray& title, const QList<QByteArray>& lines)
+{
+    auto esc = [](QByteArray s) { return s.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)"); };
+    QByteArray content = "BT /F1 16 Tf 40 800 Td (" + esc(title) + ") Tj ET\n";
+    double y = 772;
+    for (const QByteArray& l : lines) {
+        if (y < 40)
+            break;
+        content += "BT /F1 10 Tf 40 " + QByteArray::number(y) + " Td (" + esc(l) + ") Tj ET\n";
+        y -= 14;
+    }
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+    };
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+std::optional<QJsonValue> samityAnswerFor(const std::map<QString, QJsonValue>& answers, const QString& day)
+{
+    auto it = answers.find(day);
+    if (it == answers.end())
+        return std::nullopt;
+    return it->second;
+}
+
+ScriptedResponse samityJsonOrStatus(const QJsonValue& v)
+{
+    // A bare number stands for an error status with no body of interest.
+    if (v.isDouble())
+        return ScriptedResponse::json(int(v.toDouble()), QJsonObject{{u"message"_s, u"Server error"_s}});
+    return ScriptedResponse::json(200, v);
+}
+
+ScriptedResponse samityPdf(const QByteArray& bytes)
+{
+    return ScriptedResponse::text(200, bytes.toStdString(), "application/pdf");
+}
+
+} // namespace
+
+std::optional<ScriptedResponse> samityReportsStandInAnswer(const void* owner, const RecordedRequest& request, const std::string& path)
+{
+    const std::string reports = "/samity/loans/reports/";
+    const bool isReport = path.compare(0, reports.size(), reports) == 0;
+    const bool isPassbook = path.compare(0, 16, "/samity/members/") == 0 && path.size() > 29
+        && path.compare(path.size() - 13, 13, "/passbook.pdf") == 0;
+    if ((!isReport && !isPassbook) || request.method != "GET")
+        return std::nullopt;
+    const auto book = samityReportBookOf(owner);
+    std::lock_guard lock(samityReportBooksMutex());
+    if (isPassbook) {
+        // The id as the client sent it, still encoded: it must arrive as one segment.
+        const std::string raw = request.rawPath;
+        const std::string prefix = "/api/samity/members/";
+        std::string id = raw.size() > prefix.size() + 13 ? raw.substr(prefix.size(), raw.size() - prefix.size() - 13)
+                                                          : std::string();
+        if (id.empty() || id.find('/') != std::string::npos)
+            return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"Member not found"_s}});
+        if (book->passbookPdf)
+            return samityPdf(*book->passbookPdf);
+        const auto code = book->passbookCodes.find(id);
+        const QByteArray who = code == book->passbookCodes.end() ? QByteArray::fromStdString(id) : QByteArray::fromStdString(code->second);
+        return samityPdf(samityOnePagePdf("Savings passbook " + who,
+            {"Member " + who, "Opening balance   0.00", "Deposits   12,500.00", "Withdrawals   2,000.00", "Balance   10,500.00"}));
+    }
+    const std::string name = path.substr(reports.size());
+    const QString asOf = request.param("asOf");
+    const QString date = request.param("date");
+    if (name == "overdue") {
+        if (const auto a = samityAnswerFor(book->overdue, asOf))
+            return samityJsonOrStatus(*a);
+        const QDate d = QDate::fromString(asOf, Qt::ISODate);
+        if (!book->demo || !d.isValid())
+            return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonArray()}});
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, samityDemoOverdue(d)}});
+    }
+    if (name == "topsheet") {
+        if (const auto a = samityAnswerFor(book->topsheet, date))
+            return samityJsonOrStatus(*a);
+        const QDate d = QDate::fromString(date, Qt::ISODate);
+        if (!d.isValid())
+            return ScriptedResponse::json(400, QJsonObject{{u"message"_s, u"date is required"_s}});
+        return ScriptedResponse::json(QJsonObject{{u"data"_s, book->demo ? samityDemoTopsheet(d) : QJsonObject{
+            {u"savingsDeposit"_s, 0}, {u"savingsWithdraw"_s, 0}, {u"loanCollected"_s, 0}, {u"penaltyCollected"_s, 0},
+            {u"netCashIn"_s, 0}}}});
+    }
+    if (name == "pdf/overdue") {
+        if (book->overduePdf)
+            return samityPdf(*book->overduePdf);
+        const QDate d = QDate::fromString(asOf, Qt::ISODate);
+        QList<QByteArray> lines;
+        const QJsonArray rows = d.isValid() ? samityDemoOverdue(d) : QJsonArray();
+        for (const QJsonValue& v : rows) {
+            const QJsonObject r = v.toObject();
+            lines << (r.value(u"memberCode"_s).toString() + u"   "_s + r.value(u"loanNo"_s).toString(u"-"_s) + u"   #"_s
+                + QString::number(r.value(u"installmentNo"_s).toInt()) + u"   due "_s + r.value(u"dueDate"_s).toString()
+                + u"   "_s + r.value(u"outstanding"_s).toVariant().toString()).toLatin1();
+        }
+        return samityPdf(samityOnePagePdf("Overdue instalments as of " + asOf.toLatin1(), lines));
+    }
+    return std::nullopt;
+}
+
+void samityReportsStandInForget(const void* owner)
+{
+    std::lock_guard lock(samityReportBooksMutex());
+    samityReportBooks().erase(owner);
+}
+
+void withSamityReportBook(const void* owner, const std::function<void(SamityReportBook&)>& fn)
+{
+    const auto book = samityReportBookOf(owner);
+    std::lock_guard lock(samityReportBooksMutex());
+    fn(*book);
+}
+
+void seedSamityReportsDemo(const void* owner, QDate today)
+{
+    withSamityReportBook(owner, [today](SamityReportBook& b) {
+        b.today = today;
+        b.demo = true;
+    });
+}
+
+} // namespace brovan::test

@@ -1,0 +1,40 @@
+#pragma once
+
+// The stand-in's samity reports, beside the stand-in proper: the overdue report and the
+// daily top sheet per date, and the two PDFs the server renders (the overdue report and a
+// member's passbook). Kept per stand-in; a test replaces a day's answer, or the PDFs'
+// bytes (empty bytes answer an empty file).
+#include "support/test_server.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace brovan::test {
+
+struct SamityReportBook {
+    QDate today = QDate::currentDate();
+    bool demo = false; // answer demo rows for dates without an answer of their own
+    std::map<QString, QJsonValue> overdue; // "yyyy-MM-dd" → the answer's body
+    std::map<QString, QJsonValue> topsheet;
+    std::optional<QByteArray> overduePdf; // none: a one-page PDF of the day's rows
+    std::optional<QByteArray> passbookPdf; // none: a one-page PDF naming the member
+    std::map<std::string, std::string> passbookCodes; // server id → member code in the PDF
+};
+
+// The answer to a samity report or PDF request, or none for any other path.
+std::optional<ScriptedResponse> samityReportsStandInAnswer(const void* owner, const RecordedRequest& request, const std::string& path);
+void samityReportsStandInForget(const void* owner);
+void withSamityReportBook(const void* owner, const std::function<void(SamityReportBook&)>& fn);
+// Demo figures: overdue instalments a few days to two months late (Bengali names), and
+// a day's collection totals, for every date asked.
+void seedSamityReportsDemo(const void* owner, QDate today);
+
+} // namespace brovan::test
