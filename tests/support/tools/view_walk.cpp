@@ -1339,6 +1339,7 @@ int main(int argc, char** argv)
             hubScene("hr-advanced-training-sheet", "trainingSheet.openNew()"),
             hubScene("hr-advanced-hire-sheet",
                 "hub.section = 'recruitment'; hireSheet.openFor({ id: 1, name: 'Sumon Mia', position: 'Cashier', expectedSalary: 13000 })"),
+        };
         // The HR pay screens' dialogs, panes, payslip and reports (--hrpay-scenes).
         const auto payroll = controllerOf((PayrollController*)nullptr);
         const auto wages = controllerOf((WageBalanceController*)nullptr);
