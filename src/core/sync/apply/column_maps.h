@@ -23,11 +23,12 @@ enum class Read : unsigned char {
     DateNowOrKeep, // now when absent; a value that does not parse leaves the column as it is
     FlagNotFalse, // true for everything but the boolean false
     Parent, // the local id of the row of table `fallback` with that server id; parks when not here
+    ParentOrNull, // as Parent, but NULL when absent (a reference the record may go without)
 };
 
 // One column of a map: the server keys in order (the first that is not null wins), the
 // column it fills, how it is read, and the fallback text (TextOr) or parent table
-// (Parent, with `word` naming the parent in the parking message).
+// (Parent, ParentOrNull, with `word` naming the parent in the parking message).
 struct Column {
     const char16_t* column;
     std::array<const char16_t*, 3> keys;
