@@ -9,6 +9,7 @@
 #include "core/network/session_test_env.h"
 #include "core/ui/snack_bus.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -208,6 +209,53 @@ TEST_F(AttachmentsSectionTest, DeleteReloadsAndAFailedLoadOffersRetry)
     waitLoaded();
     EXPECT_TRUE(c.errorText().isEmpty());
     EXPECT_TRUE(c.items().isEmpty());
+}
+
+// An employee's documents: whoever may see the employee adds and opens, only the
+// manage right deletes; a row acts on the file it was made for, whatever the list
+// holds by then.
+TEST_F(AttachmentsSectionTest, DeleteKeysAloneAllowADeleteAndRowsActByTheirId)
+{
+    c.setEntityType(u"employee"_s);
+    c.setPermissionKeys({u"hr.employee.view"_s, u"hr.employee.manage"_s});
+    c.setDeleteKeys({u"hr.employee.manage"_s});
+    SessionProfile viewer;
+    viewer.fetchedAt = QDateTime::currentDateTimeUtc();
+    viewer.permissions.insert(u"hr.employee.view"_s);
+    run(SessionProfileStore::save(viewer));
+    c.setEntityId(u"emp-1"_s);
+    waitLoaded();
+    ASSERT_EQ(c.items().size(), 2);
+    EXPECT_TRUE(c.canManage());
+    EXPECT_FALSE(c.canDelete());
+    server.on("DELETE", "/api/attachments/1", ScriptedResponse::json(QJsonObject{}));
+    server.on("DELETE", "/api/attachments/2", ScriptedResponse::json(QJsonObject{}));
+    c.removeId(u"1"_s);
+    spin(50);
+    EXPECT_EQ(server.count("DELETE", "/api/attachments/1"), 0) << "viewing the employee is not enough to delete";
+
+    server.on("GET", "/api/attachments/1/download", ScriptedResponse::text(200, "%PDF", "application/pdf"));
+    c.openId(u"99"_s);
+    c.openId(u""_s);
+    spin(50);
+    EXPECT_TRUE(platform.urls->opened.isEmpty()) << "an id the list does not hold opens nothing";
+    c.openId(u"1"_s);
+    for (int i = 0; i < 200 && platform.urls->opened.isEmpty(); ++i)
+        spin(5);
+    ASSERT_EQ(platform.urls->opened.size(), 1);
+    EXPECT_TRUE(platform.urls->opened[0].toLocalFile().endsWith(u"attach_1_bill.pdf"_s));
+    for (int i = 0; i < 200 && c.busy(); ++i)
+        spin(5);
+
+    SessionProfile manager = viewer;
+    manager.permissions.insert(u"hr.employee.manage"_s);
+    run(SessionProfileStore::save(manager));
+    EXPECT_TRUE(c.canDelete());
+    c.removeId(u"2"_s);
+    for (int i = 0; i < 200 && server.count("DELETE", "/api/attachments/2") == 0; ++i)
+        spin(5);
+    EXPECT_EQ(server.count("DELETE", "/api/attachments/2"), 1);
+    EXPECT_EQ(server.count("DELETE", "/api/attachments/1"), 0) << "the row's own file, not the one at its old place";
 }
 
 struct SizeCase {

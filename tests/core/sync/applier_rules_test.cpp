@@ -281,6 +281,34 @@ TEST_F(ApplierTest, ParentMessagesNameTheMissingParent)
         u"UnappliableChangeException: stock_movements 9: product zz not in local DB yet"_s);
 }
 
+TEST_F(ApplierTest, AnEmployeeKeepsItsDepartmentAndWaitsForOneNotHereYet)
+{
+    if (!registry.count(u"employees"_s))
+        GTEST_SKIP() << "no staff tables in this schema";
+    exec(u"INSERT INTO departments (remote_id, name) VALUES ('d1', 'Sales')"_s);
+    const qint64 sales = idOf(u"departments"_s, u"d1"_s);
+
+    apply(u"employees"_s, obj(R"({"id":"E1","full_name":"Rahim","department_id":"d1"})"));
+    EXPECT_EQ(scalar(u"SELECT department_id FROM employees WHERE remote_id = 'E1'"_s).toLongLong(), sales);
+
+    // None named (absent, null or an empty id): stored without one, never parked.
+    for (const char* row : {R"({"id":"E2","full_name":"Karim"})", R"({"id":"E2","full_name":"Karim","department_id":null})",
+             R"({"id":"E2","full_name":"Karim","department_id":""})"}) {
+        EXPECT_EQ(applyError(u"employees"_s, obj(row)), QString()) << row;
+        EXPECT_TRUE(scalar(u"SELECT department_id FROM employees WHERE remote_id = 'E2'"_s).isNull()) << row;
+    }
+    // A department moved away on the server clears it here too.
+    apply(u"employees"_s, obj(R"({"id":"E1","full_name":"Rahim","department_id":null})"));
+    EXPECT_TRUE(scalar(u"SELECT department_id FROM employees WHERE remote_id = 'E1'"_s).isNull());
+
+    EXPECT_EQ(applyError(u"employees"_s, obj(R"({"id":"E3","full_name":"Shila","department_id":"d9"})")),
+        u"UnappliableChangeException: employees E3: department d9 not in local DB yet"_s);
+    EXPECT_EQ(count(u"SELECT count(*) FROM employees WHERE remote_id = 'E3'"_s), 0);
+    apply(u"departments"_s, obj(R"({"id":"d9","name":"Store"})"));
+    EXPECT_EQ(applyError(u"employees"_s, obj(R"({"id":"E3","full_name":"Shila","department_id":"d9"})")), QString());
+    EXPECT_EQ(scalar(u"SELECT department_id FROM employees WHERE remote_id = 'E3'"_s).toLongLong(), idOf(u"departments"_s, u"d9"_s));
+}
+
 TEST_F(ApplierTest, StockMovementOfThisDeviceIsLinkedByReference)
 {
     exec(u"INSERT INTO stock_movements (product_id, product_name, movement_type, reference_type, reference_no, "

@@ -476,11 +476,51 @@ TEST_F(HrPeopleTest, EachFormsEditChangesTheServersEmployeeInThatFieldAlone)
     EditEmployeeController dialog;
     ASSERT_TRUE(until([&] { return dialog.departments().size() == 1; }));
     QVariantMap values = dialog.prefill(id);
+    EXPECT_EQ(values.value(u"departmentId"_s).toLongLong(), number(u"SELECT id FROM departments WHERE remote_id = 'dep-1'"_s))
+        << "a pulled employee opens on its department";
     values[u"designation"_s] = u"Head cashier"_s;
     values[u"employeeId"_s] = id;
     ASSERT_TRUE(wait(dialog.saveAsync(values)));
     expected.insert(u"designation"_s, u"Head cashier"_s);
     EXPECT_EQ(test::differingKeys(expected, standIn.record("emp-1")->body), QStringList{});
+}
+
+TEST_F(HrPeopleTest, TheProfileAsksTheServerOnlyOnceItKnowsTheEmployeeAndUnlinksOnlyWithTheManageRight)
+{
+    const qint64 id = hire(u"Rahim Mia"_s);
+    EmployeeProfileController profile;
+    profile.setEmployeeId(id);
+    ASSERT_TRUE(until([&] { return profile.employee().value(u"fullName"_s) == u"Rahim Mia"_s; }));
+    spinFor(50);
+    EXPECT_FALSE(profile.employee().value(u"synced"_s).toBool());
+    for (const auto& r : server.requests())
+        EXPECT_EQ(r.path.find("/api/hr/employees/"), std::string::npos) << r.path << ": no server card for an unsynced employee";
+
+    pushAll();
+    const QString remote = remoteOf(u"employees"_s, id);
+    ASSERT_FALSE(remote.isEmpty());
+    standIn.putRow("hr_linked_user", remote.toStdString(),
+        QJsonObject{{u"id"_s, u"u-9"_s}, {u"email"_s, u"rahim@shop.bd"_s}, {u"fullName"_s, u"Rahim Mia"_s}, {u"isActive"_s, false}});
+    // Opened anew, as the list does for the row that now has its server id.
+    profile.setEmployeeId(0);
+    HrOnlineProviders::resetForTests();
+    profile.setEmployeeId(id);
+    ASSERT_TRUE(until([&] { return profile.linkedUser().value(u"state"_s) == u"ready"_s; }));
+    EXPECT_TRUE(profile.linkedUser().value(u"linked"_s).toBool());
+    EXPECT_FALSE(profile.linkedUser().value(u"active"_s).toBool());
+
+    const std::string path = "/api/hr/employees/" + remote.toStdString() + "/link-user";
+    grantOnly({u"hr.employee.view"_s});
+    EXPECT_FALSE(wait(profile.unlinkAsync()));
+    EXPECT_TRUE(server.requestsTo("POST", path).empty());
+
+    grantOnly({u"hr.employee.manage"_s});
+    EXPECT_TRUE(wait(profile.unlinkAsync()));
+    ASSERT_EQ(server.requestsTo("POST", path).size(), 1u);
+    EXPECT_TRUE(server.requestsTo("POST", path).back().json().object().value(u"userId"_s).isNull());
+    EXPECT_TRUE(until([&] {
+        return profile.linkedUser().value(u"state"_s) == u"ready"_s && !profile.linkedUser().value(u"linked"_s).toBool();
+    })) << "the card reads the login again after the unlink";
 }
 
 TEST_F(HrPeopleTest, TheHubCountsActiveStaffAndPendingLeaveAsTheyChange)

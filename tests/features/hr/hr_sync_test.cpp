@@ -161,6 +161,8 @@ TEST_F(HrSyncTest, AServiceBookEditChangesTheServersEmployeeInThatFieldAlone)
         {u"dateOfBirth"_s, u"1990-05-06"_s}, {u"gender"_s, u"male"_s}, {u"fatherName"_s, u"Abdul"_s},
         {u"motherName"_s, u"Amina"_s}, {u"probationEndDate"_s, u"2025-04-01"_s}, {u"contractEndDate"_s, u"2027-01-01"_s},
         {u"status"_s, u"active"_s}};
+    // The server holds the department the employee names (a pulled employee waits for it).
+    standIn.seedWrite("/hr/departments", "dep-1", QJsonObject{{u"name"_s, u"Sales"_s}, {u"isActive"_s, true}});
     standIn.seedWrite("/hr/employees", "emp-1", full);
     pullAll();
     const qint64 id = number(u"SELECT id FROM employees WHERE remote_id = 'emp-1'"_s);

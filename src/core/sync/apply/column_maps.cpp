@@ -100,6 +100,13 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             v.set(column, parent ? QVariant(*parent) : QVariant());
             break;
         }
+        case Read::ParentOrNull:
+            // An empty id names no record: waiting for it would park the change for good.
+            if (isAbsent(value) || (value.isString() && value.toString().trimmed().isEmpty())) {
+                v.set(column, QVariant());
+                break;
+            }
+            [[fallthrough]];
         case Read::Parent: {
             const QString table = QString::fromUtf16(col.fallback);
             const auto parent = cx.resolve(table, value);

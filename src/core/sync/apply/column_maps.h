@@ -28,11 +28,12 @@ enum class Read : unsigned char {
     WholeOrNull, // as WholeOr, NULL instead of a fallback
     Flag, // true, 1 and "1" (and "true") true; false, 0 and "0" false; the fallback ("1" or "0") when absent
     OptionalParent, // as Parent, but NULL (never parked) when absent or not here
+    ParentOrNull, // as Parent, but NULL when absent (a reference the record may go without)
 };
 
 // One column of a map: the server keys in order (the first that is not null wins), the
 // column it fills, how it is read, and the fallback text (TextOr) or parent table
-// (Parent, with `word` naming the parent in the parking message).
+// (Parent, ParentOrNull, with `word` naming the parent in the parking message).
 struct Column {
     const char16_t* column;
     std::array<const char16_t*, 3> keys;

@@ -95,6 +95,9 @@ AppCard {
                         permission: "hr.employee.manage"
                         ToolButton {
                             objectName: "deleteDocument"
+                            // The shared controller runs one file action at a time: a delete
+                            // asked for while an add or open runs would do nothing.
+                            enabled: !files.busy
                             ToolTip.visible: hovered
                             ToolTip.text: qsTr("ui_hr.common.delete")
                             contentItem: MaterialIcon { name: "delete_outline"; size: 18; color: AppColors.destructive }
