@@ -1343,6 +1343,111 @@ protected:
         });
     }
 
+    // --- the HR registers and the pay mirrors: reviews and training records made and
+    // deleted here (row and outbox entry in one transaction, as the HR advanced
+    // repository writes them), and advances, wage entries and statutory deposits that
+    // the server makes, changes and removes for the employees it knows ---
+    void hrRecordsStep(std::mt19937& rng)
+    {
+        const int op = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (op <= 1 || op == 3) {
+            const auto employee = pickRow(rng, u"SELECT remote_id, full_name FROM employees WHERE remote_id IS NOT NULL"_s);
+            if (!employee)
+                return;
+            const QString remote = employee->value(u"remote_id"_s).toString();
+            const QString name = employee->value(u"full_name"_s).toString();
+            const QString text = (op == 3 ? u"T"_s : u"R"_s) + QString::number(++m_next);
+            const qint64 rating = 1 + std::uniform_int_distribution<int>(0, 4)(rng);
+            write([op, remote, name, text, rating](DbConnection& c) {
+                if (op == 3) {
+                    TrainingRecordsCompanion rest;
+                    rest.employeeName = name;
+                    rest.employeeRemoteId = std::optional<QString>(remote);
+                    rest.status = u"planned"_s;
+                    rest.cost = 250.0 * double(rating);
+                    const qint64 id = c.insert(TrainingRecordsCompanion::insert(text, rest));
+                    SyncHelpers::enqueueCreate(c, u"TrainingRecord"_s, id,
+                        HrAdvancedRepository::trainingPayload(c.selectOne(TrainingRecordsTable(), u"WHERE id = ?"_s, {id})));
+                } else {
+                    PerformanceReviewsCompanion rest;
+                    rest.employeeName = name;
+                    rest.employeeRemoteId = std::optional<QString>(remote);
+                    rest.rating = rating;
+                    rest.kpiScore = 20 * rating;
+                    rest.status = u"draft"_s;
+                    const qint64 id = c.insert(PerformanceReviewsCompanion::insert(text, rest));
+                    SyncHelpers::enqueueCreate(c, u"PerformanceReview"_s, id,
+                        HrAdvancedRepository::reviewPayload(c.selectOne(PerformanceReviewsTable(), u"WHERE id = ?"_s, {id})));
+                }
+            });
+            return;
+        }
+        if (op == 2 || op == 4) {
+            const bool training = op == 4;
+            const auto found = pickRow(rng, training ? u"SELECT id, title AS text FROM training_records"_s
+                                                     : u"SELECT id, period AS text FROM performance_reviews"_s);
+            if (!found)
+                return;
+            m_deleted.insert(found->value(u"text"_s).toString());
+            write([training, id = found->value(u"id"_s).toLongLong()](DbConnection& c) {
+                if (training)
+                    HrAdvancedRepository::removeRecord(c, u"training_records"_s, u"TrainingRecord"_s, id);
+                else
+                    HrAdvancedRepository::removeRecord(c, u"performance_reviews"_s, u"PerformanceReview"_s, id);
+            });
+            return;
+        }
+        // The server's side: a pay record made, changed or removed there.
+        static const std::string tables[] = {"employee_advances", "employee_ledger_entries", "statutory_payments"};
+        const std::string& table = tables[std::uniform_int_distribution<int>(0, 2)(rng)];
+        const auto held = standIn.rows(table);
+        if (op == 9 && !held.empty()) {
+            auto it = held.begin();
+            std::advance(it, std::uniform_int_distribution<size_t>(0, held.size() - 1)(rng));
+            standIn.removeRow(table, it->first);
+            return;
+        }
+        const auto employees = standIn.rows("employees");
+        if (employees.empty())
+            return;
+        auto who = employees.begin();
+        std::advance(who, std::uniform_int_distribution<size_t>(0, employees.size() - 1)(rng));
+        std::string id;
+        if (op == 8 && !held.empty()) { // a record changed there: the same id, a new amount
+            auto it = held.begin();
+            std::advance(it, std::uniform_int_distribution<size_t>(0, held.size() - 1)(rng));
+            id = it->first;
+        } else {
+            id = "pay-" + std::to_string(++m_next);
+        }
+        const double amount = 100.0 * (1 + std::uniform_int_distribution<int>(0, 50)(rng));
+        QJsonObject row{{u"amount"_s, amount}};
+        if (table == "employee_advances")
+            row = QJsonObject{{u"employee_id"_s, QString::fromStdString(who->first)}, {u"amount"_s, amount},
+                {u"advance_date"_s, u"2026-03-01"_s}};
+        else if (table == "employee_ledger_entries")
+            row = QJsonObject{{u"employee_id"_s, QString::fromStdString(who->first)}, {u"amount"_s, amount},
+                {u"type"_s, u"earning"_s}, {u"entry_date"_s, u"2026-03-02"_s}};
+        else
+            row = QJsonObject{{u"amount"_s, amount}, {u"type"_s, u"tds"_s}, {u"payment_date"_s, u"2026-03-03"_s}};
+        standIn.putRow(table, id, row);
+    }
+
+    // A mirror only the server writes: the device holds each server record once, with
+    // its amount, and nothing the server removed.
+    void checkMirror(const QString& localTable, const std::string& serverTable)
+    {
+        std::map<QString, double> local, server;
+        for (const SqlRow& r : rows(u"SELECT remote_id, amount FROM "_s + localTable)) {
+            const QString id = r.value(u"remote_id"_s).toString();
+            EXPECT_FALSE(local.count(id)) << serverTable << ": two local rows share the server id " << id.toStdString();
+            local[id] = r.value(u"amount"_s).toDouble();
+        }
+        for (const auto& [id, row] : standIn.rows(serverTable))
+            server[QString::fromStdString(id)] = row.value(u"amount"_s).toDouble();
+        EXPECT_EQ(local, server) << serverTable;
+    }
+
     void settle()
     {
         m_faults = false;
@@ -2019,6 +2124,7 @@ TEST_P(FaultSoakTest, StaffRecordsAgreeAfterASeededSequenceOfFaults)
     installHrSyncWiring();
     service = std::make_unique<SyncService>(*db, ApiClient::instance());
     std::mt19937 rng(seed);
+    std::mt19937 recordsRng(seed ^ 0x4e7e11u); // the registers' and pay mirrors' own draws
     auto faultRng = std::make_shared<std::mt19937>(seed ^ 0x57aff0u);
     standIn.setFaultPlan([faultRng, this](const RecordedRequest& r, const std::string& path) {
         if (!m_faults || path == "/sync/devices" || path == "/sync/head")
@@ -2040,9 +2146,10 @@ TEST_P(FaultSoakTest, StaffRecordsAgreeAfterASeededSequenceOfFaults)
         if (step == resetStep)
             standIn.logReset();
         const int what = std::uniform_int_distribution<int>(0, 9)(rng);
-        if (what < 6)
+        if (what < 6) {
             hrStep(rng);
-        else if (what < 9)
+            hrRecordsStep(recordsRng);
+        } else if (what < 9)
             push(false);
         else
             pull();
@@ -2077,6 +2184,21 @@ TEST_P(FaultSoakTest, StaffRecordsAgreeAfterASeededSequenceOfFaults)
     EXPECT_EQ(local, server);
     for (const auto& [id, row] : standIn.rows("job_applicants"))
         EXPECT_FALSE(m_deleted.count(row.value(u"name"_s).toString())) << "deleted here, still there: " << id;
+    // Reviews and training: each on the server once with the device's values, none
+    // that was deleted here; the pay mirrors hold what the server holds, nothing parked.
+    checkEqual(u"SELECT remote_id, period, rating, employee_remote_id AS employee_id FROM performance_reviews"_s,
+        "performance_reviews", {u"period"_s, u"rating"_s, u"employee_id"_s});
+    checkEqual(u"SELECT remote_id, title, status, cost, employee_remote_id AS employee_id FROM training_records"_s,
+        "training_records", {u"title"_s, u"status"_s, u"cost"_s, u"employee_id"_s});
+    for (const char* table : {"performance_reviews", "training_records"})
+        for (const auto& [id, row] : standIn.rows(table)) {
+            const QString text = row.value(table == std::string("training_records") ? u"title"_s : u"period"_s).toString();
+            EXPECT_FALSE(m_deleted.count(text)) << table << ": deleted here, still there: " << id;
+        }
+    checkMirror(u"employee_advances"_s, "employee_advances");
+    checkMirror(u"employee_ledger_entries"_s, "employee_ledger_entries");
+    checkMirror(u"statutory_payments"_s, "statutory_payments");
+    EXPECT_EQ(rows(u"SELECT id FROM parked_changes"_s).size(), 0u) << "a pay record still waits for its employee";
 }
 
 // The samity's records on their own: members enrolled and edited, savings accounts

@@ -250,9 +250,18 @@ TEST_F(HrScreensTest, ALeaveIsSavedPendingAndApproveAndRejectAwaitTheirWritesAnd
 
     grant({u"hr.leave.approve"_s});
     ASSERT_TRUE(until([&] { return screen.canDecide(); }));
+    QAbstractItemModel* tiles = screen.model();
+    QSignalSpy inserted(tiles, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(tiles, &QAbstractItemModel::modelReset);
     ASSERT_TRUE(wait(screen.decideAsync(id, false, QString())));
     ASSERT_TRUE(until([&] { return screen.requests().first().toMap().value(u"status"_s) == u"rejected"_s; }));
     EXPECT_FALSE(screen.requests().first().toMap().value(u"pending"_s).toBool()) << "an empty reason still rejects";
+    // The grid's tile changed in place (the view keeps its place in a long list).
+    ASSERT_TRUE(until([&] {
+        return tiles->data(tiles->index(0, 0), Qt::UserRole + 1).toMap().value(u"status"_s) == u"rejected"_s;
+    }));
+    EXPECT_EQ(tiles->rowCount(), 1);
+    EXPECT_EQ(inserted.size() + resets.size(), 0);
 }
 
 TEST_F(HrScreensTest, TheCheckInCardSendsThePositionWhenThereIsOneAndIsAbsentForAnUnlinkedUser)

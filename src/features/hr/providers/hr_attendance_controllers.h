@@ -149,12 +149,30 @@ private:
     QString m_checkIn;
 };
 
+// Rows of a list view as maps (role "entry"), replaced by the smallest middle range that
+// changed: a view keeps its scroll position when one record changes.
+class HrEntryRowsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by controllers")
+public:
+    explicit HrEntryRowsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole + 1, "entry"}}; }
+    void setRows(const QVariantList& rows);
+
+private:
+    QVariantList m_rows;
+};
+
 // Every leave request, newest first, with approve and reject for the pending ones
 // (both need "hr.leave.approve"; each awaits its write and reports a failure).
 class LeaveScreenController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList requests READ requests NOTIFY changed)
+    Q_PROPERTY(HrEntryRowsModel* model READ model CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(bool canDecide READ canDecide NOTIFY changed)
@@ -163,6 +181,7 @@ public:
     ~LeaveScreenController() override;
 
     QVariantList requests() const;
+    HrEntryRowsModel* model() { return &m_model; }
     bool loading() const;
     QString loadError() const;
     bool canDecide() const;
@@ -181,6 +200,7 @@ signals:
 
 private:
     QPointer<LiveQueryBase> m_list;
+    HrEntryRowsModel m_model;
 };
 
 // The side form of the leave screen: an active employee, a type, two days (held at

@@ -80,14 +80,14 @@ Page {
                         anchors.margins: 16
                         visible: !ctl.loading && ctl.loadError.length === 0 && ctl.requests.length > 0
                         clip: true
-                        model: ctl.requests
+                        model: ctl.model
                         readonly property int columns: Math.max(1, Math.floor(width / 320))
                         cellWidth: width / columns
                         cellHeight: 168
                         ScrollBar.vertical: DesktopScrollBar { }
                         delegate: Item {
                             id: tile
-                            required property var modelData
+                            required property var entry
                             width: grid.cellWidth
                             height: grid.cellHeight
                             Rectangle {
@@ -102,20 +102,20 @@ Page {
                                     spacing: 6
                                     RowLayout {
                                         Layout.fillWidth: true
-                                        Text { Layout.fillWidth: true; text: tile.modelData.title; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
+                                        Text { Layout.fillWidth: true; text: tile.entry.title; elide: Text.ElideRight; font.bold: true; font.pixelSize: AppTheme.bodyLargeSize; color: AppColors.foreground }
                                         Rectangle {
                                             implicitWidth: badge.implicitWidth + 16
                                             implicitHeight: 24
                                             radius: 12
-                                            color: Qt.alpha(page.statusTone(tile.modelData.status), 0.1)
-                                            Text { id: badge; anchors.centerIn: parent; text: tile.modelData.statusLabel; font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusTone(tile.modelData.status) }
+                                            color: Qt.alpha(page.statusTone(tile.entry.status), 0.1)
+                                            Text { id: badge; anchors.centerIn: parent; text: tile.entry.statusLabel; font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusTone(tile.entry.status) }
                                         }
                                     }
-                                    Text { Layout.fillWidth: true; text: tile.modelData.dates; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
+                                    Text { Layout.fillWidth: true; text: tile.entry.dates; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground; elide: Text.ElideRight }
                                     Text {
                                         Layout.fillWidth: true
-                                        visible: tile.modelData.reason.length > 0
-                                        text: tile.modelData.reason
+                                        visible: tile.entry.reason.length > 0
+                                        text: tile.entry.reason
                                         wrapMode: Text.WordWrap
                                         maximumLineCount: 2
                                         elide: Text.ElideRight
@@ -127,7 +127,7 @@ Page {
                                     RowLayout {
                                         id: decide
                                         Layout.fillWidth: true
-                                        visible: tile.modelData.pending && ctl.canDecide
+                                        visible: tile.entry.pending && ctl.canDecide
                                         IconTextButton {
                                             objectName: "approveLeave"
                                             Layout.fillWidth: true
@@ -135,7 +135,7 @@ Page {
                                             tone: AppColors.success
                                             iconName: "check"
                                             text: qsTr("auto.approval")
-                                            onClicked: ctl.approve(tile.modelData.id)
+                                            onClicked: ctl.approve(tile.entry.id)
                                         }
                                         IconTextButton {
                                             objectName: "rejectLeave"
@@ -144,7 +144,7 @@ Page {
                                             tone: AppColors.destructive
                                             iconName: "close"
                                             text: qsTr("auto.canceled")
-                                            onClicked: rejectDialog.ask(tile.modelData.id)
+                                            onClicked: rejectDialog.ask(tile.entry.id)
                                         }
                                     }
                                 }
