@@ -298,8 +298,10 @@ FailurePlan planFailure(const SyncQueue& row, const std::exception_ptr& error)
     return plan;
 }
 
-void recordFailurePlan(DbConnection& c, const SyncQueue& row, const FailurePlan& plan)
+// True when the row was withdrawn instead (see below).
+bool recordFailurePlan(DbConnection& c, const SyncQueue& row, const FailurePlan& plan)
 {
+    bool withdrawn = false;
     using Kind = FailurePlan::Kind;
     switch (plan.kind) {
     case Kind::Deferred:
@@ -315,9 +317,25 @@ void recordFailurePlan(DbConnection& c, const SyncQueue& row, const FailurePlan&
         OutboxRecorder::closeRejected(c, row.id, PushRules::orderNotOpenMessage, Platform::clock().now());
         break;
     case Kind::Failure:
-        OutboxRecorder::recordFailure(c, row.id, plan.retryCount, plan.text, plan.failed);
+        c.transaction([&](DbConnection& t) {
+            // An edit refused for good while the user deleted its record meanwhile: the
+            // DELETE queued behind it supersedes it, as a delete queued after a refusal
+            // withdraws it, instead of being held behind it for ever.
+            if (plan.retryCount >= PushRules::refusedCount && row.localId && row.operation != u"CREATE"_s
+                && row.operation != u"DELETE"_s
+                && t.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE operation = 'DELETE' AND is_synced = 0 "
+                            u"AND entity_type = ? AND local_id = ? AND id > ?)"_s,
+                        {EntityRoutes::creatingType(row.entityType), *row.localId, row.id})
+                       .toBool()) {
+                t.execute(u"DELETE FROM sync_queues WHERE id = ?"_s, {row.id});
+                withdrawn = true;
+                return;
+            }
+            OutboxRecorder::recordFailure(t, row.id, plan.retryCount, plan.text, plan.failed);
+        });
         break;
     }
+    return withdrawn;
 }
 
 } // namespace
@@ -366,16 +384,17 @@ QCoro::Task<SyncService::Outcome> SyncService::pushRow(SyncQueue queued)
         if (guard)
             for (auto it = m_blocked.cbegin(); it != m_blocked.cend(); ++it)
                 blockedRows.insert(it.key());
-        QCoro::Task<std::optional<QString>> write = m_db.run([row, plan, blockedRows](DbConnection& c) {
-            recordFailurePlan(c, row, plan);
+        QCoro::Task<std::pair<bool, std::optional<QString>>> write = m_db.run([row, plan, blockedRows](DbConnection& c) {
+            const bool withdrawn = recordFailurePlan(c, row, plan);
             if (plan.kind != FailurePlan::Kind::Deferred || !plan.awaited)
-                return std::optional<QString>();
-            return OutboxRecorder::blockingReason(c, plan.awaited->entityType, plan.awaited->localId, blockedRows);
+                return std::pair<bool, std::optional<QString>>(withdrawn, std::nullopt);
+            return std::pair<bool, std::optional<QString>>(
+                false, OutboxRecorder::blockingReason(c, plan.awaited->entityType, plan.awaited->localId, blockedRows));
         });
-        const std::optional<QString> blockedBy = co_await std::move(write);
+        const auto [withdrawn, blockedBy] = co_await std::move(write);
         using Kind = FailurePlan::Kind;
         outcome = plan.kind == Kind::DeleteGone ? Outcome::Synced
-            : (plan.kind == Kind::KotConflict || plan.kind == Kind::OrderNotOpen) ? Outcome::Neither
+            : (withdrawn || plan.kind == Kind::KotConflict || plan.kind == Kind::OrderNotOpen) ? Outcome::Neither
             : plan.kind == Kind::Deferred                                        ? Outcome::Waiting
                                                                                  : Outcome::Failed;
         if (guard && blockedBy)

@@ -207,6 +207,24 @@ TEST_F(CorrectionTest, ARefusedRecordDeletedHereLeavesNothingQueued)
     EXPECT_EQ(count(u"SELECT count(*) FROM sync_queues WHERE operation = 'DELETE' AND is_synced = 0"_s), 1);
 }
 
+// An edit refused for good after the user deleted its record: the DELETE queued behind
+// it goes in the same run instead of waiting behind the refusal for ever, and the
+// record the user deleted is gone from the server too.
+TEST_F(CorrectionTest, AnEditRefusedAfterItsRecordWasDeletedGivesWayToTheDelete)
+{
+    standIn.seedRecord("/inventory/products", "p-3", QJsonObject{{u"name"_s, u"Oil"_s}});
+    const qint64 oil = exec(u"INSERT INTO products (name, remote_id) VALUES ('Oil', 'p-3')"_s);
+    wait(db->transaction([oil](DbConnection& c) {
+        SyncHelpers::enqueueUpdate(c, u"Product"_s, oil, {{u"remoteId"_s, u"p-3"_s}, {u"salePrice"_s, -1}});
+        c.execute(u"DELETE FROM products WHERE id = ?"_s, {oil});
+        SyncHelpers::enqueueDelete(c, u"Product"_s, oil, {{u"remoteId"_s, u"p-3"_s}});
+    }));
+    push();
+    EXPECT_EQ(unsent(), 0);
+    EXPECT_TRUE(wait(service->stuckRows()).empty());
+    EXPECT_FALSE(standIn.record("p-3").has_value());
+}
+
 // Discarding the refused customer takes the sale that waits for it (named in the
 // question), and nothing else; discarding a refused edit takes that row alone.
 TEST_F(CorrectionTest, ADiscardTakesExactlyTheRowsThatCannotGoWithoutIt)

@@ -1766,7 +1766,14 @@ TEST_P(FaultSoakTest, ServerAndDeviceAgreeAfterASeededSequenceOfFaults)
             // The carried lines keep the keys they were sent with.
             const QJsonObject item = e.toObject();
             const double qty = item.value(u"quantity"_s).toDouble(), price = item.value(u"unitPrice"_s).toDouble();
-            server << QStringList{SyncHelpers::text(item.value(u"productId"_s)), SyncHelpers::text(item.value(u"description"_s)),
+            // A line whose invoice first went after the put-back, its product deleted here
+            // before, was sent naming no product: it is that product's line all the same.
+            QString product = SyncHelpers::text(item.value(u"productId"_s));
+            if (product.isEmpty())
+                if (const auto d = deletedProductIds.find(baseOf(SyncHelpers::text(item.value(u"description"_s))));
+                    d != deletedProductIds.end())
+                    product = d->second;
+            server << QStringList{product, SyncHelpers::text(item.value(u"description"_s)),
                 QString::number(qty), QString::number(price), QString::number(qty * price)}
                           .join(u'|');
         }

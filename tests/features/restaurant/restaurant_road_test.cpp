@@ -193,6 +193,33 @@ TEST_P(VoidInDoubtTest, TheWaitingVoidGetsTheIdTheCreateBrings)
 
 INSTANTIATE_TEST_SUITE_P(CreateStates, VoidInDoubtTest, ::testing::Values("failed", "syncing"));
 
+// The dish was added while its order was not on the server yet, so its CREATE was
+// queued naming no order; the order went, the dish's answer was lost, and the dish was
+// voided. Its echo in the change log does not bring it back, and the retried CREATE
+// finds the order the void names, so the void goes too.
+TEST_F(RestaurantRoadTest, AVoidedDishAddedBeforeItsOrderWentIsNotBilledAfterALostAnswer)
+{
+    const qint64 order = wait(restaurant().createTakeawayOrder());
+    const qint64 item = wait(restaurant().addItem(order, dish(product(u"Tea"_s, 20)), {}, 1));
+    standIn.inject({"POST", "/restaurant/orders/", 0, {}, 0, true});
+    pushAll();
+    const QString orderRemote = remoteOf(u"restaurant_orders"_s, order);
+    ASSERT_FALSE(orderRemote.isEmpty());
+    ASSERT_EQ(standIn.records("/restaurant/order-items").size(), 1u);
+
+    wait(restaurant().removeItem(item, order, u"Customer left"_s));
+    pull();
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items"_s).toInt(), 0) << "the voided dish came back";
+
+    wait(service->processPendingQueue(true));
+    pushAll();
+    EXPECT_EQ(standIn.restaurantVoids().size(), 1u);
+    EXPECT_EQ(standIn.records("/restaurant/order-items").size(), 0u);
+    EXPECT_EQ(queued(), QStringList());
+    pull();
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM restaurant_order_items"_s).toInt(), 0);
+}
+
 TEST_F(RestaurantRoadTest, AKitchenConflictTakesTheServersTicketState)
 {
     const auto [table, order] = openSyncedTable();

@@ -114,7 +114,9 @@ bool MapperContext::deleteStillQueued(const QStringList& types, const QString& s
         marks << u"?"_s;
         args << t;
     }
-    Statement st = m_c.prepare(u"SELECT payload FROM sync_queues WHERE operation = 'DELETE' AND is_synced = 0 "
+    // A void is how an order item is deleted: a queued one keeps the dish off this device too.
+    Statement st = m_c.prepare(u"SELECT payload FROM sync_queues WHERE (operation = 'DELETE' OR entity_type = 'RestaurantItemVoid') "
+                               u"AND is_synced = 0 "
                                u"AND status IN ('pending', 'syncing', 'failed') AND entity_type IN ("_s
         + marks.join(u", "_s) + u')');
     st.bindAll(args);
@@ -203,9 +205,9 @@ bool MapperContext::echoOfDeletedHere(const QJsonObject& row, const QStringList&
             creates.emplace_back(type, st.readInt64(1, u"local_id"));
     }
     for (const auto& [type, localId] : creates)
-        if (m_c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE operation = 'DELETE' AND is_synced = 0 "
-                       u"AND entity_type = ? AND local_id = ?)"_s,
-                {type, localId})
+        if (m_c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE is_synced = 0 AND local_id = ? AND "
+                       u"((operation = 'DELETE' AND entity_type = ?) OR (entity_type = 'RestaurantItemVoid' AND ? = 'RestaurantOrderItem')))"_s,
+                {localId, type, type})
                 .toBool())
             return true;
     return false;

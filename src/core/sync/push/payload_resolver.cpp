@@ -73,11 +73,25 @@ void PayloadResolver::refreshRestaurantOrderParent(DbConnection& c, const SyncQu
         return;
     const Row item = rowById(c, u"restaurant_order_items"_s, u"order_id"_s, *row.localId);
     if (!item.found()) {
-        // A void of an item that is gone here, naming no order: it can never be sent.
-        if (row.entityType == u"RestaurantItemVoid"_s && SyncHelpers::isBlank(payload.value(u"_parentRemoteId"_s)))
-            throw PushFailure(row.entityType + u" #"_s + QString::number(*row.localId)
-                + u": the item and its order are not on this device"_s, true);
-        return;
+        if (!SyncHelpers::isBlank(payload.value(u"_parentRemoteId"_s)))
+            return;
+        // An item voided here while its CREATE was on its way: that CREATE was queued
+        // before its order had a server id, but the order had one when the CREATE was
+        // sent, and the void (or a ticket move) queued since names it.
+        for (const SqlRow& r : c.query(u"SELECT payload FROM sync_queues WHERE local_id = ? "
+                                       u"AND entity_type IN ('RestaurantOrderItem', 'RestaurantItemVoid') ORDER BY id DESC"_s,
+                 {*row.localId})) {
+            const QJsonValue parent
+                = QJsonDocument::fromJson(r.value(u"payload"_s).toString().toUtf8()).object().value(u"_parentRemoteId"_s);
+            if (!SyncHelpers::isBlank(parent)) {
+                payload.insert(u"_parentRemoteId"_s, SyncHelpers::text(parent));
+                return;
+            }
+        }
+        // Gone here, naming no order: it can never be sent.
+        throw PushFailure(row.entityType + u" #"_s + QString::number(*row.localId)
+                + u": the item and its order are not on this device"_s,
+            true);
     }
     const auto orderId = asLocalId(item.value(u"order_id"_s));
     const Row order = orderId ? rowById(c, u"restaurant_orders"_s, u"remote_id"_s, *orderId) : Row{};
