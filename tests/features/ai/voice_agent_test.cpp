@@ -4,6 +4,7 @@
 // confirmation, failures that escape a command, a change of company, speech output and
 // the listening cycle.
 #include "features/ai/ai_test_print.h"
+#include "core/access/session_profile_store.h"
 #include "core/ai/ai_consent_store.h"
 #include "core/l10n/localization.h"
 #include "features/accounting/ledger_test_env.h"
@@ -429,6 +430,71 @@ TEST_F(VoiceAgentTest, AChangeOfCompanyEmptiesTheAgent)
     EXPECT_GE(recognizer->stopCalls, 1);
     test::wait(agent().confirmPending());
     EXPECT_EQ(invoices(), 0);
+
+}
+
+TEST_F(VoiceAgentTest, ASignOutOrAnotherUserEmptiesTheAgent)
+{
+    chatOnly();
+    for (const bool signOut : {false, true}) {
+        grantOnly({u"sales.invoice.create"_s});
+        ai->queueChatToolCalls({call(u"w"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+        say(u"এক কেজি চাল বিক্রি"_s);
+        ASSERT_TRUE(agent().hasPendingAction()) << signOut;
+        if (signOut) {
+            test::wait(SessionProfileStore::clear());
+        } else {
+            // The same rights, another person.
+            const auto other = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 8}}},
+                {u"permissions"_s, QJsonArray{u"sales.invoice.create"_s}}});
+            ASSERT_TRUE(other.has_value());
+            test::wait(SessionProfileStore::save(*other));
+        }
+        EXPECT_FALSE(agent().hasPendingAction()) << signOut;
+        EXPECT_TRUE(agent().state().transcript.isEmpty()) << signOut;
+        EXPECT_TRUE(agent().chatHistory().isEmpty()) << signOut;
+        grantOnly({u"sales.invoice.create"_s});
+        test::wait(agent().confirmPending());
+        EXPECT_EQ(invoices(), 0) << signOut;
+    }
+    // The profile read again for the same user (a refresh) keeps the conversation.
+    ai->queueChatContent(u"জি"_s);
+    say(u"হ্যালো"_s);
+    grantOnly({u"sales.invoice.create"_s, u"reports.sales.view"_s});
+    EXPECT_EQ(lastSpoken(), u"জি"_s);
+}
+
+TEST_F(VoiceAgentTest, AWaitingActionIsAskedItsPermissionAgainWhenConfirmed)
+{
+    chatOnly();
+    struct Case {
+        const char* what;
+        std::function<void()> revoke;
+    };
+    const std::vector<Case> cases{
+        {"the AI switch turned off meanwhile", [] { AiSettingsRepository::setCanCreateSale(false); }},
+        {"the user's right withdrawn meanwhile", [this] { grantOnly({u"reports.sales.view"_s}); }},
+    };
+    for (const Case& c : cases) {
+        agent().resetConversation();
+        AiSettingsRepository::setCanCreateSale(true);
+        grantOnly({u"sales.invoice.create"_s});
+        ai->queueChatToolCalls({call(u"w"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+        say(u"এক কেজি চাল বিক্রি"_s);
+        ASSERT_TRUE(agent().hasPendingAction()) << c.what;
+        c.revoke();
+        test::wait(agent().confirmPending());
+        EXPECT_EQ(invoices(), 0) << c.what;
+        EXPECT_FALSE(agent().hasPendingAction()) << c.what;
+        EXPECT_FALSE(agent().isProcessing()) << c.what;
+        EXPECT_EQ(lastSpoken(), t(u"auto.no_permission_for_action"_s)) << c.what;
+        EXPECT_TRUE(AiSettingsRepository::getActivityLog().isEmpty()) << c.what;
+        // The refused call was answered: the strict endpoint takes the next request.
+        ai->queueChatContent(u"ঠিক আছে"_s);
+        say(u"আচ্ছা"_s);
+        EXPECT_EQ(lastSpoken(), u"ঠিক আছে"_s) << c.what;
+    }
+    expectNoRefusals();
 }
 
 TEST_F(VoiceAgentTest, WritesNeedTheUserPermissionAndTheAiSwitch)

@@ -1,6 +1,7 @@
 #include "features/ai/providers/voice_agent_service.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/access/session_profile_store.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
@@ -78,6 +79,19 @@ GeminiAgentService::GeminiAgentService()
         if (!m_dbFile.isEmpty() && file != m_dbFile)
             onCompanyChanged();
         m_dbFile = file;
+    });
+    // A sign-out, or another user signing in to the same books, empties it as well: the
+    // next user neither reads the last one's conversation nor confirms what was left
+    // pending under the last one's rights.
+    m_userId = SessionProfileStore::current().userId;
+    connect(&SessionProfileStore::instance(), &SessionProfileStore::changed, this, [this] {
+        const auto user = SessionProfileStore::current().userId;
+        if (user == m_userId)
+            return;
+        const bool hadUser = m_userId.has_value();
+        m_userId = user;
+        if (hadUser)
+            onCompanyChanged();
     });
 }
 
@@ -747,11 +761,17 @@ QCoro::Task<void> GeminiAgentService::refuse(QString id, QString toolResult, QSt
     co_await speak(aiText(spokenKey));
 }
 
-QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
+bool GeminiAgentService::writeAllowed(const QString& tool) const
 {
     // The user's own permission first; the AI switch is read only when it holds.
-    const bool gated = AiSettingsRepository::writeSwitchFor(action.name).has_value();
-    if (gated && (!roleAllows(action.name) || !AiSettingsRepository::writeSwitchFor(action.name).value_or(false))) {
+    if (!AiSettingsRepository::writeSwitchFor(tool).has_value())
+        return true;
+    return roleAllows(tool) && AiSettingsRepository::writeSwitchFor(tool).value_or(false);
+}
+
+QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
+{
+    if (!writeAllowed(action.name)) {
         co_await refuse(action.id, u"অনুমতি নেই"_s, u"auto.no_permission_for_action"_s);
         co_return;
     }
@@ -813,10 +833,16 @@ QCoro::Task<void> GeminiAgentService::confirmPending()
 {
     if (!m_state.pendingAction || m_executing)
         co_return; // at most once: a second press or a yes-word meanwhile does nothing
+    const AgentAction action = *m_state.pendingAction;
+    // Asked again at the moment it runs: the switch may have been turned off on the setup
+    // screen, or the user's rights changed, while the action waited. Refused unlogged.
+    if (!writeAllowed(action.name)) {
+        co_await refuse(action.id, u"অনুমতি নেই"_s, u"auto.no_permission_for_action"_s);
+        co_return;
+    }
     m_executing = true;
     m_state.isProcessing = true;
     publish();
-    const AgentAction action = *m_state.pendingAction;
     co_await guarded([this, action]() { return executeActionTool(action); });
 }
 

@@ -150,6 +150,7 @@ private:
     QCoro::Task<QString> queryResult(AgentAction action);
     QString readable(std::exception_ptr failure) const;
     bool roleAllows(const QString& tool) const;
+    bool writeAllowed(const QString& tool) const;
     QCoro::Task<void> prepareActionTool(AgentAction action);
     QCoro::Task<void> refuse(QString id, QString toolResult, QString spokenKey);
     QCoro::Task<void> executeActionTool(AgentAction action);
@@ -173,6 +174,8 @@ private:
     std::unique_ptr<ServerVoiceAgent> m_server;
     // Bumped by a change of company: work begun before it publishes nothing after it.
     quint64 m_epoch = 0;
+    // The signed-in user the agent's state belongs to.
+    std::optional<QString> m_userId;
     QString m_dbFile;
 };
 
