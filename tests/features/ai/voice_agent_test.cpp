@@ -574,6 +574,19 @@ TEST_F(VoiceAgentTest, SpeechPrefersTheCloudVoiceAndFallsBackToWebChunks)
     EXPECT_EQ(ai->webChunks().size(), before + 2);
     EXPECT_EQ(player->played.last(), QByteArray("a"));
     EXPECT_FALSE(agent().isSpeaking());
+
+    // A piece the player fails to play ends the answer too: the next chunks are not asked.
+    ai->queueWebVoice(test::ScriptedResponse::text(200, "p", "audio/mpeg"));
+    ai->queueWebVoice(test::ScriptedResponse::text(200, "q", "audio/mpeg"));
+    ai->queueChatContent(longText);
+    player->failPlayback = true;
+    const size_t beforeFailure = ai->webChunks().size();
+    const qsizetype playedBefore = player->played.size();
+    say(u"তৃতীয়"_s);
+    player->failPlayback = false;
+    EXPECT_EQ(ai->webChunks().size(), beforeFailure + 1);
+    EXPECT_EQ(player->played.size(), playedBefore + 1);
+    EXPECT_FALSE(agent().isSpeaking());
     // The key travels in the query, never in a failure text.
     EXPECT_FALSE(agent().errorMessage().contains(u"cloud-key"_s));
     EXPECT_EQ(AgentHttpClient::withoutQuery(u"Error transferring http://h/v1/x?key=cloud-key - 403"_s, QUrl(u"http://h/v1/x?key=cloud-key"_s)),

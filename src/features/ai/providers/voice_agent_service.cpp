@@ -909,7 +909,9 @@ void GeminiAgentService::initTts()
         m_state.isSpeaking = false;
         publish();
     });
-    // A piece that fails to play ends its wait like one that completed.
+    // A piece that fails to play ends its wait like one that completed, counted first
+    // so the wait knows it failed.
+    connect(m_player.get(), &AudioPlayer::failed, this, [this] { ++m_playbackFailures; });
     connect(m_player.get(), &AudioPlayer::failed, m_player.get(), &AudioPlayer::completed);
 }
 
@@ -920,9 +922,12 @@ QCoro::Task<void> GeminiAgentService::speak(QString text)
     maybeContinueListening();
 }
 
-QCoro::Task<void> GeminiAgentService::waitForPlayback()
+QCoro::Task<bool> GeminiAgentService::waitForPlayback()
 {
-    co_await qCoro(m_player.get(), &AudioPlayer::completed, std::chrono::milliseconds(playbackWaitMs));
+    // True when the piece played to its end; false after a failure or the time-out.
+    const quint64 failures = m_playbackFailures;
+    const auto done = co_await qCoro(m_player.get(), &AudioPlayer::completed, std::chrono::milliseconds(playbackWaitMs));
+    co_return done.has_value() && failures == m_playbackFailures;
 }
 
 QCoro::Task<bool> GeminiAgentService::speakCloud(QString text)
@@ -991,9 +996,11 @@ QCoro::Task<void> GeminiAgentService::speakOnce(QString text)
                     continue;
                 m_player->stop();
                 m_player->play(audio);
-                co_await waitForPlayback();
+                const bool played = co_await waitForPlayback();
                 if (!self)
                     co_return;
+                if (!played)
+                    break; // a piece that failed or never ended: the rest stays unspoken
             }
         }
     }
