@@ -397,6 +397,37 @@ TEST_F(VoiceAgentTest, AButtonAndAYesWordTogetherRecordOneInvoice)
     EXPECT_FALSE(agent().isProcessing());
 }
 
+TEST_F(VoiceAgentTest, ANoWhileTheConfirmedActionRunsCancelsNothing)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"w1"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+    say(u"এক কেজি চাল বিক্রি"_s);
+    ASSERT_TRUE(agent().hasPendingAction());
+    std::atomic<bool> release{false};
+    auto hold = holdWorker(release);
+    auto button = agent().confirmPending();
+    auto no = agent().submitTypedCommand(u"না"_s);
+    auto cancel = agent().cancelPending();
+    release = true;
+    test::wait(std::move(hold));
+    test::wait(std::move(button));
+    test::wait(std::move(no));
+    test::wait(std::move(cancel));
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_EQ(AiSettingsRepository::getActivityLog().size(), 1);
+    for (const TranscriptTurn& turn : agent().state().transcript)
+        EXPECT_NE(turn.content, t(u"auto.cancelled_confirmation"_s)) << "a recorded sale was never said to be cancelled";
+    // Its call was answered once, with the sale's result: the strict endpoint takes the next request.
+    int replies = 0;
+    for (const QJsonValue& m : agent().chatHistory())
+        replies += m.toObject().value(u"tool_call_id").toString() == u"w1" ? 1 : 0;
+    EXPECT_EQ(replies, 1);
+    ai->queueChatContent(u"ধন্যবাদ"_s);
+    say(u"ঠিক"_s);
+    EXPECT_EQ(lastSpoken(), u"ধন্যবাদ"_s);
+    expectNoRefusals();
+}
+
 TEST_F(VoiceAgentTest, AFailingReadOfAConfirmedActionEndsTheTurnAndAnswersTheCall)
 {
     chatOnly();

@@ -882,7 +882,9 @@ QCoro::Task<void> GeminiAgentService::executeActionTool(AgentAction action)
 
 QCoro::Task<void> GeminiAgentService::cancelPending()
 {
-    if (!m_state.pendingAction)
+    // Too late once it runs: a "no" (or the button) then would say "cancelled" of an
+    // action that is being recorded, and answer its call twice.
+    if (!m_state.pendingAction || m_executing)
         co_return;
     closeToolCall(m_state.pendingAction->id, u"ব্যবহারকারী বাতিল করেছেন"_s, true);
     m_state.isProcessing = false;
