@@ -428,6 +428,28 @@ TEST_F(VoiceAgentTest, ANoWhileTheConfirmedActionRunsCancelsNothing)
     expectNoRefusals();
 }
 
+TEST_F(VoiceAgentTest, AResetWhileTheConfirmedActionRunsLeavesAValidHistory)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"w1"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+    say(u"এক কেজি চাল বিক্রি"_s);
+    ASSERT_TRUE(agent().hasPendingAction());
+    std::atomic<bool> release{false};
+    auto hold = holdWorker(release);
+    auto button = agent().confirmPending();
+    agent().resetConversation();
+    release = true;
+    test::wait(std::move(hold));
+    test::wait(std::move(button));
+    EXPECT_EQ(invoices(), 1) << "the confirmed sale was already on its way";
+    EXPECT_TRUE(agent().chatHistory().isEmpty()) << "no reply is kept for a call the reset dropped";
+    ai->queueChatContent(u"নতুন করে বলুন"_s);
+    say(u"হ্যালো"_s);
+    EXPECT_EQ(agent().chatHistory().first().toObject().value(u"role").toString(), u"system"_s);
+    EXPECT_EQ(lastSpoken(), u"নতুন করে বলুন"_s);
+    expectNoRefusals();
+}
+
 TEST_F(VoiceAgentTest, AFailingReadOfAConfirmedActionEndsTheTurnAndAnswersTheCall)
 {
     chatOnly();

@@ -638,7 +638,21 @@ void GeminiAgentService::closeToolCall(const QString& id, const QString& text, b
         return;
     if (m_server && m_server->conversation().addToolResult(id, text, isError))
         return;
-    m_history.append(QJsonObject{{u"role"_s, u"tool"_s}, {u"tool_call_id"_s, id}, {u"content"_s, text}});
+    // Only a call the history still waits for: after a reset (or a change of company)
+    // meanwhile, a reply without its call would make every later request invalid.
+    for (qsizetype i = m_history.size() - 1; i >= 0; --i) {
+        const QJsonObject m = m_history.at(i).toObject();
+        if (m.value(u"role").toString() == u"tool" && m.value(u"tool_call_id").toString() == id)
+            return; // answered already
+        if (m.value(u"role").toString() != u"assistant" || !m.contains(u"tool_calls"))
+            continue;
+        for (const QJsonValue& call : m.value(u"tool_calls").toArray())
+            if (call.toObject().value(u"id").toString() == id) {
+                m_history.append(QJsonObject{{u"role"_s, u"tool"_s}, {u"tool_call_id"_s, id}, {u"content"_s, text}});
+                return;
+            }
+        return; // the last calls are not this one's
+    }
 }
 
 void GeminiAgentService::closeOpenToolCalls(const QString& text)
