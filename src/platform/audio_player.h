@@ -36,7 +36,9 @@ public:
     void play(const QByteArray& mp3) override
     {
         played.append(mp3);
-        if (completeAtOnce)
+        if (failPlayback)
+            QMetaObject::invokeMethod(this, [this] { emit failed(QStringLiteral("scripted failure")); }, Qt::QueuedConnection);
+        else if (completeAtOnce)
             QMetaObject::invokeMethod(this, &AudioPlayer::completed, Qt::QueuedConnection);
     }
     void stop() override { ++stops; }
@@ -45,6 +47,7 @@ public:
     QList<QByteArray> played;
     int stops = 0;
     bool completeAtOnce = true;
+    bool failPlayback = false; // each piece reports a failure instead of completing
 };
 
 } // namespace brovan

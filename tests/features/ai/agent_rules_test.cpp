@@ -42,6 +42,11 @@ TEST(AgentRules, AmountsFromWordsAndDigits)
         {"সাড়ে", 0.5},
         {"তিনশো পঞ্চাশ", 350},
         {"", std::nullopt},
+        // A sign is not dropped with the other characters: a negative amount is none.
+        {"-500", std::nullopt},
+        {"- ৫০০ টাকা", std::nullopt},
+        {"\u2212200", std::nullopt},
+        {"500-", 500},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AgentRules::asAmount(QString::fromUtf8(c.text)), c.expected) << c.text;

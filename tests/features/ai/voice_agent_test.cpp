@@ -4,6 +4,7 @@
 // confirmation, failures that escape a command, a change of company, speech output and
 // the listening cycle.
 #include "features/ai/ai_test_print.h"
+#include "core/access/session_profile_store.h"
 #include "core/ai/ai_consent_store.h"
 #include "core/l10n/localization.h"
 #include "features/accounting/ledger_test_env.h"
@@ -396,6 +397,59 @@ TEST_F(VoiceAgentTest, AButtonAndAYesWordTogetherRecordOneInvoice)
     EXPECT_FALSE(agent().isProcessing());
 }
 
+TEST_F(VoiceAgentTest, ANoWhileTheConfirmedActionRunsCancelsNothing)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"w1"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+    say(u"এক কেজি চাল বিক্রি"_s);
+    ASSERT_TRUE(agent().hasPendingAction());
+    std::atomic<bool> release{false};
+    auto hold = holdWorker(release);
+    auto button = agent().confirmPending();
+    auto no = agent().submitTypedCommand(u"না"_s);
+    auto cancel = agent().cancelPending();
+    release = true;
+    test::wait(std::move(hold));
+    test::wait(std::move(button));
+    test::wait(std::move(no));
+    test::wait(std::move(cancel));
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_EQ(AiSettingsRepository::getActivityLog().size(), 1);
+    for (const TranscriptTurn& turn : agent().state().transcript)
+        EXPECT_NE(turn.content, t(u"auto.cancelled_confirmation"_s)) << "a recorded sale was never said to be cancelled";
+    // Its call was answered once, with the sale's result: the strict endpoint takes the next request.
+    int replies = 0;
+    for (const QJsonValue& m : agent().chatHistory())
+        replies += m.toObject().value(u"tool_call_id").toString() == u"w1" ? 1 : 0;
+    EXPECT_EQ(replies, 1);
+    ai->queueChatContent(u"ধন্যবাদ"_s);
+    say(u"ঠিক"_s);
+    EXPECT_EQ(lastSpoken(), u"ধন্যবাদ"_s);
+    expectNoRefusals();
+}
+
+TEST_F(VoiceAgentTest, AResetWhileTheConfirmedActionRunsLeavesAValidHistory)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"w1"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+    say(u"এক কেজি চাল বিক্রি"_s);
+    ASSERT_TRUE(agent().hasPendingAction());
+    std::atomic<bool> release{false};
+    auto hold = holdWorker(release);
+    auto button = agent().confirmPending();
+    agent().resetConversation();
+    release = true;
+    test::wait(std::move(hold));
+    test::wait(std::move(button));
+    EXPECT_EQ(invoices(), 1) << "the confirmed sale was already on its way";
+    EXPECT_TRUE(agent().chatHistory().isEmpty()) << "no reply is kept for a call the reset dropped";
+    ai->queueChatContent(u"নতুন করে বলুন"_s);
+    say(u"হ্যালো"_s);
+    EXPECT_EQ(agent().chatHistory().first().toObject().value(u"role").toString(), u"system"_s);
+    EXPECT_EQ(lastSpoken(), u"নতুন করে বলুন"_s);
+    expectNoRefusals();
+}
+
 TEST_F(VoiceAgentTest, AFailingReadOfAConfirmedActionEndsTheTurnAndAnswersTheCall)
 {
     chatOnly();
@@ -429,6 +483,71 @@ TEST_F(VoiceAgentTest, AChangeOfCompanyEmptiesTheAgent)
     EXPECT_GE(recognizer->stopCalls, 1);
     test::wait(agent().confirmPending());
     EXPECT_EQ(invoices(), 0);
+
+}
+
+TEST_F(VoiceAgentTest, ASignOutOrAnotherUserEmptiesTheAgent)
+{
+    chatOnly();
+    for (const bool signOut : {false, true}) {
+        grantOnly({u"sales.invoice.create"_s});
+        ai->queueChatToolCalls({call(u"w"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+        say(u"এক কেজি চাল বিক্রি"_s);
+        ASSERT_TRUE(agent().hasPendingAction()) << signOut;
+        if (signOut) {
+            test::wait(SessionProfileStore::clear());
+        } else {
+            // The same rights, another person.
+            const auto other = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 8}}},
+                {u"permissions"_s, QJsonArray{u"sales.invoice.create"_s}}});
+            ASSERT_TRUE(other.has_value());
+            test::wait(SessionProfileStore::save(*other));
+        }
+        EXPECT_FALSE(agent().hasPendingAction()) << signOut;
+        EXPECT_TRUE(agent().state().transcript.isEmpty()) << signOut;
+        EXPECT_TRUE(agent().chatHistory().isEmpty()) << signOut;
+        grantOnly({u"sales.invoice.create"_s});
+        test::wait(agent().confirmPending());
+        EXPECT_EQ(invoices(), 0) << signOut;
+    }
+    // The profile read again for the same user (a refresh) keeps the conversation.
+    ai->queueChatContent(u"জি"_s);
+    say(u"হ্যালো"_s);
+    grantOnly({u"sales.invoice.create"_s, u"reports.sales.view"_s});
+    EXPECT_EQ(lastSpoken(), u"জি"_s);
+}
+
+TEST_F(VoiceAgentTest, AWaitingActionIsAskedItsPermissionAgainWhenConfirmed)
+{
+    chatOnly();
+    struct Case {
+        const char* what;
+        std::function<void()> revoke;
+    };
+    const std::vector<Case> cases{
+        {"the AI switch turned off meanwhile", [] { AiSettingsRepository::setCanCreateSale(false); }},
+        {"the user's right withdrawn meanwhile", [this] { grantOnly({u"reports.sales.view"_s}); }},
+    };
+    for (const Case& c : cases) {
+        agent().resetConversation();
+        AiSettingsRepository::setCanCreateSale(true);
+        grantOnly({u"sales.invoice.create"_s});
+        ai->queueChatToolCalls({call(u"w"_s, u"create_sale"_s, {{u"items"_s, QJsonArray{QJsonObject{{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1}}}}})});
+        say(u"এক কেজি চাল বিক্রি"_s);
+        ASSERT_TRUE(agent().hasPendingAction()) << c.what;
+        c.revoke();
+        test::wait(agent().confirmPending());
+        EXPECT_EQ(invoices(), 0) << c.what;
+        EXPECT_FALSE(agent().hasPendingAction()) << c.what;
+        EXPECT_FALSE(agent().isProcessing()) << c.what;
+        EXPECT_EQ(lastSpoken(), t(u"auto.no_permission_for_action"_s)) << c.what;
+        EXPECT_TRUE(AiSettingsRepository::getActivityLog().isEmpty()) << c.what;
+        // The refused call was answered: the strict endpoint takes the next request.
+        ai->queueChatContent(u"ঠিক আছে"_s);
+        say(u"আচ্ছা"_s);
+        EXPECT_EQ(lastSpoken(), u"ঠিক আছে"_s) << c.what;
+    }
+    expectNoRefusals();
 }
 
 TEST_F(VoiceAgentTest, WritesNeedTheUserPermissionAndTheAiSwitch)
@@ -507,6 +626,19 @@ TEST_F(VoiceAgentTest, SpeechPrefersTheCloudVoiceAndFallsBackToWebChunks)
     say(u"আবার"_s);
     EXPECT_EQ(ai->webChunks().size(), before + 2);
     EXPECT_EQ(player->played.last(), QByteArray("a"));
+    EXPECT_FALSE(agent().isSpeaking());
+
+    // A piece the player fails to play ends the answer too: the next chunks are not asked.
+    ai->queueWebVoice(test::ScriptedResponse::text(200, "p", "audio/mpeg"));
+    ai->queueWebVoice(test::ScriptedResponse::text(200, "q", "audio/mpeg"));
+    ai->queueChatContent(longText);
+    player->failPlayback = true;
+    const size_t beforeFailure = ai->webChunks().size();
+    const qsizetype playedBefore = player->played.size();
+    say(u"তৃতীয়"_s);
+    player->failPlayback = false;
+    EXPECT_EQ(ai->webChunks().size(), beforeFailure + 1);
+    EXPECT_EQ(player->played.size(), playedBefore + 1);
     EXPECT_FALSE(agent().isSpeaking());
     // The key travels in the query, never in a failure text.
     EXPECT_FALSE(agent().errorMessage().contains(u"cloud-key"_s));

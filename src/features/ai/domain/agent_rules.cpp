@@ -158,6 +158,10 @@ std::optional<double> asAmount(const QJsonValue& value)
     const QString s = foldNukta(value.toString().trimmed().toLower());
     if (s.isEmpty())
         return std::nullopt;
+    // Reading digits alone would turn "-500" into 500: a signed text is no amount here.
+    static const QRegularExpression minusBeforeDigits(u"[-\u2212]\\s*[\\d\u09E6-\u09EF.]"_s);
+    if (s.contains(minusBeforeDigits))
+        return std::nullopt;
     bool hasWord = s.contains(halfWord());
     for (const auto* table : {&numberWords(), &multiplierWords(), &fractionWords()})
         for (const auto& [w, v] : *table)

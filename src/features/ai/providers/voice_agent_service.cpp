@@ -1,6 +1,7 @@
 #include "features/ai/providers/voice_agent_service.h"
 
 #include "core/access/access_control_provider.h"
+#include "core/access/session_profile_store.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
@@ -78,6 +79,19 @@ GeminiAgentService::GeminiAgentService()
         if (!m_dbFile.isEmpty() && file != m_dbFile)
             onCompanyChanged();
         m_dbFile = file;
+    });
+    // A sign-out, or another user signing in to the same books, empties it as well: the
+    // next user neither reads the last one's conversation nor confirms what was left
+    // pending under the last one's rights.
+    m_userId = SessionProfileStore::current().userId;
+    connect(&SessionProfileStore::instance(), &SessionProfileStore::changed, this, [this] {
+        const auto user = SessionProfileStore::current().userId;
+        if (user == m_userId)
+            return;
+        const bool hadUser = m_userId.has_value();
+        m_userId = user;
+        if (hadUser)
+            onCompanyChanged();
     });
 }
 
@@ -624,7 +638,21 @@ void GeminiAgentService::closeToolCall(const QString& id, const QString& text, b
         return;
     if (m_server && m_server->conversation().addToolResult(id, text, isError))
         return;
-    m_history.append(QJsonObject{{u"role"_s, u"tool"_s}, {u"tool_call_id"_s, id}, {u"content"_s, text}});
+    // Only a call the history still waits for: after a reset (or a change of company)
+    // meanwhile, a reply without its call would make every later request invalid.
+    for (qsizetype i = m_history.size() - 1; i >= 0; --i) {
+        const QJsonObject m = m_history.at(i).toObject();
+        if (m.value(u"role").toString() == u"tool" && m.value(u"tool_call_id").toString() == id)
+            return; // answered already
+        if (m.value(u"role").toString() != u"assistant" || !m.contains(u"tool_calls"))
+            continue;
+        for (const QJsonValue& call : m.value(u"tool_calls").toArray())
+            if (call.toObject().value(u"id").toString() == id) {
+                m_history.append(QJsonObject{{u"role"_s, u"tool"_s}, {u"tool_call_id"_s, id}, {u"content"_s, text}});
+                return;
+            }
+        return; // the last calls are not this one's
+    }
 }
 
 void GeminiAgentService::closeOpenToolCalls(const QString& text)
@@ -747,11 +775,17 @@ QCoro::Task<void> GeminiAgentService::refuse(QString id, QString toolResult, QSt
     co_await speak(aiText(spokenKey));
 }
 
-QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
+bool GeminiAgentService::writeAllowed(const QString& tool) const
 {
     // The user's own permission first; the AI switch is read only when it holds.
-    const bool gated = AiSettingsRepository::writeSwitchFor(action.name).has_value();
-    if (gated && (!roleAllows(action.name) || !AiSettingsRepository::writeSwitchFor(action.name).value_or(false))) {
+    if (!AiSettingsRepository::writeSwitchFor(tool).has_value())
+        return true;
+    return roleAllows(tool) && AiSettingsRepository::writeSwitchFor(tool).value_or(false);
+}
+
+QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
+{
+    if (!writeAllowed(action.name)) {
         co_await refuse(action.id, u"অনুমতি নেই"_s, u"auto.no_permission_for_action"_s);
         co_return;
     }
@@ -813,10 +847,16 @@ QCoro::Task<void> GeminiAgentService::confirmPending()
 {
     if (!m_state.pendingAction || m_executing)
         co_return; // at most once: a second press or a yes-word meanwhile does nothing
+    const AgentAction action = *m_state.pendingAction;
+    // Asked again at the moment it runs: the switch may have been turned off on the setup
+    // screen, or the user's rights changed, while the action waited. Refused unlogged.
+    if (!writeAllowed(action.name)) {
+        co_await refuse(action.id, u"অনুমতি নেই"_s, u"auto.no_permission_for_action"_s);
+        co_return;
+    }
     m_executing = true;
     m_state.isProcessing = true;
     publish();
-    const AgentAction action = *m_state.pendingAction;
     co_await guarded([this, action]() { return executeActionTool(action); });
 }
 
@@ -856,7 +896,9 @@ QCoro::Task<void> GeminiAgentService::executeActionTool(AgentAction action)
 
 QCoro::Task<void> GeminiAgentService::cancelPending()
 {
-    if (!m_state.pendingAction)
+    // Too late once it runs: a "no" (or the button) then would say "cancelled" of an
+    // action that is being recorded, and answer its call twice.
+    if (!m_state.pendingAction || m_executing)
         co_return;
     closeToolCall(m_state.pendingAction->id, u"ব্যবহারকারী বাতিল করেছেন"_s, true);
     m_state.isProcessing = false;
@@ -883,7 +925,9 @@ void GeminiAgentService::initTts()
         m_state.isSpeaking = false;
         publish();
     });
-    // A piece that fails to play ends its wait like one that completed.
+    // A piece that fails to play ends its wait like one that completed, counted first
+    // so the wait knows it failed.
+    connect(m_player.get(), &AudioPlayer::failed, this, [this] { ++m_playbackFailures; });
     connect(m_player.get(), &AudioPlayer::failed, m_player.get(), &AudioPlayer::completed);
 }
 
@@ -894,9 +938,12 @@ QCoro::Task<void> GeminiAgentService::speak(QString text)
     maybeContinueListening();
 }
 
-QCoro::Task<void> GeminiAgentService::waitForPlayback()
+QCoro::Task<bool> GeminiAgentService::waitForPlayback()
 {
-    co_await qCoro(m_player.get(), &AudioPlayer::completed, std::chrono::milliseconds(playbackWaitMs));
+    // True when the piece played to its end; false after a failure or the time-out.
+    const quint64 failures = m_playbackFailures;
+    const auto done = co_await qCoro(m_player.get(), &AudioPlayer::completed, std::chrono::milliseconds(playbackWaitMs));
+    co_return done.has_value() && failures == m_playbackFailures;
 }
 
 QCoro::Task<bool> GeminiAgentService::speakCloud(QString text)
@@ -965,9 +1012,11 @@ QCoro::Task<void> GeminiAgentService::speakOnce(QString text)
                     continue;
                 m_player->stop();
                 m_player->play(audio);
-                co_await waitForPlayback();
+                const bool played = co_await waitForPlayback();
                 if (!self)
                     co_return;
+                if (!played)
+                    break; // a piece that failed or never ended: the rest stays unspoken
             }
         }
     }

@@ -150,6 +150,7 @@ private:
     QCoro::Task<QString> queryResult(AgentAction action);
     QString readable(std::exception_ptr failure) const;
     bool roleAllows(const QString& tool) const;
+    bool writeAllowed(const QString& tool) const;
     QCoro::Task<void> prepareActionTool(AgentAction action);
     QCoro::Task<void> refuse(QString id, QString toolResult, QString spokenKey);
     QCoro::Task<void> executeActionTool(AgentAction action);
@@ -157,7 +158,7 @@ private:
     QCoro::Task<void> speak(QString text);
     QCoro::Task<void> speakOnce(QString text);
     QCoro::Task<bool> speakCloud(QString text);
-    QCoro::Task<void> waitForPlayback();
+    QCoro::Task<bool> waitForPlayback();
     void maybeContinueListening();
     void initTts();
     QCoro::Task<void> waitBeforeRetry(int ms);
@@ -173,6 +174,10 @@ private:
     std::unique_ptr<ServerVoiceAgent> m_server;
     // Bumped by a change of company: work begun before it publishes nothing after it.
     quint64 m_epoch = 0;
+    // Pieces the player failed to play, so a wait can tell a failure from a completion.
+    quint64 m_playbackFailures = 0;
+    // The signed-in user the agent's state belongs to.
+    std::optional<QString> m_userId;
     QString m_dbFile;
 };
 
