@@ -290,6 +290,8 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     EXPECT_FALSE(wait(ctl.generateAsync(2026, 3)));
     EXPECT_TRUE(done.isEmpty()) << "the dialog stays open";
     EXPECT_TRUE(MoneyWrites::inDoubt(PayrollApi::generateKey(2026, 3)));
+    EXPECT_FALSE(wait(ctl.generateAsync(2026, 4))) << "another month waits for the run in doubt";
+    EXPECT_TRUE(server.requestsTo("POST", "/api/hr/payroll").size() == 1u);
     EXPECT_TRUE(wait(ctl.generateAsync(2026, 3)));
     ASSERT_EQ(standIn.rows("hr_payroll_periods").size(), 1u) << "one month made";
     const QString id = QString::fromStdString(standIn.rows("hr_payroll_periods").begin()->first);
@@ -297,6 +299,10 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     EXPECT_EQ(ctl.items().size(), 2) << "the two monthly employees";
     EXPECT_EQ(ctl.actions(), (QVariantList{u"approve"_s, u"delete"_s}));
 
+    // A bonus percent or service length that is no number is refused, never sent as 100 %.
+    EXPECT_FALSE(wait(ctl.bonusAsync(u"abc"_s, {}, {}, {})));
+    EXPECT_FALSE(wait(ctl.bonusAsync(u"50"_s, u"six"_s, {}, {})));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/hr/payroll/bonus").empty());
     EXPECT_TRUE(wait(ctl.runAsync(u"approve"_s, id, {})));
     ASSERT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s) == u"approved"_s; }, 5000));
     // Pay: recorded, the answer lost; pressing pay again sends the same request.
@@ -304,6 +310,12 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     EXPECT_FALSE(wait(ctl.runAsync(u"pay"_s, id, u"bkash"_s)));
     EXPECT_TRUE(ctl.inDoubt(u"pay"_s, id));
     EXPECT_EQ(paidPeriods(), 1);
+    // Until the payment is settled it is the only thing the period can send.
+    EXPECT_EQ(ctl.actions(), QVariantList{u"pay"_s});
+    const auto reversesBefore = server.requestsTo("POST", "/api/hr/payroll/" + id.toStdString() + "/reverse").size();
+    EXPECT_FALSE(wait(ctl.runAsync(u"reverse"_s, id, {})));
+    EXPECT_FALSE(wait(ctl.updateItemAsync(id, u"x"_s, u"1"_s, {}, {})));
+    EXPECT_EQ(server.requestsTo("POST", "/api/hr/payroll/" + id.toStdString() + "/reverse").size(), reversesBefore);
     const int attempts = standIn.createAttempts();
     EXPECT_TRUE(wait(ctl.runAsync(u"pay"_s, id, u"cash"_s)));
     EXPECT_EQ(standIn.createAttempts(), attempts) << "no second payment";
