@@ -478,6 +478,9 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
     ctl.setStatus(u"cancelled"_s);
     ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 1; }, 5000));
 
+    // An instalment that is no number is refused, never sent as none.
+    EXPECT_FALSE(wait(ctl.issueAsync(u"emp-1"_s, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"abc"_s, u"cash"_s, {})));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/hr/advances").empty());
     EXPECT_TRUE(wait(ctl.issueAsync(u"emp-1"_s, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"0"_s, u"cash"_s, u"  "_s)));
     const auto posts = server.requestsTo("POST", "/api/hr/advances");
     ASSERT_EQ(posts.size(), 1u);

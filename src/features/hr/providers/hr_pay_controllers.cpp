@@ -150,6 +150,11 @@ QString HrPayText::amountField(double amount)
     return QString::number(amount, 'f', 2);
 }
 
+bool HrPayText::heldWrite(const QString& key)
+{
+    return MoneyWrites::inDoubt(key);
+}
+
 double HrPayText::typedAmount(const QString& text)
 {
     return readTypedNumber(text.trimmed()).value_or(0);
@@ -1164,17 +1169,20 @@ QCoro::Task<bool> AdvanceListController::issueAsync(QString employeeRemoteId, QS
     if (!canSave(employeeRemoteId, amountText) || refuseWithout(kRun))
         co_return false;
     const TypedNumber n = checkTypedNumber(amountText.trimmed(), NumberRule::Positive);
-    if (!n.ok()) {
-        showError(n.error());
-        co_return false;
-    }
+    // An empty instalment is none; one that is no number is refused, never sent as 0.
+    const TypedNumber inst = checkTypedNumber(instalmentText.trimmed(), NumberRule::NonNegative, 0.0);
+    for (const TypedNumber* x : {&n, &inst})
+        if (!x->ok()) {
+            showError(x->error());
+            co_return false;
+        }
     QPointer<AdvanceListController> self(this);
     setBusy(true);
     std::exception_ptr failure;
     HrMoneyWrite done;
     try {
         done = co_await AdvanceActions{}.issue(employeeRemoteId, *n.value, date,
-            std::max(0.0, HrPayText::typedAmount(instalmentText)), method.isEmpty() ? u"cash"_s : method,
+            *inst.value, method.isEmpty() ? u"cash"_s : method,
             notes.trimmed());
     } catch (...) {
         failure = std::current_exception();

@@ -44,6 +44,9 @@ public:
     Q_INVOKABLE static QString signedMoney(double amount);
     // An amount field's opening text: the exact amount to the paisa ("250.75", "0.00").
     Q_INVOKABLE static QString amountField(double amount);
+    // Whether the money write held under `key` is in doubt (its answer lost): the form
+    // then says that pressing again sends that same request, whatever it holds now.
+    Q_INVOKABLE static bool heldWrite(const QString& key);
     // A typed amount (the shared reader; no number counts as 0) and the reason it is none.
     Q_INVOKABLE static double typedAmount(const QString& text);
     Q_INVOKABLE static QString typedAmountError(const QString& text);
