@@ -13,6 +13,8 @@ AppDialog {
     property date maximumDate: new Date(2100, 11, 31)
     property int shownMonth: selectedDate.getMonth()
     property int shownYear: selectedDate.getFullYear()
+    // A line above the calendar that says what the date is for; none when empty.
+    property string helpText: ""
     signal picked(date value)
 
     function sameDay(a, b) { return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate() }
@@ -30,8 +32,21 @@ AppDialog {
 
     preferredWidth: 320
     contentItem: ColumnLayout {
-        implicitHeight: 360
+        implicitHeight: 360 + (helpLine.visible ? helpLine.implicitHeight + 6 : 0)
         spacing: 6
+        Text {
+            id: helpLine
+            objectName: "pickerHelp"
+            visible: root.helpText !== ""
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 12
+            text: root.helpText
+            wrapMode: Text.Wrap
+            font.pixelSize: AppTheme.smallSize
+            color: AppColors.mutedForeground
+        }
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 12

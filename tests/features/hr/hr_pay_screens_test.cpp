@@ -8,6 +8,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/money_write.h"
 #include "core/ui/remote_value.h"
+#include "core/utils/fmt.h"
 #include "features/hr/data/hr_reports_api.h"
 #include "features/hr/data/payroll_api.h"
 #include "features/hr/providers/hr_pay_controllers.h"
@@ -124,6 +125,92 @@ TEST(PayrollReading, PeriodsLinesAndPayslipsFollowTheReadingRules)
     EXPECT_EQ(HrPayText::amountField(0), u"0.00"_s);
 }
 
+// The report views: their cards and documents from the record, in the server's order.
+TEST(HrReportViews, CardsAndDocumentsFollowTheRecord)
+{
+    const QString was = Localization::instance().language();
+    Localization::instance().chooseLanguage(u"en"_s);
+    const auto cards = [](int report, const QVariantMap& v) { return HrReportsController::cardsOf(report, v); };
+    const auto doc = [](int report, const QVariantMap& v) { return HrReportsController::documentOf(report, v, u"2026"_s); };
+    const auto money = [](double x) { return Fmt::money(x); };
+
+    // An empty register: the four totals alone; a row without a number shows the department alone.
+    QVariantList c = cards(0, {{u"gross"_s, 100.0}, {u"incomeTax"_s, 5.0}, {u"providentFund"_s, 7.0}, {u"netSalary"_s, 88.0}});
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0].toMap().value(u"lines"_s).toList().size(), 4);
+    EXPECT_EQ(c[0].toMap().value(u"lines"_s).toList()[1].toMap().value(u"label"_s), tr(u"ui_hr.reports.income_tax"_s));
+    QVariantMap d = doc(0, {});
+    EXPECT_TRUE(d.value(u"rows"_s).toList().isEmpty());
+    EXPECT_EQ(d.value(u"summary"_s).toList().size(), 4);
+    EXPECT_EQ(d.value(u"title"_s), tr(u"auto.salary_register"_s));
+    EXPECT_TRUE(d.value(u"subtitle"_s).toString().isEmpty());
+    const QVariantMap reg{{u"rows"_s, QVariantList{
+        QVariantMap{{u"employeeNumber"_s, u""_s}, {u"name"_s, u"Rina"_s}, {u"department"_s, u"Store"_s}, {u"gross"_s, 200.0}, {u"netSalary"_s, 180.0}},
+        QVariantMap{{u"employeeNumber"_s, u"E-2"_s}, {u"name"_s, u"Kamal"_s}, {u"department"_s, u"Sales"_s}}}}};
+    c = cards(0, reg);
+    ASSERT_EQ(c.size(), 3);
+    EXPECT_EQ(c[1].toMap().value(u"sub"_s), u"Store"_s) << "no number, no separator";
+    EXPECT_EQ(c[2].toMap().value(u"sub"_s), u"E-2 \u00B7 Sales"_s);
+    EXPECT_EQ(c[1].toMap().value(u"amount"_s), money(180));
+    EXPECT_EQ(c[1].toMap().value(u"amountSub"_s), Localization::instance().t(u"ui_hr.reports.gross"_s, {{u"amount"_s, money(200)}}));
+    EXPECT_EQ(doc(0, reg).value(u"rows"_s).toList()[0].toStringList(),
+        (QStringList{u"Rina"_s, u""_s, u"Store"_s, money(200), money(180)})) << "name first, as the columns";
+
+    // Disbursement: a section per group, a row without an account shows the name alone.
+    const QVariantMap dis{{u"groups"_s, QVariantList{QVariantMap{{u"label"_s, u"Cash"_s}, {u"total"_s, 50.0},
+                              {u"rows"_s, QVariantList{QVariantMap{{u"name"_s, u"Jamal"_s}, {u"account"_s, u""_s}, {u"amount"_s, 50.0}}}}}}},
+        {u"grandTotal"_s, 50.0}};
+    c = cards(1, dis);
+    ASSERT_EQ(c.size(), 4);
+    EXPECT_EQ(c[1].toMap().value(u"title"_s), u"Cash \u2014 "_s + money(50));
+    EXPECT_EQ(c[2].toMap().value(u"sub"_s).toString(), QString());
+    d = doc(1, dis);
+    EXPECT_EQ(d.value(u"rows"_s).toList()[0].toStringList(), (QStringList{u"Cash"_s, u"Jamal"_s, u""_s, money(50)}));
+    EXPECT_EQ(d.value(u"summary"_s).toList().size(), 2) << "one pair per group, then the grand total";
+
+    // Muster roll: counts keep their fractions, working days a plain integer.
+    const QVariantMap roll{{u"workingDays"_s, 26}, {u"employees"_s, QVariantList{QVariantMap{{u"name"_s, u"Rina"_s},
+                                                      {u"employeeNumber"_s, u"E-1"_s}, {u"present"_s, 20.5}, {u"absent"_s, 0.0}, {u"onLeave"_s, 0.5}}}}};
+    c = cards(2, roll);
+    EXPECT_EQ(c[0].toMap().value(u"value"_s), u"26"_s);
+    const QVariantList badges = c[1].toMap().value(u"badges"_s).toList();
+    ASSERT_EQ(badges.size(), 3);
+    EXPECT_EQ(badges[2].toMap().value(u"text"_s), Localization::instance().t(u"auto.leave_short"_s, {{u"qty"_s, u"0.5"_s}}));
+    EXPECT_EQ(badges[0].toMap().value(u"tone"_s), u"success"_s);
+    EXPECT_EQ(doc(2, roll).value(u"rows"_s).toList()[0].toStringList(),
+        (QStringList{u"Rina"_s, u"E-1"_s, u"20.5"_s, u"0"_s, u"0.5"_s}));
+
+    // Department cost: no employer line on screen for a share of 0, the document shows it.
+    const QVariantMap cost{{u"rows"_s, QVariantList{QVariantMap{{u"department"_s, u"Store"_s}, {u"gross"_s, 10.0}, {u"employerPf"_s, 0.0}},
+                                           QVariantMap{{u"department"_s, u"Sales"_s}, {u"gross"_s, 20.0}, {u"employerPf"_s, 2.0}}}}};
+    c = cards(3, cost);
+    EXPECT_EQ(c[1].toMap().value(u"amountSub"_s).toString(), QString());
+    EXPECT_FALSE(c[2].toMap().value(u"amountSub"_s).toString().isEmpty());
+    EXPECT_EQ(doc(3, cost).value(u"rows"_s).toList()[0].toStringList().at(2), money(0));
+
+    // Headcount: the rate with one decimal; only its document has a subtitle.
+    for (const auto& [rate, text] : std::vector<std::pair<double, QString>>{{12.34, u"12.3%"_s}, {0, u"0.0%"_s}}) {
+        const QVariantMap head{{u"attritionRate"_s, rate}, {u"joined"_s, 3}, {u"rows"_s, QVariantList{QVariantMap{{u"month"_s, 1}, {u"opening"_s, 1200}, {u"closing"_s, 1203}}}}};
+        c = cards(4, head);
+        EXPECT_EQ(c[0].toMap().value(u"lines"_s).toList()[3].toMap().value(u"value"_s), text);
+        EXPECT_EQ(c[1].toMap().value(u"amount"_s), u"1203"_s) << "plain integers, no grouping";
+        d = doc(4, head);
+        EXPECT_EQ(d.value(u"subtitle"_s), u"2026"_s);
+        EXPECT_EQ(d.value(u"summary"_s).toList()[3].toMap().value(u"value"_s), text);
+    }
+    Localization::instance().chooseLanguage(was);
+}
+
+TEST(HrWageSearch, FiltersFoldedNamesAndNumbers)
+{
+    const QVariantList all{QVariantMap{{u"name"_s, u"Salma Begum"_s}, {u"employeeNumber"_s, u"EMP-7"_s}},
+        QVariantMap{{u"name"_s, u"রহিম"_s}, {u"employeeNumber"_s, u"EMP-8"_s}}};
+    const QStringList folded = WageBalanceController::foldWorkers(all);
+    for (const auto& [query, n] : std::vector<std::pair<QString, int>>{
+             {u""_s, 2}, {u"  salma "_s, 1}, {u"emp-"_s, 2}, {u"রহি"_s, 1}, {u"begum\nemp"_s, 0}, {u"EMP-8"_s, 1}})
+        EXPECT_EQ(WageBalanceController::filterWorkers(all, folded, query).size(), n) << query.toStdString();
+}
+
 TEST(HrReportReading, FallbacksCountsAndTotals)
 {
     const DisbursementDto d = DisbursementDto::from(QJsonObject{{u"groups"_s,
@@ -203,6 +290,8 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     EXPECT_FALSE(wait(ctl.generateAsync(2026, 3)));
     EXPECT_TRUE(done.isEmpty()) << "the dialog stays open";
     EXPECT_TRUE(MoneyWrites::inDoubt(PayrollApi::generateKey(2026, 3)));
+    EXPECT_FALSE(wait(ctl.generateAsync(2026, 4))) << "another month waits for the run in doubt";
+    EXPECT_TRUE(server.requestsTo("POST", "/api/hr/payroll").size() == 1u);
     EXPECT_TRUE(wait(ctl.generateAsync(2026, 3)));
     ASSERT_EQ(standIn.rows("hr_payroll_periods").size(), 1u) << "one month made";
     const QString id = QString::fromStdString(standIn.rows("hr_payroll_periods").begin()->first);
@@ -210,6 +299,10 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     EXPECT_EQ(ctl.items().size(), 2) << "the two monthly employees";
     EXPECT_EQ(ctl.actions(), (QVariantList{u"approve"_s, u"delete"_s}));
 
+    // A bonus percent or service length that is no number is refused, never sent as 100 %.
+    EXPECT_FALSE(wait(ctl.bonusAsync(u"abc"_s, {}, {}, {})));
+    EXPECT_FALSE(wait(ctl.bonusAsync(u"50"_s, u"six"_s, {}, {})));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/hr/payroll/bonus").empty());
     EXPECT_TRUE(wait(ctl.runAsync(u"approve"_s, id, {})));
     ASSERT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s) == u"approved"_s; }, 5000));
     // Pay: recorded, the answer lost; pressing pay again sends the same request.
@@ -217,6 +310,12 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     EXPECT_FALSE(wait(ctl.runAsync(u"pay"_s, id, u"bkash"_s)));
     EXPECT_TRUE(ctl.inDoubt(u"pay"_s, id));
     EXPECT_EQ(paidPeriods(), 1);
+    // Until the payment is settled it is the only thing the period can send.
+    EXPECT_EQ(ctl.actions(), QVariantList{u"pay"_s});
+    const auto reversesBefore = server.requestsTo("POST", "/api/hr/payroll/" + id.toStdString() + "/reverse").size();
+    EXPECT_FALSE(wait(ctl.runAsync(u"reverse"_s, id, {})));
+    EXPECT_FALSE(wait(ctl.updateItemAsync(id, u"x"_s, u"1"_s, {}, {})));
+    EXPECT_EQ(server.requestsTo("POST", "/api/hr/payroll/" + id.toStdString() + "/reverse").size(), reversesBefore);
     const int attempts = standIn.createAttempts();
     EXPECT_TRUE(wait(ctl.runAsync(u"pay"_s, id, u"cash"_s)));
     EXPECT_EQ(standIn.createAttempts(), attempts) << "no second payment";
@@ -379,6 +478,9 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
     ctl.setStatus(u"cancelled"_s);
     ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 1; }, 5000));
 
+    // An instalment that is no number is refused, never sent as none.
+    EXPECT_FALSE(wait(ctl.issueAsync(u"emp-1"_s, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"abc"_s, u"cash"_s, {})));
+    EXPECT_TRUE(server.requestsTo("POST", "/api/hr/advances").empty());
     EXPECT_TRUE(wait(ctl.issueAsync(u"emp-1"_s, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"0"_s, u"cash"_s, u"  "_s)));
     const auto posts = server.requestsTo("POST", "/api/hr/advances");
     ASSERT_EQ(posts.size(), 1u);

@@ -255,6 +255,14 @@ Page {
                     Text { width: parent.width; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.needs_internet"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                 }
             }
+            Text {
+                Layout.fillWidth: true
+                visible: !ctl.busy && !!issueSheet.employee && HrPayText.heldWrite("hr.advance.issue:" + issueSheet.employee.remoteId)
+                wrapMode: Text.Wrap
+                text: qsTr("ui_hr.payroll.in_doubt")
+                font.pixelSize: AppTheme.smallSize
+                color: AppColors.warning
+            }
             Button {
                 objectName: "advanceSubmit"
                 Layout.fillWidth: true

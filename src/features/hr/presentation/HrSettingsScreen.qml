@@ -236,6 +236,7 @@ Page {
 
     DatePickerDialog {
         id: holidayPicker
+        helpText: qsTr("ui_hr.settings.which_day")
         onPicked: (d) => { holidayName.text = ""; holidayDialog.day = d; holidayDialog.open() }
     }
 

@@ -144,6 +144,14 @@ Page {
                 Button { Layout.fillWidth: true; flat: true; text: qsTr("ui_hr.statutory.date") + ": " + Fmt.date(depositDialog.date); onClicked: { depositDate.selectedDate = depositDialog.date; depositDate.open() } }
             }
             Text { visible: HrPayText.typedAmountError(depAmount.text).length > 0; text: HrPayText.typedAmountError(depAmount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
+            Text {
+                Layout.fillWidth: true
+                visible: !ctl.busy && HrPayText.heldWrite("hr.statutory.deposit:" + (depositDialog.type || "tds"))
+                wrapMode: Text.Wrap
+                text: qsTr("ui_hr.payroll.in_doubt")
+                font.pixelSize: AppTheme.smallSize
+                color: AppColors.warning
+            }
             RowLayout {
                 Layout.fillWidth: true
                 TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: depChallan; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.challan_no") }

@@ -150,6 +150,11 @@ QString HrPayText::amountField(double amount)
     return QString::number(amount, 'f', 2);
 }
 
+bool HrPayText::heldWrite(const QString& key)
+{
+    return MoneyWrites::inDoubt(key);
+}
+
 double HrPayText::typedAmount(const QString& text)
 {
     return readTypedNumber(text.trimmed()).value_or(0);
@@ -274,9 +279,25 @@ QVariantList PayrollController::actions() const
     if (s.isEmpty())
         return {};
     QVariantList out;
+    const QString held = heldAction(s.value(u"id"_s).toString());
     for (const QString& a : actionsFor(s.value(u"status"_s).toString(), canRun()))
-        out << a;
+        if (held.isEmpty() || a == held)
+            out << a;
+    // The held write is offered again even where the status shown has moved on.
+    if (!held.isEmpty() && canRun() && !out.contains(held))
+        out << held;
     return out;
+}
+
+QString PayrollController::heldAction(const QString& periodId)
+{
+    if (periodId.isEmpty())
+        return {};
+    if (MoneyWrites::inDoubt(PayrollApi::payKey(periodId)))
+        return u"pay"_s;
+    if (MoneyWrites::inDoubt(PayrollApi::reverseKey(periodId)))
+        return u"reverse"_s;
+    return {};
 }
 
 QString PayrollController::detailState() const
@@ -356,6 +377,13 @@ QCoro::Task<bool> PayrollController::generateAsync(int year, int month)
 {
     if (busy() || refuseWithout(kRun))
         co_return false;
+    // A run of another month whose answer was lost goes again first.
+    if (const auto held = MoneyWrites::heldUnder(u"payroll-generate|"_s);
+        held && held->key != PayrollApi::generateKey(year, month)) {
+        showError(t(u"ui_hr.payroll.settle_run_first"_s, {{u"month"_s, held->body.value(u"month"_s).toInt()},
+                                                           {u"year"_s, held->body.value(u"year"_s).toInt()}}));
+        co_return false;
+    }
     QPointer<PayrollController> self(this);
     setBusy(true);
     std::optional<PayrollPeriodDto> made;
@@ -388,9 +416,24 @@ QCoro::Task<bool> PayrollController::bonusAsync(QString percent, QString minMont
     if (busy() || refuseWithout(kRun))
         co_return false;
     QPointer<PayrollController> self(this);
-    const double pct = readTypedNumber(percent.trimmed()).value_or(100);
-    const std::optional<double> months = readTypedNumber(minMonths.trimmed());
+    // Empty means 100 % and everyone; a text that is no number is refused with its
+    // reason, never sent as 100 % or as "everyone".
+    const TypedNumber pctRead = checkTypedNumber(percent.trimmed(), NumberRule::Signed, 100.0);
+    const TypedNumber monthsRead = minMonths.trimmed().isEmpty() ? TypedNumber{} : checkTypedNumber(minMonths.trimmed(), NumberRule::Signed);
+    for (const TypedNumber* n : {&pctRead, &monthsRead})
+        if (!n->errorKey.isEmpty()) {
+            showError(n->error());
+            co_return false;
+        }
+    const double pct = *pctRead.value;
+    const std::optional<double> months = monthsRead.value;
     const QDate when = (openedAt.isValid() ? openedAt : QDateTime::currentDateTime()).date();
+    if (const auto held = MoneyWrites::heldUnder(u"payroll-bonus|"_s);
+        held && held->key != PayrollApi::bonusKey(when.year(), when.month())) {
+        showError(t(u"ui_hr.payroll.settle_run_first"_s, {{u"month"_s, held->body.value(u"month"_s).toInt()},
+                                                           {u"year"_s, held->body.value(u"year"_s).toInt()}}));
+        co_return false;
+    }
     setBusy(true);
     std::exception_ptr failure;
     try {
@@ -431,6 +474,12 @@ QCoro::Task<bool> PayrollController::runAsync(QString action, QString periodId, 
 {
     if (busy() || periodId.isEmpty() || refuseWithout(kRun))
         co_return false;
+    // A payment or reversal of this period whose answer was lost is settled (sent again)
+    // before anything else about the period goes out.
+    if (const QString held = heldAction(periodId); !held.isEmpty() && held != action) {
+        showError(t(u"ui_hr.payroll.settle_first"_s));
+        co_return false;
+    }
     QPointer<PayrollController> self(this);
     setBusy(true);
     std::exception_ptr failure;
@@ -475,6 +524,10 @@ QCoro::Task<bool> PayrollController::updateItemAsync(QString periodId, QString i
 {
     if (busy() || refuseWithout(kRun))
         co_return false;
+    if (!heldAction(periodId).isEmpty()) {
+        showError(t(u"ui_hr.payroll.settle_first"_s));
+        co_return false;
+    }
     // A figure that is no number is refused with its reason rather than dropped.
     PayrollItemChange change;
     const std::pair<QString*, std::optional<double>*> fields[]
@@ -590,12 +643,18 @@ void WageBalanceController::rebuildFromValue()
     if (!m_value->hasValue())
         return;
     m_all = m_value->value().toMap().value(u"items"_s).toList();
-    m_folded.clear();
-    m_folded.reserve(m_all.size());
-    for (const QVariant& v : m_all) {
+    m_folded = foldWorkers(m_all);
+}
+
+QStringList WageBalanceController::foldWorkers(const QVariantList& all)
+{
+    QStringList folded;
+    folded.reserve(all.size());
+    for (const QVariant& v : all) {
         const QVariantMap w = v.toMap();
-        m_folded << (w.value(u"name"_s).toString() + u'\n' + w.value(u"employeeNumber"_s).toString()).toLower();
+        folded << (w.value(u"name"_s).toString() + u'\n' + w.value(u"employeeNumber"_s).toString()).toLower();
     }
+    return folded;
 }
 
 QString WageBalanceController::state() const
@@ -609,16 +668,20 @@ QString WageBalanceController::loadError() const
 
 QVariantList WageBalanceController::workers() const
 {
-    const QString q = m_search.trimmed().toLower();
+    return filterWorkers(m_all, m_folded, m_search);
+}
+
+QVariantList WageBalanceController::filterWorkers(const QVariantList& all, const QStringList& folded, const QString& search)
+{
+    const QString q = search.trimmed().toLower();
     if (q.isEmpty())
-        return m_all;
+        return all;
     QVariantList out;
-    for (qsizetype i = 0; i < m_all.size(); ++i) {
-        const QString& f = m_folded[i];
-        const qsizetype cut = f.indexOf(u'\n');
-        // The query never holds a line break, so one search over both keys is exact.
-        if (f.indexOf(q) >= 0 && (f.left(cut).contains(q) || f.mid(cut + 1).contains(q)))
-            out << m_all[i];
+    if (q.contains(u'\n'))
+        return out; // would match across the name and the number
+    for (qsizetype i = 0; i < all.size() && i < folded.size(); ++i) {
+        if (folded[i].contains(q))
+            out << all[i];
     }
     return out;
 }
@@ -1106,17 +1169,20 @@ QCoro::Task<bool> AdvanceListController::issueAsync(QString employeeRemoteId, QS
     if (!canSave(employeeRemoteId, amountText) || refuseWithout(kRun))
         co_return false;
     const TypedNumber n = checkTypedNumber(amountText.trimmed(), NumberRule::Positive);
-    if (!n.ok()) {
-        showError(n.error());
-        co_return false;
-    }
+    // An empty instalment is none; one that is no number is refused, never sent as 0.
+    const TypedNumber inst = checkTypedNumber(instalmentText.trimmed(), NumberRule::NonNegative, 0.0);
+    for (const TypedNumber* x : {&n, &inst})
+        if (!x->ok()) {
+            showError(x->error());
+            co_return false;
+        }
     QPointer<AdvanceListController> self(this);
     setBusy(true);
     std::exception_ptr failure;
     HrMoneyWrite done;
     try {
         done = co_await AdvanceActions{}.issue(employeeRemoteId, *n.value, date,
-            std::max(0.0, HrPayText::typedAmount(instalmentText)), method.isEmpty() ? u"cash"_s : method,
+            *inst.value, method.isEmpty() ? u"cash"_s : method,
             notes.trimmed());
     } catch (...) {
         failure = std::current_exception();
@@ -1414,9 +1480,20 @@ QVariantList HrReportsController::periods() const
         const QVariantMap p = v.toMap();
         out << QVariantMap{{u"id"_s, p.value(u"id"_s)},
             {u"label"_s, QString::number(p.value(u"month"_s).toInt()) + u'/' + QString::number(p.value(u"year"_s).toInt())
-                    + u" \u00B7 "_s + HrPayText::periodStatusLabel(p.value(u"status"_s).toString())}};
+                    + u" \u00B7 "_s + Fmt::money(p.value(u"totalNet"_s).toDouble())}};
     }
     return out;
+}
+
+QString HrReportsController::periodsState() const
+{
+    const QString st = stateOf(m_periods);
+    return st == u"ready"_s && m_periods->value().toList().isEmpty() ? u"empty"_s : st;
+}
+
+QString HrReportsController::periodsError() const
+{
+    return m_periods->state() == RemoteValue::State::Failed && !m_periods->hasValue() ? m_periods->error() : QString();
 }
 
 void HrReportsController::setMonth(const QDate& m)
@@ -1505,96 +1582,182 @@ void HrReportsController::retry()
         m_value->invalidate();
 }
 
+namespace hr_report_forms {
+QString reportMoney(const QVariant& x) { return Fmt::money(x.toDouble()); }
+// Whole numbers in ASCII digits without grouping, in both languages.
+QString reportPlain(const QVariant& x) { return QString::number(x.toLongLong()); }
+// The attrition rate: one decimal, ASCII digits, then "%".
+QString reportRate(const QVariant& x) { return QString::number(x.toDouble(), 'f', 1) + u'%'; }
+QString reportJoinDot(const QString& a, const QString& b)
+{
+    if (a.isEmpty())
+        return b;
+    return b.isEmpty() ? a : a + u" \u00B7 "_s + b;
+}
+QVariantMap reportLine(const QString& label, const QString& value) { return {{u"label"_s, label}, {u"value"_s, value}}; }
+} // namespace hr_report_forms
+
 QVariantMap HrReportsController::documentOf(int report, const QVariantMap& v, const QString& subtitle)
 {
+    using namespace hr_report_forms;
     ReportDoc doc;
-    doc.subtitle = subtitle;
-    const auto money = [](const QVariant& x) { return Fmt::money(x.toDouble()); };
-    const auto plain = [](const QVariant& x) { return QString::number(x.toLongLong()); };
     switch (report) {
     case 0:
-        doc.title = tr_(u"ui_hr.reports.salary_register"_s);
-        doc.columns = {tr_(u"ui_hr.reports.col_number"_s), tr_(u"ui_hr.reports.col_name"_s),
-            tr_(u"ui_hr.reports.col_department"_s), tr_(u"auto.gross"_s), tr_(u"ui_hr.payroll.net"_s)};
+        doc.title = tr_(u"auto.salary_register"_s);
+        doc.columns = {tr_(u"auto.name"_s), tr_(u"auto.id_label"_s), tr_(u"auto.department"_s), tr_(u"auto.gross"_s),
+            tr_(u"auto.total_net"_s)};
         for (const QVariant& r : v.value(u"rows"_s).toList()) {
             const QVariantMap m = r.toMap();
-            doc.rows << QStringList{m.value(u"employeeNumber"_s).toString(), m.value(u"name"_s).toString(),
-                m.value(u"department"_s).toString(), money(m.value(u"gross"_s)), money(m.value(u"netSalary"_s))};
+            doc.rows << QStringList{m.value(u"name"_s).toString(), m.value(u"employeeNumber"_s).toString(),
+                m.value(u"department"_s).toString(), reportMoney(m.value(u"gross"_s)), reportMoney(m.value(u"netSalary"_s))};
         }
-        doc.summary = {{tr_(u"auto.gross"_s), money(v.value(u"gross"_s))},
-            {tr_(u"ui_hr.labels.income_tax"_s), money(v.value(u"incomeTax"_s))},
-            {tr_(u"ui_hr.labels.provident_fund"_s), money(v.value(u"providentFund"_s))},
-            {tr_(u"ui_hr.payroll.net"_s), money(v.value(u"netSalary"_s))}};
+        doc.summary = {{tr_(u"auto.total_gross"_s), reportMoney(v.value(u"gross"_s))},
+            {tr_(u"auto.income_tax"_s), reportMoney(v.value(u"incomeTax"_s))},
+            {tr_(u"auto.provident_fund"_s), reportMoney(v.value(u"providentFund"_s))},
+            {tr_(u"auto.total_net"_s), reportMoney(v.value(u"netSalary"_s))}};
         break;
     case 1:
-        doc.title = tr_(u"ui_hr.reports.disbursement"_s);
-        doc.columns = {tr_(u"ui_hr.reports.col_channel"_s), tr_(u"ui_hr.reports.col_name"_s),
-            tr_(u"ui_hr.reports.col_account"_s), tr_(u"ui_hr.reports.col_amount"_s)};
+        doc.title = tr_(u"auto.disbursement_label"_s);
+        doc.columns = {tr_(u"auto.method"_s), tr_(u"auto.name"_s), tr_(u"auto.account_head"_s), tr_(u"auto.amount"_s)};
         for (const QVariant& g : v.value(u"groups"_s).toList()) {
             const QVariantMap gm = g.toMap();
             for (const QVariant& r : gm.value(u"rows"_s).toList()) {
                 const QVariantMap m = r.toMap();
                 doc.rows << QStringList{gm.value(u"label"_s).toString(), m.value(u"name"_s).toString(),
-                    m.value(u"account"_s).toString(), money(m.value(u"amount"_s))};
+                    m.value(u"account"_s).toString(), reportMoney(m.value(u"amount"_s))};
             }
-            doc.summary << qMakePair(gm.value(u"label"_s).toString(), money(gm.value(u"total"_s)));
+            doc.summary << qMakePair(gm.value(u"label"_s).toString(), reportMoney(gm.value(u"total"_s)));
         }
-        doc.summary << qMakePair(tr_(u"ui_hr.reports.grand_total"_s), money(v.value(u"grandTotal"_s)));
+        doc.summary << qMakePair(tr_(u"auto.total_disbursement"_s), reportMoney(v.value(u"grandTotal"_s)));
         break;
     case 2:
-        doc.title = tr_(u"ui_hr.reports.muster_roll"_s);
-        doc.columns = {tr_(u"ui_hr.reports.col_number"_s), tr_(u"ui_hr.reports.col_name"_s),
-            tr_(u"ui_hr.labels.att_present"_s), tr_(u"ui_hr.labels.att_absent"_s), tr_(u"ui_hr.labels.att_on_leave"_s)};
+        doc.title = tr_(u"auto.muster_roll"_s);
+        doc.columns = {tr_(u"auto.name"_s), tr_(u"auto.id_label"_s), tr_(u"auto.present"_s), tr_(u"auto.absent"_s),
+            tr_(u"auto.leave"_s)};
         for (const QVariant& r : v.value(u"employees"_s).toList()) {
             const QVariantMap m = r.toMap();
-            doc.rows << QStringList{m.value(u"employeeNumber"_s).toString(), m.value(u"name"_s).toString(),
+            doc.rows << QStringList{m.value(u"name"_s).toString(), m.value(u"employeeNumber"_s).toString(),
                 Fmt::qty(m.value(u"present"_s).toDouble()), Fmt::qty(m.value(u"absent"_s).toDouble()),
                 Fmt::qty(m.value(u"onLeave"_s).toDouble())};
         }
-        doc.summary = {{tr_(u"ui_hr.reports.working_days"_s), plain(v.value(u"workingDays"_s))}};
+        doc.summary = {{tr_(u"auto.working_days_label"_s), reportPlain(v.value(u"workingDays"_s))}};
         break;
     case 3:
-        doc.title = tr_(u"ui_hr.reports.department_cost"_s);
-        doc.columns = {tr_(u"ui_hr.reports.col_department"_s), tr_(u"auto.gross"_s), tr_(u"ui_hr.reports.col_employer_pf"_s)};
+        doc.title = tr_(u"auto.department_cost"_s);
+        doc.columns = {tr_(u"auto.department"_s), tr_(u"auto.gross"_s), tr_(u"auto.employer_share"_s)};
         for (const QVariant& r : v.value(u"rows"_s).toList()) {
             const QVariantMap m = r.toMap();
-            doc.rows << QStringList{m.value(u"department"_s).toString(), money(m.value(u"gross"_s)),
-                money(m.value(u"employerPf"_s))};
+            doc.rows << QStringList{m.value(u"department"_s).toString(), reportMoney(m.value(u"gross"_s)),
+                reportMoney(m.value(u"employerPf"_s))};
         }
-        doc.summary = {{tr_(u"auto.gross"_s), money(v.value(u"gross"_s))}, {tr_(u"ui_hr.payroll.net"_s), money(v.value(u"net"_s))}};
+        doc.summary = {{tr_(u"auto.total_gross_12_months"_s), reportMoney(v.value(u"gross"_s))},
+            {tr_(u"auto.total_net"_s), reportMoney(v.value(u"net"_s))}};
         break;
     default:
-        doc.title = tr_(u"ui_hr.reports.headcount"_s);
-        doc.columns = {tr_(u"ui_hr.reports.col_month"_s), tr_(u"ui_hr.reports.col_opening"_s),
-            tr_(u"ui_hr.reports.col_joined"_s), tr_(u"ui_hr.reports.col_left"_s), tr_(u"ui_hr.reports.col_closing"_s)};
+        doc.title = tr_(u"auto.headcount_attrition"_s);
+        // Only the headcount names its choice (the year) under the title.
+        doc.subtitle = subtitle;
+        doc.columns = {tr_(u"auto.month"_s), tr_(u"auto.headcount_opening"_s), tr_(u"auto.joined"_s), tr_(u"auto.left"_s),
+            tr_(u"auto.current"_s)};
         for (const QVariant& r : v.value(u"rows"_s).toList()) {
             const QVariantMap m = r.toMap();
-            doc.rows << QStringList{plain(m.value(u"month"_s)), plain(m.value(u"opening"_s)), plain(m.value(u"joined"_s)),
-                plain(m.value(u"left"_s)), plain(m.value(u"closing"_s))};
+            doc.rows << QStringList{reportPlain(m.value(u"month"_s)), reportPlain(m.value(u"opening"_s)),
+                reportPlain(m.value(u"joined"_s)), reportPlain(m.value(u"left"_s)), reportPlain(m.value(u"closing"_s))};
         }
-        doc.summary = {{tr_(u"ui_hr.reports.col_joined"_s), plain(v.value(u"joined"_s))},
-            {tr_(u"ui_hr.reports.col_left"_s), plain(v.value(u"left"_s))},
-            {tr_(u"ui_hr.reports.col_closing"_s), plain(v.value(u"closing"_s))},
-            {tr_(u"ui_hr.reports.attrition"_s), QString::number(v.value(u"attritionRate"_s).toDouble(), 'f', 1) + u'%'}};
+        doc.summary = {{tr_(u"auto.joined"_s), reportPlain(v.value(u"joined"_s))},
+            {tr_(u"auto.left"_s), reportPlain(v.value(u"left"_s))},
+            {tr_(u"auto.current"_s), reportPlain(v.value(u"closing"_s))},
+            {tr_(u"auto.attrition_rate"_s), reportRate(v.value(u"attritionRate"_s))}};
     }
     return reportDocVariant(doc);
 }
 
+QVariantList HrReportsController::cardsOf(int report, const QVariantMap& v)
+{
+    using namespace hr_report_forms;
+    QVariantList out;
+    const auto totals = [&out](const QVariantList& lines) { out << QVariantMap{{u"kind"_s, u"totals"_s}, {u"lines"_s, lines}}; };
+    switch (report) {
+    case 0:
+        totals({reportLine(tr_(u"auto.total_gross"_s), reportMoney(v.value(u"gross"_s))),
+            reportLine(tr_(u"ui_hr.reports.income_tax"_s), reportMoney(v.value(u"incomeTax"_s))),
+            reportLine(tr_(u"ui_hr.reports.provident_fund"_s), reportMoney(v.value(u"providentFund"_s))),
+            reportLine(tr_(u"ui_hr.reports.total_net"_s), reportMoney(v.value(u"netSalary"_s)))});
+        for (const QVariant& r : v.value(u"rows"_s).toList()) {
+            const QVariantMap m = r.toMap();
+            out << QVariantMap{{u"kind"_s, u"row"_s}, {u"title"_s, m.value(u"name"_s)},
+                {u"sub"_s, reportJoinDot(m.value(u"employeeNumber"_s).toString(), m.value(u"department"_s).toString())},
+                {u"amount"_s, reportMoney(m.value(u"netSalary"_s))},
+                {u"amountSub"_s, tr_(u"ui_hr.reports.gross"_s, {{u"amount"_s, reportMoney(m.value(u"gross"_s))}})}};
+        }
+        break;
+    case 1:
+        totals({reportLine(tr_(u"ui_hr.reports.total_disbursed"_s), reportMoney(v.value(u"grandTotal"_s)))});
+        for (const QVariant& g : v.value(u"groups"_s).toList()) {
+            const QVariantMap gm = g.toMap();
+            out << QVariantMap{{u"kind"_s, u"section"_s},
+                {u"title"_s, gm.value(u"label"_s).toString() + u" \u2014 "_s + reportMoney(gm.value(u"total"_s))}};
+            for (const QVariant& r : gm.value(u"rows"_s).toList()) {
+                const QVariantMap m = r.toMap();
+                out << QVariantMap{{u"kind"_s, u"row"_s}, {u"title"_s, m.value(u"name"_s)},
+                    {u"sub"_s, m.value(u"account"_s)}, {u"mono"_s, true}, {u"amount"_s, reportMoney(m.value(u"amount"_s))}};
+            }
+            out << QVariantMap{{u"kind"_s, u"gap"_s}};
+        }
+        break;
+    case 2:
+        out << QVariantMap{{u"kind"_s, u"working"_s}, {u"label"_s, tr_(u"auto.working_days_label"_s)},
+            {u"value"_s, reportPlain(v.value(u"workingDays"_s))}};
+        for (const QVariant& r : v.value(u"employees"_s).toList()) {
+            const QVariantMap m = r.toMap();
+            const auto badge = [](const char16_t* key, double qty, const char16_t* tone) {
+                return QVariantMap{{u"text"_s, tr_(QString::fromUtf16(key), {{u"qty"_s, Fmt::qty(qty)}})},
+                    {u"tone"_s, QString::fromUtf16(tone)}};
+            };
+            out << QVariantMap{{u"kind"_s, u"badges"_s}, {u"title"_s, m.value(u"name"_s)},
+                {u"sub"_s, m.value(u"employeeNumber"_s)},
+                {u"badges"_s, QVariantList{badge(u"auto.present_short", m.value(u"present"_s).toDouble(), u"success"),
+                                  badge(u"auto.absent_short", m.value(u"absent"_s).toDouble(), u"destructive"),
+                                  badge(u"auto.leave_short", m.value(u"onLeave"_s).toDouble(), u"warning")}}};
+        }
+        break;
+    case 3:
+        totals({reportLine(tr_(u"ui_hr.reports.total_gross_12m"_s), reportMoney(v.value(u"gross"_s))),
+            reportLine(tr_(u"ui_hr.reports.total_net"_s), reportMoney(v.value(u"net"_s)))});
+        for (const QVariant& r : v.value(u"rows"_s).toList()) {
+            const QVariantMap m = r.toMap();
+            const double pf = m.value(u"employerPf"_s).toDouble();
+            out << QVariantMap{{u"kind"_s, u"row"_s}, {u"title"_s, m.value(u"department"_s)},
+                {u"amount"_s, reportMoney(m.value(u"gross"_s))},
+                {u"amountSub"_s, pf > 0 ? tr_(u"ui_hr.reports.employer_pf"_s, {{u"amount"_s, reportMoney(pf)}}) : QString()}};
+        }
+        break;
+    default:
+        out << QVariantMap{{u"kind"_s, u"stats"_s},
+            {u"lines"_s, QVariantList{reportLine(tr_(u"ui_hr.reports.joined"_s), reportPlain(v.value(u"joined"_s))),
+                             reportLine(tr_(u"ui_hr.reports.left"_s), reportPlain(v.value(u"left"_s))),
+                             reportLine(tr_(u"ui_hr.reports.current"_s), reportPlain(v.value(u"closing"_s))),
+                             reportLine(tr_(u"ui_hr.reports.turnover"_s), reportRate(v.value(u"attritionRate"_s)))}}};
+        for (const QVariant& r : v.value(u"rows"_s).toList()) {
+            const QVariantMap m = r.toMap();
+            out << QVariantMap{{u"kind"_s, u"month"_s}, {u"title"_s, reportPlain(m.value(u"month"_s))},
+                {u"sub"_s, tr_(u"ui_hr.reports.month_flow"_s, {{u"opening"_s, reportPlain(m.value(u"opening"_s))},
+                                                                {u"joined"_s, reportPlain(m.value(u"joined"_s))},
+                                                                {u"left"_s, reportPlain(m.value(u"left"_s))}})},
+                {u"amount"_s, reportPlain(m.value(u"closing"_s))}};
+        }
+    }
+    return out;
+}
+
+QVariantList HrReportsController::cards() const
+{
+    return m_value && m_value->hasValue() ? cardsOf(m_report, value()) : QVariantList{};
+}
+
 QVariantMap HrReportsController::document() const
 {
-    QString subtitle;
-    if (m_report == 0 || m_report == 1) {
-        for (const QVariant& p : periods())
-            if (p.toMap().value(u"id"_s).toString() == m_periodId)
-                subtitle = p.toMap().value(u"label"_s).toString();
-    } else if (m_report == 2) {
-        subtitle = QString::number(m_month.month()) + u'/' + QString::number(m_month.year());
-    } else if (m_report == 3) {
-        subtitle = tr_(u"ui_hr.reports.last_12_months"_s);
-    } else {
-        subtitle = QString::number(m_year);
-    }
-    return documentOf(m_report, value(), subtitle);
+    return documentOf(m_report, value(), m_report == 4 ? QString::number(m_year) : QString());
 }
 
 } // namespace brovan

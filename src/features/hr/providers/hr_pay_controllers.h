@@ -44,6 +44,9 @@ public:
     Q_INVOKABLE static QString signedMoney(double amount);
     // An amount field's opening text: the exact amount to the paisa ("250.75", "0.00").
     Q_INVOKABLE static QString amountField(double amount);
+    // Whether the money write held under `key` is in doubt (its answer lost): the form
+    // then says that pressing again sends that same request, whatever it holds now.
+    Q_INVOKABLE static bool heldWrite(const QString& key);
     // A typed amount (the shared reader; no number counts as 0) and the reason it is none.
     Q_INVOKABLE static double typedAmount(const QString& text);
     Q_INVOKABLE static QString typedAmountError(const QString& text);
@@ -94,6 +97,9 @@ public:
     Q_INVOKABLE void select(const QString& id);
     Q_INVOKABLE QVariantList yearChoices() const;
     Q_INVOKABLE bool inDoubt(const QString& action, const QString& periodId) const;
+    // "pay" or "reverse" when that write of the period is in doubt (its answer lost):
+    // until it is settled it is the only action the period offers.
+    static QString heldAction(const QString& periodId);
     // Each acts on the period id it is given (captured when its pane was built).
     Q_INVOKABLE void generate(int year, int month);
     Q_INVOKABLE void bonus(const QString& percent, const QString& minMonths, const QString& notes,
@@ -182,6 +188,10 @@ public:
     QString state() const;
     QString loadError() const;
     QVariantList workers() const; // filtered by the search
+    // The search folds each name and number once per delivery (foldWorkers); each
+    // keystroke then only scans the folded texts.
+    static QStringList foldWorkers(const QVariantList& all);
+    static QVariantList filterWorkers(const QVariantList& all, const QStringList& folded, const QString& search);
     bool anyWorkers() const { return !m_all.isEmpty(); }
     double totalOwed() const;
     double totalAdvance() const;
@@ -387,6 +397,11 @@ class HrReportsController : public FormController {
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(QVariantMap value READ value NOTIFY changed)
     Q_PROPERTY(QVariant exportSpec READ exportSpec NOTIFY changed)
+    // The on-screen report: the summary card first, then one card per row, in the
+    // server's order ({kind: totals | stats | working | section | row | badges | month | gap}).
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QString periodsState READ periodsState NOTIFY changed)
+    Q_PROPERTY(QString periodsError READ periodsError NOTIFY changed)
 public:
     explicit HrReportsController(QObject* parent = nullptr);
     ~HrReportsController() override;
@@ -405,6 +420,11 @@ public:
     QString loadError() const;
     QVariantMap value() const;
     QVariant exportSpec() const;
+    QVariantList cards() const;
+    static QVariantList cardsOf(int report, const QVariantMap& value);
+    // The period picker's own state: loading, error, empty or ready.
+    QString periodsState() const;
+    QString periodsError() const;
 
     Q_INVOKABLE void retry();
     // The shown report as a document ({title, subtitle, columns, rows, summary}).
