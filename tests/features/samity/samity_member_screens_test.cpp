@@ -4,6 +4,7 @@
 #include "core/sync/sync_test_env.h"
 #include "core/utils/fmt.h"
 #include "features/samity/data/samity_rules.h"
+#include "features/samity/providers/samity_collect_controller.h"
 #include "features/samity/providers/samity_member_list_controller.h"
 #include "features/samity/providers/samity_providers.h"
 
@@ -215,6 +216,85 @@ TEST_F(SamityMemberScreens, MemberDetailSummaryRowsAndGone)
     }));
     ASSERT_TRUE(test::spinUntil([&] { return ctl.gone(); }));
     EXPECT_TRUE(ctl.member().isEmpty());
+}
+
+// The suggestion: the first unpaid instalment by number, grace ones never, its open
+// part capped at the due; a collection above the due and a penalty that is no number
+// refused under their fields; the whole due accepted, which closes the loan.
+TEST_F(SamityMemberScreens, CollectSuggestsTheNextInstalmentAndClosesAtTheDue)
+{
+    const qint64 who = member(u"Rahima"_s, u"M-1"_s);
+    auto loanWith = [&](double due, const QString& status, std::vector<std::tuple<int, double, double, QString, bool>> rows) {
+        return wait(database->run([=](DbConnection& c) {
+            SamityLoansCompanion l;
+            l.memberId = std::optional<qint64>(who);
+            l.loanNo = std::optional<QString>(u"LN-1"_s);
+            l.status = status;
+            l.principal = 3000;
+            l.totalDue = due;
+            l.totalPayable = 3000;
+            const qint64 id = c.insert(l);
+            for (const auto& [no, amount, paid, st, grace] : rows) {
+                SamityLoanInstallmentsCompanion i;
+                i.loanId = std::optional<qint64>(id);
+                i.installmentNo = no;
+                i.amount = amount;
+                i.paidAmount = paid;
+                i.status = st;
+                i.isGracePeriod = grace;
+                i.dueDate = QDateTime(QDate(2026, 3, no), QTime(0, 0));
+                c.insert(i);
+            }
+            return id;
+        }));
+    };
+    // Out of order on purpose; the grace instalment 0 is unpaid but never offered.
+    const qint64 a = loanWith(1600, u"disbursed"_s,
+        {{3, 1000, 0, u"pending"_s, false}, {0, 500, 0, u"pending"_s, true}, {1, 1000, 1000, u"paid"_s, false},
+            {2, 1000, 400, u"partial"_s, false}});
+    const qint64 capped = loanWith(250, u"disbursed"_s, {{1, 1000, 0, u"pending"_s, false}});
+    const qint64 none = loanWith(500, u"disbursed"_s, {});
+    const qint64 pending = loanWith(0, u"pending"_s, {});
+
+    SamityCollectController ctl;
+    ctl.setLoanId(a);
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.state() == u"form"_s && !ctl.suggestion().isEmpty(); }));
+    EXPECT_EQ(ctl.suggestion().value(u"no"_s).toInt(), 2);
+    EXPECT_EQ(ctl.suggestion().value(u"fill"_s).toString(), u"600.00"_s);
+
+    SamityCollectController cap;
+    cap.setLoanId(capped);
+    ASSERT_TRUE(test::spinUntil([&] { return !cap.suggestion().isEmpty(); }));
+    EXPECT_EQ(cap.suggestion().value(u"fill"_s).toString(), u"250.00"_s);
+
+    SamityCollectController bare;
+    bare.setLoanId(none);
+    ASSERT_TRUE(test::spinUntil([&] { return bare.state() == u"form"_s; }));
+    test::spinFor(50);
+    EXPECT_TRUE(bare.suggestion().isEmpty());
+
+    SamityCollectController closedOff;
+    closedOff.setLoanId(pending);
+    ASSERT_TRUE(test::spinUntil([&] { return closedOff.state() == u"not_disbursed"_s; }));
+
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_FALSE(wait(ctl.collectAsync(u"1600.01"_s, QString(), now, QString())));
+    EXPECT_FALSE(ctl.amountError().isEmpty());
+    EXPECT_FALSE(wait(ctl.collectAsync(u"100"_s, u"abc"_s, now, QString())));
+    EXPECT_TRUE(ctl.amountError().isEmpty());
+    EXPECT_FALSE(ctl.penaltyError().isEmpty());
+    // Bengali digits through the shared parser; an empty penalty is 0.
+    ASSERT_TRUE(wait(ctl.collectAsync(u"১৬০০"_s, QString(), now, u"  "_s)));
+    const auto stored = wait(database->run([a](DbConnection& c) {
+        const SqlRow r = c.query(u"SELECT status, total_due FROM samity_loans WHERE id = ?"_s, {a}).front();
+        const qint64 queued = c.query(u"SELECT COUNT(*) AS n FROM samity_loan_collections WHERE loan_id = ?"_s, {a})
+                                  .front().value(u"n"_s).toLongLong();
+        return std::make_tuple(r.value(u"status"_s).toString(), r.value(u"total_due"_s).toDouble(), queued);
+    }));
+    EXPECT_EQ(std::get<0>(stored), u"closed"_s);
+    EXPECT_DOUBLE_EQ(std::get<1>(stored), 0);
+    EXPECT_EQ(std::get<2>(stored), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.state() == u"not_disbursed"_s; }));
 }
 
 } // namespace samity_member_screens_test
