@@ -1,6 +1,8 @@
 #include "core/database/database_provider.h"
 #include "core/database/generated/samity.g.h"
 #include "core/l10n/localization.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
 #include "core/sync/sync_test_env.h"
 #include "core/utils/fmt.h"
 #include "features/samity/data/samity_rules.h"
@@ -29,6 +31,9 @@ protected:
     }
     void TearDown() override
     {
+        // A collection starts a sync: it ends before its database does.
+        test::spinUntil([] { return !syncControllerProvider().isSyncing(); });
+        resetSyncForTests();
         service.reset();
         test::spinFor(10);
         resetDatabaseForTests();
@@ -75,7 +80,10 @@ TEST_F(SamityMemberScreens, MemberListChipsSearchAndSelection)
     member(u"Salma"_s, u"M-3"_s, u"left"_s);
 
     SamityMemberListController ctl;
-    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading() && ctl.count() == 3; }));
+    // The centres' list arrives on its own: the rows are made again with it.
+    ASSERT_TRUE(test::spinUntil([&] {
+        return ctl.count() == 3 && ctl.rows().front().toMap().value(u"subtitle"_s).toString().contains(u"Padma"_s);
+    }));
     QHash<QString, QString> subtitle;
     for (const QVariant& v : ctl.rows())
         subtitle.insert(v.toMap().value(u"name"_s).toString(), v.toMap().value(u"subtitle"_s).toString());
@@ -151,6 +159,7 @@ TEST_F(SamityMemberScreens, MemberDetailSummaryRowsAndGone)
         for (int i = 0; i < 12; ++i) {
             SamitySavingsTransactionsCompanion t;
             t.accountId = std::optional<qint64>(a1);
+            t.memberId = std::optional<qint64>(m);
             t.txnType = i % 2 ? u"withdraw"_s : u"deposit"_s;
             t.amount = 100.0 + i;
             t.txnDate = base.addDays(i);
@@ -174,7 +183,8 @@ TEST_F(SamityMemberScreens, MemberDetailSummaryRowsAndGone)
 
     SamityMemberDetailController ctl;
     ctl.setMemberId(id);
-    ASSERT_TRUE(test::spinUntil([&] { return ctl.recent().size() == 10 && ctl.loans().size() == 5; }));
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.recent().size() == 10 && ctl.loans().size() == 5; }))
+        << ctl.recent().size() << " " << ctl.loans().size() << " " << ctl.accounts().size() << " " << ctl.loading();
     const QVariantMap m = ctl.member();
     EXPECT_EQ(m.value(u"summaryLine"_s).toString(),
         u"M-1 · "_s + samity::samityLabel(u"member_type"_s, u"share"_s) + u" · Padma"_s);
@@ -242,7 +252,7 @@ TEST_F(SamityMemberScreens, CollectSuggestsTheNextInstalmentAndClosesAtTheDue)
                 i.paidAmount = paid;
                 i.status = st;
                 i.isGracePeriod = grace;
-                i.dueDate = QDateTime(QDate(2026, 3, no), QTime(0, 0));
+                i.dueDate = QDateTime(QDate(2026, 3, 1 + no), QTime(0, 0));
                 c.insert(i);
             }
             return id;
