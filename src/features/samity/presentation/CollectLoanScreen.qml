@@ -57,8 +57,8 @@ Page {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
                         spacing: 12
-                        StatTile { Layout.fillWidth: true; label: qsTr("auto.due"); value: page.loan.due || ""; tone: "white" }
-                        StatTile { Layout.fillWidth: true; label: qsTr("auto.collected"); value: page.loan.collected || ""; tone: "white" }
+                        StatTile { Layout.fillWidth: true; label: qsTr("auto.due"); value: page.loan.due || ""; tone: AppColors.destructive }
+                        StatTile { Layout.fillWidth: true; label: qsTr("auto.collected"); value: page.loan.collected || ""; tone: AppColors.success }
                     }
                 }
             }
