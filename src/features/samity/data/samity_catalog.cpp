@@ -180,6 +180,13 @@ QString SamityCatalogApi::serverMembersKey()
     return u"samity.catalog.serverMembers."_s + currentDbScope().digest();
 }
 
+void SamityCatalogApi::wipeScopeOfDatabase(const QString& databaseFile)
+{
+    const QString digest = scopeDigestOfDatabaseFile(databaseFile);
+    Platform::preferences().remove(u"samity.catalog.refreshedAt."_s + digest);
+    Platform::preferences().remove(u"samity.catalog.serverMembers."_s + digest);
+}
+
 QCoro::Task<SamityRefreshResult> SamityCatalogApi::applyOnWorker(QString table, QJsonArray rows) const
 {
     co_return co_await m_db->transaction([table, rows](DbConnection& c) { return applyRows(c, table, rows); });
