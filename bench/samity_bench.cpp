@@ -98,7 +98,7 @@ SamityBenchEnv& env()
 void BM_SamityRefreshBesideRawInserts(benchmark::State& state)
 {
     auto& e = env();
-    double applySeconds = 0, rawSeconds = 0;
+    double applySeconds = 0, rawSeconds = 0, wholeSeconds = 0;
     for (auto _ : state) {
         auto db = openFreshDatabase(++e.serial);
         auto raw = openFreshDatabase(++e.serial);
@@ -113,6 +113,14 @@ void BM_SamityRefreshBesideRawInserts(benchmark::State& state)
         QCoro::waitFor(db->transaction([&e](DbConnection& c) { return SamityCatalogApi::applyRows(c, u"samity_savings_accounts"_s, e.accounts); }));
         QCoro::waitFor(db->transaction([&e](DbConnection& c) { return SamityCatalogApi::applyRows(c, u"samity_loans"_s, e.loans); }));
         applySeconds += double(t.nsecsElapsed()) / 1e9;
+        // The same rows applied with the members in one transaction: the cost of the
+        // appliers alone, without the 50 page commits (each one synced to disk).
+        auto whole = openFreshDatabase(++e.serial);
+        t.restart();
+        QCoro::waitFor(whole->transaction([&e](DbConnection& c) { return SamityCatalogApi::applyRows(c, u"samity_members"_s, e.members); }));
+        QCoro::waitFor(whole->transaction([&e](DbConnection& c) { return SamityCatalogApi::applyRows(c, u"samity_savings_accounts"_s, e.accounts); }));
+        QCoro::waitFor(whole->transaction([&e](DbConnection& c) { return SamityCatalogApi::applyRows(c, u"samity_loans"_s, e.loans); }));
+        wholeSeconds += double(t.nsecsElapsed()) / 1e9;
         t.restart();
         QCoro::waitFor(raw->transaction([&e](DbConnection& c) { rawInserts(c, e.members, e.accounts, e.loans); }));
         rawSeconds += double(t.nsecsElapsed()) / 1e9;
@@ -121,6 +129,7 @@ void BM_SamityRefreshBesideRawInserts(benchmark::State& state)
     state.counters["apply_rows/s"] = rows / applySeconds;
     state.counters["raw_rows/s"] = rows / rawSeconds;
     state.counters["apply_vs_raw_%"] = 100.0 * rawSeconds / applySeconds;
+    state.counters["apply_3_txns_vs_raw_%"] = 100.0 * rawSeconds / wholeSeconds;
 }
 
 void BM_SamityFilterAndFigures(benchmark::State& state)
@@ -153,11 +162,19 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
             loans.push_back(l);
         }
     }
-    double filterMs = 0, figuresMs = 0;
+    double filterMs = 0, keystrokeMs = 0, figuresMs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        benchmark::DoNotOptimize(samity::filterMembers(members, u"ber 99"_s, samity::MemberStatusFilter::active));
+        // As the picker runs it: the list folded once when it arrives, then one search per keystroke.
+        const samity::MemberSearchIndex index(members);
+        for (const QString& typed : {u"b"_s, u"be"_s, u"ber 9"_s, u"ber 99"_s})
+            benchmark::DoNotOptimize(index.filter(members, typed, samity::MemberStatusFilter::active));
+        filterMs = std::max(filterMs, double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        for (const QString& typed : {u"b"_s, u"be"_s, u"ber 9"_s, u"ber 99"_s})
+            benchmark::DoNotOptimize(index.filter(members, typed, samity::MemberStatusFilter::active));
+        keystrokeMs = std::max(keystrokeMs, double(t.nsecsElapsed()) / 4e6);
         filterMs = std::max(filterMs, double(t.nsecsElapsed()) / 1e6);
         t.restart();
         benchmark::DoNotOptimize(SamityProviders::samitySummary(members, accounts, loans));
@@ -165,7 +182,8 @@ void BM_SamityFilterAndFigures(benchmark::State& state)
         benchmark::DoNotOptimize(samity::centerRollup(u"c-3"_s, members, accounts, loans));
         figuresMs = std::max(figuresMs, double(t.nsecsElapsed()) / 1e6);
     }
-    state.counters["filter_worst_ms"] = filterMs;
+    state.counters["fold_and_4_searches_worst_ms"] = filterMs;
+    state.counters["search_per_keystroke_worst_ms"] = keystrokeMs;
     state.counters["summary_rollups_worst_ms"] = figuresMs;
 }
 

@@ -5,6 +5,7 @@
 #include "core/database/database_provider.h"
 #include "features/samity/providers/samity_hub_controller.h"
 #include "features/samity/providers/samity_loan_list_controller.h"
+#include "features/samity/providers/samity_member_list_controller.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,6 +76,36 @@ void BM_SamityLoanListKeystroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SamityLoanListKeystroke)->Unit(benchmark::kMillisecond);
+
+// The member register's filter per keystroke over 10,000 members (goal: under 16 ms).
+void BM_SamityMemberListKeystroke(benchmark::State& state)
+{
+    samityEnv();
+    SamityMemberListController ctl;
+    waitUntil([&] { return !ctl.loading() && ctl.count() == kSamityMembers; });
+    const QStringList typed{u"m"_s, u"me"_s, u"mem"_s, u"m-01"_s, u"m-012"_s, u"m-01"_s, u"mem"_s, u"me"_s, u"m"_s, QString()};
+    int i = 0;
+    for (auto _ : state) {
+        ctl.setSearchText(typed.at(i++ % typed.size()));
+        benchmark::DoNotOptimize(ctl.count());
+    }
+}
+BENCHMARK(BM_SamityMemberListKeystroke)->Unit(benchmark::kMillisecond);
+
+// A member's profile from choosing it to its four lists shown (goal: under 100 ms).
+void BM_SamityMemberDetailOpen(benchmark::State& state)
+{
+    samityEnv();
+    qint64 id = 1;
+    for (auto _ : state) {
+        SamityMemberDetailController ctl;
+        ctl.setMemberId(id);
+        waitUntil([&] { return !ctl.member().isEmpty() && ctl.accounts().size() >= 2; });
+        benchmark::DoNotOptimize(ctl.loans().size());
+        id = 1 + (id * 13) % 9000;
+    }
+}
+BENCHMARK(BM_SamityMemberDetailOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 } // namespace brovan

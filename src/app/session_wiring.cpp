@@ -13,6 +13,7 @@
 #include "core/sync/sync_scheduler.h"
 #include "features/accounting/data/report_fetch.h"
 #include "features/inventory/data/product_repository.h"
+#include "features/samity/data/samity_catalog.h"
 #include "features/sales/data/returns_known_here.h"
 #include "features/sales/providers/cart_notifier.h"
 
@@ -41,6 +42,7 @@ void SessionWiring::install()
         MoneyWrites::wipeScopeOfDatabase(databaseProvider().filePath());
         ReturnsKnownHere::sales().wipeScopeOfDatabase(databaseProvider().filePath());
         ReportCache::wipeScopeOfDatabase(databaseProvider().filePath());
+        SamityCatalogApi::wipeScopeOfDatabase(databaseProvider().filePath());
     });
     auto& hooks = SessionHooks::instance();
     hooks.currentScopeKey = [] { return currentDbScope().fileName(); };

@@ -199,20 +199,22 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
         stored.insert(u"balance"_s, samityCents(body.value(u"openingDeposit"_s).toDouble()));
         stored.insert(u"status"_s, u"active"_s);
     } else if (path == "/samity/savings/transactions") {
+        // A deposit on an account this server keeps moves its balance; one that names no
+        // such account (a bare server in the engine's tests) is stored as it came.
         const auto account = m_records.find(body.value(u"accountId"_s).toString().toStdString());
-        if (account == m_records.end() || account->second.collection != "/samity/savings/accounts")
-            return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Unknown savings account"_s}});
-        QJsonObject& a = account->second.body;
-        const double amount = body.value(u"amount"_s).toDouble();
-        const bool withdraw = body.value(u"type"_s).toString() == u"withdraw"_s;
-        const double balance = a.value(u"balance"_s).toDouble();
-        if (withdraw && amount > balance + 1e-9)
-            return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"The withdrawal is more than the balance"_s}});
-        const double after = samityCents(withdraw ? balance - amount : balance + amount);
-        a.insert(u"balance"_s, after);
-        stored.insert(u"balanceAfter"_s, after);
-        stored.insert(u"memberId"_s, a.value(u"memberId"_s));
-        recordWrite(account->second.collection, account->first, a, false);
+        if (account != m_records.end() && account->second.collection == "/samity/savings/accounts") {
+            QJsonObject& a = account->second.body;
+            const double amount = body.value(u"amount"_s).toDouble();
+            const bool withdraw = body.value(u"type"_s).toString() == u"withdraw"_s;
+            const double balance = a.value(u"balance"_s).toDouble();
+            if (withdraw && amount > balance + 1e-9)
+                return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"The withdrawal is more than the balance"_s}});
+            const double after = samityCents(withdraw ? balance - amount : balance + amount);
+            a.insert(u"balance"_s, after);
+            stored.insert(u"balanceAfter"_s, after);
+            stored.insert(u"memberId"_s, a.value(u"memberId"_s));
+            recordWrite(account->second.collection, account->first, a, false);
+        }
     } else if (path == "/samity/loans/apply") {
         stored.insert(u"loanNo"_s, QStringLiteral("LN-%1").arg(number, 5, 10, QLatin1Char('0')));
         stored.insert(u"status"_s, u"pending"_s);
@@ -222,19 +224,19 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
             stored.insert(QString::fromUtf16(k), 0.0);
     } else if (path == "/samity/loans/collect") {
         const auto loan = m_records.find(body.value(u"loanId"_s).toString().toStdString());
-        if (loan == m_records.end() || loan->second.collection != "/samity/loans/apply")
-            return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Unknown loan"_s}});
-        QJsonObject& l = loan->second.body;
-        const double amount = body.value(u"amount"_s).toDouble();
-        const double due = l.value(u"totalDue"_s).toDouble();
-        if (l.value(u"status"_s).toString() != u"disbursed"_s || amount > due + 1e-9)
-            return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"The collection is more than the due"_s}});
-        l.insert(u"totalCollected"_s, samityCents(l.value(u"totalCollected"_s).toDouble() + amount));
-        l.insert(u"totalDue"_s, samityCents(due - amount));
-        if (samityCents(due - amount) <= 0.005)
-            l.insert(u"status"_s, u"closed"_s);
-        stored.insert(u"memberId"_s, l.value(u"memberId"_s));
-        recordWrite(loan->second.collection, loan->first, l, false);
+        if (loan != m_records.end() && loan->second.collection == "/samity/loans/apply") {
+            QJsonObject& l = loan->second.body;
+            const double amount = body.value(u"amount"_s).toDouble();
+            const double due = l.value(u"totalDue"_s).toDouble();
+            if (l.value(u"status"_s).toString() != u"disbursed"_s || amount > due + 1e-9)
+                return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"The collection is more than the due"_s}});
+            l.insert(u"totalCollected"_s, samityCents(l.value(u"totalCollected"_s).toDouble() + amount));
+            l.insert(u"totalDue"_s, samityCents(due - amount));
+            if (samityCents(due - amount) <= 0.005)
+                l.insert(u"status"_s, u"closed"_s);
+            stored.insert(u"memberId"_s, l.value(u"memberId"_s));
+            recordWrite(loan->second.collection, loan->first, l, false);
+        }
     }
     m_records[id] = Record{id, path, stored};
     m_lists.insert(path);

@@ -3,6 +3,7 @@
 #include "samity_test_env.h"
 
 #include "core/l10n/localization.h"
+#include "platform/platform.h"
 #include "core/network/api_error.h"
 #include "core/utils/fmt.h"
 #include "core/sync/sync_exceptions.h"
@@ -164,6 +165,14 @@ TEST_F(SamityDataTest, ARefreshPagesMembersCountsSkipsAndKeepsWhatItApplied)
     });
     wait(api.refreshAll());
     EXPECT_EQ(calls, 1);
+
+    // The refresh's time and the server's count are kept for this company, and go when
+    // its database is emptied.
+    Platform::preferences().setValue(SamityCatalogApi::serverMembersKey(), 320);
+    EXPECT_TRUE(Platform::preferences().value(SamityCatalogApi::refreshedAtKey()).has_value());
+    SamityCatalogApi::wipeScopeOfDatabase(database->filePath());
+    EXPECT_FALSE(Platform::preferences().value(SamityCatalogApi::refreshedAtKey()).has_value());
+    EXPECT_FALSE(Platform::preferences().value(SamityCatalogApi::serverMembersKey()).has_value());
 }
 
 TEST_F(SamityDataTest, TwoRefreshesAtOnceLeaveOneRowPerServerId)

@@ -226,5 +226,27 @@ TEST_F(SamitySyncTest, AnUnsentDepositKeepsTheLocalBalanceAgainstAnOlderServerRo
     EXPECT_DOUBLE_EQ(real(u"SELECT balance FROM samity_savings_accounts"_s), 100); // nothing unsent: the server's
 }
 
+TEST_F(SamitySyncTest, AnUnsentCollectionKeepsTheLoanTotalsAgainstAnOlderServerRow)
+{
+    run(u"INSERT INTO samity_members (id, remote_id, name) VALUES (1, 'm-1', 'Rina')"_s);
+    run(u"INSERT INTO samity_loans (id, remote_id, member_id, loan_no, principal, status, total_payable, "
+        u"total_collected, total_due) VALUES (1, 'l-1', 1, 'LN-1', 1000, 'disbursed', 1100, 0, 1100)"_s);
+    // The last instalment is taken here: the loan closes at once.
+    wait(loans().collect(1, 1100, 0, day(3), std::nullopt, std::nullopt));
+    ASSERT_EQ(value(u"SELECT status FROM samity_loans"_s).toString(), u"closed"_s);
+    const QJsonObject older{{u"id"_s, u"l-1"_s}, {u"memberId"_s, u"m-1"_s}, {u"loanNo"_s, u"LN-1A"_s}, {u"principal"_s, 1000},
+        {u"status"_s, u"disbursed"_s}, {u"totalPayable"_s, 1100}, {u"totalCollected"_s, 0}, {u"totalDue"_s, 1100}};
+    apply(u"samity_loans"_s, u"U"_s, u"l-1"_s, older);
+    EXPECT_EQ(value(u"SELECT status FROM samity_loans"_s).toString(), u"closed"_s);
+    EXPECT_DOUBLE_EQ(real(u"SELECT total_collected FROM samity_loans"_s), 1100);
+    EXPECT_DOUBLE_EQ(real(u"SELECT total_due FROM samity_loans"_s), 0);
+    EXPECT_EQ(value(u"SELECT loan_no FROM samity_loans"_s).toString(), u"LN-1A"_s); // the rest is the server's
+    // Once the collection has gone, the server's figures are the truth again.
+    run(u"UPDATE sync_queues SET is_synced = 1, status = 'synced'"_s);
+    apply(u"samity_loans"_s, u"U"_s, u"l-1"_s, older);
+    EXPECT_EQ(value(u"SELECT status FROM samity_loans"_s).toString(), u"disbursed"_s);
+    EXPECT_DOUBLE_EQ(real(u"SELECT total_due FROM samity_loans"_s), 1100);
+}
+
 } // namespace samity_sync_test
 } // namespace brovan

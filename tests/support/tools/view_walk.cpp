@@ -47,6 +47,7 @@
 #include "core/sync/sync_provider.h"
 #include "core/utils/doc_number.h"
 #include "features/samity/providers/samity_controllers.h"
+#include "features/samity/providers/samity_member_list_controller.h"
 #include "features/accounting/providers/chart_of_accounts_controller.h"
 #include "features/accounting/providers/journal_controllers.h"
 #include "features/accounting/providers/payment_form_controller.h"
@@ -1397,6 +1398,12 @@ int main(int argc, char** argv)
                 openType.arg(u"AddMemberScreen"_s, u"{}"_s), u"nameField.text = 'Rahima'; ctl.setBranch('sb-1')"_s},
             {"samity-edit-member", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
                 openType.arg(u"AddMemberScreen"_s, u"{ memberId: 1 }"_s), u"ctl.setBranch('sb-2')"_s},
+            // The member register with the first member's profile, and a collection on
+            // the disbursed loan with its next instalment offered.
+            {"samity-member-detail", "samity.members", controllerOf((SamityMemberListController*)nullptr),
+                u"ctl.selectedId = ctl.rows[0].id"_s, {}},
+            {"samity-collect", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
+                openType.arg(u"CollectLoanScreen"_s, u"{ loanId: 1 }"_s), u"amount.text = ctl.suggestion.fill || ''"_s},
         };
         if (onlyOne)
             allScenes.clear();

@@ -76,7 +76,44 @@ std::optional<qint64> MapperContext::idWhere(const QString& table, const QString
 
 std::optional<qint64> MapperContext::idByRemote(const QString& table, const QString& sid)
 {
+    if (const auto t = m_remoteMemo.constFind(table); t != m_remoteMemo.constEnd())
+        if (const auto hit = t->constFind(sid); hit != t->constEnd() && *hit >= 0) {
+            if (*hit == 0)
+                return std::nullopt;
+            return *hit;
+        }
     return idWhere(table, u"remote_id"_s, sid);
+}
+
+void MapperContext::preloadRemoteIds(const QString& table, const QStringList& sids)
+{
+    if (!m_anyQueuedDelete)
+        m_anyQueuedDelete = m_c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE operation = 'DELETE' "
+                                       u"AND is_synced = 0 AND status IN ('pending', 'syncing', 'failed'))"_s)
+                                .toBool();
+    auto& memo = m_remoteMemo[table];
+    const QString name = meta(table).sqlName.toString();
+    // In slices well below the engine's limit of bound parameters.
+    constexpr qsizetype kSlice = 400;
+    for (qsizetype from = 0; from < sids.size(); from += kSlice) {
+        const QStringList slice = sids.mid(from, kSlice);
+        QString marks;
+        for (qsizetype i = 0; i < slice.size(); ++i)
+            marks += i ? u",?"_s : u"?"_s;
+        Statement st = m_c.prepare(u"SELECT remote_id, id FROM \""_s + name + u"\" WHERE remote_id IN ("_s + marks + u')');
+        QVariantList args;
+        for (const QString& sid : slice) {
+            args << sid;
+            memo.insert(sid, 0);
+        }
+        st.bindAll(args);
+        while (st.step()) {
+            const QString sid = st.readText(0, u"remote_id");
+            const qint64 id = st.readInt64(1, u"id");
+            auto& slot = memo[sid];
+            slot = slot == 0 ? id : -1;
+        }
+    }
 }
 
 std::optional<qint64> MapperContext::resolve(const QString& table, const QJsonValue& value)
@@ -106,7 +143,7 @@ bool MapperContext::editQueued(const QStringList& types, qint64 localId)
 
 bool MapperContext::deleteStillQueued(const QStringList& types, const QString& sid)
 {
-    if (types.isEmpty())
+    if (types.isEmpty() || m_anyQueuedDelete == false)
         return false;
     QStringList marks;
     QVariantList args;
@@ -175,9 +212,12 @@ MapperContext::Target MapperContext::locate(const QString& table, const QString&
         t.id = echoTarget(table, *m_incoming, guard);
         if (t.id) {
             t.skip = editQueued(guard, *t.id);
-            if (t.skip)
+            if (t.skip) {
                 m_c.execute(u"UPDATE \""_s + meta(table).sqlName.toString() + u"\" SET remote_id = ? WHERE id = ?"_s,
                     {sid, *t.id});
+                if (auto memo = m_remoteMemo.find(table); memo != m_remoteMemo.end())
+                    memo->insert(sid, *t.id);
+            }
             return t;
         }
     }
@@ -216,6 +256,20 @@ bool MapperContext::echoOfDeletedHere(const QJsonObject& row, const QStringList&
 qint64 MapperContext::write(const QString& table, std::optional<qint64> id, const MappedValues& values)
 {
     const TableMeta& m = meta(table);
+    auto memo = m_remoteMemo.find(table);
+    if (memo != m_remoteMemo.end() && values.has(u"remote_id"_s)) {
+        // A row that takes a server id: the memo follows (forgotten when unsure).
+        const QString sid = values.get(u"remote_id"_s).toString();
+        const qint64 written = id ? *id : m_c.insertColumns(m, values.columns());
+        if (id)
+            m_c.updateColumns(m, values.columns(), u"id = ?"_s, {*id});
+        const auto hit = memo->constFind(sid);
+        if (hit != memo->constEnd() && (*hit == 0 || *hit == written))
+            memo->insert(sid, written);
+        else
+            memo->remove(sid);
+        return written;
+    }
     if (!id)
         return m_c.insertColumns(m, values.columns());
     m_c.updateColumns(m, values.columns(), u"id = ?"_s, {*id});
@@ -224,6 +278,8 @@ qint64 MapperContext::write(const QString& table, std::optional<qint64> id, cons
 
 int MapperContext::deleteByRemote(const QString& table, const QString& sid)
 {
+    if (auto memo = m_remoteMemo.find(table); memo != m_remoteMemo.end())
+        memo->remove(sid);
     return m_c.execute(u"DELETE FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE remote_id = ?"_s, {sid});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/database/table_meta.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,11 @@ public:
 
     // The one local row whose remote_id is sid; fails when several carry it.
     std::optional<qint64> idByRemote(const QString& table, const QString& sid);
+    // Loads the local ids of these server ids of the table in one query, so that a list
+    // applied row by row in one transaction looks each of them up in memory. Rows this
+    // context writes or deletes keep the memo true; server ids not loaded are looked up
+    // as before, and a server id that several rows carry still fails in idByRemote.
+    void preloadRemoteIds(const QString& table, const QStringList& sids);
     // A reference: coerceStr of the value looked up by remote_id; none when absent.
     std::optional<qint64> resolve(const QString& table, const QJsonValue& value);
     // The local row id whose column equals the value (at most one expected).
@@ -110,6 +116,10 @@ public:
 private:
     DbConnection& m_c;
     const QJsonObject* m_incoming = nullptr;
+    // table -> server id -> local id (0: known absent, -1: several rows carry it).
+    QHash<QString, QHash<QString, qint64>> m_remoteMemo;
+    // Set by a preload: whether any unsent DELETE was queued when it ran (appliers queue none).
+    std::optional<bool> m_anyQueuedDelete;
 };
 
 } // namespace brovan

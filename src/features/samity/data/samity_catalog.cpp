@@ -5,7 +5,9 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/network/money_write.h"
+#include "core/sync/apply/column_maps.h"
 #include "core/sync/apply/json_coerce.h"
+#include "core/sync/apply/mapper_context.h"
 #include "core/sync/sync_exceptions.h"
 #include "features/samity/data/samity_rules.h"
 #include "features/samity/data/samity_sync.h"
@@ -114,22 +116,55 @@ QJsonArray SamityCatalogApi::rowsOf(const QJsonValue& body)
 SamityRefreshResult SamityCatalogApi::applyRows(DbConnection& c, const QString& table, const QJsonArray& rows)
 {
     SamityRefreshResult r;
-    const auto registry = SamitySync::samityApplierRegistry();
-    const auto it = registry.find(table);
-    if (it == registry.end())
+    const colmap::TableMap* map = SamitySync::tableMap(table);
+    if (!map)
         return r;
-    for (const QJsonValue& v : rows) {
-        const QJsonObject row = v.toObject();
-        const auto id = coerceStr(row.value(u"id"_s));
-        if (!id || id->isEmpty()) {
-            ++r.unmatched;
-            continue;
+    // The rows go through the table's own map as the change applier takes them (op "I"),
+    // with one context per chunk that has the chunk's server ids and parents loaded in
+    // one query each, instead of a look-up per row.
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype from = 0; from < rows.size(); from += kChunk) {
+        const qsizetype to = std::min<qsizetype>(rows.size(), from + kChunk);
+        MapperContext cx(c);
+        QStringList sids;
+        QHash<QString, QStringList> parents;
+        for (qsizetype i = from; i < to; ++i) {
+            const QJsonObject row = rows.at(i).toObject();
+            if (const auto id = coerceStr(row.value(u"id"_s)); id && !id->isEmpty())
+                sids << *id;
+            for (const colmap::Column& col : map->columns) {
+                if (col.read != colmap::Read::Parent && col.read != colmap::Read::OptionalParent)
+                    continue;
+                for (const char16_t* k : col.keys) {
+                    if (!k)
+                        break;
+                    const QJsonValue v = row.value(QStringView(k));
+                    if (isAbsent(v))
+                        continue;
+                    if (const auto ref = coerceStr(v))
+                        parents[QString::fromUtf16(col.fallback)] << *ref;
+                    break;
+                }
+            }
         }
-        try {
-            it->second(c, u"I"_s, *id, row);
-            ++r.updated;
-        } catch (const UnappliableChangeException&) {
-            ++r.unmatched; // a parent is resolved before anything of the row is written
+        cx.preloadRemoteIds(table, sids);
+        for (auto p = parents.cbegin(); p != parents.cend(); ++p)
+            if (p.key() != table)
+                cx.preloadRemoteIds(p.key(), p.value());
+        for (qsizetype i = from; i < to; ++i) {
+            const QJsonObject row = rows.at(i).toObject();
+            const auto id = coerceStr(row.value(u"id"_s));
+            if (!id || id->isEmpty()) {
+                ++r.unmatched;
+                continue;
+            }
+            try {
+                cx.setIncoming(&row);
+                colmap::apply(cx, *map, row);
+                ++r.updated;
+            } catch (const UnappliableChangeException&) {
+                ++r.unmatched; // a parent is resolved before anything of the row is written
+            }
         }
     }
     return r;
@@ -143,6 +178,13 @@ QString SamityCatalogApi::refreshedAtKey()
 QString SamityCatalogApi::serverMembersKey()
 {
     return u"samity.catalog.serverMembers."_s + currentDbScope().digest();
+}
+
+void SamityCatalogApi::wipeScopeOfDatabase(const QString& databaseFile)
+{
+    const QString digest = scopeDigestOfDatabaseFile(databaseFile);
+    Platform::preferences().remove(u"samity.catalog.refreshedAt."_s + digest);
+    Platform::preferences().remove(u"samity.catalog.serverMembers."_s + digest);
 }
 
 QCoro::Task<SamityRefreshResult> SamityCatalogApi::applyOnWorker(QString table, QJsonArray rows) const

@@ -50,6 +50,9 @@ public:
     // The preference keys of the last full refresh (in the database scope).
     static QString refreshedAtKey();
     static QString serverMembersKey();
+    // Both keys of the company whose database file this is are removed when that
+    // database is emptied, so another company never shows this one's refresh.
+    static void wipeScopeOfDatabase(const QString& databaseFile);
 
 private:
     QCoro::Task<SamityRefreshResult> runAll() const;

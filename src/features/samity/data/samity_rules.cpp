@@ -65,32 +65,50 @@ bool nonBlank(const std::optional<QString>& s)
     return s && !s->trimmed().isEmpty();
 }
 
-namespace samity_rules {
-
-bool holdsQuery(const std::optional<QString>& text, const QString& query)
+MemberSearchIndex::MemberSearchIndex(const std::vector<SamityMember>& members)
 {
-    return text && text->toLower().contains(query);
+    m_texts.reserve(qsizetype(members.size()));
+    m_active.reserve(members.size());
+    // One text per member; the fields are parted by a control character no typed search
+    // holds, so a query never matches across two fields.
+    constexpr QChar kPart(u'\u0001');
+    for (const SamityMember& m : members) {
+        QString t = m.name;
+        for (const auto* f : {&m.memberCode, &m.mobile, &m.nid}) {
+            t += kPart;
+            if (*f)
+                t += **f;
+        }
+        m_texts << t.toLower();
+        m_active.push_back(m.status == u"active"_s);
+    }
 }
 
-} // namespace samity_rules
-
-std::vector<SamityMember> filterMembers(
-    const std::vector<SamityMember>& members, const QString& search, MemberStatusFilter status)
+std::vector<SamityMember> MemberSearchIndex::filter(
+    const std::vector<SamityMember>& members, const QString& search, MemberStatusFilter status) const
 {
     const QString query = search.trimmed().toLower();
     if (status == MemberStatusFilter::all && query.isEmpty())
         return members;
     std::vector<SamityMember> out;
-    for (const SamityMember& m : members) {
-        const bool active = m.status == u"active"_s;
+    const size_t n = std::min(members.size(), size_t(m_texts.size()));
+    for (size_t i = 0; i < n; ++i) {
+        const bool active = m_active[i];
         if ((status == MemberStatusFilter::active && !active) || (status == MemberStatusFilter::inactive && active))
             continue;
-        if (!query.isEmpty() && !m.name.toLower().contains(query) && !samity_rules::holdsQuery(m.memberCode, query)
-            && !samity_rules::holdsQuery(m.mobile, query) && !samity_rules::holdsQuery(m.nid, query))
+        if (!query.isEmpty() && !m_texts.at(qsizetype(i)).contains(query))
             continue;
-        out.push_back(m);
+        out.push_back(members[i]);
     }
     return out;
+}
+
+std::vector<SamityMember> filterMembers(
+    const std::vector<SamityMember>& members, const QString& search, MemberStatusFilter status)
+{
+    if (status == MemberStatusFilter::all && search.trimmed().isEmpty())
+        return members;
+    return MemberSearchIndex(members).filter(members, search, status);
 }
 
 QString memberCodeLabel(const SamityMember& member)

@@ -53,6 +53,22 @@ enum class MemberStatusFilter { all, active, inactive };
 // NID holds the trimmed, lower-cased search text; input order kept.
 std::vector<SamityMember> filterMembers(const std::vector<SamityMember>& members, const QString& search,
     MemberStatusFilter status = MemberStatusFilter::all);
+// The members' searchable texts (name, code, mobile, NID) lower-cased once per list, so
+// that each keystroke only compares: build it when the delivered list changes.
+class MemberSearchIndex {
+public:
+    MemberSearchIndex() = default;
+    explicit MemberSearchIndex(const std::vector<SamityMember>& members);
+    // As filterMembers over the list the index was built from (same order, same rule).
+    std::vector<SamityMember> filter(
+        const std::vector<SamityMember>& members, const QString& search, MemberStatusFilter status) const;
+    qsizetype size() const { return m_texts.size(); }
+
+private:
+    QStringList m_texts;
+    std::vector<bool> m_active;
+};
+
 // The member's code, or the "code pending" text while the server has not given one.
 QString memberCodeLabel(const SamityMember& member);
 

@@ -112,6 +112,15 @@ Page {
                 { label: ctl.bucket === 2 ? qsTr("ui_samity.common.status") : qsTr("auto.maturity"), flex: 2, align: "left" }
             ]
             rowCount: ctl.count
+            rowTapEnabled: true
+            // Opens the tapped row's own account (its id read from the row shown).
+            onRowTapped: (r) => {
+                const row = ctl.rows[r]
+                if (!row || !page.StackView.view)
+                    return
+                const spec = AppMenu.resolveType("SavingsLedgerScreen", "সঞ্চয় খতিয়ান", "Savings ledger", { accountId: row.id })
+                page.StackView.view.push(spec.url, spec.properties)
+            }
             cellText: (r, c) => {
                 const row = ctl.rows[r]
                 return row ? [row.member, row.accountNo, row.scheme, row.balance, row.last][c] : ""

@@ -298,7 +298,10 @@ SamityMemberPickerController::SamityMemberPickerController(QObject* parent) : QO
 {
     m_members = SamityProviders::samityMembersStreamProvider();
     m_centers = SamityProviders::samityCentersProvider();
-    connect(m_members, &LiveQueryBase::changed, this, &SamityMemberPickerController::rebuild);
+    connect(m_members, &LiveQueryBase::changed, this, [this] {
+        m_index.reset();
+        rebuild();
+    });
     connect(m_members, &LiveQueryBase::errorChanged, this, &SamityMemberPickerController::changed);
     connect(m_centers, &LiveQueryBase::changed, this, &SamityMemberPickerController::rebuild);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SamityMemberPickerController::changed);
@@ -313,9 +316,12 @@ void SamityMemberPickerController::rebuild()
     const auto* members = rowsOf<std::vector<SamityMember>>(m_members);
     const auto* centers = rowsOf<std::vector<SamityCenter>>(m_centers);
     const auto names = centers ? SamityProviders::samityCenterNames(*centers) : QHash<QString, QString>();
-    if (members)
-        for (const SamityMember& x : samity::filterMembers(*members, m_search))
+    if (members) {
+        if (!m_index || m_index->size() != qsizetype(members->size()))
+            m_index = std::make_unique<samity::MemberSearchIndex>(*members);
+        for (const SamityMember& x : m_index->filter(*members, m_search, samity::MemberStatusFilter::all))
             m_rows << memberMap(x, names);
+    }
     emit changed();
 }
 

@@ -14,6 +14,9 @@ namespace brovan {
 class LiveQueryBase;
 struct SamityMemberFormState;
 struct SamitySavingsViewState;
+namespace samity {
+class MemberSearchIndex;
+}
 
 // The amount box of the samity forms: empty (when optional) or a number through the
 // shared parser (Bengali digits too), not negative, above 0 unless optional, at most
@@ -96,6 +99,8 @@ private:
     LiveQueryBase* m_centers = nullptr;
     QString m_search;
     QVariantList m_rows;
+    // Folded once per delivered member list; a keystroke only searches it.
+    std::unique_ptr<samity::MemberSearchIndex> m_index;
 };
 
 // The savings screens: the account list, opening an account, a deposit or withdrawal,
