@@ -168,6 +168,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
     if (!fed)
         fed = handleStore(request, path);
     if (!fed)
+        fed = handleAi(request, path);
+    if (!fed)
         fed = handleHr(request, path);
     if (!fed)
         fed = handleAccounting(request, path);

@@ -33,6 +33,7 @@
 #include "core/access/session_profile_store.h"
 #include "app/session_wiring.h"
 #include "core/auth/token_store.h"
+#include "core/ai/ai_consent_store.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/device_rows_aside.h"
@@ -266,7 +267,7 @@ int main(int argc, char** argv)
     QSize size(1366, 800);
     const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s)
         || args.contains(u"--store-scenes"_s) || args.contains(u"--restaurant-scenes"_s)
-        || args.contains(u"--delivery-scenes"_s);
+        || args.contains(u"--delivery-scenes"_s) || args.contains(u"--ai-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
     QString businessType;
@@ -602,7 +603,8 @@ int main(int argc, char** argv)
     }
     // Scenes: screens and dialogs opened from a party list the way its buttons do.
     if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--store-scenes"_s)
-        && !args.contains(u"--restaurant-scenes"_s) && !args.contains(u"--delivery-scenes"_s)) {
+        && !args.contains(u"--restaurant-scenes"_s) && !args.contains(u"--delivery-scenes"_s)
+        && !args.contains(u"--ai-scenes"_s)) {
         struct Scene {
             const char* name;
             const char* entry;
@@ -1287,7 +1289,8 @@ int main(int argc, char** argv)
         const bool onlyStore = args.contains(u"--store-scenes"_s);
         const bool onlyRestaurant = args.contains(u"--restaurant-scenes"_s);
         const bool onlyDeliveries = args.contains(u"--delivery-scenes"_s);
-        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries;
+        const bool onlyAi = args.contains(u"--ai-scenes"_s);
+        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries || onlyAi;
         if (onlyOne)
             allScenes.clear();
         if (!onlyOne || onlyBank)
@@ -1298,6 +1301,17 @@ int main(int argc, char** argv)
             allScenes.insert(allScenes.end(), restaurantScenes.begin(), restaurantScenes.end());
         if (!onlyOne || onlyDeliveries)
             allScenes.insert(allScenes.end(), deliveryScenes.begin(), deliveryScenes.end());
+        if (!onlyOne || onlyAi) {
+            // The assistant's screens with its consents given, as a user who agreed once.
+            AiConsentStore::grant(AiConsentScope::serverAi);
+            AiConsentStore::grant(AiConsentScope::voiceAssistant);
+            const QString byType = u"page.StackView.view.push(AppMenu.resolveType('%1', '', '', {}).url)"_s;
+            const std::vector<StockScene> ai = {
+                {"ai-setup", "settings", walkSettingsHub, byType.arg(u"AiSetupScreen"_s), {}},
+                {"ai-activity", "settings", walkSettingsHub, byType.arg(u"AiActivityScreen"_s), {}},
+            };
+            allScenes.insert(allScenes.end(), ai.begin(), ai.end());
+        }
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);
