@@ -34,6 +34,8 @@
 #include "app/session_wiring.h"
 #include "core/auth/token_store.h"
 #include "core/ai/ai_consent_store.h"
+#include "features/ai/providers/ai_insights_controller.h"
+#include "features/ai/providers/quick_entry_controller.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/device_rows_aside.h"
@@ -225,6 +227,8 @@ QObject* walkDeliveryNotes(QQuickWindow* w) { return findInWindow<DeliveryNotesC
 QObject* walkSalesReturn(QQuickWindow* w) { return findInWindow<SalesReturnController>(w); }
 QObject* walkGrnList(QQuickWindow* w) { return findInWindow<GrnListController>(w); }
 QObject* walkDashboard(QQuickWindow* w) { return findInWindow<DashboardController>(w); }
+QObject* walkQuickEntry(QQuickWindow* w) { return findInWindow<QuickEntryController>(w); }
+QObject* walkInsights(QQuickWindow* w) { return findInWindow<AiInsightsController>(w); }
 
 struct WalkEntry {
     QString id;
@@ -1309,6 +1313,17 @@ int main(int argc, char** argv)
             const std::vector<StockScene> ai = {
                 {"ai-setup", "settings", walkSettingsHub, byType.arg(u"AiSetupScreen"_s), {}},
                 {"ai-activity", "settings", walkSettingsHub, byType.arg(u"AiActivityScreen"_s), {}},
+                {"ai-overlay", "dashboard", walkDashboard, u"voiceOverlay.show()"_s, {}},
+                {"ai-overlay-typed", "dashboard", walkDashboard,
+                    u"voiceOverlay.show(); VoiceAgent.submitTypedCommandAsync('আজ কত বিক্রি হলো?')"_s, {}},
+                {"ai-quick-entry", "quick_entry", walkQuickEntry, {}, {}},
+                {"ai-quick-sale", "quick_entry", walkQuickEntry, u"ctl.send('রহিমকে চাল বিক্রি ১২০ টাকা')"_s, {}},
+                {"ai-quick-expense", "quick_entry", walkQuickEntry, u"ctl.send('দোকান ভাড়া ৮০০০ টাকা দিলাম খরচ')"_s, {}},
+                {"ai-quick-receipt", "quick_entry", walkQuickEntry, u"ctl.send('করিমের কাছ থেকে ৫০০ টাকা পেলাম')"_s, {}},
+                {"ai-quick-supplier", "quick_entry", walkQuickEntry, u"ctl.send('সাপ্লায়ারকে ১৫০০ টাকা দিলাম')"_s, {}},
+                {"ai-quick-other", "quick_entry", walkQuickEntry, u"ctl.send('হ্যালো')"_s, {}},
+                {"ai-insights", "insights.ai", walkInsights, {}, {}},
+                {"ai-insights-asked", "insights.ai", walkInsights, u"ctl.ask('এই মাসে কত বিক্রি হলো?')"_s, {}},
             };
             allScenes.insert(allScenes.end(), ai.begin(), ai.end());
         }

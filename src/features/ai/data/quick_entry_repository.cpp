@@ -19,19 +19,19 @@ namespace brovan {
 
 namespace quick_entry_repository {
 
-QString tr(const QString& key, const QVariantMap& args = {})
+QString qerTr(const QString& key, const QVariantMap& args = {})
 {
     return Localization::instance().t(key, args);
 }
 
 // A text as the server may send it (the number 12 reads "12"); absent or null is none.
-std::optional<QString> textOf(const QJsonObject& o, const QString& key)
+std::optional<QString> qerTextOf(const QJsonObject& o, const QString& key)
 {
     return JsonRead::looseTextOrNone(o.value(key));
 }
 
 // A number that may be missing: absent, null or a text that is no number give none.
-std::optional<double> optionalNumberOf(const QJsonValue& v)
+std::optional<double> qerOptionalNumberOf(const QJsonValue& v)
 {
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
@@ -44,7 +44,7 @@ std::optional<double> optionalNumberOf(const QJsonValue& v)
     return d;
 }
 
-QList<QJsonObject> objectsOf(const QJsonValue& v, const QString& what)
+QList<QJsonObject> qerObjectsOf(const QJsonValue& v, const QString& what)
 {
     return JsonRead::objects(JsonRead::listOrEmpty(v, what));
 }
@@ -65,56 +65,56 @@ AiException AiException::from(std::exception_ptr error)
     } catch (const AiException& e) {
         return e;
     } catch (const AiConsentRequiredException& e) {
-        return AiException(tr(e.scope() == AiConsentScope::voiceAssistant ? u"ai_consent.blocked_voice"_s
+        return AiException(qerTr(e.scope() == AiConsentScope::voiceAssistant ? u"ai_consent.blocked_voice"_s
                                                                            : u"ai_consent.blocked_server"_s));
     } catch (const ApiError& e) {
         if (auto* consent = dynamic_cast<AiConsentRequiredException*>(e.inner().get()))
-            return AiException(tr(consent->scope() == AiConsentScope::voiceAssistant ? u"ai_consent.blocked_voice"_s
+            return AiException(qerTr(consent->scope() == AiConsentScope::voiceAssistant ? u"ai_consent.blocked_voice"_s
                                                                                      : u"ai_consent.blocked_server"_s));
         const std::optional<int> status = e.status();
         if (status == 503)
-            return AiException(tr(u"auto.ai_assistant_unavailable"_s));
+            return AiException(qerTr(u"auto.ai_assistant_unavailable"_s));
         if (status == 429)
-            return AiException(tr(u"auto.too_many_requests"_s));
+            return AiException(qerTr(u"auto.too_many_requests"_s));
         if (status == 500)
-            return AiException(tr(u"auto.server_error_500"_s));
+            return AiException(qerTr(u"auto.server_error_500"_s));
         switch (e.kind()) {
         case ApiError::Kind::ConnectionError:
         case ApiError::Kind::ConnectionTimeout:
         case ApiError::Kind::ReceiveTimeout:
-            return AiException(tr(u"auto.connection_problem"_s), true);
+            return AiException(qerTr(u"auto.connection_problem"_s), true);
         default:
             break;
         }
-        return AiException(tr(u"auto.request_failed_code"_s,
+        return AiException(qerTr(u"auto.request_failed_code"_s,
             {{u"code"_s, status ? QString::number(*status) : u"—"_s}}));
     } catch (const JsonFormatError& e) {
         return AiException(e.text());
     } catch (const std::exception& e) {
         return AiException(QString::fromUtf8(e.what()));
     } catch (...) {
-        return AiException(tr(u"auto.unexpected_response"_s));
+        return AiException(qerTr(u"auto.unexpected_response"_s));
     }
 }
 
 EntryDraft EntryDraft::fromJson(const QJsonObject& o)
 {
     EntryDraft d;
-    d.contactName = textOf(o, u"contactName"_s);
-    for (const QJsonObject& item : objectsOf(o.value(u"items"_s), u"items"_s)) {
+    d.contactName = qerTextOf(o, u"contactName"_s);
+    for (const QJsonObject& item : qerObjectsOf(o.value(u"items"_s), u"items"_s)) {
         EntryDraftItem i;
-        i.name = textOf(item, u"name"_s).value_or(QString());
+        i.name = qerTextOf(item, u"name"_s).value_or(QString());
         const QJsonValue q = item.value(u"quantity"_s);
         i.quantity = (q.isUndefined() || q.isNull()) ? 1.0 : JsonRead::number(q);
-        i.unitPrice = optionalNumberOf(item.value(u"unitPrice"_s));
+        i.unitPrice = qerOptionalNumberOf(item.value(u"unitPrice"_s));
         d.items.append(i);
     }
-    d.totalAmount = optionalNumberOf(o.value(u"totalAmount"_s));
-    d.paidNow = optionalNumberOf(o.value(u"paidNow"_s));
-    d.paymentMethod = textOf(o, u"paymentMethod"_s);
-    d.categoryText = textOf(o, u"categoryText"_s);
-    d.note = textOf(o, u"note"_s);
-    d.date = textOf(o, u"date"_s).value_or(Platform::clock().now().toString(Qt::ISODate).left(10));
+    d.totalAmount = qerOptionalNumberOf(o.value(u"totalAmount"_s));
+    d.paidNow = qerOptionalNumberOf(o.value(u"paidNow"_s));
+    d.paymentMethod = qerTextOf(o, u"paymentMethod"_s);
+    d.categoryText = qerTextOf(o, u"categoryText"_s);
+    d.note = qerTextOf(o, u"note"_s);
+    d.date = qerTextOf(o, u"date"_s).value_or(Platform::clock().now().toString(Qt::ISODate).left(10));
     return d;
 }
 
@@ -122,27 +122,27 @@ EntryResolution EntryResolution::fromJson(const QJsonObject& o)
 {
     EntryResolution r;
     const QJsonObject contact = JsonRead::objectOrEmpty(o.value(u"contact"_s), u"contact"_s);
-    r.matchedContactId = textOf(contact, u"matchedId"_s);
-    for (const QJsonObject& c : objectsOf(contact.value(u"candidates"_s), u"candidates"_s))
-        r.contactCandidates.append({textOf(c, u"id"_s).value_or(QString()), textOf(c, u"name"_s).value_or(QString()),
-            textOf(c, u"phone"_s)});
-    for (const QJsonObject& item : objectsOf(o.value(u"items"_s), u"items"_s)) {
+    r.matchedContactId = qerTextOf(contact, u"matchedId"_s);
+    for (const QJsonObject& c : qerObjectsOf(contact.value(u"candidates"_s), u"candidates"_s))
+        r.contactCandidates.append({qerTextOf(c, u"id"_s).value_or(QString()), qerTextOf(c, u"name"_s).value_or(QString()),
+            qerTextOf(c, u"phone"_s)});
+    for (const QJsonObject& item : qerObjectsOf(o.value(u"items"_s), u"items"_s)) {
         ItemResolution ir;
-        ir.matchedProductId = textOf(item, u"matchedProductId"_s);
-        for (const QJsonObject& p : objectsOf(item.value(u"candidates"_s), u"candidates"_s))
-            ir.candidates.append({textOf(p, u"id"_s).value_or(QString()), textOf(p, u"name"_s).value_or(QString()),
+        ir.matchedProductId = qerTextOf(item, u"matchedProductId"_s);
+        for (const QJsonObject& p : qerObjectsOf(item.value(u"candidates"_s), u"candidates"_s))
+            ir.candidates.append({qerTextOf(p, u"id"_s).value_or(QString()), qerTextOf(p, u"name"_s).value_or(QString()),
                 JsonRead::number(p.value(u"salePrice"_s))});
         r.items.append(ir);
     }
-    for (const QJsonObject& inv : objectsOf(o.value(u"openInvoices"_s), u"openInvoices"_s))
-        r.openInvoices.append({textOf(inv, u"id"_s).value_or(QString()),
-            textOf(inv, u"invoiceNumber"_s).value_or(QString()), JsonRead::number(inv.value(u"balanceDue"_s))});
+    for (const QJsonObject& inv : qerObjectsOf(o.value(u"openInvoices"_s), u"openInvoices"_s))
+        r.openInvoices.append({qerTextOf(inv, u"id"_s).value_or(QString()),
+            qerTextOf(inv, u"invoiceNumber"_s).value_or(QString()), JsonRead::number(inv.value(u"balanceDue"_s))});
     const QJsonObject category = JsonRead::objectOrEmpty(o.value(u"categoryAccount"_s), u"categoryAccount"_s);
-    r.matchedCategoryAccountId = textOf(category, u"matchedId"_s);
-    for (const QJsonObject& a : objectsOf(category.value(u"candidates"_s), u"candidates"_s))
-        r.categoryCandidates.append({textOf(a, u"id"_s).value_or(QString()), textOf(a, u"code"_s).value_or(QString()),
-            textOf(a, u"name"_s).value_or(QString())});
-    r.defaultPaymentAccountId = textOf(o, u"defaultPaymentAccountId"_s);
+    r.matchedCategoryAccountId = qerTextOf(category, u"matchedId"_s);
+    for (const QJsonObject& a : qerObjectsOf(category.value(u"candidates"_s), u"candidates"_s))
+        r.categoryCandidates.append({qerTextOf(a, u"id"_s).value_or(QString()), qerTextOf(a, u"code"_s).value_or(QString()),
+            qerTextOf(a, u"name"_s).value_or(QString())});
+    r.defaultPaymentAccountId = qerTextOf(o, u"defaultPaymentAccountId"_s);
     const QJsonObject byMethod =
         JsonRead::objectOrEmpty(o.value(u"paymentAccountIdByMethod"_s), u"paymentAccountIdByMethod"_s);
     for (auto it = byMethod.begin(); it != byMethod.end(); ++it) {
@@ -161,9 +161,9 @@ bool ParseEntryResult::isConfirmable() const
 ParseEntryResult ParseEntryResult::fromJson(const QJsonObject& o)
 {
     ParseEntryResult r;
-    r.intent = textOf(o, u"intent"_s).value_or(u"other"_s);
-    r.confidence = textOf(o, u"confidence"_s).value_or(u"low"_s);
-    r.answer = textOf(o, u"answer"_s);
+    r.intent = qerTextOf(o, u"intent"_s).value_or(u"other"_s);
+    r.confidence = qerTextOf(o, u"confidence"_s).value_or(u"low"_s);
+    r.answer = qerTextOf(o, u"answer"_s);
     if (o.value(u"draft"_s).isObject())
         r.draft = EntryDraft::fromJson(o.value(u"draft"_s).toObject());
     if (o.value(u"resolution"_s).isObject())
@@ -196,7 +196,7 @@ QCoro::Task<ParseEntryResult> QuickEntryRepository::parse(QString sentence, QLis
         throw AiException::from(std::current_exception());
     }
     if (!answer.isObject())
-        throw AiException(tr(u"auto.unexpected_response"_s));
+        throw AiException(qerTr(u"auto.unexpected_response"_s));
     try {
         co_return ParseEntryResult::fromJson(answer.toObject());
     } catch (...) {
@@ -228,7 +228,7 @@ QJsonObject QuickEntryRepository::saleBody(const std::optional<QString>& contact
 namespace quick_entry_repository {
 
 // One money write under its key: its client request id is kept until the server answers.
-QCoro::Task<QJsonValue> postKept(QString key, QString path, QJsonObject body)
+QCoro::Task<QJsonValue> qerPostKept(QString key, QString path, QJsonObject body)
 {
     const auto outcome = co_await MoneyWrites::send<QJsonValue>(key, std::move(body),
         [path](QJsonObject sent) -> QCoro::Task<QJsonValue> {
@@ -243,7 +243,7 @@ QCoro::Task<QJsonValue> postKept(QString key, QString path, QJsonObject body)
 QCoro::Task<QString> QuickEntryRepository::confirmSale(QString writeKey, std::optional<QString> contactId, QString date,
     QList<QuickSaleLine> lines, std::optional<QString> notes, QString paymentMethod, double paidAmount) const
 {
-    const QJsonValue answer = co_await postKept(writeKey + u".sale"_s, u"/accounting/invoices/quick-sale"_s,
+    const QJsonValue answer = co_await qerPostKept(writeKey + u".sale"_s, u"/accounting/invoices/quick-sale"_s,
         saleBody(contactId, date, lines, notes, paymentMethod, paidAmount));
     if (answer.isObject() && answer.toObject().contains(u"invoiceNumber"_s))
         co_return JsonRead::looseText(answer.toObject().value(u"invoiceNumber"_s));
@@ -259,7 +259,7 @@ QCoro::Task<void> QuickEntryRepository::confirmExpense(QString writeKey, QString
         body.insert(u"note"_s, *note);
     if (payee)
         body.insert(u"payee"_s, *payee);
-    co_await postKept(writeKey + u".expense"_s, u"/accounting/expenses"_s, body);
+    co_await qerPostKept(writeKey + u".expense"_s, u"/accounting/expenses"_s, body);
 }
 
 QCoro::Task<bool> QuickEntryRepository::confirmPayment(QString writeKey, std::optional<double> allocatedAmount,
@@ -278,7 +278,7 @@ QCoro::Task<bool> QuickEntryRepository::confirmPayment(QString writeKey, std::op
     if (invoiceId)
         allocations.append(QJsonObject{{u"invoiceId"_s, *invoiceId}, {u"allocatedAmount"_s, allocatedAmount.value_or(amount)}});
     body.insert(u"allocations"_s, allocations);
-    const QJsonValue answer = co_await postKept(writeKey + u".payment"_s, u"/accounting/payments"_s, body);
+    const QJsonValue answer = co_await qerPostKept(writeKey + u".payment"_s, u"/accounting/payments"_s, body);
     if (!answer.isObject() || !answer.toObject().contains(u"id"_s) || answer.toObject().value(u"id"_s).isNull())
         co_return false;
     const QString id = JsonRead::looseText(answer.toObject().value(u"id"_s));
@@ -298,7 +298,7 @@ QCoro::Task<std::optional<QString>> QuickEntryRepository::ensureContact(QString 
     // The marker without a usable name would travel as an id: it is no party.
     if (!partyName || partyName->trimmed().isEmpty())
         co_return std::nullopt;
-    const QJsonValue answer = co_await postKept(writeKey + u".contact"_s, u"/accounting/contacts"_s,
+    const QJsonValue answer = co_await qerPostKept(writeKey + u".contact"_s, u"/accounting/contacts"_s,
         QJsonObject{{u"name"_s, *partyName}, {u"contactType"_s, vendor ? u"vendor"_s : u"customer"_s}});
     if (answer.isObject() && answer.toObject().contains(u"id"_s) && !answer.toObject().value(u"id"_s).isNull())
         co_return JsonRead::looseText(answer.toObject().value(u"id"_s));

@@ -119,6 +119,7 @@ Page {
                         objectName: "assistantQuestion"
                         Layout.fillWidth: true
                         placeholderText: qsTr("auto.ask_hint_example")
+                        onTextChanged: if (length > 500) remove(500, length)
                         wrapMode: TextEdit.Wrap
                         Keys.onReturnPressed: (e) => { if (!(e.modifiers & Qt.ShiftModifier)) page.ask(question.text); else e.accepted = false }
                     }

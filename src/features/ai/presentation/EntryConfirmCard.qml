@@ -115,6 +115,7 @@ Rectangle {
                     TextField {
                         width: parent.width
                         text: modelData.quantityText
+                        maximumLength: 16
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         onTextEdited: card.ctl.setLineQuantity(index, text)
                     }
@@ -126,6 +127,7 @@ Rectangle {
                     TextField {
                         width: parent.width
                         text: modelData.unitPriceText
+                        maximumLength: 16
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         onTextEdited: card.ctl.setLineUnitPrice(index, text)
                     }
@@ -165,6 +167,7 @@ Rectangle {
                     objectName: "cardAmount"
                     width: parent.width
                     text: card.ctl ? card.ctl.amountText : ""
+                    maximumLength: 16
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     onTextEdited: card.ctl.setAmount(text)
                 }

@@ -169,13 +169,17 @@ Page {
                     color: AppColors.mutedForeground
                 }
             }
-            footer: Text {
-                visible: ctl.busy
-                height: visible ? implicitHeight + 8 : 0
-                topPadding: 8
-                text: qsTr("auto.understanding_ellipsis")
-                font.pixelSize: AppTheme.bodySize
-                color: AppColors.mutedForeground
+            footer: Item {
+                width: list.width
+                height: ctl.busy ? busyText.implicitHeight + 8 : 0
+                Text {
+                    id: busyText
+                    y: 8
+                    visible: ctl.busy
+                    text: qsTr("auto.understanding_ellipsis")
+                    font.pixelSize: AppTheme.bodySize
+                    color: AppColors.mutedForeground
+                }
             }
             delegate: Item {
                 id: row
@@ -228,6 +232,7 @@ Page {
                 id: input
                 objectName: "quickEntryInput"
                 Layout.fillWidth: true
+                maximumLength: 500
                 placeholderText: qsTr("auto.example_rice_sale")
                 onAccepted: page.send()
             }

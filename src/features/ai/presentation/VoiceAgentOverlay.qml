@@ -120,7 +120,7 @@ Item {
                             text: modelData.content
                             wrapMode: Text.Wrap
                             font.pixelSize: AppTheme.bodySize
-                            color: modelData.isUser ? AppColors.onPrimary : AppColors.foreground
+                            color: modelData.isUser ? AppTheme.onPrimary : AppColors.foreground
                         }
                     }
                 }

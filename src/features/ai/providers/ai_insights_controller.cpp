@@ -19,26 +19,26 @@ namespace brovan {
 
 namespace ai_insights_controller {
 
-QString tr(const QString& key, const QVariantMap& args = {})
+QString aicTr(const QString& key, const QVariantMap& args = {})
 {
     return Localization::instance().t(key, args);
 }
 
-QString whole(double v)
+QString aicWhole(double v)
 {
     return QString::number(std::llround(v));
 }
 
-QString stateOf(const RemoteValue* v)
+QString aicStateOf(const RemoteValue* v)
 {
     if (v->state() == RemoteValue::State::Failed)
         return u"failed"_s;
     return v->hasValue() ? u"ready"_s : u"loading"_s;
 }
 
-QString errorOf(const RemoteValue* v)
+QString aicErrorOf(const RemoteValue* v)
 {
-    return v->state() == RemoteValue::State::Failed ? tr(u"auto.failed_to_load_colon"_s, {{u"error"_s, v->error()}})
+    return v->state() == RemoteValue::State::Failed ? aicTr(u"auto.failed_to_load_colon"_s, {{u"error"_s, v->error()}})
                                                      : QString();
 }
 
@@ -54,16 +54,17 @@ QList<QJsonObject> AiRepository::listOf(const QJsonValue& unwrapped)
     } else if (unwrapped.isObject()) {
         const QJsonObject o = unwrapped.toObject();
         list = o.value(u"items"_s);
-        if (list.isUndefined() || list.isNull())
+        if (list.isUndefined() || list.isNull()) {
             list = o.value(u"data"_s);
-        // {"data": {"items": [...]}}: the envelope inside the envelope.
-        if (list.isObject())
-            list = list.toObject().value(u"items"_s);
+            // {"data": {"items": [...]}}: the envelope inside the envelope.
+            if (list.isObject())
+                list = list.toObject().value(u"items"_s);
+        }
     }
     if (list.isUndefined() || list.isNull())
         return {};
     if (!list.isArray())
-        throw JsonFormatError(tr(u"auto.unexpected_response"_s));
+        throw JsonFormatError(aicTr(u"auto.unexpected_response"_s));
     return JsonRead::objects(list.toArray());
 }
 
@@ -190,7 +191,7 @@ AiInsightsController::AiInsightsController(QObject* parent) : QObject(parent), d
 
 AiInsightsController::~AiInsightsController() = default;
 
-QString AiInsightsController::forecastState() const { return stateOf(d->forecast); }
+QString AiInsightsController::forecastState() const { return aicStateOf(d->forecast); }
 
 QVariantMap AiInsightsController::forecast() const
 {
@@ -199,12 +200,12 @@ QVariantMap AiInsightsController::forecast() const
     const QString key = trend == u"up"_s ? u"auto.trend_up"_s : trend == u"down"_s ? u"auto.trend_down"_s : u"auto.trend_stable"_s;
     f.insert(u"trendKind"_s, trend == u"up"_s || trend == u"down"_s ? trend : u"flat"_s);
     f.insert(u"amountText"_s, Fmt::money(f.value(u"forecastNextMonth"_s).toDouble()));
-    f.insert(u"avgLine"_s, tr(u"auto.avg_monthly_trend"_s,
-        {{u"avg"_s, whole(f.value(u"avgMonthly"_s).toDouble())}, {u"trend"_s, tr(key)}}));
+    f.insert(u"avgLine"_s, aicTr(u"auto.avg_monthly_trend"_s,
+        {{u"avg"_s, aicWhole(f.value(u"avgMonthly"_s).toDouble())}, {u"trend"_s, aicTr(key)}}));
     return f;
 }
 
-QString AiInsightsController::anomaliesState() const { return stateOf(d->anomalies); }
+QString AiInsightsController::anomaliesState() const { return aicStateOf(d->anomalies); }
 
 QVariantList AiInsightsController::anomalies() const
 {
@@ -220,7 +221,7 @@ QVariantList AiInsightsController::anomalies() const
     return out;
 }
 
-QString AiInsightsController::reorderState() const { return stateOf(d->reorder); }
+QString AiInsightsController::reorderState() const { return aicStateOf(d->reorder); }
 
 QVariantList AiInsightsController::reorder() const
 {
@@ -229,30 +230,30 @@ QVariantList AiInsightsController::reorder() const
         if (out.size() == 8)
             break;
         QVariantMap m = v.toMap();
-        m.insert(u"levelLine"_s, tr(u"auto.stock_reorder_level"_s,
-            {{u"onHand"_s, whole(m.value(u"onHand"_s).toDouble())}, {u"reorderLevel"_s, whole(m.value(u"reorderLevel"_s).toDouble())}}));
-        m.insert(u"suggestedText"_s, u"+"_s + whole(m.value(u"suggestedQty"_s).toDouble()));
+        m.insert(u"levelLine"_s, aicTr(u"auto.stock_reorder_level"_s,
+            {{u"onHand"_s, aicWhole(m.value(u"onHand"_s).toDouble())}, {u"reorderLevel"_s, aicWhole(m.value(u"reorderLevel"_s).toDouble())}}));
+        m.insert(u"suggestedText"_s, u"+"_s + aicWhole(m.value(u"suggestedQty"_s).toDouble()));
         out.append(m);
     }
     return out;
 }
 
-QString AiInsightsController::forecastError() const { return errorOf(d->forecast); }
-QString AiInsightsController::anomaliesError() const { return errorOf(d->anomalies); }
-QString AiInsightsController::reorderError() const { return errorOf(d->reorder); }
+QString AiInsightsController::forecastError() const { return aicErrorOf(d->forecast); }
+QString AiInsightsController::anomaliesError() const { return aicErrorOf(d->anomalies); }
+QString AiInsightsController::reorderError() const { return aicErrorOf(d->reorder); }
 bool AiInsightsController::assistantLoading() const { return AssistantNotifier::instance().loading(); }
 QString AiInsightsController::assistantAnswer() const { return AssistantNotifier::instance().answer().value_or(QString()); }
 
 QString AiInsightsController::assistantError() const
 {
     const auto e = AssistantNotifier::instance().error();
-    return e ? tr(u"auto.error_colon"_s, {{u"error"_s, *e}}) : QString();
+    return e ? aicTr(u"auto.error_colon"_s, {{u"error"_s, *e}}) : QString();
 }
 
 QStringList AiInsightsController::suggestions() const
 {
-    return {tr(u"auto.suggestion_sales_this_month"_s), tr(u"auto.suggestion_best_selling_product"_s),
-        tr(u"auto.suggestion_total_due"_s), tr(u"auto.suggestion_reduce_expense"_s)};
+    return {aicTr(u"auto.suggestion_sales_this_month"_s), aicTr(u"auto.suggestion_best_selling_product"_s),
+        aicTr(u"auto.suggestion_total_due"_s), aicTr(u"auto.suggestion_reduce_expense"_s)};
 }
 
 void AiInsightsController::ask(const QString& question)

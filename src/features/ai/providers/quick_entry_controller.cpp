@@ -22,17 +22,17 @@ namespace brovan {
 
 namespace quick_entry_controller {
 
-QString tr(const QString& key, const QVariantMap& args = {})
+QString qecTr(const QString& key, const QVariantMap& args = {})
 {
     return Localization::instance().t(key, args);
 }
 
-QString whole(double v)
+QString qecWhole(double v)
 {
     return QString::number(std::llround(v));
 }
 
-QVariantMap option(const QString& value, const QString& label)
+QVariantMap qecOption(const QString& value, const QString& label)
 {
     return QVariantMap{{u"value"_s, value}, {u"label"_s, label}};
 }
@@ -85,7 +85,7 @@ QStringList EntryCardController::methodKeys()
 QString EntryCardController::figureText(double value)
 {
     if (std::abs(value - std::round(value)) < 1e-9)
-        return whole(value);
+        return qecWhole(value);
     return QString::number(value, 'f', 2);
 }
 
@@ -128,7 +128,7 @@ EntryCardController::EntryCardController(const ParseEntryResult& result, QObject
     }
     d->amount = dr.totalAmount.value_or(0);
     d->paidNow = dr.paidNow ? *dr.paidNow : dr.totalAmount.value_or(0);
-    d->amountText = whole(intent() == u"sale"_s ? d->paidNow : d->amount);
+    d->amountText = qecWhole(intent() == u"sale"_s ? d->paidNow : d->amount);
     // What is sent is what is shown: a method outside the seven is cash from the start.
     const QString parsed = dr.paymentMethod.value_or(u"cash"_s);
     d->method = methodKeys().contains(parsed) ? parsed : u"cash"_s;
@@ -148,13 +148,13 @@ QString EntryCardController::title() const
 {
     const QString i = intent();
     if (i == u"sale"_s)
-        return u"🧾 "_s + tr(u"auto.intent_sale"_s);
+        return u"🧾 "_s + qecTr(u"auto.intent_sale"_s);
     if (i == u"expense"_s)
-        return u"💸 "_s + tr(u"auto.intent_expense"_s);
+        return u"💸 "_s + qecTr(u"auto.intent_expense"_s);
     if (i == u"receive_payment"_s)
-        return u"💰 "_s + tr(u"auto.intent_receive_payment"_s);
+        return u"💰 "_s + qecTr(u"auto.intent_receive_payment"_s);
     if (i == u"pay_supplier"_s)
-        return u"🏭 "_s + tr(u"auto.intent_pay_supplier"_s);
+        return u"🏭 "_s + qecTr(u"auto.intent_pay_supplier"_s);
     return i;
 }
 
@@ -164,7 +164,7 @@ bool EntryCardController::showParty() const { return intent() != u"expense"_s; }
 
 QString EntryCardController::partyLabel() const
 {
-    return tr(intent() == u"pay_supplier"_s ? u"auto.supplier_label"_s : u"auto.customer_label"_s);
+    return qecTr(intent() == u"pay_supplier"_s ? u"auto.entry_party_supplier"_s : u"auto.entry_party_customer"_s);
 }
 
 QVariantList EntryCardController::contactOptions() const
@@ -173,11 +173,11 @@ QVariantList EntryCardController::contactOptions() const
     if (d->resolution.contactCandidates.isEmpty())
         return out;
     for (const ContactCandidate& c : d->resolution.contactCandidates)
-        out.append(option(c.id, c.phone ? c.name + u" ("_s + *c.phone + u")"_s : c.name));
+        out.append(qecOption(c.id, c.phone ? c.name + u" ("_s + *c.phone + u")"_s : c.name));
     if (d->draft.contactName && !d->draft.contactName->isEmpty())
-        out.append(option(QString::fromLatin1(QuickEntryRepository::newContactMarker),
-            u"— "_s + tr(u"auto.new_contact_will_be_created"_s, {{u"name"_s, *d->draft.contactName}}) + u" —"_s));
-    out.append(option(QString(), tr(u"auto.no_contact_walk_in"_s)));
+        out.append(qecOption(QString::fromLatin1(QuickEntryRepository::newContactMarker),
+            u"— "_s + qecTr(u"auto.new_contact_will_be_created"_s, {{u"name"_s, *d->draft.contactName}}) + u" —"_s));
+    out.append(qecOption(QString(), qecTr(u"auto.no_contact_walk_in"_s)));
     return out;
 }
 
@@ -194,8 +194,8 @@ void EntryCardController::setContactId(const QString& id)
 QString EntryCardController::partyLine() const
 {
     if (!d->draft.contactName || d->draft.contactName->isEmpty())
-        return tr(u"auto.no_contact_walk_in"_s);
-    return u"\""_s + *d->draft.contactName + u"\" — "_s + tr(u"auto.new_contact_created_short"_s);
+        return qecTr(u"auto.no_contact_walk_in"_s);
+    return u"\""_s + *d->draft.contactName + u"\" — "_s + qecTr(u"auto.new_contact_created_short"_s);
 }
 
 bool EntryCardController::partyLineIsNew() const
@@ -210,8 +210,8 @@ QVariantList EntryCardController::lines() const
         QVariantList candidates;
         if (l.candidates.size() >= 2) {
             for (const ProductCandidate& c : l.candidates)
-                candidates.append(option(c.id, c.name));
-            candidates.append(option(QString(), u"— "_s + tr(u"auto.description_only"_s, {{u"name"_s, l.name}}) + u" —"_s));
+                candidates.append(qecOption(c.id, c.name));
+            candidates.append(qecOption(QString(), u"— "_s + qecTr(u"auto.description_only"_s, {{u"name"_s, l.name}}) + u" —"_s));
         }
         out.append(QVariantMap{{u"name"_s, l.name}, {u"productId"_s, l.productId}, {u"candidates"_s, candidates},
             {u"quantityText"_s, l.quantityText}, {u"unitPriceText"_s, l.unitPriceText}});
@@ -223,7 +223,7 @@ QVariantList EntryCardController::categoryOptions() const
 {
     QVariantList out;
     for (const AccountCandidate& a : d->resolution.categoryCandidates)
-        out.append(option(a.id, a.name + u" ("_s + a.code + u")"_s));
+        out.append(qecOption(a.id, a.name + u" ("_s + a.code + u")"_s));
     return out;
 }
 
@@ -241,8 +241,8 @@ QVariantList EntryCardController::invoiceOptions() const
     if (d->resolution.openInvoices.isEmpty())
         return out;
     for (const OpenInvoice& inv : d->resolution.openInvoices)
-        out.append(option(inv.id, inv.invoiceNumber + u" — "_s + tr(u"auto.due_amount"_s, {{u"amount"_s, whole(inv.balanceDue)}})));
-    out.append(option(QString(), tr(u"auto.no_invoice_advance"_s)));
+        out.append(qecOption(inv.id, inv.invoiceNumber + u" — "_s + qecTr(u"auto.due_amount"_s, {{u"amount"_s, qecWhole(inv.balanceDue)}})));
+    out.append(qecOption(QString(), qecTr(u"auto.no_invoice_advance"_s)));
     return out;
 }
 
@@ -256,7 +256,7 @@ void EntryCardController::setInvoiceId(const QString& id)
 
 QString EntryCardController::amountLabel() const
 {
-    return tr(intent() == u"sale"_s ? u"auto.cash_received_now"_s : u"auto.amount_taka"_s);
+    return qecTr(intent() == u"sale"_s ? u"auto.cash_received_now"_s : u"auto.amount_taka"_s);
 }
 
 QString EntryCardController::amountText() const { return d->amountText; }
@@ -268,7 +268,7 @@ QVariantList EntryCardController::methodOptions() const
     QVariantList out;
     const QStringList keys = methodKeys();
     for (int i = 0; i < keys.size(); ++i)
-        out.append(option(keys.at(i), tr(QString::fromUtf16(labels[i]))));
+        out.append(qecOption(keys.at(i), qecTr(QString::fromUtf16(labels[i]))));
     return out;
 }
 
@@ -282,7 +282,7 @@ void EntryCardController::setMethod(const QString& method)
 
 QString EntryCardController::totalText() const
 {
-    return tr(u"auto.total_amount"_s, {{u"amount"_s, whole(d->saleTotal())}});
+    return qecTr(u"auto.total_amount"_s, {{u"amount"_s, qecWhole(d->saleTotal())}});
 }
 
 QString EntryCardController::dueText() const
@@ -290,7 +290,7 @@ QString EntryCardController::dueText() const
     const double total = d->saleTotal();
     if (d->paidNow >= total)
         return QString();
-    return tr(u"auto.due_amount"_s, {{u"amount"_s, whole(total - d->paidNow)}});
+    return qecTr(u"auto.due_amount"_s, {{u"amount"_s, qecWhole(total - d->paidNow)}});
 }
 
 void EntryCardController::setAmount(const QString& text)
@@ -361,7 +361,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
         }
     }
     if ((i == u"sale"_s ? d->saleTotal() : d->amount) <= 0) {
-        emit entryFailed(tr(u"auto.set_correct_amount"_s));
+        emit entryFailed(qecTr(u"auto.set_correct_amount"_s));
         co_return;
     }
     const EntryDraft draft = d->draft;
@@ -370,7 +370,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
     QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
     if (i == u"expense"_s) {
         if (d->categoryAccountId.isEmpty()) {
-            emit entryFailed(tr(u"auto.select_expense_category"_s));
+            emit entryFailed(qecTr(u"auto.select_expense_category"_s));
             co_return;
         }
         std::optional<QString> account;
@@ -379,7 +379,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
         else if (resolution.defaultPaymentAccountId)
             account = resolution.defaultPaymentAccountId;
         if (!account) {
-            emit entryFailed(tr(u"auto.payment_account_not_found"_s));
+            emit entryFailed(qecTr(u"auto.payment_account_not_found"_s));
             co_return;
         }
     }
@@ -406,14 +406,14 @@ QCoro::Task<void> EntryCardController::confirmAsync()
                     l.unitPrice});
             const double paid = std::min(d->paidNow, d->saleTotal());
             const QString number = co_await repo.confirmSale(key, contact, draft.date, lines, draft.note, d->method, paid);
-            doneText = u"✅ "_s + tr(u"auto.sale_recorded_invoice"_s, {{u"invoiceNumber"_s, number}});
+            doneText = u"✅ "_s + qecTr(u"auto.sale_recorded_invoice"_s, {{u"invoiceNumber"_s, number}});
         } else if (i == u"expense"_s) {
             const QString account = resolution.paymentAccountIdByMethod.contains(d->method)
                 ? resolution.paymentAccountIdByMethod.value(d->method)
                 : *resolution.defaultPaymentAccountId;
             co_await repo.confirmExpense(key, d->categoryAccountId, draft.date, draft.note ? draft.note : draft.categoryText,
                 draft.contactName, account, d->amount);
-            doneText = u"✅ "_s + tr(u"auto.expense_recorded_amount"_s, {{u"amount"_s, whole(d->amount)}});
+            doneText = u"✅ "_s + qecTr(u"auto.expense_recorded_amount"_s, {{u"amount"_s, qecWhole(d->amount)}});
         } else {
             const bool receipt = i == u"receive_payment"_s;
             const std::optional<QString> contact = co_await party(!receipt);
@@ -430,8 +430,8 @@ QCoro::Task<void> EntryCardController::confirmAsync()
             const bool confirmed = co_await repo.confirmPayment(key, allocated,
                 invoice ? std::optional<QString>(invoice->id) : std::nullopt, contact, draft.date, receipt, d->amount,
                 draft.note, d->method);
-            doneText = confirmed ? u"✅ "_s + tr(u"auto.payment_recorded_amount"_s, {{u"amount"_s, whole(d->amount)}})
-                                 : u"🕐 "_s + tr(u"auto.payment_pending_approval"_s);
+            doneText = confirmed ? u"✅ "_s + qecTr(u"auto.payment_recorded_amount"_s, {{u"amount"_s, qecWhole(d->amount)}})
+                                 : u"🕐 "_s + qecTr(u"auto.payment_pending_approval"_s);
         }
     } catch (const AiException& e) {
         if (self) {
@@ -442,7 +442,7 @@ QCoro::Task<void> EntryCardController::confirmAsync()
     } catch (...) {
         if (self) {
             setBusy(false);
-            emit entryFailed(tr(u"auto.post_failed_try_again"_s));
+            emit entryFailed(qecTr(u"auto.post_failed_try_again"_s));
         }
         co_return;
     }
@@ -505,7 +505,7 @@ bool QuickEntryController::speechAvailable() const { return d->speech; }
 
 QStringList QuickEntryController::examples() const
 {
-    return {tr(u"auto.example_sale_fertilizer"_s), tr(u"auto.example_shop_rent"_s), tr(u"auto.example_receive_due"_s)};
+    return {qecTr(u"auto.example_sale_fertilizer"_s), qecTr(u"auto.example_shop_rent"_s), qecTr(u"auto.example_receive_due"_s)};
 }
 
 QList<QPair<QString, QString>> QuickEntryController::historyFor(const QString& sentence) const
@@ -556,6 +556,8 @@ QCoro::Task<void> QuickEntryController::sendAsync(QString sentence)
     emit messagesChanged();
     setBusy(true);
     QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
+    bool offline = false;
+    std::optional<QString> failure;
     try {
         const ParseEntryResult result = co_await repo.parse(text, history);
         if (!self)
@@ -568,21 +570,25 @@ QCoro::Task<void> QuickEntryController::sendAsync(QString sentence)
             d->messages.append({u"card"_s, QString(), card});
             emit messagesChanged();
         } else {
-            d->messages.append({u"text"_s, tr(u"auto.could_not_understand_hint"_s), nullptr});
+            d->messages.append({u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr});
             d->messages.append({u"examples"_s, QString(), nullptr});
             emit messagesChanged();
         }
     } catch (const AiException& e) {
-        if (!self)
-            co_return;
-        if (e.offline()) {
+        offline = e.offline();
+        failure = e.message();
+    }
+    if (offline) {
+        try {
             co_await repo.saveDraft(text);
-            if (!self)
-                co_return;
-            pushText(u"📡 "_s + tr(u"auto.offline_saved_as_draft"_s));
-        } else {
-            pushText(u"❌ "_s + e.message());
+            if (self)
+                pushText(u"📡 "_s + qecTr(u"auto.offline_saved_as_draft"_s));
+        } catch (...) {
+            if (self)
+                pushText(u"❌ "_s + errorTextOf(std::current_exception()));
         }
+    } else if (failure && self) {
+        pushText(u"❌ "_s + *failure);
     }
     if (self)
         setBusy(false);
@@ -619,17 +625,17 @@ QCoro::Task<void> QuickEntryController::resendDraftAsync(qint64 id, QString text
             d->messages.append({u"card"_s, QString(), card});
             emit messagesChanged();
         } else {
-            d->messages.append({u"text"_s, tr(u"auto.could_not_understand_hint"_s), nullptr});
+            d->messages.append({u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr});
             d->messages.append({u"examples"_s, QString(), nullptr});
             emit messagesChanged();
         }
     } catch (const AiException& e) {
         // The draft stays as it is: no second copy of it is saved.
         if (self)
-            pushText((e.offline() ? u"📡 "_s + tr(u"auto.offline_kept_draft"_s) : u"❌ "_s + e.message()));
+            pushText((e.offline() ? u"📡 "_s + qecTr(u"auto.offline_kept_draft"_s) : u"❌ "_s + e.message()));
     } catch (...) {
         if (self)
-            pushText(u"❌ "_s + tr(u"auto.post_failed_try_again"_s));
+            pushText(u"❌ "_s + qecTr(u"auto.post_failed_try_again"_s));
     }
     if (self)
         setBusy(false);
