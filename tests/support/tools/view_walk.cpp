@@ -1315,15 +1315,15 @@ int main(int argc, char** argv)
                 {"ai-activity", "settings", walkSettingsHub, byType.arg(u"AiActivityScreen"_s), {}},
                 {"ai-overlay", "dashboard", walkDashboard, u"voiceOverlay.show()"_s, {}},
                 {"ai-overlay-typed", "dashboard", walkDashboard,
-                    u"voiceOverlay.show(); VoiceAgent.submitTypedCommandAsync('আজ কত বিক্রি হলো?')"_s, {}},
+                    u"voiceOverlay.show(); VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'আজ কত বিক্রি হলো?' : 'How much did I sell today?')"_s, {}},
                 {"ai-quick-entry", "quick_entry", walkQuickEntry, {}, {}},
-                {"ai-quick-sale", "quick_entry", walkQuickEntry, u"ctl.send('রহিমকে চাল বিক্রি ১২০ টাকা')"_s, {}},
-                {"ai-quick-expense", "quick_entry", walkQuickEntry, u"ctl.send('দোকান ভাড়া ৮০০০ টাকা দিলাম খরচ')"_s, {}},
-                {"ai-quick-receipt", "quick_entry", walkQuickEntry, u"ctl.send('করিমের কাছ থেকে ৫০০ টাকা পেলাম')"_s, {}},
-                {"ai-quick-supplier", "quick_entry", walkQuickEntry, u"ctl.send('সাপ্লায়ারকে ১৫০০ টাকা দিলাম')"_s, {}},
-                {"ai-quick-other", "quick_entry", walkQuickEntry, u"ctl.send('হ্যালো')"_s, {}},
+                {"ai-quick-sale", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'রহিমকে চাল বিক্রি ১২০ টাকা' : 'Sold rice to Rahim for 120 taka')"_s, {}},
+                {"ai-quick-expense", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'দোকান ভাড়া ৮০০০ টাকা দিলাম খরচ' : 'Paid 8000 taka shop rent')"_s, {}},
+                {"ai-quick-receipt", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'করিমের কাছ থেকে ৫০০ টাকা পেলাম' : 'Received 500 taka from Karim')"_s, {}},
+                {"ai-quick-supplier", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'সাপ্লায়ারকে ১৫০০ টাকা দিলাম' : 'Paid 1500 taka to the supplier')"_s, {}},
+                {"ai-quick-other", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'হ্যালো' : 'Hello')"_s, {}},
                 {"ai-insights", "insights.ai", walkInsights, {}, {}},
-                {"ai-insights-asked", "insights.ai", walkInsights, u"ctl.ask('এই মাসে কত বিক্রি হলো?')"_s, {}},
+                {"ai-insights-asked", "insights.ai", walkInsights, u"ctl.ask(I18n.bengali ? 'এই মাসে কত বিক্রি হলো?' : 'How much did I sell this month?')"_s, {}},
             };
             allScenes.insert(allScenes.end(), ai.begin(), ai.end());
         }

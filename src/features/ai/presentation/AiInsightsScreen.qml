@@ -115,6 +115,7 @@ Page {
                 RowLayout {
                     Layout.fillWidth: true
                     TextArea {
+                        font.pixelSize: AppTheme.fieldSize
                         id: question
                         objectName: "assistantQuestion"
                         Layout.fillWidth: true

@@ -113,6 +113,7 @@ Rectangle {
                     Layout.preferredWidth: 3
                     label: qsTr("auto.quantity_label")
                     TextField {
+                        font.pixelSize: AppTheme.fieldSize
                         width: parent.width
                         text: modelData.quantityText
                         maximumLength: 16
@@ -125,6 +126,7 @@ Rectangle {
                     Layout.preferredWidth: 3
                     label: qsTr("auto.unit_price_label")
                     TextField {
+                        font.pixelSize: AppTheme.fieldSize
                         width: parent.width
                         text: modelData.unitPriceText
                         maximumLength: 16
@@ -164,6 +166,7 @@ Rectangle {
                 Layout.preferredWidth: 1
                 label: card.ctl ? card.ctl.amountLabel : ""
                 TextField {
+                    font.pixelSize: AppTheme.fieldSize
                     objectName: "cardAmount"
                     width: parent.width
                     text: card.ctl ? card.ctl.amountText : ""

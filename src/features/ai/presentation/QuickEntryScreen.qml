@@ -125,6 +125,7 @@ Page {
                         }
                         Button {
                             flat: true
+                            font.pixelSize: AppTheme.bodySize
                             enabled: !ctl.busy
                             text: qsTr("auto.add_to_ledger")
                             readonly property var draftId: modelData.id
@@ -229,6 +230,7 @@ Page {
             Layout.bottomMargin: 12
             spacing: 8
             TextField {
+                font.pixelSize: AppTheme.fieldSize
                 id: input
                 objectName: "quickEntryInput"
                 Layout.fillWidth: true

@@ -24,9 +24,10 @@ QString aicTr(const QString& key, const QVariantMap& args = {})
     return Localization::instance().t(key, args);
 }
 
+// A whole figure without grouping, in the digits of the interface's language.
 QString aicWhole(double v)
 {
-    return QString::number(std::llround(v));
+    return Fmt::localiseDigits(QString::number(std::llround(v)));
 }
 
 QString aicStateOf(const RemoteValue* v)
@@ -215,7 +216,7 @@ QVariantList AiInsightsController::anomalies() const
             break;
         QVariantMap m = v.toMap();
         m.insert(u"currentText"_s, Fmt::money(m.value(u"current"_s).toDouble()));
-        m.insert(u"multipleText"_s, QString::number(m.value(u"multiple"_s).toDouble(), 'f', 1) + u"x"_s);
+        m.insert(u"multipleText"_s, Fmt::localiseDigits(QString::number(m.value(u"multiple"_s).toDouble(), 'f', 1)) + u"x"_s);
         out.append(m);
     }
     return out;

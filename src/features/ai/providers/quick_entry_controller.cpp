@@ -27,9 +27,10 @@ QString qecTr(const QString& key, const QVariantMap& args = {})
     return Localization::instance().t(key, args);
 }
 
+// A whole figure for a shown text, in the digits of the interface's language.
 QString qecWhole(double v)
 {
-    return QString::number(std::llround(v));
+    return Fmt::localiseDigits(QString::number(std::llround(v)));
 }
 
 QVariantMap qecOption(const QString& value, const QString& label)
