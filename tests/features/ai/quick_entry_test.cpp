@@ -3,7 +3,10 @@
 // the bodies the card sends, and the insight lists in each of their envelopes.
 #include "core/ai/ai_consent_store.h"
 #include "core/l10n/localization.h"
+#include "core/network/api_config.h"
 #include "core/network/api_error.h"
+#include "core/sync/sync_test_env.h"
+#include "core/database/generated/system.g.h"
 #include "features/ai/data/quick_entry_repository.h"
 #include "features/ai/providers/ai_insights_controller.h"
 #include "features/ai/providers/quick_entry_controller.h"
@@ -171,6 +174,88 @@ TEST_F(QuickEntryTest, InsightListsInEveryEnvelope)
     EXPECT_EQ(AiRepository::answerOf(QJsonObject{{u"answer"_s, u"yes"_s}}), u"yes"_s);
     EXPECT_EQ(AiRepository::answerOf(QJsonValue(u"plain"_s)), u"plain"_s);
     EXPECT_EQ(AiRepository::answerOf(QJsonObject{{u"n"_s, 1}}), u"{\"n\":1}"_s);
+}
+
+} } // namespace brovan::quick_entry_test
+
+namespace brovan { namespace quick_entry_test {
+
+// Against the stand-in: what the writes send, the confirm step's failure, a retry of
+// a lost answer, and a sentence kept as a draft when the server is gone.
+class QuickEntryServerTest : public test::SyncTest {
+protected:
+    void SetUp() override
+    {
+        test::SyncTest::SetUp();
+        Localization::instance().loadBundled();
+        AiConsentStore::grant(AiConsentScope::serverAi);
+    }
+    QJsonObject lastBody(const std::string& path)
+    {
+        QJsonObject out;
+        for (const auto& r : server.requests())
+            if (r.path == "/api" + path)
+                out = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+        return out;
+    }
+    int count(const std::string& path)
+    {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.path == "/api" + path ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(QuickEntryServerTest, PaymentsAllocateAtMostTheDueAndAFailedConfirmIsPending)
+{
+    QuickEntryRepository repo(*db);
+    // 500 against 300 due allocates 300; with no invoice, no allocation.
+    EXPECT_TRUE(test::wait(repo.confirmPayment(u"k1"_s, 300.0, u"inv/1"_s, u"c1"_s, u"2026-12-14"_s, true, 500,
+        std::nullopt, u"cash"_s)));
+    const QJsonObject first = lastBody("/accounting/payments");
+    EXPECT_EQ(first.value(u"paymentType"_s).toString(), u"receipt"_s);
+    EXPECT_EQ(first.value(u"allocations"_s).toArray().at(0).toObject().value(u"allocatedAmount"_s).toDouble(), 300);
+    EXPECT_FALSE(first.value(u"clientRequestId"_s).toString().isEmpty());
+    standIn.setFailPaymentConfirm(true);
+    EXPECT_FALSE(test::wait(repo.confirmPayment(u"k2"_s, std::nullopt, std::nullopt, std::nullopt, u"2026-12-14"_s,
+        false, 200, std::nullopt, u"bkash"_s)));
+    EXPECT_TRUE(lastBody("/accounting/payments").value(u"allocations"_s).toArray().isEmpty());
+}
+
+TEST_F(QuickEntryServerTest, ANewPartyWithoutANameIsNoPartyAndARetryKeepsItsRequestId)
+{
+    QuickEntryRepository repo(*db);
+    EXPECT_FALSE(test::wait(repo.ensureContact(u"k"_s, u"__new__"_s, false, u"  "_s)).has_value());
+    EXPECT_EQ(count("/accounting/contacts"), 0);
+    EXPECT_EQ(test::wait(repo.ensureContact(u"k"_s, u"c9"_s, false, std::nullopt)).value_or(QString()), u"c9"_s);
+    const auto made = test::wait(repo.ensureContact(u"k"_s, u"__new__"_s, true, u"Karim Traders"_s));
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(lastBody("/accounting/contacts").value(u"contactType"_s).toString(), u"vendor"_s);
+
+    // The sale's answer cut after the server stored it: the retry sends the same id.
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+    const QList<QuickSaleLine> lines{{u"rice"_s, std::nullopt, 2, 60}};
+    EXPECT_ANY_THROW(test::wait(repo.confirmSale(u"card"_s, made, u"2026-12-14"_s, lines, std::nullopt, u"cash"_s, 120)));
+    const QString firstId = lastBody("/accounting/invoices/quick-sale").value(u"clientRequestId"_s).toString();
+    test::wait(repo.confirmSale(u"card"_s, made, u"2026-12-14"_s, lines, std::nullopt, u"cash"_s, 120));
+    EXPECT_EQ(lastBody("/accounting/invoices/quick-sale").value(u"clientRequestId"_s).toString(), firstId);
+}
+
+TEST_F(QuickEntryServerTest, AnUnreachableServerIsOfflineAndTheSentenceBecomesADraft)
+{
+    QuickEntryRepository repo(*db);
+    ApiConfig::setServerUrl(u"http://127.0.0.1:9"_s);
+    try {
+        test::wait(repo.parse(u"sold rice"_s, {}));
+        FAIL() << "no failure";
+    } catch (const AiException& e) {
+        EXPECT_TRUE(e.offline());
+    }
+    test::wait(repo.saveDraft(u"sold rice"_s));
+    const auto drafts = test::wait(db->select(db->quickEntryDrafts()));
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts.front().entryText, u"sold rice"_s);
 }
 
 } } // namespace brovan::quick_entry_test
