@@ -8,6 +8,7 @@
 #include "core/sync/sync_test_env.h"
 #include "core/database/generated/system.g.h"
 #include "features/ai/data/quick_entry_repository.h"
+#include "features/inventory/catalogue_test_env.h"
 #include "features/ai/providers/ai_insights_controller.h"
 #include "features/ai/providers/quick_entry_controller.h"
 #include "support/language_scope.h"
@@ -15,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -256,6 +258,95 @@ TEST_F(QuickEntryServerTest, AnUnreachableServerIsOfflineAndTheSentenceBecomesAD
     const auto drafts = test::wait(db->select(db->quickEntryDrafts()));
     ASSERT_EQ(drafts.size(), 1u);
     EXPECT_EQ(drafts.front().entryText, u"sold rice"_s);
+}
+
+} } // namespace brovan::quick_entry_test
+
+
+namespace brovan { namespace quick_entry_test {
+
+// The screen's controllers over the process-wide database: a resend while a sentence
+// is out, a card retried after a failed write, a payment id that needs encoding.
+class QuickEntryScreenServerTest : public test::CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        test::CatalogueTest::SetUp();
+        Localization::instance().loadBundled();
+        AiConsentStore::grant(AiConsentScope::serverAi);
+    }
+    int posts(const std::string& path)
+    {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.method == "POST" && r.path == "/api" + path ? 1 : 0;
+        return n;
+    }
+    std::vector<QuickEntryDraft> drafts() { return test::wait(database->select(database->quickEntryDrafts())); }
+    test::LanguageScope language{u"en"_s};
+};
+
+TEST_F(QuickEntryScreenServerTest, AResendWhileBusyDoesNothingAndAFailedOneKeepsTheOneDraft)
+{
+    QuickEntryController ctl;
+    test::wait(QuickEntryRepository::forCurrentDatabase().saveDraft(u"Sold rice to Rahim for 120 taka"_s));
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.draftCount() == 1; }));
+    const qint64 id = drafts().front().id;
+
+    // A sentence is out (the parser is slow): the resend is refused, the draft kept.
+    standIn.inject({"POST", "/ai/parse-entry", 0, {}, 600, false, 1});
+    ctl.send(u"Hello"_s);
+    ASSERT_TRUE(ctl.busy());
+    test::wait(ctl.resendDraftAsync(id, u"Sold rice to Rahim for 120 taka"_s));
+    EXPECT_EQ(posts("/ai/parse-entry"), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.busy(); }));
+    EXPECT_EQ(drafts().size(), 1u);
+
+    // A failing resend keeps the draft, and no second copy appears.
+    standIn.inject({"POST", "/ai/parse-entry", 500, {}, 0, false, 1});
+    test::wait(ctl.resendDraftAsync(id, u"Sold rice to Rahim for 120 taka"_s));
+    EXPECT_EQ(drafts().size(), 1u);
+    EXPECT_EQ(drafts().front().id, id);
+
+    // Answered: only now does the draft go.
+    test::wait(ctl.resendDraftAsync(id, u"Sold rice to Rahim for 120 taka"_s));
+    EXPECT_TRUE(drafts().empty());
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.draftCount() == 0; }));
+}
+
+TEST_F(QuickEntryScreenServerTest, ARetriedCardUsesThePartyItCreated)
+{
+    const ParseEntryResult r = ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
+        "draft":{"contactName":"Karim New","paidNow":120,"paymentMethod":"cash",
+                 "items":[{"name":"rice","quantity":2,"unitPrice":60}]},
+        "resolution":{"items":[{"candidates":[]}]}})"));
+    EntryCardController card(r);
+    ASSERT_EQ(card.contactId(), u"__new__"_s);
+    QSignalSpy failed(&card, &EntryCardController::entryFailed);
+    QSignalSpy done(&card, &EntryCardController::entryDone);
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 500, {}, 0, false, 1});
+    test::wait(card.confirmAsync());
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(posts("/accounting/contacts"), 1);
+    test::wait(card.confirmAsync());
+    ASSERT_EQ(done.size(), 1) << (failed.size() > 1 ? failed.last().at(0).toString().toStdString() : "");
+    EXPECT_EQ(posts("/accounting/contacts"), 1) << "the party made by the first attempt is used again";
+    EXPECT_EQ(posts("/accounting/invoices/quick-sale"), 2);
+}
+
+TEST_F(QuickEntryScreenServerTest, ThePaymentIdIsOneEncodedSegmentOfTheConfirmStep)
+{
+    QuickEntryRepository repo(*database);
+    standIn.inject({"POST", "/accounting/payments", 201,
+        QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"pay/7 ?x"_s}}}}, 0, false, 1});
+    // The stand-in knows no such record, so the confirm step itself may fail: only its address counts here.
+    test::wait(repo.confirmPayment(u"k1"_s, std::nullopt, std::nullopt, u"c1"_s, u"2026-12-14"_s, true, 200,
+        std::nullopt, u"cash"_s));
+    std::string confirm;
+    for (const auto& q : server.requests())
+        if (q.rawPath.find("/confirm") != std::string::npos)
+            confirm = q.rawPath;
+    EXPECT_EQ(confirm, "/api/accounting/payments/pay%2F7%20%3Fx/confirm");
 }
 
 } } // namespace brovan::quick_entry_test

@@ -1313,6 +1313,7 @@ int main(int argc, char** argv)
             const std::vector<StockScene> ai = {
                 {"ai-setup", "settings", walkSettingsHub, byType.arg(u"AiSetupScreen"_s), {}},
                 {"ai-activity", "settings", walkSettingsHub, byType.arg(u"AiActivityScreen"_s), {}},
+                {"ai-receipt-scan", "settings", walkSettingsHub, byType.arg(u"ReceiptScanScreen"_s), {}},
                 {"ai-overlay", "dashboard", walkDashboard, u"voiceOverlay.show()"_s, {}},
                 {"ai-overlay-typed", "dashboard", walkDashboard,
                     u"voiceOverlay.show(); VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'আজ কত বিক্রি হলো?' : 'How much did I sell today?')"_s, {}},
