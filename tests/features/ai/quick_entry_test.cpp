@@ -298,8 +298,8 @@ TEST_F(QuickEntryScreenServerTest, AResendWhileBusyDoesNothingAndAFailedOneKeeps
     ctl.send(u"Hello"_s);
     ASSERT_TRUE(ctl.busy());
     test::wait(ctl.resendDraftAsync(id, u"Sold rice to Rahim for 120 taka"_s));
-    EXPECT_EQ(posts("/ai/parse-entry"), 1);
     ASSERT_TRUE(test::spinUntil([&] { return !ctl.busy(); }));
+    EXPECT_EQ(posts("/ai/parse-entry"), 1) << "only the first sentence went";
     EXPECT_EQ(drafts().size(), 1u);
 
     // A failing resend keeps the draft, and no second copy appears.

@@ -3,6 +3,7 @@
 // written back by the push bringing the attach button, the upload's own checks, and the
 // states a cancelled dialog, a refused save and a failing reader leave.
 #include "core/ai/ai_consent_store.h"
+#include "core/attachments/attachment_exception.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "core/utils/fmt.h"
