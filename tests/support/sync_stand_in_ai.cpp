@@ -4,6 +4,7 @@
 // demo company's own records, so a demo sentence gets a card whose ids the server
 // knows; tests script exact answers on the TestServer, which win over these. A switch
 // fails the confirm step of a payment (".../payments/{id}/confirm").
+#include "support/ai_stand_in.h"
 #include "support/sync_stand_in.h"
 
 #include <QJsonArray>
@@ -161,6 +162,14 @@ std::optional<ScriptedResponse> SyncStandIn::handleAi(const RecordedRequest& req
                     {u"reorderLevel"_s, 10}, {u"suggestedQty"_s, 20 - items.size()}});
         }
         return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"items"_s, items}}}});
+    }
+    if (request.method == "POST" && path == "/ai/agent") {
+        // The server's agent: a short reply in the script of the user's words.
+        const QString reply = standInAgentAsksInBengali(body) ? u"আজ এখন পর্যন্ত বিক্রি ৳১২,৪৫০।"_s
+                                                               : u"Sales so far today: ৳12,450."_s;
+        return ScriptedResponse::json(200, QJsonObject{{u"data"_s,
+            QJsonObject{{u"content"_s, QJsonArray{QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, reply}}}},
+                {u"stopReason"_s, u"end_turn"_s}}}});
     }
     if (request.method == "POST" && path == "/ai/assistant")
         return ScriptedResponse::json(200, QJsonObject{{u"data"_s,
