@@ -175,14 +175,44 @@ std::vector<QJsonObject> AiStandIn::agentBodies() const
     return m_agentBodies;
 }
 
+// Whether the last user message's text is written in Bengali script.
+bool standInAgentAsksInBengali(const QJsonObject& body)
+{
+    const QJsonArray messages = body.value(u"messages"_s).toArray();
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        const QJsonObject m = messages.at(i).toObject();
+        if (m.value(u"role"_s).toString() != u"user"_s)
+            continue;
+        QString text;
+        const QJsonValue c = m.value(u"content"_s);
+        if (c.isString())
+            text = c.toString();
+        for (const QJsonValue& b : c.toArray())
+            text += b.toObject().value(u"text"_s).toString();
+        if (text.trimmed().isEmpty())
+            continue;
+        for (const QChar ch : text)
+            if (ch.unicode() >= 0x0980 && ch.unicode() <= 0x09FF)
+                return true;
+        return false;
+    }
+    return true;
+}
+
 ScriptedResponse AiStandIn::agent(const RecordedRequest& r)
 {
     std::lock_guard g(m_lock);
     if (keepRequests)
         m_agentBodies.push_back(r.json().object());
-    if (m_agent.empty())
+    if (m_agent.empty()) {
+        // The default reply answers in the script of the user's last words, as the
+        // server's model does: a Bengali question gets a Bengali answer.
+        const QString reply = standInAgentAsksInBengali(r.json().object())
+            ? u"আমি সার্ভারের সহকারী। কী জানতে চান?"_s
+            : u"I am the server's assistant. What would you like to know?"_s;
         return ScriptedResponse::json(QJsonObject{{u"data"_s,
-            QJsonObject{{u"content"_s, QJsonArray{textBlock(u"আমি সার্ভারের সহকারী। কী জানতে চান?"_s)}}, {u"stopReason"_s, u"end_turn"_s}}}});
+            QJsonObject{{u"content"_s, QJsonArray{textBlock(reply)}}, {u"stopReason"_s, u"end_turn"_s}}}});
+    }
     ScriptedResponse next = m_agent.front();
     m_agent.pop_front();
     return next;

@@ -15,6 +15,9 @@
 
 namespace brovan::test {
 
+// Whether the last user message of an agent request is written in Bengali script.
+bool standInAgentAsksInBengali(const QJsonObject& body);
+
 class AiStandIn {
 public:
     // Installs the routes on the server (its other routes stay as they are).

@@ -173,6 +173,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
     if (!fed)
         fed = handleHrPay(request, path);
     if (!fed)
+        fed = handleAi(request, path);
+    if (!fed)
         fed = handleHr(request, path);
     if (!fed)
         fed = handleAccounting(request, path);

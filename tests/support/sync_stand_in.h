@@ -229,6 +229,8 @@ public:
     // plan must not call back into the stand-in.
     using FaultPlan = std::function<FaultDecision(const RecordedRequest& request, const std::string& path)>;
     void setFaultPlan(FaultPlan plan);
+    // The confirm step of a payment (".../payments/{id}/confirm") answers 500 (sync_stand_in_ai.cpp).
+    void setFailPaymentConfirm(bool fail);
     // How many requests the plan turned into each fault.
     std::map<std::string, int> faultCounts() const;
 
@@ -299,6 +301,9 @@ private:
     std::optional<ScriptedResponse> handleSamity(const RecordedRequest& request, const std::string& path);
     std::vector<std::pair<std::string, QJsonObject>> samityRecordsOf(const std::string& collection) const;
     std::optional<ScriptedResponse> handleDeliveries(const RecordedRequest& request, const std::string& path);
+    // The assistant's endpoints (sync_stand_in_ai.cpp) and its switch.
+    std::optional<ScriptedResponse> handleAi(const RecordedRequest& request, const std::string& path);
+    bool m_failPaymentConfirm = false;
     std::shared_ptr<DistributionBook> m_distribution = std::make_shared<DistributionBook>();
     // The mobile-banking gateways (sync_stand_in_ledger.cpp).
     std::optional<ScriptedResponse> handleLedger(const RecordedRequest& request, const std::string& path);

@@ -21,7 +21,7 @@ QList<PaletteItem> CommandPaletteModel::itemsFor(const QList<MenuEntry>& menu, c
 {
     QList<PaletteItem> items;
     for (const auto& e : menu) {
-        if (e.id == u"quick_entry" || !e.visibleFor(access))
+        if (!e.visibleFor(access))
             continue;
         if (!e.isGroup()) {
             items << PaletteItem{e.id, e.labelBn, e.labelEn, e.icon, {}, {}};

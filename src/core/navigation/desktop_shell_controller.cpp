@@ -63,7 +63,7 @@ QVariantList DesktopShellController::sidebarEntries() const
     const AccessControl access = AccessControlProvider::current();
     QVariantList out;
     for (const auto& e : buildMenu())
-        if (e.id != u"quick_entry" && e.id != u"settings" && e.visibleFor(access))
+        if (e.id != u"settings" && e.visibleFor(access))
             out << e.toVariant(&access);
     return out;
 }

@@ -101,8 +101,8 @@ TEST(PaletteItems, PermittedLeavesWithTheirGroups)
     QStringList got;
     for (const auto& i : items)
         got << i.id + u"|"_s + i.groupEn;
-    // No group rows, no voice entry; the settings entry is there.
-    EXPECT_EQ(got, (QStringList{u"dashboard|"_s, u"sales.invoices|Sales"_s, u"sales.pricing|Sales"_s,
+    // No group rows; the voice entry and the settings entry are there.
+    EXPECT_EQ(got, (QStringList{u"dashboard|"_s, u"quick_entry|"_s, u"sales.invoices|Sales"_s, u"sales.pricing|Sales"_s,
                        u"hr.leaves|Staff & Payroll"_s, u"settings|"_s}));
 }
 

@@ -117,14 +117,15 @@ INSTANTIATE_TEST_SUITE_P(Entries, ShellSelect,
         // Not permitted: the Bengali label, whatever the interface language.
         SelectCase{u"sales.orders"_s, {u"pos.sale.create"_s}, u"NoPermissionScreen.qml"_s, u"featureName"_s, u"বিক্রয় অর্ডার"_s}));
 
-TEST_F(ShellTest, SidebarLeavesOutQuickEntryAndKeepsSettingsForTheFooter)
+TEST_F(ShellTest, SidebarListsQuickEntryAndKeepsSettingsForTheFooter)
 {
     grant({u"sales.invoice.create"_s, u"settings.manage"_s});
     DesktopShellController shell;
     QStringList ids;
     for (const auto& e : shell.sidebarEntries())
         ids << e.toMap().value(u"id"_s).toString();
-    EXPECT_FALSE(ids.contains(u"quick_entry"_s));
+    // Voice entry is a leaf like any other: nothing else would open it.
+    EXPECT_TRUE(ids.contains(u"quick_entry"_s));
     EXPECT_FALSE(ids.contains(u"settings"_s));
     EXPECT_TRUE(ids.contains(u"dashboard"_s));
     EXPECT_EQ(shell.footerEntry().value(u"id"_s).toString(), u"settings"_s);

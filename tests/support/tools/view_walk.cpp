@@ -35,6 +35,9 @@
 #include "core/access/session_profile_store.h"
 #include "app/session_wiring.h"
 #include "core/auth/token_store.h"
+#include "core/ai/ai_consent_store.h"
+#include "features/ai/providers/ai_insights_controller.h"
+#include "features/ai/providers/quick_entry_controller.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/device_rows_aside.h"
@@ -232,6 +235,8 @@ QObject* walkDeliveryNotes(QQuickWindow* w) { return findInWindow<DeliveryNotesC
 QObject* walkSalesReturn(QQuickWindow* w) { return findInWindow<SalesReturnController>(w); }
 QObject* walkGrnList(QQuickWindow* w) { return findInWindow<GrnListController>(w); }
 QObject* walkDashboard(QQuickWindow* w) { return findInWindow<DashboardController>(w); }
+QObject* walkQuickEntry(QQuickWindow* w) { return findInWindow<QuickEntryController>(w); }
+QObject* walkInsights(QQuickWindow* w) { return findInWindow<AiInsightsController>(w); }
 
 struct WalkEntry {
     QString id;
@@ -275,7 +280,7 @@ int main(int argc, char** argv)
     const bool scenes = args.contains(u"--scenes"_s) || args.contains(u"--bank-scenes"_s)
         || args.contains(u"--store-scenes"_s) || args.contains(u"--restaurant-scenes"_s)
         || args.contains(u"--delivery-scenes"_s) || args.contains(u"--hr-scenes"_s)
-        || args.contains(u"--hrpay-scenes"_s);
+        || args.contains(u"--hrpay-scenes"_s) || args.contains(u"--ai-scenes"_s);
     const bool syncStatus = args.contains(u"--sync-status"_s);
     const bool posScenes = args.contains(u"--pos-scenes"_s);
     QString businessType;
@@ -612,7 +617,7 @@ int main(int argc, char** argv)
     // Scenes: screens and dialogs opened from a party list the way its buttons do.
     if (scenes && !args.contains(u"--bank-scenes"_s) && !args.contains(u"--store-scenes"_s) && !args.contains(u"--hr-scenes"_s)
         && !args.contains(u"--restaurant-scenes"_s) && !args.contains(u"--delivery-scenes"_s)
-        && !args.contains(u"--hrpay-scenes"_s)) {
+        && !args.contains(u"--hrpay-scenes"_s) && !args.contains(u"--ai-scenes"_s)) {
         struct Scene {
             const char* name;
             const char* entry;
@@ -1378,7 +1383,8 @@ int main(int argc, char** argv)
         const bool onlyDeliveries = args.contains(u"--delivery-scenes"_s);
         const bool onlyHr = args.contains(u"--hr-scenes"_s);
         const bool onlyHrPay = args.contains(u"--hrpay-scenes"_s);
-        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries || onlyHr || onlyHrPay;
+        const bool onlyAi = args.contains(u"--ai-scenes"_s);
+        const bool onlyOne = onlyBank || onlyStore || onlyRestaurant || onlyDeliveries || onlyHr || onlyHrPay || onlyAi;
         // The samity's savings and member screens, opened from the savings list the way
         // its buttons and rows open them.
         const QString openType = u"page.openScreen('%1', '', '', %2)"_s;
@@ -1421,6 +1427,29 @@ int main(int argc, char** argv)
             allScenes.insert(allScenes.end(), hrPayScenes.begin(), hrPayScenes.end());
         if (!onlyOne)
             allScenes.insert(allScenes.end(), samityScenes.begin(), samityScenes.end());
+        if (!onlyOne || onlyAi) {
+            // The assistant's screens with its consents given, as a user who agreed once.
+            AiConsentStore::grant(AiConsentScope::serverAi);
+            AiConsentStore::grant(AiConsentScope::voiceAssistant);
+            const QString byType = u"page.StackView.view.push(AppMenu.resolveType('%1', '', '', {}).url)"_s;
+            const std::vector<StockScene> ai = {
+                {"ai-setup", "settings", walkSettingsHub, byType.arg(u"AiSetupScreen"_s), {}},
+                {"ai-activity", "settings", walkSettingsHub, byType.arg(u"AiActivityScreen"_s), {}},
+                {"ai-receipt-scan", "settings", walkSettingsHub, byType.arg(u"ReceiptScanScreen"_s), {}},
+                {"ai-overlay", "dashboard", walkDashboard, u"VoiceAgent.resetConversation(); voiceOverlay.show()"_s, {}},
+                {"ai-overlay-typed", "dashboard", walkDashboard,
+                    u"VoiceAgent.resetConversation(); voiceOverlay.show(); VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'আজ কত বিক্রি হলো?' : 'How much did I sell today?')"_s, {}},
+                {"ai-quick-entry", "quick_entry", walkQuickEntry, {}, {}},
+                {"ai-quick-sale", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'রহিমকে চাল বিক্রি ১২০ টাকা' : 'Sold rice to Rahim for 120 taka')"_s, {}},
+                {"ai-quick-expense", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'দোকান ভাড়া ৮০০০ টাকা দিলাম খরচ' : 'Paid 8000 taka shop rent')"_s, {}},
+                {"ai-quick-receipt", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'করিমের কাছ থেকে ৫০০ টাকা পেলাম' : 'Received 500 taka from Karim')"_s, {}},
+                {"ai-quick-supplier", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'সাপ্লায়ারকে ১৫০০ টাকা দিলাম' : 'Paid 1500 taka to the supplier')"_s, {}},
+                {"ai-quick-other", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'হ্যালো' : 'Hello')"_s, {}},
+                {"ai-insights", "insights.ai", walkInsights, {}, {}},
+                {"ai-insights-asked", "insights.ai", walkInsights, u"ctl.ask(I18n.bengali ? 'এই মাসে কত বিক্রি হলো?' : 'How much did I sell this month?')"_s, {}},
+            };
+            allScenes.insert(allScenes.end(), ai.begin(), ai.end());
+        }
         for (const QString& lang : languages) {
             Localization::instance().setLanguage(lang);
             pump(300);

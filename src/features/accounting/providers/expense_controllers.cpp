@@ -92,7 +92,7 @@ QVariantMap ExpenseListController::newExpenseScreen() const
 
 QVariantMap ExpenseListController::scanReceiptScreen() const
 {
-    // The assistant's scanner; until it is built the shell says so on its own page.
+    // The assistant's receipt scanner (src/features/ai), found by its type name.
     return ScreenResolver::instance().resolve(
         ScreenSpec{u"ReceiptScanScreen"_s, {}}, t(u"auto.scan_receipt"_s), t(u"auto.scan_receipt"_s));
 }

@@ -106,7 +106,8 @@ signals:
     void choiceChanged();
     void inputChanged();
 
-private:
+protected:
+    // The receipt scanner's form is this one with a reader in front of it.
     static QVariantList accountList(LiveQuery<std::vector<Account>>* live);
     static std::optional<Account> findAccount(LiveQuery<std::vector<Account>>* live, qint64 id);
     LiveQuery<std::vector<Account>>* m_categories = nullptr;

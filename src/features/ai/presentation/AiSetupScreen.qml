@@ -200,6 +200,14 @@ Page {
                     Layout.topMargin: 6
                     highlighted: true
                     enabled: !ctl.savingKeys
+                    // Its own fill: the style's filled background needs OpenGL, and
+                    // without it the white label stood on the white card, unseen.
+                    background: Rectangle {
+                        implicitHeight: 40
+                        radius: 4
+                        color: parent.enabled ? AppColors.primary : AppColors.border
+                        opacity: parent.down ? 0.85 : 1
+                    }
                     text: qsTr("Save API Keys")
                     onClicked: ctl.saveKeysAsync(chatKey.text, ttsKey.text)
                 }

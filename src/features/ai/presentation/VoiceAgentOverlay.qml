@@ -120,7 +120,7 @@ Item {
                             text: modelData.content
                             wrapMode: Text.Wrap
                             font.pixelSize: AppTheme.bodySize
-                            color: modelData.isUser ? AppColors.onPrimary : AppColors.foreground
+                            color: modelData.isUser ? AppTheme.onPrimary : AppColors.foreground
                         }
                     }
                 }
@@ -269,7 +269,7 @@ Item {
                     Layout.fillWidth: true
                     enabled: !root.busy
                     maximumLength: TextLimits.note
-                    hint: "এখানে লিখে Enter চাপুন — যেমন \"আজকের সেল কত?\""
+                    hint: qsTr("auto.overlay_typed_hint")
                     onAccepted: root.submitTyped()
                 }
                 RoundButton {
@@ -277,7 +277,7 @@ Item {
                     highlighted: true
                     enabled: !root.busy
                     ToolTip.visible: hovered
-                    ToolTip.text: "পাঠান"
+                    ToolTip.text: qsTr("ui_ai.send")
                     contentItem: MaterialIcon { name: "send"; size: 20; color: "white" }
                     onClicked: root.submitTyped()
                 }

@@ -607,7 +607,8 @@ Page {
         }
     }
 
-    // The voice assistant, a placeholder until it arrives.
+    // The voice assistant: the overlay asks the consent its next command needs first.
+    VoiceAgentOverlay { id: voiceOverlay }
     RoundButton {
         objectName: "voiceButton"
         anchors.right: parent.right
@@ -618,6 +619,6 @@ Page {
         Material.background: AppColors.primary
         Material.elevation: 4
         contentItem: MaterialIcon { name: "graphic_eq"; size: 32; color: "white" }
-        onClicked: page.openPlaceholder("VoiceAgentOverlay", "ভয়েস সহকারী", "Voice assistant")
+        onClicked: voiceOverlay.show()
     }
 }

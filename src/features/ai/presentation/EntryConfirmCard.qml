@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// One parsed entry, editable before it is written: the party, the sale lines, the
+// category, the invoice to settle, the amount and the method. Once written it takes no
+// space; its outcome stands in the chat as a reply.
+Rectangle {
+    id: card
+    property EntryCardController ctl: null
+    objectName: "entryConfirmCard"
+    visible: ctl !== null && !ctl.done
+    implicitHeight: visible ? body.implicitHeight + 24 : 0
+    radius: AppRadius.cardR
+    color: AppColors.tintPrimary
+    border.color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.3)
+
+    function indexOfValue(options, value) {
+        for (let i = 0; i < options.length; ++i)
+            if (options[i].value === value)
+                return i
+        return -1
+    }
+    component Labeled: ColumnLayout {
+        property string label: ""
+        default property alias content: holder.data
+        spacing: 2
+        Text { text: parent.label; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.mutedForeground }
+        Column {
+            id: holder
+            Layout.fillWidth: true
+        }
+    }
+    component Choice: ElidedComboBox {
+        property var options: []
+        property string chosen: ""
+        signal picked(string value)
+        width: parent ? parent.width : implicitWidth
+        model: options
+        textRole: "label"
+        valueRole: "value"
+        currentIndex: { const i = card.indexOfValue(options, chosen); return i < 0 ? options.length - 1 : i }
+        onActivated: (i) => picked(options[i].value)
+    }
+
+    ColumnLayout {
+        id: body
+        x: 12
+        y: 12
+        width: parent.width - 24
+        spacing: 8
+        RowLayout {
+            Layout.fillWidth: true
+            Text { text: card.ctl ? card.ctl.title : ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.inkNavy }
+            Text {
+                visible: card.ctl && card.ctl.lowConfidence
+                text: "⚠️ " + qsTr("auto.please_verify")
+                font.pixelSize: Math.round(11 * AppTheme.textScale)
+                color: AppColors.goldText
+            }
+            Item { Layout.fillWidth: true }
+        }
+        Labeled {
+            Layout.fillWidth: true
+            visible: card.ctl && card.ctl.showParty
+            label: card.ctl ? card.ctl.partyLabel : ""
+            Choice {
+                objectName: "cardParty"
+                visible: card.ctl && card.ctl.contactOptions.length > 0
+                options: card.ctl ? card.ctl.contactOptions : []
+                chosen: card.ctl ? card.ctl.contactId : ""
+                onPicked: (v) => card.ctl.contactId = v
+            }
+            Text {
+                visible: card.ctl && card.ctl.contactOptions.length === 0
+                width: parent.width
+                elide: Text.ElideRight
+                text: card.ctl ? card.ctl.partyLine : ""
+                font.pixelSize: AppTheme.bodySize
+                color: card.ctl && card.ctl.partyLineIsNew ? AppColors.success : AppColors.mutedForeground
+            }
+        }
+        Repeater {
+            model: card.ctl && card.ctl.intent === "sale" ? card.ctl.lines : []
+            delegate: RowLayout {
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                spacing: 8
+                Labeled {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 5
+                    label: qsTr("auto.product_label")
+                    Choice {
+                        visible: modelData.candidates.length >= 2
+                        options: modelData.candidates
+                        chosen: modelData.productId
+                        onPicked: (v) => card.ctl.setLineProduct(index, v)
+                    }
+                    Text {
+                        visible: modelData.candidates.length < 2
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: modelData.name
+                        font.pixelSize: AppTheme.bodySize
+                        color: AppColors.foreground
+                    }
+                }
+                Labeled {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 3
+                    label: qsTr("auto.quantity_label")
+                    TextField {
+                        font.pixelSize: AppTheme.fieldSize
+                        width: parent.width
+                        text: modelData.quantityText
+                        maximumLength: 16
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        onTextEdited: card.ctl.setLineQuantity(index, text)
+                    }
+                }
+                Labeled {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 3
+                    label: qsTr("auto.unit_price_label")
+                    TextField {
+                        font.pixelSize: AppTheme.fieldSize
+                        width: parent.width
+                        text: modelData.unitPriceText
+                        maximumLength: 16
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        onTextEdited: card.ctl.setLineUnitPrice(index, text)
+                    }
+                }
+            }
+        }
+        Labeled {
+            Layout.fillWidth: true
+            visible: card.ctl && card.ctl.intent === "expense" && card.ctl.categoryOptions.length > 0
+            label: qsTr("auto.expense_category")
+            Choice {
+                options: card.ctl ? card.ctl.categoryOptions : []
+                chosen: card.ctl ? card.ctl.categoryAccountId : ""
+                onPicked: (v) => card.ctl.categoryAccountId = v
+            }
+        }
+        Labeled {
+            Layout.fillWidth: true
+            visible: card.ctl && (card.ctl.intent === "receive_payment" || card.ctl.intent === "pay_supplier")
+                     && card.ctl.invoiceOptions.length > 0
+            label: qsTr("auto.which_invoice_to_apply")
+            Choice {
+                objectName: "cardInvoice"
+                options: card.ctl ? card.ctl.invoiceOptions : []
+                chosen: card.ctl ? card.ctl.invoiceId : ""
+                onPicked: (v) => card.ctl.invoiceId = v
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Labeled {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                label: card.ctl ? card.ctl.amountLabel : ""
+                TextField {
+                    font.pixelSize: AppTheme.fieldSize
+                    objectName: "cardAmount"
+                    width: parent.width
+                    text: card.ctl ? card.ctl.amountText : ""
+                    maximumLength: 16
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    onTextEdited: card.ctl.setAmount(text)
+                }
+            }
+            Labeled {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                label: qsTr("auto.payment_method_label")
+                Choice {
+                    objectName: "cardMethod"
+                    options: card.ctl ? card.ctl.methodOptions : []
+                    chosen: card.ctl ? card.ctl.method : "cash"
+                    onPicked: (v) => card.ctl.method = v
+                }
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            visible: card.ctl && card.ctl.intent === "sale"
+            horizontalAlignment: Text.AlignRight
+            textFormat: Text.StyledText
+            text: card.ctl ? card.ctl.totalText + (card.ctl.dueText.length > 0
+                  ? "&nbsp;&nbsp;&nbsp;<font color='" + AppColors.goldText + "'>" + card.ctl.dueText + "</font>" : "") : ""
+            font.pixelSize: AppTheme.bodySize
+            color: AppColors.foreground
+        }
+        IconTextButton {
+            objectName: "cardWrite"
+            Layout.fillWidth: true
+            highlighted: true
+            Material.accent: AppColors.primary
+            enabled: card.ctl && !card.ctl.busy
+            text: card.ctl && card.ctl.busy ? qsTr("auto.writing_ellipsis") : "✍️ " + qsTr("auto.write_to_ledger")
+            onClicked: card.ctl.confirm()
+        }
+    }
+}

@@ -1,0 +1,250 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brovan
+
+// Quick entry: one business event per sentence, read by the server and answered with a
+// text, a card to confirm or a hint with examples. A sentence that cannot reach the
+// server waits as a draft in the bar above, sent again from there.
+Page {
+    id: page
+    objectName: "quickEntryScreen"
+    background: Rectangle { color: AppColors.canvas }
+
+    QuickEntryController {
+        id: ctl
+        objectName: "quickEntryController"
+        onMessagesChanged: Qt.callLater(page.scrollToEnd)
+    }
+    AiConsentPrompt {
+        id: consent
+        property var pending: null
+        onDecided: (allowed) => {
+            const job = consent.pending
+            consent.pending = null
+            if (allowed && job)
+                job()
+        }
+    }
+    AiConsentDialog { prompt: consent }
+
+    function withConsent(job) {
+        if (consent.asking)
+            return
+        consent.pending = job
+        consent.request(AiConsentPrompt.ServerAi)
+    }
+    function send(sentence) {
+        const text = (sentence === undefined ? input.text : sentence).trim()
+        if (text.length === 0 || ctl.busy)
+            return
+        page.withConsent(function() { input.text = ""; ctl.send(text) })
+    }
+    function scrollToEnd() { list.positionViewAtEnd() }
+
+    header: ToolBar {
+        Material.background: AppColors.inkNavy
+        Material.foreground: "white"
+        implicitHeight: 60
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            ToolButton {
+                visible: page.StackView.view !== null && page.StackView.index > 0
+                contentItem: MaterialIcon { name: "arrow_back"; size: 22; color: "white" }
+                onClicked: page.StackView.view.pop()
+            }
+            ColumnLayout {
+                Layout.leftMargin: 8
+                spacing: 0
+                Text { text: "🎙️ " + qsTr("auto.quick_entry_title"); color: "white"; font.bold: true; font.pixelSize: AppTheme.titleSize }
+                Text { text: qsTr("auto.quick_entry_subtitle"); color: "white"; opacity: 0.8; font.pixelSize: Math.round(11 * AppTheme.textScale) }
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+
+    component Examples: Column {
+        spacing: 6
+        Repeater {
+            model: ctl.examples
+            delegate: ItemDelegate {
+                required property string modelData
+                width: parent.width
+                enabled: !ctl.busy
+                background: Rectangle { radius: 8; color: AppColors.background; border.color: AppColors.border }
+                contentItem: Text {
+                    text: "\"" + modelData + "\""
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Math.round(12 * AppTheme.textScale)
+                    color: AppColors.mutedForeground
+                }
+                onClicked: page.send(modelData)
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(760, parent.width - 32)
+        height: parent.height
+        spacing: 8
+
+        Rectangle {
+            objectName: "draftsBar"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            visible: ctl.draftCount > 0
+            color: AppColors.tintWarning
+            radius: 8
+            implicitHeight: draftsColumn.implicitHeight + 16
+            ColumnLayout {
+                id: draftsColumn
+                x: 10
+                y: 8
+                width: parent.width - 20
+                spacing: 2
+                Text {
+                    text: "📥 " + I18n.fill(qsTr("auto.pending_drafts_count"), { count: ctl.draftCount })
+                    font.bold: true
+                    font.pixelSize: AppTheme.bodySize
+                    color: AppColors.foreground
+                }
+                Repeater {
+                    model: ctl.firstDrafts
+                    delegate: RowLayout {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Text {
+                            Layout.fillWidth: true
+                            text: modelData.text
+                            elide: Text.ElideRight
+                            font.pixelSize: AppTheme.bodySize
+                            color: AppColors.foreground
+                        }
+                        Button {
+                            flat: true
+                            font.pixelSize: AppTheme.bodySize
+                            enabled: !ctl.busy
+                            text: qsTr("auto.add_to_ledger")
+                            readonly property var draftId: modelData.id
+                            readonly property string draftText: modelData.text
+                            onClicked: { const id = draftId, t = draftText; page.withConsent(function() { ctl.resendDraft(id, t) }) }
+                        }
+                        ToolButton {
+                            enabled: !ctl.busy
+                            readonly property var draftId: modelData.id
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTr("ui_ai.discard_draft")
+                            contentItem: MaterialIcon { name: "close"; size: 16; color: AppColors.mutedForeground }
+                            onClicked: ctl.discardDraft(draftId)
+                        }
+                    }
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "quickEntryMessages"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 8
+            model: ctl.messages
+            header: Column {
+                width: list.width
+                visible: ctl.messages.length === 0
+                height: visible ? implicitHeight + 8 : 0
+                spacing: 6
+                Text { text: qsTr("auto.for_example_colon"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                Examples { width: parent.width }
+                Text {
+                    visible: !ctl.speechAvailable
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    topPadding: 8
+                    text: qsTr("auto.quick_entry_no_speech")
+                    font.pixelSize: Math.round(11 * AppTheme.textScale)
+                    color: AppColors.mutedForeground
+                }
+            }
+            footer: Item {
+                width: list.width
+                height: ctl.busy ? busyText.implicitHeight + 8 : 0
+                Text {
+                    id: busyText
+                    y: 8
+                    visible: ctl.busy
+                    text: qsTr("auto.understanding_ellipsis")
+                    font.pixelSize: AppTheme.bodySize
+                    color: AppColors.mutedForeground
+                }
+            }
+            delegate: Item {
+                id: row
+                required property var modelData
+                width: list.width
+                implicitHeight: modelData.kind === "card" ? cardView.implicitHeight
+                              : modelData.kind === "examples" ? examples.implicitHeight : bubble.height
+                Rectangle {
+                    id: bubble
+                    visible: row.modelData.kind === "user" || row.modelData.kind === "text"
+                    readonly property bool mine: row.modelData.kind === "user"
+                    anchors.right: mine ? parent.right : undefined
+                    anchors.left: mine ? undefined : parent.left
+                    width: Math.min(300, bubbleText.implicitWidth + 24)
+                    height: bubbleText.implicitHeight + 16
+                    radius: 12
+                    color: mine ? AppColors.primary : AppColors.background
+                    border.color: mine ? "transparent" : AppColors.border
+                    Text {
+                        id: bubbleText
+                        x: 12
+                        y: 8
+                        width: Math.min(276, implicitWidth)
+                        text: row.modelData.text
+                        wrapMode: Text.Wrap
+                        font.pixelSize: AppTheme.bodySize
+                        color: bubble.mine ? "white" : AppColors.foreground
+                    }
+                }
+                EntryConfirmCard {
+                    id: cardView
+                    width: parent.width
+                    visible: row.modelData.kind === "card" && ctl !== null && row.modelData.card !== null && !row.modelData.card.done
+                    ctl: row.modelData.kind === "card" ? row.modelData.card : null
+                }
+                Examples {
+                    id: examples
+                    width: parent.width
+                    visible: row.modelData.kind === "examples"
+                    height: visible ? implicitHeight : 0
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 12
+            spacing: 8
+            TextField {
+                font.pixelSize: AppTheme.fieldSize
+                id: input
+                objectName: "quickEntryInput"
+                Layout.fillWidth: true
+                maximumLength: 500
+                placeholderText: qsTr("auto.example_rice_sale")
+                onAccepted: page.send()
+            }
+            RoundButton {
+                objectName: "quickEntrySend"
+                enabled: !ctl.busy
+                Material.background: AppColors.primary
+                contentItem: MaterialIcon { name: "send"; size: 20; color: "white" }
+                onClicked: page.send()
+            }
+        }
+    }
+}

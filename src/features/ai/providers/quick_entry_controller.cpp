@@ -1,0 +1,650 @@
+#include "features/ai/providers/quick_entry_controller.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/database/generated/system.g.h"
+#include "core/database/live_list_model.h"
+#include "core/l10n/localization.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
+#include "core/utils/fmt.h"
+#include "core/utils/typed_number.h"
+#include "features/ai/data/quick_entry_repository.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+
+namespace quick_entry_controller {
+
+QString qecTr(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+// A whole figure for a shown text, in the digits of the interface's language.
+QString qecWhole(double v)
+{
+    return Fmt::localiseDigits(QString::number(std::llround(v)));
+}
+
+QVariantMap qecOption(const QString& value, const QString& label)
+{
+    return QVariantMap{{u"value"_s, value}, {u"label"_s, label}};
+}
+
+struct LineItem {
+    QString name;
+    QString productId;
+    QList<ProductCandidate> candidates;
+    QString quantityText;
+    QString unitPriceText;
+    double quantity = 0;
+    double unitPrice = 0;
+};
+
+} // namespace quick_entry_controller
+
+using namespace quick_entry_controller;
+
+struct EntryCardController::Impl {
+    ParseEntryResult result;
+    EntryDraft draft;
+    EntryResolution resolution;
+    QString writeKey = u"quick_entry."_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool done = false;
+    QString contactId;
+    // The party this card created on the server: a retry after a failed write uses it.
+    std::optional<QString> createdContactId;
+    QList<LineItem> items;
+    double amount = 0;
+    double paidNow = 0;
+    QString amountText;
+    QString method;
+    QString categoryAccountId;
+    QString invoiceId;
+
+    double saleTotal() const
+    {
+        double sum = 0;
+        for (const LineItem& l : items)
+            sum += l.quantity * l.unitPrice;
+        return sum;
+    }
+};
+
+QStringList EntryCardController::methodKeys()
+{
+    return {u"cash"_s, u"bkash"_s, u"nagad"_s, u"rocket"_s, u"card"_s, u"bank_transfer"_s, u"cheque"_s};
+}
+
+QString EntryCardController::figureText(double value)
+{
+    if (std::abs(value - std::round(value)) < 1e-9)
+        return qecWhole(value);
+    return QString::number(value, 'f', 2);
+}
+
+EntryCardController::EntryCardController(const ParseEntryResult& result, QObject* parent)
+    : FormController(parent), d(std::make_unique<Impl>())
+{
+    d->result = result;
+    d->draft = result.draft.value_or(EntryDraft{});
+    d->resolution = result.resolution.value_or(EntryResolution{});
+    const EntryDraft& dr = d->draft;
+    const EntryResolution& rs = d->resolution;
+    if (rs.matchedContactId)
+        d->contactId = *rs.matchedContactId;
+    else if (!rs.contactCandidates.isEmpty())
+        d->contactId = rs.contactCandidates.first().id;
+    else if (dr.contactName && !dr.contactName->isEmpty())
+        d->contactId = QString::fromLatin1(QuickEntryRepository::newContactMarker);
+    for (int i = 0; i < dr.items.size(); ++i) {
+        const EntryDraftItem& item = dr.items.at(i);
+        LineItem line;
+        line.name = item.name;
+        if (i < rs.items.size()) {
+            line.productId = rs.items.at(i).matchedProductId.value_or(QString());
+            line.candidates = rs.items.at(i).candidates;
+        }
+        line.quantity = item.quantity;
+        if (item.unitPrice) {
+            line.unitPrice = *item.unitPrice;
+        } else {
+            for (const ProductCandidate& c : line.candidates) {
+                if (c.id == line.productId && !line.productId.isEmpty()) {
+                    line.unitPrice = c.salePrice;
+                    break;
+                }
+            }
+        }
+        line.quantityText = figureText(line.quantity);
+        line.unitPriceText = figureText(line.unitPrice);
+        d->items.append(line);
+    }
+    d->amount = dr.totalAmount.value_or(0);
+    d->paidNow = dr.paidNow ? *dr.paidNow : dr.totalAmount.value_or(0);
+    d->amountText = qecWhole(intent() == u"sale"_s ? d->paidNow : d->amount);
+    // What is sent is what is shown: a method outside the seven is cash from the start.
+    const QString parsed = dr.paymentMethod.value_or(u"cash"_s);
+    d->method = methodKeys().contains(parsed) ? parsed : u"cash"_s;
+    if (rs.matchedCategoryAccountId)
+        d->categoryAccountId = *rs.matchedCategoryAccountId;
+    else if (!rs.categoryCandidates.isEmpty())
+        d->categoryAccountId = rs.categoryCandidates.first().id;
+    if (!rs.openInvoices.isEmpty())
+        d->invoiceId = rs.openInvoices.first().id;
+}
+
+EntryCardController::~EntryCardController() = default;
+
+QString EntryCardController::intent() const { return d->result.intent; }
+
+QString EntryCardController::title() const
+{
+    const QString i = intent();
+    if (i == u"sale"_s)
+        return u"🧾 "_s + qecTr(u"auto.intent_sale"_s);
+    if (i == u"expense"_s)
+        return u"💸 "_s + qecTr(u"auto.intent_expense"_s);
+    if (i == u"receive_payment"_s)
+        return u"💰 "_s + qecTr(u"auto.intent_receive_payment"_s);
+    if (i == u"pay_supplier"_s)
+        return u"🏭 "_s + qecTr(u"auto.intent_pay_supplier"_s);
+    return i;
+}
+
+bool EntryCardController::lowConfidence() const { return d->result.confidence == u"low"_s; }
+bool EntryCardController::isDone() const { return d->done; }
+bool EntryCardController::showParty() const { return intent() != u"expense"_s; }
+
+QString EntryCardController::partyLabel() const
+{
+    return qecTr(intent() == u"pay_supplier"_s ? u"auto.entry_party_supplier"_s : u"auto.entry_party_customer"_s);
+}
+
+QVariantList EntryCardController::contactOptions() const
+{
+    QVariantList out;
+    if (d->resolution.contactCandidates.isEmpty())
+        return out;
+    for (const ContactCandidate& c : d->resolution.contactCandidates)
+        out.append(qecOption(c.id, c.phone ? c.name + u" ("_s + *c.phone + u")"_s : c.name));
+    if (d->draft.contactName && !d->draft.contactName->isEmpty())
+        out.append(qecOption(QString::fromLatin1(QuickEntryRepository::newContactMarker),
+            u"— "_s + qecTr(u"auto.new_contact_will_be_created"_s, {{u"name"_s, *d->draft.contactName}}) + u" —"_s));
+    out.append(qecOption(QString(), qecTr(u"auto.no_contact_walk_in"_s)));
+    return out;
+}
+
+QString EntryCardController::contactId() const { return d->contactId; }
+
+void EntryCardController::setContactId(const QString& id)
+{
+    if (id == d->contactId)
+        return;
+    d->contactId = id;
+    emit changed();
+}
+
+QString EntryCardController::partyLine() const
+{
+    if (!d->draft.contactName || d->draft.contactName->isEmpty())
+        return qecTr(u"auto.no_contact_walk_in"_s);
+    return u"\""_s + *d->draft.contactName + u"\" — "_s + qecTr(u"auto.new_contact_created_short"_s);
+}
+
+bool EntryCardController::partyLineIsNew() const
+{
+    return d->draft.contactName && !d->draft.contactName->isEmpty();
+}
+
+QVariantList EntryCardController::lines() const
+{
+    QVariantList out;
+    for (const LineItem& l : d->items) {
+        QVariantList candidates;
+        if (l.candidates.size() >= 2) {
+            for (const ProductCandidate& c : l.candidates)
+                candidates.append(qecOption(c.id, c.name));
+            candidates.append(qecOption(QString(), u"— "_s + qecTr(u"auto.description_only"_s, {{u"name"_s, l.name}}) + u" —"_s));
+        }
+        out.append(QVariantMap{{u"name"_s, l.name}, {u"productId"_s, l.productId}, {u"candidates"_s, candidates},
+            {u"quantityText"_s, l.quantityText}, {u"unitPriceText"_s, l.unitPriceText}});
+    }
+    return out;
+}
+
+QVariantList EntryCardController::categoryOptions() const
+{
+    QVariantList out;
+    for (const AccountCandidate& a : d->resolution.categoryCandidates)
+        out.append(qecOption(a.id, a.name + u" ("_s + a.code + u")"_s));
+    return out;
+}
+
+QString EntryCardController::categoryAccountId() const { return d->categoryAccountId; }
+
+void EntryCardController::setCategoryAccountId(const QString& id)
+{
+    d->categoryAccountId = id;
+    emit changed();
+}
+
+QVariantList EntryCardController::invoiceOptions() const
+{
+    QVariantList out;
+    if (d->resolution.openInvoices.isEmpty())
+        return out;
+    for (const OpenInvoice& inv : d->resolution.openInvoices)
+        out.append(qecOption(inv.id, inv.invoiceNumber + u" — "_s + qecTr(u"auto.due_amount"_s, {{u"amount"_s, qecWhole(inv.balanceDue)}})));
+    out.append(qecOption(QString(), qecTr(u"auto.no_invoice_advance"_s)));
+    return out;
+}
+
+QString EntryCardController::invoiceId() const { return d->invoiceId; }
+
+void EntryCardController::setInvoiceId(const QString& id)
+{
+    d->invoiceId = id;
+    emit changed();
+}
+
+QString EntryCardController::amountLabel() const
+{
+    return qecTr(intent() == u"sale"_s ? u"auto.cash_received_now"_s : u"auto.amount_taka"_s);
+}
+
+QString EntryCardController::amountText() const { return d->amountText; }
+
+QVariantList EntryCardController::methodOptions() const
+{
+    static const char16_t* labels[] = {u"auto.method_cash", u"auto.method_bkash", u"auto.method_nagad",
+        u"auto.method_rocket", u"auto.method_card", u"auto.method_bank", u"auto.method_cheque"};
+    QVariantList out;
+    const QStringList keys = methodKeys();
+    for (int i = 0; i < keys.size(); ++i)
+        out.append(qecOption(keys.at(i), qecTr(QString::fromUtf16(labels[i]))));
+    return out;
+}
+
+QString EntryCardController::shownMethod() const { return d->method; }
+
+void EntryCardController::setMethod(const QString& method)
+{
+    d->method = methodKeys().contains(method) ? method : u"cash"_s;
+    emit changed();
+}
+
+QString EntryCardController::totalText() const
+{
+    return qecTr(u"auto.total_amount"_s, {{u"amount"_s, qecWhole(d->saleTotal())}});
+}
+
+QString EntryCardController::dueText() const
+{
+    const double total = d->saleTotal();
+    if (d->paidNow >= total)
+        return QString();
+    return qecTr(u"auto.due_amount"_s, {{u"amount"_s, qecWhole(total - d->paidNow)}});
+}
+
+void EntryCardController::setAmount(const QString& text)
+{
+    d->amountText = text;
+    const double v = std::max(0.0, readTypedNumber(text).value_or(0));
+    if (intent() == u"sale"_s)
+        d->paidNow = v;
+    else
+        d->amount = v;
+    emit changed();
+}
+
+void EntryCardController::setLineProduct(int line, const QString& productId)
+{
+    if (line < 0 || line >= d->items.size())
+        return;
+    LineItem& l = d->items[line];
+    l.productId = productId;
+    for (const ProductCandidate& c : l.candidates) {
+        if (!productId.isEmpty() && c.id == productId) {
+            l.unitPrice = c.salePrice;
+            l.unitPriceText = figureText(c.salePrice);
+        }
+    }
+    emit changed();
+}
+
+void EntryCardController::setLineQuantity(int line, const QString& text)
+{
+    if (line < 0 || line >= d->items.size())
+        return;
+    d->items[line].quantityText = text;
+    d->items[line].quantity = std::abs(readTypedNumber(text).value_or(0));
+    emit changed();
+}
+
+void EntryCardController::setLineUnitPrice(int line, const QString& text)
+{
+    if (line < 0 || line >= d->items.size())
+        return;
+    d->items[line].unitPriceText = text;
+    d->items[line].unitPrice = std::abs(readTypedNumber(text).value_or(0));
+    emit changed();
+}
+
+void EntryCardController::confirm()
+{
+    confirmAsync();
+}
+
+QCoro::Task<void> EntryCardController::confirmAsync()
+{
+    if (busy() || d->done)
+        co_return;
+    QPointer<EntryCardController> self(this);
+    const QString i = intent();
+    // A typed figure that is no number is refused with its reason, never sent as 0.
+    QStringList typed{d->amountText};
+    if (i == u"sale"_s) {
+        for (const LineItem& l : d->items)
+            typed << l.quantityText << l.unitPriceText;
+    }
+    for (const QString& text : typed) {
+        if (!text.trimmed().isEmpty() && !readTypedNumber(text)) {
+            emit entryFailed(checkTypedNumber(text, NumberRule::Signed).error());
+            co_return;
+        }
+    }
+    if ((i == u"sale"_s ? d->saleTotal() : d->amount) <= 0) {
+        emit entryFailed(qecTr(u"auto.set_correct_amount"_s));
+        co_return;
+    }
+    const EntryDraft draft = d->draft;
+    const EntryResolution resolution = d->resolution;
+    const QString key = d->writeKey;
+    QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
+    if (i == u"expense"_s) {
+        if (d->categoryAccountId.isEmpty()) {
+            emit entryFailed(qecTr(u"auto.select_expense_category"_s));
+            co_return;
+        }
+        std::optional<QString> account;
+        if (resolution.paymentAccountIdByMethod.contains(d->method))
+            account = resolution.paymentAccountIdByMethod.value(d->method);
+        else if (resolution.defaultPaymentAccountId)
+            account = resolution.defaultPaymentAccountId;
+        if (!account) {
+            emit entryFailed(qecTr(u"auto.payment_account_not_found"_s));
+            co_return;
+        }
+    }
+    setBusy(true);
+    // Resolves the party once: a party created by an earlier attempt is used again.
+    const auto party = [self, repo, key, draft](bool vendor) -> QCoro::Task<std::optional<QString>> {
+        if (self->d->createdContactId)
+            co_return self->d->createdContactId;
+        const QString held = self->d->contactId;
+        std::optional<QString> id = co_await repo.ensureContact(key, held, vendor, draft.contactName);
+        if (self && held == QLatin1String(QuickEntryRepository::newContactMarker) && id)
+            self->d->createdContactId = id;
+        co_return id;
+    };
+    QString doneText;
+    try {
+        if (i == u"sale"_s) {
+            const std::optional<QString> contact = co_await party(false);
+            if (!self)
+                co_return;
+            QList<QuickSaleLine> lines;
+            for (const LineItem& l : d->items)
+                lines.append({l.name, l.productId.isEmpty() ? std::nullopt : std::optional<QString>(l.productId), l.quantity,
+                    l.unitPrice});
+            const double paid = std::min(d->paidNow, d->saleTotal());
+            const QString number = co_await repo.confirmSale(key, contact, draft.date, lines, draft.note, d->method, paid);
+            doneText = u"✅ "_s + qecTr(u"auto.sale_recorded_invoice"_s, {{u"invoiceNumber"_s, number}});
+        } else if (i == u"expense"_s) {
+            const QString account = resolution.paymentAccountIdByMethod.contains(d->method)
+                ? resolution.paymentAccountIdByMethod.value(d->method)
+                : *resolution.defaultPaymentAccountId;
+            co_await repo.confirmExpense(key, d->categoryAccountId, draft.date, draft.note ? draft.note : draft.categoryText,
+                draft.contactName, account, d->amount);
+            doneText = u"✅ "_s + qecTr(u"auto.expense_recorded_amount"_s, {{u"amount"_s, qecWhole(d->amount)}});
+        } else {
+            const bool receipt = i == u"receive_payment"_s;
+            const std::optional<QString> contact = co_await party(!receipt);
+            if (!self)
+                co_return;
+            std::optional<OpenInvoice> invoice;
+            for (const OpenInvoice& inv : resolution.openInvoices) {
+                if (!d->invoiceId.isEmpty() && inv.id == d->invoiceId)
+                    invoice = inv;
+            }
+            std::optional<double> allocated;
+            if (invoice)
+                allocated = std::min(invoice->balanceDue, d->amount);
+            const bool confirmed = co_await repo.confirmPayment(key, allocated,
+                invoice ? std::optional<QString>(invoice->id) : std::nullopt, contact, draft.date, receipt, d->amount,
+                draft.note, d->method);
+            doneText = confirmed ? u"✅ "_s + qecTr(u"auto.payment_recorded_amount"_s, {{u"amount"_s, qecWhole(d->amount)}})
+                                 : u"🕐 "_s + qecTr(u"auto.payment_pending_approval"_s);
+        }
+    } catch (const AiException& e) {
+        if (self) {
+            setBusy(false);
+            emit entryFailed(e.message());
+        }
+        co_return;
+    } catch (...) {
+        if (self) {
+            setBusy(false);
+            emit entryFailed(qecTr(u"auto.post_failed_try_again"_s));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    emit entryDone(doneText);
+    d->done = true;
+    setBusy(false);
+    emit changed();
+}
+
+// ---- the chat ---------------------------------------------------------------
+
+struct QuickEntryController::Impl {
+    struct Message {
+        QString kind; // "user", "text", "card", "examples"
+        QString text;
+        QPointer<EntryCardController> card;
+    };
+    QList<Message> messages;
+    LiveListModel model;
+    LiveQuery<std::vector<QuickEntryDraft>>* live = nullptr;
+    bool speech = false;
+};
+
+QuickEntryController::QuickEntryController(QObject* parent) : FormController(parent), d(std::make_unique<Impl>())
+{
+    AppDatabase& db = databaseProvider();
+    d->live = db.watch(db.quickEntryDrafts(), u"ORDER BY created_at DESC, id DESC"_s, {}, this);
+    d->model.bind(d->live);
+    connect(d->live, &LiveQueryBase::changed, this, &QuickEntryController::draftsChanged);
+}
+
+QuickEntryController::~QuickEntryController() = default;
+
+QVariantList QuickEntryController::messages() const
+{
+    QVariantList out;
+    for (const Impl::Message& m : d->messages)
+        out.append(QVariantMap{{u"kind"_s, m.kind}, {u"text"_s, m.text},
+            {u"card"_s, QVariant::fromValue(static_cast<QObject*>(m.card.data()))}});
+    return out;
+}
+
+LiveListModel* QuickEntryController::drafts() const { return &d->model; }
+int QuickEntryController::draftCount() const { return int(d->live->value().size()); }
+
+QVariantList QuickEntryController::firstDrafts() const
+{
+    QVariantList out;
+    for (const QuickEntryDraft& r : d->live->value()) {
+        if (out.size() == 3)
+            break;
+        out.append(QVariantMap{{u"id"_s, r.id}, {u"text"_s, r.entryText}});
+    }
+    return out;
+}
+
+bool QuickEntryController::speechAvailable() const { return d->speech; }
+
+QStringList QuickEntryController::examples() const
+{
+    return {qecTr(u"auto.example_sale_fertilizer"_s), qecTr(u"auto.example_shop_rent"_s), qecTr(u"auto.example_receive_due"_s)};
+}
+
+QList<QPair<QString, QString>> QuickEntryController::historyFor(const QString& sentence) const
+{
+    QList<QPair<QString, QString>> pairs;
+    for (const Impl::Message& m : d->messages) {
+        if (m.kind == u"user"_s)
+            pairs.append({u"user"_s, m.text});
+        else if (m.kind == u"text"_s)
+            pairs.append({u"assistant"_s, m.text});
+    }
+    pairs.append({u"user"_s, sentence});
+    if (pairs.size() > QuickEntryRepository::historyLimit)
+        pairs = pairs.mid(pairs.size() - QuickEntryRepository::historyLimit);
+    return pairs;
+}
+
+void QuickEntryController::pushText(const QString& text)
+{
+    d->messages.append({u"text"_s, text, nullptr});
+    emit messagesChanged();
+}
+
+void QuickEntryController::attachCard(EntryCardController* card)
+{
+    connect(card, &EntryCardController::entryDone, this, [this](const QString& text) {
+        pushText(text);
+        emit entryWritten();
+        syncControllerProvider().syncNow(false, true);
+    });
+    connect(card, &EntryCardController::entryFailed, this, [this](const QString& text) { pushText(u"❌ "_s + text); });
+}
+
+void QuickEntryController::send(const QString& sentence)
+{
+    sendAsync(sentence);
+}
+
+QCoro::Task<void> QuickEntryController::sendAsync(QString sentence)
+{
+    const QString text = sentence.trimmed();
+    if (text.isEmpty() || busy())
+        co_return;
+    QPointer<QuickEntryController> self(this);
+    // The history as it stands before this sentence, the sentence last.
+    const QList<QuickEntryTurn> history = historyFor(text);
+    d->messages.append({u"user"_s, text, nullptr});
+    emit messagesChanged();
+    setBusy(true);
+    QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
+    bool offline = false;
+    std::optional<QString> failure;
+    try {
+        const ParseEntryResult result = co_await repo.parse(text, history);
+        if (!self)
+            co_return;
+        if ((result.intent == u"question"_s || result.intent == u"contact_due"_s) && result.answer) {
+            pushText(*result.answer);
+        } else if (result.isConfirmable()) {
+            auto* card = new EntryCardController(result, this);
+            attachCard(card);
+            d->messages.append({u"card"_s, QString(), card});
+            emit messagesChanged();
+        } else {
+            d->messages.append({u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr});
+            d->messages.append({u"examples"_s, QString(), nullptr});
+            emit messagesChanged();
+        }
+    } catch (const AiException& e) {
+        offline = e.offline();
+        failure = e.message();
+    }
+    if (offline) {
+        try {
+            co_await repo.saveDraft(text);
+            if (self)
+                pushText(u"📡 "_s + qecTr(u"auto.offline_saved_as_draft"_s));
+        } catch (...) {
+            if (self)
+                pushText(u"❌ "_s + errorTextOf(std::current_exception()));
+        }
+    } else if (failure && self) {
+        pushText(u"❌ "_s + *failure);
+    }
+    if (self)
+        setBusy(false);
+}
+
+void QuickEntryController::resendDraft(qint64 id, const QString& text)
+{
+    resendDraftAsync(id, text);
+}
+
+QCoro::Task<void> QuickEntryController::resendDraftAsync(qint64 id, QString text)
+{
+    // While a sentence is out the bar is disabled; a call that comes anyway does nothing.
+    const QString sentence = text.trimmed();
+    if (busy() || sentence.isEmpty())
+        co_return;
+    QPointer<QuickEntryController> self(this);
+    const QList<QuickEntryTurn> history = historyFor(sentence);
+    d->messages.append({u"user"_s, sentence, nullptr});
+    emit messagesChanged();
+    setBusy(true);
+    QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
+    try {
+        const ParseEntryResult result = co_await repo.parse(sentence, history);
+        // The server answered: the draft has gone where it was meant to.
+        co_await repo.deleteDraft(id);
+        if (!self)
+            co_return;
+        if ((result.intent == u"question"_s || result.intent == u"contact_due"_s) && result.answer) {
+            pushText(*result.answer);
+        } else if (result.isConfirmable()) {
+            auto* card = new EntryCardController(result, this);
+            attachCard(card);
+            d->messages.append({u"card"_s, QString(), card});
+            emit messagesChanged();
+        } else {
+            d->messages.append({u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr});
+            d->messages.append({u"examples"_s, QString(), nullptr});
+            emit messagesChanged();
+        }
+    } catch (const AiException& e) {
+        // The draft stays as it is: no second copy of it is saved.
+        if (self)
+            pushText((e.offline() ? u"📡 "_s + qecTr(u"auto.offline_kept_draft"_s) : u"❌ "_s + e.message()));
+    } catch (...) {
+        if (self)
+            pushText(u"❌ "_s + qecTr(u"auto.post_failed_try_again"_s));
+    }
+    if (self)
+        setBusy(false);
+}
+
+void QuickEntryController::discardDraft(qint64 id)
+{
+    QuickEntryRepository::forCurrentDatabase().deleteDraft(id);
+}
+
+} // namespace brovan

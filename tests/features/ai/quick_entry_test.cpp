@@ -1,0 +1,352 @@
+// Quick entry's and the insights' readers of the server's answers: the parse result
+// with its lenient numbers and skipped elements, the failures as the screens word them,
+// the bodies the card sends, and the insight lists in each of their envelopes.
+#include "core/ai/ai_consent_store.h"
+#include "core/l10n/localization.h"
+#include "core/network/api_config.h"
+#include "core/network/api_error.h"
+#include "core/sync/sync_test_env.h"
+#include "core/database/generated/system.g.h"
+#include "features/ai/data/quick_entry_repository.h"
+#include "features/inventory/catalogue_test_env.h"
+#include "features/ai/providers/ai_insights_controller.h"
+#include "features/ai/providers/quick_entry_controller.h"
+#include "support/language_scope.h"
+#include "support/test_platform.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan { namespace quick_entry_test {
+
+QJsonObject parsed(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+QString tx(const QString& key, const QVariantMap& args = {})
+{
+    return Localization::instance().t(key, args);
+}
+
+class QuickEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Localization::instance().loadBundled();
+        platform.clock->set(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+    }
+    test::TestPlatform platform;
+    test::LanguageScope language{u"en"_s};
+};
+
+TEST_F(QuickEntryTest, ParseResultReadsLenientlyAndSkipsWhatIsNoRecord)
+{
+    const ParseEntryResult bare = ParseEntryResult::fromJson(parsed("{}"));
+    EXPECT_EQ(bare.intent, u"other"_s);
+    EXPECT_EQ(bare.confidence, u"low"_s);
+    EXPECT_FALSE(bare.isConfirmable());
+
+    const ParseEntryResult r = ParseEntryResult::fromJson(parsed(R"({
+        "intent": "sale", "confidence": "high",
+        "draft": {"contactName": "Rahim", "totalAmount": "abc", "paidNow": "150.5",
+                  "items": [{"name": "rice"}, {"name": "oil", "quantity": null}, {"name": "salt", "quantity": "2.5"},
+                            {"name": "sugar", "quantity": "many", "unitPrice": "x"}, 7, "text"]},
+        "resolution": {"contact": {"matchedId": 42, "candidates": [{"id": 42, "name": "Rahim"}, 3]},
+                       "items": [{"matchedProductId": "p1", "candidates": [{"id": "p1", "name": "Rice", "salePrice": "60"}, null]}],
+                       "openInvoices": [{"id": "i1", "invoiceNumber": "INV-1", "balanceDue": "300"}, []],
+                       "paymentAccountIdByMethod": {"cash": 12, "bkash": null}}
+    })"));
+    ASSERT_TRUE(r.draft && r.resolution);
+    EXPECT_TRUE(r.isConfirmable());
+    const EntryDraft& d = *r.draft;
+    EXPECT_FALSE(d.totalAmount.has_value()); // a text that is no number is no amount, not 0
+    EXPECT_DOUBLE_EQ(d.paidNow.value_or(-1), 150.5);
+    ASSERT_EQ(d.items.size(), 4);
+    const double quantities[] = {1, 1, 2.5, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(d.items.at(i).quantity, quantities[i]) << i;
+    EXPECT_FALSE(d.items.at(3).unitPrice.has_value());
+    EXPECT_EQ(d.date, u"2026-12-14"_s); // today's local date when none is given
+    const EntryResolution& res = *r.resolution;
+    EXPECT_EQ(res.matchedContactId.value_or(QString()), u"42"_s);
+    EXPECT_EQ(res.contactCandidates.size(), 1);
+    EXPECT_EQ(res.items.at(0).candidates.size(), 1);
+    EXPECT_DOUBLE_EQ(res.items.at(0).candidates.at(0).salePrice, 60);
+    EXPECT_EQ(res.openInvoices.size(), 1);
+    EXPECT_EQ(res.paymentAccountIdByMethod, (QMap<QString, QString>{{u"cash"_s, u"12"_s}}));
+
+    // A draft that is no object, or no resolution: nothing to confirm, even for a sale.
+    EXPECT_FALSE(ParseEntryResult::fromJson(parsed(R"({"intent":"sale","draft":"x","resolution":{}})")).isConfirmable());
+    EXPECT_FALSE(ParseEntryResult::fromJson(parsed(R"({"intent":"sale","draft":{}})")).isConfirmable());
+    // A list where a list belongs being something else fails the reading.
+    EXPECT_ANY_THROW(ParseEntryResult::fromJson(parsed(R"({"intent":"sale","draft":{"items":"rice"}})")));
+}
+
+TEST_F(QuickEntryTest, FailuresAsTheScreensWordThem)
+{
+    const auto failure = [](int status) {
+        ApiResponse r;
+        r.status = status;
+        return std::make_exception_ptr(ApiError(ApiError::Kind::BadResponse, u"status"_s, r));
+    };
+    ApiError consent(ApiError::Kind::Cancelled, u"guard"_s);
+    consent.setInner(std::make_shared<AiConsentRequiredException>(AiConsentScope::serverAi));
+    const struct {
+        std::exception_ptr error;
+        QString message;
+        bool offline;
+    } cases[] = {
+        {failure(503), tx(u"auto.ai_assistant_unavailable"_s), false},
+        {failure(429), tx(u"auto.too_many_requests"_s), false},
+        {failure(500), tx(u"auto.server_error_500"_s), false},
+        {failure(404), tx(u"auto.request_failed_code"_s, {{u"code"_s, u"404"_s}}), false},
+        {std::make_exception_ptr(ApiError(ApiError::Kind::ConnectionError, u"refused"_s)), tx(u"auto.connection_problem"_s), true},
+        {std::make_exception_ptr(ApiError(ApiError::Kind::ReceiveTimeout, u"slow"_s)), tx(u"auto.connection_problem"_s), true},
+        {std::make_exception_ptr(ApiError(ApiError::Kind::SendTimeout, u"slow"_s)), tx(u"auto.request_failed_code"_s, {{u"code"_s, u"—"_s}}), false},
+        {std::make_exception_ptr(consent), tx(u"ai_consent.blocked_server"_s), false},
+        {std::make_exception_ptr(std::runtime_error("disk")), u"disk"_s, false},
+    };
+    for (const auto& c : cases) {
+        const AiException e = AiException::from(c.error);
+        EXPECT_EQ(e.message(), c.message);
+        EXPECT_EQ(e.offline(), c.offline) << e.message().toStdString();
+    }
+}
+
+TEST_F(QuickEntryTest, BodiesAndTheHistoryLimit)
+{
+    QList<QuickEntryTurn> history;
+    for (int i = 0; i < 12; ++i)
+        history.append({u"user"_s, QString::number(i)});
+    const QJsonObject parse = QuickEntryRepository::parseBody(u"now"_s, history);
+    EXPECT_EQ(parse.value(u"history"_s).toArray().size(), 8);
+
+    const QJsonObject sale = QuickEntryRepository::saleBody(std::nullopt, u"2026-12-14"_s,
+        {{u"rice"_s, u"p1"_s, 2, 60}, {u"bag"_s, u""_s, 1, 10}}, std::nullopt, u"cash"_s, 130);
+    EXPECT_FALSE(sale.contains(u"contactId"_s));
+    EXPECT_FALSE(sale.contains(u"notes"_s));
+    EXPECT_EQ(sale.value(u"items"_s).toArray().at(0).toObject().value(u"productId"_s).toString(), u"p1"_s);
+    EXPECT_FALSE(sale.value(u"items"_s).toArray().at(1).toObject().contains(u"productId"_s));
+}
+
+TEST_F(QuickEntryTest, CardStartsFromTheDraftAndShowsWhatItSends)
+{
+    const ParseEntryResult r = ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"low",
+        "draft":{"contactName":"New Man","totalAmount":500,"paymentMethod":"upay",
+                 "items":[{"name":"rice","quantity":2},{"name":"oil","quantity":1,"unitPrice":90}]},
+        "resolution":{"items":[{"matchedProductId":"p1","candidates":[{"id":"p1","name":"Rice","salePrice":60},{"id":"p2","name":"Rice fine","salePrice":75}]}]}})"));
+    EntryCardController card(r);
+    EXPECT_TRUE(card.lowConfidence());
+    EXPECT_EQ(card.contactId(), u"__new__"_s);
+    EXPECT_EQ(card.shownMethod(), u"cash"_s); // a method outside the seven is cash from the start
+    EXPECT_EQ(card.amountText(), u"500"_s);   // no paid-now: the draft's total, not the line total
+    EXPECT_EQ(card.totalText(), tx(u"auto.total_amount"_s, {{u"amount"_s, u"210"_s}}));
+    card.setLineProduct(0, u"p2"_s);
+    EXPECT_EQ(card.lines().at(0).toMap().value(u"unitPriceText"_s).toString(), u"75"_s);
+    card.setLineProduct(0, QString()); // description only keeps the price
+    EXPECT_EQ(card.lines().at(0).toMap().value(u"unitPriceText"_s).toString(), u"75"_s);
+    card.setAmount(u"100"_s);
+    EXPECT_EQ(card.dueText(), tx(u"auto.due_amount"_s, {{u"amount"_s, u"140"_s}}));
+    card.setLineQuantity(1, u"-3"_s);
+    EXPECT_EQ(card.totalText(), tx(u"auto.total_amount"_s, {{u"amount"_s, u"420"_s}}));
+}
+
+TEST_F(QuickEntryTest, InsightListsInEveryEnvelope)
+{
+    const QJsonArray two{QJsonObject{{u"name"_s, u"a"_s}}, 5, QJsonObject{{u"name"_s, u"b"_s}}};
+    const QJsonValue shapes[] = {two, QJsonObject{{u"data"_s, two}}, QJsonObject{{u"items"_s, two}},
+        QJsonObject{{u"data"_s, QJsonObject{{u"items"_s, two}}}}};
+    for (const QJsonValue& v : shapes)
+        EXPECT_EQ(AiRepository::listOf(v.isObject() && v.toObject().contains(u"data"_s) && v.toObject().value(u"data"_s).isArray()
+                                           ? v.toObject().value(u"data"_s) : v).size(), 2);
+    EXPECT_TRUE(AiRepository::listOf(QJsonObject{{u"data"_s, QJsonValue()}}).isEmpty());
+    EXPECT_ANY_THROW(AiRepository::listOf(QJsonObject{{u"items"_s, QJsonObject{}}}));
+
+    const SalesForecast none = AiRepository::forecastOf(QJsonArray{});
+    EXPECT_EQ(none.trend, u"flat"_s);
+    const SalesForecast f = AiRepository::forecastOf(QJsonObject{{u"forecastNextMonth"_s, u"1520.75"_s}, {u"avgMonthly"_s, u"x"_s}});
+    EXPECT_DOUBLE_EQ(f.forecastNextMonth, 1520.75);
+    EXPECT_DOUBLE_EQ(f.avgMonthly, 0);
+
+    EXPECT_EQ(AiRepository::answerOf(QJsonObject{{u"answer"_s, u"yes"_s}}), u"yes"_s);
+    EXPECT_EQ(AiRepository::answerOf(QJsonValue(u"plain"_s)), u"plain"_s);
+    EXPECT_EQ(AiRepository::answerOf(QJsonObject{{u"n"_s, 1}}), u"{\"n\":1}"_s);
+}
+
+} } // namespace brovan::quick_entry_test
+
+namespace brovan { namespace quick_entry_test {
+
+// Against the stand-in: what the writes send, the confirm step's failure, a retry of
+// a lost answer, and a sentence kept as a draft when the server is gone.
+class QuickEntryServerTest : public test::SyncTest {
+protected:
+    void SetUp() override
+    {
+        test::SyncTest::SetUp();
+        Localization::instance().loadBundled();
+        AiConsentStore::grant(AiConsentScope::serverAi);
+    }
+    QJsonObject lastBody(const std::string& path)
+    {
+        QJsonObject out;
+        for (const auto& r : server.requests())
+            if (r.path == "/api" + path)
+                out = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+        return out;
+    }
+    int count(const std::string& path)
+    {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.path == "/api" + path ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(QuickEntryServerTest, PaymentsAllocateAtMostTheDueAndAFailedConfirmIsPending)
+{
+    QuickEntryRepository repo(*db);
+    // 500 against 300 due allocates 300; with no invoice, no allocation.
+    EXPECT_TRUE(test::wait(repo.confirmPayment(u"k1"_s, 300.0, u"inv/1"_s, u"c1"_s, u"2026-12-14"_s, true, 500,
+        std::nullopt, u"cash"_s)));
+    const QJsonObject first = lastBody("/accounting/payments");
+    EXPECT_EQ(first.value(u"paymentType"_s).toString(), u"receipt"_s);
+    EXPECT_EQ(first.value(u"allocations"_s).toArray().at(0).toObject().value(u"allocatedAmount"_s).toDouble(), 300);
+    EXPECT_FALSE(first.value(u"clientRequestId"_s).toString().isEmpty());
+    standIn.setFailPaymentConfirm(true);
+    EXPECT_FALSE(test::wait(repo.confirmPayment(u"k2"_s, std::nullopt, std::nullopt, std::nullopt, u"2026-12-14"_s,
+        false, 200, std::nullopt, u"bkash"_s)));
+    EXPECT_TRUE(lastBody("/accounting/payments").value(u"allocations"_s).toArray().isEmpty());
+}
+
+TEST_F(QuickEntryServerTest, ANewPartyWithoutANameIsNoPartyAndARetryKeepsItsRequestId)
+{
+    QuickEntryRepository repo(*db);
+    EXPECT_FALSE(test::wait(repo.ensureContact(u"k"_s, u"__new__"_s, false, u"  "_s)).has_value());
+    EXPECT_EQ(count("/accounting/contacts"), 0);
+    EXPECT_EQ(test::wait(repo.ensureContact(u"k"_s, u"c9"_s, false, std::nullopt)).value_or(QString()), u"c9"_s);
+    const auto made = test::wait(repo.ensureContact(u"k"_s, u"__new__"_s, true, u"Karim Traders"_s));
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(lastBody("/accounting/contacts").value(u"contactType"_s).toString(), u"vendor"_s);
+
+    // The sale's answer cut after the server stored it: the retry sends the same id.
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 0, {}, 0, true, 1});
+    const QList<QuickSaleLine> lines{{u"rice"_s, std::nullopt, 2, 60}};
+    EXPECT_ANY_THROW(test::wait(repo.confirmSale(u"card"_s, made, u"2026-12-14"_s, lines, std::nullopt, u"cash"_s, 120)));
+    const QString firstId = lastBody("/accounting/invoices/quick-sale").value(u"clientRequestId"_s).toString();
+    test::wait(repo.confirmSale(u"card"_s, made, u"2026-12-14"_s, lines, std::nullopt, u"cash"_s, 120));
+    EXPECT_EQ(lastBody("/accounting/invoices/quick-sale").value(u"clientRequestId"_s).toString(), firstId);
+}
+
+TEST_F(QuickEntryServerTest, AnUnreachableServerIsOfflineAndTheSentenceBecomesADraft)
+{
+    QuickEntryRepository repo(*db);
+    ApiConfig::setServerUrl(u"http://127.0.0.1:9"_s);
+    try {
+        test::wait(repo.parse(u"sold rice"_s, {}));
+        FAIL() << "no failure";
+    } catch (const AiException& e) {
+        EXPECT_TRUE(e.offline());
+    }
+    test::wait(repo.saveDraft(u"sold rice"_s));
+    const auto drafts = test::wait(db->select(db->quickEntryDrafts()));
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts.front().entryText, u"sold rice"_s);
+}
+
+} } // namespace brovan::quick_entry_test
+
+
+namespace brovan { namespace quick_entry_test {
+
+// The screen's controllers over the process-wide database: a resend while a sentence
+// is out, a card retried after a failed write, a payment id that needs encoding.
+class QuickEntryScreenServerTest : public test::CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        test::CatalogueTest::SetUp();
+        Localization::instance().loadBundled();
+        AiConsentStore::grant(AiConsentScope::serverAi);
+    }
+    int posts(const std::string& path)
+    {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.method == "POST" && r.path == "/api" + path ? 1 : 0;
+        return n;
+    }
+    std::vector<QuickEntryDraft> drafts() { return test::wait(database->select(database->quickEntryDrafts())); }
+    test::LanguageScope language{u"en"_s};
+};
+
+TEST_F(QuickEntryScreenServerTest, AResendWhileBusyDoesNothingAndAFailedOneKeepsTheOneDraft)
+{
+    QuickEntryController ctl;
+    test::wait(QuickEntryRepository::forCurrentDatabase().saveDraft(u"Sold rice to Rahim for 120 taka"_s));
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.draftCount() == 1; }));
+    const qint64 id = drafts().front().id;
+
+    // A sentence is out (the parser is slow): the resend is refused, the draft kept.
+    standIn.inject({"POST", "/ai/parse-entry", 0, {}, 600, false, 1});
+    ctl.send(u"Hello"_s);
+    ASSERT_TRUE(ctl.busy());
+    test::wait(ctl.resendDraftAsync(id, u"Sold rice to Rahim for 120 taka"_s));
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.busy(); }));
+    EXPECT_EQ(posts("/ai/parse-entry"), 1) << "only the first sentence went";
+    EXPECT_EQ(drafts().size(), 1u);
+
+    // A failing resend keeps the draft, and no second copy appears.
+    standIn.inject({"POST", "/ai/parse-entry", 500, {}, 0, false, 1});
+    test::wait(ctl.resendDraftAsync(id, u"Sold rice to Rahim for 120 taka"_s));
+    EXPECT_EQ(drafts().size(), 1u);
+    EXPECT_EQ(drafts().front().id, id);
+
+    // Answered: only now does the draft go.
+    test::wait(ctl.resendDraftAsync(id, u"Sold rice to Rahim for 120 taka"_s));
+    EXPECT_TRUE(drafts().empty());
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.draftCount() == 0; }));
+}
+
+TEST_F(QuickEntryScreenServerTest, ARetriedCardUsesThePartyItCreated)
+{
+    const ParseEntryResult r = ParseEntryResult::fromJson(parsed(R"({"intent":"sale","confidence":"high",
+        "draft":{"contactName":"Karim New","paidNow":120,"paymentMethod":"cash",
+                 "items":[{"name":"rice","quantity":2,"unitPrice":60}]},
+        "resolution":{"items":[{"candidates":[]}]}})"));
+    EntryCardController card(r);
+    ASSERT_EQ(card.contactId(), u"__new__"_s);
+    QSignalSpy failed(&card, &EntryCardController::entryFailed);
+    QSignalSpy done(&card, &EntryCardController::entryDone);
+    standIn.inject({"POST", "/accounting/invoices/quick-sale", 500, {}, 0, false, 1});
+    test::wait(card.confirmAsync());
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(posts("/accounting/contacts"), 1);
+    test::wait(card.confirmAsync());
+    ASSERT_EQ(done.size(), 1) << (failed.size() > 1 ? failed.last().at(0).toString().toStdString() : "");
+    EXPECT_EQ(posts("/accounting/contacts"), 1) << "the party made by the first attempt is used again";
+    EXPECT_EQ(posts("/accounting/invoices/quick-sale"), 2);
+}
+
+TEST_F(QuickEntryScreenServerTest, ThePaymentIdIsOneEncodedSegmentOfTheConfirmStep)
+{
+    QuickEntryRepository repo(*database);
+    standIn.inject({"POST", "/accounting/payments", 201,
+        QJsonObject{{u"data"_s, QJsonObject{{u"id"_s, u"pay/7 ?x"_s}}}}, 0, false, 1});
+    // The stand-in knows no such record, so the confirm step itself may fail: only its address counts here.
+    test::wait(repo.confirmPayment(u"k1"_s, std::nullopt, std::nullopt, u"c1"_s, u"2026-12-14"_s, true, 200,
+        std::nullopt, u"cash"_s));
+    std::string confirm;
+    for (const auto& q : server.requests())
+        if (q.rawPath.find("/confirm") != std::string::npos)
+            confirm = q.rawPath;
+    EXPECT_EQ(confirm, "/api/accounting/payments/pay%2F7%20%3Fx/confirm");
+}
+
+} } // namespace brovan::quick_entry_test
