@@ -124,4 +124,15 @@ QHash<QString, QSet<QString>> centersByBranch(const std::vector<SamityCenter>& c
     return out;
 }
 
+QCoro::Task<QString> runSamityRefresh(
+    std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> action, QString emptyMessage)
+{
+    try {
+        const SamityRefreshResult r = co_await action(samityCatalogApiProvider());
+        co_return r.summary(emptyMessage);
+    } catch (const SamityException& e) {
+        co_return e.message();
+    }
+}
+
 } // namespace brovan::SamityProviders
