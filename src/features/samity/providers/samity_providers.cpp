@@ -127,8 +127,14 @@ QHash<QString, QSet<QString>> centersByBranch(const std::vector<SamityCenter>& c
 QCoro::Task<QString> runSamityRefresh(
     std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> action, QString emptyMessage)
 {
+    co_return co_await runSamityRefresh(samityCatalogApiProvider(), std::move(action), std::move(emptyMessage));
+}
+
+QCoro::Task<QString> runSamityRefresh(SamityCatalogApi api,
+    std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> action, QString emptyMessage)
+{
     try {
-        const SamityRefreshResult r = co_await action(samityCatalogApiProvider());
+        const SamityRefreshResult r = co_await action(api);
         co_return r.summary(emptyMessage);
     } catch (const SamityException& e) {
         co_return e.message();

@@ -27,6 +27,9 @@ SamityLoanActionApi samityLoanActionApiProvider();
 // SamityException. Other failures pass through.
 QCoro::Task<QString> runSamityRefresh(
     std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> action, QString emptyMessage);
+// The same against a given catalogue API.
+QCoro::Task<QString> runSamityRefresh(SamityCatalogApi api,
+    std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> action, QString emptyMessage);
 
 LiveQuery<std::vector<SamityBranch>>* samityBranchesProvider();
 LiveQuery<std::vector<SamityCenter>>* samityCentersProvider();
