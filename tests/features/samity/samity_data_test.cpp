@@ -175,6 +175,25 @@ TEST_F(SamityDataTest, ARefreshPagesMembersCountsSkipsAndKeepsWhatItApplied)
     EXPECT_FALSE(Platform::preferences().value(SamityCatalogApi::serverMembersKey()).has_value());
 }
 
+TEST_F(SamityDataTest, AScreenRefreshGivesTheCountsTheEmptyTextOrTheFailure)
+{
+    const SamityCatalogApi api(*database);
+    auto member = [](QString id) {
+        return [id](SamityCatalogApi a) -> QCoro::Task<SamityRefreshResult> { co_return co_await a.refreshMember(id); };
+    };
+    server.on("GET", "/api/samity/members/m-9",
+        test::ScriptedResponse::json(200, QJsonObject{{u"id"_s, u"m-9"_s}, {u"name"_s, u"Nila"_s}}));
+    server.on("GET", "/api/samity/members/m-0", test::ScriptedResponse::json(200, QJsonArray{}));
+    server.on("GET", "/api/samity/members/m-5", test::ScriptedResponse::json(500, QJsonObject{{u"error"_s, u"x"_s}}));
+    EXPECT_EQ(wait(SamityProviders::runSamityRefresh(api, member(u"m-9"_s), u"none"_s)),
+        Localization::instance().t(u"auto.items_updated_count"_s, {{u"count"_s, u"1"_s}}));
+    EXPECT_EQ(wait(SamityProviders::runSamityRefresh(api, member(u"m-0"_s), u"none"_s)), u"none"_s);
+    const QString failed = wait(SamityProviders::runSamityRefresh(api, member(u"m-5"_s), u"none"_s));
+    EXPECT_NE(failed, u"none"_s);
+    EXPECT_FALSE(failed.isEmpty());
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_members WHERE remote_id = 'm-9'"_s), 1);
+}
+
 TEST_F(SamityDataTest, TwoRefreshesAtOnceLeaveOneRowPerServerId)
 {
     server.on("GET", "/api/samity/members", [](const test::RecordedRequest&) {

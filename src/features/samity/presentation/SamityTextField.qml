@@ -10,6 +10,7 @@ ColumnLayout {
     id: root
     property string label: ""
     property bool required: false
+    readonly property string shownLabel: label + (required ? " *" : "")
     property string prefix: ""
     property string helpText: ""
     property string errorText: ""
@@ -28,15 +29,31 @@ ColumnLayout {
         Layout.preferredHeight: root.maxLines > 1 ? 72 : implicitHeight
         font.pixelSize: AppTheme.fieldSize
         maximumLength: root.maximumLength
-        placeholderText: root.label + (root.required ? " *" : "")
+        // The label stays in sight once the field holds text: as a caption at the top
+        // of the box (this Material style has no floating label of its own).
+        placeholderText: text.length > 0 ? "" : root.shownLabel
+        topPadding: 22
         leftPadding: root.prefix.length > 0 ? prefixText.implicitWidth + 16 : 12
+        Text {
+            objectName: "fieldCaption"
+            visible: input.text.length > 0
+            text: root.shownLabel
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            y: 4
+            elide: Text.ElideRight
+            font.pixelSize: AppTheme.smallSize
+            color: input.activeFocus ? input.Material.accentColor : AppColors.mutedForeground
+        }
         Text {
             id: prefixText
             visible: root.prefix.length > 0
             text: root.prefix
             anchors.left: parent.left
             anchors.leftMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
+            y: input.topPadding + (input.height - input.topPadding - input.bottomPadding - height) / 2
             font.pixelSize: AppTheme.fieldSize
             color: AppColors.mutedForeground
         }

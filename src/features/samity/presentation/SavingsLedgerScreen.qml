@@ -34,14 +34,14 @@ Page {
                 Layout.bottomMargin: 0
                 Text { text: qsTr("ui_samity.ledger.title"); font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground }
                 Item { Layout.fillWidth: true }
-                BusyIndicator { visible: ctl.refreshing; implicitWidth: 18; implicitHeight: 18; Layout.leftMargin: 16; Layout.rightMargin: 16 }
-                ToolButton {
+                SamityRefreshButton {
                     objectName: "ledgerRefresh"
-                    visible: ctl.accountLoaded && (page.account.remoteId || "").length > 0 && !ctl.refreshing
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("ui_samity.ledger.fetch_full")
-                    contentItem: MaterialIcon { name: "cloud_download"; size: 22; color: AppColors.foreground }
-                    onClicked: ctl.refreshLedger()
+                    visible: ctl.accountLoaded && (page.account.remoteId || "").length > 0
+                    action: "ledger"
+                    remoteId: page.account.remoteId || ""
+                    tooltip: qsTr("ui_samity.ledger.fetch_full")
+                    emptyMessage: qsTr("ui_samity.ledger.nothing_new")
+                    snackHost: snack
                 }
                 Button {
                     objectName: "ledgerDepositWithdraw"

@@ -655,4 +655,40 @@ void SamitySavingsController::refreshLedger()
     run(self, *m->account->value().front().remoteId);
 }
 
+// ---- refresh button ----
+
+void SamityRefreshRunner::run()
+{
+    if (m_busy)
+        return;
+    // Each action is a coroutine of its own, so the API it was given lives in its frame
+    // for as long as the refresh runs.
+    std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> action;
+    const QString id = m_remoteId;
+    if (m_action == u"all"_s)
+        action = [](SamityCatalogApi api) -> QCoro::Task<SamityRefreshResult> { co_return co_await api.refreshAll(); };
+    else if (id.isEmpty())
+        return; // a single record is refreshed only once it has its server id
+    else if (m_action == u"member"_s)
+        action = [id](SamityCatalogApi api) -> QCoro::Task<SamityRefreshResult> { co_return co_await api.refreshMember(id); };
+    else if (m_action == u"ledger"_s)
+        action = [id](SamityCatalogApi api) -> QCoro::Task<SamityRefreshResult> { co_return co_await api.refreshLedger(id); };
+    else if (m_action == u"loan"_s)
+        action = [id](SamityCatalogApi api) -> QCoro::Task<SamityRefreshResult> { co_return co_await api.refreshLoan(id); };
+    else
+        return;
+    m_busy = true;
+    emit changed();
+    auto go = [](QPointer<SamityRefreshRunner> self, std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> act,
+                  QString empty) -> QCoro::Task<> {
+        const QString text = co_await SamityProviders::runSamityRefresh(std::move(act), empty);
+        if (!self)
+            co_return;
+        self->m_busy = false;
+        emit self->changed();
+        emit self->notice(text);
+    };
+    go(QPointer<SamityRefreshRunner>(this), std::move(action), m_emptyMessage);
+}
+
 } // namespace brovan

@@ -68,6 +68,33 @@ private:
     std::unique_ptr<SamityMemberFormState> m;
 };
 
+// The state behind the shared refresh button of the samity screens: which refresh it
+// runs ("all", "member", "ledger" or "loan", the last three with the record's server
+// id), the text for a refresh that changed nothing, and busy while one runs. Its
+// outcome comes as one notice for the screen's snack bar.
+class SamityRefreshRunner : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString action MEMBER m_action NOTIFY changed)
+    Q_PROPERTY(QString remoteId MEMBER m_remoteId NOTIFY changed)
+    Q_PROPERTY(QString emptyMessage MEMBER m_emptyMessage NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+public:
+    explicit SamityRefreshRunner(QObject* parent = nullptr) : QObject(parent) { }
+    bool busy() const { return m_busy; }
+    Q_INVOKABLE void run();
+
+signals:
+    void changed();
+    void notice(const QString& text);
+
+private:
+    QString m_action = QStringLiteral("all");
+    QString m_remoteId;
+    QString m_emptyMessage;
+    bool m_busy = false;
+};
+
 // The member picker's list: every member, searched in memory.
 class SamityMemberPickerController : public QObject {
     Q_OBJECT

@@ -124,4 +124,21 @@ QHash<QString, QSet<QString>> centersByBranch(const std::vector<SamityCenter>& c
     return out;
 }
 
+QCoro::Task<QString> runSamityRefresh(
+    std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> action, QString emptyMessage)
+{
+    co_return co_await runSamityRefresh(samityCatalogApiProvider(), std::move(action), std::move(emptyMessage));
+}
+
+QCoro::Task<QString> runSamityRefresh(SamityCatalogApi api,
+    std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> action, QString emptyMessage)
+{
+    try {
+        const SamityRefreshResult r = co_await action(api);
+        co_return r.summary(emptyMessage);
+    } catch (const SamityException& e) {
+        co_return e.message();
+    }
+}
+
 } // namespace brovan::SamityProviders

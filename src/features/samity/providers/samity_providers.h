@@ -5,6 +5,7 @@
 #include "features/samity/data/samity_rules.h"
 
 #include <QHash>
+#include <functional>
 #include <QSet>
 
 namespace brovan {
@@ -20,6 +21,15 @@ SamitySavingsRepository samitySavingsRepositoryProvider();
 SamityLoanRepository samityLoanRepositoryProvider();
 SamityCatalogApi samityCatalogApiProvider();
 SamityLoanActionApi samityLoanActionApiProvider();
+
+// Runs a refresh against the catalogue API and gives the text its screen shows in a
+// snack bar: the counts (or `emptyMessage` when nothing changed), or the message of a
+// SamityException. Other failures pass through.
+QCoro::Task<QString> runSamityRefresh(
+    std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> action, QString emptyMessage);
+// The same against a given catalogue API.
+QCoro::Task<QString> runSamityRefresh(SamityCatalogApi api,
+    std::function<QCoro::Task<SamityRefreshResult>(SamityCatalogApi)> action, QString emptyMessage);
 
 LiveQuery<std::vector<SamityBranch>>* samityBranchesProvider();
 LiveQuery<std::vector<SamityCenter>>* samityCentersProvider();
