@@ -88,7 +88,7 @@ Page {
                 InputField { objectName: "bankField"; maximumLength: TextLimits.name; placeholderText: qsTr("auto.bank_name_hint"); text: ctl.bankName; onTextEdited: ctl.bankName = text }
                 FieldLabel { text: qsTr("auto.branch_optional") }
                 InputField { objectName: "branchField"; maximumLength: TextLimits.name; placeholderText: qsTr("auto.branch_name"); text: ctl.branch; onTextEdited: ctl.branch = text }
-                FieldLabel { text: qsTr("auto.amount") }
+                FieldLabel { text: qsTr("auto.amount_money") }
                 InputField {
                     objectName: "amountField"
                     maximumLength: TextLimits.number

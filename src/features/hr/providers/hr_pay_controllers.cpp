@@ -1618,7 +1618,7 @@ QVariantMap HrReportsController::documentOf(int report, const QVariantMap& v, co
         break;
     case 1:
         doc.title = tr_(u"auto.disbursement_label"_s);
-        doc.columns = {tr_(u"auto.method"_s), tr_(u"auto.name"_s), tr_(u"auto.account_head"_s), tr_(u"auto.amount"_s)};
+        doc.columns = {tr_(u"auto.method"_s), tr_(u"auto.name"_s), tr_(u"auto.account_head"_s), tr_(u"auto.amount_money"_s)};
         for (const QVariant& g : v.value(u"groups"_s).toList()) {
             const QVariantMap gm = g.toMap();
             for (const QVariant& r : gm.value(u"rows"_s).toList()) {

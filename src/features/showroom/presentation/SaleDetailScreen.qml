@@ -211,7 +211,7 @@ Page {
                 objectName: "payAmount"
                 Layout.fillWidth: true
                 enabled: !ctl.busy
-                placeholderText: qsTr("auto.amount")
+                placeholderText: qsTr("auto.amount_money")
                 leftPadding: 28
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 font.pixelSize: AppTheme.fieldSize
