@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, ShellSelect,
         SelectCase{u"dashboard"_s, {}, u"DashboardScreen.qml"_s, u""_s, u""_s},
         SelectCase{u"sales"_s, {u"sales.order.view"_s}, u"DashboardScreen.qml"_s, u""_s, u""_s},
         // A permitted screen of a later version names itself.
-        SelectCase{u"hr.employees"_s, {u"hr.employee.view"_s}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Employees"_s},
+        SelectCase{u"samity.setup"_s, {u"samity.member.manage"_s}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Branches & Schemes"_s},
         // A built one opens its view.
         SelectCase{u"sales.orders"_s, {u"sales.order.view"_s}, u"SalesOrderListScreen.qml"_s, u""_s, u""_s},
         // Not permitted: the Bengali label, whatever the interface language.
