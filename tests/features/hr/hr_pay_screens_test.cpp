@@ -297,7 +297,8 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     const QString id = QString::fromStdString(standIn.rows("hr_payroll_periods").begin()->first);
     ASSERT_TRUE(spinUntil([&] { return ctl.selectedId() == id && ctl.detailState() == u"ready"_s; }, 5000));
     EXPECT_EQ(ctl.items().size(), 2) << "the two monthly employees";
-    EXPECT_EQ(ctl.actions(), (QVariantList{u"approve"_s, u"delete"_s}));
+    // The buttons follow the period once the settled run's list has been read again.
+    EXPECT_TRUE(spinUntil([&] { return ctl.actions() == QVariantList{u"approve"_s, u"delete"_s}; }, 5000)) << ctl.actions().size();
 
     // A bonus percent or service length that is no number is refused, never sent as 100 %.
     EXPECT_FALSE(wait(ctl.bonusAsync(u"abc"_s, {}, {}, {})));
@@ -326,8 +327,9 @@ TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnc
     EXPECT_EQ(pays[0].json().object(), pays[1].json().object()) << "same id, same body (bkash)";
     EXPECT_EQ(pays[1].json().object().value(u"paymentMethod"_s).toString(), u"bkash"_s);
     ASSERT_TRUE(spinUntil([&] { return ctl.selected().value(u"status"_s) == u"paid"_s; }, 5000));
-    EXPECT_EQ(ctl.actions(), QVariantList{u"reverse"_s});
-    EXPECT_FALSE(ctl.canCorrect()) << "a posted period's lines are not corrected";
+    // The buttons and the line pencils follow the period's detail, read again after the payment.
+    EXPECT_TRUE(spinUntil([&] { return ctl.actions() == QVariantList{u"reverse"_s} && !ctl.canCorrect(); }, 5000))
+        << "a posted period offers only its reversal, and its lines are not corrected";
 
     // The correction sends only the fields given; a text that is no number sends nothing.
     const QString item = ctl.items().at(0).toMap().value(u"id"_s).toString();

@@ -120,7 +120,10 @@ TEST_F(HrScreensTest, TheRosterMarksWithTheRightShowsATapAtOnceAndAFailedOneGoes
 
     failWrites(u"attendances"_s, u"UPDATE"_s);
     ASSERT_FALSE(wait(roster.markAsync(rina, u"absent"_s)));
-    EXPECT_EQ(rowOf(roster.rows(), rina).value(u"status"_s).toString(), u"present"_s) << "back to what is stored";
+    // The stored mark comes back with the day's list, which a loaded machine may deliver
+    // a little after the failure.
+    EXPECT_TRUE(until([&] { return rowOf(roster.rows(), rina).value(u"status"_s).toString() == u"present"_s; }))
+        << "back to what is stored";
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(notices.back().at(1).toString(), u"error"_s);
     EXPECT_FALSE(notices.back().at(0).toString().isEmpty());

@@ -22,7 +22,15 @@ protected:
     void TearDown() override
     {
         service.reset();
-        spinFor(10);
+        // Answers still on their way (a refresh a screen started) land before the database
+        // goes: the server has had no new request for 100 ms.
+        size_t seen = server.requests().size();
+        for (int waited = 0, quiet = 0; waited < 3000 && quiet < 10; waited += 10) {
+            spinFor(10);
+            const size_t now = server.requests().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
         resetDatabaseForTests();
         PullTest::TearDown();
     }
