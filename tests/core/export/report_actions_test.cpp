@@ -6,6 +6,7 @@
 #include "core/ui/snack_bus.h"
 #include "support/test_platform.h"
 
+#include <QRegularExpression>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -117,7 +118,12 @@ TEST_F(ReportActionsTest, PrintsTheSamePagesUnderTheTitlesJobName)
     QCoro::waitFor(actions.printNow());
     ASSERT_EQ(platform.printer->jobs.size(), 1);
     EXPECT_EQ(platform.printer->jobs.first().jobName, doc.title + u".pdf"_s);
-    EXPECT_EQ(platform.printer->jobs.first().pdf, QCoro::waitFor(reportPdfBytes(doc)));
+    // The same pages; the writer stamps each file with the second it was made in, so two
+    // renderings a second apart differ there alone.
+    const auto unstamped = [](QByteArray pdf) {
+        return QString::fromLatin1(pdf).remove(QRegularExpression(u"/CreationDate \\(D:[^)]*\\)"_s));
+    };
+    EXPECT_EQ(unstamped(platform.printer->jobs.first().pdf), unstamped(QCoro::waitFor(reportPdfBytes(doc))));
     EXPECT_EQ(builds, 1);
     EXPECT_FALSE(SnackBus::instance().showing());
 }
