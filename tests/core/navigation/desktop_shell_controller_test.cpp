@@ -5,7 +5,10 @@
 #include "core/l10n/localization.h"
 #include "core/utils/currency_format_provider.h"
 #include "core/utils/fmt.h"
+#include "core/access/access_control_provider.h"
 #include "core/navigation/desktop_shell_controller.h"
+#include "core/navigation/menu_entry.h"
+#include "core/navigation/menu_registry.h"
 #include "core/notifications/desktop_toast.h"
 #include "core/update/update_checker.h"
 
@@ -110,12 +113,31 @@ INSTANTIATE_TEST_SUITE_P(Entries, ShellSelect,
         // The dashboard, and a group (no screen of its own), show the dashboard.
         SelectCase{u"dashboard"_s, {}, u"DashboardScreen.qml"_s, u""_s, u""_s},
         SelectCase{u"sales"_s, {u"sales.order.view"_s}, u"DashboardScreen.qml"_s, u""_s, u""_s},
-        // A permitted screen of a later version names itself.
-        SelectCase{u"samity.setup"_s, {u"samity.member.manage"_s}, u"UnavailableScreen.qml"_s, u"titleEn"_s, u"Branches & Schemes"_s},
+        // The samity's reference data, the last entry that waited for its screen.
+        SelectCase{u"samity.setup"_s, {u"samity.member.manage"_s}, u"SamityReferenceDataScreen.qml"_s, u""_s, u""_s},
         // A built one opens its view.
         SelectCase{u"sales.orders"_s, {u"sales.order.view"_s}, u"SalesOrderListScreen.qml"_s, u""_s, u""_s},
         // Not permitted: the Bengali label, whatever the interface language.
         SelectCase{u"sales.orders"_s, {u"pos.sale.create"_s}, u"NoPermissionScreen.qml"_s, u"featureName"_s, u"বিক্রয় অর্ডার"_s}));
+
+// Every menu entry has its screen now; an entry whose screen type the module does not
+// hold still shows the placeholder naming the entry, and only to a user it admits.
+TEST_F(ShellTest, AnEntryWhoseScreenIsMissingShowsThePlaceholderWithItsName)
+{
+    const MenuEntry later = leaf(u"samity.later"_s, u"পরে আসবে"_s, u"Coming later"_s, u"schedule"_s,
+        {u"samity.member.manage"_s}, u"NoSuchScreenYet"_s);
+    grant({u"samity.member.manage"_s});
+    const QVariantMap spec = openSpec(later, AccessControlProvider::current());
+    EXPECT_EQ(viewOf(spec), u"UnavailableScreen.qml"_s);
+    const QVariantMap props = spec.value(u"properties"_s).toMap();
+    EXPECT_EQ(props.value(u"titleEn"_s).toString(), u"Coming later"_s);
+    EXPECT_EQ(props.value(u"titleBn"_s).toString(), u"পরে আসবে"_s);
+    grant({u"pos.sale.create"_s});
+    EXPECT_EQ(viewOf(openSpec(later, AccessControlProvider::current())), u"NoPermissionScreen.qml"_s);
+    // A type the module does hold opens its own view.
+    EXPECT_EQ(viewOf(MenuRegistry::instance().resolveType(u"SamityReferenceDataScreen"_s, {}, {}, {})),
+        u"SamityReferenceDataScreen.qml"_s);
+}
 
 TEST_F(ShellTest, SidebarListsQuickEntryAndKeepsSettingsForTheFooter)
 {

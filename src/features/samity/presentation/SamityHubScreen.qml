@@ -56,6 +56,7 @@ Page {
                 font.bold: true
                 color: AppColors.foreground
             }
+            SamityRefreshButton { objectName: "hubRefresh"; emptyMessage: qsTr("ui_samity.refresh.nothing_new"); snackHost: Snacks }
         }
     }
 

@@ -51,6 +51,15 @@ Page {
                 color: AppColors.foreground
                 elide: Text.ElideRight
             }
+            SamityRefreshButton {
+                objectName: "memberRefresh"
+                visible: page.known && page.m.hasRemote === true
+                action: "member"
+                remoteId: page.m.remoteId || ""
+                tooltip: qsTr("ui_samity.refresh.tooltip")
+                emptyMessage: qsTr("ui_samity.member_detail.unchanged")
+                snackHost: Snacks
+            }
             BusyIndicator { visible: ctl.sharing; running: visible; implicitWidth: 22; implicitHeight: 22 }
             ToolButton {
                 objectName: "memberPassbook"

@@ -38,6 +38,7 @@ Page {
                 font.bold: true
                 color: AppColors.foreground
             }
+            SamityRefreshButton { objectName: "maturityRefresh"; emptyMessage: qsTr("ui_samity.maturity.unchanged"); snackHost: Snacks }
         }
     }
 

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <exception>
 #include <memory>
 
 namespace brovan {
@@ -17,6 +18,12 @@ struct SamitySavingsViewState;
 namespace samity {
 class MemberSearchIndex;
 }
+
+namespace samity_controllers {
+// The text a samity form shows for a failed write: a keyed failure's own message,
+// else "could not save" with the failure's words.
+QString samityFailureText(std::exception_ptr e);
+} // namespace samity_controllers
 
 // The amount box of the samity forms: empty (when optional) or a number through the
 // shared parser (Bengali digits too), not negative, above 0 unless optional, at most
