@@ -28,6 +28,9 @@ void DemoCompany::seedSamity(SyncStandIn& sync, QDate today)
     sync.seedWrite("/samity/loans/schemes", "ls-1", QJsonObject{{u"name"_s, u"Small business loan"_s},
         {u"interestMethod"_s, u"flat"_s}, {u"interestRate"_s, 12}, {u"serviceChargePct"_s, 1}, {u"defaultTerm"_s, 12},
         {u"installmentType"_s, u"monthly"_s}, {u"isActive"_s, true}});
+    sync.seedWrite("/samity/loans/schemes", "ls-2", QJsonObject{{u"name"_s, u"Weekly group loan"_s},
+        {u"interestMethod"_s, u"reducing"_s}, {u"interestRate"_s, 24.5}, {u"defaultTerm"_s, 46}, {u"installmentType"_s, u"weekly"_s},
+        {u"gracePeriods"_s, 2}, {u"isActive"_s, true}});
     struct Member {
         const char* id;
         const char16_t* code;

@@ -51,6 +51,7 @@
 #include "core/utils/doc_number.h"
 #include "features/samity/providers/samity_controllers.h"
 #include "features/samity/providers/samity_member_list_controller.h"
+#include "features/samity/providers/samity_reference_controller.h"
 #include "features/accounting/providers/chart_of_accounts_controller.h"
 #include "features/accounting/providers/journal_controllers.h"
 #include "features/accounting/providers/payment_form_controller.h"
@@ -1427,6 +1428,28 @@ int main(int argc, char** argv)
             allScenes.insert(allScenes.end(), hrPayScenes.begin(), hrPayScenes.end());
         if (!onlyOne)
             allScenes.insert(allScenes.end(), samityScenes.begin(), samityScenes.end());
+        // The samity's reference data: its four sections, its four forms (the scheme
+        // forms with a figure that is no number tried), and a branch and a centre.
+        const auto reference = controllerOf((SamityReferenceController*)nullptr);
+        const std::vector<StockScene> samityReferenceScenes = {
+            {"samity-ref-centers", "samity.setup", reference, u"ctl.section = 'center'"_s, {}},
+            {"samity-ref-savings", "samity.setup", reference, u"ctl.section = 'savingsScheme'"_s, {}},
+            {"samity-ref-loans", "samity.setup", reference, u"ctl.section = 'loanScheme'"_s, {}},
+            {"samity-ref-branch-form", "samity.setup", reference, u"page.openAdd(); branchName.text = 'Gazipur'"_s, {}},
+            {"samity-ref-center-form", "samity.setup", reference, u"ctl.section = 'center'; page.openAdd(); centerName.text = 'Tongi Kendra'"_s, {}},
+            {"samity-ref-savings-form", "samity.setup", reference,
+                u"ctl.section = 'savingsScheme'; page.openAdd(); savingsName.text = 'Eid savings'; savingsRate.text = 'ছয়'; "
+                u"ctl.createSavingsScheme({ name: savingsName.text, schemeType: 'regular', interestRate: savingsRate.text, "
+                u"interestInterval: 'yearly', minBalance: savingsMin.text, termMonths: savingsTerm.text })"_s, {}},
+            {"samity-ref-loan-form", "samity.setup", reference,
+                u"ctl.section = 'loanScheme'; page.openAdd(); loanForm.method = 'reducing'; loanName.text = 'Farm loan'; loanGrace.text = 'two'; "
+                u"ctl.createLoanScheme({ name: loanName.text, interestMethod: 'reducing', interestRate: loanRate.text, installmentType: 'monthly', "
+                u"defaultTerm: loanTerm.text, serviceCharge: loanCharge.text, gracePeriods: loanGrace.text })"_s, {}},
+            {"samity-branch-detail", "samity.setup", reference, u"page.openRow(0)"_s, {}},
+            {"samity-center-detail", "samity.setup", reference, u"ctl.section = 'center'; page.openRow(0)"_s, {}},
+        };
+        if (!onlyOne)
+            allScenes.insert(allScenes.end(), samityReferenceScenes.begin(), samityReferenceScenes.end());
         if (!onlyOne || onlyAi) {
             // The assistant's screens with its consents given, as a user who agreed once.
             AiConsentStore::grant(AiConsentScope::serverAi);

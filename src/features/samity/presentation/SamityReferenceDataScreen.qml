@@ -230,12 +230,16 @@ Page {
         highlighted: true
         enabled: !ctl.busy
         text: qsTr("auto.save")
-        contentItem: Row {
-            spacing: 8
-            anchors.centerIn: parent
-            BusyIndicator { visible: ctl.busy; running: visible; width: 18; height: 18; anchors.verticalCenter: parent.verticalCenter }
-            MaterialIcon { visible: !ctl.busy; name: "check"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: qsTr("auto.save"); color: "white"; font.pixelSize: AppTheme.bodySize; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+        contentItem: Item {
+            implicitHeight: 24
+            Row {
+                spacing: 8
+                anchors.centerIn: parent
+                // While saving, a small progress circle in place of the tick.
+                BusyIndicator { visible: ctl.busy; running: visible; width: 18; height: 18; anchors.verticalCenter: parent.verticalCenter }
+                MaterialIcon { visible: !ctl.busy; name: "check"; size: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: qsTr("auto.save"); color: "white"; font.pixelSize: AppTheme.bodySize; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            }
         }
     }
 
