@@ -1,3 +1,5 @@
+#include "core/access/access_control_provider.h"
+#include "core/access/session_profile_store.h"
 #include "core/l10n/localization.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
@@ -200,6 +202,34 @@ TEST_F(SamityReferenceScreens, AFailingCreateKeepsTheFormOpen)
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_TRUE(notices.last().at(0).toString().startsWith(tr(u"ui_samity.common.save_failed"_s, {{u"error"_s, QString()}})));
     EXPECT_EQ(notices.last().at(1).toString(), u"error"_s);
+}
+
+// Branches and centres ask for the member right, the schemes for their own: a user who
+// manages savings alone is refused a branch in the controller too, not only in the view.
+TEST_F(SamityReferenceScreens, EachSectionWritesUnderItsOwnRight)
+{
+    SessionProfile savingsOnly;
+    savingsOnly.fetchedAt = QDateTime::currentDateTimeUtc();
+    savingsOnly.permissions = {u"samity.savings.manage"_s};
+    wait(SessionProfileStore::save(savingsOnly));
+    SamityReferenceController ctl;
+    QSignalSpy notices(&ctl, &SamityReferenceController::notice);
+    const struct {
+        QString section;
+        QString permission;
+    } sections[] = {{u"branch"_s, u"samity.member.manage"_s}, {u"center"_s, u"samity.member.manage"_s},
+        {u"savingsScheme"_s, u"samity.savings.manage"_s}, {u"loanScheme"_s, u"samity.loan.manage"_s}};
+    for (const auto& c : sections) {
+        ctl.setSection(c.section);
+        EXPECT_EQ(ctl.addPermission(), c.permission) << qPrintable(c.section);
+    }
+    EXPECT_FALSE(wait(ctl.createBranchAsync({{u"name"_s, u"Mirpur"_s}})));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.last().at(0).toString(), tr(u"auto.no_permission"_s));
+    EXPECT_FALSE(wait(ctl.createLoanSchemeAsync({{u"name"_s, u"General"_s}})));
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_branches"_s) + number(u"SELECT COUNT(*) FROM samity_loan_schemes"_s), 0);
+    EXPECT_TRUE(wait(ctl.createSavingsSchemeAsync({{u"name"_s, u"DPS"_s}})));
+    EXPECT_EQ(number(u"SELECT COUNT(*) FROM samity_savings_schemes"_s), 1);
 }
 
 // The branch and centre screens' figures from the local lists: a member counts for the
