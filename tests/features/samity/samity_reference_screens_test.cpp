@@ -56,7 +56,7 @@ protected:
     }
 };
 
-// Each kind created from its form: the trimmed texts, the Part's defaults for blank
+// Each kind created from its form: the trimmed texts, the form's defaults for blank
 // figures, Bengali digits read, the row shown at once waiting for its push and then
 // ticked; the centre form only once a branch has its server id.
 TEST_F(SamityReferenceScreens, CreatesEachKindAndTheCentreWaitsForABranchTheServerKnows)
@@ -135,12 +135,17 @@ TEST_F(SamityReferenceScreens, CreatesEachKindAndTheCentreWaitsForABranchTheServ
     EXPECT_EQ(loanBody.value(u"interestMethod"_s).toString(), u"reducing"_s);
     EXPECT_FALSE(loanBody.contains(u"gracePeriods"_s));
     EXPECT_FALSE(loanBody.contains(u"serviceChargePct"_s));
-    // The pushed row is ticked.
+    // The pushed row is ticked; the server's copy brings the code it gave.
     ASSERT_TRUE(test::spinUntil([&] { return row(ctl, 0).value(u"synced"_s).toBool(); }));
+    pullAll();
+    ctl.setSection(u"branch"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return row(ctl, 0).value(u"code"_s).toString().startsWith(u"BR-"_s); }))
+        << row(ctl, 0).value(u"code"_s).toString().toStdString();
+    EXPECT_TRUE(row(ctl, 0).value(u"synced"_s).toBool());
 }
 
 // A figure that is no number (or no whole number, or below 0) is refused under its own
-// field and nothing is written; the Part would have saved 0 (or 12) without a word.
+// field and nothing is written: never saved as 0 (or 12) without a word.
 TEST_F(SamityReferenceScreens, FiguresThatAreNoNumbersAreRefusedUnderTheirFields)
 {
     SamityReferenceController ctl;
