@@ -34,6 +34,8 @@ protected:
         // A create starts a sync: it ends before its database does.
         test::spinUntil([] { return !syncControllerProvider().isSyncing(); });
         resetSyncForTests();
+        // A profile saved by a test is not the next one's.
+        wait(SessionProfileStore::clear());
         SamityTest::TearDown();
     }
     static QVariantMap row(const SamityReferenceController& ctl, int i) { return ctl.rows().value(i).toMap(); }
