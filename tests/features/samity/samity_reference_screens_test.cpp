@@ -160,7 +160,8 @@ TEST_F(SamityReferenceScreens, FiguresThatAreNoNumbersAreRefusedUnderTheirFields
         QString typed;
         QString message;
     } loanCases[] = {{u"interestRate"_s, u"abc"_s, invalid}, {u"interestRate"_s, u"2%"_s, invalid},
-        {u"defaultTerm"_s, u"twelve"_s, invalid}, {u"defaultTerm"_s, u"12.5"_s, invalid}, {u"serviceCharge"_s, u"1..5"_s, invalid},
+        {u"defaultTerm"_s, u"twelve"_s, invalid}, {u"defaultTerm"_s, u"12.5"_s, invalid},
+        {u"defaultTerm"_s, u"99999999999999999999"_s, invalid}, {u"gracePeriods"_s, u"৩০০০০০০০০০০"_s, invalid}, {u"serviceCharge"_s, u"1..5"_s, invalid},
         {u"gracePeriods"_s, u"x"_s, invalid}, {u"gracePeriods"_s, u"-1"_s, negative}, {u"serviceCharge"_s, u"-0.5"_s, negative}};
     ctl.setSection(u"loanScheme"_s);
     for (const auto& c : loanCases) {
@@ -193,6 +194,38 @@ TEST_F(SamityReferenceScreens, FiguresThatAreNoNumbersAreRefusedUnderTheirFields
     EXPECT_TRUE(wait(ctl.createSavingsSchemeAsync(savings)));
     EXPECT_TRUE(ctl.fieldErrors().isEmpty());
     EXPECT_EQ(number(u"SELECT term_months FROM samity_savings_schemes"_s), 36);
+}
+
+// The centres' table names a branch only when a local branch with that server id has
+// it (its Bengali name, else its English one); a centre without meeting day shows "—".
+TEST_F(SamityReferenceScreens, CentreRowsNameOnlyABranchWithAServerIdHere)
+{
+    insert(u"INSERT INTO samity_branches (remote_id, code, name) VALUES ('sb-1', 'BR-01', 'Mirpur')"_s, {});
+    insert(u"INSERT INTO samity_branches (name, name_bn) VALUES ('Offline', 'অফলাইন')"_s, {});
+    const QString centre = u"INSERT INTO samity_centers (remote_id, branch_remote_id, name, meeting_day) VALUES (?, ?, ?, ?)"_s;
+    insert(centre, {u"c-1"_s, u"sb-1"_s, u"Pallabi"_s, 3});
+    insert(centre, {u"c-2"_s, u"sb-9"_s, u"Savar"_s, QVariant()});
+    insert(centre, {u"c-3"_s, QVariant(), u"Tongi"_s, 6});
+    SamityReferenceController ctl;
+    ctl.setSection(u"center"_s);
+    ready(ctl, 3);
+    const struct {
+        QString name;
+        QString branch;
+        QString meetingDay;
+    } cases[] = {{u"Pallabi"_s, u"Mirpur"_s, tr(u"ui_samity.enum.meeting_day.tuesday"_s)}, {u"Savar"_s, u"—"_s, u"—"_s},
+        {u"Tongi"_s, u"—"_s, tr(u"ui_samity.enum.meeting_day.friday"_s)}};
+    for (const auto& c : cases) {
+        QVariantMap shown;
+        for (const QVariant& v : ctl.rows())
+            if (v.toMap().value(u"name"_s).toString() == c.name)
+                shown = v.toMap();
+        EXPECT_EQ(shown.value(u"branch"_s).toString(), c.branch) << qPrintable(c.name);
+        EXPECT_EQ(shown.value(u"meetingDay"_s).toString(), c.meetingDay) << qPrintable(c.name);
+    }
+    // Only the branch the server knows can take a centre.
+    ASSERT_EQ(ctl.branchOptions().size(), 1);
+    EXPECT_EQ(ctl.branchOptions().at(0).toMap().value(u"label"_s).toString(), u"Mirpur"_s);
 }
 
 // A failing create keeps the form: the "could not save" text with the failure, busy

@@ -34,6 +34,13 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.margins: 16
+                // A page pushed on the screen that opened it: the shell has no back of its own.
+                ToolButton {
+                    objectName: "centerDetailBack"
+                    visible: !!page.StackView.view && page.StackView.index > 0
+                    contentItem: MaterialIcon { name: "arrow_back"; size: 22; color: AppColors.foreground }
+                    onClicked: page.StackView.view.pop()
+                }
                 Text {
                     Layout.fillWidth: true
                     text: ctl.title

@@ -51,15 +51,6 @@ Page {
                 color: AppColors.foreground
                 elide: Text.ElideRight
             }
-            SamityRefreshButton {
-                objectName: "memberRefresh"
-                visible: page.known && page.m.hasRemote === true
-                action: "member"
-                remoteId: page.m.remoteId || ""
-                tooltip: qsTr("ui_samity.refresh.tooltip")
-                emptyMessage: qsTr("ui_samity.member_detail.unchanged")
-                snackHost: Snacks
-            }
             BusyIndicator { visible: ctl.sharing; running: visible; implicitWidth: 22; implicitHeight: 22 }
             ToolButton {
                 objectName: "memberPassbook"
@@ -68,6 +59,15 @@ Page {
                 ToolTip.text: qsTr("ui_samity.member_detail.passbook_pdf")
                 contentItem: MaterialIcon { name: "picture_as_pdf"; size: 22; color: AppColors.foreground }
                 onClicked: ctl.sharePassbook()
+            }
+            SamityRefreshButton {
+                objectName: "memberRefresh"
+                visible: page.known && page.m.hasRemote === true
+                action: "member"
+                remoteId: page.m.remoteId || ""
+                tooltip: qsTr("ui_samity.refresh.tooltip")
+                emptyMessage: qsTr("ui_samity.member_detail.unchanged")
+                snackHost: Snacks
             }
             ToolButton {
                 objectName: "memberEdit"

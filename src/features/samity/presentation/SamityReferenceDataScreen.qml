@@ -155,7 +155,9 @@ Page {
                         Button {
                             objectName: "refAdd"
                             highlighted: true
-                            text: "+ " + page.current.add
+                            leftPadding: 36
+                            text: page.current.add
+                            MaterialIcon { name: "add"; size: 18; color: "white"; x: 12; anchors.verticalCenter: parent.verticalCenter }
                             onClicked: page.openAdd()
                         }
                     }

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -57,7 +58,9 @@ Typed readFigure(const QVariant& v, std::optional<double> blank, bool whole)
     if (t.isEmpty())
         return {blank, {}};
     const std::optional<double> n = readTypedNumber(t);
-    if (!n || !std::isfinite(*n) || (whole && *n != std::floor(*n)))
+    // A whole count (term, grace) is stored as an integer: one too large to be one is
+    // no count, not a wrapped-around figure.
+    if (!n || !std::isfinite(*n) || (whole && (*n != std::floor(*n) || *n > std::numeric_limits<qint32>::max())))
         return {std::nullopt, refText(u"ui_samity.form.invalid_number"_s)};
     if (*n < 0)
         return {std::nullopt, refText(u"ui_samity.form.not_negative"_s)};
