@@ -16,6 +16,10 @@ Page {
         id: ctl
         objectName: "quickEntryController"
         onMessagesChanged: Qt.callLater(page.scrollToEnd)
+        // Dictated words join what is typed after one space; the user sends them.
+        onDictated: (words) => input.text = input.text.length > 0 ? input.text + " " + words : words
+        // The recognizer went away: the typed line is what is left.
+        onSpeechAvailableChanged: if (!speechAvailable) input.forceActiveFocus()
     }
     AiConsentPrompt {
         id: consent
@@ -161,6 +165,7 @@ Page {
                 Text { text: qsTr("auto.for_example_colon"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                 Examples { width: parent.width }
                 Text {
+                    objectName: "quickEntryNoSpeech"
                     visible: !ctl.speechAvailable
                     width: parent.width
                     wrapMode: Text.Wrap
@@ -225,26 +230,70 @@ Page {
             }
         }
 
-        RowLayout {
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.bottomMargin: 12
-            spacing: 8
-            TextField {
-                font.pixelSize: AppTheme.fieldSize
-                id: input
-                objectName: "quickEntryInput"
+            spacing: 4
+            // The words heard so far, while the microphone is open.
+            Text {
+                objectName: "quickEntryPartial"
                 Layout.fillWidth: true
-                maximumLength: 500
-                placeholderText: qsTr("auto.example_rice_sale")
-                onAccepted: page.send()
+                visible: ctl.listening && ctl.partialWords.length > 0
+                text: ctl.partialWords
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Math.round(12 * AppTheme.textScale)
+                color: AppColors.mutedForeground
             }
-            RoundButton {
-                objectName: "quickEntrySend"
-                enabled: !ctl.busy
-                Material.background: AppColors.primary
-                contentItem: MaterialIcon { name: "send"; size: 20; color: "white" }
-                onClicked: page.send()
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                AbstractButton {
+                    id: mic
+                    objectName: "quickEntryMic"
+                    visible: ctl.speechAvailable
+                    implicitWidth: 44
+                    implicitHeight: 44
+                    // Only the button pulses, so the field beside it stays still.
+                    scale: ctl.listening ? micPulse.value : 1.0
+                    background: Rectangle {
+                        radius: width / 2
+                        color: ctl.listening ? Qt.alpha(AppColors.destructive, 0.12) : AppColors.secondary
+                    }
+                    contentItem: MaterialIcon {
+                        name: ctl.listening ? "mic" : "mic_none"
+                        size: 22
+                        color: ctl.listening ? AppColors.destructive : AppColors.inkNavy
+                    }
+                    onClicked: ctl.toggleMic()
+                }
+                TextField {
+                    font.pixelSize: AppTheme.fieldSize
+                    id: input
+                    objectName: "quickEntryInput"
+                    Layout.fillWidth: true
+                    maximumLength: 500
+                    placeholderText: ctl.listening ? qsTr("auto.listening_ellipsis") : qsTr("auto.example_rice_sale")
+                    onAccepted: page.send()
+                }
+                RoundButton {
+                    objectName: "quickEntrySend"
+                    enabled: !ctl.busy
+                    Material.background: AppColors.primary
+                    contentItem: MaterialIcon { name: "send"; size: 20; color: "white" }
+                    onClicked: page.send()
+                }
             }
         }
+    }
+
+    // The open microphone's pulse: 1.0 to 1.2 and back once a second.
+    SequentialAnimation {
+        id: micPulse
+        property real value: 1.0
+        running: ctl.listening
+        loops: Animation.Infinite
+        NumberAnimation { target: micPulse; property: "value"; from: 1.0; to: 1.2; duration: 1000; easing.type: Easing.InOutQuad }
+        NumberAnimation { target: micPulse; property: "value"; from: 1.2; to: 1.0; duration: 1000; easing.type: Easing.InOutQuad }
     }
 }

@@ -10,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/ai/data/quick_entry_repository.h"
+#include "platform/speech_recognizer.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -467,6 +468,8 @@ struct QuickEntryController::Impl {
     LiveListModel model;
     LiveQuery<std::vector<QuickEntryDraft>>* live = nullptr;
     bool speech = false;
+    bool listening = false;
+    QString partial;
 };
 
 QuickEntryController::QuickEntryController(QObject* parent) : FormController(parent), d(std::make_unique<Impl>())
@@ -475,9 +478,15 @@ QuickEntryController::QuickEntryController(QObject* parent) : FormController(par
     d->live = db.watch(db.quickEntryDrafts(), u"ORDER BY created_at DESC, id DESC"_s, {}, this);
     d->model.bind(d->live);
     connect(d->live, &LiveQueryBase::changed, this, &QuickEntryController::draftsChanged);
+    initSpeech();
 }
 
-QuickEntryController::~QuickEntryController() = default;
+QuickEntryController::~QuickEntryController()
+{
+    // The recognizer outlives the screen: a dictation left open ends with it.
+    if (d->listening)
+        speechRecognizer().stop();
+}
 
 QVariantList QuickEntryController::messages() const
 {
@@ -503,6 +512,8 @@ QVariantList QuickEntryController::firstDrafts() const
 }
 
 bool QuickEntryController::speechAvailable() const { return d->speech; }
+bool QuickEntryController::listening() const { return d->listening; }
+QString QuickEntryController::partialWords() const { return d->partial; }
 
 QStringList QuickEntryController::examples() const
 {
@@ -645,6 +656,109 @@ QCoro::Task<void> QuickEntryController::resendDraftAsync(qint64 id, QString text
 void QuickEntryController::discardDraft(qint64 id)
 {
     QuickEntryRepository::forCurrentDatabase().deleteDraft(id);
+}
+
+// ---- dictation --------------------------------------------------------------
+
+QCoro::Task<bool> QuickEntryController::claimRecognizer()
+{
+    QPointer<QuickEntryController> self(this);
+    // Either handler may come after the screen has gone (the recognizer keeps them).
+    co_return co_await speechRecognizer().initialize(
+        [self](const QString&) {
+            if (self)
+                self->endListening();
+        },
+        [self](const QString& status) {
+            if (self && (status == u"notListening"_s || status == u"done"_s))
+                self->endListening();
+        });
+}
+
+QCoro::Task<void> QuickEntryController::initSpeech()
+{
+    QPointer<QuickEntryController> self(this);
+    bool ready = false;
+    try {
+        ready = co_await claimRecognizer();
+    } catch (...) {
+        // A recognizer that fails outright is one that is not there: typing remains.
+        ready = false;
+    }
+    if (!self || ready == d->speech)
+        co_return;
+    d->speech = ready;
+    emit speechChanged();
+}
+
+void QuickEntryController::endListening()
+{
+    if (!d->listening)
+        return;
+    d->listening = false;
+    emit speechChanged();
+}
+
+void QuickEntryController::toggleMic()
+{
+    toggleMicAsync();
+}
+
+QCoro::Task<void> QuickEntryController::toggleMicAsync()
+{
+    if (d->listening) {
+        speechRecognizer().stop();
+        endListening();
+        co_return;
+    }
+    if (!d->speech)
+        co_return;
+    QPointer<QuickEntryController> self(this);
+    d->listening = true;
+    d->partial.clear();
+    emit speechChanged();
+    // The assistant shares the recognizer and sets its own handlers whenever it listens,
+    // so this screen takes them back before each dictation: a status meant for this
+    // screen must never end up handing the assistant its old words.
+    bool ready = false;
+    try {
+        ready = co_await claimRecognizer();
+    } catch (...) {
+        ready = false;
+    }
+    if (!self)
+        co_return;
+    if (!ready) {
+        // Gone since the screen opened: the microphone goes, the typed line stays.
+        d->listening = false;
+        d->speech = false;
+        emit speechChanged();
+        co_return;
+    }
+    if (!d->listening) // closed again while the recognizer was being set up
+        co_return;
+    // No pause of our own (0): the recognizer's limits end an utterance.
+    speechRecognizer().listen(
+        [self](const QString& words, bool isFinal) {
+            if (self)
+                self->onSpeechResult(words, isFinal);
+        },
+        u"bn_BD"_s, 0);
+}
+
+void QuickEntryController::onSpeechResult(const QString& words, bool isFinal)
+{
+    if (!isFinal) {
+        d->partial = words;
+        emit speechChanged();
+        return;
+    }
+    const QString heard = words.trimmed();
+    d->partial.clear();
+    d->listening = false;
+    emit speechChanged();
+    if (!heard.isEmpty())
+        emit dictated(heard);
 }
 
 } // namespace brovan

@@ -97,6 +97,9 @@ private:
 // The quick entry chat: one sentence at a time to the server's parser, answered by a
 // text, a confirmation card or a hint with examples; an unreachable server keeps the
 // sentence as a local draft, listed in the bar above and sent again from there.
+// A sentence may also be dictated: the process's recognizer listens in Bengali, the
+// words heard so far show while it listens, and the final words go into the view's
+// field (`dictated`) for the user to review and send.
 class QuickEntryController : public FormController {
     Q_OBJECT
     QML_ELEMENT
@@ -104,7 +107,9 @@ class QuickEntryController : public FormController {
     Q_PROPERTY(LiveListModel* drafts READ drafts CONSTANT)
     Q_PROPERTY(int draftCount READ draftCount NOTIFY draftsChanged)
     Q_PROPERTY(QVariantList firstDrafts READ firstDrafts NOTIFY draftsChanged)
-    Q_PROPERTY(bool speechAvailable READ speechAvailable CONSTANT)
+    Q_PROPERTY(bool speechAvailable READ speechAvailable NOTIFY speechChanged)
+    Q_PROPERTY(bool listening READ listening NOTIFY speechChanged)
+    Q_PROPERTY(QString partialWords READ partialWords NOTIFY speechChanged)
     Q_PROPERTY(QStringList examples READ examples CONSTANT)
 public:
     explicit QuickEntryController(QObject* parent = nullptr);
@@ -115,6 +120,8 @@ public:
     int draftCount() const;
     QVariantList firstDrafts() const;
     bool speechAvailable() const;
+    bool listening() const;
+    QString partialWords() const;
     QStringList examples() const;
 
     // After the screen's consent (the view asks it first).
@@ -124,6 +131,9 @@ public:
     Q_INVOKABLE void resendDraft(qint64 id, const QString& text);
     QCoro::Task<void> resendDraftAsync(qint64 id, QString text);
     Q_INVOKABLE void discardDraft(qint64 id);
+    // The microphone: opens it (the recognizer listens in Bengali) or closes it.
+    Q_INVOKABLE void toggleMic();
+    QCoro::Task<void> toggleMicAsync();
 
     // The history the next sentence goes with (role, text) before it, for tests.
     QList<QPair<QString, QString>> historyFor(const QString& sentence) const;
@@ -133,10 +143,17 @@ signals:
     void draftsChanged();
     // A written entry: the screen asks for a sync so its records come home.
     void entryWritten();
+    void speechChanged();
+    // The final words of a dictation, trimmed and never empty; they are not sent.
+    void dictated(const QString& words);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+    QCoro::Task<void> initSpeech();
+    QCoro::Task<bool> claimRecognizer();
+    void onSpeechResult(const QString& words, bool isFinal);
+    void endListening();
     void pushText(const QString& text);
     void attachCard(EntryCardController* card);
 };
