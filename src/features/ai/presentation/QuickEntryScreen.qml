@@ -15,7 +15,7 @@ Page {
     QuickEntryController {
         id: ctl
         objectName: "quickEntryController"
-        onMessagesChanged: Qt.callLater(page.scrollToEnd)
+        onMessagesChanged: scrollLater.restart()
         // Dictated words join what is typed after one space; the user sends them.
         onDictated: (words) => input.text = input.text.length > 0 ? input.text + " " + words : words
         // The recognizer went away: the typed line is what is left.
@@ -45,7 +45,24 @@ Page {
             return
         page.withConsent(function() { input.text = ""; ctl.send(text) })
     }
-    function scrollToEnd() { list.positionViewAtEnd() }
+    // A new message: once its row is laid out, the list glides to its end.
+    Timer {
+        id: scrollLater
+        interval: 80
+        onTriggered: {
+            scrollGlide.to = Math.max(list.originY, list.originY + list.contentHeight - list.height)
+            scrollGlide.restart()
+        }
+    }
+    NumberAnimation {
+        id: scrollGlide
+        target: list
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.OutCubic
+        // Rows not yet made are only estimated: the last step lands on the real end.
+        onFinished: list.positionViewAtEnd()
+    }
 
     header: ToolBar {
         Material.background: AppColors.inkNavy
