@@ -80,7 +80,7 @@ Page {
                 Layout.leftMargin: 8
                 spacing: 0
                 Text { text: "🎙️ " + qsTr("auto.quick_entry_title"); color: "white"; font.bold: true; font.pixelSize: AppTheme.titleSize }
-                Text { text: qsTr("auto.quick_entry_subtitle"); color: "white"; opacity: 0.8; font.pixelSize: Math.round(11 * AppTheme.textScale) }
+                Text { text: qsTr("auto.quick_entry_subtitle"); color: "white"; opacity: 0.8; font.pixelSize: AppTheme.captionSize }
             }
             Item { Layout.fillWidth: true }
         }
@@ -98,7 +98,7 @@ Page {
                 contentItem: Text {
                     text: "\"" + modelData + "\""
                     wrapMode: Text.Wrap
-                    font.pixelSize: Math.round(12 * AppTheme.textScale)
+                    font.pixelSize: AppTheme.smallSize
                     color: AppColors.mutedForeground
                 }
                 onClicked: page.send(modelData)
@@ -188,7 +188,7 @@ Page {
                     wrapMode: Text.Wrap
                     topPadding: 8
                     text: qsTr("auto.quick_entry_no_speech")
-                    font.pixelSize: Math.round(11 * AppTheme.textScale)
+                    font.pixelSize: AppTheme.captionSize
                     color: AppColors.mutedForeground
                 }
             }
@@ -259,7 +259,7 @@ Page {
                 text: ctl.partialWords
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: Math.round(12 * AppTheme.textScale)
+                font.pixelSize: AppTheme.smallSize
                 color: AppColors.mutedForeground
             }
             RowLayout {
