@@ -271,6 +271,8 @@ Page {
                     visible: ctl.speechAvailable
                     implicitWidth: 44
                     implicitHeight: 44
+                    // The field keeps the keyboard: Enter sends what was dictated.
+                    focusPolicy: Qt.NoFocus
                     // Only the button pulses, so the field beside it stays still.
                     scale: ctl.listening ? micPulse.value : 1.0
                     background: Rectangle {
