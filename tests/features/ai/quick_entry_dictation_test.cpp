@@ -2,15 +2,20 @@
 // the scripted recognizer: the microphone shows only when the recognizer is there, the
 // words heard so far show while it listens, the final words join the typed text and are
 // never sent, an error or the recognizer's own end only closes the microphone, and a
-// recognizer that is missing or goes away leaves the typed line.
+// recognizer that is missing or goes away leaves the typed line. Beside it, the field
+// and the ways a sentence goes from the screen: typed, an example chip, a draft.
 #include "core/ai/ai_consent_store.h"
 #include "core/l10n/localization.h"
+#include "core/network/api_config.h"
+#include "features/ai/data/quick_entry_repository.h"
 #include "features/ai/providers/quick_entry_controller.h"
 #include "features/inventory/catalogue_test_env.h"
 #include "platform/speech_recognizer.h"
 #include "support/language_scope.h"
 #include "support/qml_harness.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -68,6 +73,29 @@ protected:
         screen = nullptr;
     }
     QQuickItem* item(const char* name) { return test::findItemNamed(screen, QString::fromLatin1(name)); }
+    static void collect(QQuickItem* at, const QString& name, QList<QQuickItem*>& out)
+    {
+        if (at->objectName() == name)
+            out << at;
+        for (QQuickItem* child : at->childItems())
+            collect(child, name, out);
+    }
+    QList<QQuickItem*> items(const char* name)
+    {
+        QList<QQuickItem*> out;
+        collect(screen, QString::fromLatin1(name), out);
+        return out;
+    }
+    // The sentence of the last parse request.
+    QString lastParsed()
+    {
+        QString text;
+        for (const auto& r : server.requests())
+            if (r.path == "/api/ai/parse-entry")
+                text = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value(u"text"_s).toString();
+        return text;
+    }
+    std::vector<QuickEntryDraft> drafts() { return test::wait(database->select(database->quickEntryDrafts())); }
     void tapMic() { QMetaObject::invokeMethod(mic, "clicked"); }
     QString field() const { return input->property("text").toString(); }
     QString hint() const { return input->property("placeholderText").toString(); }
@@ -96,7 +124,6 @@ TEST_F(QuickEntryDictation, HeardWordsShowAndTheFinalOnesJoinTheFieldUnsent)
     open();
     EXPECT_TRUE(ctl->speechAvailable());
     EXPECT_TRUE(mic->isVisible());
-    EXPECT_FALSE(item("quickEntryNoSpeech")->isVisible());
     EXPECT_EQ(hint(), tx(u"auto.example_rice_sale"_s));
 
     tapMic();
@@ -190,7 +217,6 @@ TEST_F(QuickEntryDictation, WithoutARecognizerTheTypedLineIsOffered)
         open();
         EXPECT_FALSE(ctl->speechAvailable());
         EXPECT_FALSE(mic->isVisible());
-        EXPECT_TRUE(item("quickEntryNoSpeech")->isVisible());
         EXPECT_EQ(hint(), tx(u"auto.example_rice_sale"_s));
         tapMic(); // cannot be reached from the view; even so it opens nothing
         EXPECT_FALSE(ctl->listening());
@@ -214,6 +240,65 @@ TEST_F(QuickEntryDictation, WithoutARecognizerTheTypedLineIsOffered)
         EXPECT_TRUE(recognizer->locales.isEmpty());
         closeScreen();
     }
+}
+
+// A chip sends its own example sentence, a draft its text; after consent the field
+// empties whichever way the sentence came, and while one is out nothing goes and the
+// typed text stays.
+TEST_F(QuickEntryDictation, ChipsAndDraftsSendTheirSentenceAndEmptyTheField)
+{
+    // An example is a sentence to send, not a field's hint ("e.g. ..."): in each language
+    // none starts with the hint's leading word.
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        test::LanguageScope in(lang);
+        const QString hintWord = tx(u"auto.example_rice_sale"_s).section(u' ', 0, 0);
+        QuickEntryController probe;
+        ASSERT_EQ(probe.examples().size(), 3);
+        for (const QString& example : probe.examples())
+            EXPECT_FALSE(example.startsWith(hintWord)) << lang.toStdString() << ": " << example.toStdString();
+    }
+
+    open();
+    const QList<QQuickItem*> chips = items("exampleChip");
+    ASSERT_EQ(chips.size(), 3);
+    input->setProperty("text", u"half typed"_s);
+    QMetaObject::invokeMethod(chips.at(1), "clicked");
+    ASSERT_TRUE(test::spinUntil([&] { return parses() == 1 && !ctl->busy(); }));
+    EXPECT_EQ(lastParsed(), tx(u"auto.example_shop_rent"_s));
+    EXPECT_EQ(field(), QString());
+
+    // A sentence is out: a chip or a draft sends nothing and the typed text stays.
+    test::wait(QuickEntryRepository::forCurrentDatabase().saveDraft(u"Received 500 taka from Karim"_s));
+    ASSERT_TRUE(test::spinUntil([&] { return item("draftResend") != nullptr; }));
+    standIn.inject({"POST", "/ai/parse-entry", 0, {}, 600, false, 1});
+    ctl->send(u"Hello"_s);
+    ASSERT_TRUE(ctl->busy());
+    input->setProperty("text", u"keep me"_s);
+    QMetaObject::invokeMethod(items("exampleChip").at(0), "clicked");
+    QMetaObject::invokeMethod(item("draftResend"), "clicked");
+    test::spinFor(50);
+    EXPECT_EQ(field(), u"keep me"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl->busy(); }));
+    EXPECT_EQ(parses(), 2) << "only the sentence already out went";
+    EXPECT_EQ(drafts().size(), 1u);
+
+    // Unreachable, the resent draft stays the one draft and the chat says it is kept.
+    const QString url = ApiConfig::serverUrl();
+    ApiConfig::setServerUrl(u"http://127.0.0.1:9"_s);
+    QMetaObject::invokeMethod(item("draftResend"), "clicked");
+    const QString kept = u"📡 "_s + tx(u"auto.offline_saved_as_draft"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl->busy() && ctl->messages().last().toMap().value(u"text"_s) == kept; }));
+    ApiConfig::setServerUrl(url);
+    EXPECT_EQ(field(), QString()) << "a draft's sentence empties the field as a typed one does";
+    EXPECT_EQ(drafts().size(), 1u);
+
+    // Answered, the draft goes.
+    input->setProperty("text", u"typed again"_s);
+    QMetaObject::invokeMethod(item("draftResend"), "clicked");
+    ASSERT_TRUE(test::spinUntil([&] { return parses() == 3 && !ctl->busy(); }));
+    EXPECT_EQ(lastParsed(), u"Received 500 taka from Karim"_s);
+    EXPECT_EQ(field(), QString());
+    EXPECT_TRUE(drafts().empty());
 }
 
 } } // namespace brovan::quick_entry_dictation_test

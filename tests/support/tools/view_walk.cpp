@@ -37,6 +37,7 @@
 #include "core/auth/token_store.h"
 #include "core/ai/ai_consent_store.h"
 #include "features/ai/providers/ai_insights_controller.h"
+#include "features/ai/data/quick_entry_repository.h"
 #include "features/ai/providers/quick_entry_controller.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
@@ -1465,6 +1466,21 @@ int main(int argc, char** argv)
                         return ctl;
                     },
                     {}, {}, [recognizer] { recognizer->init = FakeSpeechRecognizer::Init::Available; }},
+                // Four sentences that could not reach the server: the bar counts them all
+                // and lists the three newest.
+                {"ai-quick-drafts", "quick_entry",
+                    [](QQuickWindow* w) {
+                        const bool bn = Localization::instance().language() == u"bn"_s;
+                        const QStringList sentences = bn
+                            ? QStringList{u"জামালকে ৩ বস্তা সার বিক্রি"_s, u"বিদ্যুৎ বিল ১২০০ টাকা দিলাম"_s,
+                                  u"করিমের কাছ থেকে ৫০০ টাকা পেলাম"_s, u"রহিমকে ২ কেজি চাল ১২০ টাকায় বিক্রি, নগদ"_s}
+                            : QStringList{u"Sold 3 bags of fertilizer to Jamal"_s, u"Paid 1,200 taka electricity bill"_s,
+                                  u"Received 500 taka from Karim"_s, u"Sold 2 kg rice to Rahim for 120 taka, paid cash"_s};
+                        for (const QString& s : sentences)
+                            QCoro::waitFor(QuickEntryRepository::forCurrentDatabase().saveDraft(s));
+                        return walkQuickEntry(w);
+                    },
+                    {}, {}},
                 {"ai-insights", "insights.ai", walkInsights, {}, {}},
                 {"ai-insights-asked", "insights.ai", walkInsights, u"ctl.ask(I18n.bengali ? 'এই মাসে কত বিক্রি হলো?' : 'How much did I sell this month?')"_s, {}},
             };

@@ -53,6 +53,15 @@ Rectangle {
         spacing: 8
         RowLayout {
             Layout.fillWidth: true
+            // The kind's sign from the icon font: no font here draws the emoji.
+            MaterialIcon {
+                objectName: "cardTitleIcon"
+                readonly property var byIntent: ({ sale: "receipt_long", expense: "payments", receive_payment: "savings", pay_supplier: "local_shipping" })
+                visible: name.length > 0
+                name: card.ctl ? (byIntent[card.ctl.intent] || "") : ""
+                size: AppTheme.bodySize + 2
+                color: AppColors.inkNavy
+            }
             Text { text: card.ctl ? card.ctl.title : ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.inkNavy }
             Text {
                 visible: card.ctl && card.ctl.lowConfidence

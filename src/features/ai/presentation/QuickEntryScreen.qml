@@ -43,7 +43,18 @@ Page {
         const text = (sentence === undefined ? input.text : sentence).trim()
         if (text.length === 0 || ctl.busy)
             return
-        page.withConsent(function() { input.text = ""; ctl.send(text) })
+        page.withConsent(function() { page.sendGranted(text, null) })
+    }
+    // After consent: the field empties whichever way the sentence came (typed, a chip or
+    // a draft), unless a sentence is still out, when nothing goes and the field keeps it.
+    function sendGranted(text, draftId) {
+        if (ctl.busy)
+            return
+        input.text = ""
+        if (draftId === null)
+            ctl.send(text)
+        else
+            ctl.resendDraft(draftId, text)
     }
     // A new message: once its row is laid out, the list glides to its end.
     Timer {
@@ -79,7 +90,12 @@ Page {
             ColumnLayout {
                 Layout.leftMargin: 8
                 spacing: 0
-                Text { text: "🎙️ " + qsTr("auto.quick_entry_title"); color: "white"; font.bold: true; font.pixelSize: AppTheme.titleSize }
+                RowLayout {
+                    spacing: 6
+                    // The icon font's microphone: no font here draws the emoji.
+                    MaterialIcon { objectName: "quickEntryTitleIcon"; name: "mic"; size: AppTheme.titleSize; color: "white" }
+                    Text { objectName: "quickEntryTitle"; text: qsTr("auto.quick_entry_title"); color: "white"; font.bold: true; font.pixelSize: AppTheme.titleSize }
+                }
                 Text { text: qsTr("auto.quick_entry_subtitle"); color: "white"; opacity: 0.8; font.pixelSize: AppTheme.captionSize }
             }
             Item { Layout.fillWidth: true }
@@ -92,6 +108,7 @@ Page {
             model: ctl.examples
             delegate: ItemDelegate {
                 required property string modelData
+                objectName: "exampleChip"
                 width: parent.width
                 enabled: !ctl.busy
                 background: Rectangle { radius: 8; color: AppColors.background; border.color: AppColors.border }
@@ -126,11 +143,16 @@ Page {
                 y: 8
                 width: parent.width - 20
                 spacing: 2
-                Text {
-                    text: "📥 " + I18n.fill(qsTr("auto.pending_drafts_count"), { count: ctl.draftCount })
-                    font.bold: true
-                    font.pixelSize: AppTheme.bodySize
-                    color: AppColors.foreground
+                RowLayout {
+                    spacing: 6
+                    MaterialIcon { name: "inbox"; size: AppTheme.bodySize + 2; color: AppColors.foreground }
+                    Text {
+                        objectName: "draftsHeader"
+                        text: I18n.fill(qsTr("auto.pending_drafts_count"), { count: ctl.draftCount })
+                        font.bold: true
+                        font.pixelSize: AppTheme.bodySize
+                        color: AppColors.foreground
+                    }
                 }
                 Repeater {
                     model: ctl.firstDrafts
@@ -145,13 +167,14 @@ Page {
                             color: AppColors.foreground
                         }
                         Button {
+                            objectName: "draftResend"
                             flat: true
                             font.pixelSize: AppTheme.bodySize
                             enabled: !ctl.busy
                             text: qsTr("auto.add_to_ledger")
                             readonly property var draftId: modelData.id
                             readonly property string draftText: modelData.text
-                            onClicked: { const id = draftId, t = draftText; page.withConsent(function() { ctl.resendDraft(id, t) }) }
+                            onClicked: { const id = draftId, t = draftText; page.withConsent(function() { page.sendGranted(t, id) }) }
                         }
                         ToolButton {
                             enabled: !ctl.busy
@@ -181,16 +204,6 @@ Page {
                 spacing: 6
                 Text { text: qsTr("auto.for_example_colon"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                 Examples { width: parent.width }
-                Text {
-                    objectName: "quickEntryNoSpeech"
-                    visible: !ctl.speechAvailable
-                    width: parent.width
-                    wrapMode: Text.Wrap
-                    topPadding: 8
-                    text: qsTr("auto.quick_entry_no_speech")
-                    font.pixelSize: AppTheme.captionSize
-                    color: AppColors.mutedForeground
-                }
             }
             footer: Item {
                 width: list.width

@@ -146,17 +146,18 @@ EntryCardController::~EntryCardController() = default;
 
 QString EntryCardController::intent() const { return d->result.intent; }
 
+// The kind of entry in words; the view puts its icon beside it.
 QString EntryCardController::title() const
 {
     const QString i = intent();
     if (i == u"sale"_s)
-        return u"🧾 "_s + qecTr(u"auto.intent_sale"_s);
+        return qecTr(u"auto.intent_sale"_s);
     if (i == u"expense"_s)
-        return u"💸 "_s + qecTr(u"auto.intent_expense"_s);
+        return qecTr(u"auto.intent_expense"_s);
     if (i == u"receive_payment"_s)
-        return u"💰 "_s + qecTr(u"auto.intent_receive_payment"_s);
+        return qecTr(u"auto.intent_receive_payment"_s);
     if (i == u"pay_supplier"_s)
-        return u"🏭 "_s + qecTr(u"auto.intent_pay_supplier"_s);
+        return qecTr(u"auto.intent_pay_supplier"_s);
     return i;
 }
 
@@ -558,6 +559,39 @@ void QuickEntryController::send(const QString& sentence)
 
 QCoro::Task<void> QuickEntryController::sendAsync(QString sentence)
 {
+    co_await ask(std::move(sentence), std::nullopt);
+}
+
+void QuickEntryController::resendDraft(qint64 id, const QString& text)
+{
+    resendDraftAsync(id, text);
+}
+
+QCoro::Task<void> QuickEntryController::resendDraftAsync(qint64 id, QString text)
+{
+    // While a sentence is out the bar is disabled; a call that comes anyway does nothing
+    // and the draft stays.
+    co_await ask(std::move(text), id);
+}
+
+void QuickEntryController::showAnswer(const ParseEntryResult& result)
+{
+    if ((result.intent == u"question"_s || result.intent == u"contact_due"_s) && result.answer) {
+        pushText(*result.answer);
+    } else if (result.isConfirmable()) {
+        auto* card = new EntryCardController(result, this);
+        attachCard(card);
+        d->messages.append({u"card"_s, QString(), card});
+        emit messagesChanged();
+    } else {
+        d->messages.append({u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr});
+        d->messages.append({u"examples"_s, QString(), nullptr});
+        emit messagesChanged();
+    }
+}
+
+QCoro::Task<void> QuickEntryController::ask(QString sentence, std::optional<qint64> draftId)
+{
     const QString text = sentence.trimmed();
     if (text.isEmpty() || busy())
         co_return;
@@ -568,89 +602,38 @@ QCoro::Task<void> QuickEntryController::sendAsync(QString sentence)
     emit messagesChanged();
     setBusy(true);
     QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
+    std::optional<ParseEntryResult> result;
     bool offline = false;
-    std::optional<QString> failure;
+    QString failure;
     try {
-        const ParseEntryResult result = co_await repo.parse(text, history);
-        if (!self)
-            co_return;
-        if ((result.intent == u"question"_s || result.intent == u"contact_due"_s) && result.answer) {
-            pushText(*result.answer);
-        } else if (result.isConfirmable()) {
-            auto* card = new EntryCardController(result, this);
-            attachCard(card);
-            d->messages.append({u"card"_s, QString(), card});
-            emit messagesChanged();
-        } else {
-            d->messages.append({u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr});
-            d->messages.append({u"examples"_s, QString(), nullptr});
-            emit messagesChanged();
-        }
+        result = co_await repo.parse(text, history);
     } catch (const AiException& e) {
         offline = e.offline();
         failure = e.message();
     }
-    if (offline) {
-        try {
-            co_await repo.saveDraft(text);
-            if (self)
-                pushText(u"📡 "_s + qecTr(u"auto.offline_saved_as_draft"_s));
-        } catch (...) {
-            if (self)
-                pushText(u"❌ "_s + errorTextOf(std::current_exception()));
-        }
-    } else if (failure && self) {
-        pushText(u"❌ "_s + *failure);
-    }
-    if (self)
-        setBusy(false);
-}
-
-void QuickEntryController::resendDraft(qint64 id, const QString& text)
-{
-    resendDraftAsync(id, text);
-}
-
-QCoro::Task<void> QuickEntryController::resendDraftAsync(qint64 id, QString text)
-{
-    // While a sentence is out the bar is disabled; a call that comes anyway does nothing.
-    const QString sentence = text.trimmed();
-    if (busy() || sentence.isEmpty())
-        co_return;
-    QPointer<QuickEntryController> self(this);
-    const QList<QuickEntryTurn> history = historyFor(sentence);
-    d->messages.append({u"user"_s, sentence, nullptr});
-    emit messagesChanged();
-    setBusy(true);
-    QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
+    // A draft goes only once the server has answered its sentence; unanswered it stays
+    // as it is, so a resend never leaves a second copy. A new sentence that could not
+    // reach the server becomes a draft. Both happen even when the screen has closed.
+    std::optional<QString> local;
     try {
-        const ParseEntryResult result = co_await repo.parse(sentence, history);
-        // The server answered: the draft has gone where it was meant to.
-        co_await repo.deleteDraft(id);
-        if (!self)
-            co_return;
-        if ((result.intent == u"question"_s || result.intent == u"contact_due"_s) && result.answer) {
-            pushText(*result.answer);
-        } else if (result.isConfirmable()) {
-            auto* card = new EntryCardController(result, this);
-            attachCard(card);
-            d->messages.append({u"card"_s, QString(), card});
-            emit messagesChanged();
-        } else {
-            d->messages.append({u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr});
-            d->messages.append({u"examples"_s, QString(), nullptr});
-            emit messagesChanged();
-        }
-    } catch (const AiException& e) {
-        // The draft stays as it is: no second copy of it is saved.
-        if (self)
-            pushText((e.offline() ? u"📡 "_s + qecTr(u"auto.offline_kept_draft"_s) : u"❌ "_s + e.message()));
+        if (result && draftId)
+            co_await repo.deleteDraft(*draftId);
+        else if (offline && !draftId)
+            co_await repo.saveDraft(text);
     } catch (...) {
-        if (self)
-            pushText(u"❌ "_s + qecTr(u"auto.post_failed_try_again"_s));
+        local = errorTextOf(std::current_exception());
     }
-    if (self)
-        setBusy(false);
+    if (!self)
+        co_return;
+    if (local)
+        pushText(u"❌ "_s + *local);
+    else if (result)
+        showAnswer(*result);
+    else if (offline)
+        pushText(u"📡 "_s + qecTr(u"auto.offline_saved_as_draft"_s));
+    else
+        pushText(u"❌ "_s + failure);
+    setBusy(false);
 }
 
 void QuickEntryController::discardDraft(qint64 id)

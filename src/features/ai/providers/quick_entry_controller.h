@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace brovan {
 
@@ -154,6 +155,9 @@ private:
     QCoro::Task<bool> claimRecognizer();
     void onSpeechResult(const QString& words, bool isFinal);
     void endListening();
+    // One sentence to the parser, typed or a draft's (`draftId`), and its answer shown.
+    QCoro::Task<void> ask(QString sentence, std::optional<qint64> draftId);
+    void showAnswer(const ParseEntryResult& result);
     void pushText(const QString& text);
     void attachCard(EntryCardController* card);
 };
