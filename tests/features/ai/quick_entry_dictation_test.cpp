@@ -16,6 +16,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -299,6 +300,33 @@ TEST_F(QuickEntryDictation, ChipsAndDraftsSendTheirSentenceAndEmptyTheField)
     EXPECT_EQ(lastParsed(), u"Received 500 taka from Karim"_s);
     EXPECT_EQ(field(), QString());
     EXPECT_TRUE(drafts().empty());
+}
+
+// A new message adds its row and leaves the rows already there: a card the user is
+// editing stays the same card, with what was typed in it.
+TEST_F(QuickEntryDictation, ANewMessageLeavesTheCardBeingEdited)
+{
+    open();
+    // Every row holds a card item; only a card's row gives it its controller.
+    const auto shownCard = [&]() -> QQuickItem* {
+        for (QQuickItem* c : items("entryConfirmCard"))
+            if (c->property("ctl").value<EntryCardController*>())
+                return c;
+        return nullptr;
+    };
+    ctl->send(u"Sold rice to Rahim for 120 taka"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl->busy() && shownCard() != nullptr; }));
+    QPointer<QQuickItem> card = shownCard();
+    auto* cardCtl = card->property("ctl").value<EntryCardController*>();
+    cardCtl->setAmount(u"100"_s);
+    const int rows = ctl->messageModel()->rowCount();
+
+    ctl->send(u"How much is due?"_s);
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl->busy() && ctl->messageModel()->rowCount() == rows + 2; }));
+    test::spinFor(100);
+    ASSERT_FALSE(card.isNull()) << "the card's row was made again";
+    EXPECT_EQ(shownCard(), card.data());
+    EXPECT_EQ(cardCtl->amountText(), u"100"_s);
 }
 
 } } // namespace brovan::quick_entry_dictation_test

@@ -27,7 +27,7 @@ Rectangle {
         property string label: ""
         default property alias content: holder.data
         spacing: 2
-        Text { text: parent.label; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.mutedForeground }
+        Text { text: parent.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         Column {
             id: holder
             Layout.fillWidth: true
@@ -66,7 +66,7 @@ Rectangle {
             Text {
                 visible: card.ctl && card.ctl.lowConfidence
                 text: "⚠️ " + qsTr("auto.please_verify")
-                font.pixelSize: Math.round(11 * AppTheme.textScale)
+                font.pixelSize: AppTheme.captionSize
                 color: AppColors.goldText
             }
             Item { Layout.fillWidth: true }

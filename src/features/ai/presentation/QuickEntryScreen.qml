@@ -196,10 +196,10 @@ Page {
             Layout.fillHeight: true
             clip: true
             spacing: 8
-            model: ctl.messages
+            model: ctl.messageModel
             header: Column {
                 width: list.width
-                visible: ctl.messages.length === 0
+                visible: ctl.messageModel.count === 0
                 height: visible ? implicitHeight + 8 : 0
                 spacing: 6
                 Text { text: qsTr("auto.for_example_colon"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
@@ -219,14 +219,16 @@ Page {
             }
             delegate: Item {
                 id: row
-                required property var modelData
+                required property string kind
+                required property string text
+                required property var card
                 width: list.width
-                implicitHeight: modelData.kind === "card" ? cardView.implicitHeight
-                              : modelData.kind === "examples" ? examples.implicitHeight : bubble.height
+                implicitHeight: kind === "card" ? cardView.implicitHeight
+                              : kind === "examples" ? examples.implicitHeight : bubble.height
                 Rectangle {
                     id: bubble
-                    visible: row.modelData.kind === "user" || row.modelData.kind === "text"
-                    readonly property bool mine: row.modelData.kind === "user"
+                    visible: row.kind === "user" || row.kind === "text"
+                    readonly property bool mine: row.kind === "user"
                     anchors.right: mine ? parent.right : undefined
                     anchors.left: mine ? undefined : parent.left
                     width: Math.min(300, bubbleText.implicitWidth + 24)
@@ -239,7 +241,7 @@ Page {
                         x: 12
                         y: 8
                         width: Math.min(276, implicitWidth)
-                        text: row.modelData.text
+                        text: row.text
                         wrapMode: Text.Wrap
                         font.pixelSize: AppTheme.bodySize
                         color: bubble.mine ? "white" : AppColors.foreground
@@ -248,13 +250,13 @@ Page {
                 EntryConfirmCard {
                     id: cardView
                     width: parent.width
-                    visible: row.modelData.kind === "card" && ctl !== null && row.modelData.card !== null && !row.modelData.card.done
-                    ctl: row.modelData.kind === "card" ? row.modelData.card : null
+                    visible: row.kind === "card" && row.card !== null && !row.card.done
+                    ctl: row.kind === "card" ? row.card : null
                 }
                 Examples {
                     id: examples
                     width: parent.width
-                    visible: row.modelData.kind === "examples"
+                    visible: row.kind === "examples"
                     height: visible ? implicitHeight : 0
                 }
             }

@@ -459,13 +459,46 @@ QCoro::Task<void> EntryCardController::confirmAsync()
 
 // ---- the chat ---------------------------------------------------------------
 
+void QuickEntryMessages::append(const QList<Message>& messages)
+{
+    if (messages.isEmpty())
+        return;
+    beginInsertRows({}, int(m_messages.size()), int(m_messages.size() + messages.size() - 1));
+    m_messages.append(messages);
+    endInsertRows();
+    emit countChanged();
+}
+
+int QuickEntryMessages::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_messages.size());
+}
+
+QVariant QuickEntryMessages::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_messages.size())
+        return {};
+    const Message& m = m_messages.at(index.row());
+    switch (role) {
+    case Qt::UserRole + 1:
+        return m.kind;
+    case Qt::UserRole + 2:
+        return m.text;
+    case Qt::UserRole + 3:
+        return QVariant::fromValue(static_cast<QObject*>(m.card.data()));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> QuickEntryMessages::roleNames() const
+{
+    return {{Qt::UserRole + 1, "kind"}, {Qt::UserRole + 2, "text"}, {Qt::UserRole + 3, "card"}};
+}
+
 struct QuickEntryController::Impl {
-    struct Message {
-        QString kind; // "user", "text", "card", "examples"
-        QString text;
-        QPointer<EntryCardController> card;
-    };
-    QList<Message> messages;
+    using Message = QuickEntryMessages::Message;
+    QuickEntryMessages messages;
     LiveListModel model;
     LiveQuery<std::vector<QuickEntryDraft>>* live = nullptr;
     bool speech = false;
@@ -492,12 +525,13 @@ QuickEntryController::~QuickEntryController()
 QVariantList QuickEntryController::messages() const
 {
     QVariantList out;
-    for (const Impl::Message& m : d->messages)
+    for (const Impl::Message& m : d->messages.all())
         out.append(QVariantMap{{u"kind"_s, m.kind}, {u"text"_s, m.text},
             {u"card"_s, QVariant::fromValue(static_cast<QObject*>(m.card.data()))}});
     return out;
 }
 
+QuickEntryMessages* QuickEntryController::messageModel() const { return &d->messages; }
 LiveListModel* QuickEntryController::drafts() const { return &d->model; }
 int QuickEntryController::draftCount() const { return int(d->live->value().size()); }
 
@@ -524,7 +558,7 @@ QStringList QuickEntryController::examples() const
 QList<QPair<QString, QString>> QuickEntryController::historyFor(const QString& sentence) const
 {
     QList<QPair<QString, QString>> pairs;
-    for (const Impl::Message& m : d->messages) {
+    for (const Impl::Message& m : d->messages.all()) {
         if (m.kind == u"user"_s)
             pairs.append({u"user"_s, m.text});
         else if (m.kind == u"text"_s)
@@ -536,10 +570,15 @@ QList<QPair<QString, QString>> QuickEntryController::historyFor(const QString& s
     return pairs;
 }
 
+void QuickEntryController::push(const QList<QuickEntryMessages::Message>& messages)
+{
+    d->messages.append(messages);
+    emit messagesChanged();
+}
+
 void QuickEntryController::pushText(const QString& text)
 {
-    d->messages.append({u"text"_s, text, nullptr});
-    emit messagesChanged();
+    push({{u"text"_s, text, nullptr}});
 }
 
 void QuickEntryController::attachCard(EntryCardController* card)
@@ -581,12 +620,9 @@ void QuickEntryController::showAnswer(const ParseEntryResult& result)
     } else if (result.isConfirmable()) {
         auto* card = new EntryCardController(result, this);
         attachCard(card);
-        d->messages.append({u"card"_s, QString(), card});
-        emit messagesChanged();
+        push({{u"card"_s, QString(), card}});
     } else {
-        d->messages.append({u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr});
-        d->messages.append({u"examples"_s, QString(), nullptr});
-        emit messagesChanged();
+        push({{u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr}, {u"examples"_s, QString(), nullptr}});
     }
 }
 
@@ -598,8 +634,7 @@ QCoro::Task<void> QuickEntryController::ask(QString sentence, std::optional<qint
     QPointer<QuickEntryController> self(this);
     // The history as it stands before this sentence, the sentence last.
     const QList<QuickEntryTurn> history = historyFor(text);
-    d->messages.append({u"user"_s, text, nullptr});
-    emit messagesChanged();
+    push({{u"user"_s, text, nullptr}});
     setBusy(true);
     QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
     std::optional<ParseEntryResult> result;

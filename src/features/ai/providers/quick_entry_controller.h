@@ -2,7 +2,9 @@
 
 #include "core/ui/form_controller.h"
 
+#include <QAbstractListModel>
 #include <QCoroTask>
+#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -95,6 +97,36 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The chat's messages for the view, one role per part: "kind" (user, text, card,
+// examples), "text" and "card". Messages are only ever appended, so a new one leaves the
+// rows already made (and a card being edited) as they are.
+class QuickEntryMessages : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the quick entry screen")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+public:
+    struct Message {
+        QString kind;
+        QString text;
+        QPointer<EntryCardController> card;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    void append(const QList<Message>& messages);
+    const QList<Message>& all() const { return m_messages; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    QList<Message> m_messages;
+};
+
 // The quick entry chat: one sentence at a time to the server's parser, answered by a
 // text, a confirmation card or a hint with examples; an unreachable server keeps the
 // sentence as a local draft, listed in the bar above and sent again from there.
@@ -105,6 +137,7 @@ class QuickEntryController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList messages READ messages NOTIFY messagesChanged)
+    Q_PROPERTY(QuickEntryMessages* messageModel READ messageModel CONSTANT)
     Q_PROPERTY(LiveListModel* drafts READ drafts CONSTANT)
     Q_PROPERTY(int draftCount READ draftCount NOTIFY draftsChanged)
     Q_PROPERTY(QVariantList firstDrafts READ firstDrafts NOTIFY draftsChanged)
@@ -117,6 +150,7 @@ public:
     ~QuickEntryController() override;
 
     QVariantList messages() const;
+    QuickEntryMessages* messageModel() const;
     LiveListModel* drafts() const;
     int draftCount() const;
     QVariantList firstDrafts() const;
@@ -158,6 +192,7 @@ private:
     // One sentence to the parser, typed or a draft's (`draftId`), and its answer shown.
     QCoro::Task<void> ask(QString sentence, std::optional<qint64> draftId);
     void showAnswer(const ParseEntryResult& result);
+    void push(const QList<QuickEntryMessages::Message>& messages);
     void pushText(const QString& text);
     void attachCard(EntryCardController* card);
 };
