@@ -23,7 +23,8 @@ public:
     // True when the recognizer can listen; may throw when the facility fails outright.
     // A later call replaces the callbacks (the agent and quick entry take turns).
     virtual QCoro::Task<bool> initialize(ErrorCallback onError, StatusCallback onStatus) = 0;
-    // Starts listening; results arrive through the callback.
+    // Starts listening; results arrive through the callback. A pause of 0 leaves the end
+    // of an utterance to the recognizer's own limits.
     virtual void listen(ResultCallback onResult, QString localeId, int pauseForMs) = 0;
     virtual void stop() = 0;
     virtual bool isListening() const = 0;

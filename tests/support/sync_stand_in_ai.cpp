@@ -65,12 +65,13 @@ std::optional<ScriptedResponse> SyncStandIn::handleAi(const RecordedRequest& req
     if (request.method == "POST" && path == "/ai/parse-entry") {
         const QString text = body.value(u"text"_s).toString();
         const double amount = firstAmount(text);
-        const QJsonObject customer = firstOf("/accounting/contacts", [](const QJsonObject& c) {
-            return c.value(u"contactType"_s).toString() != u"vendor"_s;
-        });
-        const QJsonObject vendor = firstOf("/accounting/contacts", [](const QJsonObject& c) {
-            return c.value(u"contactType"_s).toString() == u"vendor"_s;
-        });
+        // A party made here is a "vendor"; the demo company's suppliers say "supplier".
+        const auto isSupplier = [](const QJsonObject& c) {
+            const QString type = c.value(u"contactType"_s).toString();
+            return type == u"vendor"_s || type == u"supplier"_s;
+        };
+        const QJsonObject customer = firstOf("/accounting/contacts", [&](const QJsonObject& c) { return !isSupplier(c); });
+        const QJsonObject vendor = firstOf("/accounting/contacts", isSupplier);
         const QJsonObject expenseAccount = firstOf("/accounting/accounts", [](const QJsonObject& a) {
             return a.value(u"accountType"_s).toString() == u"expense"_s;
         });

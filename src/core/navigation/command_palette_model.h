@@ -36,7 +36,7 @@ public:
     explicit CommandPaletteModel(QObject* parent = nullptr);
     ~CommandPaletteModel() override;
 
-    // The items of a menu for this user: visible top-level leaves (not "quick_entry"),
+    // The items of a menu for this user: visible top-level leaves (voice entry too),
     // and of each visible group its visible children; groups give no row themselves.
     static QList<PaletteItem> itemsFor(const QList<MenuEntry>& menu, const AccessControl& access);
 

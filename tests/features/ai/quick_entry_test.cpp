@@ -5,6 +5,8 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_config.h"
 #include "core/network/api_error.h"
+#include "core/sync/status/sync_controller.h"
+#include "core/sync/sync_provider.h"
 #include "core/sync/sync_test_env.h"
 #include "core/database/generated/system.g.h"
 #include "features/ai/data/quick_entry_repository.h"
@@ -275,6 +277,12 @@ protected:
         Localization::instance().loadBundled();
         AiConsentStore::grant(AiConsentScope::serverAi);
     }
+    void TearDown() override
+    {
+        // A written entry starts a sync: it ends before its database goes.
+        test::spinUntil([] { return !syncControllerProvider().isSyncing(); }, 20000);
+        test::CatalogueTest::TearDown();
+    }
     int posts(const std::string& path)
     {
         int n = 0;
@@ -312,6 +320,84 @@ TEST_F(QuickEntryScreenServerTest, AResendWhileBusyDoesNothingAndAFailedOneKeeps
     test::wait(ctl.resendDraftAsync(id, u"Sold rice to Rahim for 120 taka"_s));
     EXPECT_TRUE(drafts().empty());
     ASSERT_TRUE(test::spinUntil([&] { return ctl.draftCount() == 0; }));
+}
+
+TEST_F(QuickEntryScreenServerTest, TheChatAnswersByKindAndSendsTheLastEightTurns)
+{
+    QuickEntryController ctl;
+    const auto answer = [&](const char* json) {
+        standIn.inject({"POST", "/ai/parse-entry", 200, QJsonObject{{u"data"_s, parsed(json)}}, 0, false, 1});
+    };
+    const auto kinds = [&] {
+        QStringList out;
+        for (const QVariant& m : ctl.messages())
+            out << m.toMap().value(u"kind"_s).toString();
+        return out;
+    };
+    const auto textAt = [&](qsizetype i) { return ctl.messages().at(i).toMap().value(u"text"_s).toString(); };
+
+    // Spaces only: nothing goes and nothing shows.
+    test::wait(ctl.sendAsync(u"   "_s));
+    EXPECT_TRUE(ctl.messages().isEmpty());
+    EXPECT_EQ(posts("/ai/parse-entry"), 0);
+
+    // A question without its answer text was not understood: the hint and the examples.
+    answer(R"({"intent":"question"})");
+    test::wait(ctl.sendAsync(u" q0 "_s));
+    EXPECT_EQ(kinds(), (QStringList{u"user"_s, u"text"_s, u"examples"_s}));
+    EXPECT_EQ(textAt(0), u"q0"_s);
+    EXPECT_EQ(textAt(1), tx(u"auto.could_not_understand_hint"_s));
+    for (int i = 1; i <= 4; ++i) {
+        answer(i % 2 ? R"({"intent":"contact_due","answer":"due"})" : R"({"intent":"question","answer":"yes"})");
+        test::wait(ctl.sendAsync(u"q%1"_s.arg(i)));
+    }
+    answer(R"({"intent":"sale","confidence":"high","draft":{"paidNow":120,"paymentMethod":"cash",
+        "items":[{"name":"rice","quantity":2,"unitPrice":60}]},"resolution":{"items":[{"candidates":[]}]}})");
+    test::wait(ctl.sendAsync(u"sale"_s));
+    ASSERT_EQ(kinds().last(), u"card"_s);
+    standIn.inject({"POST", "/ai/parse-entry", 429, {}, 0, false, 1});
+    test::wait(ctl.sendAsync(u"busy server"_s));
+    EXPECT_EQ(textAt(ctl.messages().size() - 1), u"❌ "_s + tx(u"auto.too_many_requests"_s));
+
+    // Fourteen turns with this one: the last eight go, the card gives none, the notices
+    // go as the assistant's.
+    answer(R"({"intent":"question","answer":"fine"})");
+    test::wait(ctl.sendAsync(u"last"_s));
+    QJsonArray history;
+    for (const auto& r : server.requests())
+        if (r.path == "/api/ai/parse-entry")
+            history = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value(u"history"_s).toArray();
+    const QStringList expected{u"user:q3"_s, u"assistant:due"_s, u"user:q4"_s, u"assistant:yes"_s, u"user:sale"_s,
+        u"user:busy server"_s, u"assistant:❌ "_s + tx(u"auto.too_many_requests"_s), u"user:last"_s};
+    QStringList sent;
+    for (const QJsonValue& turn : history)
+        sent << turn[u"role"_s].toString() + u':' + turn[u"text"_s].toString();
+    EXPECT_EQ(sent, expected);
+
+    // The card's written entry: its text in the chat, and a sync asked for.
+    QSignalSpy written(&ctl, &QuickEntryController::entryWritten);
+    auto* card = qobject_cast<EntryCardController*>(ctl.messages().at(kinds().indexOf(u"card"_s)).toMap().value(u"card"_s).value<QObject*>());
+    ASSERT_TRUE(card);
+    test::wait(card->confirmAsync());
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(syncControllerProvider().isSyncing());
+    EXPECT_TRUE(textAt(ctl.messages().size() - 1).startsWith(u"✅ "_s)) << textAt(ctl.messages().size() - 1).toStdString();
+    EXPECT_TRUE(card->isDone());
+}
+
+TEST_F(QuickEntryScreenServerTest, TheBarCountsEveryDraftAndListsTheThreeNewest)
+{
+    QuickEntryController ctl;
+    for (int i = 1; i <= 4; ++i)
+        test::wait(QuickEntryRepository::forCurrentDatabase().saveDraft(u"draft %1"_s.arg(i)));
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.draftCount() == 4; }));
+    QStringList shown;
+    for (const QVariant& d : ctl.firstDrafts())
+        shown << d.toMap().value(u"text"_s).toString();
+    EXPECT_EQ(shown, (QStringList{u"draft 4"_s, u"draft 3"_s, u"draft 2"_s}));
+    ctl.discardDraft(ctl.firstDrafts().at(0).toMap().value(u"id"_s).toLongLong());
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.draftCount() == 3; }));
+    EXPECT_EQ(ctl.firstDrafts().at(0).toMap().value(u"text"_s).toString(), u"draft 3"_s);
 }
 
 TEST_F(QuickEntryScreenServerTest, ARetriedCardUsesThePartyItCreated)

@@ -37,12 +37,14 @@
 #include "core/auth/token_store.h"
 #include "core/ai/ai_consent_store.h"
 #include "features/ai/providers/ai_insights_controller.h"
+#include "features/ai/data/quick_entry_repository.h"
 #include "features/ai/providers/quick_entry_controller.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/device_rows_aside.h"
 #include "core/sync/push/sync_helpers.h"
 #include "platform/platform.h"
+#include "platform/speech_recognizer.h"
 #include "core/l10n/localization.h"
 #include "core/navigation/desktop_shell_controller.h"
 #include "core/network/api_config.h"
@@ -299,6 +301,11 @@ int main(int argc, char** argv)
     }
 
     TestPlatform platform;
+    // The scripted recognizer in place of the platform's, which is missing here as on the
+    // shop's computers: it says so too, except in the scene that dictates.
+    const auto recognizer = std::make_shared<FakeSpeechRecognizer>();
+    recognizer->init = FakeSpeechRecognizer::Init::Unavailable;
+    setSpeechRecognizerForTests(recognizer);
     // The demo company's dates are today's (batches near their expiry, recent sales):
     // the screens must see the same day.
     platform.clock->set(QDateTime::currentDateTime());
@@ -1124,6 +1131,7 @@ int main(int argc, char** argv)
             std::function<QObject*(QQuickWindow*)> find;
             QString listScript;
             QString pageScript;
+            std::function<void()> before = {}; // before the menu entry opens the screen
         };
         // Three products with stock, as the adjustment lines name them.
         const QJsonArray stocked = QCoro::waitFor(databaseProvider().run([](DbConnection& c) {
@@ -1468,6 +1476,34 @@ int main(int argc, char** argv)
                 {"ai-quick-receipt", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'করিমের কাছ থেকে ৫০০ টাকা পেলাম' : 'Received 500 taka from Karim')"_s, {}},
                 {"ai-quick-supplier", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'সাপ্লায়ারকে ১৫০০ টাকা দিলাম' : 'Paid 1500 taka to the supplier')"_s, {}},
                 {"ai-quick-other", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'হ্যালো' : 'Hello')"_s, {}},
+                // Dictating: the microphone open and the first words heard.
+                {"ai-quick-listening", "quick_entry",
+                    [recognizer](QQuickWindow* w) {
+                        QObject* ctl = walkQuickEntry(w);
+                        if (ctl)
+                            QMetaObject::invokeMethod(ctl, "toggleMic");
+                        recognizer->init = FakeSpeechRecognizer::Init::Unavailable;
+                        recognizer->emitResult(Localization::instance().language() == u"bn"_s
+                                ? u"রহিমকে দুই কেজি চাল বিক্রি একশো বিশ টাকা"_s
+                                : u"Sold two kilos of rice to Rahim for"_s);
+                        return ctl;
+                    },
+                    {}, {}, [recognizer] { recognizer->init = FakeSpeechRecognizer::Init::Available; }},
+                // Four sentences that could not reach the server: the bar counts them all
+                // and lists the three newest.
+                {"ai-quick-drafts", "quick_entry",
+                    [](QQuickWindow* w) {
+                        const bool bn = Localization::instance().language() == u"bn"_s;
+                        const QStringList sentences = bn
+                            ? QStringList{u"জামালকে ৩ বস্তা সার বিক্রি"_s, u"বিদ্যুৎ বিল ১২০০ টাকা দিলাম"_s,
+                                  u"করিমের কাছ থেকে ৫০০ টাকা পেলাম"_s, u"রহিমকে ২ কেজি চাল ১২০ টাকায় বিক্রি, নগদ"_s}
+                            : QStringList{u"Sold 3 bags of fertilizer to Jamal"_s, u"Paid 1,200 taka electricity bill"_s,
+                                  u"Received 500 taka from Karim"_s, u"Sold 2 kg rice to Rahim for 120 taka, paid cash"_s};
+                        for (const QString& s : sentences)
+                            QCoro::waitFor(QuickEntryRepository::forCurrentDatabase().saveDraft(s));
+                        return walkQuickEntry(w);
+                    },
+                    {}, {}},
                 {"ai-insights", "insights.ai", walkInsights, {}, {}},
                 {"ai-insights-asked", "insights.ai", walkInsights, u"ctl.ask(I18n.bengali ? 'এই মাসে কত বিক্রি হলো?' : 'How much did I sell this month?')"_s, {}},
             };
@@ -1481,6 +1517,8 @@ int main(int argc, char** argv)
             for (const StockScene& scene : allScenes) {
                 if (!only.isEmpty() && !only.contains(QString::fromLatin1(scene.entry)))
                     continue;
+                if (scene.before)
+                    scene.before();
                 shell->select(QString::fromLatin1(scene.entry));
                 pump(900);
                 QObject* controller = scene.find(window);

@@ -71,7 +71,7 @@ Page {
                             FieldLabel { text: qsTr("auto.name") }
                             Field {
                                 objectName: "nameField"
-                                placeholderText: qsTr("auto.example_shop_rent")
+                                placeholderText: qsTr("auto.example_shop_rent_hint")
                                 text: ctl.name
                                 onTextEdited: ctl.name = text
                             }

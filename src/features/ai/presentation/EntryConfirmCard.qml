@@ -27,7 +27,7 @@ Rectangle {
         property string label: ""
         default property alias content: holder.data
         spacing: 2
-        Text { text: parent.label; font.pixelSize: Math.round(11 * AppTheme.textScale); color: AppColors.mutedForeground }
+        Text { text: parent.label; font.pixelSize: AppTheme.captionSize; color: AppColors.mutedForeground }
         Column {
             id: holder
             Layout.fillWidth: true
@@ -53,11 +53,20 @@ Rectangle {
         spacing: 8
         RowLayout {
             Layout.fillWidth: true
+            // The kind's sign from the icon font: no font here draws the emoji.
+            MaterialIcon {
+                objectName: "cardTitleIcon"
+                readonly property var byIntent: ({ sale: "receipt_long", expense: "payments", receive_payment: "savings", pay_supplier: "local_shipping" })
+                visible: name.length > 0
+                name: card.ctl ? (byIntent[card.ctl.intent] || "") : ""
+                size: AppTheme.bodySize + 2
+                color: AppColors.inkNavy
+            }
             Text { text: card.ctl ? card.ctl.title : ""; font.bold: true; font.pixelSize: AppTheme.bodySize; color: AppColors.inkNavy }
             Text {
                 visible: card.ctl && card.ctl.lowConfidence
                 text: "⚠️ " + qsTr("auto.please_verify")
-                font.pixelSize: Math.round(11 * AppTheme.textScale)
+                font.pixelSize: AppTheme.captionSize
                 color: AppColors.goldText
             }
             Item { Layout.fillWidth: true }

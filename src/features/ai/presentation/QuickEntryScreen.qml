@@ -15,7 +15,11 @@ Page {
     QuickEntryController {
         id: ctl
         objectName: "quickEntryController"
-        onMessagesChanged: Qt.callLater(page.scrollToEnd)
+        onMessagesChanged: scrollLater.restart()
+        // Dictated words join what is typed after one space; the user sends them.
+        onDictated: (words) => input.text = input.text.length > 0 ? input.text + " " + words : words
+        // The recognizer went away: the typed line is what is left.
+        onSpeechAvailableChanged: if (!speechAvailable) input.forceActiveFocus()
     }
     AiConsentPrompt {
         id: consent
@@ -39,9 +43,37 @@ Page {
         const text = (sentence === undefined ? input.text : sentence).trim()
         if (text.length === 0 || ctl.busy)
             return
-        page.withConsent(function() { input.text = ""; ctl.send(text) })
+        page.withConsent(function() { page.sendGranted(text, null) })
     }
-    function scrollToEnd() { list.positionViewAtEnd() }
+    // After consent: the field empties whichever way the sentence came (typed, a chip or
+    // a draft), unless a sentence is still out, when nothing goes and the field keeps it.
+    function sendGranted(text, draftId) {
+        if (ctl.busy)
+            return
+        input.text = ""
+        if (draftId === null)
+            ctl.send(text)
+        else
+            ctl.resendDraft(draftId, text)
+    }
+    // A new message: once its row is laid out, the list glides to its end.
+    Timer {
+        id: scrollLater
+        interval: 80
+        onTriggered: {
+            scrollGlide.to = Math.max(list.originY, list.originY + list.contentHeight - list.height)
+            scrollGlide.restart()
+        }
+    }
+    NumberAnimation {
+        id: scrollGlide
+        target: list
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.OutCubic
+        // Rows not yet made are only estimated: the last step lands on the real end.
+        onFinished: list.positionViewAtEnd()
+    }
 
     header: ToolBar {
         Material.background: AppColors.inkNavy
@@ -58,8 +90,13 @@ Page {
             ColumnLayout {
                 Layout.leftMargin: 8
                 spacing: 0
-                Text { text: "🎙️ " + qsTr("auto.quick_entry_title"); color: "white"; font.bold: true; font.pixelSize: AppTheme.titleSize }
-                Text { text: qsTr("auto.quick_entry_subtitle"); color: "white"; opacity: 0.8; font.pixelSize: Math.round(11 * AppTheme.textScale) }
+                RowLayout {
+                    spacing: 6
+                    // The icon font's microphone: no font here draws the emoji.
+                    MaterialIcon { objectName: "quickEntryTitleIcon"; name: "mic"; size: AppTheme.titleSize; color: "white" }
+                    Text { objectName: "quickEntryTitle"; text: qsTr("auto.quick_entry_title"); color: "white"; font.bold: true; font.pixelSize: AppTheme.titleSize }
+                }
+                Text { text: qsTr("auto.quick_entry_subtitle"); color: "white"; opacity: 0.8; font.pixelSize: AppTheme.captionSize }
             }
             Item { Layout.fillWidth: true }
         }
@@ -71,13 +108,14 @@ Page {
             model: ctl.examples
             delegate: ItemDelegate {
                 required property string modelData
+                objectName: "exampleChip"
                 width: parent.width
                 enabled: !ctl.busy
                 background: Rectangle { radius: 8; color: AppColors.background; border.color: AppColors.border }
                 contentItem: Text {
                     text: "\"" + modelData + "\""
                     wrapMode: Text.Wrap
-                    font.pixelSize: Math.round(12 * AppTheme.textScale)
+                    font.pixelSize: AppTheme.smallSize
                     color: AppColors.mutedForeground
                 }
                 onClicked: page.send(modelData)
@@ -105,11 +143,16 @@ Page {
                 y: 8
                 width: parent.width - 20
                 spacing: 2
-                Text {
-                    text: "📥 " + I18n.fill(qsTr("auto.pending_drafts_count"), { count: ctl.draftCount })
-                    font.bold: true
-                    font.pixelSize: AppTheme.bodySize
-                    color: AppColors.foreground
+                RowLayout {
+                    spacing: 6
+                    MaterialIcon { name: "inbox"; size: AppTheme.bodySize + 2; color: AppColors.foreground }
+                    Text {
+                        objectName: "draftsHeader"
+                        text: I18n.fill(qsTr("auto.pending_drafts_count"), { count: ctl.draftCount })
+                        font.bold: true
+                        font.pixelSize: AppTheme.bodySize
+                        color: AppColors.foreground
+                    }
                 }
                 Repeater {
                     model: ctl.firstDrafts
@@ -124,13 +167,14 @@ Page {
                             color: AppColors.foreground
                         }
                         Button {
+                            objectName: "draftResend"
                             flat: true
                             font.pixelSize: AppTheme.bodySize
                             enabled: !ctl.busy
                             text: qsTr("auto.add_to_ledger")
                             readonly property var draftId: modelData.id
                             readonly property string draftText: modelData.text
-                            onClicked: { const id = draftId, t = draftText; page.withConsent(function() { ctl.resendDraft(id, t) }) }
+                            onClicked: { const id = draftId, t = draftText; page.withConsent(function() { page.sendGranted(t, id) }) }
                         }
                         ToolButton {
                             enabled: !ctl.busy
@@ -152,23 +196,14 @@ Page {
             Layout.fillHeight: true
             clip: true
             spacing: 8
-            model: ctl.messages
+            model: ctl.messageModel
             header: Column {
                 width: list.width
-                visible: ctl.messages.length === 0
+                visible: ctl.messageModel.count === 0
                 height: visible ? implicitHeight + 8 : 0
                 spacing: 6
                 Text { text: qsTr("auto.for_example_colon"); font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                 Examples { width: parent.width }
-                Text {
-                    visible: !ctl.speechAvailable
-                    width: parent.width
-                    wrapMode: Text.Wrap
-                    topPadding: 8
-                    text: qsTr("auto.quick_entry_no_speech")
-                    font.pixelSize: Math.round(11 * AppTheme.textScale)
-                    color: AppColors.mutedForeground
-                }
             }
             footer: Item {
                 width: list.width
@@ -184,14 +219,16 @@ Page {
             }
             delegate: Item {
                 id: row
-                required property var modelData
+                required property string kind
+                required property string text
+                required property var card
                 width: list.width
-                implicitHeight: modelData.kind === "card" ? cardView.implicitHeight
-                              : modelData.kind === "examples" ? examples.implicitHeight : bubble.height
+                implicitHeight: kind === "card" ? cardView.implicitHeight
+                              : kind === "examples" ? examples.implicitHeight : bubble.height
                 Rectangle {
                     id: bubble
-                    visible: row.modelData.kind === "user" || row.modelData.kind === "text"
-                    readonly property bool mine: row.modelData.kind === "user"
+                    visible: row.kind === "user" || row.kind === "text"
+                    readonly property bool mine: row.kind === "user"
                     anchors.right: mine ? parent.right : undefined
                     anchors.left: mine ? undefined : parent.left
                     width: Math.min(300, bubbleText.implicitWidth + 24)
@@ -204,7 +241,7 @@ Page {
                         x: 12
                         y: 8
                         width: Math.min(276, implicitWidth)
-                        text: row.modelData.text
+                        text: row.text
                         wrapMode: Text.Wrap
                         font.pixelSize: AppTheme.bodySize
                         color: bubble.mine ? "white" : AppColors.foreground
@@ -213,38 +250,84 @@ Page {
                 EntryConfirmCard {
                     id: cardView
                     width: parent.width
-                    visible: row.modelData.kind === "card" && ctl !== null && row.modelData.card !== null && !row.modelData.card.done
-                    ctl: row.modelData.kind === "card" ? row.modelData.card : null
+                    visible: row.kind === "card" && row.card !== null && !row.card.done
+                    ctl: row.kind === "card" ? row.card : null
                 }
                 Examples {
                     id: examples
                     width: parent.width
-                    visible: row.modelData.kind === "examples"
+                    visible: row.kind === "examples"
                     height: visible ? implicitHeight : 0
                 }
             }
         }
 
-        RowLayout {
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.bottomMargin: 12
-            spacing: 8
-            TextField {
-                font.pixelSize: AppTheme.fieldSize
-                id: input
-                objectName: "quickEntryInput"
+            spacing: 4
+            // The words heard so far, while the microphone is open.
+            Text {
+                objectName: "quickEntryPartial"
                 Layout.fillWidth: true
-                maximumLength: 500
-                placeholderText: qsTr("auto.example_rice_sale")
-                onAccepted: page.send()
+                visible: ctl.listening && ctl.partialWords.length > 0
+                text: ctl.partialWords
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: AppTheme.smallSize
+                color: AppColors.mutedForeground
             }
-            RoundButton {
-                objectName: "quickEntrySend"
-                enabled: !ctl.busy
-                Material.background: AppColors.primary
-                contentItem: MaterialIcon { name: "send"; size: 20; color: "white" }
-                onClicked: page.send()
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                AbstractButton {
+                    id: mic
+                    objectName: "quickEntryMic"
+                    visible: ctl.speechAvailable
+                    implicitWidth: 44
+                    implicitHeight: 44
+                    // The field keeps the keyboard: Enter sends what was dictated.
+                    focusPolicy: Qt.NoFocus
+                    // Only the button pulses, so the field beside it stays still.
+                    scale: ctl.listening ? micPulse.value : 1.0
+                    background: Rectangle {
+                        radius: width / 2
+                        color: ctl.listening ? Qt.alpha(AppColors.destructive, 0.12) : AppColors.secondary
+                    }
+                    contentItem: MaterialIcon {
+                        name: ctl.listening ? "mic" : "mic_none"
+                        size: 22
+                        color: ctl.listening ? AppColors.destructive : AppColors.inkNavy
+                    }
+                    onClicked: ctl.toggleMic()
+                }
+                TextField {
+                    font.pixelSize: AppTheme.fieldSize
+                    id: input
+                    objectName: "quickEntryInput"
+                    Layout.fillWidth: true
+                    maximumLength: 500
+                    placeholderText: ctl.listening ? qsTr("auto.listening_ellipsis") : qsTr("auto.example_rice_sale")
+                    onAccepted: page.send()
+                }
+                RoundButton {
+                    objectName: "quickEntrySend"
+                    enabled: !ctl.busy
+                    Material.background: AppColors.primary
+                    contentItem: MaterialIcon { name: "send"; size: 20; color: "white" }
+                    onClicked: page.send()
+                }
             }
         }
+    }
+
+    // The open microphone's pulse: 1.0 to 1.2 and back once a second.
+    SequentialAnimation {
+        id: micPulse
+        property real value: 1.0
+        running: ctl.listening
+        loops: Animation.Infinite
+        NumberAnimation { target: micPulse; property: "value"; from: 1.0; to: 1.2; duration: 1000; easing.type: Easing.InOutQuad }
+        NumberAnimation { target: micPulse; property: "value"; from: 1.2; to: 1.0; duration: 1000; easing.type: Easing.InOutQuad }
     }
 }

@@ -10,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
 #include "features/ai/data/quick_entry_repository.h"
+#include "platform/speech_recognizer.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -145,17 +146,18 @@ EntryCardController::~EntryCardController() = default;
 
 QString EntryCardController::intent() const { return d->result.intent; }
 
+// The kind of entry in words; the view puts its icon beside it.
 QString EntryCardController::title() const
 {
     const QString i = intent();
     if (i == u"sale"_s)
-        return u"🧾 "_s + qecTr(u"auto.intent_sale"_s);
+        return qecTr(u"auto.intent_sale"_s);
     if (i == u"expense"_s)
-        return u"💸 "_s + qecTr(u"auto.intent_expense"_s);
+        return qecTr(u"auto.intent_expense"_s);
     if (i == u"receive_payment"_s)
-        return u"💰 "_s + qecTr(u"auto.intent_receive_payment"_s);
+        return qecTr(u"auto.intent_receive_payment"_s);
     if (i == u"pay_supplier"_s)
-        return u"🏭 "_s + qecTr(u"auto.intent_pay_supplier"_s);
+        return qecTr(u"auto.intent_pay_supplier"_s);
     return i;
 }
 
@@ -457,16 +459,51 @@ QCoro::Task<void> EntryCardController::confirmAsync()
 
 // ---- the chat ---------------------------------------------------------------
 
+void QuickEntryMessages::append(const QList<Message>& messages)
+{
+    if (messages.isEmpty())
+        return;
+    beginInsertRows({}, int(m_messages.size()), int(m_messages.size() + messages.size() - 1));
+    m_messages.append(messages);
+    endInsertRows();
+    emit countChanged();
+}
+
+int QuickEntryMessages::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_messages.size());
+}
+
+QVariant QuickEntryMessages::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_messages.size())
+        return {};
+    const Message& m = m_messages.at(index.row());
+    switch (role) {
+    case Qt::UserRole + 1:
+        return m.kind;
+    case Qt::UserRole + 2:
+        return m.text;
+    case Qt::UserRole + 3:
+        return QVariant::fromValue(static_cast<QObject*>(m.card.data()));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> QuickEntryMessages::roleNames() const
+{
+    return {{Qt::UserRole + 1, "kind"}, {Qt::UserRole + 2, "text"}, {Qt::UserRole + 3, "card"}};
+}
+
 struct QuickEntryController::Impl {
-    struct Message {
-        QString kind; // "user", "text", "card", "examples"
-        QString text;
-        QPointer<EntryCardController> card;
-    };
-    QList<Message> messages;
+    using Message = QuickEntryMessages::Message;
+    QuickEntryMessages messages;
     LiveListModel model;
     LiveQuery<std::vector<QuickEntryDraft>>* live = nullptr;
     bool speech = false;
+    bool listening = false;
+    QString partial;
 };
 
 QuickEntryController::QuickEntryController(QObject* parent) : FormController(parent), d(std::make_unique<Impl>())
@@ -475,19 +512,26 @@ QuickEntryController::QuickEntryController(QObject* parent) : FormController(par
     d->live = db.watch(db.quickEntryDrafts(), u"ORDER BY created_at DESC, id DESC"_s, {}, this);
     d->model.bind(d->live);
     connect(d->live, &LiveQueryBase::changed, this, &QuickEntryController::draftsChanged);
+    initSpeech();
 }
 
-QuickEntryController::~QuickEntryController() = default;
+QuickEntryController::~QuickEntryController()
+{
+    // The recognizer outlives the screen: a dictation left open ends with it.
+    if (d->listening)
+        speechRecognizer().stop();
+}
 
 QVariantList QuickEntryController::messages() const
 {
     QVariantList out;
-    for (const Impl::Message& m : d->messages)
+    for (const Impl::Message& m : d->messages.all())
         out.append(QVariantMap{{u"kind"_s, m.kind}, {u"text"_s, m.text},
             {u"card"_s, QVariant::fromValue(static_cast<QObject*>(m.card.data()))}});
     return out;
 }
 
+QuickEntryMessages* QuickEntryController::messageModel() const { return &d->messages; }
 LiveListModel* QuickEntryController::drafts() const { return &d->model; }
 int QuickEntryController::draftCount() const { return int(d->live->value().size()); }
 
@@ -503,6 +547,8 @@ QVariantList QuickEntryController::firstDrafts() const
 }
 
 bool QuickEntryController::speechAvailable() const { return d->speech; }
+bool QuickEntryController::listening() const { return d->listening; }
+QString QuickEntryController::partialWords() const { return d->partial; }
 
 QStringList QuickEntryController::examples() const
 {
@@ -512,7 +558,7 @@ QStringList QuickEntryController::examples() const
 QList<QPair<QString, QString>> QuickEntryController::historyFor(const QString& sentence) const
 {
     QList<QPair<QString, QString>> pairs;
-    for (const Impl::Message& m : d->messages) {
+    for (const Impl::Message& m : d->messages.all()) {
         if (m.kind == u"user"_s)
             pairs.append({u"user"_s, m.text});
         else if (m.kind == u"text"_s)
@@ -524,10 +570,15 @@ QList<QPair<QString, QString>> QuickEntryController::historyFor(const QString& s
     return pairs;
 }
 
+void QuickEntryController::push(const QList<QuickEntryMessages::Message>& messages)
+{
+    d->messages.append(messages);
+    emit messagesChanged();
+}
+
 void QuickEntryController::pushText(const QString& text)
 {
-    d->messages.append({u"text"_s, text, nullptr});
-    emit messagesChanged();
+    push({{u"text"_s, text, nullptr}});
 }
 
 void QuickEntryController::attachCard(EntryCardController* card)
@@ -547,52 +598,7 @@ void QuickEntryController::send(const QString& sentence)
 
 QCoro::Task<void> QuickEntryController::sendAsync(QString sentence)
 {
-    const QString text = sentence.trimmed();
-    if (text.isEmpty() || busy())
-        co_return;
-    QPointer<QuickEntryController> self(this);
-    // The history as it stands before this sentence, the sentence last.
-    const QList<QuickEntryTurn> history = historyFor(text);
-    d->messages.append({u"user"_s, text, nullptr});
-    emit messagesChanged();
-    setBusy(true);
-    QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
-    bool offline = false;
-    std::optional<QString> failure;
-    try {
-        const ParseEntryResult result = co_await repo.parse(text, history);
-        if (!self)
-            co_return;
-        if ((result.intent == u"question"_s || result.intent == u"contact_due"_s) && result.answer) {
-            pushText(*result.answer);
-        } else if (result.isConfirmable()) {
-            auto* card = new EntryCardController(result, this);
-            attachCard(card);
-            d->messages.append({u"card"_s, QString(), card});
-            emit messagesChanged();
-        } else {
-            d->messages.append({u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr});
-            d->messages.append({u"examples"_s, QString(), nullptr});
-            emit messagesChanged();
-        }
-    } catch (const AiException& e) {
-        offline = e.offline();
-        failure = e.message();
-    }
-    if (offline) {
-        try {
-            co_await repo.saveDraft(text);
-            if (self)
-                pushText(u"📡 "_s + qecTr(u"auto.offline_saved_as_draft"_s));
-        } catch (...) {
-            if (self)
-                pushText(u"❌ "_s + errorTextOf(std::current_exception()));
-        }
-    } else if (failure && self) {
-        pushText(u"❌ "_s + *failure);
-    }
-    if (self)
-        setBusy(false);
+    co_await ask(std::move(sentence), std::nullopt);
 }
 
 void QuickEntryController::resendDraft(qint64 id, const QString& text)
@@ -602,49 +608,175 @@ void QuickEntryController::resendDraft(qint64 id, const QString& text)
 
 QCoro::Task<void> QuickEntryController::resendDraftAsync(qint64 id, QString text)
 {
-    // While a sentence is out the bar is disabled; a call that comes anyway does nothing.
-    const QString sentence = text.trimmed();
-    if (busy() || sentence.isEmpty())
+    // While a sentence is out the bar is disabled; a call that comes anyway does nothing
+    // and the draft stays.
+    co_await ask(std::move(text), id);
+}
+
+void QuickEntryController::showAnswer(const ParseEntryResult& result)
+{
+    if ((result.intent == u"question"_s || result.intent == u"contact_due"_s) && result.answer) {
+        pushText(*result.answer);
+    } else if (result.isConfirmable()) {
+        auto* card = new EntryCardController(result, this);
+        attachCard(card);
+        push({{u"card"_s, QString(), card}});
+    } else {
+        push({{u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr}, {u"examples"_s, QString(), nullptr}});
+    }
+}
+
+QCoro::Task<void> QuickEntryController::ask(QString sentence, std::optional<qint64> draftId)
+{
+    const QString text = sentence.trimmed();
+    if (text.isEmpty() || busy())
         co_return;
     QPointer<QuickEntryController> self(this);
-    const QList<QuickEntryTurn> history = historyFor(sentence);
-    d->messages.append({u"user"_s, sentence, nullptr});
-    emit messagesChanged();
+    // The history as it stands before this sentence, the sentence last.
+    const QList<QuickEntryTurn> history = historyFor(text);
+    push({{u"user"_s, text, nullptr}});
     setBusy(true);
     QuickEntryRepository repo = QuickEntryRepository::forCurrentDatabase();
+    std::optional<ParseEntryResult> result;
+    bool offline = false;
+    QString failure;
     try {
-        const ParseEntryResult result = co_await repo.parse(sentence, history);
-        // The server answered: the draft has gone where it was meant to.
-        co_await repo.deleteDraft(id);
-        if (!self)
-            co_return;
-        if ((result.intent == u"question"_s || result.intent == u"contact_due"_s) && result.answer) {
-            pushText(*result.answer);
-        } else if (result.isConfirmable()) {
-            auto* card = new EntryCardController(result, this);
-            attachCard(card);
-            d->messages.append({u"card"_s, QString(), card});
-            emit messagesChanged();
-        } else {
-            d->messages.append({u"text"_s, qecTr(u"auto.could_not_understand_hint"_s), nullptr});
-            d->messages.append({u"examples"_s, QString(), nullptr});
-            emit messagesChanged();
-        }
+        result = co_await repo.parse(text, history);
     } catch (const AiException& e) {
-        // The draft stays as it is: no second copy of it is saved.
-        if (self)
-            pushText((e.offline() ? u"📡 "_s + qecTr(u"auto.offline_kept_draft"_s) : u"❌ "_s + e.message()));
-    } catch (...) {
-        if (self)
-            pushText(u"❌ "_s + qecTr(u"auto.post_failed_try_again"_s));
+        offline = e.offline();
+        failure = e.message();
     }
-    if (self)
-        setBusy(false);
+    // A draft goes only once the server has answered its sentence; unanswered it stays
+    // as it is, so a resend never leaves a second copy. A new sentence that could not
+    // reach the server becomes a draft. Both happen even when the screen has closed.
+    std::optional<QString> local;
+    try {
+        if (result && draftId)
+            co_await repo.deleteDraft(*draftId);
+        else if (offline && !draftId)
+            co_await repo.saveDraft(text);
+    } catch (...) {
+        local = errorTextOf(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (local)
+        pushText(u"❌ "_s + *local);
+    else if (result)
+        showAnswer(*result);
+    else if (offline)
+        pushText(u"📡 "_s + qecTr(u"auto.offline_saved_as_draft"_s));
+    else
+        pushText(u"❌ "_s + failure);
+    setBusy(false);
 }
 
 void QuickEntryController::discardDraft(qint64 id)
 {
     QuickEntryRepository::forCurrentDatabase().deleteDraft(id);
+}
+
+// ---- dictation --------------------------------------------------------------
+
+QCoro::Task<bool> QuickEntryController::claimRecognizer()
+{
+    QPointer<QuickEntryController> self(this);
+    // Either handler may come after the screen has gone (the recognizer keeps them).
+    co_return co_await speechRecognizer().initialize(
+        [self](const QString&) {
+            if (self)
+                self->endListening();
+        },
+        [self](const QString& status) {
+            if (self && (status == u"notListening"_s || status == u"done"_s))
+                self->endListening();
+        });
+}
+
+QCoro::Task<void> QuickEntryController::initSpeech()
+{
+    QPointer<QuickEntryController> self(this);
+    bool ready = false;
+    try {
+        ready = co_await claimRecognizer();
+    } catch (...) {
+        // A recognizer that fails outright is one that is not there: typing remains.
+        ready = false;
+    }
+    if (!self || ready == d->speech)
+        co_return;
+    d->speech = ready;
+    emit speechChanged();
+}
+
+void QuickEntryController::endListening()
+{
+    if (!d->listening)
+        return;
+    d->listening = false;
+    emit speechChanged();
+}
+
+void QuickEntryController::toggleMic()
+{
+    toggleMicAsync();
+}
+
+QCoro::Task<void> QuickEntryController::toggleMicAsync()
+{
+    if (d->listening) {
+        speechRecognizer().stop();
+        endListening();
+        co_return;
+    }
+    if (!d->speech)
+        co_return;
+    QPointer<QuickEntryController> self(this);
+    d->listening = true;
+    d->partial.clear();
+    emit speechChanged();
+    // The assistant shares the recognizer and sets its own handlers whenever it listens,
+    // so this screen takes them back before each dictation: a status meant for this
+    // screen must never end up handing the assistant its old words.
+    bool ready = false;
+    try {
+        ready = co_await claimRecognizer();
+    } catch (...) {
+        ready = false;
+    }
+    if (!self)
+        co_return;
+    if (!ready) {
+        // Gone since the screen opened: the microphone goes, the typed line stays.
+        d->listening = false;
+        d->speech = false;
+        emit speechChanged();
+        co_return;
+    }
+    if (!d->listening) // closed again while the recognizer was being set up
+        co_return;
+    // No pause of our own (0): the recognizer's limits end an utterance.
+    speechRecognizer().listen(
+        [self](const QString& words, bool isFinal) {
+            if (self)
+                self->onSpeechResult(words, isFinal);
+        },
+        u"bn_BD"_s, 0);
+}
+
+void QuickEntryController::onSpeechResult(const QString& words, bool isFinal)
+{
+    if (!isFinal) {
+        d->partial = words;
+        emit speechChanged();
+        return;
+    }
+    const QString heard = words.trimmed();
+    d->partial.clear();
+    d->listening = false;
+    emit speechChanged();
+    if (!heard.isEmpty())
+        emit dictated(heard);
 }
 
 } // namespace brovan

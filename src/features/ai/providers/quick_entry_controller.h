@@ -2,11 +2,14 @@
 
 #include "core/ui/form_controller.h"
 
+#include <QAbstractListModel>
 #include <QCoroTask>
+#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace brovan {
 
@@ -94,27 +97,66 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The chat's messages for the view, one role per part: "kind" (user, text, card,
+// examples), "text" and "card". Messages are only ever appended, so a new one leaves the
+// rows already made (and a card being edited) as they are.
+class QuickEntryMessages : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the quick entry screen")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+public:
+    struct Message {
+        QString kind;
+        QString text;
+        QPointer<EntryCardController> card;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    void append(const QList<Message>& messages);
+    const QList<Message>& all() const { return m_messages; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    QList<Message> m_messages;
+};
+
 // The quick entry chat: one sentence at a time to the server's parser, answered by a
 // text, a confirmation card or a hint with examples; an unreachable server keeps the
 // sentence as a local draft, listed in the bar above and sent again from there.
+// A sentence may also be dictated: the process's recognizer listens in Bengali, the
+// words heard so far show while it listens, and the final words go into the view's
+// field (`dictated`) for the user to review and send.
 class QuickEntryController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList messages READ messages NOTIFY messagesChanged)
+    Q_PROPERTY(QuickEntryMessages* messageModel READ messageModel CONSTANT)
     Q_PROPERTY(LiveListModel* drafts READ drafts CONSTANT)
     Q_PROPERTY(int draftCount READ draftCount NOTIFY draftsChanged)
     Q_PROPERTY(QVariantList firstDrafts READ firstDrafts NOTIFY draftsChanged)
-    Q_PROPERTY(bool speechAvailable READ speechAvailable CONSTANT)
+    Q_PROPERTY(bool speechAvailable READ speechAvailable NOTIFY speechChanged)
+    Q_PROPERTY(bool listening READ listening NOTIFY speechChanged)
+    Q_PROPERTY(QString partialWords READ partialWords NOTIFY speechChanged)
     Q_PROPERTY(QStringList examples READ examples CONSTANT)
 public:
     explicit QuickEntryController(QObject* parent = nullptr);
     ~QuickEntryController() override;
 
     QVariantList messages() const;
+    QuickEntryMessages* messageModel() const;
     LiveListModel* drafts() const;
     int draftCount() const;
     QVariantList firstDrafts() const;
     bool speechAvailable() const;
+    bool listening() const;
+    QString partialWords() const;
     QStringList examples() const;
 
     // After the screen's consent (the view asks it first).
@@ -124,6 +166,9 @@ public:
     Q_INVOKABLE void resendDraft(qint64 id, const QString& text);
     QCoro::Task<void> resendDraftAsync(qint64 id, QString text);
     Q_INVOKABLE void discardDraft(qint64 id);
+    // The microphone: opens it (the recognizer listens in Bengali) or closes it.
+    Q_INVOKABLE void toggleMic();
+    QCoro::Task<void> toggleMicAsync();
 
     // The history the next sentence goes with (role, text) before it, for tests.
     QList<QPair<QString, QString>> historyFor(const QString& sentence) const;
@@ -133,10 +178,21 @@ signals:
     void draftsChanged();
     // A written entry: the screen asks for a sync so its records come home.
     void entryWritten();
+    void speechChanged();
+    // The final words of a dictation, trimmed and never empty; they are not sent.
+    void dictated(const QString& words);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+    QCoro::Task<void> initSpeech();
+    QCoro::Task<bool> claimRecognizer();
+    void onSpeechResult(const QString& words, bool isFinal);
+    void endListening();
+    // One sentence to the parser, typed or a draft's (`draftId`), and its answer shown.
+    QCoro::Task<void> ask(QString sentence, std::optional<qint64> draftId);
+    void showAnswer(const ParseEntryResult& result);
+    void push(const QList<QuickEntryMessages::Message>& messages);
     void pushText(const QString& text);
     void attachCard(EntryCardController* card);
 };
