@@ -107,13 +107,16 @@ Page {
                         ctx.fillRect(0, 0, width, width)
                     }
                 }
+                // Read at the size it is drawn (times the screen's scale), so it is drawn
+                // pixel for pixel: a mipmapped texture would be smoothed the same way, but
+                // building its levels costs a software GPU more than the rest of the page.
                 Image {
                     id: logo
                     width: 200
-                    height: Math.round(width * sourceSize.height / Math.max(1, sourceSize.width))
+                    height: Math.round(width * implicitHeight / Math.max(1, implicitWidth))
                     source: "qrc:/assets/branding/logo-horizontal-dark.png"
+                    sourceSize.width: width
                     smooth: true
-                    mipmap: true
                 }
             }
 
@@ -205,7 +208,10 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentHeight: Math.max(height, card.implicitHeight + 48)
-            clip: true
+            // Clipped only while the card is taller than the column and scrolls: a card
+            // that fits draws the same unclipped, and every kind of shape drawn under a
+            // clip costs the first frame one more GPU program to build.
+            clip: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
 
             Rectangle {
