@@ -13,8 +13,14 @@
 #include "features/hr/data/payroll_api.h"
 #include "features/hr/providers/hr_pay_controllers.h"
 #include "features/hr/providers/hr_pay_provider.h"
+#include "features/hr/providers/hr_people_controllers.h"
+
+#include "support/qml_harness.h"
 
 #include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,6 +74,18 @@ protected:
         p.fetchedAt = QDateTime::currentDateTimeUtc();
         p.permissions = {u"hr.employee.view"_s};
         wait(SessionProfileStore::save(p));
+    }
+    // The employee the HR employee picker gives for that server id (empty when it lists none).
+    static QVariantMap pickedEmployee(const QString& remoteId)
+    {
+        EmployeePickerController picker;
+        spinUntil([&] { return !picker.loading(); }, 5000);
+        for (const QVariant& row : picker.rows()) {
+            const QVariantMap e = picker.employee(row.toMap().value(u"id"_s).toLongLong());
+            if (e.value(u"remoteId"_s).toString() == remoteId)
+                return e;
+        }
+        return {};
     }
     int paidPeriods()
     {
@@ -470,10 +488,13 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
     EXPECT_EQ(ctl.rows().at(0).toMap().value(u"remoteId"_s).toString(), u"adv-3"_s) << "newest first";
     EXPECT_TRUE(ctl.rows().at(0).toMap().value(u"canCancel"_s).toBool());
     EXPECT_FALSE(ctl.rows().at(1).toMap().value(u"canCancel"_s).toBool()) << "something recovered";
-    EXPECT_TRUE(spinUntil([&] { return ctl.employees().size() == 3; }, 5000)) << "active employees with a server id";
-    EXPECT_FALSE(ctl.canSave(u"emp-1"_s, u"0.5"_s));
-    EXPECT_FALSE(ctl.canSave(QString(), u"10"_s));
-    EXPECT_TRUE(ctl.canSave(u"emp-1"_s, u"1"_s));
+    // The issue sheet hands over the employee picker's map; only its server id is issued to.
+    const QVariantMap rina = pickedEmployee(u"emp-1"_s);
+    ASSERT_EQ(rina.value(u"remoteId"_s).toString(), u"emp-1"_s);
+    EXPECT_FALSE(ctl.canSave(rina, u"0.5"_s));
+    EXPECT_FALSE(ctl.canSave(QVariantMap{}, u"10"_s));
+    EXPECT_FALSE(ctl.canSave(QVariantMap{{u"id"_s, 1}, {u"fullName"_s, u"Rina"_s}}, u"10"_s)) << "no server id";
+    EXPECT_TRUE(ctl.canSave(rina, u"1"_s));
 
     EXPECT_TRUE(wait(ctl.cancelAsync(u"adv-3"_s)));
     ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 2; }, 5000)) << "left the active list";
@@ -481,15 +502,73 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
     ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 1; }, 5000));
 
     // An instalment that is no number is refused, never sent as none.
-    EXPECT_FALSE(wait(ctl.issueAsync(u"emp-1"_s, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"abc"_s, u"cash"_s, {})));
+    EXPECT_FALSE(wait(ctl.issueAsync(rina, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"abc"_s, u"cash"_s, {})));
     EXPECT_TRUE(server.requestsTo("POST", "/api/hr/advances").empty());
-    EXPECT_TRUE(wait(ctl.issueAsync(u"emp-1"_s, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"0"_s, u"cash"_s, u"  "_s)));
+    EXPECT_TRUE(wait(ctl.issueAsync(rina, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"0"_s, u"cash"_s, u"  "_s)));
     const auto posts = server.requestsTo("POST", "/api/hr/advances");
     ASSERT_EQ(posts.size(), 1u);
     QJsonObject sent = posts[0].json().object();
     sent.remove(u"clientRequestId"_s);
     EXPECT_EQ(sent, (QJsonObject{{u"employeeId"_s, u"emp-1"_s}, {u"amount"_s, 1500}, {u"advanceDate"_s, u"2026-03-09"_s},
                         {u"paymentMethod"_s, u"cash"_s}}));
+}
+
+// The issue sheet on the advances screen: its employee comes from the HR employee picker
+// (the field shows the picked employee), the submit waits for an employee and an amount,
+// and the advance is issued to the picked employee's server id.
+TEST_F(HrPayScreensTest, TheIssueSheetIssuesToTheEmployeeThePickerGave)
+{
+    staff();
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"AdvanceListScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(page, "showCreateAdvanceSheet"));
+    QObject* sheet = page->findChild<QObject*>(u"advanceIssueSheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return sheet->property("visible").toBool(); }, 2000));
+    auto* content = sheet->property("contentItem").value<QQuickItem*>();
+    QQuickItem* field = test::findItemNamed(content, u"advanceEmployee"_s);
+    QQuickItem* amount = test::findItemNamed(content, u"advanceAmount"_s);
+    QQuickItem* submit = test::findItemNamed(content, u"advanceSubmit"_s);
+    ASSERT_TRUE(field && amount && submit);
+    EXPECT_TRUE(QString::fromLatin1(field->metaObject()->className()).startsWith(u"EmployeeField"_s))
+        << "the shared HR employee field";
+    QObject* chooser = field->findChild<QObject*>(u"employeeChooser"_s);
+    auto* picker = field->findChild<EmployeePickerController*>();
+    ASSERT_TRUE(chooser && picker);
+    ASSERT_TRUE(spinUntil([&] { return picker->rows().size() == 3; }, 5000)) << "active employees with a server id";
+
+    amount->setProperty("text", u"1500"_s);
+    EXPECT_FALSE(submit->isEnabled()) << "no employee chosen yet";
+    QVariantMap rina;
+    for (const QVariant& row : picker->rows())
+        if (row.toMap().value(u"name"_s).toString() == u"রিনা"_s)
+            rina = picker->employee(row.toMap().value(u"id"_s).toLongLong());
+    ASSERT_FALSE(rina.isEmpty());
+    // The choice as the picker's list makes it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(chooser, "picked", Q_ARG(QVariant, QVariant(rina))));
+    QQuickItem* shown = test::findItemNamed(field, u"employeeFieldText"_s);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->property("text").toString(), u"রিনা"_s) << "the Bengali name first";
+    EXPECT_TRUE(submit->isEnabled());
+    amount->setProperty("text", u"0.5"_s);
+    EXPECT_FALSE(submit->isEnabled()) << "below 1";
+    amount->setProperty("text", u"1500"_s);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(submit, "clicked"));
+    ASSERT_TRUE(spinUntil([&] { return !sheet->property("visible").toBool(); }, 5000)) << "closed on success";
+    const auto posts = server.requestsTo("POST", "/api/hr/advances");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].json().object().value(u"employeeId"_s).toString(), u"emp-1"_s);
+    EXPECT_EQ(posts[0].json().object().value(u"amount"_s).toDouble(), 1500);
 }
 
 TEST_F(HrPayScreensTest, EachReportAsksItsPathAndGivesItsDocument)

@@ -40,7 +40,7 @@ Page {
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("ui_hr.advance_list.new_advance")
                         contentItem: MaterialIcon { name: "add_circle"; size: 24; color: AppColors.primary }
-                        onClicked: issueSheet.openFresh()
+                        onClicked: page.showCreateAdvanceSheet()
                     }
                 }
                 RowLayout {
@@ -151,13 +151,15 @@ Page {
                         Text { visible: (ctl.selected.notes || "").length > 0; text: ctl.selected.notes || ""; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                     }
                 }
-                Button {
+                IconTextButton {
                     objectName: "cancelAdvance"
                     Layout.alignment: Qt.AlignRight
                     visible: ctl.canRun && ctl.selected.canCancel === true
                     enabled: !ctl.busy
-                    Material.foreground: AppColors.destructive
-                    text: "\u2715  " + qsTr("ui_hr.advance_list.cancel")
+                    outlined: true
+                    tone: AppColors.destructive
+                    iconName: "close"
+                    text: qsTr("ui_hr.advance_list.cancel")
                     onClicked: confirmCancel.openFor(ctl.selected)
                 }
                 Item { Layout.fillHeight: true }
@@ -193,84 +195,11 @@ Page {
         }
     }
 
-    DatePickerDialog {
-        id: advanceDate
-        minimumDate: new Date(2020, 0, 1)
-        maximumDate: new Date(new Date().getTime() + 86400000)
-        onPicked: (d) => issueSheet.date = d
+    CreateAdvanceSheet {
+        id: issueSheet
+        controller: ctl
     }
 
-    // The advance issue sheet.
-    TitledDialog {
-        id: issueSheet
-        objectName: "advanceIssueSheet"
-        property var employee: null
-        property date date: new Date()
-        property string method: "cash"
-        readonly property bool canSave: !ctl.busy && employee !== null && ctl.canSave(employee.remoteId, issueAmount.text)
-        function openFresh() {
-            employee = null; date = new Date(); method = "cash"; issueMethod.currentIndex = 0
-            issueAmount.text = ""; issueInstalment.text = ""; issueNote.text = ""
-            open()
-        }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: 520
-        title: qsTr("ui_hr.create_advance.title")
-        closePolicy: ctl.busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
-        ColumnLayout {
-            width: 480
-            spacing: 8
-            PayEmployeeField {
-                objectName: "advanceEmployee"
-                Layout.fillWidth: true
-                label: qsTr("ui_hr.create_advance.employee")
-                employee: issueSheet.employee
-                employees: ctl.employees
-                onPicked: (e) => issueSheet.employee = e
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: issueAmount; objectName: "advanceAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
-                Button { Layout.fillWidth: true; flat: true; text: qsTr("ui_hr.create_advance.date") + ": " + Fmt.date(issueSheet.date); onClicked: { advanceDate.selectedDate = issueSheet.date; advanceDate.open() } }
-            }
-            Text { visible: HrPayText.typedAmountError(issueAmount.text).length > 0; text: HrPayText.typedAmountError(issueAmount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: issueInstalment; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.instalment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
-            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.instalment_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            Label { text: qsTr("auto.payment_source") }
-            ComboBox { font.pixelSize: AppTheme.fieldSize; id: issueMethod; Layout.fillWidth: true; model: HrPayText.methods("advance"); textRole: "label"; valueRole: "code"; onActivated: issueSheet.method = currentValue }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: issueNote; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.note") }
-            Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: infoCol.implicitHeight + 20
-                radius: 8
-                color: Qt.alpha(AppColors.primary, 0.08)
-                Column {
-                    id: infoCol
-                    anchors.fill: parent
-                    anchors.margins: 10
-                    spacing: 4
-                    Text { width: parent.width; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.not_expense"); font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
-                    Text { width: parent.width; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.needs_internet"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                }
-            }
-            Text {
-                Layout.fillWidth: true
-                visible: !ctl.busy && !!issueSheet.employee && HrPayText.heldWrite("hr.advance.issue:" + issueSheet.employee.remoteId)
-                wrapMode: Text.Wrap
-                text: qsTr("ui_hr.payroll.in_doubt")
-                font.pixelSize: AppTheme.smallSize
-                color: AppColors.warning
-            }
-            Button {
-                objectName: "advanceSubmit"
-                Layout.fillWidth: true
-                highlighted: true
-                enabled: issueSheet.canSave
-                text: ctl.busy ? qsTr("ui_hr.common.saving") : qsTr("ui_hr.create_advance.submit")
-                onClicked: ctl.issue(issueSheet.employee.remoteId, issueAmount.text, issueSheet.date, issueInstalment.text, issueSheet.method, issueNote.text)
-            }
-        }
-    }
+    // The new-advance button's action: the issue sheet, empty.
+    function showCreateAdvanceSheet() { issueSheet.openFresh() }
 }

@@ -1002,10 +1002,6 @@ AdvanceListController::AdvanceListController(QObject* parent) : FormController(p
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &AdvanceListController::changed);
     watch();
-    // A query of its own, made over the database of now (a shared one may outlive it).
-    auto* staff = HrRepository(databaseProvider()).watchEmployees(u"active"_s, this);
-    m_staff = staff;
-    connect(staff, &LiveQueryBase::changed, this, &AdvanceListController::employeesChanged);
     refreshAsync(m_status);
 }
 
@@ -1081,23 +1077,6 @@ bool AdvanceListController::canRun() const
     return payCan(kRun);
 }
 
-QVariantList AdvanceListController::employees() const
-{
-    QVariantList out;
-    for (const Employee& e : static_cast<LiveQuery<std::vector<Employee>>*>(m_staff)->value()) {
-        if (!e.remoteId)
-            continue;
-        const QString name = e.fullNameBn && !e.fullNameBn->isEmpty() ? *e.fullNameBn : e.fullName;
-        out << QVariantMap{{u"remoteId"_s, *e.remoteId}, {u"name"_s, name}, {u"fullName"_s, e.fullName},
-            {u"number"_s, e.employeeNumber}, {u"mobile"_s, e.mobile.value_or(QString())},
-            {u"designation"_s, e.designation.value_or(QString())},
-            {u"search"_s, (e.fullName + u' ' + e.fullNameBn.value_or(QString()) + u' ' + e.employeeNumber + u' '
-                              + e.mobile.value_or(QString()) + u' ' + e.designation.value_or(QString()))
-                              .toLower()}};
-    }
-    return out;
-}
-
 void AdvanceListController::select(const QString& remoteId)
 {
     // An advance without a server id never opens.
@@ -1121,9 +1100,16 @@ QCoro::Task<> AdvanceListController::refreshAsync(QString status)
     }
 }
 
-bool AdvanceListController::canSave(const QString& employeeRemoteId, const QString& amountText) const
+namespace hr_pay_controllers {
+QString employeeRemoteId(const QVariantMap& employee)
 {
-    return !busy() && !employeeRemoteId.isEmpty() && HrPayText::typedAmount(amountText) >= 1;
+    return employee.value(u"remoteId"_s).toString();
+}
+} // namespace hr_pay_controllers
+
+bool AdvanceListController::canSave(const QVariantMap& employee, const QString& amountText) const
+{
+    return !busy() && !employeeRemoteId(employee).isEmpty() && HrPayText::typedAmount(amountText) >= 1;
 }
 
 void AdvanceListController::cancel(const QString& remoteId)
@@ -1157,17 +1143,18 @@ QCoro::Task<bool> AdvanceListController::cancelAsync(QString remoteId)
     co_return true;
 }
 
-void AdvanceListController::issue(const QString& employeeRemoteId, const QString& amountText, const QDateTime& date,
+void AdvanceListController::issue(const QVariantMap& employee, const QString& amountText, const QDateTime& date,
     const QString& instalmentText, const QString& method, const QString& notes)
 {
-    issueAsync(employeeRemoteId, amountText, date, instalmentText, method, notes);
+    issueAsync(employee, amountText, date, instalmentText, method, notes);
 }
 
-QCoro::Task<bool> AdvanceListController::issueAsync(QString employeeRemoteId, QString amountText, QDateTime date,
+QCoro::Task<bool> AdvanceListController::issueAsync(QVariantMap employee, QString amountText, QDateTime date,
     QString instalmentText, QString method, QString notes)
 {
-    if (!canSave(employeeRemoteId, amountText) || refuseWithout(kRun))
+    if (!canSave(employee, amountText) || refuseWithout(kRun))
         co_return false;
+    const QString remoteId = employeeRemoteId(employee);
     const TypedNumber n = checkTypedNumber(amountText.trimmed(), NumberRule::Positive);
     // An empty instalment is none; one that is no number is refused, never sent as 0.
     const TypedNumber inst = checkTypedNumber(instalmentText.trimmed(), NumberRule::NonNegative, 0.0);
@@ -1181,7 +1168,7 @@ QCoro::Task<bool> AdvanceListController::issueAsync(QString employeeRemoteId, QS
     std::exception_ptr failure;
     HrMoneyWrite done;
     try {
-        done = co_await AdvanceActions{}.issue(employeeRemoteId, *n.value, date,
+        done = co_await AdvanceActions{}.issue(remoteId, *n.value, date,
             *inst.value, method.isEmpty() ? u"cash"_s : method,
             notes.trimmed());
     } catch (...) {
