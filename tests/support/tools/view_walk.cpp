@@ -1485,7 +1485,10 @@ int main(int argc, char** argv)
                 if (failure.isEmpty() && !scene.pageScript.isEmpty()) {
                     QQmlExpression topOf(context, page, u"page.StackView.view ? page.StackView.view.currentItem : null"_s);
                     QObject* top = qvariant_cast<QObject*>(topOf.evaluate());
-                    QQmlContext* topContext = top ? qmlContext(top) : nullptr;
+                    // Still the screen itself: its controller's context, which is the one
+                    // that names its parts also when the screen's file only derives from
+                    // the layout that holds them.
+                    QQmlContext* topContext = top == page ? context : top ? qmlContext(top) : nullptr;
                     if (!topContext)
                         failure = u"no pushed page"_s;
                     else

@@ -113,8 +113,10 @@ Page {
             }
             ColumnLayout {
                 objectName: "advanceDetail"
-                anchors.fill: parent
-                anchors.margins: 24
+                x: 24
+                y: 24
+                width: Math.min(760, parent.width - 48)
+                height: parent.height - 48
                 spacing: 16
                 visible: parent.a.remoteId !== undefined
                 RowLayout {
@@ -127,14 +129,17 @@ Page {
                     RowLayout {
                         width: parent.width
                         Repeater {
-                            model: [{ k: "ui_hr.advance_list.advance", v: ctl.selected.amount || 0, c: AppColors.foreground },
-                                    { k: "ui_hr.advance_list.recovered", v: ctl.selected.recovered || 0, c: AppColors.foreground },
-                                    { k: "ui_hr.advance_list.outstanding", v: ctl.selected.outstanding || 0, c: (ctl.selected.outstanding || 0) > 0 ? AppColors.warning : AppColors.success }]
+                            model: [{ k: "ui_hr.advance_list.advance", v: ctl.selected.amount || 0, c: AppColors.foreground, e: false },
+                                    { k: "ui_hr.advance_list.recovered", v: ctl.selected.recovered || 0, c: AppColors.foreground, e: false },
+                                    { k: "ui_hr.advance_list.outstanding", v: ctl.selected.outstanding || 0, c: (ctl.selected.outstanding || 0) > 0 ? AppColors.warning : AppColors.success, e: true }]
+                            // A figure: its label small and muted over the value; the outstanding one emphasised.
                             ColumnLayout {
                                 required property var modelData
                                 Layout.fillWidth: true
-                                Text { Layout.alignment: Qt.AlignHCenter; text: Fmt.money(modelData.v); font.pixelSize: AppTheme.titleSize; font.bold: true; color: modelData.c }
-                                Text { Layout.alignment: Qt.AlignHCenter; text: qsTr(modelData.k); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Layout.preferredWidth: 1 // the three figures spread evenly
+                                spacing: 2
+                                Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: qsTr(modelData.k); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(modelData.v); font.pixelSize: modelData.e ? AppTheme.titleSize : AppTheme.bodySize; font.weight: modelData.e ? Font.Bold : Font.DemiBold; color: modelData.c }
                             }
                         }
                     }

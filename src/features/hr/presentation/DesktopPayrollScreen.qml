@@ -116,8 +116,8 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Text { text: page.periodTitle(periodRow.modelData); font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                                        Text { text: I18n.fill(qsTr("ui_hr.payroll.net_amount"), { amount: Fmt.money(periodRow.modelData.totalNet) }); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: page.periodTitle(periodRow.modelData); font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: I18n.fill(qsTr("ui_hr.payroll.net_amount"), { amount: Fmt.money(periodRow.modelData.totalNet) }); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                     }
                                     Rectangle {
                                         implicitWidth: chip.implicitWidth + 16
@@ -165,13 +165,14 @@ Page {
                         Item { Layout.fillWidth: true }
                         Repeater {
                             model: ctl.actions
-                            Button {
+                            // Approve and pay filled; reverse and delete outlined in the destructive colour.
+                            IconTextButton {
                                 required property string modelData
                                 objectName: "action_" + modelData
                                 enabled: !ctl.busy
                                 highlighted: modelData === "approve" || modelData === "pay"
-                                flat: false
-                                Material.foreground: (modelData === "reverse" || modelData === "delete") ? AppColors.destructive : undefined
+                                outlined: !highlighted
+                                tone: AppColors.destructive
                                 text: modelData === "approve" ? qsTr("ui_hr.payroll.approve")
                                     : modelData === "pay" ? qsTr("auto.make_payment")
                                     : modelData === "reverse" ? qsTr("auto.reverse") : qsTr("ui_hr.common.delete")
@@ -201,9 +202,10 @@ Page {
                                 ColumnLayout {
                                     required property var modelData
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 1 // the three figures spread evenly
                                     spacing: 2
-                                    Text { Layout.alignment: Qt.AlignHCenter; text: Fmt.money(modelData.v || 0); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-                                    Text { Layout.alignment: Qt.AlignHCenter; text: qsTr(modelData.k); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                    Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(modelData.v || 0); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+                                    Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: qsTr(modelData.k); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
                                 }
                             }
                         }

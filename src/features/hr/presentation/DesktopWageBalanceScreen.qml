@@ -64,7 +64,9 @@ Page {
                         objectName: "wageSearch"
                         Layout.fillWidth: true
                         placeholderText: qsTr("auto.search_1")
+                        leftPadding: 32
                         onTextChanged: ctl.search = text
+                        MaterialIcon { anchors.left: parent.left; anchors.leftMargin: 4; anchors.verticalCenter: parent.verticalCenter; name: "search"; size: 20; color: AppColors.mutedForeground }
                     }
                     Item {
                         Layout.fillWidth: true
@@ -93,11 +95,16 @@ Page {
                             spacing: 4
                             visible: ctl.state === "ready" && ctl.workers.length > 0
                             model: ctl.workers
-                            header: RowLayout {
+                            header: Item {
                                 width: workerList.width
-                                spacing: 8
-                                MiniTotal { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total_due_to_employees"); amount: ctl.totalOwed; tone: AppColors.success }
-                                MiniTotal { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total_advance_to_employees"); amount: ctl.totalAdvance; tone: AppColors.destructive }
+                                height: totals.implicitHeight + 8
+                                RowLayout {
+                                    id: totals
+                                    width: parent.width
+                                    spacing: 8
+                                    MiniTotal { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total_due_to_employees"); amount: ctl.totalOwed; tone: AppColors.success }
+                                    MiniTotal { Layout.fillWidth: true; Layout.preferredWidth: 1; label: qsTr("auto.total_advance_to_employees"); amount: ctl.totalAdvance; tone: AppColors.destructive }
+                                }
                             }
                             delegate: ItemDelegate {
                                 id: tile

@@ -30,8 +30,10 @@ ColumnLayout {
             anchors.margins: 20
             ColumnLayout {
                 Layout.fillWidth: true
-                Text { text: root.worker.name || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                Text { Layout.fillWidth: true; elide: Text.ElideRight; text: root.worker.name || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                 Text {
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
                     text: (root.worker.employeeNumber || "") + " \u00B7 " + HrPayText.payTypeLabel(root.worker.payType || "") + " \u00B7 "
                           + Fmt.money(root.worker.payRate || 0) + HrPayText.payRateUnit(root.worker.payType || "")
                     font.pixelSize: AppTheme.smallSize
