@@ -6,6 +6,7 @@
 
 #include "core/access/session_profile_store.h"
 #include "core/l10n/localization.h"
+#include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
@@ -296,6 +297,145 @@ TEST(PayrollButtons, EachStatusOffersItsActionsToHoldersOfTheRightOnly)
     EXPECT_EQ(HrPayText::periodStatusLabel(u"archived"_s), u"archived"_s);
     EXPECT_EQ(HrPayText::monthName(13), u"13"_s);
     EXPECT_EQ(HrPayText::payslipMonthName(0), u"0"_s);
+}
+
+// The payroll screen's own failure text (its list, a period's lines and its actions),
+// which is not the HR screens' one.
+TEST(PayrollErrorText, TheServersMessageTheOfflineTextOrThePlainFailure)
+{
+    const auto answered = [](int status, const QJsonValue& body) {
+        ApiResponse r;
+        r.status = status;
+        r.body = body;
+        return std::make_exception_ptr(ApiError(ApiError::Kind::BadResponse, u"bad"_s, r));
+    };
+    const auto unanswered = [](ApiError::Kind kind) { return std::make_exception_ptr(ApiError(kind, u"x"_s)); };
+    const QString failed = tr(u"ui_hr.errors.failed"_s);
+    const QString offline = tr(u"ui_hr.payroll.offline"_s);
+    const struct {
+        const char* what;
+        std::exception_ptr error;
+        QString expected;
+    } cases[] = {
+        {"the server's text", answered(409, QJsonObject{{u"message"_s, u"already generated"_s}}), u"already generated"_s},
+        {"a message that is no text, as text", answered(422, QJsonObject{{u"message"_s, 7}}), u"7"_s},
+        {"a null message", answered(500, QJsonObject{{u"message"_s, QJsonValue()}}), failed},
+        {"a server error without one", answered(500, QJsonObject{}), failed},
+        {"no connection", unanswered(ApiError::Kind::ConnectionError), offline},
+        {"no connection in time", unanswered(ApiError::Kind::ConnectionTimeout), offline},
+        {"an answer that stalled after sending", unanswered(ApiError::Kind::ReceiveTimeout), failed},
+        {"the application's own failure", std::make_exception_ptr(std::runtime_error("state")), failed},
+        {"no failure at all", std::exception_ptr(), failed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HrPayText::payrollErrorText(c.error), c.expected) << c.what;
+}
+
+// The period list and a period's lines show that text for their own load failures.
+TEST_F(HrPayScreensTest, ThePeriodListAndItsLinesWordTheirFailuresAsThePayrollScreen)
+{
+    staff();
+    QString id;
+    {
+        PayrollController made;
+        ASSERT_TRUE(wait(made.generateAsync(2026, 3)));
+        id = made.selectedId();
+        // Its reads done, so none of them meets the failures below.
+        ASSERT_TRUE(spinUntil([&] { return made.periods().size() == 1 && made.detailState() == u"ready"_s; }, 5000));
+    }
+    HrPayProviders::resetForTests();
+    RemoteValue::setRetryBaseForTests(60000); // one failure each, no retry meanwhile
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/payroll/" + id.toStdString(), 422, QJsonObject{{u"message"_s, 7}}});
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/payroll", 503, QJsonObject{}});
+    PayrollController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.listState() == u"error"_s; }, 5000));
+    EXPECT_EQ(ctl.listError(), tr(u"ui_hr.errors.failed"_s)) << "not the status text of other screens";
+    HrPayProviders::payrollPeriodsProvider().invalidate(HrPayProviders::key());
+    ASSERT_TRUE(spinUntil([&] { return ctl.selectedId() == id && ctl.detailState() == u"error"_s; }, 5000));
+    EXPECT_EQ(ctl.detailError(), u"7"_s);
+    EXPECT_EQ(ctl.listError(), QString());
+}
+
+// The payroll screen opened on periods already read; its pay dialog shows the method it
+// sends (reopened, it is back on "cash") and says when a payment is in doubt.
+TEST_F(HrPayScreensTest, ThePayDialogOpensOnCashAfterAnEarlierChoice)
+{
+    staff();
+    QString id;
+    {
+        PayrollController made;
+        ASSERT_TRUE(wait(made.generateAsync(2026, 3)));
+        id = made.selectedId();
+        ASSERT_TRUE(wait(made.runAsync(u"approve"_s, id, {})));
+        ASSERT_TRUE(spinUntil([&] { return made.selected().value(u"status"_s) == u"approved"_s && made.detailState() == u"ready"_s; }, 5000));
+    }
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"PayrollScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    // Sized with the periods already read (the pane's buttons and figures built once).
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+    QObject* dialog = page->findChild<QObject*>(u"payDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    const QVariantMap period{{u"id"_s, id}, {u"totalNet"_s, 1000}, {u"status"_s, u"approved"_s}};
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, QVariant(period))));
+    auto* content = dialog->property("contentItem").value<QQuickItem*>();
+    QQuickItem* box = test::findItemNamed(content, u"payMethod"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->property("currentIndex").toInt(), 0);
+    box->setProperty("currentIndex", 2);
+    ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, 2)));
+    EXPECT_EQ(dialog->property("method").toString(), u"bkash"_s);
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "close"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, QVariant(period))));
+    EXPECT_EQ(dialog->property("method").toString(), u"cash"_s);
+    EXPECT_EQ(box->property("currentIndex").toInt(), 0) << "the drop-down shows what is sent";
+
+    // A payment whose answer is lost: the dialog stays open and says why pressing again
+    // sends that same payment.
+    QQuickItem* inDoubt = test::findItemNamed(content, u"payInDoubt"_s);
+    QQuickItem* confirm = nullptr;
+    for (QObject* o : dialog->findChildren<QObject*>(u"payConfirm"_s))
+        confirm = qobject_cast<QQuickItem*>(o);
+    ASSERT_TRUE(inDoubt && confirm);
+    EXPECT_FALSE(inDoubt->isVisible());
+    standIn.inject(SyncStandIn::Fault{"POST", "/hr/payroll/" + id.toStdString() + "/pay", 0, {}, 0, true});
+    ASSERT_TRUE(QMetaObject::invokeMethod(confirm, "clicked"));
+    ASSERT_TRUE(spinUntil([&] { return MoneyWrites::inDoubt(PayrollApi::payKey(id)) && confirm->isEnabled(); }, 5000));
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_TRUE(inDoubt->isVisible());
+}
+
+// A new shift's grace minutes are read as every typed number; what is no whole number is
+// refused with its reason and sends nothing.
+TEST_F(HrPayScreensTest, ANewShiftsGraceMinutesAreReadByTheSharedReader)
+{
+    HrSettingsController ctl;
+    QSignalSpy notices(&ctl, &FormController::notice);
+    const struct {
+        const char16_t* typed;
+        int sent; // -1: refused
+    } cases[] = {{u"", 15}, {u"\u09E8\u09E6", 20}, {u" 30 ", 30}, {u"abc", -1}, {u"7.5", -1}, {u"-5", -1}, {u"5000", -1}};
+    std::vector<int> expected;
+    for (const auto& c : cases) {
+        const auto refusedBefore = notices.size();
+        ctl.createShift(u"Day"_s, u"09:00"_s, u"17:00"_s, QString::fromUtf16(c.typed));
+        ASSERT_TRUE(spinUntil([&] { return !ctl.busy(); }, 5000));
+        if (c.sent < 0) {
+            EXPECT_EQ(notices.size(), refusedBefore + 1) << QString::fromUtf16(c.typed).toStdString();
+        } else {
+            expected.push_back(c.sent);
+        }
+    }
+    std::vector<int> sent;
+    for (const auto& r : server.requestsTo("POST", "/api/hr/shifts"))
+        sent.push_back(r.json().object().value(u"graceMinutes"_s).toInt());
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnce)

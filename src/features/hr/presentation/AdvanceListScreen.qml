@@ -17,6 +17,20 @@ Page {
         onDialogDone: issueSheet.close()
     }
 
+    // A figure: its label small and muted over the value; spread evenly with the others.
+    component AdvanceFigure: ColumnLayout {
+        id: figure
+        property string label: ""
+        property real amount: 0
+        property bool emphasised: false
+        property color tone: AppColors.foreground
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        spacing: 2
+        Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: figure.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+        Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(figure.amount); font.pixelSize: figure.emphasised ? AppTheme.titleSize : AppTheme.bodySize; font.weight: figure.emphasised ? Font.Bold : Font.DemiBold; color: figure.tone }
+    }
+
     function statusColor(s) { return s === "active" ? AppColors.warning : s === "settled" ? AppColors.success : AppColors.mutedForeground }
 
     RowLayout {
@@ -69,7 +83,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     SkeletonList { anchors.fill: parent; rowCount: 6; visible: !ctl.ready && ctl.listError.length === 0 }
-                    ErrorRetry { anchors.centerIn: parent; width: parent.width; visible: ctl.listError.length > 0; detail: ctl.listError; onRetry: ctl.refresh() }
+                    ErrorRetry { anchors.centerIn: parent; width: parent.width; visible: ctl.listError.length > 0; title: qsTr("ui_hr.advance_list.load_failed"); detail: ctl.listError; onRetry: ctl.refresh() }
                     EmptyState { anchors.centerIn: parent; visible: ctl.ready && ctl.rows.length === 0; icon: "price_check"; message: qsTr("ui_hr.advance_list.empty") }
                     ListView {
                         id: advList
@@ -128,19 +142,15 @@ Page {
                     Layout.fillWidth: true
                     RowLayout {
                         width: parent.width
-                        Repeater {
-                            model: [{ k: "ui_hr.advance_list.advance", v: ctl.selected.amount || 0, c: AppColors.foreground, e: false },
-                                    { k: "ui_hr.advance_list.recovered", v: ctl.selected.recovered || 0, c: AppColors.foreground, e: false },
-                                    { k: "ui_hr.advance_list.outstanding", v: ctl.selected.outstanding || 0, c: (ctl.selected.outstanding || 0) > 0 ? AppColors.warning : AppColors.success, e: true }]
-                            // A figure: its label small and muted over the value; the outstanding one emphasised.
-                            ColumnLayout {
-                                required property var modelData
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1 // the three figures spread evenly
-                                spacing: 2
-                                Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: qsTr(modelData.k); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                                Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(modelData.v); font.pixelSize: modelData.e ? AppTheme.titleSize : AppTheme.bodySize; font.weight: modelData.e ? Font.Bold : Font.DemiBold; color: modelData.c }
-                            }
+                        // The three figures stand for good (not rebuilt on every change of
+                        // the list), the outstanding one emphasised.
+                        AdvanceFigure { label: qsTr("ui_hr.advance_list.advance"); amount: ctl.selected.amount || 0 }
+                        AdvanceFigure { label: qsTr("ui_hr.advance_list.recovered"); amount: ctl.selected.recovered || 0 }
+                        AdvanceFigure {
+                            label: qsTr("ui_hr.advance_list.outstanding")
+                            amount: ctl.selected.outstanding || 0
+                            emphasised: true
+                            tone: (ctl.selected.outstanding || 0) > 0 ? AppColors.warning : AppColors.success
                         }
                     }
                 }

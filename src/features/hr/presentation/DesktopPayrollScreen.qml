@@ -38,6 +38,36 @@ Page {
             page.StackView.view.push(spec.url, spec.properties)
     }
 
+    // A period action of the pane: approve and pay filled; reverse and delete outlined in
+    // the destructive colour. It acts on the id of the period the pane shows.
+    component PeriodAction: IconTextButton {
+        required property string kind
+        objectName: "action_" + kind
+        visible: ctl.actions.indexOf(kind) >= 0
+        enabled: !ctl.busy
+        highlighted: kind === "approve" || kind === "pay"
+        outlined: !highlighted
+        tone: AppColors.destructive
+        onClicked: {
+            const id = ctl.selected.id
+            if (kind === "approve") ctl.approve(id)
+            else if (kind === "pay") payDialog.openFor(ctl.selected)
+            else if (kind === "reverse") reverseDialog.openFor(ctl.selected)
+            else ctl.deletePeriod(id)
+        }
+    }
+    // A figure of the totals card: the amount in bold over its label; the three spread evenly.
+    component PeriodStat: ColumnLayout {
+        id: stat
+        property string label: ""
+        property real amount: 0
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        spacing: 2
+        Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(stat.amount); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
+        Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: stat.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+    }
+
     ContentWidth {
         anchors.fill: parent
         maxWidth: 1400
@@ -163,28 +193,13 @@ Page {
                             Text { id: paneChip; anchors.centerIn: parent; text: HrPayText.periodStatusLabel(ctl.selected.status || ""); font.pixelSize: AppTheme.smallSize; font.bold: true; color: page.statusColor(ctl.selected.status || "") }
                         }
                         Item { Layout.fillWidth: true }
-                        Repeater {
-                            model: ctl.actions
-                            // Approve and pay filled; reverse and delete outlined in the destructive colour.
-                            IconTextButton {
-                                required property string modelData
-                                objectName: "action_" + modelData
-                                enabled: !ctl.busy
-                                highlighted: modelData === "approve" || modelData === "pay"
-                                outlined: !highlighted
-                                tone: AppColors.destructive
-                                text: modelData === "approve" ? qsTr("ui_hr.payroll.approve")
-                                    : modelData === "pay" ? qsTr("auto.make_payment")
-                                    : modelData === "reverse" ? qsTr("auto.reverse") : qsTr("ui_hr.common.delete")
-                                onClicked: {
-                                    const id = ctl.selected.id
-                                    if (modelData === "approve") ctl.approve(id)
-                                    else if (modelData === "pay") payDialog.openFor(ctl.selected)
-                                    else if (modelData === "reverse") reverseDialog.openFor(ctl.selected)
-                                    else ctl.deletePeriod(id)
-                                }
-                            }
-                        }
+                        // The four buttons stand in the layout for good, each shown when the
+                        // period offers it: a layout whose items are replaced on every change of
+                        // the period list can be left holding a deleted one (Qt 6.4).
+                        PeriodAction { kind: "approve"; text: qsTr("ui_hr.payroll.approve") }
+                        PeriodAction { kind: "pay"; text: qsTr("auto.make_payment") }
+                        PeriodAction { kind: "reverse"; text: qsTr("auto.reverse") }
+                        PeriodAction { kind: "delete"; text: qsTr("ui_hr.common.delete") }
                     }
                     Text {
                         visible: ctl.selected.status === "approved"
@@ -196,18 +211,9 @@ Page {
                         Layout.fillWidth: true
                         RowLayout {
                             width: parent.width
-                            Repeater {
-                                model: [{ k: "auto.gross", v: ctl.selected.totalGross }, { k: "ui_hr.payslip.deductions", v: ctl.selected.totalDeductions },
-                                        { k: "ui_hr.payroll.net", v: ctl.selected.totalNet }]
-                                ColumnLayout {
-                                    required property var modelData
-                                    Layout.fillWidth: true
-                                    Layout.preferredWidth: 1 // the three figures spread evenly
-                                    spacing: 2
-                                    Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(modelData.v || 0); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
-                                    Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: qsTr(modelData.k); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                                }
-                            }
+                            PeriodStat { label: qsTr("auto.gross"); amount: ctl.selected.totalGross || 0 }
+                            PeriodStat { label: qsTr("ui_hr.payslip.deductions"); amount: ctl.selected.totalDeductions || 0 }
+                            PeriodStat { label: qsTr("ui_hr.payroll.net"); amount: ctl.selected.totalNet || 0 }
                         }
                     }
                     Text { text: qsTr("auto.items"); font.pixelSize: AppTheme.titleSize; font.bold: true; color: AppColors.foreground }
@@ -354,7 +360,8 @@ Page {
         objectName: "payDialog"
         property var period: ({})
         property string method: "cash"
-        function openFor(p) { period = p; method = "cash"; open() }
+        // The drop-down opens on "cash" with the method sent, also after an earlier choice.
+        function openFor(p) { period = p; method = "cash"; payMethodBox.currentIndex = 0; open() }
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -367,17 +374,20 @@ Page {
             Text { text: Fmt.money(payDialog.period.totalNet || 0); font.pixelSize: AppTheme.headlineSmallSize; font.bold: true; color: AppColors.foreground }
             Label { text: qsTr("ui_hr.payroll.method") }
             ComboBox { font.pixelSize: AppTheme.fieldSize;
+                id: payMethodBox
+                objectName: "payMethod"
                 Layout.fillWidth: true
                 model: HrPayText.methods("payroll")
                 textRole: "label"
                 valueRole: "code"
-                Component.onCompleted: currentIndex = 0
                 onActivated: payDialog.method = currentValue
             }
             Text {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                visible: payDialog.period.id !== undefined && ctl.inDoubt("pay", payDialog.period.id)
+                objectName: "payInDoubt"
+                // Read again when a call ends (a failed one may have left the payment in doubt).
+                visible: !ctl.busy && payDialog.period.id !== undefined && ctl.inDoubt("pay", payDialog.period.id)
                 text: qsTr("ui_hr.payroll.in_doubt")
                 font.pixelSize: AppTheme.smallSize
                 color: AppColors.warning

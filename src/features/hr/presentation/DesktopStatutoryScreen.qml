@@ -168,8 +168,15 @@ Page {
             }
             RowLayout {
                 Layout.fillWidth: true
-                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: depChallan; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.challan_no") }
-                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: depPeriod; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.period_hint") }
+                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: depChallan; Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop; placeholderText: qsTr("ui_hr.statutory.challan_no") }
+                // The period's label on the field, its example under it.
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    spacing: 2
+                    TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: depPeriod; objectName: "depositPeriod"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.statutory.period") }
+                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.statutory.period_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                }
             }
             Label { text: qsTr("ui_hr.statutory.paid_from") }
             ComboBox { font.pixelSize: AppTheme.fieldSize; id: methodBox; Layout.fillWidth: true; model: HrPayText.methods("statutory"); textRole: "label"; valueRole: "code"; onActivated: depositDialog.method = currentValue }

@@ -193,7 +193,15 @@ Page {
         }
         footer: DialogButtonBox {
             Button { text: qsTr("auto.canceled"); flat: true; enabled: !ctl.busy; onClicked: accrueDialog.close() }
-            Button { highlighted: true; enabled: !ctl.busy; text: ctl.busy ? qsTr("ui_hr.common.saving") : qsTr("auto.calculate_accrual"); onClicked: ctl.accrue(accrueDialog.fromDate, accrueDialog.toDate) }
+            Button {
+                objectName: "accrueConfirm"
+                highlighted: true
+                enabled: !ctl.busy
+                // While the call runs, a small white ring in place of the label.
+                text: ctl.busy ? "" : qsTr("auto.calculate_accrual")
+                onClicked: ctl.accrue(accrueDialog.fromDate, accrueDialog.toDate)
+                BusyIndicator { anchors.centerIn: parent; width: 22; height: 22; running: ctl.busy; visible: running; Material.accent: "white" }
+            }
         }
     }
 
@@ -226,7 +234,9 @@ Page {
             Text {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                visible: withdrawDialog.worker.employeeId !== undefined && ctl.payoutInDoubt(withdrawDialog.worker.employeeId)
+                objectName: "payoutInDoubt"
+                // Read again when a call ends (a failed one may have left the payout in doubt).
+                visible: !ctl.busy && withdrawDialog.worker.employeeId !== undefined && ctl.payoutInDoubt(withdrawDialog.worker.employeeId)
                 text: qsTr("ui_hr.payroll.in_doubt")
                 font.pixelSize: AppTheme.smallSize
                 color: AppColors.warning
@@ -239,8 +249,9 @@ Page {
                 objectName: "payoutConfirm"
                 highlighted: true
                 enabled: !ctl.busy && withdrawDialog.amountOk
-                text: ctl.busy ? qsTr("ui_hr.common.saving") : qsTr("ui_hr.wage_ledger.pay")
+                text: ctl.busy ? "" : qsTr("ui_hr.wage_ledger.pay")
                 onClicked: ctl.withdraw(withdrawDialog.worker.employeeId, amountField.text, withdrawDialog.method, notesField.text)
+                BusyIndicator { anchors.centerIn: parent; width: 22; height: 22; running: ctl.busy; visible: running; Material.accent: "white" }
             }
         }
     }

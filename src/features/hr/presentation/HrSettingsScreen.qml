@@ -222,7 +222,9 @@ Page {
         ColumnLayout {
             width: 380
             spacing: 8
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftName; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.name_hint") }
+            // The field names itself; its example stands under it.
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftName; objectName: "shiftName"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.name") }
+            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.name_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             RowLayout {
                 Layout.fillWidth: true
                 TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftStart; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.start") }
@@ -250,7 +252,12 @@ Page {
         title: Fmt.dateLong(day)
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onOpened: holidayName.forceActiveFocus()
-        TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: holidayName; width: 360; placeholderText: qsTr("ui_hr.settings.holiday_hint") }
+        Column {
+            width: 360
+            spacing: 2
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: holidayName; objectName: "holidayName"; width: parent.width; placeholderText: qsTr("ui_hr.settings.holiday_name") }
+            Text { width: parent.width; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.holiday_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+        }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_hr.common.cancel"); flat: true; onClicked: holidayDialog.close() }
             Button { highlighted: true; text: qsTr("ui_hr.settings.add"); onClicked: { holidayDialog.close(); ctl.addHoliday(holidayDialog.day, holidayName.text) } }

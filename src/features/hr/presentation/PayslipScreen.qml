@@ -114,8 +114,21 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 16
-                Block { Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop; title: qsTr("ui_hr.payslip.earnings"); lines: page.slip.earnings || [] }
-                Block { Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop; title: qsTr("ui_hr.payslip.deductions"); lines: page.slip.deductions || []; deductions: true }
+                // Each block keeps its half of the row, also when the other one has no lines.
+                Item {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: earningsBlock.visible ? earningsBlock.implicitHeight : 0
+                    Block { id: earningsBlock; objectName: "earningsBlock"; width: parent.width; title: qsTr("ui_hr.payslip.earnings"); lines: page.slip.earnings || [] }
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: deductionsBlock.visible ? deductionsBlock.implicitHeight : 0
+                    Block { id: deductionsBlock; objectName: "deductionsBlock"; width: parent.width; title: qsTr("ui_hr.payslip.deductions"); lines: page.slip.deductions || []; deductions: true }
+                }
             }
             AppCard {
                 Layout.fillWidth: true

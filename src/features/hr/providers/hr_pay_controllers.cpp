@@ -191,6 +191,8 @@ QVariantList HrPayText::methods(const QString& dialog)
 
 QString HrPayText::payrollErrorText(std::exception_ptr error)
 {
+    if (!error)
+        return tr_(u"ui_hr.errors.failed"_s);
     try {
         std::rethrow_exception(error);
     } catch (const ApiError& e) {
@@ -200,7 +202,11 @@ QString HrPayText::payrollErrorText(std::exception_ptr error)
             if (!m.isNull() && !m.isUndefined())
                 return JsonRead::textForm(m);
         }
-        if (e.isConnectivity() && !e.hasResponse())
+        // Offline only when no connection was made; an answer that stalled after the
+        // request went out is a plain failure.
+        const bool noConnection
+            = e.kind() == ApiError::Kind::ConnectionError || e.kind() == ApiError::Kind::ConnectionTimeout;
+        if (noConnection && !e.hasResponse())
             return tr_(u"ui_hr.payroll.offline"_s);
     } catch (...) {
     }
@@ -232,9 +238,12 @@ QString PayrollController::listState() const
     return stateOf(m_list);
 }
 
+// The payroll screen words its list and detail failures as its actions' (the server's
+// "message", the offline text, the plain failure), translated on each read.
 QString PayrollController::listError() const
 {
-    return m_list && m_list->state() == RemoteValue::State::Failed ? m_list->error() : QString();
+    return m_list && m_list->state() == RemoteValue::State::Failed ? HrPayText::payrollErrorText(m_list->failure())
+                                                                   : QString();
 }
 
 QVariantMap PayrollController::selected() const
@@ -307,7 +316,9 @@ QString PayrollController::detailState() const
 
 QString PayrollController::detailError() const
 {
-    return m_detail && m_detail->state() == RemoteValue::State::Failed ? m_detail->error() : QString();
+    return m_detail && m_detail->state() == RemoteValue::State::Failed
+        ? HrPayText::payrollErrorText(m_detail->failure())
+        : QString();
 }
 
 QVariantList PayrollController::items() const
@@ -1358,9 +1369,22 @@ void HrSettingsController::createShift(const QString& name, const QString& start
 {
     if (name.trimmed().isEmpty())
         return;
-    bool ok = false;
-    const int g = grace.trimmed().toInt(&ok);
-    changeAsync(u"createShift"_s, {}, {name.trimmed(), start.trimmed(), end.trimmed(), ok ? g : 15});
+    // Read as every typed number is (Bengali digits too). Empty is the sheet's 15; a text
+    // that is no whole number of a day's minutes is refused with its reason, never sent as 15.
+    int minutes = 15;
+    if (const QString g = grace.trimmed(); !g.isEmpty()) {
+        const TypedNumber n = checkTypedNumber(g, NumberRule::NonNegative);
+        if (!n.ok()) {
+            showError(n.error(tr_(u"ui_hr.settings.grace_minutes"_s)));
+            return;
+        }
+        if (*n.value != std::floor(*n.value) || *n.value > 1440) {
+            showError(tr_(u"ui_hr.settings.grace_whole"_s));
+            return;
+        }
+        minutes = int(*n.value);
+    }
+    changeAsync(u"createShift"_s, {}, {name.trimmed(), start.trimmed(), end.trimmed(), minutes});
 }
 void HrSettingsController::toggleShift(const QString& id, bool active)
 {
