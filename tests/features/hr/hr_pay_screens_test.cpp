@@ -356,6 +356,20 @@ TEST_F(HrPayScreensTest, ThePeriodListAndItsLinesWordTheirFailuresAsThePayrollSc
     EXPECT_EQ(ctl.listError(), QString());
 }
 
+// The other pay screens word a failed load as every HR screen does, not as the network's
+// status text.
+TEST_F(HrPayScreensTest, TheSettingsAndReportsWordTheirLoadFailuresAsTheHrScreens)
+{
+    RemoteValue::setRetryBaseForTests(60000); // one failure each, no retry meanwhile
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/shifts", 503, QJsonObject{}});
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/payroll", 500, QJsonObject{{u"error"_s, u"Internal"_s}}});
+    HrSettingsController settings;
+    HrReportsController reports;
+    ASSERT_TRUE(spinUntil([&] { return settings.state() == u"error"_s && !reports.periodsError().isEmpty(); }, 5000));
+    EXPECT_EQ(settings.loadError(), tr(u"ui_hr.errors.failed"_s));
+    EXPECT_EQ(reports.periodsError(), tr(u"ui_hr.errors.failed"_s)) << "its \"error\" member is no message";
+}
+
 // The payroll screen opened on periods already read; its pay dialog shows the method it
 // sends (reopened, it is back on "cash") and says when a payment is in doubt.
 TEST_F(HrPayScreensTest, ThePayDialogOpensOnCashAfterAnEarlierChoice)

@@ -59,6 +59,12 @@ QString stateOf(const RemoteValue* v)
     return u"loading"_s;
 }
 
+// A failed server value in the HR screens' words (`hrErrorMessage`), empty unless failed.
+QString hrFailureText(const RemoteValue* v)
+{
+    return v && v->failure() ? hrErrorMessage(v->failure()) : QString();
+}
+
 // The deposit list read again; a failure is not shown (the local rows stay).
 QCoro::Task<> statutoryRefreshQuietly()
 {
@@ -674,7 +680,7 @@ QString WageBalanceController::state() const
 }
 QString WageBalanceController::loadError() const
 {
-    return m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+    return hrFailureText(m_value);
 }
 
 QVariantList WageBalanceController::workers() const
@@ -1247,7 +1253,7 @@ QString HrSettingsController::state() const
 }
 QString HrSettingsController::loadError() const
 {
-    return m_value && m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+    return hrFailureText(m_value);
 }
 
 QVariantList HrSettingsController::shifts() const
@@ -1504,7 +1510,7 @@ QString HrReportsController::periodsState() const
 
 QString HrReportsController::periodsError() const
 {
-    return m_periods->state() == RemoteValue::State::Failed && !m_periods->hasValue() ? m_periods->error() : QString();
+    return m_periods->hasValue() ? QString() : hrFailureText(m_periods);
 }
 
 void HrReportsController::setMonth(const QDate& m)
@@ -1565,9 +1571,7 @@ QString HrReportsController::state() const
 
 QString HrReportsController::loadError() const
 {
-    if (!m_value || m_value->state() != RemoteValue::State::Failed)
-        return QString();
-    return m_value->error();
+    return hrFailureText(m_value);
 }
 
 QVariantMap HrReportsController::value() const
