@@ -97,8 +97,11 @@ Page {
                     width: parent.width
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Text { text: page.slip.employeeName || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                        // Filling, so the badges stand at the card's right end.
+                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: page.slip.employeeName || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                         Text {
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
                             objectName: "identityLine"
                             text: [page.slip.employeeNumber || "", page.slip.designation || "", page.slip.department || ""].filter(s => s.length > 0).join(" \u00B7 ")
                             font.pixelSize: AppTheme.smallSize
@@ -106,8 +109,9 @@ Page {
                         }
                     }
                     ColumnLayout {
-                        StatusBadge { label: HrPayText.payslipMonthName(page.slip.month || 0) + " " + (page.slip.year || 0); tone: AppColors.primary }
-                        StatusBadge { label: HrPayText.payslipStatusLabel(page.slip.status || ""); tone: page.slip.status === "paid" ? AppColors.success : AppColors.warning }
+                        Layout.alignment: Qt.AlignRight | Qt.AlignTop
+                        StatusBadge { Layout.alignment: Qt.AlignRight; label: HrPayText.payslipMonthName(page.slip.month || 0) + " " + (page.slip.year || 0); tone: AppColors.primary }
+                        StatusBadge { Layout.alignment: Qt.AlignRight; label: HrPayText.payslipStatusLabel(page.slip.status || ""); tone: page.slip.status === "paid" ? AppColors.success : AppColors.warning }
                     }
                 }
             }
