@@ -370,9 +370,9 @@ TEST_F(HrPayScreensTest, TheSettingsAndReportsWordTheirLoadFailuresAsTheHrScreen
     EXPECT_EQ(reports.periodsError(), tr(u"ui_hr.errors.failed"_s)) << "its \"error\" member is no message";
 }
 
-// The payroll screen opened on periods already read; its pay dialog shows the method it
-// sends (reopened, it is back on "cash") and says when a payment is in doubt.
-TEST_F(HrPayScreensTest, ThePayDialogOpensOnCashAfterAnEarlierChoice)
+// The payroll screen opened on periods already read; its generate and pay dialogs show what
+// they send (reopened, this month and "cash") and the pay dialog says when a payment is in doubt.
+TEST_F(HrPayScreensTest, ThePayrollDialogsOpenOnWhatTheySendAndSayWhenAPaymentIsInDoubt)
 {
     staff();
     QString id;
@@ -409,6 +409,24 @@ TEST_F(HrPayScreensTest, ThePayDialogOpensOnCashAfterAnEarlierChoice)
     ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, QVariant(period))));
     EXPECT_EQ(dialog->property("method").toString(), u"cash"_s);
     EXPECT_EQ(box->property("currentIndex").toInt(), 0) << "the drop-down shows what is sent";
+
+    // The generate dialog likewise opens on this month, also after another was chosen.
+    QObject* generate = page->findChild<QObject*>(u"generateDialog"_s);
+    ASSERT_NE(generate, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(generate, "openFresh"));
+    QQuickItem* month = test::findItemNamed(generate->property("contentItem").value<QQuickItem*>(), u"generateMonth"_s);
+    ASSERT_NE(month, nullptr);
+    const int thisMonth = QDate::currentDate().month();
+    EXPECT_EQ(month->property("currentIndex").toInt(), thisMonth - 1);
+    const int other = thisMonth % 12; // the next month's index
+    month->setProperty("currentIndex", other);
+    ASSERT_TRUE(QMetaObject::invokeMethod(month, "activated", Q_ARG(int, other)));
+    EXPECT_EQ(generate->property("month").toInt(), other + 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(generate, "close"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(generate, "openFresh"));
+    EXPECT_EQ(generate->property("month").toInt(), thisMonth);
+    EXPECT_EQ(month->property("currentIndex").toInt(), thisMonth - 1) << "the month shown is the month sent";
+    ASSERT_TRUE(QMetaObject::invokeMethod(generate, "close"));
 
     // A payment whose answer is lost: the dialog stays open and says why pressing again
     // sends that same payment.

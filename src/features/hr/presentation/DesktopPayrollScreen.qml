@@ -273,10 +273,14 @@ Page {
         objectName: "generateDialog"
         property int month: 1
         property int year: 2026
+        // The drop-downs are set with the values, as a choice made before replaced their
+        // bindings: what they show is what is sent.
         function openFresh() {
             const now = new Date()
             month = now.getMonth() + 1
             year = now.getFullYear()
+            monthBox.currentIndex = month - 1
+            yearBox.currentIndex = Math.max(0, yearBox.model.indexOf(year))
             open()
         }
         parent: Overlay.overlay
@@ -290,6 +294,8 @@ Page {
             spacing: 12
             Label { text: qsTr("ui_hr.payroll.month") }
             ComboBox { font.pixelSize: AppTheme.fieldSize;
+                id: monthBox
+                objectName: "generateMonth"
                 Layout.fillWidth: true
                 model: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]
                 displayText: HrPayText.monthName(generateDialog.month)
@@ -299,6 +305,8 @@ Page {
             }
             Label { text: qsTr("ui_hr.payroll.year") }
             ComboBox { font.pixelSize: AppTheme.fieldSize;
+                id: yearBox
+                objectName: "generateYear"
                 Layout.fillWidth: true
                 model: ctl.yearChoices()
                 currentIndex: Math.max(0, model.indexOf(generateDialog.year))
