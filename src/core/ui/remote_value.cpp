@@ -72,6 +72,7 @@ QCoro::Task<> RemoteValue::run(int generation)
         m_value = value;
         m_hasValue = true;
         m_error.clear();
+        m_failure = nullptr;
         m_attempts = 0;
         m_state = State::Ready;
         emit changed();
@@ -80,6 +81,7 @@ QCoro::Task<> RemoteValue::run(int generation)
     bool retryable = false;
     const QString text = remoteFailureText(failure, &retryable);
     m_requestFailure = retryable;
+    m_failure = failure;
     if (m_state != State::Failed || text != m_error) {
         m_error = text;
         m_state = State::Failed;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <exception>
 #include <functional>
 
 namespace brovan {
@@ -28,6 +29,8 @@ public:
     bool hasValue() const { return m_hasValue; }
     QVariant value() const { return m_value; }
     QString error() const { return m_error; }
+    // The failure itself, for a screen that words its errors its own way (null unless failed).
+    std::exception_ptr failure() const { return m_state == State::Failed ? m_failure : nullptr; }
     // The failure held now was a request error (no connection, a time-out, an error
     // status), the kind that is fetched again by itself; a screen may say it in its own
     // words, translated when it is read.
@@ -56,6 +59,7 @@ private:
     bool m_hasValue = false;
     QVariant m_value;
     QString m_error;
+    std::exception_ptr m_failure;
     bool m_requestFailure = false;
     int m_attempts = 0; // failed attempts of the current round
     int m_generation = 0;

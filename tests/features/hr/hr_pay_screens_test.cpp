@@ -6,6 +6,7 @@
 
 #include "core/access/session_profile_store.h"
 #include "core/l10n/localization.h"
+#include "core/network/api_error.h"
 #include "core/network/money_write.h"
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
@@ -13,8 +14,14 @@
 #include "features/hr/data/payroll_api.h"
 #include "features/hr/providers/hr_pay_controllers.h"
 #include "features/hr/providers/hr_pay_provider.h"
+#include "features/hr/providers/hr_people_controllers.h"
+
+#include "support/qml_harness.h"
 
 #include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,6 +75,18 @@ protected:
         p.fetchedAt = QDateTime::currentDateTimeUtc();
         p.permissions = {u"hr.employee.view"_s};
         wait(SessionProfileStore::save(p));
+    }
+    // The employee the HR employee picker gives for that server id (empty when it lists none).
+    static QVariantMap pickedEmployee(const QString& remoteId)
+    {
+        EmployeePickerController picker;
+        spinUntil([&] { return !picker.loading(); }, 5000);
+        for (const QVariant& row : picker.rows()) {
+            const QVariantMap e = picker.employee(row.toMap().value(u"id"_s).toLongLong());
+            if (e.value(u"remoteId"_s).toString() == remoteId)
+                return e;
+        }
+        return {};
     }
     int paidPeriods()
     {
@@ -280,6 +299,177 @@ TEST(PayrollButtons, EachStatusOffersItsActionsToHoldersOfTheRightOnly)
     EXPECT_EQ(HrPayText::payslipMonthName(0), u"0"_s);
 }
 
+// The payroll screen's own failure text (its list, a period's lines and its actions),
+// which is not the HR screens' one.
+TEST(PayrollErrorText, TheServersMessageTheOfflineTextOrThePlainFailure)
+{
+    const auto answered = [](int status, const QJsonValue& body) {
+        ApiResponse r;
+        r.status = status;
+        r.body = body;
+        return std::make_exception_ptr(ApiError(ApiError::Kind::BadResponse, u"bad"_s, r));
+    };
+    const auto unanswered = [](ApiError::Kind kind) { return std::make_exception_ptr(ApiError(kind, u"x"_s)); };
+    const QString failed = tr(u"ui_hr.errors.failed"_s);
+    const QString offline = tr(u"ui_hr.payroll.offline"_s);
+    const struct {
+        const char* what;
+        std::exception_ptr error;
+        QString expected;
+    } cases[] = {
+        {"the server's text", answered(409, QJsonObject{{u"message"_s, u"already generated"_s}}), u"already generated"_s},
+        {"a message that is no text, as text", answered(422, QJsonObject{{u"message"_s, 7}}), u"7"_s},
+        {"a null message", answered(500, QJsonObject{{u"message"_s, QJsonValue()}}), failed},
+        {"a server error without one", answered(500, QJsonObject{}), failed},
+        {"no connection", unanswered(ApiError::Kind::ConnectionError), offline},
+        {"no connection in time", unanswered(ApiError::Kind::ConnectionTimeout), offline},
+        {"an answer that stalled after sending", unanswered(ApiError::Kind::ReceiveTimeout), failed},
+        {"the application's own failure", std::make_exception_ptr(std::runtime_error("state")), failed},
+        {"no failure at all", std::exception_ptr(), failed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HrPayText::payrollErrorText(c.error), c.expected) << c.what;
+}
+
+// The period list and a period's lines show that text for their own load failures.
+TEST_F(HrPayScreensTest, ThePeriodListAndItsLinesWordTheirFailuresAsThePayrollScreen)
+{
+    staff();
+    QString id;
+    {
+        PayrollController made;
+        ASSERT_TRUE(wait(made.generateAsync(2026, 3)));
+        id = made.selectedId();
+        // Its reads done, so none of them meets the failures below.
+        ASSERT_TRUE(spinUntil([&] { return made.periods().size() == 1 && made.detailState() == u"ready"_s; }, 5000));
+    }
+    HrPayProviders::resetForTests();
+    RemoteValue::setRetryBaseForTests(60000); // one failure each, no retry meanwhile
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/payroll/" + id.toStdString(), 422, QJsonObject{{u"message"_s, 7}}});
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/payroll", 503, QJsonObject{}});
+    PayrollController ctl;
+    ASSERT_TRUE(spinUntil([&] { return ctl.listState() == u"error"_s; }, 5000));
+    EXPECT_EQ(ctl.listError(), tr(u"ui_hr.errors.failed"_s)) << "not the status text of other screens";
+    HrPayProviders::payrollPeriodsProvider().invalidate(HrPayProviders::key());
+    ASSERT_TRUE(spinUntil([&] { return ctl.selectedId() == id && ctl.detailState() == u"error"_s; }, 5000));
+    EXPECT_EQ(ctl.detailError(), u"7"_s);
+    EXPECT_EQ(ctl.listError(), QString());
+}
+
+// The other pay screens word a failed load as every HR screen does, not as the network's
+// status text.
+TEST_F(HrPayScreensTest, TheSettingsAndReportsWordTheirLoadFailuresAsTheHrScreens)
+{
+    RemoteValue::setRetryBaseForTests(60000); // one failure each, no retry meanwhile
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/shifts", 503, QJsonObject{}});
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/payroll", 500, QJsonObject{{u"error"_s, u"Internal"_s}}});
+    HrSettingsController settings;
+    HrReportsController reports;
+    ASSERT_TRUE(spinUntil([&] { return settings.state() == u"error"_s && !reports.periodsError().isEmpty(); }, 5000));
+    EXPECT_EQ(settings.loadError(), tr(u"ui_hr.errors.failed"_s));
+    EXPECT_EQ(reports.periodsError(), tr(u"ui_hr.errors.failed"_s)) << "its \"error\" member is no message";
+}
+
+// The payroll screen opened on periods already read; its generate and pay dialogs show what
+// they send (reopened, this month and "cash") and the pay dialog says when a payment is in doubt.
+TEST_F(HrPayScreensTest, ThePayrollDialogsOpenOnWhatTheySendAndSayWhenAPaymentIsInDoubt)
+{
+    staff();
+    QString id;
+    {
+        PayrollController made;
+        ASSERT_TRUE(wait(made.generateAsync(2026, 3)));
+        id = made.selectedId();
+        ASSERT_TRUE(wait(made.runAsync(u"approve"_s, id, {})));
+        ASSERT_TRUE(spinUntil([&] { return made.selected().value(u"status"_s) == u"approved"_s && made.detailState() == u"ready"_s; }, 5000));
+    }
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"PayrollScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    // Sized with the periods already read (the pane's buttons and figures built once).
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+    QObject* dialog = page->findChild<QObject*>(u"payDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    const QVariantMap period{{u"id"_s, id}, {u"totalNet"_s, 1000}, {u"status"_s, u"approved"_s}};
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, QVariant(period))));
+    auto* content = dialog->property("contentItem").value<QQuickItem*>();
+    QQuickItem* box = test::findItemNamed(content, u"payMethod"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->property("currentIndex").toInt(), 0);
+    box->setProperty("currentIndex", 2);
+    ASSERT_TRUE(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, 2)));
+    EXPECT_EQ(dialog->property("method").toString(), u"bkash"_s);
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "close"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, QVariant(period))));
+    EXPECT_EQ(dialog->property("method").toString(), u"cash"_s);
+    EXPECT_EQ(box->property("currentIndex").toInt(), 0) << "the drop-down shows what is sent";
+
+    // The generate dialog likewise opens on this month, also after another was chosen.
+    QObject* generate = page->findChild<QObject*>(u"generateDialog"_s);
+    ASSERT_NE(generate, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(generate, "openFresh"));
+    QQuickItem* month = test::findItemNamed(generate->property("contentItem").value<QQuickItem*>(), u"generateMonth"_s);
+    ASSERT_NE(month, nullptr);
+    const int thisMonth = QDate::currentDate().month();
+    EXPECT_EQ(month->property("currentIndex").toInt(), thisMonth - 1);
+    const int other = thisMonth % 12; // the next month's index
+    month->setProperty("currentIndex", other);
+    ASSERT_TRUE(QMetaObject::invokeMethod(month, "activated", Q_ARG(int, other)));
+    EXPECT_EQ(generate->property("month").toInt(), other + 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(generate, "close"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(generate, "openFresh"));
+    EXPECT_EQ(generate->property("month").toInt(), thisMonth);
+    EXPECT_EQ(month->property("currentIndex").toInt(), thisMonth - 1) << "the month shown is the month sent";
+    ASSERT_TRUE(QMetaObject::invokeMethod(generate, "close"));
+
+    // A payment whose answer is lost: the dialog stays open and says why pressing again
+    // sends that same payment.
+    QQuickItem* inDoubt = test::findItemNamed(content, u"payInDoubt"_s);
+    QQuickItem* confirm = nullptr;
+    for (QObject* o : dialog->findChildren<QObject*>(u"payConfirm"_s))
+        confirm = qobject_cast<QQuickItem*>(o);
+    ASSERT_TRUE(inDoubt && confirm);
+    EXPECT_FALSE(inDoubt->isVisible());
+    standIn.inject(SyncStandIn::Fault{"POST", "/hr/payroll/" + id.toStdString() + "/pay", 0, {}, 0, true});
+    ASSERT_TRUE(QMetaObject::invokeMethod(confirm, "clicked"));
+    ASSERT_TRUE(spinUntil([&] { return MoneyWrites::inDoubt(PayrollApi::payKey(id)) && confirm->isEnabled(); }, 5000));
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_TRUE(inDoubt->isVisible());
+}
+
+// A new shift's grace minutes are read as every typed number; what is no whole number is
+// refused with its reason and sends nothing.
+TEST_F(HrPayScreensTest, ANewShiftsGraceMinutesAreReadByTheSharedReader)
+{
+    HrSettingsController ctl;
+    QSignalSpy notices(&ctl, &FormController::notice);
+    const struct {
+        const char16_t* typed;
+        int sent; // -1: refused
+    } cases[] = {{u"", 15}, {u"\u09E8\u09E6", 20}, {u" 30 ", 30}, {u"abc", -1}, {u"7.5", -1}, {u"-5", -1}, {u"5000", -1}};
+    std::vector<int> expected;
+    for (const auto& c : cases) {
+        const auto refusedBefore = notices.size();
+        ctl.createShift(u"Day"_s, u"09:00"_s, u"17:00"_s, QString::fromUtf16(c.typed));
+        ASSERT_TRUE(spinUntil([&] { return !ctl.busy(); }, 5000));
+        if (c.sent < 0) {
+            EXPECT_EQ(notices.size(), refusedBefore + 1) << QString::fromUtf16(c.typed).toStdString();
+        } else {
+            expected.push_back(c.sent);
+        }
+    }
+    std::vector<int> sent;
+    for (const auto& r : server.requestsTo("POST", "/api/hr/shifts"))
+        sent.push_back(r.json().object().value(u"graceMinutes"_s).toInt());
+    EXPECT_EQ(sent, expected);
+}
+
 TEST_F(HrPayScreensTest, APaymentWhoseAnswerIsLostIsSentAgainWithItsIdAndPaidOnce)
 {
     staff();
@@ -470,10 +660,13 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
     EXPECT_EQ(ctl.rows().at(0).toMap().value(u"remoteId"_s).toString(), u"adv-3"_s) << "newest first";
     EXPECT_TRUE(ctl.rows().at(0).toMap().value(u"canCancel"_s).toBool());
     EXPECT_FALSE(ctl.rows().at(1).toMap().value(u"canCancel"_s).toBool()) << "something recovered";
-    EXPECT_TRUE(spinUntil([&] { return ctl.employees().size() == 3; }, 5000)) << "active employees with a server id";
-    EXPECT_FALSE(ctl.canSave(u"emp-1"_s, u"0.5"_s));
-    EXPECT_FALSE(ctl.canSave(QString(), u"10"_s));
-    EXPECT_TRUE(ctl.canSave(u"emp-1"_s, u"1"_s));
+    // The issue sheet hands over the employee picker's map; only its server id is issued to.
+    const QVariantMap rina = pickedEmployee(u"emp-1"_s);
+    ASSERT_EQ(rina.value(u"remoteId"_s).toString(), u"emp-1"_s);
+    EXPECT_FALSE(ctl.canSave(rina, u"0.5"_s));
+    EXPECT_FALSE(ctl.canSave(QVariantMap{}, u"10"_s));
+    EXPECT_FALSE(ctl.canSave(QVariantMap{{u"id"_s, 1}, {u"fullName"_s, u"Rina"_s}}, u"10"_s)) << "no server id";
+    EXPECT_TRUE(ctl.canSave(rina, u"1"_s));
 
     EXPECT_TRUE(wait(ctl.cancelAsync(u"adv-3"_s)));
     ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 2; }, 5000)) << "left the active list";
@@ -481,15 +674,73 @@ TEST_F(HrPayScreensTest, AdvancesListOutstandingAndTheCancelRule)
     ASSERT_TRUE(spinUntil([&] { return ctl.rows().size() == 1; }, 5000));
 
     // An instalment that is no number is refused, never sent as none.
-    EXPECT_FALSE(wait(ctl.issueAsync(u"emp-1"_s, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"abc"_s, u"cash"_s, {})));
+    EXPECT_FALSE(wait(ctl.issueAsync(rina, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"abc"_s, u"cash"_s, {})));
     EXPECT_TRUE(server.requestsTo("POST", "/api/hr/advances").empty());
-    EXPECT_TRUE(wait(ctl.issueAsync(u"emp-1"_s, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"0"_s, u"cash"_s, u"  "_s)));
+    EXPECT_TRUE(wait(ctl.issueAsync(rina, u"1500"_s, QDateTime(QDate(2026, 3, 9), QTime(12, 0)), u"0"_s, u"cash"_s, u"  "_s)));
     const auto posts = server.requestsTo("POST", "/api/hr/advances");
     ASSERT_EQ(posts.size(), 1u);
     QJsonObject sent = posts[0].json().object();
     sent.remove(u"clientRequestId"_s);
     EXPECT_EQ(sent, (QJsonObject{{u"employeeId"_s, u"emp-1"_s}, {u"amount"_s, 1500}, {u"advanceDate"_s, u"2026-03-09"_s},
                         {u"paymentMethod"_s, u"cash"_s}}));
+}
+
+// The issue sheet on the advances screen: its employee comes from the HR employee picker
+// (the field shows the picked employee), the submit waits for an employee and an amount,
+// and the advance is issued to the picked employee's server id.
+TEST_F(HrPayScreensTest, TheIssueSheetIssuesToTheEmployeeThePickerGave)
+{
+    staff();
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(u"AdvanceListScreen"_s));
+    ASSERT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+    auto* page = qobject_cast<QQuickItem*>(load.object.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    page->setSize(QSizeF(1366, 800));
+    window->resize(1366, 800);
+    window->show();
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(page, "showCreateAdvanceSheet"));
+    QObject* sheet = page->findChild<QObject*>(u"advanceIssueSheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return sheet->property("visible").toBool(); }, 2000));
+    auto* content = sheet->property("contentItem").value<QQuickItem*>();
+    QQuickItem* field = test::findItemNamed(content, u"advanceEmployee"_s);
+    QQuickItem* amount = test::findItemNamed(content, u"advanceAmount"_s);
+    QQuickItem* submit = test::findItemNamed(content, u"advanceSubmit"_s);
+    ASSERT_TRUE(field && amount && submit);
+    EXPECT_TRUE(QString::fromLatin1(field->metaObject()->className()).startsWith(u"EmployeeField"_s))
+        << "the shared HR employee field";
+    QObject* chooser = field->findChild<QObject*>(u"employeeChooser"_s);
+    auto* picker = field->findChild<EmployeePickerController*>();
+    ASSERT_TRUE(chooser && picker);
+    ASSERT_TRUE(spinUntil([&] { return picker->rows().size() == 3; }, 5000)) << "active employees with a server id";
+
+    amount->setProperty("text", u"1500"_s);
+    EXPECT_FALSE(submit->isEnabled()) << "no employee chosen yet";
+    QVariantMap rina;
+    for (const QVariant& row : picker->rows())
+        if (row.toMap().value(u"name"_s).toString() == u"রিনা"_s)
+            rina = picker->employee(row.toMap().value(u"id"_s).toLongLong());
+    ASSERT_FALSE(rina.isEmpty());
+    // The choice as the picker's list makes it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(chooser, "picked", Q_ARG(QVariant, QVariant(rina))));
+    QQuickItem* shown = test::findItemNamed(field, u"employeeFieldText"_s);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->property("text").toString(), u"রিনা"_s) << "the Bengali name first";
+    EXPECT_TRUE(submit->isEnabled());
+    amount->setProperty("text", u"0.5"_s);
+    EXPECT_FALSE(submit->isEnabled()) << "below 1";
+    amount->setProperty("text", u"1500"_s);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(submit, "clicked"));
+    ASSERT_TRUE(spinUntil([&] { return !sheet->property("visible").toBool(); }, 5000)) << "closed on success";
+    const auto posts = server.requestsTo("POST", "/api/hr/advances");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].json().object().value(u"employeeId"_s).toString(), u"emp-1"_s);
+    EXPECT_EQ(posts[0].json().object().value(u"amount"_s).toDouble(), 1500);
 }
 
 TEST_F(HrPayScreensTest, EachReportAsksItsPathAndGivesItsDocument)

@@ -1374,7 +1374,14 @@ int main(int argc, char** argv)
             {"hrpay-wages-pay", "hr.wages", wages, u"ctl.select(ctl.workers[0].employeeId); withdrawDialog.openFor(ctl.workers[0]); amountField.text = '3000'"_s, {}},
             {"hrpay-statutory-deposit", "hr.statutory", controllerOf((StatutoryController*)nullptr), u"depositDialog.openFresh(); typeBox.currentIndex = 1; depositDialog.type = 'pf'"_s, {}},
             {"hrpay-advances-detail", "hr.advances", controllerOf((AdvanceListController*)nullptr), u"ctl.select(ctl.rows[0].remoteId)"_s, {}},
-            {"hrpay-advances-issue", "hr.advances", controllerOf((AdvanceListController*)nullptr), u"issueSheet.openFresh(); issueSheet.employee = ctl.employees[0]; issueAmount.text = '2500'"_s, {}},
+            // The sheet's employee as the HR employee picker gives it (the sheet's own picker
+            // has read the list by then, so a second one has it at once).
+            {"hrpay-advances-issue", "hr.advances", controllerOf((AdvanceListController*)nullptr), u"page.showCreateAdvanceSheet()"_s,
+                u"const p = Qt.createQmlObject('import Brovan; EmployeePickerController {}', page); "
+                u"issueSheet.employee = p.employee(p.rows[0].id); p.destroy(); "
+                u"const find = (o, n) => { if (!o) return null; if (o.objectName === n) return o; const c = o.children || []; "
+                u"for (let i = 0; i < c.length; ++i) { const r = find(c[i], n); if (r) return r } return null }; "
+                u"find(issueSheet.contentItem, 'advanceAmount').text = '2500'"_s},
             {"hrpay-settings-holidays", "hr.settings", controllerOf((HrSettingsController*)nullptr), u"ctl.section = 1"_s, {}},
             {"hrpay-settings-rules", "hr.settings", controllerOf((HrSettingsController*)nullptr), u"ctl.section = 2"_s, {}},
             {"hrpay-report-register", "hr.reports", reports, u"ctl.periodId = ctl.periods[1].id"_s, {}},
@@ -1539,7 +1546,10 @@ int main(int argc, char** argv)
                 if (failure.isEmpty() && !scene.pageScript.isEmpty()) {
                     QQmlExpression topOf(context, page, u"page.StackView.view ? page.StackView.view.currentItem : null"_s);
                     QObject* top = qvariant_cast<QObject*>(topOf.evaluate());
-                    QQmlContext* topContext = top ? qmlContext(top) : nullptr;
+                    // Still the screen itself: its controller's context, which is the one
+                    // that names its parts also when the screen's file only derives from
+                    // the layout that holds them.
+                    QQmlContext* topContext = top == page ? context : top ? qmlContext(top) : nullptr;
                     if (!topContext)
                         failure = u"no pushed page"_s;
                     else

@@ -17,6 +17,20 @@ Page {
         onDialogDone: issueSheet.close()
     }
 
+    // A figure: its label small and muted over the value; spread evenly with the others.
+    component AdvanceFigure: ColumnLayout {
+        id: figure
+        property string label: ""
+        property real amount: 0
+        property bool emphasised: false
+        property color tone: AppColors.foreground
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        spacing: 2
+        Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: figure.label; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+        Text { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Fmt.money(figure.amount); font.pixelSize: figure.emphasised ? AppTheme.titleSize : AppTheme.bodySize; font.weight: figure.emphasised ? Font.Bold : Font.DemiBold; color: figure.tone }
+    }
+
     function statusColor(s) { return s === "active" ? AppColors.warning : s === "settled" ? AppColors.success : AppColors.mutedForeground }
 
     RowLayout {
@@ -40,7 +54,7 @@ Page {
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("ui_hr.advance_list.new_advance")
                         contentItem: MaterialIcon { name: "add_circle"; size: 24; color: AppColors.primary }
-                        onClicked: issueSheet.openFresh()
+                        onClicked: page.showCreateAdvanceSheet()
                     }
                 }
                 RowLayout {
@@ -69,7 +83,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     SkeletonList { anchors.fill: parent; rowCount: 6; visible: !ctl.ready && ctl.listError.length === 0 }
-                    ErrorRetry { anchors.centerIn: parent; width: parent.width; visible: ctl.listError.length > 0; detail: ctl.listError; onRetry: ctl.refresh() }
+                    ErrorRetry { anchors.centerIn: parent; width: parent.width; visible: ctl.listError.length > 0; title: qsTr("ui_hr.advance_list.load_failed"); detail: ctl.listError; onRetry: ctl.refresh() }
                     EmptyState { anchors.centerIn: parent; visible: ctl.ready && ctl.rows.length === 0; icon: "price_check"; message: qsTr("ui_hr.advance_list.empty") }
                     ListView {
                         id: advList
@@ -113,8 +127,10 @@ Page {
             }
             ColumnLayout {
                 objectName: "advanceDetail"
-                anchors.fill: parent
-                anchors.margins: 24
+                x: 24
+                y: 24
+                width: Math.min(760, parent.width - 48)
+                height: parent.height - 48
                 spacing: 16
                 visible: parent.a.remoteId !== undefined
                 RowLayout {
@@ -126,16 +142,15 @@ Page {
                     Layout.fillWidth: true
                     RowLayout {
                         width: parent.width
-                        Repeater {
-                            model: [{ k: "ui_hr.advance_list.advance", v: ctl.selected.amount || 0, c: AppColors.foreground },
-                                    { k: "ui_hr.advance_list.recovered", v: ctl.selected.recovered || 0, c: AppColors.foreground },
-                                    { k: "ui_hr.advance_list.outstanding", v: ctl.selected.outstanding || 0, c: (ctl.selected.outstanding || 0) > 0 ? AppColors.warning : AppColors.success }]
-                            ColumnLayout {
-                                required property var modelData
-                                Layout.fillWidth: true
-                                Text { Layout.alignment: Qt.AlignHCenter; text: Fmt.money(modelData.v); font.pixelSize: AppTheme.titleSize; font.bold: true; color: modelData.c }
-                                Text { Layout.alignment: Qt.AlignHCenter; text: qsTr(modelData.k); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                            }
+                        // The three figures stand for good (not rebuilt on every change of
+                        // the list), the outstanding one emphasised.
+                        AdvanceFigure { label: qsTr("ui_hr.advance_list.advance"); amount: ctl.selected.amount || 0 }
+                        AdvanceFigure { label: qsTr("ui_hr.advance_list.recovered"); amount: ctl.selected.recovered || 0 }
+                        AdvanceFigure {
+                            label: qsTr("ui_hr.advance_list.outstanding")
+                            amount: ctl.selected.outstanding || 0
+                            emphasised: true
+                            tone: (ctl.selected.outstanding || 0) > 0 ? AppColors.warning : AppColors.success
                         }
                     }
                 }
@@ -151,13 +166,15 @@ Page {
                         Text { visible: (ctl.selected.notes || "").length > 0; text: ctl.selected.notes || ""; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
                     }
                 }
-                Button {
+                IconTextButton {
                     objectName: "cancelAdvance"
                     Layout.alignment: Qt.AlignRight
                     visible: ctl.canRun && ctl.selected.canCancel === true
                     enabled: !ctl.busy
-                    Material.foreground: AppColors.destructive
-                    text: "\u2715  " + qsTr("ui_hr.advance_list.cancel")
+                    outlined: true
+                    tone: AppColors.destructive
+                    iconName: "close"
+                    text: qsTr("ui_hr.advance_list.cancel")
                     onClicked: confirmCancel.openFor(ctl.selected)
                 }
                 Item { Layout.fillHeight: true }
@@ -193,84 +210,11 @@ Page {
         }
     }
 
-    DatePickerDialog {
-        id: advanceDate
-        minimumDate: new Date(2020, 0, 1)
-        maximumDate: new Date(new Date().getTime() + 86400000)
-        onPicked: (d) => issueSheet.date = d
+    CreateAdvanceSheet {
+        id: issueSheet
+        controller: ctl
     }
 
-    // The advance issue sheet.
-    TitledDialog {
-        id: issueSheet
-        objectName: "advanceIssueSheet"
-        property var employee: null
-        property date date: new Date()
-        property string method: "cash"
-        readonly property bool canSave: !ctl.busy && employee !== null && ctl.canSave(employee.remoteId, issueAmount.text)
-        function openFresh() {
-            employee = null; date = new Date(); method = "cash"; issueMethod.currentIndex = 0
-            issueAmount.text = ""; issueInstalment.text = ""; issueNote.text = ""
-            open()
-        }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: 520
-        title: qsTr("ui_hr.create_advance.title")
-        closePolicy: ctl.busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
-        ColumnLayout {
-            width: 480
-            spacing: 8
-            PayEmployeeField {
-                objectName: "advanceEmployee"
-                Layout.fillWidth: true
-                label: qsTr("ui_hr.create_advance.employee")
-                employee: issueSheet.employee
-                employees: ctl.employees
-                onPicked: (e) => issueSheet.employee = e
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: issueAmount; objectName: "advanceAmount"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.amount"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
-                Button { Layout.fillWidth: true; flat: true; text: qsTr("ui_hr.create_advance.date") + ": " + Fmt.date(issueSheet.date); onClicked: { advanceDate.selectedDate = issueSheet.date; advanceDate.open() } }
-            }
-            Text { visible: HrPayText.typedAmountError(issueAmount.text).length > 0; text: HrPayText.typedAmountError(issueAmount.text); font.pixelSize: AppTheme.smallSize; color: AppColors.destructive }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.number; id: issueInstalment; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.instalment"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
-            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.instalment_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-            Label { text: qsTr("auto.payment_source") }
-            ComboBox { font.pixelSize: AppTheme.fieldSize; id: issueMethod; Layout.fillWidth: true; model: HrPayText.methods("advance"); textRole: "label"; valueRole: "code"; onActivated: issueSheet.method = currentValue }
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.note; id: issueNote; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.create_advance.note") }
-            Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: infoCol.implicitHeight + 20
-                radius: 8
-                color: Qt.alpha(AppColors.primary, 0.08)
-                Column {
-                    id: infoCol
-                    anchors.fill: parent
-                    anchors.margins: 10
-                    spacing: 4
-                    Text { width: parent.width; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.not_expense"); font.pixelSize: AppTheme.smallSize; color: AppColors.foreground }
-                    Text { width: parent.width; wrapMode: Text.Wrap; text: qsTr("ui_hr.create_advance.needs_internet"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                }
-            }
-            Text {
-                Layout.fillWidth: true
-                visible: !ctl.busy && !!issueSheet.employee && HrPayText.heldWrite("hr.advance.issue:" + issueSheet.employee.remoteId)
-                wrapMode: Text.Wrap
-                text: qsTr("ui_hr.payroll.in_doubt")
-                font.pixelSize: AppTheme.smallSize
-                color: AppColors.warning
-            }
-            Button {
-                objectName: "advanceSubmit"
-                Layout.fillWidth: true
-                highlighted: true
-                enabled: issueSheet.canSave
-                text: ctl.busy ? qsTr("ui_hr.common.saving") : qsTr("ui_hr.create_advance.submit")
-                onClicked: ctl.issue(issueSheet.employee.remoteId, issueAmount.text, issueSheet.date, issueInstalment.text, issueSheet.method, issueNote.text)
-            }
-        }
-    }
+    // The new-advance button's action: the issue sheet, empty.
+    function showCreateAdvanceSheet() { issueSheet.openFresh() }
 }

@@ -20,7 +20,7 @@ Page {
         anchors.fill: parent
         spacing: 0
         Rectangle {
-            Layout.preferredWidth: 240
+            Layout.preferredWidth: 220
             Layout.fillHeight: true
             color: AppColors.card
             Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: AppColors.border }
@@ -30,7 +30,7 @@ Page {
                 spacing: 4
                 Text { Layout.margins: 8; text: qsTr("ui_hr.settings.title"); font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                 Repeater {
-                    model: [{ icon: "schedule", key: "ui_hr.settings.shifts" }, { icon: "event", key: "ui_hr.settings.holidays" }, { icon: "rule", key: "ui_hr.settings.rules" }]
+                    model: [{ icon: "schedule", key: "auto.shift" }, { icon: "event", key: "auto.holiday" }, { icon: "rule", key: "auto.rules" }]
                     ItemDelegate {
                         required property var modelData
                         required property int index
@@ -39,7 +39,7 @@ Page {
                         background: Rectangle { radius: 8; color: ctl.section === parent.index ? Qt.alpha(AppColors.primary, 0.1) : "transparent" }
                         contentItem: RowLayout {
                             MaterialIcon { name: modelData.icon; size: 20; color: ctl.section === index ? AppColors.primary : AppColors.mutedForeground }
-                            Text { Layout.fillWidth: true; text: qsTr(modelData.key); font.pixelSize: AppTheme.bodySize; color: ctl.section === index ? AppColors.primary : AppColors.foreground }
+                            Text { Layout.fillWidth: true; text: qsTr(modelData.key); font.pixelSize: AppTheme.bodySize; font.bold: ctl.section === index; color: ctl.section === index ? AppColors.primary : AppColors.foreground }
                         }
                         onClicked: ctl.section = index
                     }
@@ -48,163 +48,188 @@ Page {
             }
         }
 
-        Item {
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            SkeletonList { anchors.fill: parent; anchors.margins: 24; rowCount: ctl.section === 2 ? 5 : 4; visible: ctl.state === "loading" }
-            ErrorRetry {
-                anchors.centerIn: parent
-                width: Math.min(parent.width, 480)
-                visible: ctl.state === "error"
-                title: ctl.section === 0 ? qsTr("ui_hr.settings.shifts_failed") : ctl.section === 1 ? qsTr("ui_hr.settings.holidays_failed") : qsTr("ui_hr.settings.rules_failed")
-                detail: ctl.loadError
-                onRetry: ctl.retry()
-            }
-
-            // Shifts.
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.margins: 24
-                visible: ctl.section === 0 && ctl.state === "ready"
-                spacing: 12
-                EmptyState { Layout.fillWidth: true; visible: ctl.shifts.length === 0; icon: "schedule"; message: qsTr("ui_hr.settings.shifts_empty") }
-                Repeater {
-                    model: ctl.shifts
-                    AppCard {
-                        id: shiftCard
-                        required property var modelData
-                        Layout.fillWidth: true
-                        RowLayout {
-                            width: parent.width
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 2
-                                RowLayout {
-                                    Text { text: shiftCard.modelData.label; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                    StatusBadge { visible: shiftCard.modelData.isDefault; label: qsTr("ui_hr.settings.default"); tone: AppColors.primary }
-                                    StatusBadge { visible: !shiftCard.modelData.isActive; label: qsTr("ui_hr.settings.inactive"); tone: AppColors.mutedForeground }
-                                }
-                                Text { text: shiftCard.modelData.times; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-                                Text { text: shiftCard.modelData.grace; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                            }
-                            ToolButton {
-                                visible: ctl.canShifts
-                                contentItem: MaterialIcon { name: "more_vert"; size: 20; color: AppColors.mutedForeground }
-                                onClicked: shiftMenu.open()
-                                Menu { font.pixelSize: AppTheme.bodySize;
-                                    id: shiftMenu
-                                    MenuItem { font.pixelSize: AppTheme.bodySize; text: shiftCard.modelData.isActive ? qsTr("ui_hr.settings.deactivate") : qsTr("ui_hr.settings.activate"); onTriggered: ctl.toggleShift(shiftCard.modelData.id, shiftCard.modelData.isActive) }
-                                    MenuItem { font.pixelSize: AppTheme.bodySize; text: qsTr("ui_hr.common.delete"); onTriggered: ctl.deleteShift(shiftCard.modelData.id) }
-                                }
-                            }
-                        }
-                    }
+            spacing: 0
+            // The header bar: the selected section's title.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 56
+                color: AppColors.card
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
+                Text {
+                    objectName: "sectionTitle"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: ctl.section === 0 ? qsTr("auto.shift") : ctl.section === 1 ? qsTr("auto.holiday") : qsTr("ui_hr.settings.tab_rules")
+                    font.pixelSize: AppTheme.titleSize
+                    font.bold: true
+                    color: AppColors.foreground
                 }
-                Item { Layout.fillHeight: true }
             }
-
-            // Holidays.
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.margins: 24
-                visible: ctl.section === 1 && ctl.state !== "error"
-                spacing: 12
-                RowLayout {
-                    spacing: 8
-                    Repeater {
-                        model: [new Date().getFullYear() - 1, new Date().getFullYear(), new Date().getFullYear() + 1]
-                        Button {
-                            required property int modelData
-                            highlighted: ctl.year === modelData
-                            flat: ctl.year !== modelData
-                            text: String(modelData)
-                            onClicked: ctl.year = modelData
-                        }
-                    }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                SkeletonList { anchors.fill: parent; anchors.margins: 24; rowCount: ctl.section === 2 ? 5 : 4; visible: ctl.state === "loading" }
+                ErrorRetry {
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width, 480)
+                    visible: ctl.state === "error"
+                    title: ctl.section === 0 ? qsTr("ui_hr.settings.shifts_failed") : ctl.section === 1 ? qsTr("ui_hr.settings.holidays_failed") : qsTr("ui_hr.settings.rules_failed")
+                    detail: ctl.loadError
+                    onRetry: ctl.retry()
                 }
-                EmptyState { Layout.fillWidth: true; visible: ctl.state === "ready" && ctl.holidays.length === 0; icon: "event"; message: qsTr("ui_hr.settings.holidays_empty") }
-                Repeater {
-                    model: ctl.state === "ready" ? ctl.holidays : []
-                    AppCard {
-                        id: holidayCard
-                        required property var modelData
-                        Layout.fillWidth: true
-                        RowLayout {
-                            width: parent.width
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                Text { text: holidayCard.modelData.name; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
-                                Text { text: holidayCard.modelData.date; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                            }
-                            ToolButton {
-                                visible: ctl.canHolidays
-                                ToolTip.visible: hovered
-                                ToolTip.text: qsTr("ui_hr.common.delete")
-                                contentItem: MaterialIcon { name: "delete"; size: 20; color: AppColors.destructive }
-                                onClicked: ctl.deleteHoliday(holidayCard.modelData.id)
-                            }
-                        }
-                    }
-                }
-                Item { Layout.fillHeight: true }
-            }
 
-            // Rules.
-            ScrollView {
-                anchors.fill: parent
-                anchors.margins: 24
-                visible: ctl.section === 2 && ctl.state === "ready"
-                contentWidth: availableWidth
+                // Shifts.
                 ColumnLayout {
-                    width: parent.width
+                    anchors.fill: parent
+                    anchors.margins: 24
+                    visible: ctl.section === 0 && ctl.state === "ready"
                     spacing: 12
-                    AppCard {
-                        Layout.fillWidth: true
-                        ColumnLayout {
-                            width: parent.width
-                            Text { text: qsTr("ui_hr.settings.weekend"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                            Text { text: ctl.weekend; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
-                            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.weekend_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                        }
-                    }
+                    EmptyState { Layout.fillWidth: true; visible: ctl.shifts.length === 0; icon: "schedule"; message: qsTr("ui_hr.settings.shifts_empty") }
                     Repeater {
-                        model: ctl.rules
+                        model: ctl.shifts
                         AppCard {
-                            id: group
+                            id: shiftCard
                             required property var modelData
                             Layout.fillWidth: true
-                            ColumnLayout {
+                            RowLayout {
                                 width: parent.width
-                                spacing: 6
-                                Text { text: group.modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
-                                Repeater {
-                                    model: group.modelData.rows
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
                                     RowLayout {
-                                        required property var modelData
-                                        Layout.fillWidth: true
-                                        Text { Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
-                                        Text { text: modelData.value; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                        Text { text: shiftCard.modelData.label; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                        StatusBadge { visible: shiftCard.modelData.isDefault; label: qsTr("ui_hr.settings.default"); tone: AppColors.primary }
+                                        StatusBadge { visible: !shiftCard.modelData.isActive; label: qsTr("ui_hr.settings.inactive"); tone: AppColors.mutedForeground }
+                                    }
+                                    Text { text: shiftCard.modelData.times; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                                    Text { text: shiftCard.modelData.grace; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                }
+                                ToolButton {
+                                    visible: ctl.canShifts
+                                    contentItem: MaterialIcon { name: "more_vert"; size: 20; color: AppColors.mutedForeground }
+                                    onClicked: shiftMenu.open()
+                                    Menu { font.pixelSize: AppTheme.bodySize;
+                                        id: shiftMenu
+                                        MenuItem { font.pixelSize: AppTheme.bodySize; text: shiftCard.modelData.isActive ? qsTr("ui_hr.settings.deactivate") : qsTr("ui_hr.settings.activate"); onTriggered: ctl.toggleShift(shiftCard.modelData.id, shiftCard.modelData.isActive) }
+                                        MenuItem { font.pixelSize: AppTheme.bodySize; text: qsTr("ui_hr.common.delete"); onTriggered: ctl.deleteShift(shiftCard.modelData.id) }
                                     }
                                 }
                             }
                         }
                     }
-                    Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.rules_readonly"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                    Item { Layout.fillHeight: true }
                 }
-            }
 
-            RoundButton {
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 24
-                highlighted: true
-                visible: (ctl.section === 0 && ctl.canShifts) || (ctl.section === 1 && ctl.canHolidays)
-                text: "+  " + (ctl.section === 0 ? qsTr("ui_hr.settings.new_shift") : qsTr("ui_hr.settings.add_holiday"))
-                radius: 24
-                padding: 16
-                onClicked: {
-                    if (ctl.section === 0) { shiftName.text = ""; shiftStart.text = "09:00"; shiftEnd.text = "17:00"; shiftGrace.text = "15"; shiftSheet.open() }
-                    else { holidayPicker.minimumDate = new Date(ctl.year, 0, 1); holidayPicker.maximumDate = new Date(ctl.year, 11, 31); holidayPicker.selectedDate = ctl.pickerStart(); holidayPicker.open() }
+                // Holidays.
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 24
+                    visible: ctl.section === 1 && ctl.state !== "error"
+                    spacing: 12
+                    RowLayout {
+                        spacing: 8
+                        Repeater {
+                            model: [new Date().getFullYear() - 1, new Date().getFullYear(), new Date().getFullYear() + 1]
+                            Button {
+                                required property int modelData
+                                highlighted: ctl.year === modelData
+                                flat: ctl.year !== modelData
+                                text: String(modelData)
+                                onClicked: ctl.year = modelData
+                            }
+                        }
+                    }
+                    EmptyState { Layout.fillWidth: true; visible: ctl.state === "ready" && ctl.holidays.length === 0; icon: "event"; message: qsTr("ui_hr.settings.holidays_empty") }
+                    Repeater {
+                        model: ctl.state === "ready" ? ctl.holidays : []
+                        AppCard {
+                            id: holidayCard
+                            required property var modelData
+                            Layout.fillWidth: true
+                            RowLayout {
+                                width: parent.width
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    Text { text: holidayCard.modelData.name; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                    Text { text: holidayCard.modelData.date; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                                }
+                                ToolButton {
+                                    visible: ctl.canHolidays
+                                    // An icon's width, at the card's right end.
+                                    Layout.preferredWidth: 40
+                                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: qsTr("ui_hr.common.delete")
+                                    contentItem: MaterialIcon { name: "delete"; size: 20; color: AppColors.destructive }
+                                    onClicked: ctl.deleteHoliday(holidayCard.modelData.id)
+                                }
+                            }
+                        }
+                    }
+                    Item { Layout.fillHeight: true }
+                }
+
+                // Rules.
+                ScrollView {
+                    anchors.fill: parent
+                    anchors.margins: 24
+                    visible: ctl.section === 2 && ctl.state === "ready"
+                    contentWidth: availableWidth
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 12
+                        AppCard {
+                            Layout.fillWidth: true
+                            ColumnLayout {
+                                width: parent.width
+                                Text { text: qsTr("ui_hr.settings.weekend"); font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                Text { text: ctl.weekend; font.pixelSize: AppTheme.bodySize; color: AppColors.foreground }
+                                Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.weekend_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                            }
+                        }
+                        Repeater {
+                            model: ctl.rules
+                            AppCard {
+                                id: group
+                                required property var modelData
+                                Layout.fillWidth: true
+                                ColumnLayout {
+                                    width: parent.width
+                                    spacing: 6
+                                    Text { text: group.modelData.title; font.pixelSize: AppTheme.bodySize; font.bold: true; color: AppColors.foreground }
+                                    Repeater {
+                                        model: group.modelData.rows
+                                        RowLayout {
+                                            required property var modelData
+                                            Layout.fillWidth: true
+                                            Text { Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.bodySize; color: AppColors.mutedForeground }
+                                            Text { text: modelData.value; font.pixelSize: AppTheme.bodySize; font.weight: Font.DemiBold; color: AppColors.foreground }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                        Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.rules_readonly"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+                    }
+                }
+
+                RoundButton {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 24
+                    highlighted: true
+                    visible: (ctl.section === 0 && ctl.canShifts) || (ctl.section === 1 && ctl.canHolidays)
+                    text: "+  " + (ctl.section === 0 ? qsTr("ui_hr.settings.new_shift") : qsTr("ui_hr.settings.add_holiday"))
+                    radius: 24
+                    padding: 16
+                    onClicked: {
+                        if (ctl.section === 0) { shiftName.text = ""; shiftStart.text = "09:00"; shiftEnd.text = "17:00"; shiftGrace.text = "15"; shiftSheet.open() }
+                        else { holidayPicker.minimumDate = new Date(ctl.year, 0, 1); holidayPicker.maximumDate = new Date(ctl.year, 11, 31); holidayPicker.selectedDate = ctl.pickerStart(); holidayPicker.open() }
+                    }
                 }
             }
         }
@@ -222,7 +247,9 @@ Page {
         ColumnLayout {
             width: 380
             spacing: 8
-            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftName; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.name_hint") }
+            // The field names itself; its example stands under it.
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftName; objectName: "shiftName"; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.name") }
+            Text { Layout.fillWidth: true; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.name_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
             RowLayout {
                 Layout.fillWidth: true
                 TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: shiftStart; Layout.fillWidth: true; placeholderText: qsTr("ui_hr.settings.start") }
@@ -250,7 +277,12 @@ Page {
         title: Fmt.dateLong(day)
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onOpened: holidayName.forceActiveFocus()
-        TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: holidayName; width: 360; placeholderText: qsTr("ui_hr.settings.holiday_hint") }
+        Column {
+            width: 360
+            spacing: 2
+            TextField { font.pixelSize: AppTheme.fieldSize; maximumLength: TextLimits.name; id: holidayName; objectName: "holidayName"; width: parent.width; placeholderText: qsTr("ui_hr.settings.holiday_name") }
+            Text { width: parent.width; wrapMode: Text.Wrap; text: qsTr("ui_hr.settings.holiday_hint"); font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
+        }
         footer: DialogButtonBox {
             Button { text: qsTr("ui_hr.common.cancel"); flat: true; onClicked: holidayDialog.close() }
             Button { highlighted: true; text: qsTr("ui_hr.settings.add"); onClicked: { holidayDialog.close(); ctl.addHoliday(holidayDialog.day, holidayName.text) } }

@@ -97,8 +97,11 @@ Page {
                     width: parent.width
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Text { text: page.slip.employeeName || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
+                        // Filling, so the badges stand at the card's right end.
+                        Text { Layout.fillWidth: true; elide: Text.ElideRight; text: page.slip.employeeName || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                         Text {
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
                             objectName: "identityLine"
                             text: [page.slip.employeeNumber || "", page.slip.designation || "", page.slip.department || ""].filter(s => s.length > 0).join(" \u00B7 ")
                             font.pixelSize: AppTheme.smallSize
@@ -106,16 +109,30 @@ Page {
                         }
                     }
                     ColumnLayout {
-                        StatusBadge { label: HrPayText.payslipMonthName(page.slip.month || 0) + " " + (page.slip.year || 0); tone: AppColors.primary }
-                        StatusBadge { label: HrPayText.payslipStatusLabel(page.slip.status || ""); tone: page.slip.status === "paid" ? AppColors.success : AppColors.warning }
+                        Layout.alignment: Qt.AlignRight | Qt.AlignTop
+                        StatusBadge { Layout.alignment: Qt.AlignRight; label: HrPayText.payslipMonthName(page.slip.month || 0) + " " + (page.slip.year || 0); tone: AppColors.primary }
+                        StatusBadge { Layout.alignment: Qt.AlignRight; label: HrPayText.payslipStatusLabel(page.slip.status || ""); tone: page.slip.status === "paid" ? AppColors.success : AppColors.warning }
                     }
                 }
             }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 16
-                Block { Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop; title: qsTr("ui_hr.payslip.earnings"); lines: page.slip.earnings || [] }
-                Block { Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.alignment: Qt.AlignTop; title: qsTr("ui_hr.payslip.deductions"); lines: page.slip.deductions || []; deductions: true }
+                // Each block keeps its half of the row, also when the other one has no lines.
+                Item {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: earningsBlock.visible ? earningsBlock.implicitHeight : 0
+                    Block { id: earningsBlock; objectName: "earningsBlock"; width: parent.width; title: qsTr("ui_hr.payslip.earnings"); lines: page.slip.earnings || [] }
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: deductionsBlock.visible ? deductionsBlock.implicitHeight : 0
+                    Block { id: deductionsBlock; objectName: "deductionsBlock"; width: parent.width; title: qsTr("ui_hr.payslip.deductions"); lines: page.slip.deductions || []; deductions: true }
+                }
             }
             AppCard {
                 Layout.fillWidth: true

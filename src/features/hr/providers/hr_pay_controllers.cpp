@@ -59,6 +59,12 @@ QString stateOf(const RemoteValue* v)
     return u"loading"_s;
 }
 
+// A failed server value in the HR screens' words (`hrErrorMessage`), empty unless failed.
+QString hrFailureText(const RemoteValue* v)
+{
+    return v && v->failure() ? hrErrorMessage(v->failure()) : QString();
+}
+
 // The deposit list read again; a failure is not shown (the local rows stay).
 QCoro::Task<> statutoryRefreshQuietly()
 {
@@ -191,6 +197,8 @@ QVariantList HrPayText::methods(const QString& dialog)
 
 QString HrPayText::payrollErrorText(std::exception_ptr error)
 {
+    if (!error)
+        return tr_(u"ui_hr.errors.failed"_s);
     try {
         std::rethrow_exception(error);
     } catch (const ApiError& e) {
@@ -200,7 +208,11 @@ QString HrPayText::payrollErrorText(std::exception_ptr error)
             if (!m.isNull() && !m.isUndefined())
                 return JsonRead::textForm(m);
         }
-        if (e.isConnectivity() && !e.hasResponse())
+        // Offline only when no connection was made; an answer that stalled after the
+        // request went out is a plain failure.
+        const bool noConnection
+            = e.kind() == ApiError::Kind::ConnectionError || e.kind() == ApiError::Kind::ConnectionTimeout;
+        if (noConnection && !e.hasResponse())
             return tr_(u"ui_hr.payroll.offline"_s);
     } catch (...) {
     }
@@ -232,9 +244,12 @@ QString PayrollController::listState() const
     return stateOf(m_list);
 }
 
+// The payroll screen words its list and detail failures as its actions' (the server's
+// "message", the offline text, the plain failure), translated on each read.
 QString PayrollController::listError() const
 {
-    return m_list && m_list->state() == RemoteValue::State::Failed ? m_list->error() : QString();
+    return m_list && m_list->state() == RemoteValue::State::Failed ? HrPayText::payrollErrorText(m_list->failure())
+                                                                   : QString();
 }
 
 QVariantMap PayrollController::selected() const
@@ -307,7 +322,9 @@ QString PayrollController::detailState() const
 
 QString PayrollController::detailError() const
 {
-    return m_detail && m_detail->state() == RemoteValue::State::Failed ? m_detail->error() : QString();
+    return m_detail && m_detail->state() == RemoteValue::State::Failed
+        ? HrPayText::payrollErrorText(m_detail->failure())
+        : QString();
 }
 
 QVariantList PayrollController::items() const
@@ -663,7 +680,7 @@ QString WageBalanceController::state() const
 }
 QString WageBalanceController::loadError() const
 {
-    return m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+    return hrFailureText(m_value);
 }
 
 QVariantList WageBalanceController::workers() const
@@ -1002,10 +1019,6 @@ AdvanceListController::AdvanceListController(QObject* parent) : FormController(p
 {
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &AdvanceListController::changed);
     watch();
-    // A query of its own, made over the database of now (a shared one may outlive it).
-    auto* staff = HrRepository(databaseProvider()).watchEmployees(u"active"_s, this);
-    m_staff = staff;
-    connect(staff, &LiveQueryBase::changed, this, &AdvanceListController::employeesChanged);
     refreshAsync(m_status);
 }
 
@@ -1081,23 +1094,6 @@ bool AdvanceListController::canRun() const
     return payCan(kRun);
 }
 
-QVariantList AdvanceListController::employees() const
-{
-    QVariantList out;
-    for (const Employee& e : static_cast<LiveQuery<std::vector<Employee>>*>(m_staff)->value()) {
-        if (!e.remoteId)
-            continue;
-        const QString name = e.fullNameBn && !e.fullNameBn->isEmpty() ? *e.fullNameBn : e.fullName;
-        out << QVariantMap{{u"remoteId"_s, *e.remoteId}, {u"name"_s, name}, {u"fullName"_s, e.fullName},
-            {u"number"_s, e.employeeNumber}, {u"mobile"_s, e.mobile.value_or(QString())},
-            {u"designation"_s, e.designation.value_or(QString())},
-            {u"search"_s, (e.fullName + u' ' + e.fullNameBn.value_or(QString()) + u' ' + e.employeeNumber + u' '
-                              + e.mobile.value_or(QString()) + u' ' + e.designation.value_or(QString()))
-                              .toLower()}};
-    }
-    return out;
-}
-
 void AdvanceListController::select(const QString& remoteId)
 {
     // An advance without a server id never opens.
@@ -1121,9 +1117,16 @@ QCoro::Task<> AdvanceListController::refreshAsync(QString status)
     }
 }
 
-bool AdvanceListController::canSave(const QString& employeeRemoteId, const QString& amountText) const
+namespace hr_pay_controllers {
+QString employeeRemoteId(const QVariantMap& employee)
 {
-    return !busy() && !employeeRemoteId.isEmpty() && HrPayText::typedAmount(amountText) >= 1;
+    return employee.value(u"remoteId"_s).toString();
+}
+} // namespace hr_pay_controllers
+
+bool AdvanceListController::canSave(const QVariantMap& employee, const QString& amountText) const
+{
+    return !busy() && !employeeRemoteId(employee).isEmpty() && HrPayText::typedAmount(amountText) >= 1;
 }
 
 void AdvanceListController::cancel(const QString& remoteId)
@@ -1157,17 +1160,18 @@ QCoro::Task<bool> AdvanceListController::cancelAsync(QString remoteId)
     co_return true;
 }
 
-void AdvanceListController::issue(const QString& employeeRemoteId, const QString& amountText, const QDateTime& date,
+void AdvanceListController::issue(const QVariantMap& employee, const QString& amountText, const QDateTime& date,
     const QString& instalmentText, const QString& method, const QString& notes)
 {
-    issueAsync(employeeRemoteId, amountText, date, instalmentText, method, notes);
+    issueAsync(employee, amountText, date, instalmentText, method, notes);
 }
 
-QCoro::Task<bool> AdvanceListController::issueAsync(QString employeeRemoteId, QString amountText, QDateTime date,
+QCoro::Task<bool> AdvanceListController::issueAsync(QVariantMap employee, QString amountText, QDateTime date,
     QString instalmentText, QString method, QString notes)
 {
-    if (!canSave(employeeRemoteId, amountText) || refuseWithout(kRun))
+    if (!canSave(employee, amountText) || refuseWithout(kRun))
         co_return false;
+    const QString remoteId = employeeRemoteId(employee);
     const TypedNumber n = checkTypedNumber(amountText.trimmed(), NumberRule::Positive);
     // An empty instalment is none; one that is no number is refused, never sent as 0.
     const TypedNumber inst = checkTypedNumber(instalmentText.trimmed(), NumberRule::NonNegative, 0.0);
@@ -1181,7 +1185,7 @@ QCoro::Task<bool> AdvanceListController::issueAsync(QString employeeRemoteId, QS
     std::exception_ptr failure;
     HrMoneyWrite done;
     try {
-        done = co_await AdvanceActions{}.issue(employeeRemoteId, *n.value, date,
+        done = co_await AdvanceActions{}.issue(remoteId, *n.value, date,
             *inst.value, method.isEmpty() ? u"cash"_s : method,
             notes.trimmed());
     } catch (...) {
@@ -1249,7 +1253,7 @@ QString HrSettingsController::state() const
 }
 QString HrSettingsController::loadError() const
 {
-    return m_value && m_value->state() == RemoteValue::State::Failed ? m_value->error() : QString();
+    return hrFailureText(m_value);
 }
 
 QVariantList HrSettingsController::shifts() const
@@ -1371,9 +1375,22 @@ void HrSettingsController::createShift(const QString& name, const QString& start
 {
     if (name.trimmed().isEmpty())
         return;
-    bool ok = false;
-    const int g = grace.trimmed().toInt(&ok);
-    changeAsync(u"createShift"_s, {}, {name.trimmed(), start.trimmed(), end.trimmed(), ok ? g : 15});
+    // Read as every typed number is (Bengali digits too). Empty is the sheet's 15; a text
+    // that is no whole number of a day's minutes is refused with its reason, never sent as 15.
+    int minutes = 15;
+    if (const QString g = grace.trimmed(); !g.isEmpty()) {
+        const TypedNumber n = checkTypedNumber(g, NumberRule::NonNegative);
+        if (!n.ok()) {
+            showError(n.error(tr_(u"ui_hr.settings.grace_minutes"_s)));
+            return;
+        }
+        if (*n.value != std::floor(*n.value) || *n.value > 1440) {
+            showError(tr_(u"ui_hr.settings.grace_whole"_s));
+            return;
+        }
+        minutes = int(*n.value);
+    }
+    changeAsync(u"createShift"_s, {}, {name.trimmed(), start.trimmed(), end.trimmed(), minutes});
 }
 void HrSettingsController::toggleShift(const QString& id, bool active)
 {
@@ -1493,7 +1510,7 @@ QString HrReportsController::periodsState() const
 
 QString HrReportsController::periodsError() const
 {
-    return m_periods->state() == RemoteValue::State::Failed && !m_periods->hasValue() ? m_periods->error() : QString();
+    return m_periods->hasValue() ? QString() : hrFailureText(m_periods);
 }
 
 void HrReportsController::setMonth(const QDate& m)
@@ -1554,9 +1571,7 @@ QString HrReportsController::state() const
 
 QString HrReportsController::loadError() const
 {
-    if (!m_value || m_value->state() != RemoteValue::State::Failed)
-        return QString();
-    return m_value->error();
+    return hrFailureText(m_value);
 }
 
 QVariantMap HrReportsController::value() const

@@ -289,7 +289,6 @@ class AdvanceListController : public FormController {
     Q_PROPERTY(double outstanding READ outstanding NOTIFY changed)
     Q_PROPERTY(QVariantMap selected READ selected NOTIFY changed)
     Q_PROPERTY(bool canRun READ canRun NOTIFY changed)
-    Q_PROPERTY(QVariantList employees READ employees NOTIFY employeesChanged)
 public:
     explicit AdvanceListController(QObject* parent = nullptr);
     ~AdvanceListController() override;
@@ -301,23 +300,22 @@ public:
     double outstanding() const;
     QVariantMap selected() const;
     bool canRun() const;
-    // Active employees with a server id, for the issue sheet's chooser.
-    QVariantList employees() const;
 
     Q_INVOKABLE void select(const QString& remoteId);
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void cancel(const QString& remoteId);
-    Q_INVOKABLE bool canSave(const QString& employeeRemoteId, const QString& amountText) const;
-    Q_INVOKABLE void issue(const QString& employeeRemoteId, const QString& amountText, const QDateTime& date,
+    // `employee` is the employee map of the HR employee picker; it is issued to by its
+    // server id ("remoteId"), and one without it cannot be.
+    Q_INVOKABLE bool canSave(const QVariantMap& employee, const QString& amountText) const;
+    Q_INVOKABLE void issue(const QVariantMap& employee, const QString& amountText, const QDateTime& date,
         const QString& instalmentText, const QString& method, const QString& notes);
     QCoro::Task<bool> cancelAsync(QString remoteId);
-    QCoro::Task<bool> issueAsync(QString employeeRemoteId, QString amountText, QDateTime date, QString instalmentText,
+    QCoro::Task<bool> issueAsync(QVariantMap employee, QString amountText, QDateTime date, QString instalmentText,
         QString method, QString notes);
     QCoro::Task<> refreshAsync(QString status);
 
 signals:
     void changed();
-    void employeesChanged();
     void dialogDone(const QString& dialog);
 
 private:
@@ -325,7 +323,6 @@ private:
     QString m_status = QStringLiteral("active");
     QString m_selected;
     LiveQueryBase* m_query = nullptr;
-    LiveQueryBase* m_staff = nullptr;
 };
 
 // HR settings: shifts, a year's holidays and the read-only pay rules.
