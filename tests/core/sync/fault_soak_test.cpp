@@ -55,6 +55,7 @@
 #include "features/hr/data/hr_repository.h"
 #include "features/hr/data/hr_sync_wiring.h"
 #include "features/samity/data/samity_catalog.h"
+#include "features/samity/data/samity_rules.h"
 #include "features/samity/data/samity_repository.h"
 #include "features/samity/data/samity_sync.h"
 #include "pull_test_env.h"
@@ -1364,8 +1365,8 @@ protected:
             write([in](DbConnection& c) { SamityLoanRepository::applyForLoan(c, in); });
             return;
         }
-        if (op <= 3) {
-            const bool disburse = op == 3;
+        if (op <= 5) {
+            const bool disburse = op >= 4;
             const auto loan = pickRow(rng, disburse ? u"SELECT remote_id FROM samity_loans WHERE status = 'approved' AND remote_id IS NOT NULL"_s
                                                     : u"SELECT remote_id FROM samity_loans WHERE status = 'pending' AND remote_id IS NOT NULL"_s);
             if (!loan)
@@ -2272,7 +2273,9 @@ TEST_P(FaultSoakTest, StaffRecordsAgreeAfterASeededSequenceOfFaults)
 TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
 {
     const quint32 seed = quint32(soakEnv("BROVAN_SOAK_SEED", 20261217)) + quint32(GetParam()) * 5113u;
-    const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
+    // Loans need a push, a decision and a pull before they take collections: the
+    // samity runs longer than the other soaks so that most seeds reach that far.
+    const int steps = soakEnv("BROVAN_SOAK_STEPS", 200);
     SCOPED_TRACE("samity soak seed " + std::to_string(seed) + " (" + std::to_string(steps) + " steps)");
     SamitySync::installSamitySyncWiring();
     service = std::make_unique<SyncService>(*db, ApiClient::instance());
@@ -2298,11 +2301,11 @@ TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
         if (step == resetStep)
             standIn.logReset();
         const int what = std::uniform_int_distribution<int>(0, 9)(rng);
-        if (what < 4)
+        if (what < 3)
             samityStep(rng);
         else if (what < 6)
             samityLoanStep(rng);
-        else if (what < 9)
+        else if (what < 8)
             push(false);
         else
             pull();

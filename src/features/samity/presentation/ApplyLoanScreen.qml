@@ -189,6 +189,7 @@ Page {
                         icon.name: ctl.busy ? "" : "check"
                         text: qsTr("ui_samity.apply_loan.submit")
                         onClicked: page.save()
+                        BusyIndicator { x: 16; anchors.verticalCenter: parent.verticalCenter; implicitWidth: 20; implicitHeight: 20; visible: ctl.busy; running: visible }
                     }
                     Text { Layout.fillWidth: true; Layout.topMargin: 8; wrapMode: Text.WordWrap; text: qsTr("ui_samity.apply_loan.pending_note"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                 }
