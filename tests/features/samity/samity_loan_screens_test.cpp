@@ -211,6 +211,7 @@ TEST_F(SamityLoanScreens, AnApplicationIsStoredOfflineAndSentLater)
     EXPECT_EQ(sent.value(u"memberId"_s).toString(), remoteOf(u"samity_members"_s, member));
     EXPECT_EQ(sent.value(u"principal"_s).toDouble(), 10000);
     EXPECT_EQ(sent.value(u"applicationDate"_s).toString(), u"2026-03-02"_s);
+    EXPECT_FALSE(sent.value(u"clientRequestId"_s).toString().isEmpty());
 }
 
 // Approve, reject and disburse: nothing is asked of a loan the server does not know;

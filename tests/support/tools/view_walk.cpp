@@ -1424,8 +1424,12 @@ int main(int argc, char** argv)
             {"samity-loan-confirm", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
                 pickLoan.arg(u"pending"_s) + u"; const t = Qt.createQmlObject('import QtQuick; Timer { interval: 500; running: true }', page); "
                                              u"t.triggered.connect(() => detail.item.ask('approve'))"_s, {}},
+            {"samity-loan-collections", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
+                pickLoan.arg(u"disbursed"_s) + u"; const t = Qt.createQmlObject('import QtQuick; Timer { interval: 500; running: true }', page); "
+                    u"t.triggered.connect(() => { const f = Array.from(detail.item.contentItem.children).find(c => c.visible && c.contentHeight !== undefined); "
+                    u"f.contentY = f.contentHeight - f.height })"_s, {}},
             {"samity-loan-apply", "samity.loans", controllerOf((SamityLoanListController*)nullptr), u"page.newApplication()"_s,
-                u"principal.text = '10000'; ctl.chooseMember(1)"_s},
+                u"principal.text = '10000'; ctl.chooseMember(1); form.contentY = 560"_s},
             {"samity-loan-page", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
                 openType.arg(u"SamityLoanDetailScreen"_s, u"{ loanId: ctl.rows.find(r => r.status === 'disbursed').id }"_s), {}},
         };

@@ -53,6 +53,7 @@ Page {
     }
 
     Flickable {
+        id: form
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
         clip: true
@@ -120,6 +121,7 @@ Page {
                             id: term
                             objectName: "loanTerm"
                             Layout.preferredWidth: 1
+                            Layout.alignment: Qt.AlignTop
                             text: "12"
                             required: true
                             label: qsTr("ui_samity.apply_loan.term")
@@ -131,6 +133,7 @@ Page {
                             id: grace
                             objectName: "loanGrace"
                             Layout.preferredWidth: 1
+                            Layout.alignment: Qt.AlignTop
                             text: "0"
                             label: qsTr("ui_samity.apply_loan.grace")
                             maximumLength: TextLimits.number
