@@ -289,9 +289,20 @@ TEST_F(SamityLoanScreens, TheServersDecisionsComeHomeWithTheirSchedule)
     EXPECT_EQ(status(loan), u"approved"_s);
     EXPECT_EQ(standIn.records("/samity/loans/apply").size(), 2u);
 
-    ASSERT_TRUE(wait(ctl.runAsync(u"disburse"_s, QDate(2026, 3, 5))));
+    // The disbursement's answer is lost after the server made it: in doubt, the next
+    // press sends the same request (its date, its id), says so, and makes nothing twice.
+    shown.clear();
+    standIn.inject({"POST", "/samity/loans/", 0, QJsonValue(), 0, true, 1});
+    EXPECT_FALSE(wait(ctl.runAsync(u"disburse"_s, QDate(2026, 3, 5))));
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(status(loan), u"approved"_s);
+    shown.clear();
+    ASSERT_TRUE(wait(ctl.runAsync(u"disburse"_s, QDate(2026, 3, 9))));
+    EXPECT_EQ(shown, (QStringList{tr(u"ui_samity.loan_detail.disbursement_resent"_s, {{u"date"_s, Fmt::date(QDate(2026, 3, 5))}}),
+                         tr(u"ui_samity.common.done"_s)}));
     ASSERT_TRUE(spinUntil([&] { return ctl.installments().size() == 4; }));
     EXPECT_EQ(status(loan), u"disbursed"_s);
+    EXPECT_EQ(standIn.rows("samity_loan_installments").size(), 4u);
     EXPECT_TRUE(ctl.loan().value(u"disbursed"_s).toBool());
     EXPECT_EQ(ctl.loan().value(u"second"_s), Fmt::money(0)); // collected so far
     const double due = real(u"SELECT total_due FROM samity_loans WHERE id = ?"_s, {loan});

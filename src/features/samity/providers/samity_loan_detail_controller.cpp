@@ -3,6 +3,7 @@
 #include "core/database/live_query.h"
 #include "core/l10n/localization.h"
 #include "core/network/keyed_failure.h"
+#include "core/network/money_write.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
@@ -213,6 +214,15 @@ QCoro::Task<bool> SamityLoanDetailController::runAsync(QString action, QDate dat
     if (refuseWithout(u"samity.loan.approve"_s))
         co_return false;
     const QString remote = *l.remoteId;
+    const QDate day = date.isValid() ? date : Platform::clock().now().date();
+    // A disbursement whose answer was lost goes again exactly as it went: a date picked
+    // since waits, and the screen says which date is sent.
+    if (action == u"disburse"_s)
+        if (const auto held = MoneyWrites::held(SamityLoanActionApi::disburseKey(remote))) {
+            const QDate heldDay = QDate::fromString(held->body.value(u"disbursedDate"_s).toString(), Qt::ISODate);
+            if (heldDay != day)
+                showInfo(sld::detailText(u"ui_samity.loan_detail.disbursement_resent"_s, {{u"date"_s, Fmt::date(heldDay)}}));
+        }
     QPointer<SamityLoanDetailController> self(this);
     setBusy(true);
     bool ok = false;
@@ -224,7 +234,7 @@ QCoro::Task<bool> SamityLoanDetailController::runAsync(QString action, QDate dat
         else if (action == u"reject"_s)
             co_await api.reject(remote);
         else
-            co_await api.disburse(remote, date.isValid() ? date : Platform::clock().now().date());
+            co_await api.disburse(remote, day);
         ok = true;
     } catch (const KeyedFailure& k) {
         // The action's ready message: offline, no permission, or the server's words.
