@@ -296,10 +296,14 @@ TEST_F(SamityLoanScreens, TheServersDecisionsComeHomeWithTheirSchedule)
     EXPECT_FALSE(wait(ctl.runAsync(u"disburse"_s, QDate(2026, 3, 5))));
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(status(loan), u"approved"_s);
+    // Said before the next press too, with the date it will carry.
+    EXPECT_EQ(ctl.loan().value(u"heldDisbursement"_s),
+        tr(u"ui_samity.loan_detail.disbursement_resent"_s, {{u"date"_s, Fmt::date(QDate(2026, 3, 5))}}));
     shown.clear();
     ASSERT_TRUE(wait(ctl.runAsync(u"disburse"_s, QDate(2026, 3, 9))));
     EXPECT_EQ(shown, (QStringList{tr(u"ui_samity.loan_detail.disbursement_resent"_s, {{u"date"_s, Fmt::date(QDate(2026, 3, 5))}}),
                          tr(u"ui_samity.common.done"_s)}));
+    EXPECT_FALSE(ctl.loan().contains(u"heldDisbursement"_s)) << "settled by the server's answer";
     ASSERT_TRUE(spinUntil([&] { return ctl.installments().size() == 4; }));
     EXPECT_EQ(status(loan), u"disbursed"_s);
     EXPECT_EQ(standIn.rows("samity_loan_installments").size(), 4u);
@@ -405,7 +409,7 @@ TEST_F(SamityLoanScreens, TheDetailShowsTermsScheduleAndCollections)
         labels << t.toMap().value(u"label"_s).toString();
     EXPECT_EQ(labels, (QStringList{tr(u"ui_samity.apply_loan.interest_method"_s), tr(u"ui_samity.loan_detail.interest_rate"_s),
                           tr(u"ui_samity.loan_detail.installments"_s), tr(u"ui_samity.loan_detail.applied_on"_s),
-                          tr(u"ui_samity.loan_detail.disbursed_on"_s)}));
+                          tr(u"ui_samity.action.disburse"_s)}));
     EXPECT_EQ(ctl.terms().at(1).toMap().value(u"value"_s), u"2.0% "_s + tr(u"ui_samity.loan_detail.per_month"_s));
     EXPECT_EQ(ctl.loan().value(u"member"_s), u"Salma"_s);
     EXPECT_EQ(ctl.loan().value(u"numberLine"_s), u"LN-7 · "_s + tr(u"ui_samity.enum.loan_status.disbursed"_s));

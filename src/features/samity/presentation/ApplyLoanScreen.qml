@@ -183,16 +183,16 @@ Page {
                     SamityTextField { id: guarantorName; objectName: "loanGuarantorName"; label: qsTr("ui_samity.common.name") }
                     SamityTextField { id: guarantorMobile; label: qsTr("ui_samity.common.mobile"); inputMethodHints: Qt.ImhDialableCharactersOnly; maximumLength: TextLimits.phone }
                     SamityTextField { id: notes; label: qsTr("auto.notes"); maxLines: 2 }
-                    Button {
+                    IconTextButton {
                         objectName: "loanSubmit"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 48
                         highlighted: true
                         enabled: !ctl.busy
-                        icon.name: ctl.busy ? "" : "check"
+                        busy: ctl.busy
+                        iconName: "check"
                         text: qsTr("ui_samity.apply_loan.submit")
                         onClicked: page.save()
-                        BusyIndicator { x: 16; anchors.verticalCenter: parent.verticalCenter; implicitWidth: 20; implicitHeight: 20; visible: ctl.busy; running: visible }
                     }
                     Text { Layout.fillWidth: true; Layout.topMargin: 8; wrapMode: Text.WordWrap; text: qsTr("ui_samity.apply_loan.pending_note"); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                 }

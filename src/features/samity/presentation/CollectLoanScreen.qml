@@ -88,14 +88,15 @@ Page {
                 onTapped: { picker.selectedDate = page.collectDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = new Date(Date.now() + 86400000); picker.open() }
             }
             SamityTextField { id: notes; Layout.fillWidth: true; label: qsTr("auto.notes"); maxLines: 2 }
-            Button {
+            IconTextButton {
                 objectName: "collectSubmit"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
                 highlighted: true
                 Material.accent: AppColors.success
                 enabled: !ctl.busy
-                icon.name: ctl.busy ? "" : "check"
+                busy: ctl.busy
+                iconName: "check"
                 text: qsTr("ui_samity.collect.submit")
                 onClicked: ctl.collect(amount.text, penalty.text, page.collectDate, notes.text)
             }

@@ -186,33 +186,41 @@ Page {
                         Layout.fillWidth: true
                         visible: page.l.canDecide === true
                         spacing: 12
-                        Button {
+                        IconTextButton {
                             objectName: "loanApprove"
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             highlighted: true
-                            icon.name: "check"
+                            iconName: "check"
                             text: qsTr("auto.approve")
                             onClicked: page.ask("approve")
                         }
-                        Button {
+                        IconTextButton {
                             objectName: "loanReject"
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
-                            flat: true
-                            icon.name: "close"
+                            outlined: true
+                            tone: AppColors.destructive
+                            iconName: "close"
                             text: qsTr("auto.reject")
-                            Material.foreground: AppColors.destructive
-                            background: Rectangle { radius: 4; color: "transparent"; border.color: AppColors.destructive }
                             onClicked: page.ask("reject")
                         }
                     }
-                    Button {
+                    Text {
+                        objectName: "loanDisbursementHeld"
+                        Layout.fillWidth: true
+                        visible: page.l.canDisburse === true && !!page.l.heldDisbursement && !ctl.busy
+                        wrapMode: Text.WordWrap
+                        text: page.l.heldDisbursement || ""
+                        color: AppColors.warning
+                        font.pixelSize: AppTheme.smallSize
+                    }
+                    IconTextButton {
                         objectName: "loanDisburse"
                         Layout.fillWidth: true
                         visible: page.l.canDisburse === true
                         highlighted: true
-                        icon.name: "account_balance_wallet"
+                        iconName: "account_balance_wallet"
                         text: qsTr("ui_samity.loan_detail.disburse")
                         onClicked: page.startDisburse()
                     }

@@ -106,12 +106,30 @@ Page {
                             }
                         }
                     }
-                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
+                    // While the loans load, a spinner; when they cannot be read, the failure's text.
+                    Item {
+                        id: listState
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        visible: ctl.loading || ctl.loadError !== ""
+                        BusyIndicator { anchors.centerIn: parent; visible: ctl.loading; running: visible }
+                        Text {
+                            objectName: "loanListError"
+                            anchors.centerIn: parent
+                            width: parent.width
+                            visible: !ctl.loading && ctl.loadError !== ""
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            text: ctl.loadError
+                            color: AppColors.destructive
+                            font.pixelSize: AppTheme.bodySize
+                        }
+                    }
                     Text {
                         objectName: "loanListEmpty"
                         Layout.fillWidth: true
                         Layout.topMargin: 24
-                        visible: !ctl.loading && ctl.count === 0
+                        visible: !listState.visible && ctl.count === 0
                         horizontalAlignment: Text.AlignHCenter
                         text: qsTr("ui_samity.loan_list.none_yet")
                         color: AppColors.mutedForeground
@@ -121,7 +139,7 @@ Page {
                     AppCard {
                         objectName: "loanTotalCard"
                         Layout.fillWidth: true
-                        visible: !ctl.loading && ctl.count > 0
+                        visible: !listState.visible && ctl.count > 0
                         RowLayout {
                             width: parent.width
                             Column {
@@ -132,13 +150,13 @@ Page {
                             Text { text: I18n.fill(qsTr("auto.loan_count"), { count: Fmt.count(ctl.count) }); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                         }
                     }
-                    Item { Layout.fillHeight: true; visible: !list.visible }
+                    Item { Layout.fillHeight: true; visible: !list.visible && !listState.visible }
                     ListView {
                         id: list
                         objectName: "loanRows"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        visible: !ctl.loading && ctl.count > 0
+                        visible: !listState.visible && ctl.count > 0
                         clip: true
                         spacing: 2
                         model: ctl.rows

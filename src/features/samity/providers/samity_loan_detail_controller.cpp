@@ -118,6 +118,14 @@ void SamityLoanDetailController::rebuild()
             {u"canDisburse"_s, l.status == u"approved"_s}, {u"disbursed"_s, disbursed},
             {u"confirmText"_s,
                 l.loanNo.value_or(sld::detailText(u"ui_samity.common.loan"_s)) + u" — "_s + Fmt::money(l.principal)}};
+        // A disbursement whose answer was lost is said before the next press, with the
+        // date that press will send again.
+        if (l.status == u"approved"_s && l.remoteId && !l.remoteId->isEmpty())
+            if (const auto held = MoneyWrites::held(SamityLoanActionApi::disburseKey(*l.remoteId))) {
+                const QDate day = QDate::fromString(held->body.value(u"disbursedDate"_s).toString(), Qt::ISODate);
+                d->loanMap.insert(u"heldDisbursement"_s,
+                    sld::detailText(u"ui_samity.loan_detail.disbursement_resent"_s, {{u"date"_s, Fmt::date(day)}}));
+            }
 
         const QString suffix = sld::detailText(u"auto.count_suffix"_s);
         d->terms << sld::termRow(u"ui_samity.apply_loan.interest_method"_s, samity::samityLabel(u"loan_method"_s, l.interestMethod));
@@ -132,7 +140,7 @@ void SamityLoanDetailController::rebuild()
         if (l.approvedDate)
             d->terms << sld::termRow(u"ui_samity.loan_detail.approved_on"_s, Fmt::date(*l.approvedDate));
         if (l.disbursedDate)
-            d->terms << sld::termRow(u"ui_samity.loan_detail.disbursed_on"_s, Fmt::date(*l.disbursedDate));
+            d->terms << sld::termRow(u"ui_samity.action.disburse"_s, Fmt::date(*l.disbursedDate));
         if (l.guarantorName && !l.guarantorName->trimmed().isEmpty())
             d->terms << sld::termRow(u"ui_samity.apply_loan.guarantor"_s, *l.guarantorName);
 
@@ -254,6 +262,7 @@ QCoro::Task<bool> SamityLoanDetailController::runAsync(QString action, QDate dat
     if (!self)
         co_return ok;
     setBusy(false);
+    rebuild(); // what is held in doubt now
     if (ok)
         showSuccess(sld::detailText(u"ui_samity.common.done"_s));
     else

@@ -25,7 +25,8 @@ class SamityLoanDetailController : public FormController {
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     // The loan's header and flags: member, numberLine, status, statusLabel, tone,
     // principal, secondLabel, secondValue, due, remoteId, canDecide (pending),
-    // canDisburse (approved), disbursed, confirmText ("LN-1 — ৳ 10,000.00").
+    // canDisburse (approved), disbursed, confirmText ("LN-1 — ৳ 10,000.00"), and
+    // heldDisbursement (the note of a disbursement in doubt, with the date it carries).
     Q_PROPERTY(QVariantMap loan READ loan NOTIFY changed)
     // [{label, value}] in the order shown; the conditional rows only when they hold.
     Q_PROPERTY(QVariantList terms READ terms NOTIFY changed)
