@@ -64,7 +64,17 @@ Page {
             x: (parent.width - width) / 2
             y: 24
             spacing: 12
-            Text { text: qsTr("ui_samity.apply_loan.title"); font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                // A page pushed over a list: the way back without saving.
+                ToolButton {
+                    objectName: "applyLoanBack"
+                    contentItem: MaterialIcon { name: "arrow_back"; size: 22; color: AppColors.foreground }
+                    onClicked: if (page.StackView.view) page.StackView.view.pop()
+                }
+                Text { Layout.fillWidth: true; text: qsTr("ui_samity.apply_loan.title"); font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground; elide: Text.ElideRight }
+            }
             AppCard {
                 Layout.fillWidth: true
                 padding: 20
