@@ -4,6 +4,8 @@
 // detail's rows.
 #include "samity_test_env.h"
 
+#include "core/access/session_profile.h"
+#include "core/access/session_profile_store.h"
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_config.h"
@@ -14,7 +16,15 @@
 #include "features/samity/providers/samity_collect_controller.h"
 #include "features/samity/providers/samity_loan_detail_controller.h"
 #include "features/samity/providers/samity_loan_list_controller.h"
+#include "features/samity/providers/samity_providers.h"
 #include "platform/platform.h"
+#include "support/qml_harness.h"
+
+#include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,6 +50,8 @@ protected:
         ApiConfig::setServerUrl(server.baseUrl());
         spinUntil([] { return !syncControllerProvider().isSyncing(); });
         resetSyncForTests();
+        // A profile a test granted keys through goes with it.
+        SessionProfileStore::resetForTests();
         SamityTest::TearDown();
     }
     // Every notice a controller shows, in order.
@@ -429,6 +441,89 @@ TEST_F(SamityLoanScreens, TheDetailShowsTermsScheduleAndCollections)
     EXPECT_EQ(ctl.terms().at(7).toMap().value(u"value"_s), u"Karim"_s);
     run(u"DELETE FROM samity_loans WHERE id = ?"_s, {loan});
     ASSERT_TRUE(spinUntil([&] { return ctl.state() == u"gone"_s; }));
+}
+
+// The screens as drawn: the buttons' icons through the icon font (a Material button's
+// own icon draws nothing here), the list's failed read as text in place of its rows,
+// and the new-application button and the decisions hidden without their keys.
+TEST_F(SamityLoanScreens, TheLoanScreensShowTheirIconsStatesAndKeys)
+{
+    auto grantOnly = [](const QStringList& permissions) {
+        const auto profile = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 7}}},
+            {u"permissions"_s, QJsonArray::fromStringList(permissions)}});
+        ASSERT_TRUE(profile.has_value());
+        wait(SessionProfileStore::save(*profile));
+    };
+    const qint64 member = enrol(u"Rahima"_s);
+    const qint64 pending = serverLoan(member, 10000, 4);
+    const qint64 approved = serverLoan(member, 5000, 4);
+    run(u"UPDATE samity_loans SET status = 'approved' WHERE id = ?"_s, {approved});
+
+    auto engine = test::makeEngine();
+    auto window = test::makeProgramWindow(*engine);
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto open = [&](const QString& type, const QVariantMap& props) {
+        test::QmlLoad load = test::loadQml(*engine, test::moduleQmlFile(type), props);
+        EXPECT_TRUE(load.ok()) << qPrintable(load.problems.join(u'\n'));
+        if (auto* page = qobject_cast<QQuickItem*>(load.object.get())) {
+            page->setParentItem(window->contentItem());
+            page->setSize({1366, 800});
+        }
+        return std::move(load.object);
+    };
+    auto item = [](const std::unique_ptr<QObject>& page, const QString& name) {
+        QQuickItem* found = nullptr;
+        spinUntil([&] { return (found = test::findVisibleItem(qobject_cast<QQuickItem*>(page.get()), name)) != nullptr; }, 2000);
+        return found;
+    };
+
+    grantOnly({u"samity.loan.view"_s, u"samity.loan.manage"_s, u"samity.loan.approve"_s});
+    struct Button {
+        QString screen;
+        qint64 loan;
+        const char* name;
+        QString icon;
+        bool outlined;
+    } buttons[] = {
+        {u"SamityLoanDetailScreen"_s, pending, "loanApprove", u"check"_s, false},
+        {u"SamityLoanDetailScreen"_s, pending, "loanReject", u"close"_s, true},
+        {u"SamityLoanDetailScreen"_s, approved, "loanDisburse", u"account_balance_wallet"_s, false},
+        {u"ApplyLoanScreen"_s, 0, "loanSubmit", u"check"_s, false},
+    };
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.name);
+        auto page = open(b.screen, b.loan ? QVariantMap{{u"loanId"_s, b.loan}} : QVariantMap{});
+        QQuickItem* button = item(page, QString::fromLatin1(b.name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("iconName").toString(), b.icon);
+        EXPECT_EQ(button->property("outlined").toBool(), b.outlined);
+    }
+
+    {
+        auto list = open(u"SamityLoanListScreen"_s, {});
+        EXPECT_NE(item(list, u"loanNewApplication"_s), nullptr);
+        EXPECT_NE(item(list, u"loanRows"_s), nullptr);
+        run(u"ALTER TABLE samity_loans RENAME TO samity_loans_away"_s);
+        SamityProviders::samityLoansStreamProvider()->refresh();
+        QQuickItem* error = item(list, u"loanListError"_s);
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->property("text").toString().contains(u"samity_loans"_s));
+        EXPECT_EQ(test::findVisibleItem(qobject_cast<QQuickItem*>(list.get()), u"loanRows"_s), nullptr);
+        EXPECT_EQ(test::findVisibleItem(qobject_cast<QQuickItem*>(list.get()), u"loanListEmpty"_s), nullptr);
+        run(u"ALTER TABLE samity_loans_away RENAME TO samity_loans"_s);
+        SamityProviders::samityLoansStreamProvider()->refresh();
+        EXPECT_NE(item(list, u"loanRows"_s), nullptr);
+    }
+
+    grantOnly({u"samity.loan.view"_s});
+    auto list = open(u"SamityLoanListScreen"_s, {});
+    ASSERT_NE(item(list, u"loanRows"_s), nullptr);
+    EXPECT_EQ(test::findVisibleItem(qobject_cast<QQuickItem*>(list.get()), u"loanNewApplication"_s), nullptr);
+    auto detail = open(u"SamityLoanDetailScreen"_s, {{u"loanId"_s, pending}});
+    ASSERT_NE(item(detail, u"loanTerms"_s), nullptr);
+    EXPECT_EQ(test::findVisibleItem(qobject_cast<QQuickItem*>(detail.get()), u"loanActions"_s), nullptr);
 }
 
 } // namespace samity_loan_screens_test
