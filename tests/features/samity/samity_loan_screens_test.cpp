@@ -9,9 +9,11 @@
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
 #include "core/network/api_config.h"
+#include "core/network/money_write.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
+#include "features/samity/data/samity_catalog.h"
 #include "features/samity/providers/samity_apply_loan_controller.h"
 #include "features/samity/providers/samity_collect_controller.h"
 #include "features/samity/providers/samity_loan_detail_controller.h"
@@ -327,6 +329,22 @@ TEST_F(SamityLoanScreens, TheServersDecisionsComeHomeWithTheirSchedule)
     EXPECT_FALSE(disbursed.value(u"clientRequestId"_s).toString().isEmpty());
     EXPECT_EQ(disbursed.value(u"disbursedDate"_s).toString(), u"2026-03-05"_s);
 
+    // Another disbursement whose answer is lost, which the server made: the pull that
+    // brings the disbursed row settles it, and nothing is held for that loan any more.
+    const qint64 third = serverLoan(member, 2000, 2);
+    SamityLoanDetailController thirdCtl;
+    thirdCtl.setLoanId(third);
+    ASSERT_TRUE(spinUntil([&] { return thirdCtl.state() == u"loan"_s; }));
+    ASSERT_TRUE(wait(thirdCtl.runAsync(u"approve"_s)));
+    ASSERT_TRUE(spinUntil([&] { return thirdCtl.loan().value(u"canDisburse"_s).toBool(); }));
+    standIn.inject({"POST", "/samity/loans/", 0, QJsonValue(), 0, true, 1});
+    EXPECT_FALSE(wait(thirdCtl.runAsync(u"disburse"_s, QDate(2026, 3, 6))));
+    const QString thirdKey = SamityLoanActionApi::disburseKey(remoteOf(u"samity_loans"_s, third));
+    EXPECT_TRUE(MoneyWrites::inDoubt(thirdKey));
+    pullAll();
+    ASSERT_TRUE(spinUntil([&] { return thirdCtl.loan().value(u"disbursed"_s).toBool(); }));
+    EXPECT_FALSE(MoneyWrites::inDoubt(thirdKey));
+
     ASSERT_TRUE(wait(ctl.runAsync(u"reject"_s)) == false); // a disbursed loan has no decision left
     SamityLoanDetailController second;
     second.setLoanId(other);
@@ -366,7 +384,7 @@ TEST_F(SamityLoanScreens, TheServersDecisionsComeHomeWithTheirSchedule)
 
     // The list: the status chips and the outstanding total of what is still disbursed.
     SamityLoanListController list;
-    ASSERT_TRUE(spinUntil([&] { return !list.loading() && list.count() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return !list.loading() && list.count() == 4; }));
     list.setStatusFilter(u"closed"_s);
     EXPECT_EQ(list.count(), 1);
     list.setStatusFilter(u"rejected"_s);
@@ -374,7 +392,9 @@ TEST_F(SamityLoanScreens, TheServersDecisionsComeHomeWithTheirSchedule)
     list.setStatusFilter(u"pending"_s);
     EXPECT_EQ(list.count(), 1);
     list.setStatusFilter(QString());
-    EXPECT_DOUBLE_EQ(list.total(), 0);
+    // Only the third loan is still disbursed: its due is the outstanding total.
+    EXPECT_DOUBLE_EQ(list.total(), real(u"SELECT total_due FROM samity_loans WHERE id = ?"_s, {third}));
+    EXPECT_GT(list.total(), 0);
 }
 
 // The detail's rows: terms without a zero charge or grace, the rate as typed with its

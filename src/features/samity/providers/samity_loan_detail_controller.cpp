@@ -119,12 +119,17 @@ void SamityLoanDetailController::rebuild()
             {u"confirmText"_s,
                 l.loanNo.value_or(sld::detailText(u"ui_samity.common.loan"_s)) + u" — "_s + Fmt::money(l.principal)}};
         // A disbursement whose answer was lost is said before the next press, with the
-        // date that press will send again.
-        if (l.status == u"approved"_s && l.remoteId && !l.remoteId->isEmpty())
+        // date that press will send again; once the server's row says the loan was
+        // disbursed, the server did it and nothing is left to send.
+        if (l.remoteId && !l.remoteId->isEmpty() && !busy())
             if (const auto held = MoneyWrites::held(SamityLoanActionApi::disburseKey(*l.remoteId))) {
-                const QDate day = QDate::fromString(held->body.value(u"disbursedDate"_s).toString(), Qt::ISODate);
-                d->loanMap.insert(u"heldDisbursement"_s,
-                    sld::detailText(u"ui_samity.loan_detail.disbursement_resent"_s, {{u"date"_s, Fmt::date(day)}}));
+                if (l.status == u"approved"_s) {
+                    const QDate day = QDate::fromString(held->body.value(u"disbursedDate"_s).toString(), Qt::ISODate);
+                    d->loanMap.insert(u"heldDisbursement"_s,
+                        sld::detailText(u"ui_samity.loan_detail.disbursement_resent"_s, {{u"date"_s, Fmt::date(day)}}));
+                } else if (disbursed || l.status == u"closed"_s) {
+                    MoneyWrites::succeeded(*held);
+                }
             }
 
         const QString suffix = sld::detailText(u"auto.count_suffix"_s);
