@@ -83,7 +83,7 @@ protected:
 };
 
 // The estimate's figures for a table of typed texts, straight from the schedule engine:
-// the Part's 10,000 at 2 % for 12 months (1,033.34, last row 1,033.26), with grace, one
+// the standard 10,000 at 2 % for 12 months (1,033.34, last row 1,033.26), with grace, one
 // month, and the cases that show no estimate at all.
 TEST_F(SamityLoanScreens, TheEstimateFollowsTheTypedFigures)
 {
@@ -93,7 +93,7 @@ TEST_F(SamityLoanScreens, TheEstimateFollowsTheTypedFigures)
         QString principal, rate, term, grace, method, type;
         double each, last, interest, payable; // each < 0: no estimate
     } cases[] = {
-        {"the Part's loan", u"10000"_s, u"2"_s, u"12"_s, u"0"_s, u"flat"_s, u"monthly"_s, 1033.34, 1033.26, 2400, 12400},
+        {"10,000 at 2 % for 12 months", u"10000"_s, u"2"_s, u"12"_s, u"0"_s, u"flat"_s, u"monthly"_s, 1033.34, 1033.26, 2400, 12400},
         {"two grace months", u"10000"_s, u"2"_s, u"12"_s, u"2"_s, u"flat"_s, u"monthly"_s, 1200, 1200, 2000, 12000},
         {"one month", u"5000"_s, u"3"_s, u"1"_s, u"0"_s, u"flat"_s, u"monthly"_s, 5150, 5150, 150, 5150},
         {"blank rate and grace", u" 10000 "_s, u""_s, u"12"_s, u""_s, u"flat"_s, u"monthly"_s, 833.34, 833.26, 0, 10000},
