@@ -26,7 +26,7 @@ void DemoCompany::seedSamity(SyncStandIn& sync, QDate today)
     sync.seedWrite("/samity/savings/schemes", "ss-2", QJsonObject{{u"name"_s, u"Monthly DPS"_s}, {u"type"_s, u"dps"_s},
         {u"interestRate"_s, 8.5}, {u"interestInterval"_s, u"maturity"_s}, {u"termMonths"_s, 36}, {u"isActive"_s, true}});
     sync.seedWrite("/samity/loans/schemes", "ls-1", QJsonObject{{u"name"_s, u"Small business loan"_s},
-        {u"interestMethod"_s, u"flat"_s}, {u"interestRate"_s, 12}, {u"serviceChargePct"_s, 1}, {u"defaultTerm"_s, 12},
+        {u"interestMethod"_s, u"flat"_s}, {u"interestRate"_s, 1}, {u"serviceChargePct"_s, 1}, {u"defaultTerm"_s, 12},
         {u"installmentType"_s, u"monthly"_s}, {u"isActive"_s, true}});
     sync.seedWrite("/samity/loans/schemes", "ls-2", QJsonObject{{u"name"_s, u"Weekly group loan"_s},
         {u"interestMethod"_s, u"reducing"_s}, {u"interestRate"_s, 24.5}, {u"defaultTerm"_s, 46}, {u"installmentType"_s, u"weekly"_s},
@@ -102,16 +102,17 @@ void DemoCompany::seedSamity(SyncStandIn& sync, QDate today)
         sync.seedWrite("/samity/savings/accounts", id, a);
     }
     // Loans: one disbursed with its schedule and two collections, one pending, one approved.
+    // Flat rates are per month: 1 % on 12,000 for 12 months is the 1,440 of interest.
     sync.seedWrite("/samity/loans/apply", "sl-1", QJsonObject{{u"loanNo"_s, u"LN-00001"_s}, {u"memberId"_s, u"sm-1"_s},
         {u"schemeId"_s, u"ls-1"_s}, {u"centerId"_s, u"sc-1"_s}, {u"principal"_s, 12000}, {u"interestMethod"_s, u"flat"_s},
-        {u"interestRate"_s, 12}, {u"serviceCharge"_s, 120}, {u"term"_s, 12}, {u"installmentType"_s, u"monthly"_s},
+        {u"interestRate"_s, 1}, {u"serviceCharge"_s, 120}, {u"term"_s, 12}, {u"installmentType"_s, u"monthly"_s},
         {u"status"_s, u"disbursed"_s}, {u"applicationDate"_s, day(75)}, {u"approvedDate"_s, day(70)}, {u"disbursedDate"_s, day(65)},
         {u"totalInterest"_s, 1440}, {u"totalPayable"_s, 13440}, {u"totalCollected"_s, 2240}, {u"totalDue"_s, 11200}});
     sync.seedWrite("/samity/loans/apply", "sl-2", QJsonObject{{u"memberId"_s, u"sm-3"_s}, {u"schemeId"_s, u"ls-1"_s},
-        {u"centerId"_s, u"sc-2"_s}, {u"principal"_s, 8000}, {u"interestRate"_s, 12}, {u"term"_s, 10}, {u"status"_s, u"pending"_s},
+        {u"centerId"_s, u"sc-2"_s}, {u"principal"_s, 8000}, {u"interestRate"_s, 1}, {u"term"_s, 10}, {u"status"_s, u"pending"_s},
         {u"applicationDate"_s, day(2)}, {u"totalInterest"_s, 0}, {u"totalPayable"_s, 0}, {u"totalCollected"_s, 0}, {u"totalDue"_s, 0}});
     sync.seedWrite("/samity/loans/apply", "sl-3", QJsonObject{{u"loanNo"_s, u"LN-00002"_s}, {u"memberId"_s, u"sm-4"_s},
-        {u"schemeId"_s, u"ls-1"_s}, {u"centerId"_s, u"sc-3"_s}, {u"principal"_s, 15000}, {u"interestRate"_s, 12}, {u"term"_s, 12},
+        {u"schemeId"_s, u"ls-1"_s}, {u"centerId"_s, u"sc-3"_s}, {u"principal"_s, 15000}, {u"interestRate"_s, 1}, {u"term"_s, 12},
         {u"status"_s, u"approved"_s}, {u"applicationDate"_s, day(9)}, {u"approvedDate"_s, day(5)}});
     for (int n = 1; n <= 12; ++n) {
         const std::string id = "si-" + std::to_string(n);

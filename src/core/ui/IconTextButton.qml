@@ -6,11 +6,12 @@ import Brovan
 // A button with a Material icon before its label (the style draws no icon of its own
 // here: there is no icon theme). Filled (`highlighted`), outlined (`outlined`: a
 // bordered transparent button) or a text button (`flat`); `tone` colours an outlined or
-// text button's icon and label.
+// text button's icon and label. While `busy`, a small spinner stands in for the icon.
 Button {
     id: root
     property string iconName: ""
     property bool outlined: false
+    property bool busy: false
     property color tone: AppColors.primary
     readonly property color inkColor: highlighted ? "white" : tone
     flat: outlined
@@ -21,8 +22,16 @@ Button {
             id: ink
             anchors.centerIn: parent
             spacing: 6
+            BusyIndicator {
+                visible: root.busy
+                running: visible
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 18
+                implicitHeight: 18
+                padding: 0
+            }
             MaterialIcon {
-                visible: root.iconName.length > 0
+                visible: !root.busy && root.iconName.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 name: root.iconName
                 size: 18

@@ -54,6 +54,8 @@
 #include "features/hr/data/hr_advanced_repository.h"
 #include "features/hr/data/hr_repository.h"
 #include "features/hr/data/hr_sync_wiring.h"
+#include "features/samity/data/samity_catalog.h"
+#include "features/samity/data/samity_rules.h"
 #include "features/samity/data/samity_repository.h"
 #include "features/samity/data/samity_sync.h"
 #include "pull_test_env.h"
@@ -1343,6 +1345,59 @@ protected:
         });
     }
 
+    // --- the samity's loans: applications made here, the server's decisions asked of it
+    // online (approve, reject, disburse) while the faults go on, and collections taken
+    // here on what the last pull says is disbursed, never above the due ---
+    void samityLoanStep(std::mt19937& rng)
+    {
+        const int op = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (op <= 1) {
+            const auto member = pickRow(rng, u"SELECT id FROM samity_members"_s);
+            if (!member)
+                return;
+            SamityLoanInput in;
+            in.memberId = member->value(u"id"_s).toLongLong();
+            in.principal = std::uniform_int_distribution<int>(1, 20)(rng) * 500;
+            in.interestRate = 2;
+            in.term = std::uniform_int_distribution<int>(2, 6)(rng);
+            in.applicationDate = QDateTime(QDate(2026, 2, 4), QTime(9, 0));
+            in.notes = u"L"_s + QString::number(++m_next);
+            write([in](DbConnection& c) { SamityLoanRepository::applyForLoan(c, in); });
+            return;
+        }
+        if (op <= 5) {
+            const bool disburse = op >= 4;
+            const auto loan = pickRow(rng, disburse ? u"SELECT remote_id FROM samity_loans WHERE status = 'approved' AND remote_id IS NOT NULL"_s
+                                                    : u"SELECT remote_id FROM samity_loans WHERE status = 'pending' AND remote_id IS NOT NULL"_s);
+            if (!loan)
+                return;
+            const QString id = loan->value(u"remote_id"_s).toString();
+            const bool reject = !disburse && std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+            // Refusals and lost answers are the point here: the pull says what the server did.
+            try {
+                const SamityLoanActionApi api;
+                if (disburse)
+                    wait(api.disburse(id, QDate(2026, 2, 10)));
+                else if (reject)
+                    wait(api.reject(id));
+                else
+                    wait(api.approve(id));
+            } catch (const SamityException&) {
+            }
+            return;
+        }
+        const auto loan = pickRow(rng, u"SELECT id, total_due FROM samity_loans WHERE status = 'disbursed' AND total_due > 0"_s);
+        if (!loan)
+            return;
+        const qint64 id = loan->value(u"id"_s).toLongLong();
+        const double amount = std::uniform_int_distribution<int>(1, 30)(rng) * 100;
+        const QString notes = u"K"_s + QString::number(++m_next);
+        write([id, amount, notes](DbConnection& c) {
+            const double due = c.scalar(u"SELECT total_due FROM samity_loans WHERE id = ?"_s, {id}).toDouble();
+            SamityLoanRepository::collect(c, id, std::min(amount, due), 0, QDateTime(QDate(2026, 2, 12), QTime(9, 0)), std::nullopt, notes);
+        });
+    }
+
     // --- the HR registers and the pay mirrors: reviews and training records made and
     // deleted here (row and outbox entry in one transaction, as the HR advanced
     // repository writes them), and advances, wage entries and statutory deposits that
@@ -2209,14 +2264,18 @@ TEST_P(FaultSoakTest, StaffRecordsAgreeAfterASeededSequenceOfFaults)
 }
 
 // The samity's records on their own: members enrolled and edited, savings accounts
-// opened and deposits and withdrawals recorded, all offline while pushes and pulls meet
-// 5xx answers and cut connections, with one server reset. Once the faults stop: every
-// record is on the server once with the device's values, each deposit once (its request
-// id), and each account's balance here is the server's.
+// opened and deposits and withdrawals recorded, loans applied for, decided and
+// disbursed on the server and collected here, all while pushes, pulls and the loan
+// actions meet 5xx answers and cut connections, with one server reset. Once the faults
+// stop: every record is on the server once with the device's values, each deposit and
+// collection once (its request id), and each account's balance and each loan's status
+// and due here are the server's.
 TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
 {
     const quint32 seed = quint32(soakEnv("BROVAN_SOAK_SEED", 20261217)) + quint32(GetParam()) * 5113u;
-    const int steps = soakEnv("BROVAN_SOAK_STEPS", 80);
+    // Loans need a push, a decision and a pull before they take collections: the
+    // samity runs longer than the other soaks so that most seeds reach that far.
+    const int steps = soakEnv("BROVAN_SOAK_STEPS", 200);
     SCOPED_TRACE("samity soak seed " + std::to_string(seed) + " (" + std::to_string(steps) + " steps)");
     SamitySync::installSamitySyncWiring();
     service = std::make_unique<SyncService>(*db, ApiClient::instance());
@@ -2242,9 +2301,11 @@ TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
         if (step == resetStep)
             standIn.logReset();
         const int what = std::uniform_int_distribution<int>(0, 9)(rng);
-        if (what < 6)
+        if (what < 3)
             samityStep(rng);
-        else if (what < 9)
+        else if (what < 6)
+            samityLoanStep(rng);
+        else if (what < 8)
             push(false);
         else
             pull();
@@ -2263,6 +2324,14 @@ TEST_P(FaultSoakTest, SamityRecordsAgreeAfterASeededSequenceOfFaults)
     std::set<QString> requestIds;
     for (const auto& rec : standIn.records("/samity/savings/transactions"))
         EXPECT_TRUE(requestIds.insert(rec.body.value(u"clientRequestId"_s).toString()).second) << "a deposit made twice";
+    // Loans: each application once with the server's status and due; each collection
+    // once; each disbursement's schedule here, row for row.
+    checkEqual(u"SELECT remote_id, notes, principal, status, total_due FROM samity_loans"_s, "samity_loans",
+        {u"notes"_s, u"principal"_s, u"status"_s, u"total_due"_s});
+    checkEqual(u"SELECT remote_id, notes, amount FROM samity_loan_collections"_s, "samity_loan_collections",
+        {u"notes"_s, u"amount"_s});
+    EXPECT_EQ(rows(u"SELECT id FROM samity_loan_installments"_s).size(), standIn.rows("samity_loan_installments").size());
+    EXPECT_EQ(rows(u"SELECT id FROM parked_changes"_s).size(), 0u) << "a samity row still waits for its parent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest, ::testing::Range(0, 4));

@@ -5,6 +5,7 @@
 #include "features/samity/providers/samity_hub_controller.h"
 #include "features/samity/providers/samity_loan_list_controller.h"
 #include "features/samity/providers/samity_maturity_controller.h"
+#include "features/samity/providers/samity_providers.h"
 
 #include <QElapsedTimer>
 
@@ -130,6 +131,28 @@ TEST_F(SamityLists, NoLoansAtAll)
     ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
     EXPECT_EQ(ctl.count(), 0);
     EXPECT_DOUBLE_EQ(ctl.total(), 0);
+}
+
+// Loans that cannot be read: the failure's text in place of the rows (no spinner, no
+// "none yet", no total); once they read again, the rows are back.
+TEST_F(SamityLists, LoanListShowsAFailedRead)
+{
+    const qint64 a = member(u"A"_s, u"M-1"_s);
+    loan(a, u"L-1"_s, u"disbursed"_s, 1000, 500);
+    SamityLoanListController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading() && ctl.count() == 1; }));
+    EXPECT_TRUE(ctl.loadError().isEmpty());
+    auto sql = [&](const QString& text) { wait(database->run([text](DbConnection& c) { c.execute(text, {}); })); };
+    auto* stream = SamityProviders::samityLoansStreamProvider();
+    sql(u"ALTER TABLE samity_loans RENAME TO samity_loans_away"_s);
+    stream->refresh();
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loadError().isEmpty(); }));
+    EXPECT_FALSE(ctl.loading());
+    EXPECT_TRUE(ctl.loadError().contains(u"samity_loans"_s)) << qPrintable(ctl.loadError());
+    sql(u"ALTER TABLE samity_loans_away RENAME TO samity_loans"_s);
+    stream->refresh();
+    ASSERT_TRUE(test::spinUntil([&] { return ctl.loadError().isEmpty(); }));
+    EXPECT_EQ(ctl.count(), 1);
 }
 
 // The hub's figures: active members, live (disbursed) loans and their due, pending

@@ -52,6 +52,7 @@
 #include "core/sync/sync_provider.h"
 #include "core/utils/doc_number.h"
 #include "features/samity/providers/samity_controllers.h"
+#include "features/samity/providers/samity_loan_list_controller.h"
 #include "features/samity/providers/samity_member_list_controller.h"
 #include "features/samity/providers/samity_reference_controller.h"
 #include "features/accounting/providers/chart_of_accounts_controller.h"
@@ -1404,6 +1405,7 @@ int main(int argc, char** argv)
         // The samity's savings and member screens, opened from the savings list the way
         // its buttons and rows open them.
         const QString openType = u"page.openScreen('%1', '', '', %2)"_s;
+        const QString pickLoan = u"ctl.selectedId = ctl.rows.find(r => r.status === '%1').id"_s;
         const std::vector<StockScene> samityScenes = {
             {"samity-open-account", "samity.savings", controllerOf((SamitySavingsController*)nullptr), u"page.newAccount()"_s,
                 u"ctl.chooseMember(1)"_s},
@@ -1426,6 +1428,28 @@ int main(int argc, char** argv)
                 u"ctl.selectedId = ctl.rows[0].id"_s, {}},
             {"samity-collect", "samity.savings", controllerOf((SamitySavingsController*)nullptr),
                 openType.arg(u"CollectLoanScreen"_s, u"{ loanId: 1 }"_s), u"amount.text = ctl.suggestion.fill || ''"_s},
+            // The loan register with a disbursed, a pending and an approved loan in its
+            // detail pane, the approval's question, a new application with its estimate,
+            // and the detail as a page of its own.
+            {"samity-loan-disbursed", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
+                pickLoan.arg(u"disbursed"_s), {}},
+            {"samity-loan-pending", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
+                pickLoan.arg(u"pending"_s), {}},
+            {"samity-loan-approved", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
+                pickLoan.arg(u"approved"_s), {}},
+            {"samity-loan-confirm", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
+                pickLoan.arg(u"pending"_s) + u"; const t = Qt.createQmlObject('import QtQuick; Timer { interval: 500; running: true }', page); "
+                                             u"t.triggered.connect(() => detail.item.ask('approve'))"_s, {}},
+            {"samity-loan-collections", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
+                pickLoan.arg(u"disbursed"_s) + u"; const t = Qt.createQmlObject('import QtQuick; Timer { interval: 500; running: true }', page); "
+                    u"t.triggered.connect(() => { const f = Array.from(detail.item.contentItem.children).find(c => c.visible && c.contentHeight !== undefined); "
+                    u"f.contentY = f.contentHeight - f.height })"_s, {}},
+            {"samity-loan-apply", "samity.loans", controllerOf((SamityLoanListController*)nullptr), u"page.newApplication()"_s,
+                u"principal.text = '10000'; ctl.chooseMember(1); form.contentY = 560"_s},
+            {"samity-loan-apply-scheme", "samity.loans", controllerOf((SamityLoanListController*)nullptr), u"page.newApplication()"_s,
+                u"ctl.chooseMember(1); page.applyScheme('ls-1'); principal.text = '12000'"_s},
+            {"samity-loan-page", "samity.loans", controllerOf((SamityLoanListController*)nullptr),
+                openType.arg(u"SamityLoanDetailScreen"_s, u"{ loanId: ctl.rows.find(r => r.status === 'disbursed').id }"_s), {}},
         };
         if (onlyOne)
             allScenes.clear();

@@ -23,6 +23,31 @@ Page {
     }
     readonly property var loan: ctl.loan
 
+    // The page's bar in every state (also when the loan is gone or not disbursed): its
+    // title and the way back without saving.
+    header: ToolBar {
+        background: Rectangle { color: AppColors.canvas }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            ToolButton {
+                objectName: "collectBack"
+                contentItem: MaterialIcon { name: "arrow_back"; size: 22; color: AppColors.foreground }
+                onClicked: if (page.StackView.view) page.StackView.view.pop()
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                text: qsTr("ui_samity.common.collect_installment")
+                font.pixelSize: AppTheme.appBarTitleSize
+                font.bold: true
+                color: AppColors.foreground
+                elide: Text.ElideRight
+            }
+        }
+    }
+
     SkeletonList { anchors.fill: parent; anchors.margins: 16; rowCount: 4; visible: ctl.state === "loading" }
     ErrorRetry {
         anchors.centerIn: parent
@@ -37,15 +62,15 @@ Page {
     Flickable {
         anchors.fill: parent
         visible: ctl.state === "form"
-        contentHeight: column.implicitHeight + 48
+        contentHeight: column.implicitHeight + 40
         clip: true
+        ScrollBar.vertical: DesktopScrollBar {}
         ColumnLayout {
             id: column
             width: Math.min(parent.width - 32, 760)
             x: (parent.width - width) / 2
-            y: 24
+            y: 16
             spacing: 12
-            Text { text: qsTr("ui_samity.common.collect_installment"); font.pixelSize: AppTheme.appBarTitleSize; font.bold: true; color: AppColors.foreground }
             GradientSummaryCard {
                 Layout.fillWidth: true
                 ColumnLayout {
@@ -88,14 +113,15 @@ Page {
                 onTapped: { picker.selectedDate = page.collectDate; picker.minimumDate = new Date(2000, 0, 1); picker.maximumDate = new Date(Date.now() + 86400000); picker.open() }
             }
             SamityTextField { id: notes; Layout.fillWidth: true; label: qsTr("auto.notes"); maxLines: 2 }
-            Button {
+            IconTextButton {
                 objectName: "collectSubmit"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
                 highlighted: true
                 Material.accent: AppColors.success
                 enabled: !ctl.busy
-                icon.name: ctl.busy ? "" : "check"
+                busy: ctl.busy
+                iconName: "check"
                 text: qsTr("ui_samity.collect.submit")
                 onClicked: ctl.collect(amount.text, penalty.text, page.collectDate, notes.text)
             }

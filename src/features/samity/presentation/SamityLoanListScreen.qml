@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Brovan
 
 // Every loan on this device, disbursed first: searched by loan number or member,
-// filtered by status, with the outstanding total; the chosen loan's figures beside it.
+// filtered by status, with the outstanding total; the chosen loan's detail beside it.
 Page {
     id: page
     objectName: "samityLoanList"
@@ -13,6 +13,12 @@ Page {
 
     SamityLoanListController { id: ctl }
 
+    function openScreen(typeName, titleBn, titleEn, props) {
+        const spec = AppMenu.resolveType(typeName, titleBn, titleEn, props || {})
+        if (page.StackView.view)
+            page.StackView.view.push(spec.url, spec.properties)
+    }
+    function newApplication() { openScreen("ApplyLoanScreen", "ঋণ আবেদন", "Apply for loan", {}) }
     function toneColor(t) {
         return t === "primary" ? AppColors.primary : t === "success" ? AppColors.success
              : t === "destructive" ? AppColors.destructive : AppColors.warning
@@ -43,11 +49,23 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 16
                     spacing: 10
-                    Text {
-                        text: qsTr("ui_samity.common.loan")
-                        font.pixelSize: AppTheme.titleLargeSize
-                        font.bold: true
-                        color: AppColors.foreground
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Text {
+                            Layout.fillWidth: true
+                            text: qsTr("ui_samity.common.loan")
+                            font.pixelSize: AppTheme.titleLargeSize
+                            font.bold: true
+                            color: AppColors.foreground
+                        }
+                        ToolButton {
+                            objectName: "loanNewApplication"
+                            visible: Access.revision >= 0 && Access.can("samity.loan.manage")
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTr("ui_samity.loan_list.new_application")
+                            contentItem: MaterialIcon { name: "add"; size: 22; color: AppColors.foreground }
+                            onClicked: page.newApplication()
+                        }
                     }
                     SearchField {
                         objectName: "loanSearch"
@@ -88,12 +106,30 @@ Page {
                             }
                         }
                     }
-                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: ctl.loading; running: visible }
+                    // While the loans load, a spinner; when they cannot be read, the failure's text.
+                    Item {
+                        id: listState
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        visible: ctl.loading || ctl.loadError !== ""
+                        BusyIndicator { anchors.centerIn: parent; visible: ctl.loading; running: visible }
+                        Text {
+                            objectName: "loanListError"
+                            anchors.centerIn: parent
+                            width: parent.width
+                            visible: !ctl.loading && ctl.loadError !== ""
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            text: ctl.loadError
+                            color: AppColors.destructive
+                            font.pixelSize: AppTheme.bodySize
+                        }
+                    }
                     Text {
                         objectName: "loanListEmpty"
                         Layout.fillWidth: true
                         Layout.topMargin: 24
-                        visible: !ctl.loading && ctl.count === 0
+                        visible: !listState.visible && ctl.count === 0
                         horizontalAlignment: Text.AlignHCenter
                         text: qsTr("ui_samity.loan_list.none_yet")
                         color: AppColors.mutedForeground
@@ -103,7 +139,7 @@ Page {
                     AppCard {
                         objectName: "loanTotalCard"
                         Layout.fillWidth: true
-                        visible: !ctl.loading && ctl.count > 0
+                        visible: !listState.visible && ctl.count > 0
                         RowLayout {
                             width: parent.width
                             Column {
@@ -114,13 +150,13 @@ Page {
                             Text { text: I18n.fill(qsTr("auto.loan_count"), { count: Fmt.count(ctl.count) }); color: AppColors.mutedForeground; font.pixelSize: AppTheme.smallSize }
                         }
                     }
-                    Item { Layout.fillHeight: true; visible: !list.visible }
+                    Item { Layout.fillHeight: true; visible: !list.visible && !listState.visible }
                     ListView {
                         id: list
                         objectName: "loanRows"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        visible: !ctl.loading && ctl.count > 0
+                        visible: !listState.visible && ctl.count > 0
                         clip: true
                         spacing: 2
                         model: ctl.rows
@@ -174,34 +210,15 @@ Page {
                     color: AppColors.mutedForeground
                     font.pixelSize: AppTheme.bodySize
                 }
-                ColumnLayout {
-                    objectName: "loanDetail"
-                    visible: ctl.selectedId !== 0 && !!ctl.selected.id
+                // Made again for each chosen loan, so another loan starts a fresh view.
+                Loader {
+                    id: detail
+                    objectName: "loanDetailPane"
                     anchors.fill: parent
-                    anchors.margins: 24
-                    spacing: 12
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Column {
-                            Layout.fillWidth: true
-                            Text { text: ctl.selected.member || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
-                            Text { text: (ctl.selected.loanNo || "") + (ctl.selected.memberCode ? " · " + ctl.selected.memberCode : ""); color: AppColors.mutedForeground; font.pixelSize: AppTheme.bodySize }
-                        }
-                        StatusBadge { label: ctl.selected.statusLabel || ""; tone: page.toneColor(ctl.selected.tone || "") }
-                    }
-                    GridLayout {
-                        Layout.fillWidth: true
-                        columns: 3
-                        columnSpacing: 12
-                        rowSpacing: 12
-                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.loan.principal"); value: ctl.selected.principal || "" }
-                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.loan.total_payable"); value: ctl.selected.totalPayable || "" }
-                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.loan.total_collected"); value: ctl.selected.totalCollected || ""; tone: AppColors.success }
-                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.common.due"); value: ctl.selected.totalDue || ""; tone: AppColors.destructive }
-                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.loan.term"); value: (ctl.selected.term || "") + " · " + (ctl.selected.installmentType || "") }
-                        StatTile { Layout.fillWidth: true; label: qsTr("ui_samity.loan.application_date"); value: ctl.selected.applicationDate || "" }
-                    }
-                    Item { Layout.fillHeight: true }
+                    active: ctl.selectedId !== 0
+                    property var shownId: ctl.selectedId
+                    onShownIdChanged: { active = false; active = ctl.selectedId !== 0 }
+                    sourceComponent: SamityLoanDetailScreen { loanId: ctl.selectedId; embedded: true; stack: page.StackView.view }
                 }
             }
         }

@@ -151,10 +151,10 @@ Page {
                 title: I18n.fill(qsTr("auto.savings_accounts_count"), { count: Fmt.count(page.m.accountCount || 0) })
                 PermissionGate {
                     permission: "samity.savings.manage"
-                    Button {
+                    IconTextButton {
                         objectName: "memberNewAccount"
                         flat: true
-                        icon.name: "add"
+                        iconName: "add"
                         text: qsTr("ui_samity.common.new")
                         onClicked: page.push("OpenSavingsAccountScreen", "নতুন সঞ্চয় হিসাব", "New savings account", { memberId: page.memberId })
                     }
@@ -192,10 +192,10 @@ Page {
                 title: I18n.fill(qsTr("auto.loans_count"), { count: Fmt.count(page.m.loanCount || 0) })
                 PermissionGate {
                     permission: "samity.loan.manage"
-                    Button {
+                    IconTextButton {
                         objectName: "memberApplyLoan"
                         flat: true
-                        icon.name: "add"
+                        iconName: "add"
                         text: qsTr("ui_samity.member_detail.apply")
                         onClicked: page.push("ApplyLoanScreen", "ঋণ আবেদন", "Apply for loan", { memberId: page.memberId })
                     }

@@ -170,8 +170,8 @@ QCoro::Task<bool> SamityCollectController::collectAsync(QString amount, QString 
     emit changed();
     if (!d->amountError.isEmpty() || !d->penaltyError.isEmpty())
         co_return false;
-    // No collection key in the catalogue: the loan managers' key guards it.
-    if (refuseWithout(u"samity.loan.manage"_s))
+    // The key the loan detail's collect button is behind.
+    if (refuseWithout(u"samity.loan.collect"_s))
         co_return false;
     QPointer<SamityCollectController> self(this);
     setBusy(true);

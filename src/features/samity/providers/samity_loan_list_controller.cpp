@@ -35,8 +35,10 @@ SamityLoanListController::SamityLoanListController(QObject* parent)
 {
     if (auto* m = SamityProviders::samityMembersStreamProvider())
         connect(m, &LiveQueryBase::changed, this, &SamityLoanListController::rebuildIndex);
-    if (auto* l = SamityProviders::samityLoansStreamProvider())
+    if (auto* l = SamityProviders::samityLoansStreamProvider()) {
         connect(l, &LiveQueryBase::changed, this, &SamityLoanListController::rebuildIndex);
+        connect(l, &LiveQueryBase::errorChanged, this, &SamityLoanListController::changed);
+    }
     // The rows' texts are made once per change: a language switch makes them again.
     connect(&Localization::instance(), &Localization::languageChanged, this, &SamityLoanListController::rebuildIndex);
     rebuildIndex();
@@ -140,7 +142,14 @@ double SamityLoanListController::total() const { return d->total; }
 bool SamityLoanListController::loading() const
 {
     auto* l = SamityProviders::samityLoansStreamProvider();
-    return !l || !l->isReady();
+    return !l || (!l->isReady() && l->error().isEmpty());
+}
+
+QString SamityLoanListController::loadError() const
+{
+    // The latest read's failure, also over rows an earlier read delivered.
+    auto* l = SamityProviders::samityLoansStreamProvider();
+    return l ? l->error() : QString();
 }
 
 qint64 SamityLoanListController::selectedId() const { return d->selectedId; }

@@ -23,6 +23,8 @@ class SamityLoanListController : public QObject {
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // The failure's text when the loans could not be read (the list shows it in place of rows).
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(qint64 selectedId READ selectedId WRITE setSelectedId NOTIFY changed)
     Q_PROPERTY(QVariantMap selected READ selected NOTIFY changed)
 public:
@@ -38,6 +40,7 @@ public:
     QString totalText() const;
     double total() const;
     bool loading() const;
+    QString loadError() const;
     qint64 selectedId() const;
     void setSelectedId(qint64 id);
     // The selected loan's figures, kept while the list is filtered (empty when none).
