@@ -64,11 +64,11 @@ std::vector<WageBalance> HrWageApi::balancesOf(const QJsonValue& unwrapped)
     return out;
 }
 
-QCoro::Task<QList<QJsonObject>> HrWageApi::ledger(QString employeeServerId) const
+QCoro::Task<QList<WageEntryDto>> HrWageApi::ledger(QString employeeServerId) const
 {
     const ApiResponse r = co_await ApiClient::instance().getData(u"/hr/wages/"_s + pathSegment(employeeServerId));
     const QJsonObject o = JsonRead::object(ApiClient::unwrap(r), u"wage ledger"_s);
-    co_return JsonRead::objects(JsonRead::listOrEmpty(o.value(u"entries"_s), u"entries"_s));
+    co_return dtosOf<WageEntryDto>(JsonRead::objects(JsonRead::listOrEmpty(o.value(u"entries"_s), u"entries"_s)));
 }
 
 QCoro::Task<std::vector<WageBalance>> HrWageApi::balances() const
@@ -98,9 +98,9 @@ QCoro::Task<WithdrawResult> HrWageApi::withdraw(
 QCoro::Task<int> HrWageRepository::refreshLedger(QString employeeServerId) const
 {
     AppDatabase* db = m_db;
-    QList<QJsonObject> entries = co_await m_api.ledger(employeeServerId);
+    QList<WageEntryDto> entries = co_await m_api.ledger(employeeServerId);
     const int listed = int(entries.size());
-    co_await HrMirror::mirrorList(*db, HrMirror::Kind::LedgerEntry, std::move(entries), employeeServerId);
+    co_await HrMirror::mirrorList(*db, std::move(entries), employeeServerId);
     co_return listed;
 }
 

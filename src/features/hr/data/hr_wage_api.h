@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/hr/data/hr_dtos.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
@@ -45,7 +47,8 @@ struct WageWithdrawal {
 // The server's wage resource ("/hr/wages/…"). Failures are the client's own.
 class HrWageApi {
 public:
-    QCoro::Task<QList<QJsonObject>> ledger(QString employeeServerId) const;
+    // The ledger's "entries" (object members only), in the server's order.
+    QCoro::Task<QList<WageEntryDto>> ledger(QString employeeServerId) const;
     QCoro::Task<std::vector<WageBalance>> balances() const;
     QCoro::Task<std::pair<qint64, double>> accrue(QDateTime from, QDateTime to) const;
     // One payout per attempt: its client request id is kept until the server answers,

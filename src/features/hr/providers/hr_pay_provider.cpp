@@ -284,7 +284,7 @@ QCoro::Task<int> AdvanceActions::refresh(std::optional<QString> status) const
     co_return co_await HrAdvanceRepository(databaseProvider()).refresh(status);
 }
 
-QCoro::Task<HrMoneyWrite> AdvanceActions::issue(QString employeeServerId, double amount, QDateTime advanceDate,
+QCoro::Task<HrMoneyWriteOf<AdvanceDto>> AdvanceActions::issue(QString employeeServerId, double amount, QDateTime advanceDate,
     double instalmentAmount, QString paymentMethod, QString notes) const
 {
     co_return co_await HrAdvanceRepository(databaseProvider())
@@ -301,10 +301,10 @@ QCoro::Task<int> StatutoryActions::refresh() const
     co_return co_await HrStatutoryRepository(databaseProvider()).refresh();
 }
 
-QCoro::Task<HrMoneyWrite> StatutoryActions::deposit(QString type, double amount, QDateTime paymentDate,
+QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> StatutoryActions::deposit(QString type, double amount, QDateTime paymentDate,
     QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
 {
-    HrMoneyWrite w = co_await HrStatutoryRepository(databaseProvider())
+    HrMoneyWriteOf<StatutoryPaymentDto> w = co_await HrStatutoryRepository(databaseProvider())
                          .deposit(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
     statutoryBalancesProvider().invalidate(key());
     co_return w;
