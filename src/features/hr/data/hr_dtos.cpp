@@ -35,10 +35,14 @@ QDateTime dateOrNow(const QJsonObject& o, const QString& key)
     return JsonRead::isoDate(o.value(key)).value_or(QDateTime::currentDateTime());
 }
 
-// The record's form, with the milliseconds and the zone the value was read in.
+// The record's form of the same moment: a day the server sent as a date (a local
+// midnight) as that date, which the column map reads back cheaply; any other moment in
+// UTC to the millisecond.
 QString iso(const QDateTime& t)
 {
-    return t.toString(Qt::ISODateWithMs);
+    if (t.timeSpec() == Qt::LocalTime && t.time() == QTime(0, 0))
+        return t.date().toString(Qt::ISODate);
+    return t.toUTC().toString(Qt::ISODateWithMs);
 }
 
 void put(QJsonObject& r, const QString& key, const std::optional<QString>& v)

@@ -11,6 +11,7 @@ HrSheetFrame {
     signal notice(string text, string kind)
     property var employee: null // the picker's employee map
     property date trainingDate: new Date()
+    property alias employeeField: employeeField
     sheetTitle: qsTr("ui_hr.advanced_sheets.training_title")
     canSave: !!employee && !!employee.remoteId && title_.text.trim().length > 0
     saving: ctl.busy
@@ -29,6 +30,7 @@ HrSheetFrame {
     }
 
     EmployeeField {
+        id: employeeField
         objectName: "trainingEmployee"
         Layout.fillWidth: true
         label: qsTr("ui_hr.advanced_sheets.employee")
