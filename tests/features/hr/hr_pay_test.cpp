@@ -133,11 +133,11 @@ TEST_F(HrTest, ARecordFromAnAnswerIsMirroredAsTheChangeLogWritesIt)
         EXPECT_TRUE(HrMirror::upsertLedgerEntryFromDto(c, WageEntryDto::fromJson(with(entry, "dto")), u"emp-9"_s));
         EXPECT_TRUE(HrMirror::upsertLedgerEntryRow(c, with(entry, "log")));
         EXPECT_TRUE(HrMirror::upsertStatutoryFromDto(c, StatutoryPaymentDto::fromJson(with(deposit, "dto"))));
-        HrAdvancedMirror::upsertFromDto(c, TrainingDto::fromJson(with(training, "dto")));
+        HrAdvancedMirror::upsertTrainingFromDto(c, TrainingDto::fromJson(with(training, "dto")));
         HrAdvancedMirror::upsert(c, K::Training, with(training, "log"), true);
-        HrAdvancedMirror::upsertFromDto(c, ReviewDto::fromJson(with(review, "dto")));
+        HrAdvancedMirror::upsertReviewFromDto(c, ReviewDto::fromJson(with(review, "dto")));
         HrAdvancedMirror::upsert(c, K::Review, with(review, "log"), true);
-        HrAdvancedMirror::upsertFromDto(c, ApplicantDto::fromJson(with(applicant, "dto")));
+        HrAdvancedMirror::upsertApplicantFromDto(c, ApplicantDto::fromJson(with(applicant, "dto")));
         HrAdvancedMirror::upsert(c, K::Applicant, with(applicant, "log"), true);
     }));
     // The statutory change-log road is the engine's applier over the same map.
@@ -177,6 +177,9 @@ TEST_F(HrTest, APayoutWhoseAnswerIsLostIsRetriedWithItsIdAndRecordedOnce)
     EXPECT_EQ(done.result.amount, 1500);
     EXPECT_EQ(done.result.asAdvance, 500);
     EXPECT_FALSE(done.rereadError.has_value());
+    // The re-read gives the ledger it mirrored.
+    const WageLedgerDto ledger = wait(wages.refreshLedger(u"emp-1"_s));
+    EXPECT_EQ(ledger.entries.size(), 2);
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM employee_ledger_entries WHERE type = 'withdrawal'"_s), 1);
     EXPECT_FALSE(wait(wages.localBalances()).items.empty());
     EXPECT_EQ(wait(wages.localBalances()).items.at(0).balance, -500);
@@ -208,6 +211,40 @@ TEST_F(HrTest, AnAdvanceIssuedOnceAndCancelledIsCancelledHereAtOnce)
     const HrMoneyWrite cancelled = wait(advances.cancel(sid));
     EXPECT_TRUE(cancelled.followUpError.has_value());
     EXPECT_EQ(value(u"SELECT status FROM employee_advances"_s).toString(), u"cancelled"_s);
+
+    // A second advance, whose re-read still lists it as active (read before the cancel
+    // reached the server's list): it stays cancelled here.
+    const HrMoneyWriteOf<AdvanceDto> other
+        = wait(advances.issue(u"emp-1"_s, 700, QDateTime(QDate(2026, 3, 2), QTime(10, 0)), 0, u"cash"_s, u""_s));
+    QJsonObject stale = other.record.record();
+    stale.insert(u"employee"_s, QJsonObject{{u"fullName"_s, u"Rahim"_s}});
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/advances", 200, QJsonObject{{u"data"_s, QJsonArray{stale}}}});
+    EXPECT_FALSE(wait(advances.cancel(other.record.id)).followUpError.has_value());
+    EXPECT_EQ(value(u"SELECT status FROM employee_advances WHERE remote_id = ?"_s, {other.record.id}).toString(),
+        u"cancelled"_s);
+}
+
+TEST(HrReading, TheWageLedgerBalancesAndPayoutAnswersReadLoosely)
+{
+    const WageLedgerDto ledger = WageLedgerDto::fromJson(
+        parse(R"({"balance":120,"entries":[{"id":"wl-1","amount":"300"},7,{"id":"wl-2","type":"withdrawal"}]})"));
+    ASSERT_EQ(ledger.entries.size(), 2) << "objects only";
+    EXPECT_EQ(ledger.entries[0].amount, 300);
+    EXPECT_EQ(ledger.entries[1].type, u"withdrawal"_s);
+    EXPECT_TRUE(WageLedgerDto::fromJson(parse(R"({"balance":0})")).entries.isEmpty());
+
+    const WageBalanceDto worker = WageBalanceDto::fromJson(
+        parse(R"({"employeeId":12,"name":"Karim","payType":"daily","payRate":"650.5","balance":-200,"lastTaken":"x"})"));
+    EXPECT_EQ(worker.employeeId, u"12"_s);
+    EXPECT_EQ(worker.employeeNumber, u""_s);
+    EXPECT_EQ(worker.payRate, 650.5);
+    EXPECT_EQ(worker.balance, -200);
+    EXPECT_TRUE(HrWageApi::balancesOf(QJsonObject{{u"items"_s, QJsonArray{}}}).empty()) << "no list: none";
+
+    const WithdrawResultDto paid
+        = WithdrawResultDto::fromJson(parse(R"({"amount":"1500","asAdvance":500,"balanceAfter":-500})"));
+    EXPECT_EQ(paid.amount, 1500);
+    EXPECT_EQ(paid.asAdvance, 500);
 }
 
 } // namespace hr_pay_test

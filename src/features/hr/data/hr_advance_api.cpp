@@ -29,6 +29,14 @@ QList<QJsonObject> listOf(const ApiResponse& r)
     return v.isArray() ? JsonRead::objects(v.toArray()) : QList<QJsonObject>{};
 }
 
+QCoro::Task<> markCancelled(AppDatabase& db, QString advanceServerId)
+{
+    auto mark = db.run([advanceServerId](DbConnection& c) {
+        c.execute(u"UPDATE employee_advances SET status = 'cancelled' WHERE remote_id = ?"_s, {advanceServerId});
+    });
+    co_await std::move(mark);
+}
+
 } // namespace hr_advance_api
 
 using namespace hr_advance_api;
@@ -80,13 +88,18 @@ QCoro::Task<HrMoneyWrite> HrAdvanceRepository::cancel(QString advanceServerId) c
     const QString path = u"/hr/advances/"_s + pathSegment(advanceServerId) + u"/cancel"_s;
     co_await MoneyWrites::send<ApiResponse>(u"hr.advance.cancel:"_s + advanceServerId, QJsonObject{},
         [path](QJsonObject body) { return ApiClient::instance().postData(path, body); });
-    auto mark = db->run([advanceServerId](DbConnection& c) {
-        c.execute(u"UPDATE employee_advances SET status = 'cancelled' WHERE remote_id = ?"_s, {advanceServerId});
-    });
-    co_await std::move(mark);
+    // Cancelled from here on: marked at once, and again after the re-read, which a list
+    // read before the server's cancel reached it would otherwise turn back to "active". A
+    // failure of a local step is told apart, as the re-read's is.
     HrMoneyWrite done;
     try {
+        co_await markCancelled(*db, advanceServerId);
+    } catch (...) {
+        done.followUpError = followUpText();
+    }
+    try {
         co_await self.refresh(u"active"_s);
+        co_await markCancelled(*db, advanceServerId);
     } catch (...) {
         done.followUpError = followUpText();
     }

@@ -51,16 +51,17 @@ std::optional<QString> given(const std::optional<QString>& s)
 }
 
 template <typename Dto>
-QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<Dto>> fetch)
+QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<Dto>> fetch,
+    std::optional<qint64> (*upsert)(DbConnection&, const Dto&))
 {
     const QList<Dto> listed = co_await std::move(fetch);
     // In transactions of a few hundred: the chunks written stay when a later one fails.
     constexpr qsizetype chunk = 300;
     for (qsizetype at = 0; at < listed.size(); at += chunk) {
         const QList<Dto> part = listed.mid(at, chunk);
-        auto t = db.transaction([part](DbConnection& c) {
+        auto t = db.transaction([part, upsert](DbConnection& c) {
             for (const Dto& r : part)
-                HrAdvancedMirror::upsertFromDto(c, r);
+                upsert(c, r);
         });
         co_await std::move(t);
     }
@@ -310,17 +311,17 @@ QCoro::Task<QString> HrAdvancedRepository::convertApplicant(
 
 QCoro::Task<int> HrAdvancedRepository::refreshReviews() const
 {
-    return refreshKind(*m_db, m_api.listReviews());
+    return refreshKind(*m_db, m_api.listReviews(), &HrAdvancedMirror::upsertReviewFromDto);
 }
 
 QCoro::Task<int> HrAdvancedRepository::refreshApplicants() const
 {
-    return refreshKind(*m_db, m_api.listApplicants());
+    return refreshKind(*m_db, m_api.listApplicants(), &HrAdvancedMirror::upsertApplicantFromDto);
 }
 
 QCoro::Task<int> HrAdvancedRepository::refreshTraining() const
 {
-    return refreshKind(*m_db, m_api.listTraining());
+    return refreshKind(*m_db, m_api.listTraining(), &HrAdvancedMirror::upsertTrainingFromDto);
 }
 
 LiveQuery<std::vector<PerformanceReview>>* HrAdvancedRepository::watchReviews(

@@ -89,17 +89,17 @@ std::optional<qint64> upsert(DbConnection& c, Kind kind, const QJsonObject& reco
     });
 }
 
-std::optional<qint64> upsertFromDto(DbConnection& c, const ReviewDto& dto)
+std::optional<qint64> upsertReviewFromDto(DbConnection& c, const ReviewDto& dto)
 {
     return upsert(c, Kind::Review, dto.record(), false);
 }
 
-std::optional<qint64> upsertFromDto(DbConnection& c, const ApplicantDto& dto)
+std::optional<qint64> upsertApplicantFromDto(DbConnection& c, const ApplicantDto& dto)
 {
     return upsert(c, Kind::Applicant, dto.record(), false);
 }
 
-std::optional<qint64> upsertFromDto(DbConnection& c, const TrainingDto& dto)
+std::optional<qint64> upsertTrainingFromDto(DbConnection& c, const TrainingDto& dto)
 {
     return upsert(c, Kind::Training, dto.record(), false);
 }

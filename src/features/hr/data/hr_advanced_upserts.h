@@ -23,9 +23,9 @@ enum class Kind { Review, Applicant, Training };
 // employee id is then stored as none). Gives the local id written, none when skipped.
 std::optional<qint64> upsert(DbConnection& c, Kind kind, const QJsonObject& record, bool guarded);
 // A listed record of the server (a list refresh: unguarded, an empty employee id none).
-std::optional<qint64> upsertFromDto(DbConnection& c, const ReviewDto& dto);
-std::optional<qint64> upsertFromDto(DbConnection& c, const ApplicantDto& dto);
-std::optional<qint64> upsertFromDto(DbConnection& c, const TrainingDto& dto);
+std::optional<qint64> upsertReviewFromDto(DbConnection& c, const ReviewDto& dto);
+std::optional<qint64> upsertApplicantFromDto(DbConnection& c, const ApplicantDto& dto);
+std::optional<qint64> upsertTrainingFromDto(DbConnection& c, const TrainingDto& dto);
 
 // "performance_reviews", "job_applicants", "training_records".
 SyncFeatureWiring::ApplierMap hrAdvancedApplierEntries(AppDatabase& db, SyncFeatureWiring::PendingUpload pendingUpload);

@@ -133,6 +133,29 @@ QJsonObject WageEntryDto::record() const
     return r;
 }
 
+WageLedgerDto WageLedgerDto::fromJson(const QJsonObject& o)
+{
+    return WageLedgerDto{
+        dtosOf<WageEntryDto>(JsonRead::objects(JsonRead::listOrEmpty(o.value(u"entries"_s), u"entries"_s)))};
+}
+
+WageBalanceDto WageBalanceDto::fromJson(const QJsonObject& o)
+{
+    WageBalanceDto d;
+    d.employeeId = text(o, u"employeeId"_s);
+    d.employeeNumber = text(o, u"employeeNumber"_s);
+    d.name = text(o, u"name"_s);
+    d.payType = text(o, u"payType"_s);
+    d.payRate = num(o, u"payRate"_s);
+    d.balance = num(o, u"balance"_s);
+    return d;
+}
+
+WithdrawResultDto WithdrawResultDto::fromJson(const QJsonObject& o)
+{
+    return WithdrawResultDto{num(o, u"amount"_s), num(o, u"asAdvance"_s)};
+}
+
 StatutoryPaymentDto StatutoryPaymentDto::fromJson(const QJsonObject& o)
 {
     StatutoryPaymentDto d;

@@ -52,6 +52,35 @@ struct WageEntryDto {
     QJsonObject record() const;
 };
 
+// A worker's wage ledger as the server lists it: the "entries" that are objects, in order.
+// The answer's "balance" is not kept (the balances come from their own list).
+struct WageLedgerDto {
+    QList<WageEntryDto> entries;
+
+    static WageLedgerDto fromJson(const QJsonObject& o);
+};
+
+// One ledger worker with the balance of the ledger: above 0 owed to the worker, below 0
+// paid ahead. "lastEarned" and "lastTaken" of the server's row are not kept.
+struct WageBalanceDto {
+    QString employeeId;
+    QString employeeNumber;
+    QString name;
+    QString payType;
+    double payRate = 0;
+    double balance = 0;
+
+    static WageBalanceDto fromJson(const QJsonObject& o);
+};
+
+// The answer to a payout: what was paid and the part of it paid beyond the earnings.
+struct WithdrawResultDto {
+    double amount = 0;
+    double asAdvance = 0;
+
+    static WithdrawResultDto fromJson(const QJsonObject& o);
+};
+
 // One TDS or provident-fund deposit.
 struct StatutoryPaymentDto {
     QString id;

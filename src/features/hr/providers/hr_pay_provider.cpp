@@ -39,7 +39,7 @@ RemoteValueCache* payReleased(RemoteValueCache::Fetch fetch)
 QVariantMap balancesVariant(const WageBalances& b, bool local)
 {
     QVariantList items;
-    for (const WageBalance& w : b.items)
+    for (const WageBalanceDto& w : b.items)
         items << QVariantMap{{u"employeeId"_s, w.employeeId}, {u"employeeNumber"_s, w.employeeNumber},
             {u"name"_s, w.name}, {u"payType"_s, w.payType}, {u"payRate"_s, w.payRate}, {u"balance"_s, w.balance}};
     return {{u"items"_s, items}, {u"totalOwed"_s, b.totalOwed}, {u"totalAdvance"_s, b.totalAdvance},
@@ -82,7 +82,7 @@ RemoteValueCache& wageBalancesProvider()
         const HrWageRepository repo(databaseProvider());
         std::optional<WageBalances> server;
         try {
-            server = WageBalances::of(co_await HrWageApi{}.balances());
+            server = co_await repo.fetchBalances();
         } catch (...) {
         }
         if (server)
@@ -258,7 +258,7 @@ QCoro::Task<> PayrollActions::updateItem(QString periodId, QString itemId, Payro
     _refresh(periodId);
 }
 
-QCoro::Task<int> WageActions::refreshLedger(QString employeeServerId) const
+QCoro::Task<WageLedgerDto> WageActions::refreshLedger(QString employeeServerId) const
 {
     co_return co_await HrWageRepository(databaseProvider()).refreshLedger(employeeServerId);
 }

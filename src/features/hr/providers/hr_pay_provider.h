@@ -70,7 +70,7 @@ private:
 
 class WageActions {
 public:
-    QCoro::Task<int> refreshLedger(QString employeeServerId) const;
+    QCoro::Task<WageLedgerDto> refreshLedger(QString employeeServerId) const;
     QCoro::Task<std::pair<qint64, double>> accrue(QDateTime from, QDateTime to) const;
     // The payout stands once the server took it; a ledger that could not be read again
     // afterwards is told apart.
