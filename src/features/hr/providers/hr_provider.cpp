@@ -54,9 +54,14 @@ LiveQuery<std::vector<LeaveRequest>>* leaveRequestsStreamProvider(std::optional<
         [status](QObject* parent) { return hrRepositoryProvider().watchLeaveRequests(status, parent); });
 }
 
+HrAdvancedApi hrAdvancedApiProvider()
+{
+    return HrAdvancedApi{};
+}
+
 HrAdvancedRepository hrAdvancedRepositoryProvider()
 {
-    return HrAdvancedRepository(databaseProvider());
+    return HrAdvancedRepository(databaseProvider(), hrAdvancedApiProvider());
 }
 
 LiveQuery<std::vector<PerformanceReview>>* reviewsStreamProvider(std::optional<QString> employeeRemoteId)

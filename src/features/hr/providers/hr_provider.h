@@ -24,6 +24,9 @@ LiveQuery<std::vector<Department>>* departmentsStreamProvider();
 LiveQuery<std::vector<Attendance>>* attendanceForDateProvider(QDateTime date);
 LiveQuery<std::vector<LeaveRequest>>* leaveRequestsStreamProvider(std::optional<QString> status);
 
+// The "/hr-advanced" client over the shared API client, and the repository over it and
+// the current database.
+HrAdvancedApi hrAdvancedApiProvider();
 HrAdvancedRepository hrAdvancedRepositoryProvider();
 LiveQuery<std::vector<PerformanceReview>>* reviewsStreamProvider(std::optional<QString> employeeRemoteId);
 LiveQuery<std::vector<TrainingRecord>>* trainingStreamProvider(std::optional<QString> employeeRemoteId);
