@@ -159,4 +159,29 @@ QCoro::Task<StatutoryBalancesResult> HrStatutoryRepository::balances() const
     co_return out;
 }
 
+LiveQuery<std::vector<EmployeeAdvance>>* HrAdvanceRepository::watchAdvances(
+    std::optional<QString> status, QObject* parent) const
+{
+    if (!status)
+        return m_db->watch(EmployeeAdvancesTable(), u"ORDER BY advance_date DESC, id DESC"_s, {}, parent);
+    return m_db->watch(
+        EmployeeAdvancesTable(), u"WHERE status = ? ORDER BY advance_date DESC, id DESC"_s, {*status}, parent);
+}
+
+LiveQuery<std::vector<EmployeeAdvance>>* HrAdvanceRepository::watchForEmployee(
+    qint64 localEmployeeId, QObject* parent) const
+{
+    return m_db->watch(EmployeeAdvancesTable(), u"WHERE employee_id = ? ORDER BY advance_date DESC, id DESC"_s,
+        {localEmployeeId}, parent);
+}
+
+LiveQuery<std::vector<StatutoryPayment>>* HrStatutoryRepository::watchPayments(
+    std::optional<QString> type, QObject* parent) const
+{
+    if (!type)
+        return m_db->watch(StatutoryPaymentsTable(), u"ORDER BY payment_date DESC, id DESC"_s, {}, parent);
+    return m_db->watch(
+        StatutoryPaymentsTable(), u"WHERE type = ? ORDER BY payment_date DESC, id DESC"_s, {*type}, parent);
+}
+
 } // namespace brovan

@@ -9,10 +9,16 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
+
+class QObject;
 
 namespace brovan {
 
 class AppDatabase;
+template <class T> class LiveQuery;
+struct EmployeeAdvance;
+struct StatutoryPayment;
 
 // A money write the server took. It stands whatever follows: a failed re-read or local
 // write afterwards is told apart (followUpError, a ready text), never as a failure.
@@ -40,6 +46,10 @@ public:
     // Marked "cancelled" here as soon as the server took it (the active list is read
     // again afterwards, and a failure of that read is only reported).
     QCoro::Task<HrMoneyWrite> cancel(QString advanceServerId) const;
+    // The mirror's advances of a status (every one for none), and one employee's (local
+    // id); newest advance date first.
+    LiveQuery<std::vector<EmployeeAdvance>>* watchAdvances(std::optional<QString> status, QObject* parent) const;
+    LiveQuery<std::vector<EmployeeAdvance>>* watchForEmployee(qint64 localEmployeeId, QObject* parent) const;
 
     static QJsonObject issueBody(const QString& employeeServerId, double amount, const QDateTime& advanceDate,
         double instalmentAmount, const QString& paymentMethod, const QString& notes);
@@ -71,6 +81,8 @@ public:
         QString periodLabel, QString paymentMethod, QString notes) const;
     // The cached report "/hr/statutory/balances"; never fails.
     QCoro::Task<StatutoryBalancesResult> balances() const;
+    // The mirror's deposits of a type (every one for none), newest first.
+    LiveQuery<std::vector<StatutoryPayment>>* watchPayments(std::optional<QString> type, QObject* parent) const;
 
     static QJsonObject depositBody(const QString& type, double amount, const QDateTime& paymentDate,
         const QString& challanNumber, const QString& periodLabel, const QString& paymentMethod, const QString& notes);

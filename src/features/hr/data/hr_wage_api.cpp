@@ -145,4 +145,10 @@ QCoro::Task<WageWithdrawal> HrWageRepository::withdraw(
     co_return done;
 }
 
+LiveQuery<std::vector<EmployeeLedgerEntry>>* HrWageRepository::watchLedger(qint64 localEmployeeId, QObject* parent) const
+{
+    return m_db->watch(EmployeeLedgerEntriesTable(), u"WHERE employee_id = ? ORDER BY entry_date DESC, id DESC"_s,
+        {localEmployeeId}, parent);
+}
+
 } // namespace brovan

@@ -10,9 +10,13 @@
 #include <optional>
 #include <vector>
 
+class QObject;
+
 namespace brovan {
 
 class AppDatabase;
+template <class T> class LiveQuery;
+struct EmployeeLedgerEntry;
 
 // The ledger workers with two totals, neither rounded: what is owed (the balances above
 // 0) and what was paid ahead (the balances below 0, as a positive figure).
@@ -60,6 +64,8 @@ public:
     QCoro::Task<WageBalances> localBalances() const;
     QCoro::Task<WageWithdrawal> withdraw(QString employeeServerId, double amount, QString paymentMethod,
         QString notes) const;
+    // A worker's ledger entries (local employee id), newest first.
+    LiveQuery<std::vector<EmployeeLedgerEntry>>* watchLedger(qint64 localEmployeeId, QObject* parent) const;
 
 private:
     AppDatabase* m_db;

@@ -176,24 +176,17 @@ RemoteValueCache& headcountProvider()
 
 LiveQuery<std::vector<EmployeeLedgerEntry>>* watchLedger(qint64 localEmployeeId, QObject* parent)
 {
-    return databaseProvider().watch(EmployeeLedgerEntriesTable(),
-        u"WHERE employee_id = ? ORDER BY entry_date DESC, id DESC"_s, {localEmployeeId}, parent);
+    return HrWageRepository(databaseProvider()).watchLedger(localEmployeeId, parent);
 }
 
 LiveQuery<std::vector<EmployeeAdvance>>* watchAdvances(std::optional<QString> status, QObject* parent)
 {
-    if (!status)
-        return databaseProvider().watch(EmployeeAdvancesTable(), u"ORDER BY advance_date DESC, id DESC"_s, {}, parent);
-    return databaseProvider().watch(
-        EmployeeAdvancesTable(), u"WHERE status = ? ORDER BY advance_date DESC, id DESC"_s, {*status}, parent);
+    return HrAdvanceRepository(databaseProvider()).watchAdvances(std::move(status), parent);
 }
 
 LiveQuery<std::vector<StatutoryPayment>>* watchPayments(std::optional<QString> type, QObject* parent)
 {
-    if (!type)
-        return databaseProvider().watch(StatutoryPaymentsTable(), u"ORDER BY payment_date DESC, id DESC"_s, {}, parent);
-    return databaseProvider().watch(
-        StatutoryPaymentsTable(), u"WHERE type = ? ORDER BY payment_date DESC, id DESC"_s, {*type}, parent);
+    return HrStatutoryRepository(databaseProvider()).watchPayments(std::move(type), parent);
 }
 
 void resetForTests()
