@@ -62,6 +62,8 @@ public:
     QCoro::Task<WageBalances> fetchBalances() const;
     // The balances the local rows give, for when the server's cannot be had.
     QCoro::Task<WageBalances> localBalances() const;
+    // The server's accrual over the days (created, total).
+    QCoro::Task<std::pair<qint64, double>> accrue(QDateTime from, QDateTime to) const { return m_api.accrue(from, to); }
     QCoro::Task<WageWithdrawal> withdraw(QString employeeServerId, double amount, QString paymentMethod,
         QString notes) const;
     // A worker's ledger entries (local employee id), newest first.

@@ -258,7 +258,7 @@ QCoro::Task<WageLedgerDto> WageActions::refreshLedger(QString employeeServerId) 
 
 QCoro::Task<std::pair<qint64, double>> WageActions::accrue(QDateTime from, QDateTime to) const
 {
-    const auto r = co_await HrWageApi{}.accrue(from, to);
+    const auto r = co_await HrWageRepository(databaseProvider()).accrue(from, to);
     wageBalancesProvider().invalidate(key());
     co_return r;
 }
