@@ -240,7 +240,7 @@ void BM_LedgerAnswerMirrorBesideRawInserts(benchmark::State& state)
         }));
         QElapsedTimer t;
         t.start();
-        const int written = QCoro::waitFor(HrMirror::mirrorList(*mirrored, HrMirror::Kind::LedgerEntry, d.ledger, u"emp-0"_s));
+        const int written = QCoro::waitFor(HrMirror::mirrorList(*mirrored, dtosOf<WageEntryDto>(d.ledger), u"emp-0"_s));
         mirrorSeconds += double(t.nsecsElapsed()) / 1e9;
         if (written != 2000)
             state.SkipWithError("an entry was not mirrored");

@@ -151,7 +151,7 @@ TEST(HrReading, ShiftsAndSettings)
         s.endTime = QString::fromLatin1(c.end);
         EXPECT_EQ(s.crossesMidnight(), c.overnight) << c.start << "-" << c.end;
     }
-    const ShiftDto shift = ShiftDto::from(parse(R"({"name": "Day", "nameBn": "", "graceMinutes": 10.9, "isActive": null})"));
+    const ShiftDto shift = ShiftDto::fromJson(parse(R"({"name": "Day", "nameBn": "", "graceMinutes": 10.9, "isActive": null})"));
     EXPECT_EQ(shift.label(), u"Day"_s);
     EXPECT_EQ(shift.graceMinutes, 10);
     EXPECT_TRUE(shift.isActive);
@@ -172,16 +172,16 @@ TEST(HrReading, ShiftsAndSettings)
         {R"({"tax": {"enabled": "true"}, "leaveEntitlements": [1]})", {5, 6}, true, false},
     };
     for (const auto& c : settings) {
-        const HrSettingsDto d = HrSettingsDto::from(QJsonValue(parse(c.body)));
+        const HrSettingsDto d = HrSettingsDto::fromJson(QJsonValue(parse(c.body)));
         EXPECT_EQ(d.weekendDays, c.weekend) << c.body;
         EXPECT_EQ(d.enforceLeaveBalance, c.enforce) << c.body;
         EXPECT_EQ(d.taxEnabled, c.tax) << c.body;
         EXPECT_TRUE(d.leaveEntitlements.isEmpty()) << c.body;
     }
-    const HrSettingsDto sick = HrSettingsDto::from(QJsonValue(parse(R"({"leaveEntitlements": {"sick": "14", "annual": 20}})")));
+    const HrSettingsDto sick = HrSettingsDto::fromJson(QJsonValue(parse(R"({"leaveEntitlements": {"sick": "14", "annual": 20}})")));
     ASSERT_EQ(sick.leaveEntitlements.size(), 2);
     EXPECT_EQ(sick.leaveEntitlements.value(1), (QPair<QString, double>(u"sick"_s, 14)));
-    EXPECT_THROW(HrSettingsDto::from(QJsonValue(parse(R"({"weekendDays": "5,6"})"))), JsonFormatError);
+    EXPECT_THROW(HrSettingsDto::fromJson(QJsonValue(parse(R"({"weekendDays": "5,6"})"))), JsonFormatError);
     EXPECT_EQ(kWeekdayNames().size(), 7);
     EXPECT_EQ(kWeekdayNames().value(5), Localization::instance().t(u"ui_hr.labels.friday"_s));
 }

@@ -99,22 +99,22 @@ protected:
 
 TEST(PayrollReading, PeriodsLinesAndPayslipsFollowTheReadingRules)
 {
-    const PayrollPeriodDto p = PayrollPeriodDto::from(QJsonObject{{u"id"_s, 7}, {u"year"_s, 2026.9}, {u"month"_s, 3}, {u"status"_s, u"paid"_s},
+    const PayrollPeriodDto p = PayrollPeriodDto::fromJson(QJsonObject{{u"id"_s, 7}, {u"year"_s, 2026.9}, {u"month"_s, 3}, {u"status"_s, u"paid"_s},
         {u"totalNet"_s, u"1500.5"_s}});
     EXPECT_EQ(p.id, u"7"_s);
     EXPECT_EQ(p.year, 2026);
     EXPECT_EQ(p.totalNet, 1500.5);
     EXPECT_TRUE(p.isPosted());
-    EXPECT_EQ(PayrollPeriodDto::from(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1}}).id, u"null"_s);
-    EXPECT_THROW(PayrollPeriodDto::from(QJsonObject{{u"year"_s, u"2026"_s}, {u"month"_s, 1}}), JsonFormatError);
+    EXPECT_EQ(PayrollPeriodDto::fromJson(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1}}).id, u"null"_s);
+    EXPECT_THROW(PayrollPeriodDto::fromJson(QJsonObject{{u"year"_s, u"2026"_s}, {u"month"_s, 1}}), JsonFormatError);
     // A line without its employee object has an empty name; a detail without items none.
-    const PayrollPeriodDetailDto d = PayrollPeriodDetailDto::from(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1},
+    const PayrollPeriodDetailDto d = PayrollPeriodDetailDto::fromJson(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1},
         {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, u"i1"_s}, {u"netSalary"_s, 900}},
                         QJsonObject{{u"id"_s, u"i2"_s}, {u"employee"_s, QJsonObject{{u"fullName"_s, u"Kamal"_s}}}}}}});
     ASSERT_EQ(d.items.size(), 2u);
     EXPECT_EQ(d.items[0].employeeName, QString());
     EXPECT_EQ(d.items[1].employeeName, u"Kamal"_s);
-    EXPECT_TRUE(PayrollPeriodDetailDto::from(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1}}).items.empty());
+    EXPECT_TRUE(PayrollPeriodDetailDto::fromJson(QJsonObject{{u"year"_s, 2026}, {u"month"_s, 1}}).items.empty());
 
     // Zero lines are left out but gross and total deductions always show.
     const auto earnings = PayslipDto::lines(
@@ -124,13 +124,13 @@ TEST(PayrollReading, PeriodsLinesAndPayslipsFollowTheReadingRules)
     EXPECT_EQ(earnings[1].label, tr(u"ui_hr.labels.gross_salary"_s));
     EXPECT_EQ(earnings[1].amount, 0);
     EXPECT_TRUE(PayslipDto::lines(QJsonValue(u"x"_s), false).empty());
-    const PayslipDto slip = PayslipDto::from(QJsonObject{{u"attendance"_s, QJsonObject{{u"present"_s, u"22"_s}, {u"absent"_s, 21.7}}}});
+    const PayslipDto slip = PayslipDto::fromJson(QJsonObject{{u"attendance"_s, QJsonObject{{u"present"_s, u"22"_s}, {u"absent"_s, 21.7}}}});
     EXPECT_EQ(slip.year, 0);
     EXPECT_EQ(slip.status, QString());
     ASSERT_EQ(slip.attendance.size(), 2);
     EXPECT_EQ(slip.attendance[0], qMakePair(u"absent"_s, qint64(21)));
     EXPECT_EQ(slip.attendance[1], qMakePair(u"present"_s, qint64(22)));
-    EXPECT_THROW(PayslipDto::from(QJsonObject{{u"period"_s, 3}}), JsonFormatError);
+    EXPECT_THROW(PayslipDto::fromJson(QJsonObject{{u"period"_s, 3}}), JsonFormatError);
 
     // Bodies: only what is given.
     EXPECT_EQ(PayrollApi::bonusBody(2026, 3, 100, std::nullopt, QString()),

@@ -3,10 +3,13 @@
 #include "hr_test_env.h"
 
 #include "features/hr/data/hr_advance_api.h"
+#include "features/hr/data/hr_advanced_upserts.h"
+#include "features/hr/data/hr_local_upserts.h"
 #include "features/hr/data/hr_money.h"
 #include "features/hr/data/hr_wage_api.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,6 +63,102 @@ TEST(HrMoneyTest, NumbersBalancesAndSplitsFollowThePayRules)
     EXPECT_EQ(totals.totalAdvance, 200);
 }
 
+QJsonObject parse(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+TEST(HrReading, ServerRecordsTakeTheirDefaultsAndReadTextsAndNumbersLoosely)
+{
+    const AdvanceDto bare = AdvanceDto::fromJson(parse(R"({"amount":"1500.50","employeeId":12,"id":7})"));
+    EXPECT_EQ(bare.id, u"7"_s);
+    EXPECT_EQ(bare.employeeId, u"12"_s);
+    EXPECT_DOUBLE_EQ(bare.amount, 1500.5);
+    EXPECT_EQ(bare.status + u'/' + bare.paymentMethod, u"active/cash"_s);
+    EXPECT_FALSE(bare.notes);
+    EXPECT_LE(qAbs(bare.advanceDate.secsTo(QDateTime::currentDateTime())), 5) << "no date: now";
+    EXPECT_EQ(AdvanceDto::fromJson(parse(R"({"employee":{"fullName":"Rahim","fullNameBn":"রহিম"}})")).employeeName, u"রহিম"_s);
+    EXPECT_EQ(AdvanceDto::fromJson(parse(R"({"employee":{"fullName":"Rahim","fullNameBn":null}})")).employeeName, u"Rahim"_s);
+    EXPECT_TRUE(AdvanceDto::fromJson(parse(R"({"id":null})")).id.isEmpty()) << "no made-up id";
+
+    const WageEntryDto entry = WageEntryDto::fromJson(parse(R"({"units":"3","rate":null,"periodStart":"2026-03-01"})"));
+    EXPECT_EQ(entry.type, u"earning"_s);
+    EXPECT_EQ(entry.units, std::optional<double>(3));
+    EXPECT_FALSE(entry.rate);
+    EXPECT_EQ(entry.periodStart, std::optional<QDateTime>(QDate(2026, 3, 1).startOfDay()));
+    const StatutoryPaymentDto deposit = StatutoryPaymentDto::fromJson(parse(R"({"challanNumber":4711})"));
+    EXPECT_EQ(deposit.type + u'/' + deposit.paymentMethod, u"tds/bank_transfer"_s);
+    EXPECT_EQ(deposit.challanNumber, std::optional<QString>(u"4711"_s));
+
+    const ReviewDto review = ReviewDto::fromJson(parse(R"({"employeeNumber":"E-7","kpiScore":77.9,"rating":"4"})"));
+    EXPECT_EQ(review.employeeName, u"E-7"_s) << "the number names an employee without a name";
+    EXPECT_EQ(review.kpiScore, 77);
+    EXPECT_EQ(review.rating, 4);
+    EXPECT_EQ(review.status, u"draft"_s);
+    const ApplicantDto applicant = ApplicantDto::fromJson(parse(R"({"expectedSalary":null,"phone":""})"));
+    EXPECT_FALSE(applicant.expectedSalary);
+    EXPECT_EQ(applicant.phone, std::optional<QString>(u""_s));
+    EXPECT_EQ(applicant.status, u"applied"_s);
+    EXPECT_EQ(ApplicantDto::fromJson(parse(R"({"expectedSalary":"25000"})")).expectedSalary, std::optional<double>(25000));
+    const TrainingDto training = TrainingDto::fromJson(parse(R"({"trainingDate":"soon","cost":"1200.5"})"));
+    EXPECT_FALSE(training.trainingDate) << "an unreadable date is none";
+    EXPECT_DOUBLE_EQ(training.cost, 1200.5);
+    EXPECT_EQ(training.status, u"planned"_s);
+}
+
+// A record read from an answer lands in the mirror exactly as the same record from the
+// change log: the one column map of the table reads both.
+TEST_F(HrTest, ARecordFromAnAnswerIsMirroredAsTheChangeLogWritesIt)
+{
+    run(u"INSERT INTO employees (remote_id, employee_number, full_name, is_synced) VALUES ('emp-1', 'E-1', 'Rahim', 1)"_s);
+    const QJsonObject advance = parse(R"({"employeeId":"emp-1","advanceDate":"2026-03-01T10:15:30.250+06:00",
+        "amount":"5000","recoveredAmount":250.5,"instalmentAmount":null,"status":"settled","notes":"Eid"})");
+    const QJsonObject entry = parse(R"({"employeeId":"emp-1","type":"withdrawal","entryDate":"2026-03-02T08:00:00Z",
+        "amount":1200,"advancePortion":"200","units":null,"rate":450,"periodStart":"2026-03-01","paymentMethod":"bkash"})");
+    const QJsonObject deposit = parse(R"({"type":"pf","paymentDate":"2026-03-05","amount":"3100.25",
+        "challanNumber":"CH-9","periodLabel":null})");
+    const QJsonObject training = parse(R"({"employeeId":"emp-1","employeeName":"Rahim","title":"Fire",
+        "trainingDate":"2026-03-07T09:30:00","durationHours":"2.5","cost":900,"notes":""})");
+    const QJsonObject review = parse(R"({"employeeId":"emp-1","employeeNumber":"E-1","period":"Q1",
+        "kpiScore":"81.7","rating":4,"strengths":"calm"})");
+    const QJsonObject applicant = parse(R"({"name":"Sumon","position":"Cashier","expectedSalary":"13000.5","email":null})");
+    const auto with = [](QJsonObject o, const char* id) {
+        o.insert(u"id"_s, QString::fromLatin1(id));
+        return o;
+    };
+    using K = HrAdvancedMirror::Kind;
+    wait(database->run([&](DbConnection& c) {
+        EXPECT_TRUE(HrMirror::upsertAdvanceFromDto(c, AdvanceDto::fromJson(with(advance, "dto"))));
+        EXPECT_TRUE(HrMirror::upsertAdvanceRow(c, with(advance, "log")));
+        EXPECT_TRUE(HrMirror::upsertLedgerEntryFromDto(c, WageEntryDto::fromJson(with(entry, "dto")), u"emp-9"_s));
+        EXPECT_TRUE(HrMirror::upsertLedgerEntryRow(c, with(entry, "log")));
+        EXPECT_TRUE(HrMirror::upsertStatutoryFromDto(c, StatutoryPaymentDto::fromJson(with(deposit, "dto"))));
+        HrAdvancedMirror::upsertTrainingFromDto(c, TrainingDto::fromJson(with(training, "dto")));
+        HrAdvancedMirror::upsert(c, K::Training, with(training, "log"), true);
+        HrAdvancedMirror::upsertReviewFromDto(c, ReviewDto::fromJson(with(review, "dto")));
+        HrAdvancedMirror::upsert(c, K::Review, with(review, "log"), true);
+        HrAdvancedMirror::upsertApplicantFromDto(c, ApplicantDto::fromJson(with(applicant, "dto")));
+        HrAdvancedMirror::upsert(c, K::Applicant, with(applicant, "log"), true);
+    }));
+    // The statutory change-log road is the engine's applier over the same map.
+    const auto appliers = HrMirror::hrApplierEntries(*database);
+    wait(database->run([&](DbConnection& c) {
+        appliers.at(u"statutory_payments"_s)(c, u"U"_s, u"log"_s, with(deposit, "log"));
+    }));
+    for (const char* table : {"employee_advances", "employee_ledger_entries", "statutory_payments", "training_records",
+             "performance_reviews", "job_applicants"}) {
+        const auto rows = wait(database->run([table](DbConnection& c) {
+            return c.query(u"SELECT * FROM "_s + QString::fromLatin1(table) + u" ORDER BY remote_id"_s);
+        }));
+        ASSERT_EQ(rows.size(), 2u) << table;
+        for (const QString& column : rows[0].names()) {
+            if (column == u"id" || column == u"remote_id" || column == u"created_at" || column == u"updated_at")
+                continue;
+            EXPECT_EQ(rows[0].value(column), rows[1].value(column)) << table << "." << column.toStdString();
+        }
+    }
+}
+
 TEST_F(HrTest, APayoutWhoseAnswerIsLostIsRetriedWithItsIdAndRecordedOnce)
 {
     standIn.putRow("employees", "emp-1", QJsonObject{{u"full_name"_s, u"Rahim"_s}, {u"pay_type"_s, u"daily"_s}});
@@ -78,6 +177,9 @@ TEST_F(HrTest, APayoutWhoseAnswerIsLostIsRetriedWithItsIdAndRecordedOnce)
     EXPECT_EQ(done.result.amount, 1500);
     EXPECT_EQ(done.result.asAdvance, 500);
     EXPECT_FALSE(done.rereadError.has_value());
+    // The re-read gives the ledger it mirrored.
+    const WageLedgerDto ledger = wait(wages.refreshLedger(u"emp-1"_s));
+    EXPECT_EQ(ledger.entries.size(), 2);
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM employee_ledger_entries WHERE type = 'withdrawal'"_s), 1);
     EXPECT_FALSE(wait(wages.localBalances()).items.empty());
     EXPECT_EQ(wait(wages.localBalances()).items.at(0).balance, -500);
@@ -98,17 +200,51 @@ TEST_F(HrTest, AnAdvanceIssuedOnceAndCancelledIsCancelledHereAtOnce)
         u"cash"_s, u""_s).contains(u"instalmentAmount"_s));
     standIn.inject(SyncStandIn::Fault{"POST", "/hr/advances", 0, {}, 0, true});
     EXPECT_ANY_THROW(wait(advances.issue(u"emp-1"_s, 5000, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 1000, u"cash"_s, u""_s)));
-    const HrMoneyWrite issued
+    const HrMoneyWriteOf<AdvanceDto> issued
         = wait(advances.issue(u"emp-1"_s, 5000, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 1000, u"cash"_s, u""_s));
     ASSERT_EQ(standIn.records("/hr/advances").size(), 1u) << "one advance";
     EXPECT_EQ(value(u"SELECT status || '/' || amount || '/' || employee_name FROM employee_advances"_s).toString(),
         u"active/5000.0/Rahim"_s);
-    const QString sid = issued.record.value(u"id"_s).toString();
+    const QString sid = issued.record.id;
     // The server cancels; its active list no longer holds it (and the re-read fails).
     standIn.inject(SyncStandIn::Fault{"GET", "/hr/advances", 503, QJsonObject{{u"message"_s, u"busy"_s}}});
     const HrMoneyWrite cancelled = wait(advances.cancel(sid));
     EXPECT_TRUE(cancelled.followUpError.has_value());
     EXPECT_EQ(value(u"SELECT status FROM employee_advances"_s).toString(), u"cancelled"_s);
+
+    // A second advance, whose re-read still lists it as active (read before the cancel
+    // reached the server's list): it stays cancelled here.
+    const HrMoneyWriteOf<AdvanceDto> other
+        = wait(advances.issue(u"emp-1"_s, 700, QDateTime(QDate(2026, 3, 2), QTime(10, 0)), 0, u"cash"_s, u""_s));
+    QJsonObject stale = other.record.record();
+    stale.insert(u"employee"_s, QJsonObject{{u"fullName"_s, u"Rahim"_s}});
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/advances", 200, QJsonObject{{u"data"_s, QJsonArray{stale}}}});
+    EXPECT_FALSE(wait(advances.cancel(other.record.id)).followUpError.has_value());
+    EXPECT_EQ(value(u"SELECT status FROM employee_advances WHERE remote_id = ?"_s, {other.record.id}).toString(),
+        u"cancelled"_s);
+}
+
+TEST(HrReading, TheWageLedgerBalancesAndPayoutAnswersReadLoosely)
+{
+    const WageLedgerDto ledger = WageLedgerDto::fromJson(
+        parse(R"({"balance":120,"entries":[{"id":"wl-1","amount":"300"},7,{"id":"wl-2","type":"withdrawal"}]})"));
+    ASSERT_EQ(ledger.entries.size(), 2) << "objects only";
+    EXPECT_EQ(ledger.entries[0].amount, 300);
+    EXPECT_EQ(ledger.entries[1].type, u"withdrawal"_s);
+    EXPECT_TRUE(WageLedgerDto::fromJson(parse(R"({"balance":0})")).entries.isEmpty());
+
+    const WageBalanceDto worker = WageBalanceDto::fromJson(
+        parse(R"({"employeeId":12,"name":"Karim","payType":"daily","payRate":"650.5","balance":-200,"lastTaken":"x"})"));
+    EXPECT_EQ(worker.employeeId, u"12"_s);
+    EXPECT_EQ(worker.employeeNumber, u""_s);
+    EXPECT_EQ(worker.payRate, 650.5);
+    EXPECT_EQ(worker.balance, -200);
+    EXPECT_TRUE(HrWageApi::balancesOf(QJsonObject{{u"items"_s, QJsonArray{}}}).empty()) << "no list: none";
+
+    const WithdrawResultDto paid
+        = WithdrawResultDto::fromJson(parse(R"({"amount":"1500","asAdvance":500,"balanceAfter":-500})"));
+    EXPECT_EQ(paid.amount, 1500);
+    EXPECT_EQ(paid.asAdvance, 500);
 }
 
 } // namespace hr_pay_test

@@ -8,8 +8,10 @@
 #include "features/hr/providers/hr_advanced_controllers.h"
 #include "features/hr/providers/hr_attendance_controllers.h"
 #include "features/hr/providers/hr_online_providers.h"
+#include "features/hr/providers/hr_people_controllers.h"
 #include "hr_test_env.h"
 #include "platform/position.h"
+#include "support/language_scope.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -212,6 +214,40 @@ TEST_F(HrScreensTest, TheLeaveFormCountsCalendarDaysWhicheverDayWasPicked)
     }
 }
 
+TEST_F(HrScreensTest, ALeaveOfOneDayReadsInTheSingular)
+{
+    const qint64 rina = hire(u"Rina"_s);
+    const std::pair<QDate, QDate> ranges[] = {{QDate(2026, 3, 3), QDate(2026, 3, 3)}, {QDate(2026, 3, 9), QDate(2026, 3, 10)}};
+    for (const auto& [start, end] : ranges) {
+        LeaveFormController form;
+        form.setEmployeeId(rina);
+        form.pickStart(start);
+        form.pickEnd(end);
+        ASSERT_TRUE(wait(form.submitAsync(QString())));
+    }
+    LeaveScreenController screen;
+    ASSERT_TRUE(until([&] { return screen.requests().size() == 2; }));
+    const auto datesOf = [&](const QString& from) {
+        for (const QVariant& v : screen.requests())
+            if (v.toMap().value(u"dates"_s).toString().startsWith(from))
+                return v.toMap().value(u"dates"_s).toString();
+        return QString();
+    };
+    const struct {
+        const char* lang;
+        const char16_t* one;
+        const char16_t* two;
+    } cases[] = {
+        {"en", u"3/3 – 3/3 · 1 day", u"9/3 – 10/3 · 2 days"},
+        {"bn", u"3/3 – 3/3 · 1 দিন", u"9/3 – 10/3 · 2 দিন"},
+    };
+    for (const auto& c : cases) {
+        LanguageScope language(QString::fromLatin1(c.lang));
+        EXPECT_EQ(datesOf(u"3/3"_s), QString::fromUtf16(c.one)) << c.lang;
+        EXPECT_EQ(datesOf(u"9/3"_s), QString::fromUtf16(c.two)) << c.lang;
+    }
+}
+
 TEST_F(HrScreensTest, ALeaveIsSavedPendingAndApproveAndRejectAwaitTheirWritesAndSayWhenTheyFail)
 {
     const qint64 rina = hire(u"Rina"_s);
@@ -362,27 +398,34 @@ TEST_F(HrScreensTest, TheOwnPageShowsItsFiguresAndTheApplicationGoesToTheServer)
 TEST_F(HrScreensTest, TheAdvancedSheetsReadNumbersThroughTheSharedReaderAndAnUnsyncedApplicantIsNotHired)
 {
     const qint64 rina = hire(u"Rina"_s);
+    EmployeePickerController picker;
     HrAdvancedSheetController sheet;
-    spinFor(200);
-    EXPECT_TRUE(sheet.employees().isEmpty()) << "only employees the server knows";
+    // The sheets take the employee field's choice, the picker's map; one without a
+    // server id (as an unsynced employee's would be) saves nothing.
+    const QVariantMap unsynced{{u"id"_s, rina}, {u"displayName"_s, u"Rina"_s}, {u"remoteId"_s, QString()}};
+    EXPECT_FALSE(wait(sheet.saveReviewAsync(unsynced, u"2026 Q1"_s, {}, {}, 4, {}, {})));
+    EXPECT_FALSE(wait(sheet.saveTrainingAsync(unsynced, u"Fire safety"_s, {}, QDate(2026, 3, 2), {}, {}, {})));
     pushAll();
-    ASSERT_TRUE(until([&] { return sheet.employees().size() == 1; }));
+    ASSERT_TRUE(until([&] { return !picker.employee(rina).isEmpty(); }));
+    const QVariantMap chosen = picker.employee(rina);
 
-    EXPECT_FALSE(wait(sheet.saveReviewAsync(rina, u"2026 Q1"_s, {}, u"abc"_s, 4, {}, {})));
+    EXPECT_FALSE(wait(sheet.saveReviewAsync(chosen, u"2026 Q1"_s, {}, u"abc"_s, 4, {}, {})));
     EXPECT_TRUE(sheet.fieldErrors().contains(u"kpi"_s)) << "no number is refused, not saved as 0";
-    EXPECT_FALSE(wait(sheet.saveReviewAsync(rina, u"2026 Q1"_s, {}, u"12.5"_s, 4, {}, {})));
-    ASSERT_TRUE(wait(sheet.saveReviewAsync(rina, u" 2026 Q1 "_s, u"Anwar"_s, u"150"_s, 4, {}, {})));
+    EXPECT_FALSE(wait(sheet.saveReviewAsync(chosen, u"2026 Q1"_s, {}, u"12.5"_s, 4, {}, {})));
+    ASSERT_TRUE(wait(sheet.saveReviewAsync(chosen, u" 2026 Q1 "_s, u"Anwar"_s, u"150"_s, 4, {}, {})));
     EXPECT_TRUE(sheet.fieldErrors().isEmpty());
     EXPECT_EQ(number(u"SELECT kpi_score FROM performance_reviews"_s), 100);
     EXPECT_EQ(value(u"SELECT period FROM performance_reviews"_s).toString(), u"2026 Q1"_s);
-    ASSERT_TRUE(wait(sheet.saveReviewAsync(rina, u"2026 Q2"_s, {}, u"-5"_s, 2, {}, {})));
+    EXPECT_EQ(value(u"SELECT employee_remote_id || '/' || employee_name FROM performance_reviews"_s).toString(),
+        remoteOf(u"employees"_s, rina) + u"/Rina"_s);
+    ASSERT_TRUE(wait(sheet.saveReviewAsync(chosen, u"2026 Q2"_s, {}, u"-5"_s, 2, {}, {})));
     EXPECT_EQ(number(u"SELECT kpi_score FROM performance_reviews WHERE period = '2026 Q2'"_s), 0);
 
     EXPECT_FALSE(wait(sheet.saveApplicantAsync(u"Sumon"_s, {}, u"  "_s, {}, {}))) << "a position is needed";
     EXPECT_FALSE(wait(sheet.saveApplicantAsync(u"Sumon"_s, {}, u"Cashier"_s, u"25k"_s, {})));
     ASSERT_TRUE(wait(sheet.saveApplicantAsync(u"Sumon"_s, {}, u"Cashier"_s, u"২৫,০০০"_s, {})));
     EXPECT_DOUBLE_EQ(value(u"SELECT expected_salary FROM job_applicants"_s).toDouble(), 25000) << "Bengali digits read";
-    ASSERT_TRUE(wait(sheet.saveTrainingAsync(rina, u"Fire safety"_s, {}, QDate(2026, 3, 2), {}, {}, {})));
+    ASSERT_TRUE(wait(sheet.saveTrainingAsync(chosen, u"Fire safety"_s, {}, QDate(2026, 3, 2), {}, {}, {})));
     EXPECT_EQ(value(u"SELECT status FROM training_records"_s).toString(), u"planned"_s);
     EXPECT_DOUBLE_EQ(value(u"SELECT cost FROM training_records"_s).toDouble(), 0);
 

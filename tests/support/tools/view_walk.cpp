@@ -1353,6 +1353,7 @@ int main(int argc, char** argv)
             hubScene("hr-advanced-review-sheet", "reviewSheet.openNew()"),
             hubScene("hr-advanced-applicant-sheet", "applicantSheet.openNew()"),
             hubScene("hr-advanced-training-sheet", "trainingSheet.openNew()"),
+            hubScene("hr-advanced-training-picker", "trainingSheet.openNew(); trainingSheet.employeeField.open()"),
             hubScene("hr-advanced-hire-sheet",
                 "hub.section = 'recruitment'; hireSheet.openFor({ id: 1, name: 'Sumon Mia', position: 'Cashier', expectedSalary: 13000 })"),
         };

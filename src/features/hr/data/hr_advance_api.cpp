@@ -29,6 +29,14 @@ QList<QJsonObject> listOf(const ApiResponse& r)
     return v.isArray() ? JsonRead::objects(v.toArray()) : QList<QJsonObject>{};
 }
 
+QCoro::Task<> markCancelled(AppDatabase& db, QString advanceServerId)
+{
+    auto mark = db.run([advanceServerId](DbConnection& c) {
+        c.execute(u"UPDATE employee_advances SET status = 'cancelled' WHERE remote_id = ?"_s, {advanceServerId});
+    });
+    co_await std::move(mark);
+}
+
 } // namespace hr_advance_api
 
 using namespace hr_advance_api;
@@ -46,16 +54,6 @@ QJsonObject HrAdvanceRepository::issueBody(const QString& employeeServerId, doub
     return body;
 }
 
-QJsonObject HrAdvanceRepository::advanceRecord(const QJsonObject& dto)
-{
-    QJsonObject r = dto;
-    const QJsonObject employee = dto.value(u"employee"_s).toObject();
-    const QString bn = JsonRead::looseText(employee.value(u"fullNameBn"_s));
-    r.insert(u"employeeName"_s, bn.isEmpty() ? JsonRead::looseText(employee.value(u"fullName"_s)) : bn);
-    r.remove(u"employee"_s);
-    return r;
-}
-
 QCoro::Task<int> HrAdvanceRepository::refresh(std::optional<QString> status) const
 {
     AppDatabase* db = m_db;
@@ -63,23 +61,20 @@ QCoro::Task<int> HrAdvanceRepository::refresh(std::optional<QString> status) con
     // Named always: "?status" alone asks for every advance.
     query.addQueryItem(u"status"_s, status.value_or(QString()));
     const ApiResponse r = co_await ApiClient::instance().getData(u"/hr/advances"_s, query);
-    QList<QJsonObject> records;
-    for (const QJsonObject& o : listOf(r))
-        records.append(advanceRecord(o));
-    co_return co_await HrMirror::mirrorList(*db, HrMirror::Kind::Advance, records);
+    co_return co_await HrMirror::mirrorList(*db, dtosOf<AdvanceDto>(listOf(r)));
 }
 
-QCoro::Task<HrMoneyWrite> HrAdvanceRepository::issue(QString employeeServerId, double amount, QDateTime advanceDate,
+QCoro::Task<HrMoneyWriteOf<AdvanceDto>> HrAdvanceRepository::issue(QString employeeServerId, double amount, QDateTime advanceDate,
     double instalmentAmount, QString paymentMethod, QString notes) const
 {
     AppDatabase* db = m_db;
     auto outcome = co_await MoneyWrites::send<ApiResponse>(u"hr.advance.issue:"_s + employeeServerId,
         issueBody(employeeServerId, amount, advanceDate, instalmentAmount, paymentMethod, notes),
         [](QJsonObject body) { return ApiClient::instance().postData(u"/hr/advances"_s, body); });
-    HrMoneyWrite done;
-    done.record = advanceRecord(JsonRead::object(ApiClient::unwrap(outcome.answer), u"advance"_s));
+    HrMoneyWriteOf<AdvanceDto> done;
+    done.record = AdvanceDto::fromJson(JsonRead::object(ApiClient::unwrap(outcome.answer), u"advance"_s));
     try {
-        co_await HrMirror::mirrorList(*db, HrMirror::Kind::Advance, {done.record});
+        co_await HrMirror::mirrorList(*db, QList<AdvanceDto>{done.record});
     } catch (...) {
         done.followUpError = followUpText();
     }
@@ -93,13 +88,18 @@ QCoro::Task<HrMoneyWrite> HrAdvanceRepository::cancel(QString advanceServerId) c
     const QString path = u"/hr/advances/"_s + pathSegment(advanceServerId) + u"/cancel"_s;
     co_await MoneyWrites::send<ApiResponse>(u"hr.advance.cancel:"_s + advanceServerId, QJsonObject{},
         [path](QJsonObject body) { return ApiClient::instance().postData(path, body); });
-    auto mark = db->run([advanceServerId](DbConnection& c) {
-        c.execute(u"UPDATE employee_advances SET status = 'cancelled' WHERE remote_id = ?"_s, {advanceServerId});
-    });
-    co_await std::move(mark);
+    // Cancelled from here on: marked at once, and again after the re-read, which a list
+    // read before the server's cancel reached it would otherwise turn back to "active". A
+    // failure of a local step is told apart, as the re-read's is.
     HrMoneyWrite done;
     try {
+        co_await markCancelled(*db, advanceServerId);
+    } catch (...) {
+        done.followUpError = followUpText();
+    }
+    try {
         co_await self.refresh(u"active"_s);
+        co_await markCancelled(*db, advanceServerId);
     } catch (...) {
         done.followUpError = followUpText();
     }
@@ -123,22 +123,23 @@ QJsonObject HrStatutoryRepository::depositBody(const QString& type, double amoun
 QCoro::Task<int> HrStatutoryRepository::refresh() const
 {
     AppDatabase* db = m_db;
-    const QList<QJsonObject> listed = listOf(co_await ApiClient::instance().getData(u"/hr/statutory"_s));
-    co_await HrMirror::mirrorList(*db, HrMirror::Kind::Statutory, listed);
+    const QList<StatutoryPaymentDto> listed
+        = dtosOf<StatutoryPaymentDto>(listOf(co_await ApiClient::instance().getData(u"/hr/statutory"_s)));
+    co_await HrMirror::mirrorList(*db, listed);
     co_return int(listed.size());
 }
 
-QCoro::Task<HrMoneyWrite> HrStatutoryRepository::deposit(QString type, double amount, QDateTime paymentDate,
+QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> HrStatutoryRepository::deposit(QString type, double amount, QDateTime paymentDate,
     QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
 {
     AppDatabase* db = m_db;
     const QJsonObject body = depositBody(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
     auto outcome = co_await MoneyWrites::send<ApiResponse>(u"hr.statutory.deposit:"_s + type, body,
         [](QJsonObject b) { return ApiClient::instance().postData(u"/hr/statutory"_s, b); });
-    HrMoneyWrite done;
-    done.record = JsonRead::object(ApiClient::unwrap(outcome.answer), u"deposit"_s);
+    HrMoneyWriteOf<StatutoryPaymentDto> done;
+    done.record = StatutoryPaymentDto::fromJson(JsonRead::object(ApiClient::unwrap(outcome.answer), u"deposit"_s));
     try {
-        co_await HrMirror::mirrorList(*db, HrMirror::Kind::Statutory, {done.record});
+        co_await HrMirror::mirrorList(*db, QList<StatutoryPaymentDto>{done.record});
     } catch (...) {
         done.followUpError = followUpText();
     }
@@ -156,6 +157,31 @@ QCoro::Task<StatutoryBalancesResult> HrStatutoryRepository::balances() const
         out.balances.pf = HrMoney::hrNum(report.data->value(u"pf"_s));
     }
     co_return out;
+}
+
+LiveQuery<std::vector<EmployeeAdvance>>* HrAdvanceRepository::watchAdvances(
+    std::optional<QString> status, QObject* parent) const
+{
+    if (!status)
+        return m_db->watch(EmployeeAdvancesTable(), u"ORDER BY advance_date DESC, id DESC"_s, {}, parent);
+    return m_db->watch(
+        EmployeeAdvancesTable(), u"WHERE status = ? ORDER BY advance_date DESC, id DESC"_s, {*status}, parent);
+}
+
+LiveQuery<std::vector<EmployeeAdvance>>* HrAdvanceRepository::watchForEmployee(
+    qint64 localEmployeeId, QObject* parent) const
+{
+    return m_db->watch(EmployeeAdvancesTable(), u"WHERE employee_id = ? ORDER BY advance_date DESC, id DESC"_s,
+        {localEmployeeId}, parent);
+}
+
+LiveQuery<std::vector<StatutoryPayment>>* HrStatutoryRepository::watchPayments(
+    std::optional<QString> type, QObject* parent) const
+{
+    if (!type)
+        return m_db->watch(StatutoryPaymentsTable(), u"ORDER BY payment_date DESC, id DESC"_s, {}, parent);
+    return m_db->watch(
+        StatutoryPaymentsTable(), u"WHERE type = ? ORDER BY payment_date DESC, id DESC"_s, {*type}, parent);
 }
 
 } // namespace brovan

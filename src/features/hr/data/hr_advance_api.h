@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/accounting/data/report_fetch.h"
+#include "features/hr/data/hr_dtos.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -8,16 +9,27 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
+
+class QObject;
 
 namespace brovan {
 
 class AppDatabase;
+template <class T> class LiveQuery;
+struct EmployeeAdvance;
+struct StatutoryPayment;
 
 // A money write the server took. It stands whatever follows: a failed re-read or local
 // write afterwards is told apart (followUpError, a ready text), never as a failure.
 struct HrMoneyWrite {
-    QJsonObject record; // the server's record (an advance, a deposit), read as its DTO
     std::optional<QString> followUpError;
+};
+
+// The same with the server's record (an advance, a deposit).
+template <typename Dto>
+struct HrMoneyWriteOf : HrMoneyWrite {
+    Dto record;
 };
 
 // Salary advances ("/hr/advances"): issued and cancelled online, mirrored into
@@ -29,17 +41,18 @@ public:
     // The server's list for the filter ("?status" alone without one); gives how many
     // were mirrored (an advance of an employee not here is not).
     QCoro::Task<int> refresh(std::optional<QString> status) const;
-    QCoro::Task<HrMoneyWrite> issue(QString employeeServerId, double amount, QDateTime advanceDate,
+    QCoro::Task<HrMoneyWriteOf<AdvanceDto>> issue(QString employeeServerId, double amount, QDateTime advanceDate,
         double instalmentAmount, QString paymentMethod, QString notes) const;
     // Marked "cancelled" here as soon as the server took it (the active list is read
     // again afterwards, and a failure of that read is only reported).
     QCoro::Task<HrMoneyWrite> cancel(QString advanceServerId) const;
+    // The mirror's advances of a status (every one for none), and one employee's (local
+    // id); newest advance date first.
+    LiveQuery<std::vector<EmployeeAdvance>>* watchAdvances(std::optional<QString> status, QObject* parent) const;
+    LiveQuery<std::vector<EmployeeAdvance>>* watchForEmployee(qint64 localEmployeeId, QObject* parent) const;
 
     static QJsonObject issueBody(const QString& employeeServerId, double amount, const QDateTime& advanceDate,
         double instalmentAmount, const QString& paymentMethod, const QString& notes);
-    // The advance as the mirror reads it: "employeeName" from the nested employee's
-    // Bengali name, else its name.
-    static QJsonObject advanceRecord(const QJsonObject& dto);
 
 private:
     AppDatabase* m_db;
@@ -64,10 +77,12 @@ public:
 
     QCoro::Task<int> refresh() const;
     // One deposit per attempt (a client request id kept until answered).
-    QCoro::Task<HrMoneyWrite> deposit(QString type, double amount, QDateTime paymentDate, QString challanNumber,
+    QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> deposit(QString type, double amount, QDateTime paymentDate, QString challanNumber,
         QString periodLabel, QString paymentMethod, QString notes) const;
     // The cached report "/hr/statutory/balances"; never fails.
     QCoro::Task<StatutoryBalancesResult> balances() const;
+    // The mirror's deposits of a type (every one for none), newest first.
+    LiveQuery<std::vector<StatutoryPayment>>* watchPayments(std::optional<QString> type, QObject* parent) const;
 
     static QJsonObject depositBody(const QString& type, double amount, const QDateTime& paymentDate,
         const QString& challanNumber, const QString& periodLabel, const QString& paymentMethod, const QString& notes);

@@ -50,16 +50,18 @@ std::optional<QString> given(const std::optional<QString>& s)
     return s;
 }
 
-QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<QJsonObject>> fetch, HrAdvancedMirror::Kind kind)
+template <typename Dto>
+QCoro::Task<int> refreshKind(AppDatabase& db, QCoro::Task<QList<Dto>> fetch,
+    std::optional<qint64> (*upsert)(DbConnection&, const Dto&))
 {
-    const QList<QJsonObject> listed = co_await std::move(fetch);
+    const QList<Dto> listed = co_await std::move(fetch);
     // In transactions of a few hundred: the chunks written stay when a later one fails.
     constexpr qsizetype chunk = 300;
     for (qsizetype at = 0; at < listed.size(); at += chunk) {
-        const QList<QJsonObject> part = listed.mid(at, chunk);
-        auto t = db.transaction([part, kind](DbConnection& c) {
-            for (const QJsonObject& r : part)
-                HrAdvancedMirror::upsert(c, kind, r, false);
+        const QList<Dto> part = listed.mid(at, chunk);
+        auto t = db.transaction([part, upsert](DbConnection& c) {
+            for (const Dto& r : part)
+                upsert(c, r);
         });
         co_await std::move(t);
     }
@@ -91,7 +93,7 @@ ApplicantConversion HrAdvancedApi::conversionOf(const QJsonValue& unwrapped)
 {
     const QJsonObject o = unwrapped.toObject();
     ApplicantConversion c;
-    c.applicant = o.value(u"applicant"_s).toObject();
+    c.applicant = ApplicantDto::fromJson(o.value(u"applicant"_s).toObject());
     const QJsonValue employee = o.value(u"employee"_s);
     if (employee.isObject())
         c.employeeId = JsonRead::looseText(employee.toObject().value(u"id"_s));
@@ -106,19 +108,22 @@ QJsonObject HrAdvancedApi::convertBody(const QString& designation, const QDateTi
     return body;
 }
 
-QCoro::Task<QList<QJsonObject>> HrAdvancedApi::listReviews() const
+QCoro::Task<QList<ReviewDto>> HrAdvancedApi::listReviews() const
 {
-    co_return listOf(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr-advanced/reviews"_s)));
+    const ApiResponse r = co_await ApiClient::instance().getData(u"/hr-advanced/reviews"_s);
+    co_return dtosOf<ReviewDto>(listOf(ApiClient::unwrap(r)));
 }
 
-QCoro::Task<QList<QJsonObject>> HrAdvancedApi::listApplicants() const
+QCoro::Task<QList<ApplicantDto>> HrAdvancedApi::listApplicants() const
 {
-    co_return listOf(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr-advanced/applicants"_s)));
+    const ApiResponse r = co_await ApiClient::instance().getData(u"/hr-advanced/applicants"_s);
+    co_return dtosOf<ApplicantDto>(listOf(ApiClient::unwrap(r)));
 }
 
-QCoro::Task<QList<QJsonObject>> HrAdvancedApi::listTraining() const
+QCoro::Task<QList<TrainingDto>> HrAdvancedApi::listTraining() const
 {
-    co_return listOf(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr-advanced/training"_s)));
+    const ApiResponse r = co_await ApiClient::instance().getData(u"/hr-advanced/training"_s);
+    co_return dtosOf<TrainingDto>(listOf(ApiClient::unwrap(r)));
 }
 
 QCoro::Task<HrAdvancedSummary> HrAdvancedApi::summary() const
@@ -306,17 +311,17 @@ QCoro::Task<QString> HrAdvancedRepository::convertApplicant(
 
 QCoro::Task<int> HrAdvancedRepository::refreshReviews() const
 {
-    return refreshKind(*m_db, m_api.listReviews(), HrAdvancedMirror::Kind::Review);
+    return refreshKind(*m_db, m_api.listReviews(), &HrAdvancedMirror::upsertReviewFromDto);
 }
 
 QCoro::Task<int> HrAdvancedRepository::refreshApplicants() const
 {
-    return refreshKind(*m_db, m_api.listApplicants(), HrAdvancedMirror::Kind::Applicant);
+    return refreshKind(*m_db, m_api.listApplicants(), &HrAdvancedMirror::upsertApplicantFromDto);
 }
 
 QCoro::Task<int> HrAdvancedRepository::refreshTraining() const
 {
-    return refreshKind(*m_db, m_api.listTraining(), HrAdvancedMirror::Kind::Training);
+    return refreshKind(*m_db, m_api.listTraining(), &HrAdvancedMirror::upsertTrainingFromDto);
 }
 
 LiveQuery<std::vector<PerformanceReview>>* HrAdvancedRepository::watchReviews(

@@ -2,6 +2,7 @@
 
 #include "core/database/generated/hr.g.h"
 #include "core/database/live_query.h"
+#include "features/hr/data/hr_dtos.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -26,7 +27,7 @@ struct HrAdvancedSummary {
 // What hiring an applicant gave: the applicant as the server now has it and the new
 // employee's server id ("" when the answer named none).
 struct ApplicantConversion {
-    QJsonObject applicant;
+    ApplicantDto applicant;
     QString employeeId;
 };
 
@@ -34,9 +35,9 @@ struct ApplicantConversion {
 // no list is empty. Failures are the client's own.
 class HrAdvancedApi {
 public:
-    QCoro::Task<QList<QJsonObject>> listReviews() const;
-    QCoro::Task<QList<QJsonObject>> listApplicants() const;
-    QCoro::Task<QList<QJsonObject>> listTraining() const;
+    QCoro::Task<QList<ReviewDto>> listReviews() const;
+    QCoro::Task<QList<ApplicantDto>> listApplicants() const;
+    QCoro::Task<QList<TrainingDto>> listTraining() const;
     QCoro::Task<HrAdvancedSummary> summary() const;
     // One hiring per applicant: the POST carries a client request id kept until it is
     // answered, so a retry after a lost answer makes no second employee.

@@ -89,6 +89,21 @@ std::optional<qint64> upsert(DbConnection& c, Kind kind, const QJsonObject& reco
     });
 }
 
+std::optional<qint64> upsertReviewFromDto(DbConnection& c, const ReviewDto& dto)
+{
+    return upsert(c, Kind::Review, dto.record(), false);
+}
+
+std::optional<qint64> upsertApplicantFromDto(DbConnection& c, const ApplicantDto& dto)
+{
+    return upsert(c, Kind::Applicant, dto.record(), false);
+}
+
+std::optional<qint64> upsertTrainingFromDto(DbConnection& c, const TrainingDto& dto)
+{
+    return upsert(c, Kind::Training, dto.record(), false);
+}
+
 SyncFeatureWiring::ApplierMap hrAdvancedApplierEntries(AppDatabase&, SyncFeatureWiring::PendingUpload)
 {
     // The guard is the engine's own (MapperContext::locate over the map's types), the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sync/sync_feature_wiring.h"
+#include "features/hr/data/hr_dtos.h"
 
 #include <QJsonObject>
 #include <optional>
@@ -21,6 +22,10 @@ enum class Kind { Review, Applicant, Training };
 // On the worker. guarded: the change log's rule; unguarded: a list refresh (an empty
 // employee id is then stored as none). Gives the local id written, none when skipped.
 std::optional<qint64> upsert(DbConnection& c, Kind kind, const QJsonObject& record, bool guarded);
+// A listed record of the server (a list refresh: unguarded, an empty employee id none).
+std::optional<qint64> upsertReviewFromDto(DbConnection& c, const ReviewDto& dto);
+std::optional<qint64> upsertApplicantFromDto(DbConnection& c, const ApplicantDto& dto);
+std::optional<qint64> upsertTrainingFromDto(DbConnection& c, const TrainingDto& dto);
 
 // "performance_reviews", "job_applicants", "training_records".
 SyncFeatureWiring::ApplierMap hrAdvancedApplierEntries(AppDatabase& db, SyncFeatureWiring::PendingUpload pendingUpload);

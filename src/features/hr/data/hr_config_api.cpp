@@ -25,7 +25,7 @@ qint64 cutToward0(const QJsonValue& v)
 
 using hr_config_api::cutToward0;
 
-ShiftDto ShiftDto::from(const QJsonObject& o)
+ShiftDto ShiftDto::fromJson(const QJsonObject& o)
 {
     ShiftDto d;
     d.id = HrRead::text(o, u"id"_s);
@@ -40,7 +40,7 @@ ShiftDto ShiftDto::from(const QJsonObject& o)
     return d;
 }
 
-HolidayDto HolidayDto::from(const QJsonObject& o)
+HolidayDto HolidayDto::fromJson(const QJsonObject& o)
 {
     HolidayDto d;
     d.id = HrRead::text(o, u"id"_s);
@@ -52,7 +52,7 @@ HolidayDto HolidayDto::from(const QJsonObject& o)
     return d;
 }
 
-HrSettingsDto HrSettingsDto::from(const QJsonValue& unwrapped)
+HrSettingsDto HrSettingsDto::fromJson(const QJsonValue& unwrapped)
 {
     const QJsonObject o = JsonRead::object(unwrapped, u"HR settings"_s);
     HrSettingsDto d;
@@ -101,14 +101,14 @@ QCoro::Task<std::vector<ShiftDto>> HrConfigApi::listShifts() const
     std::vector<ShiftDto> out;
     if (body.isArray())
         for (const QJsonObject& o : JsonRead::objects(body.toArray()))
-            out.push_back(ShiftDto::from(o));
+            out.push_back(ShiftDto::fromJson(o));
     co_return out;
 }
 
 QCoro::Task<ShiftDto> HrConfigApi::createShift(QString name, QString startTime, QString endTime, int graceMinutes) const
 {
     const ApiResponse r = co_await ApiClient::instance().postData(u"/hr/shifts"_s, shiftBody(name, startTime, endTime, graceMinutes));
-    co_return ShiftDto::from(JsonRead::object(ApiClient::unwrap(r), u"shift"_s));
+    co_return ShiftDto::fromJson(JsonRead::object(ApiClient::unwrap(r), u"shift"_s));
 }
 
 QCoro::Task<> HrConfigApi::updateShift(QString id, QJsonObject fields) const
@@ -129,7 +129,7 @@ QCoro::Task<std::vector<HolidayDto>> HrConfigApi::listHolidays(int year) const
     std::vector<HolidayDto> out;
     if (body.isArray())
         for (const QJsonObject& o : JsonRead::objects(body.toArray()))
-            out.push_back(HolidayDto::from(o));
+            out.push_back(HolidayDto::fromJson(o));
     co_return out;
 }
 
@@ -137,7 +137,7 @@ QCoro::Task<HolidayDto> HrConfigApi::addHoliday(QDate date, QString name) const
 {
     const ApiResponse r = co_await ApiClient::instance().postData(
         u"/hr/holidays"_s, QJsonObject{{u"date"_s, Fmt::isoDate(date)}, {u"name"_s, name}});
-    co_return HolidayDto::from(JsonRead::object(ApiClient::unwrap(r), u"holiday"_s));
+    co_return HolidayDto::fromJson(JsonRead::object(ApiClient::unwrap(r), u"holiday"_s));
 }
 
 QCoro::Task<> HrConfigApi::deleteHoliday(QString id) const
@@ -147,7 +147,7 @@ QCoro::Task<> HrConfigApi::deleteHoliday(QString id) const
 
 QCoro::Task<HrSettingsDto> HrConfigApi::settings() const
 {
-    co_return HrSettingsDto::from(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/settings"_s)));
+    co_return HrSettingsDto::fromJson(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/settings"_s)));
 }
 
 } // namespace brovan

@@ -26,7 +26,7 @@ struct ShiftDto {
     // "HH:mm" texts compared as texts: an end at or before the start is overnight.
     bool crossesMidnight() const { return endTime <= startTime; }
     QString label() const { return nameBn && !nameBn->isEmpty() ? *nameBn : name; }
-    static ShiftDto from(const QJsonObject& o);
+    static ShiftDto fromJson(const QJsonObject& o);
 };
 
 struct HolidayDto {
@@ -34,7 +34,7 @@ struct HolidayDto {
     QDateTime date;
     QString name;
     std::optional<QString> nameBn;
-    static HolidayDto from(const QJsonObject& o);
+    static HolidayDto fromJson(const QJsonObject& o);
 };
 
 struct HrSettingsDto {
@@ -50,7 +50,7 @@ struct HrSettingsDto {
     double gratuityMinYears = 0;
     bool encashUnusedLeave = false;
     bool taxEnabled = false;
-    static HrSettingsDto from(const QJsonValue& unwrapped);
+    static HrSettingsDto fromJson(const QJsonValue& unwrapped);
 };
 
 // Sunday (0) to Saturday (6), translated now.

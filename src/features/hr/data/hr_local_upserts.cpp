@@ -101,9 +101,9 @@ QString employeeName(DbConnection& c, qint64 employeeId, const QString& given)
     return bn.isNull() ? rows.front().value(u"full_name"_s).toString() : bn.toString();
 }
 
-bool upsertAdvanceFromDto(DbConnection& c, const QJsonObject& dto)
+bool upsertAdvanceFromDto(DbConnection& c, const AdvanceDto& dto)
 {
-    return appliedOrAbsent(c, kAdvances, dto);
+    return appliedOrAbsent(c, kAdvances, dto.record());
 }
 
 bool upsertAdvanceRow(DbConnection& c, const QJsonObject& row)
@@ -113,10 +113,10 @@ bool upsertAdvanceRow(DbConnection& c, const QJsonObject& row)
     return appliedOrAbsent(c, kAdvances, r);
 }
 
-bool upsertLedgerEntryFromDto(DbConnection& c, const QJsonObject& dto, const QString& employeeServerId)
+bool upsertLedgerEntryFromDto(DbConnection& c, const WageEntryDto& dto, const QString& employeeServerId)
 {
-    QJsonObject r = dto;
-    if (SyncHelpers::isBlank(r.value(u"employeeId"_s)))
+    QJsonObject r = dto.record();
+    if (dto.employeeId.trimmed().isEmpty())
         r.insert(u"employeeId"_s, employeeServerId);
     return appliedOrAbsent(c, kLedger, r);
 }
@@ -126,30 +126,48 @@ bool upsertLedgerEntryRow(DbConnection& c, const QJsonObject& row)
     return appliedOrAbsent(c, kLedger, row);
 }
 
-bool upsertStatutoryFromDto(DbConnection& c, const QJsonObject& dto)
+bool upsertStatutoryFromDto(DbConnection& c, const StatutoryPaymentDto& dto)
 {
-    return appliedOrAbsent(c, kStatutory, dto);
+    return appliedOrAbsent(c, kStatutory, dto.record());
 }
 
-QCoro::Task<int> mirrorList(AppDatabase& db, Kind kind, QList<QJsonObject> records, QString employeeServerId, int chunk)
+namespace hr_local_upserts {
+
+template <typename Dto, typename Write>
+QCoro::Task<int> mirrorChunks(AppDatabase& db, QList<Dto> records, int chunk, Write write)
 {
     int written = 0;
     const int step = std::max(1, chunk);
     for (qsizetype at = 0; at < records.size(); at += step) {
-        const QList<QJsonObject> part = records.mid(at, step);
-        auto t = db.transaction([part, kind, employeeServerId](DbConnection& c) {
+        const QList<Dto> part = records.mid(at, step);
+        auto t = db.transaction([part, write](DbConnection& c) {
             int n = 0;
-            for (const QJsonObject& r : part) {
-                const bool ok = kind == Kind::Advance ? upsertAdvanceFromDto(c, r)
-                    : kind == Kind::LedgerEntry       ? upsertLedgerEntryFromDto(c, r, employeeServerId)
-                                                      : upsertStatutoryFromDto(c, r);
-                n += ok ? 1 : 0;
-            }
+            for (const Dto& r : part)
+                n += write(c, r) ? 1 : 0;
             return n;
         });
         written += co_await std::move(t);
     }
     co_return written;
+}
+
+} // namespace hr_local_upserts
+
+QCoro::Task<int> mirrorList(AppDatabase& db, QList<AdvanceDto> advances, int chunk)
+{
+    return mirrorChunks(db, std::move(advances), chunk, &upsertAdvanceFromDto);
+}
+
+QCoro::Task<int> mirrorList(AppDatabase& db, QList<WageEntryDto> entries, QString employeeServerId, int chunk)
+{
+    return mirrorChunks(db, std::move(entries), chunk, [employeeServerId](DbConnection& c, const WageEntryDto& e) {
+        return upsertLedgerEntryFromDto(c, e, employeeServerId);
+    });
+}
+
+QCoro::Task<int> mirrorList(AppDatabase& db, QList<StatutoryPaymentDto> deposits, int chunk)
+{
+    return mirrorChunks(db, std::move(deposits), chunk, &upsertStatutoryFromDto);
 }
 
 SyncFeatureWiring::ApplierMap hrApplierEntries(AppDatabase&)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sync/sync_feature_wiring.h"
+#include "features/hr/data/hr_dtos.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -16,8 +17,8 @@ class DbConnection;
 // The one writer of the server's pay records into their local mirrors: salary
 // advances, wage-ledger entries and statutory deposits. Only the server changes these
 // rows, so they are applied without a guard; a row without a server id is skipped.
-// Every form reads its record with the camel-case keys of the server's JSON (the
-// change log's rows after conversion, and the API's data objects alike).
+// The change log's rows (camel-case keys after conversion) and the API's data objects,
+// written in the same key form, are read by one column map per table.
 namespace HrMirror {
 
 // The local employee whose remote_id is the value's text form; none for none or "".
@@ -28,20 +29,20 @@ QString employeeName(DbConnection& c, qint64 employeeId, const QString& given);
 
 // On the worker. False (nothing written) when the employee is not local; the change-log
 // appliers throw UnappliableChangeException instead, which parks the change.
-bool upsertAdvanceFromDto(DbConnection& c, const QJsonObject& dto);
+bool upsertAdvanceFromDto(DbConnection& c, const AdvanceDto& dto);
 bool upsertAdvanceRow(DbConnection& c, const QJsonObject& row);
 // A ledger entry without an employee of its own belongs to the employee whose ledger
 // was read.
-bool upsertLedgerEntryFromDto(DbConnection& c, const QJsonObject& dto, const QString& employeeServerId);
+bool upsertLedgerEntryFromDto(DbConnection& c, const WageEntryDto& dto, const QString& employeeServerId);
 bool upsertLedgerEntryRow(DbConnection& c, const QJsonObject& row);
-bool upsertStatutoryFromDto(DbConnection& c, const QJsonObject& dto);
+bool upsertStatutoryFromDto(DbConnection& c, const StatutoryPaymentDto& dto);
 
 // Writes a refreshed list in transactions of `chunk` records: the chunks already
 // written stay when a later one fails (the failure then propagates). Gives how many
 // records were written.
-enum class Kind { Advance, LedgerEntry, Statutory };
-QCoro::Task<int> mirrorList(AppDatabase& db, Kind kind, QList<QJsonObject> records, QString employeeServerId = {},
-    int chunk = 300);
+QCoro::Task<int> mirrorList(AppDatabase& db, QList<AdvanceDto> advances, int chunk = 300);
+QCoro::Task<int> mirrorList(AppDatabase& db, QList<WageEntryDto> entries, QString employeeServerId, int chunk = 300);
+QCoro::Task<int> mirrorList(AppDatabase& db, QList<StatutoryPaymentDto> deposits, int chunk = 300);
 
 // "employee_advances", "employee_ledger_entries", "statutory_payments".
 SyncFeatureWiring::ApplierMap hrApplierEntries(AppDatabase& db);

@@ -19,10 +19,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
 
-WageBalances WageBalances::of(std::vector<WageBalance> items)
+WageBalances WageBalances::of(std::vector<WageBalanceDto> items)
 {
     WageBalances b;
-    for (const WageBalance& w : items) {
+    for (const WageBalanceDto& w : items) {
         if (w.balance > 0)
             b.totalOwed += w.balance;
         else if (w.balance < 0)
@@ -46,32 +46,23 @@ QString HrWageApi::withdrawKey(const QString& employeeServerId)
     return u"hr.wage.withdraw:"_s + employeeServerId;
 }
 
-std::vector<WageBalance> HrWageApi::balancesOf(const QJsonValue& unwrapped)
+std::vector<WageBalanceDto> HrWageApi::balancesOf(const QJsonValue& unwrapped)
 {
-    std::vector<WageBalance> out;
+    std::vector<WageBalanceDto> out;
     if (!unwrapped.isArray())
         return out;
-    for (const QJsonObject& o : JsonRead::objects(unwrapped.toArray())) {
-        WageBalance w;
-        w.employeeId = JsonRead::looseText(o.value(u"employeeId"_s));
-        w.employeeNumber = JsonRead::looseText(o.value(u"employeeNumber"_s));
-        w.name = JsonRead::looseText(o.value(u"name"_s));
-        w.payType = JsonRead::looseText(o.value(u"payType"_s));
-        w.payRate = HrMoney::hrNum(o.value(u"payRate"_s));
-        w.balance = HrMoney::hrNum(o.value(u"balance"_s));
-        out.push_back(w);
-    }
+    for (const QJsonObject& o : JsonRead::objects(unwrapped.toArray()))
+        out.push_back(WageBalanceDto::fromJson(o));
     return out;
 }
 
-QCoro::Task<QList<QJsonObject>> HrWageApi::ledger(QString employeeServerId) const
+QCoro::Task<WageLedgerDto> HrWageApi::ledger(QString employeeServerId) const
 {
     const ApiResponse r = co_await ApiClient::instance().getData(u"/hr/wages/"_s + pathSegment(employeeServerId));
-    const QJsonObject o = JsonRead::object(ApiClient::unwrap(r), u"wage ledger"_s);
-    co_return JsonRead::objects(JsonRead::listOrEmpty(o.value(u"entries"_s), u"entries"_s));
+    co_return WageLedgerDto::fromJson(JsonRead::object(ApiClient::unwrap(r), u"wage ledger"_s));
 }
 
-QCoro::Task<std::vector<WageBalance>> HrWageApi::balances() const
+QCoro::Task<std::vector<WageBalanceDto>> HrWageApi::balances() const
 {
     co_return balancesOf(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/wages/balances"_s)));
 }
@@ -85,29 +76,27 @@ QCoro::Task<std::pair<qint64, double>> HrWageApi::accrue(QDateTime from, QDateTi
         qint64(std::trunc(HrMoney::hrNum(o.value(u"created"_s)))), HrMoney::hrNum(o.value(u"total"_s))};
 }
 
-QCoro::Task<WithdrawResult> HrWageApi::withdraw(
+QCoro::Task<WithdrawResultDto> HrWageApi::withdraw(
     QString employeeServerId, double amount, QString paymentMethod, QString notes) const
 {
     auto outcome = co_await MoneyWrites::send<ApiResponse>(withdrawKey(employeeServerId),
         withdrawBody(employeeServerId, amount, paymentMethod, notes),
         [](QJsonObject body) { return ApiClient::instance().postData(u"/hr/wages/withdraw"_s, body); });
-    const QJsonObject o = JsonRead::object(ApiClient::unwrap(outcome.answer), u"payout"_s);
-    co_return WithdrawResult{HrMoney::hrNum(o.value(u"amount"_s)), HrMoney::hrNum(o.value(u"asAdvance"_s))};
+    co_return WithdrawResultDto::fromJson(JsonRead::object(ApiClient::unwrap(outcome.answer), u"payout"_s));
 }
 
-QCoro::Task<int> HrWageRepository::refreshLedger(QString employeeServerId) const
+QCoro::Task<WageLedgerDto> HrWageRepository::refreshLedger(QString employeeServerId) const
 {
     AppDatabase* db = m_db;
-    QList<QJsonObject> entries = co_await m_api.ledger(employeeServerId);
-    const int listed = int(entries.size());
-    co_await HrMirror::mirrorList(*db, HrMirror::Kind::LedgerEntry, std::move(entries), employeeServerId);
-    co_return listed;
+    const WageLedgerDto ledger = co_await m_api.ledger(employeeServerId);
+    co_await HrMirror::mirrorList(*db, ledger.entries, employeeServerId);
+    co_return ledger;
 }
 
 QCoro::Task<WageBalances> HrWageRepository::localBalances() const
 {
     auto read = m_db->run([](DbConnection& c) {
-        std::vector<WageBalance> out;
+        std::vector<WageBalanceDto> out;
         const auto staff = c.query(u"SELECT id, remote_id, employee_number, full_name, full_name_bn, pay_type, pay_rate "
                                    u"FROM employees WHERE status = 'active'"_s);
         std::map<qint64, std::vector<std::pair<double, QString>>> rows;
@@ -119,7 +108,7 @@ QCoro::Task<WageBalances> HrWageRepository::localBalances() const
             const QVariant payType = e.value(u"pay_type"_s);
             if (!HrMoney::usesWageLedger(payType.isNull() ? std::nullopt : std::optional<QString>(payType.toString())))
                 continue;
-            WageBalance w;
+            WageBalanceDto w;
             w.employeeId = e.value(u"remote_id"_s).toString();
             w.employeeNumber = e.value(u"employee_number"_s).toString();
             const QVariant bn = e.value(u"full_name_bn"_s);
@@ -129,20 +118,16 @@ QCoro::Task<WageBalances> HrWageRepository::localBalances() const
             w.balance = HrMoney::ledgerBalance(rows[e.value(u"id"_s).toLongLong()]);
             out.push_back(w);
         }
-        std::sort(out.begin(), out.end(), [](const WageBalance& a, const WageBalance& b) { return a.name < b.name; });
+        std::sort(out.begin(), out.end(), [](const WageBalanceDto& a, const WageBalanceDto& b) { return a.name < b.name; });
         return WageBalances::of(std::move(out));
     });
     co_return co_await std::move(read);
 }
 
-QCoro::Task<WageBalances> HrWageRepository::balances() const
+QCoro::Task<WageBalances> HrWageRepository::fetchBalances() const
 {
-    const HrWageRepository self = *this;
-    try {
-        co_return WageBalances::of(co_await self.m_api.balances());
-    } catch (...) {
-    }
-    co_return co_await self.localBalances();
+    const HrWageApi api = m_api;
+    co_return WageBalances::of(co_await api.balances());
 }
 
 QCoro::Task<WageWithdrawal> HrWageRepository::withdraw(
@@ -158,6 +143,12 @@ QCoro::Task<WageWithdrawal> HrWageRepository::withdraw(
         done.rereadError = Localization::instance().t(u"ui_hr.errors.payout_reread_failed"_s);
     }
     co_return done;
+}
+
+LiveQuery<std::vector<EmployeeLedgerEntry>>* HrWageRepository::watchLedger(qint64 localEmployeeId, QObject* parent) const
+{
+    return m_db->watch(EmployeeLedgerEntriesTable(), u"WHERE employee_id = ? ORDER BY entry_date DESC, id DESC"_s,
+        {localEmployeeId}, parent);
 }
 
 } // namespace brovan

@@ -53,7 +53,7 @@ QVariantList linesVariant(const std::vector<PayslipLine>& lines)
 
 using namespace payroll_api;
 
-PayrollPeriodDto PayrollPeriodDto::from(const QJsonObject& o)
+PayrollPeriodDto PayrollPeriodDto::fromJson(const QJsonObject& o)
 {
     PayrollPeriodDto p;
     p.id = textOrNull(o.value(u"id"_s));
@@ -73,7 +73,7 @@ QVariantMap PayrollPeriodDto::toVariant() const
         {u"isReversed"_s, isReversed()}};
 }
 
-PayrollItemDto PayrollItemDto::from(const QJsonObject& o)
+PayrollItemDto PayrollItemDto::fromJson(const QJsonObject& o)
 {
     PayrollItemDto i;
     i.id = JsonRead::textForm(o.value(u"id"_s));
@@ -93,12 +93,12 @@ QVariantMap PayrollItemDto::toVariant() const
         {u"otherDeductions"_s, otherDeductions}, {u"netSalary"_s, netSalary}};
 }
 
-PayrollPeriodDetailDto PayrollPeriodDetailDto::from(const QJsonObject& o)
+PayrollPeriodDetailDto PayrollPeriodDetailDto::fromJson(const QJsonObject& o)
 {
     PayrollPeriodDetailDto d;
-    d.period = PayrollPeriodDto::from(o);
+    d.period = PayrollPeriodDto::fromJson(o);
     for (const QJsonValue& v : JsonRead::listOrEmpty(o.value(u"items"_s), u"items"_s))
-        d.items.push_back(PayrollItemDto::from(JsonRead::object(v, u"payroll line"_s)));
+        d.items.push_back(PayrollItemDto::fromJson(JsonRead::object(v, u"payroll line"_s)));
     return d;
 }
 
@@ -150,7 +150,7 @@ std::vector<PayslipLine> PayslipDto::lines(const QJsonValue& v, bool earnings)
     return out;
 }
 
-PayslipDto PayslipDto::from(const QJsonObject& o)
+PayslipDto PayslipDto::fromJson(const QJsonObject& o)
 {
     PayslipDto p;
     const QJsonObject period = JsonRead::objectOrEmpty(o.value(u"period"_s), u"period"_s);
@@ -234,14 +234,14 @@ QCoro::Task<std::vector<PayrollPeriodDto>> PayrollApi::listPeriods() const
         throw JsonFormatError(u"payroll periods is not a list"_s);
     std::vector<PayrollPeriodDto> out;
     for (const QJsonValue& e : v.toArray())
-        out.push_back(PayrollPeriodDto::from(JsonRead::object(e, u"payroll period"_s)));
+        out.push_back(PayrollPeriodDto::fromJson(JsonRead::object(e, u"payroll period"_s)));
     co_return out;
 }
 
 QCoro::Task<PayrollPeriodDetailDto> PayrollApi::getPeriod(QString id) const
 {
     const ApiResponse r = co_await ApiClient::instance().getData(u"/hr/payroll/"_s + pathSegment(id));
-    co_return PayrollPeriodDetailDto::from(JsonRead::object(ApiClient::unwrap(r), u"payroll period"_s));
+    co_return PayrollPeriodDetailDto::fromJson(JsonRead::object(ApiClient::unwrap(r), u"payroll period"_s));
 }
 
 QCoro::Task<PayrollPeriodDto> PayrollApi::generate(int year, int month) const
@@ -249,7 +249,7 @@ QCoro::Task<PayrollPeriodDto> PayrollApi::generate(int year, int month) const
     auto outcome = co_await MoneyWrites::send<ApiResponse>(generateKey(year, month),
         QJsonObject{{u"year"_s, year}, {u"month"_s, month}},
         [](QJsonObject body) { return ApiClient::instance().postData(u"/hr/payroll"_s, body); });
-    co_return PayrollPeriodDto::from(JsonRead::object(ApiClient::unwrap(outcome.answer), u"payroll period"_s));
+    co_return PayrollPeriodDto::fromJson(JsonRead::object(ApiClient::unwrap(outcome.answer), u"payroll period"_s));
 }
 
 QCoro::Task<PayrollPeriodDto> PayrollApi::bonus(
@@ -258,7 +258,7 @@ QCoro::Task<PayrollPeriodDto> PayrollApi::bonus(
     auto outcome = co_await MoneyWrites::send<ApiResponse>(bonusKey(year, month),
         bonusBody(year, month, percentOfBasic, minServiceMonths, notes),
         [](QJsonObject body) { return ApiClient::instance().postData(u"/hr/payroll/bonus"_s, body); });
-    co_return PayrollPeriodDto::from(JsonRead::object(ApiClient::unwrap(outcome.answer), u"payroll period"_s));
+    co_return PayrollPeriodDto::fromJson(JsonRead::object(ApiClient::unwrap(outcome.answer), u"payroll period"_s));
 }
 
 QCoro::Task<> PayrollApi::approve(QString id) const
@@ -295,7 +295,7 @@ QCoro::Task<PayslipDto> PayrollApi::payslip(QString periodId, QString employeeId
 {
     const ApiResponse r = co_await ApiClient::instance().getData(
         u"/hr/payroll/"_s + pathSegment(periodId) + u"/payslip/"_s + pathSegment(employeeId));
-    co_return PayslipDto::from(JsonRead::object(ApiClient::unwrap(r), u"payslip"_s));
+    co_return PayslipDto::fromJson(JsonRead::object(ApiClient::unwrap(r), u"payslip"_s));
 }
 
 } // namespace brovan

@@ -23,7 +23,7 @@ struct PayrollPeriodDto {
     bool isPosted() const { return status == QStringLiteral("approved") || status == QStringLiteral("paid"); }
     bool isReversed() const { return status == QStringLiteral("reversed"); }
     // "year" and "month" must be numbers (a fraction is cut); the rest is read leniently.
-    static PayrollPeriodDto from(const QJsonObject& o);
+    static PayrollPeriodDto fromJson(const QJsonObject& o);
     QVariantMap toVariant() const;
 };
 
@@ -36,14 +36,14 @@ struct PayrollItemDto {
     double otherAllowances = 0;
     double otherDeductions = 0;
     double netSalary = 0;
-    static PayrollItemDto from(const QJsonObject& o);
+    static PayrollItemDto fromJson(const QJsonObject& o);
     QVariantMap toVariant() const;
 };
 
 struct PayrollPeriodDetailDto {
     PayrollPeriodDto period;
     std::vector<PayrollItemDto> items;
-    static PayrollPeriodDetailDto from(const QJsonObject& o);
+    static PayrollPeriodDetailDto fromJson(const QJsonObject& o);
     QVariantMap toVariant() const;
 };
 
@@ -66,7 +66,7 @@ struct PayslipDto {
     QList<QPair<QString, qint64>> attendance; // in the server's order
     double workingDays = 0;
     double payableDays = 0;
-    static PayslipDto from(const QJsonObject& o);
+    static PayslipDto fromJson(const QJsonObject& o);
     // The lines of "earnings" or "deductions" by the fixed key table: zero amounts are
     // left out, but gross salary and total deductions always show when sent.
     static std::vector<PayslipLine> lines(const QJsonValue& v, bool earnings);

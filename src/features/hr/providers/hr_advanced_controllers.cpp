@@ -45,6 +45,24 @@ bool advancedPending(bool synced, const std::optional<QString>& remoteId)
     return !(synced && remoteId && !remoteId->isEmpty());
 }
 
+// The picker's employee as a record names it: its server id and its shown name (the
+// Bengali one first); none while it has no server id.
+struct ChosenEmployee {
+    QString remoteId;
+    QString name;
+};
+
+std::optional<ChosenEmployee> chosenEmployee(const QVariantMap& e)
+{
+    const QString remoteId = e.value(u"remoteId"_s).toString();
+    if (remoteId.isEmpty())
+        return std::nullopt;
+    QString name = e.value(u"displayName"_s).toString();
+    if (name.isEmpty())
+        name = e.value(u"fullName"_s).toString();
+    return ChosenEmployee{remoteId, name};
+}
+
 QString applicantTone(const QString& status)
 {
     if (status == u"hired")
@@ -61,12 +79,6 @@ QString applicantTone(const QString& status)
 using namespace hr_advanced_controllers;
 
 // --- Hub ------------------------------------------------------------------------------
-
-HrAdvancedSummaryNotice& HrAdvancedSummaryNotice::instance()
-{
-    static HrAdvancedSummaryNotice notice;
-    return notice;
-}
 
 HrAdvancedHubController::HrAdvancedHubController(QObject* parent) : QObject(parent)
 {
@@ -107,19 +119,21 @@ QCoro::Task<> HrAdvancedHubController::refreshAsync()
     QPointer<HrAdvancedHubController> self(this);
     m_refreshing = true;
     emit changed();
-    const HrAdvancedRepository repo = HrProviders::hrAdvancedRepositoryProvider();
+    bool failed = false;
     try {
-        co_await repo.refreshReviews();
-        co_await repo.refreshApplicants();
-        co_await repo.refreshTraining();
+        // Marks the summary stale when it succeeds: the notice fetches it again.
+        co_await HrProviders::hrAdvancedActionsProvider().refreshAll();
     } catch (...) {
-        // The registers keep what the local tables hold.
+        failed = true; // the registers keep what the local tables hold
     }
     if (!self)
         co_return;
-    co_await self->fetchSummaryAsync();
-    if (!self)
-        co_return;
+    if (failed) {
+        // Nothing was marked stale, but the strip still wants the server's figures.
+        co_await self->fetchSummaryAsync();
+        if (!self)
+            co_return;
+    }
     self->m_refreshing = false;
     emit self->changed();
 }
@@ -234,15 +248,15 @@ QCoro::Task<bool> HrAdvancedRegisterController::removeAsync(qint64 id)
         co_return false;
     QPointer<HrAdvancedRegisterController> self(this);
     const QString kind = m_kind;
-    const HrAdvancedRepository repo = HrProviders::hrAdvancedRepositoryProvider();
+    const HrAdvancedActions actions = HrProviders::hrAdvancedActionsProvider();
     QString error;
     try {
         if (kind == u"reviews")
-            co_await repo.deleteReview(id);
+            co_await actions.deleteReview(id);
         else if (kind == u"applicants")
-            co_await repo.deleteApplicant(id);
+            co_await actions.deleteApplicant(id);
         else if (kind == u"training")
-            co_await repo.deleteTraining(id);
+            co_await actions.deleteTraining(id);
     } catch (...) {
         error = hrErrorMessage(std::current_exception());
     }
@@ -262,7 +276,7 @@ QCoro::Task<bool> HrAdvancedRegisterController::setStatusAsync(qint64 id, QStrin
     QPointer<HrAdvancedRegisterController> self(this);
     QString error;
     try {
-        co_await HrProviders::hrAdvancedRepositoryProvider().setApplicantStatus(id, status);
+        co_await HrProviders::hrAdvancedActionsProvider().setApplicantStatus(id, status);
     } catch (...) {
         error = hrErrorMessage(std::current_exception());
     }
@@ -273,27 +287,9 @@ QCoro::Task<bool> HrAdvancedRegisterController::setStatusAsync(qint64 id, QStrin
 
 // --- Sheets ---------------------------------------------------------------------------
 
-HrAdvancedSheetController::HrAdvancedSheetController(QObject* parent) : FormController(parent)
-{
-    m_employees = HrProviders::employeesStreamProvider(u"active"_s);
-    connect(m_employees, &LiveQueryBase::changed, this, &HrAdvancedSheetController::employeesChanged);
-}
+HrAdvancedSheetController::HrAdvancedSheetController(QObject* parent) : FormController(parent) { }
 
 HrAdvancedSheetController::~HrAdvancedSheetController() = default;
-
-QVariantList HrAdvancedSheetController::employees() const
-{
-    QVariantList out;
-    if (const auto* list = registerRows<Employee>(m_employees))
-        for (const Employee& e : *list) {
-            if (!e.remoteId || e.remoteId->isEmpty())
-                continue; // the records name the employee by its server id
-            out << QVariantMap{{u"id"_s, e.id}, {u"remoteId"_s, *e.remoteId},
-                {u"name"_s, e.fullNameBn && !e.fullNameBn->isEmpty() ? *e.fullNameBn : e.fullName},
-                {u"number"_s, e.employeeNumber}, {u"designation"_s, e.designation.value_or(QString())}};
-        }
-    return out;
-}
 
 void HrAdvancedSheetController::setFieldErrors(QVariantMap errors)
 {
@@ -328,10 +324,10 @@ bool HrAdvancedSheetController::settle(const QString& error, const QString& succ
     return true;
 }
 
-void HrAdvancedSheetController::saveReview(qint64 employeeId, const QString& period, const QString& reviewer,
-    const QString& kpi, int rating, const QString& strengths, const QString& improvements)
+void HrAdvancedSheetController::saveReview(const QVariantMap& employee, const QString& period,
+    const QString& reviewer, const QString& kpi, int rating, const QString& strengths, const QString& improvements)
 {
-    saveReviewAsync(employeeId, period, reviewer, kpi, rating, strengths, improvements);
+    saveReviewAsync(employee, period, reviewer, kpi, rating, strengths, improvements);
 }
 
 void HrAdvancedSheetController::saveApplicant(const QString& name, const QString& phone, const QString& position,
@@ -340,10 +336,10 @@ void HrAdvancedSheetController::saveApplicant(const QString& name, const QString
     saveApplicantAsync(name, phone, position, expectedSalary, note);
 }
 
-void HrAdvancedSheetController::saveTraining(qint64 employeeId, const QString& title, const QString& provider,
-    const QDate& date, const QString& duration, const QString& cost, const QString& status)
+void HrAdvancedSheetController::saveTraining(const QVariantMap& employee, const QString& title,
+    const QString& provider, const QDate& date, const QString& duration, const QString& cost, const QString& status)
 {
-    saveTrainingAsync(employeeId, title, provider, date, duration, cost, status);
+    saveTrainingAsync(employee, title, provider, date, duration, cost, status);
 }
 
 void HrAdvancedSheetController::hire(qint64 applicantId, const QString& name, const QString& basicSalary,
@@ -352,14 +348,11 @@ void HrAdvancedSheetController::hire(qint64 applicantId, const QString& name, co
     hireAsync(applicantId, name, basicSalary, designation, joinDate);
 }
 
-QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(qint64 employeeId, QString period, QString reviewer,
+QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(QVariantMap employee, QString period, QString reviewer,
     QString kpi, int rating, QString strengths, QString improvements)
 {
-    QVariantMap chosen;
-    for (const QVariant& e : employees())
-        if (e.toMap().value(u"id"_s).toLongLong() == employeeId)
-            chosen = e.toMap();
-    if (busy() || chosen.isEmpty() || period.trimmed().isEmpty())
+    const auto chosen = chosenEmployee(employee);
+    if (busy() || !chosen || period.trimmed().isEmpty())
         co_return false;
     if (refuseWithout(u"hr.employee.manage"_s))
         co_return false;
@@ -373,9 +366,9 @@ QCoro::Task<bool> HrAdvancedSheetController::saveReviewAsync(qint64 employeeId, 
     setBusy(true);
     QString error;
     try {
-        co_await HrProviders::hrAdvancedRepositoryProvider().createReview(chosen.value(u"name"_s).toString(),
-            chosen.value(u"remoteId"_s).toString(), period.trimmed(), std::clamp<qint64>(qint64(*score.value), 0, 100),
-            std::clamp(rating, 1, 5), nonEmpty(reviewer), nonEmpty(strengths), nonEmpty(improvements));
+        co_await HrProviders::hrAdvancedActionsProvider().createReview(chosen->name, chosen->remoteId, period.trimmed(),
+            std::clamp<qint64>(qint64(*score.value), 0, 100), std::clamp(rating, 1, 5), nonEmpty(reviewer),
+            nonEmpty(strengths), nonEmpty(improvements));
     } catch (...) {
         error = hrErrorMessage(std::current_exception());
     }
@@ -405,7 +398,7 @@ QCoro::Task<bool> HrAdvancedSheetController::saveApplicantAsync(QString name, QS
     setBusy(true);
     QString error;
     try {
-        co_await HrProviders::hrAdvancedRepositoryProvider().createApplicant(name.trimmed(), position.trimmed(),
+        co_await HrProviders::hrAdvancedActionsProvider().createApplicant(name.trimmed(), position.trimmed(),
             nonEmpty(phone), nonEmpty(note), salary);
     } catch (...) {
         error = hrErrorMessage(std::current_exception());
@@ -415,14 +408,11 @@ QCoro::Task<bool> HrAdvancedSheetController::saveApplicantAsync(QString name, QS
     co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.applicant_added"_s));
 }
 
-QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(qint64 employeeId, QString title, QString provider,
+QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(QVariantMap employee, QString title, QString provider,
     QDate date, QString duration, QString cost, QString status)
 {
-    QVariantMap chosen;
-    for (const QVariant& e : employees())
-        if (e.toMap().value(u"id"_s).toLongLong() == employeeId)
-            chosen = e.toMap();
-    if (busy() || chosen.isEmpty() || title.trimmed().isEmpty())
+    const auto chosen = chosenEmployee(employee);
+    if (busy() || !chosen || title.trimmed().isEmpty())
         co_return false;
     if (refuseWithout(u"hr.employee.manage"_s))
         co_return false;
@@ -441,9 +431,9 @@ QCoro::Task<bool> HrAdvancedSheetController::saveTrainingAsync(qint64 employeeId
     setBusy(true);
     QString error;
     try {
-        co_await HrProviders::hrAdvancedRepositoryProvider().createTraining(chosen.value(u"name"_s).toString(),
-            chosen.value(u"remoteId"_s).toString(), title.trimmed(), state, nonEmpty(provider), *money.value,
-            *hours.value, date.isValid() ? std::optional<QDateTime>(date.startOfDay()) : std::nullopt);
+        co_await HrProviders::hrAdvancedActionsProvider().createTraining(chosen->name, chosen->remoteId, title.trimmed(),
+            state, nonEmpty(provider), *money.value, *hours.value,
+            date.isValid() ? std::optional<QDateTime>(date.startOfDay()) : std::nullopt);
     } catch (...) {
         error = hrErrorMessage(std::current_exception());
     }
@@ -464,13 +454,11 @@ QCoro::Task<bool> HrAdvancedSheetController::hireAsync(qint64 applicantId, QStri
     setBusy(true);
     QString error;
     try {
-        co_await HrProviders::hrAdvancedRepositoryProvider().convertApplicant(applicantId, designation.trimmed(),
+        co_await HrProviders::hrAdvancedActionsProvider().convertApplicant(applicantId, designation.trimmed(),
             (joinDate.isValid() ? joinDate : QDate::currentDate()).startOfDay(), *basic.value);
     } catch (...) {
         error = hrErrorMessage(std::current_exception());
     }
-    if (error.isEmpty())
-        emit HrAdvancedSummaryNotice::instance().stale(); // the hired count moved
     if (!self)
         co_return error.isEmpty();
     co_return self->settle(error, advancedText(u"ui_hr.advanced_sheets.hired"_s, {{u"name"_s, name}}));

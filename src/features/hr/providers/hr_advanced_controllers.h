@@ -12,16 +12,6 @@ namespace brovan {
 
 class LiveQueryBase;
 
-// Says that the server's advanced summary is out of date (a hire changed its counts):
-// an open hub fetches it again.
-class HrAdvancedSummaryNotice : public QObject {
-    Q_OBJECT
-public:
-    static HrAdvancedSummaryNotice& instance();
-signals:
-    void stale();
-};
-
 // The advanced HR hub: the chosen register, the four key figures and the refresh of the
 // three registers from the server. A refresh pressed while one runs joins it; any
 // failure is swallowed (the registers keep the local tables).
@@ -110,27 +100,26 @@ private:
 };
 
 // The four sheets of the hub: a review, an applicant, a training record (written
-// locally and queued) and the hire of an applicant (online). Typed numbers go through
-// the shared reader: a text that is no number is refused under its field, never saved
-// as 0; an empty one stands for 0 (or for no salary).
+// locally and queued) and the hire of an applicant (online). The employee of a review or
+// a training record is the employee field's choice, the picker's employee map; one
+// without a server id is not saved (the records name it by that id). Typed numbers go
+// through the shared reader: a text that is no number is refused under its field, never
+// saved as 0; an empty one stands for 0 (or for no salary).
 class HrAdvancedSheetController : public FormController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList employees READ employees NOTIFY employeesChanged)
     Q_PROPERTY(QVariantMap fieldErrors READ fieldErrors NOTIFY fieldErrorsChanged)
 public:
     explicit HrAdvancedSheetController(QObject* parent = nullptr);
     ~HrAdvancedSheetController() override;
 
-    // Active employees that have a server id: {id, remoteId, name, number, designation}.
-    QVariantList employees() const;
     QVariantMap fieldErrors() const { return m_fieldErrors; }
 
-    Q_INVOKABLE void saveReview(qint64 employeeId, const QString& period, const QString& reviewer, const QString& kpi,
+    Q_INVOKABLE void saveReview(const QVariantMap& employee, const QString& period, const QString& reviewer, const QString& kpi,
         int rating, const QString& strengths, const QString& improvements);
     Q_INVOKABLE void saveApplicant(const QString& name, const QString& phone, const QString& position,
         const QString& expectedSalary, const QString& note);
-    Q_INVOKABLE void saveTraining(qint64 employeeId, const QString& title, const QString& provider, const QDate& date,
+    Q_INVOKABLE void saveTraining(const QVariantMap& employee, const QString& title, const QString& provider, const QDate& date,
         const QString& duration, const QString& cost, const QString& status);
     Q_INVOKABLE void hire(qint64 applicantId, const QString& name, const QString& basicSalary,
         const QString& designation, const QDate& joinDate);
@@ -139,17 +128,16 @@ public:
     // The salary field's first text: the expected salary rounded to a whole number.
     Q_INVOKABLE static QString wholeSalary(const QVariant& expected);
 
-    QCoro::Task<bool> saveReviewAsync(qint64 employeeId, QString period, QString reviewer, QString kpi, int rating,
+    QCoro::Task<bool> saveReviewAsync(QVariantMap employee, QString period, QString reviewer, QString kpi, int rating,
         QString strengths, QString improvements);
     QCoro::Task<bool> saveApplicantAsync(QString name, QString phone, QString position, QString expectedSalary,
         QString note);
-    QCoro::Task<bool> saveTrainingAsync(qint64 employeeId, QString title, QString provider, QDate date,
+    QCoro::Task<bool> saveTrainingAsync(QVariantMap employee, QString title, QString provider, QDate date,
         QString duration, QString cost, QString status);
     QCoro::Task<bool> hireAsync(qint64 applicantId, QString name, QString basicSalary, QString designation,
         QDate joinDate);
 
 signals:
-    void employeesChanged();
     void fieldErrorsChanged();
 
 private:
@@ -157,7 +145,6 @@ private:
     // failure's text.
     bool settle(const QString& error, const QString& successText);
     void setFieldErrors(QVariantMap errors);
-    QPointer<LiveQueryBase> m_employees;
     QVariantMap m_fieldErrors;
 };
 

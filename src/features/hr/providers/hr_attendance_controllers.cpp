@@ -494,11 +494,12 @@ QVariantList LeaveScreenController::requests() const
         return out;
     for (const LeaveRequest& l : *list) {
         const QString reason = l.reason.value_or(QString());
+        const qint64 days = std::llround(l.totalDays);
         out << QVariantMap{{u"id"_s, l.id}, {u"title"_s, typeLabel(l.leaveType)}, {u"status"_s, l.status},
             {u"statusLabel"_s, statusLabel(l.status)},
-            {u"dates"_s, trText(u"ui_hr.leave.date_range"_s,
+            {u"dates"_s, trText(days == 1 ? u"ui_hr.leave.date_range_one"_s : u"ui_hr.leave.date_range"_s,
                              {{u"from"_s, dayMonth(l.startDate)}, {u"to"_s, dayMonth(l.endDate)},
-                                 {u"days"_s, QString::number(std::llround(l.totalDays))}})},
+                                 {u"days"_s, QString::number(days)}})},
             {u"reason"_s, reason}, {u"pending"_s, l.status == u"pending"}};
     }
     return out;

@@ -39,7 +39,7 @@ RemoteValueCache* payReleased(RemoteValueCache::Fetch fetch)
 QVariantMap balancesVariant(const WageBalances& b, bool local)
 {
     QVariantList items;
-    for (const WageBalance& w : b.items)
+    for (const WageBalanceDto& w : b.items)
         items << QVariantMap{{u"employeeId"_s, w.employeeId}, {u"employeeNumber"_s, w.employeeNumber},
             {u"name"_s, w.name}, {u"payType"_s, w.payType}, {u"payRate"_s, w.payRate}, {u"balance"_s, w.balance}};
     return {{u"items"_s, items}, {u"totalOwed"_s, b.totalOwed}, {u"totalAdvance"_s, b.totalAdvance},
@@ -82,7 +82,7 @@ RemoteValueCache& wageBalancesProvider()
         const HrWageRepository repo(databaseProvider());
         std::optional<WageBalances> server;
         try {
-            server = WageBalances::of(co_await HrWageApi{}.balances());
+            server = co_await repo.fetchBalances();
         } catch (...) {
         }
         if (server)
@@ -176,24 +176,17 @@ RemoteValueCache& headcountProvider()
 
 LiveQuery<std::vector<EmployeeLedgerEntry>>* watchLedger(qint64 localEmployeeId, QObject* parent)
 {
-    return databaseProvider().watch(EmployeeLedgerEntriesTable(),
-        u"WHERE employee_id = ? ORDER BY entry_date DESC, id DESC"_s, {localEmployeeId}, parent);
+    return HrWageRepository(databaseProvider()).watchLedger(localEmployeeId, parent);
 }
 
 LiveQuery<std::vector<EmployeeAdvance>>* watchAdvances(std::optional<QString> status, QObject* parent)
 {
-    if (!status)
-        return databaseProvider().watch(EmployeeAdvancesTable(), u"ORDER BY advance_date DESC, id DESC"_s, {}, parent);
-    return databaseProvider().watch(
-        EmployeeAdvancesTable(), u"WHERE status = ? ORDER BY advance_date DESC, id DESC"_s, {*status}, parent);
+    return HrAdvanceRepository(databaseProvider()).watchAdvances(std::move(status), parent);
 }
 
 LiveQuery<std::vector<StatutoryPayment>>* watchPayments(std::optional<QString> type, QObject* parent)
 {
-    if (!type)
-        return databaseProvider().watch(StatutoryPaymentsTable(), u"ORDER BY payment_date DESC, id DESC"_s, {}, parent);
-    return databaseProvider().watch(
-        StatutoryPaymentsTable(), u"WHERE type = ? ORDER BY payment_date DESC, id DESC"_s, {*type}, parent);
+    return HrStatutoryRepository(databaseProvider()).watchPayments(std::move(type), parent);
 }
 
 void resetForTests()
@@ -258,14 +251,14 @@ QCoro::Task<> PayrollActions::updateItem(QString periodId, QString itemId, Payro
     _refresh(periodId);
 }
 
-QCoro::Task<int> WageActions::refreshLedger(QString employeeServerId) const
+QCoro::Task<WageLedgerDto> WageActions::refreshLedger(QString employeeServerId) const
 {
     co_return co_await HrWageRepository(databaseProvider()).refreshLedger(employeeServerId);
 }
 
 QCoro::Task<std::pair<qint64, double>> WageActions::accrue(QDateTime from, QDateTime to) const
 {
-    const auto r = co_await HrWageApi{}.accrue(from, to);
+    const auto r = co_await HrWageRepository(databaseProvider()).accrue(from, to);
     wageBalancesProvider().invalidate(key());
     co_return r;
 }
@@ -284,7 +277,7 @@ QCoro::Task<int> AdvanceActions::refresh(std::optional<QString> status) const
     co_return co_await HrAdvanceRepository(databaseProvider()).refresh(status);
 }
 
-QCoro::Task<HrMoneyWrite> AdvanceActions::issue(QString employeeServerId, double amount, QDateTime advanceDate,
+QCoro::Task<HrMoneyWriteOf<AdvanceDto>> AdvanceActions::issue(QString employeeServerId, double amount, QDateTime advanceDate,
     double instalmentAmount, QString paymentMethod, QString notes) const
 {
     co_return co_await HrAdvanceRepository(databaseProvider())
@@ -301,10 +294,10 @@ QCoro::Task<int> StatutoryActions::refresh() const
     co_return co_await HrStatutoryRepository(databaseProvider()).refresh();
 }
 
-QCoro::Task<HrMoneyWrite> StatutoryActions::deposit(QString type, double amount, QDateTime paymentDate,
+QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> StatutoryActions::deposit(QString type, double amount, QDateTime paymentDate,
     QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
 {
-    HrMoneyWrite w = co_await HrStatutoryRepository(databaseProvider())
+    HrMoneyWriteOf<StatutoryPaymentDto> w = co_await HrStatutoryRepository(databaseProvider())
                          .deposit(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
     statutoryBalancesProvider().invalidate(key());
     co_return w;

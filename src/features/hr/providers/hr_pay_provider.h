@@ -70,7 +70,7 @@ private:
 
 class WageActions {
 public:
-    QCoro::Task<int> refreshLedger(QString employeeServerId) const;
+    QCoro::Task<WageLedgerDto> refreshLedger(QString employeeServerId) const;
     QCoro::Task<std::pair<qint64, double>> accrue(QDateTime from, QDateTime to) const;
     // The payout stands once the server took it; a ledger that could not be read again
     // afterwards is told apart.
@@ -81,7 +81,7 @@ public:
 class AdvanceActions {
 public:
     QCoro::Task<int> refresh(std::optional<QString> status) const;
-    QCoro::Task<HrMoneyWrite> issue(QString employeeServerId, double amount, QDateTime advanceDate,
+    QCoro::Task<HrMoneyWriteOf<AdvanceDto>> issue(QString employeeServerId, double amount, QDateTime advanceDate,
         double instalmentAmount, QString paymentMethod, QString notes) const;
     QCoro::Task<HrMoneyWrite> cancel(QString advanceServerId) const;
 };
@@ -91,7 +91,7 @@ public:
     QCoro::Task<int> refresh() const;
     // Invalidates the balances once the server recorded the deposit (also when only the
     // local mirror failed afterwards: the server's figures changed either way).
-    QCoro::Task<HrMoneyWrite> deposit(QString type, double amount, QDateTime paymentDate, QString challanNumber,
+    QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> deposit(QString type, double amount, QDateTime paymentDate, QString challanNumber,
         QString periodLabel, QString paymentMethod, QString notes) const;
 };
 

@@ -7,6 +7,7 @@
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
+#include "features/hr/data/hr_advance_api.h"
 #include "features/hr/data/hr_employee_api.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/data/hr_money.h"
@@ -897,8 +898,7 @@ void EmployeeProfileController::rewatch()
     m_watchScope = new QObject(this);
     // The employee's advances, newest first: the pay mirror's rows.
     const qint64 local = e->id;
-    auto* adv = databaseProvider().watch(EmployeeAdvancesTable(),
-        u"WHERE employee_id = ? ORDER BY advance_date DESC, id DESC"_s, {local}, m_watchScope);
+    auto* adv = HrAdvanceRepository(databaseProvider()).watchForEmployee(local, m_watchScope);
     m_advances = adv;
     connect(adv, &LiveQueryBase::changed, this, &EmployeeProfileController::localChanged);
     if (remote.isEmpty()) {

@@ -54,9 +54,14 @@ LiveQuery<std::vector<LeaveRequest>>* leaveRequestsStreamProvider(std::optional<
         [status](QObject* parent) { return hrRepositoryProvider().watchLeaveRequests(status, parent); });
 }
 
+HrAdvancedApi hrAdvancedApiProvider()
+{
+    return HrAdvancedApi{};
+}
+
 HrAdvancedRepository hrAdvancedRepositoryProvider()
 {
-    return HrAdvancedRepository(databaseProvider());
+    return HrAdvancedRepository(databaseProvider(), hrAdvancedApiProvider());
 }
 
 LiveQuery<std::vector<PerformanceReview>>* reviewsStreamProvider(std::optional<QString> employeeRemoteId)
@@ -85,6 +90,11 @@ int openApplicantCountProvider()
     return all->isReady() ? openApplicantCount(all->value()) : 0;
 }
 
+HrAdvancedActions hrAdvancedActionsProvider()
+{
+    return HrAdvancedActions{};
+}
+
 QCoro::Task<HrAdvancedSummary> hrAdvancedSummaryProvider()
 {
     const HrAdvancedRepository repo = hrAdvancedRepositoryProvider();
@@ -96,3 +106,67 @@ QCoro::Task<HrAdvancedSummary> hrAdvancedSummaryProvider()
 }
 
 } // namespace brovan::HrProviders
+
+namespace brovan {
+
+HrAdvancedSummaryNotice& HrAdvancedSummaryNotice::instance()
+{
+    static HrAdvancedSummaryNotice notice;
+    return notice;
+}
+
+HrAdvancedRepository HrAdvancedActions::_repo()
+{
+    return HrProviders::hrAdvancedRepositoryProvider();
+}
+
+QCoro::Task<> HrAdvancedActions::refreshAll() const
+{
+    const HrAdvancedRepository repo = _repo();
+    co_await repo.refreshReviews();
+    co_await repo.refreshApplicants();
+    co_await repo.refreshTraining();
+    emit HrAdvancedSummaryNotice::instance().stale();
+}
+
+QCoro::Task<qint64> HrAdvancedActions::createReview(QString employeeName, std::optional<QString> employeeRemoteId,
+    QString period, qint64 kpiScore, qint64 rating, std::optional<QString> reviewerName,
+    std::optional<QString> strengths, std::optional<QString> improvements) const
+{
+    return _repo().createReview(std::move(employeeName), std::move(employeeRemoteId), std::move(period), kpiScore,
+        rating, std::move(reviewerName), std::move(strengths), std::move(improvements));
+}
+
+QCoro::Task<qint64> HrAdvancedActions::createApplicant(QString name, QString position, std::optional<QString> phone,
+    std::optional<QString> notes, std::optional<double> expectedSalary) const
+{
+    return _repo().createApplicant(
+        std::move(name), std::move(position), std::move(phone), std::move(notes), expectedSalary);
+}
+
+QCoro::Task<qint64> HrAdvancedActions::createTraining(QString employeeName, std::optional<QString> employeeRemoteId,
+    QString title, QString status, std::optional<QString> provider, double cost, double durationHours,
+    std::optional<QDateTime> trainingDate) const
+{
+    return _repo().createTraining(std::move(employeeName), std::move(employeeRemoteId), std::move(title),
+        std::move(status), std::move(provider), cost, durationHours, std::move(trainingDate));
+}
+
+QCoro::Task<void> HrAdvancedActions::deleteReview(qint64 id) const { return _repo().deleteReview(id); }
+QCoro::Task<void> HrAdvancedActions::deleteApplicant(qint64 id) const { return _repo().deleteApplicant(id); }
+QCoro::Task<void> HrAdvancedActions::deleteTraining(qint64 id) const { return _repo().deleteTraining(id); }
+
+QCoro::Task<void> HrAdvancedActions::setApplicantStatus(qint64 id, QString status) const
+{
+    return _repo().setApplicantStatus(id, std::move(status));
+}
+
+QCoro::Task<QString> HrAdvancedActions::convertApplicant(
+    qint64 id, QString designation, QDateTime joinDate, double basicSalary) const
+{
+    const QString employeeId = co_await _repo().convertApplicant(id, designation, joinDate, basicSalary);
+    emit HrAdvancedSummaryNotice::instance().stale(); // the hired count moved
+    co_return employeeId;
+}
+
+} // namespace brovan

@@ -9,13 +9,13 @@ HrSheetFrame {
     id: sheet
     objectName: "hrReviewSheet"
     signal notice(string text, string kind)
-    property var employee: null
+    property var employee: null // the picker's employee map
     property int rating: 3
     sheetTitle: qsTr("ui_hr.advanced_sheets.review_title")
     footnote: qsTr("ui_hr.advanced_sheets.review_footnote")
-    canSave: employee !== null && period.text.trim().length > 0
+    canSave: !!employee && !!employee.remoteId && period.text.trim().length > 0
     saving: ctl.busy
-    onSave: ctl.saveReview(employee.id, period.text, reviewer.text, kpi.text, rating, strengths.text, improvements.text)
+    onSave: ctl.saveReview(employee, period.text, reviewer.text, kpi.text, rating, strengths.text, improvements.text)
 
     function openNew() {
         employee = null; rating = 3
@@ -29,12 +29,12 @@ HrSheetFrame {
         onSaved: sheet.close()
     }
 
-    HrSheetEmployeeChoice {
+    EmployeeField {
+        objectName: "reviewEmployee"
         Layout.fillWidth: true
         label: qsTr("ui_hr.advanced_sheets.employee")
-        employees: ctl.employees
-        employee: sheet.employee
-        onPicked: (e) => sheet.employee = e
+        value: sheet.employee
+        onChanged: (e) => sheet.employee = e
     }
     RowLayout {
         Layout.fillWidth: true
@@ -57,7 +57,7 @@ HrSheetFrame {
                     delegate: ToolButton {
                         required property int index
                         objectName: "star_" + (index + 1)
-                        Accessible.name: I18n.fill(qsTr("ui_hr.advanced_sheets.rate_n"), { n: index + 1 })
+                        Accessible.name: I18n.fill(index === 0 ? qsTr("ui_hr.advanced_sheets.rate_n_one") : qsTr("ui_hr.advanced_sheets.rate_n"), { n: index + 1 })
                         contentItem: MaterialIcon { name: sheet.rating >= index + 1 ? "star" : "star_outline"; size: 24; color: AppColors.warning }
                         onClicked: sheet.rating = index + 1
                     }

@@ -9,12 +9,13 @@ HrSheetFrame {
     id: sheet
     objectName: "hrTrainingSheet"
     signal notice(string text, string kind)
-    property var employee: null
+    property var employee: null // the picker's employee map
     property date trainingDate: new Date()
+    property alias employeeField: employeeField
     sheetTitle: qsTr("ui_hr.advanced_sheets.training_title")
-    canSave: employee !== null && title_.text.trim().length > 0
+    canSave: !!employee && !!employee.remoteId && title_.text.trim().length > 0
     saving: ctl.busy
-    onSave: ctl.saveTraining(employee.id, title_.text, provider.text, trainingDate, duration.text, cost.text, status.currentValue || "planned")
+    onSave: ctl.saveTraining(employee, title_.text, provider.text, trainingDate, duration.text, cost.text, status.currentValue || "planned")
 
     function openNew() {
         employee = null; trainingDate = new Date()
@@ -28,12 +29,13 @@ HrSheetFrame {
         onSaved: sheet.close()
     }
 
-    HrSheetEmployeeChoice {
+    EmployeeField {
+        id: employeeField
+        objectName: "trainingEmployee"
         Layout.fillWidth: true
         label: qsTr("ui_hr.advanced_sheets.employee")
-        employees: ctl.employees
-        employee: sheet.employee
-        onPicked: (e) => sheet.employee = e
+        value: sheet.employee
+        onChanged: (e) => sheet.employee = e
     }
     TextField { id: title_; font.pixelSize: AppTheme.fieldSize; objectName: "trainingName"; Layout.fillWidth: true; maximumLength: TextLimits.name; placeholderText: qsTr("ui_hr.advanced_sheets.training_name") }
     RowLayout {

@@ -95,7 +95,7 @@ Item {
             }
             Text {
                 objectName: "leaveDayCount"
-                text: I18n.fill(qsTr("ui_hr.leave.total_days"), { days: Fmt.count(ctl.dayCount) })
+                text: I18n.fill(ctl.dayCount === 1 ? qsTr("ui_hr.leave.total_days_one") : qsTr("ui_hr.leave.total_days"), { days: Fmt.count(ctl.dayCount) })
                 font.bold: true
                 font.pixelSize: AppTheme.bodyLargeSize
                 color: AppColors.primary

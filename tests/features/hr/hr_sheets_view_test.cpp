@@ -1,0 +1,171 @@
+// The review and training sheets in a real window on a real encrypted file: the employee
+// is chosen through the shared employee field and its picker, which offers only
+// employees the server knows; the picked employee's server id and shown name are what
+// the saved record names.
+#include "core/access/session_profile.h"
+#include "core/access/session_profile_store.h"
+#include "core/l10n/localization.h"
+#include "hr_test_env.h"
+#include "support/qml_harness.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+namespace hr_sheets_view_test {
+
+class HrSheetsView : public HrTest {
+protected:
+    void SetUp() override
+    {
+        HrTest::SetUp();
+        const auto profile = SessionProfile::fromAuthBody(QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, 7}}},
+            {u"permissions"_s, QJsonArray{u"hr.employee.manage"_s}}});
+        ASSERT_TRUE(profile.has_value());
+        wait(SessionProfileStore::save(*profile));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        window.reset();
+        engine.reset();
+        HrTest::TearDown();
+    }
+    void show()
+    {
+        QFile f(dir.filePath(u"Scene.qml"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("import QtQuick\nimport Brovan\n"
+                "Item { HrReviewSheet { objectName: \"review\" } HrTrainingSheet { objectName: \"training\" } }\n");
+        f.close();
+        engine = makeEngine();
+        QObject::connect(engine.get(), &QQmlEngine::warnings, engine.get(), [this](const QList<QQmlError>& list) {
+            for (const auto& e : list)
+                problems << e.toString();
+        });
+        window = std::make_unique<QQuickWindow>();
+        QQmlComponent component(engine.get(), QUrl::fromLocalFile(f.fileName()), QQmlComponent::PreferSynchronous);
+        root.reset(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        item->setParentItem(window->contentItem());
+        item->setSize({1000, 760});
+        window->resize(1000, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        spinFor(50);
+    }
+    // The sheet opened afresh, and an item of its content.
+    QObject* openSheet(const QString& name)
+    {
+        QObject* sheet = root->findChild<QObject*>(name);
+        if (!sheet)
+            return nullptr;
+        QMetaObject::invokeMethod(sheet, "openNew");
+        return spinUntil([&] { return sheet->property("opened").toBool(); }) ? sheet : nullptr;
+    }
+    static QQuickItem* inSheet(QObject* sheet, const QString& name)
+    {
+        return findItemNamed(sheet->property("contentItem").value<QQuickItem*>(), name);
+    }
+    // Opens the field's picker and taps its first employee; false when the picker
+    // listed none within the wait.
+    bool pickFirst(QQuickItem* field, int listed)
+    {
+        QObject* chooser = field->findChild<QObject*>(u"employeeChooser"_s);
+        if (!chooser)
+            return false;
+        QMetaObject::invokeMethod(chooser, "open");
+        if (!spinUntil([&] { return chooser->property("opened").toBool(); }))
+            return false;
+        QQuickItem* list = findItemNamed(chooser->property("contentItem").value<QQuickItem*>(), u"employeePickerList"_s);
+        if (!list || !spinUntil([&] { return list->property("count").toInt() == listed; }))
+            return false;
+        if (listed == 0) {
+            QMetaObject::invokeMethod(chooser, "close");
+            return spinUntil([&] { return !chooser->property("visible").toBool(); });
+        }
+        QQuickItem* card = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, card), Q_ARG(int, 0));
+        if (!card)
+            return false;
+        QMetaObject::invokeMethod(card, "tapped");
+        return spinUntil([&] { return !chooser->property("visible").toBool(); });
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QObject> root;
+    QStringList problems;
+};
+
+TEST_F(HrSheetsView, TheSheetsTakeTheirEmployeeFromThePickerAndSaveItsServerIdAndName)
+{
+    const qint64 rina = hire(u"Rina"_s);
+    run(u"UPDATE employees SET full_name_bn = 'রিনা' WHERE id = ?"_s, {rina});
+    show();
+    const struct {
+        const char* sheet;
+        const char* field;
+        const char* text;
+        const char* table;
+    } cases[] = {
+        {"review", "reviewEmployee", "reviewPeriod", "performance_reviews"},
+        {"training", "trainingEmployee", "trainingName", "training_records"},
+    };
+
+    // Before its first push the employee has no server id: the picker offers nobody.
+    for (const auto& c : cases) {
+        QObject* sheet = openSheet(QString::fromLatin1(c.sheet));
+        ASSERT_TRUE(sheet) << c.sheet;
+        QQuickItem* field = inSheet(sheet, QString::fromLatin1(c.field));
+        ASSERT_TRUE(field) << c.field;
+        ASSERT_TRUE(pickFirst(field, 0)) << c.sheet;
+        EXPECT_EQ(findItemNamed(field, u"employeeFieldText"_s)->property("text").toString(),
+            Localization::instance().t(u"ui_hr.picker.choose"_s))
+            << c.sheet << ": closing the picker without a choice changes nothing";
+        QMetaObject::invokeMethod(sheet, "close");
+        ASSERT_TRUE(spinUntil([&] { return !sheet->property("visible").toBool(); }));
+    }
+
+    pushAll();
+    const QString serverId = remoteOf(u"employees"_s, rina);
+    ASSERT_FALSE(serverId.isEmpty());
+    for (const auto& c : cases) {
+        QObject* sheet = openSheet(QString::fromLatin1(c.sheet));
+        ASSERT_TRUE(sheet) << c.sheet;
+        QQuickItem* field = inSheet(sheet, QString::fromLatin1(c.field));
+        QQuickItem* save = inSheet(sheet, u"sheetSave"_s);
+        QQuickItem* text = inSheet(sheet, QString::fromLatin1(c.text));
+        ASSERT_TRUE(field && save && text) << c.sheet;
+        EXPECT_EQ(findItemNamed(field, u"employeeFieldText"_s)->property("text").toString(),
+            Localization::instance().t(u"ui_hr.picker.choose"_s));
+        text->setProperty("text", u"Q2 / fire drill"_s);
+        spinFor(20);
+        EXPECT_FALSE(save->isEnabled()) << c.sheet << ": no employee chosen yet";
+
+        ASSERT_TRUE(pickFirst(field, 1)) << c.sheet;
+        EXPECT_EQ(findItemNamed(field, u"employeeFieldText"_s)->property("text").toString(), u"রিনা"_s)
+            << "the Bengali name first";
+        ASSERT_TRUE(spinUntil([&] { return save->isEnabled(); })) << c.sheet;
+        QMetaObject::invokeMethod(save, "clicked");
+        const QString table = QString::fromLatin1(c.table);
+        ASSERT_TRUE(spinUntil([&] { return number(u"SELECT COUNT(*) FROM "_s + table) == 1; })) << c.sheet;
+        EXPECT_EQ(value(u"SELECT employee_remote_id || '/' || employee_name FROM "_s + table).toString(),
+            serverId + u"/রিনা"_s);
+        EXPECT_TRUE(spinUntil([&] { return !sheet->property("visible").toBool(); })) << c.sheet << " stays open";
+    }
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(problems.join(u'\n'));
+}
+
+} // namespace hr_sheets_view_test
+} // namespace brovan::test
