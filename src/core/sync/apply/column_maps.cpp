@@ -1,10 +1,12 @@
 #include "core/sync/apply/column_maps.h"
 
+#include "core/database/row_format.h"
 #include "core/sync/apply/mapper_reads.h"
 #include "core/sync/sync_exceptions.h"
 #include "core/utils/rounding.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <cmath>
 #include <string>
 
@@ -40,7 +42,69 @@ QStringList columnMapGuard(const TableMap& map)
     return out;
 }
 
+struct TimeMemo {
+    QHash<QString, std::optional<qint64>> dates;
+    QHash<qint64, std::pair<qint64, qint64>> days;
+};
+// Bounded: the texts come from the server.
+constexpr qsizetype kTimeMemoEntries = 4096;
+thread_local TimeMemo* t_timeMemo = nullptr;
+
+std::optional<qint64> computedDateSeconds(const QJsonValue& value)
+{
+    const auto d = coerceDate(value);
+    return d ? std::optional<qint64>(unixSeconds(*d)) : std::nullopt;
+}
+
+qint64 nowSeconds()
+{
+    return unixSeconds(QDateTime::currentDateTimeUtc());
+}
+
 } // namespace
+
+LocalTimeMemo::LocalTimeMemo()
+{
+    if (!t_timeMemo) {
+        t_timeMemo = new TimeMemo;
+        m_owner = true;
+    }
+}
+
+LocalTimeMemo::~LocalTimeMemo()
+{
+    if (m_owner) {
+        delete t_timeMemo;
+        t_timeMemo = nullptr;
+    }
+}
+
+std::optional<qint64> dateSeconds(const QJsonValue& value)
+{
+    if (isAbsent(value))
+        return std::nullopt;
+    if (!t_timeMemo || !value.isString())
+        return computedDateSeconds(value);
+    const QString text = value.toString();
+    if (const auto hit = t_timeMemo->dates.constFind(text); hit != t_timeMemo->dates.constEnd())
+        return *hit;
+    const auto seconds = computedDateSeconds(value);
+    if (t_timeMemo->dates.size() < kTimeMemoEntries)
+        t_timeMemo->dates.insert(text, seconds);
+    return seconds;
+}
+
+std::pair<qint64, qint64> localDayOf(qint64 seconds)
+{
+    if (t_timeMemo)
+        if (const auto hit = t_timeMemo->days.constFind(seconds); hit != t_timeMemo->days.constEnd())
+            return *hit;
+    const QDate day = QDateTime::fromSecsSinceEpoch(seconds).date();
+    const std::pair<qint64, qint64> bounds{unixSeconds(day.startOfDay()), unixSeconds(day.addDays(1).startOfDay())};
+    if (t_timeMemo && t_timeMemo->days.size() < kTimeMemoEntries)
+        t_timeMemo->days.insert(seconds, bounds);
+    return bounds;
+}
 
 MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row, const QString& sid)
 {
@@ -65,15 +129,21 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
         case Read::Whole:
             v.set(column, qint64(std::trunc(coerceNum(value))));
             break;
-        case Read::Date:
-            v.set(column, mapper::date(value));
+        case Read::Date: {
+            const auto seconds = dateSeconds(value);
+            v.set(column, seconds ? QVariant(*seconds) : QVariant());
             break;
-        case Read::DateOrNow:
-            v.set(column, mapper::dateOrNow(value));
+        }
+        case Read::DateOrNow: {
+            const auto seconds = dateSeconds(value);
+            v.set(column, seconds ? *seconds : nowSeconds());
             break;
+        }
         case Read::DateNowOrKeep:
-            if (const auto d = mapper::dateNowOrKeep(value))
-                v.set(column, *d);
+            if (isAbsent(value))
+                v.set(column, nowSeconds());
+            else if (const auto seconds = dateSeconds(value))
+                v.set(column, *seconds);
             break;
         case Read::FlagNotFalse:
             v.set(column, mapper::isNotFalse(value));
@@ -154,6 +224,27 @@ std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonO
     if (map.finish)
         map.finish(cx, id, v);
     return cx.write(table, id, v);
+}
+
+void preload(MapperContext& cx, const TableMap& map, const QList<QJsonObject>& rows)
+{
+    QStringList sids;
+    QHash<QString, QStringList> parents;
+    for (const QJsonObject& row : rows) {
+        if (const auto id = coerceStr(row.value(u"id"_s)); id && !id->isEmpty())
+            sids << *id;
+        for (const Column& col : map.columns) {
+            if (col.read != Read::Parent && col.read != Read::OptionalParent && col.read != Read::ParentOrNull)
+                continue;
+            if (const auto ref = coerceStr(columnMapValue(row, col)))
+                parents[QString::fromUtf16(col.fallback)] << *ref;
+        }
+    }
+    const QString table = QString::fromUtf16(map.localTable);
+    cx.preloadRemoteIds(table, sids);
+    for (auto p = parents.cbegin(); p != parents.cend(); ++p)
+        if (p.key() != table)
+            cx.preloadRemoteIds(p.key(), p.value());
 }
 
 SyncFeatureWiring::Applier applier(const TableMap& map)

@@ -65,9 +65,8 @@ const colmap::TableMap kStatutory{u"statutory_payments", u"statutory_payments",
     {}};
 
 // The value forms answer false for an employee not here yet instead of parking.
-bool appliedOrAbsent(DbConnection& c, const colmap::TableMap& map, const QJsonObject& record)
+bool appliedOrAbsent(MapperContext& cx, const colmap::TableMap& map, const QJsonObject& record)
 {
-    MapperContext cx(c);
     try {
         // A missing employee throws while the values are read, before anything is
         // written: no savepoint is needed to keep a record whole.
@@ -75,6 +74,35 @@ bool appliedOrAbsent(DbConnection& c, const colmap::TableMap& map, const QJsonOb
     } catch (const UnappliableChangeException&) {
         return false;
     }
+}
+
+bool appliedOrAbsent(DbConnection& c, const colmap::TableMap& map, const QJsonObject& record)
+{
+    MapperContext cx(c);
+    return appliedOrAbsent(cx, map, record);
+}
+
+// A ledger entry without an employee of its own belongs to the employee whose ledger
+// was read.
+QJsonObject withLedgerEmployee(const QJsonObject& dto, const QString& employeeServerId)
+{
+    QJsonObject r = dto;
+    if (SyncHelpers::isBlank(r.value(u"employeeId"_s)))
+        r.insert(u"employeeId"_s, employeeServerId);
+    return r;
+}
+
+const colmap::TableMap& mapOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Advance:
+        return kAdvances;
+    case Kind::LedgerEntry:
+        return kLedger;
+    case Kind::Statutory:
+        break;
+    }
+    return kStatutory;
 }
 
 } // namespace hr_local_upserts
@@ -115,10 +143,7 @@ bool upsertAdvanceRow(DbConnection& c, const QJsonObject& row)
 
 bool upsertLedgerEntryFromDto(DbConnection& c, const QJsonObject& dto, const QString& employeeServerId)
 {
-    QJsonObject r = dto;
-    if (SyncHelpers::isBlank(r.value(u"employeeId"_s)))
-        r.insert(u"employeeId"_s, employeeServerId);
-    return appliedOrAbsent(c, kLedger, r);
+    return appliedOrAbsent(c, kLedger, withLedgerEmployee(dto, employeeServerId));
 }
 
 bool upsertLedgerEntryRow(DbConnection& c, const QJsonObject& row)
@@ -138,13 +163,19 @@ QCoro::Task<int> mirrorList(AppDatabase& db, Kind kind, QList<QJsonObject> recor
     for (qsizetype at = 0; at < records.size(); at += step) {
         const QList<QJsonObject> part = records.mid(at, step);
         auto t = db.transaction([part, kind, employeeServerId](DbConnection& c) {
+            // One context for the chunk, its server ids and employees loaded in one query
+            // each rather than looked up record by record.
+            const colmap::LocalTimeMemo localTimes;
+            const colmap::TableMap& map = mapOf(kind);
+            QList<QJsonObject> records;
+            records.reserve(part.size());
+            for (const QJsonObject& r : part)
+                records.append(kind == Kind::LedgerEntry ? withLedgerEmployee(r, employeeServerId) : r);
+            MapperContext cx(c);
+            colmap::preload(cx, map, records);
             int n = 0;
-            for (const QJsonObject& r : part) {
-                const bool ok = kind == Kind::Advance ? upsertAdvanceFromDto(c, r)
-                    : kind == Kind::LedgerEntry       ? upsertLedgerEntryFromDto(c, r, employeeServerId)
-                                                      : upsertStatutoryFromDto(c, r);
-                n += ok ? 1 : 0;
-            }
+            for (const QJsonObject& r : records)
+                n += appliedOrAbsent(cx, map, r) ? 1 : 0;
             return n;
         });
         written += co_await std::move(t);
