@@ -269,7 +269,7 @@ std::vector<ChangeFailure> applyChanges(DbConnection& c, const ChangeApplierRegi
     // Most pages apply whole: try them under one savepoint first, which spares two
     // statements per change; a page with a failure is rolled back and applied again
     // with a savepoint per change, so the failing ones are rolled back alone.
-    const colmap::LocalTimeMemo localTimes;
+    const ApplyScope scope;
     try {
         c.transaction([&](DbConnection& conn) {
             for (const QJsonObject& ch : changes)

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <cmath>
 #include <string>
 
@@ -42,13 +43,8 @@ QStringList columnMapGuard(const TableMap& map)
     return out;
 }
 
-struct TimeMemo {
-    QHash<QString, std::optional<qint64>> dates;
-    QHash<qint64, std::pair<qint64, qint64>> days;
-};
 // Bounded: the texts come from the server.
 constexpr qsizetype kTimeMemoEntries = 4096;
-thread_local TimeMemo* t_timeMemo = nullptr;
 
 std::optional<qint64> computedDateSeconds(const QJsonValue& value)
 {
@@ -63,46 +59,32 @@ qint64 nowSeconds()
 
 } // namespace
 
-LocalTimeMemo::LocalTimeMemo()
-{
-    if (!t_timeMemo) {
-        t_timeMemo = new TimeMemo;
-        m_owner = true;
-    }
-}
-
-LocalTimeMemo::~LocalTimeMemo()
-{
-    if (m_owner) {
-        delete t_timeMemo;
-        t_timeMemo = nullptr;
-    }
-}
-
 std::optional<qint64> dateSeconds(const QJsonValue& value)
 {
     if (isAbsent(value))
         return std::nullopt;
-    if (!t_timeMemo || !value.isString())
+    ApplyScope::State* scope = ApplyScope::current();
+    if (!scope || !value.isString())
         return computedDateSeconds(value);
     const QString text = value.toString();
-    if (const auto hit = t_timeMemo->dates.constFind(text); hit != t_timeMemo->dates.constEnd())
+    if (const auto hit = scope->dates.constFind(text); hit != scope->dates.constEnd())
         return *hit;
     const auto seconds = computedDateSeconds(value);
-    if (t_timeMemo->dates.size() < kTimeMemoEntries)
-        t_timeMemo->dates.insert(text, seconds);
+    if (scope->dates.size() < kTimeMemoEntries)
+        scope->dates.insert(text, seconds);
     return seconds;
 }
 
 std::pair<qint64, qint64> localDayOf(qint64 seconds)
 {
-    if (t_timeMemo)
-        if (const auto hit = t_timeMemo->days.constFind(seconds); hit != t_timeMemo->days.constEnd())
+    ApplyScope::State* scope = ApplyScope::current();
+    if (scope)
+        if (const auto hit = scope->days.constFind(seconds); hit != scope->days.constEnd())
             return *hit;
     const QDate day = QDateTime::fromSecsSinceEpoch(seconds).date();
     const std::pair<qint64, qint64> bounds{unixSeconds(day.startOfDay()), unixSeconds(day.addDays(1).startOfDay())};
-    if (t_timeMemo && t_timeMemo->days.size() < kTimeMemoEntries)
-        t_timeMemo->days.insert(seconds, bounds);
+    if (scope && scope->days.size() < kTimeMemoEntries)
+        scope->days.insert(seconds, bounds);
     return bounds;
 }
 
@@ -166,7 +148,7 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             v.set(column, mapper::flagOr(value, col.fallback && columnMapText(col.fallback) == u"1"_s));
             break;
         case Read::OptionalParent: {
-            const auto parent = cx.resolve(QString::fromUtf16(col.fallback), value);
+            const auto parent = cx.resolveParent(QString::fromUtf16(col.fallback), value);
             v.set(column, parent ? QVariant(*parent) : QVariant());
             break;
         }
@@ -179,7 +161,7 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             [[fallthrough]];
         case Read::Parent: {
             const QString table = QString::fromUtf16(col.fallback);
-            const auto parent = cx.resolve(table, value);
+            const auto parent = cx.resolveParent(table, value);
             if (!parent)
                 throw UnappliableChangeException(QString::fromUtf16(map.serverTable) + u' ' + sid + u": "_s
                     + QString::fromUtf16(col.word ? col.word : col.fallback) + u' ' + mapper::refText(value)
@@ -228,23 +210,25 @@ std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonO
 
 void preload(MapperContext& cx, const TableMap& map, const QList<QJsonObject>& rows)
 {
-    QStringList sids;
-    QHash<QString, QStringList> parents;
+    // Each server id once: a list of one employee's entries names that employee in
+    // every row.
+    QSet<QString> sids;
+    QHash<QString, QSet<QString>> parents;
     for (const QJsonObject& row : rows) {
         if (const auto id = coerceStr(row.value(u"id"_s)); id && !id->isEmpty())
-            sids << *id;
+            sids.insert(*id);
         for (const Column& col : map.columns) {
             if (col.read != Read::Parent && col.read != Read::OptionalParent && col.read != Read::ParentOrNull)
                 continue;
             if (const auto ref = coerceStr(columnMapValue(row, col)))
-                parents[QString::fromUtf16(col.fallback)] << *ref;
+                parents[QString::fromUtf16(col.fallback)].insert(*ref);
         }
     }
     const QString table = QString::fromUtf16(map.localTable);
-    cx.preloadRemoteIds(table, sids);
+    cx.preloadRemoteIds(table, sids.values());
     for (auto p = parents.cbegin(); p != parents.cend(); ++p)
         if (p.key() != table)
-            cx.preloadRemoteIds(p.key(), p.value());
+            cx.preloadRemoteIds(p.key(), p.value().values());
 }
 
 SyncFeatureWiring::Applier applier(const TableMap& map)

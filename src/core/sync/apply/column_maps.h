@@ -85,21 +85,6 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
 std::optional<qint64> dateSeconds(const QJsonValue& value);
 // The local day holding that instant: its first second and the first of the next day.
 std::pair<qint64, qint64> localDayOf(qint64 seconds);
-
-// While one is alive on a thread (a page of changes, a chunk of a refresh), dateSeconds
-// and localDayOf answer a text or an instant they answered before from memory. Local
-// time is worked out by the C library, which looks at the zone file again on every
-// conversion; a page carries a handful of days over hundreds of rows. The zone is taken
-// as fixed for that long. Scopes nest; the outermost one holds the memory.
-class LocalTimeMemo {
-public:
-    LocalTimeMemo();
-    ~LocalTimeMemo();
-    LocalTimeMemo(const LocalTimeMemo&) = delete;
-    LocalTimeMemo& operator=(const LocalTimeMemo&) = delete;
-
-private:
-    bool m_owner = false;
-};
+// Both answer from the memory of an ApplyScope while one is alive (mapper_context.h).
 
 } // namespace brovan::colmap

@@ -71,11 +71,18 @@ std::optional<qint64> adoptDayRow(MapperContext& cx, const MappedValues& v)
     if (!at.isValid() || at.isNull())
         return std::nullopt;
     const auto [from, to] = colmap::localDayOf(at.toLongLong());
-    const QVariant id = cx.connection().scalar(
-        u"SELECT id FROM attendances WHERE employee_id = ? AND date >= ? AND date < ? "
-        u"AND (remote_id IS NULL OR remote_id = '') ORDER BY id LIMIT 1"_s,
-        {v.get(u"employee_id"_s), from, to});
-    return id.isNull() || !id.isValid() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+    // No server id and an empty one, each a seek of the remote_id index (in id order
+    // there): one query over both is answered through a sorted temporary table.
+    std::optional<qint64> first;
+    for (const QString& sql : {u"SELECT id FROM attendances WHERE remote_id IS NULL AND employee_id = ? AND date >= ? "
+                               u"AND date < ? ORDER BY id LIMIT 1"_s,
+             u"SELECT id FROM attendances WHERE remote_id = '' AND employee_id = ? AND date >= ? AND date < ? "
+             u"ORDER BY id LIMIT 1"_s}) {
+        const QVariant id = cx.connection().scalar(sql, {v.get(u"employee_id"_s), from, to});
+        if (id.isValid() && !id.isNull() && (!first || id.toLongLong() < *first))
+            first = id.toLongLong();
+    }
+    return first;
 }
 
 const colmap::TableMap kAttendanceMap{u"attendance", u"attendances",

@@ -165,7 +165,7 @@ QCoro::Task<int> mirrorList(AppDatabase& db, Kind kind, QList<QJsonObject> recor
         auto t = db.transaction([part, kind, employeeServerId](DbConnection& c) {
             // One context for the chunk, its server ids and employees loaded in one query
             // each rather than looked up record by record.
-            const colmap::LocalTimeMemo localTimes;
+            const ApplyScope scope;
             const colmap::TableMap& map = mapOf(kind);
             QList<QJsonObject> records;
             records.reserve(part.size());

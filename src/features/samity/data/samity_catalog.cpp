@@ -123,7 +123,7 @@ SamityRefreshResult SamityCatalogApi::applyRows(DbConnection& c, const QString& 
     // with one context per chunk that has the chunk's server ids and parents loaded in
     // one query each, instead of a look-up per row.
     constexpr qsizetype kChunk = 500;
-    const colmap::LocalTimeMemo localTimes;
+    const ApplyScope scope;
     for (qsizetype from = 0; from < rows.size(); from += kChunk) {
         const qsizetype to = std::min<qsizetype>(rows.size(), from + kChunk);
         MapperContext cx(c);
