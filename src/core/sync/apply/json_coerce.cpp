@@ -186,6 +186,25 @@ QJsonObject snakeToCamelKeys(const QJsonObject& row)
         converted.insert(key, k);
         return k;
     };
+    // Most rows: no converted key meets another key, so only the converted ones change
+    // places and the rest stay as they are, without rebuilding the whole object.
+    {
+        QJsonObject out = row;
+        bool clean = true;
+        for (auto it = row.constBegin(); clean && it != row.constEnd(); ++it) {
+            const QString key = it.key();
+            const QString k = convert(key);
+            if (k == key)
+                continue;
+            clean = !row.contains(k) && !out.contains(k);
+            if (clean) {
+                out.remove(key);
+                out.insert(k, it.value());
+            }
+        }
+        if (clean)
+            return out;
+    }
     // When a converted key meets a key that was sent in camel case already (one that
     // converting leaves as it is), the one sent as it stands wins.
     QJsonObject out;
