@@ -119,6 +119,57 @@ TEST_F(ApplierTest, APageAppliesInOneTransactionAndAFailureRollsBackAlone)
     EXPECT_EQ(count(u"SELECT count(*) FROM fixed_assets WHERE remote_id = 'F1'"_s), 0);
 }
 
+// A page finds each parent and each local day once; what it found stays true while the
+// page itself deletes and brings back the parent, a change fails and is rolled back,
+// and a day's row made here is adopted.
+TEST_F(ApplierTest, APageRemembersOnlyWhatStillStands)
+{
+    if (!registry.count(u"attendance"_s))
+        GTEST_SKIP() << "no staff tables in this schema";
+    const qint64 before = idOf(u"employees"_s, u"e1"_s);
+    const qint64 third = QDate(2026, 3, 3).startOfDay().toSecsSinceEpoch();
+    // A mark of the 3rd made here and not sent yet.
+    const qint64 mark = exec(u"INSERT INTO attendances (employee_id, date, status) VALUES (?, ?, 'absent')"_s, {before, third});
+    const auto day = [](const char* id, const char* date) {
+        return change(u"attendance"_s, u"U"_s, QString::fromUtf8(id),
+            QJsonObject{{u"id"_s, QString::fromUtf8(id)}, {u"employee_id"_s, u"e1"_s}, {u"date"_s, QString::fromUtf8(date)}});
+    };
+    std::vector<QJsonObject> page{
+        day("A1", "2026-03-02"),
+        change(u"employees"_s, u"D"_s, u"e1"_s, {}),
+        day("A2", "2026-03-02"), // the employee is gone: parked
+        change(u"employees"_s, u"U"_s, u"e1"_s, obj(R"({"id":"e1","full_name":"Back again","employee_number":"E1"})")),
+        day("A3", "2026-03-02"),
+        day("A4", "2026-03-03"),
+    };
+    const auto failures = wait(db->transaction([&](DbConnection& c) { return applyChanges(c, registry, page); }));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].index, 2);
+    EXPECT_TRUE(failures[0].error.endsWith(u"attendance A2: employee e1 not in local DB yet"_s)) << failures[0].error.toStdString();
+    const qint64 after = idOf(u"employees"_s, u"e1"_s);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(scalar(u"SELECT employee_id FROM attendances WHERE remote_id = 'A1'"_s).toLongLong(), before);
+    EXPECT_EQ(scalar(u"SELECT employee_id FROM attendances WHERE remote_id = 'A3'"_s).toLongLong(), after);
+    EXPECT_EQ(count(u"SELECT count(*) FROM attendances WHERE remote_id = 'A2'"_s), 0);
+    EXPECT_EQ(scalar(u"SELECT date FROM attendances WHERE remote_id = 'A3'"_s).toLongLong(),
+        QDate(2026, 3, 2).startOfDay().toSecsSinceEpoch());
+    // The mark belonged to the employee deleted meanwhile, so the new one's day is a row
+    // of its own; the mark stays as it was.
+    EXPECT_EQ(scalar(u"SELECT employee_id FROM attendances WHERE remote_id = 'A4'"_s).toLongLong(), after);
+    EXPECT_TRUE(scalar(u"SELECT remote_id FROM attendances WHERE id = ?"_s, {mark}).isNull());
+
+    // The new employee's mark of the 4th made here is adopted by the server's row of that
+    // day; a later row of that day (a time of day, in local time) is a row of its own.
+    const qint64 own = exec(u"INSERT INTO attendances (employee_id, date, status) VALUES (?, ?, 'absent')"_s,
+        {after, QDate(2026, 3, 4).startOfDay().toSecsSinceEpoch()});
+    const std::vector<QJsonObject> next{day("A5", "2026-03-04"), day("A6", "2026-03-04T15:30:00")};
+    EXPECT_TRUE(wait(db->transaction([&](DbConnection& c) { return applyChanges(c, registry, next); })).empty());
+    EXPECT_EQ(idOf(u"attendances"_s, u"A5"_s), own);
+    EXPECT_EQ(count(u"SELECT count(*) FROM attendances WHERE employee_id = ? AND remote_id IS NULL"_s, {after}), 0);
+    EXPECT_EQ(scalar(u"SELECT date FROM attendances WHERE remote_id = 'A6'"_s).toLongLong(),
+        QDateTime(QDate(2026, 3, 4), QTime(15, 30)).toSecsSinceEpoch());
+}
+
 // Two refreshes that bring the same new server row at the same moment: the look-up
 // and the insert of each run together on the worker, so the second finds the first.
 TEST_F(ApplierTest, ConcurrentRefreshesOfANewRowLeaveNoTwin)

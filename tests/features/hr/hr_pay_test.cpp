@@ -247,5 +247,46 @@ TEST(HrReading, TheWageLedgerBalancesAndPayoutAnswersReadLoosely)
     EXPECT_EQ(paid.asAdvance, 500);
 }
 
+// A ledger answer is written in chunks: a chunk that fails is taken back alone and the
+// ones before it stay; an entry whose employee is not here is left out; an entry sent
+// twice is one row; an entry without an employee of its own is the ledger's employee's.
+TEST_F(HrTest, ALedgerAnswerIsMirroredChunkByChunk)
+{
+    run(u"INSERT INTO employees (remote_id, employee_number, full_name) VALUES ('emp-1', 'E-1', 'Rahim')"_s);
+    const qint64 employee = number(u"SELECT id FROM employees WHERE remote_id = 'emp-1'"_s);
+    // Two local rows under one server id: looking that entry up fails.
+    for (int i = 0; i < 2; ++i)
+        run(u"INSERT INTO employee_ledger_entries (remote_id, employee_id, type, entry_date) VALUES ('twin', ?, 'earning', 0)"_s,
+            {employee});
+    const auto entry = [](const char* id, double amount) {
+        return QJsonObject{{u"id"_s, QString::fromUtf8(id)}, {u"type"_s, u"earning"_s}, {u"entryDate"_s, u"2026-01-02"_s},
+            {u"amount"_s, amount}};
+    };
+    QJsonObject stranger = entry("wl-2", 50);
+    stranger.insert(u"employeeId"_s, u"emp-9"_s);
+    const auto entries = [](const QList<QJsonObject>& records) {
+        QList<WageEntryDto> out;
+        for (const QJsonObject& r : records)
+            out.append(WageEntryDto::fromJson(r));
+        return out;
+    };
+    const QList<WageEntryDto> answer = entries({entry("wl-1", 100), entry("wl-1", 150), stranger, entry("wl-3", 70),
+        entry("twin", 1), entry("wl-4", 80)});
+    EXPECT_ANY_THROW(wait(HrMirror::mirrorList(*database, answer, u"emp-1"_s, 2)));
+    EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries WHERE remote_id = 'wl-1'"_s), 1);
+    EXPECT_EQ(value(u"SELECT amount FROM employee_ledger_entries WHERE remote_id = 'wl-1'"_s).toDouble(), 150);
+    EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries WHERE remote_id = 'wl-2'"_s), 0);
+    EXPECT_EQ(number(u"SELECT employee_id FROM employee_ledger_entries WHERE remote_id = 'wl-3'"_s), employee);
+    EXPECT_EQ(number(u"SELECT entry_date FROM employee_ledger_entries WHERE remote_id = 'wl-3'"_s),
+        QDate(2026, 1, 2).startOfDay().toSecsSinceEpoch());
+    EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries WHERE remote_id = 'wl-4'"_s), 0) << "its chunk failed";
+
+    // Without the twin the rest is written; the stranger still counts out.
+    EXPECT_EQ(wait(HrMirror::mirrorList(*database, entries({entry("wl-4", 80), stranger, entry("wl-3", 75)}), u"emp-1"_s, 2)),
+        2);
+    EXPECT_EQ(number(u"SELECT count(*) FROM employee_ledger_entries WHERE remote_id IN ('wl-3', 'wl-4')"_s), 2);
+    EXPECT_EQ(value(u"SELECT amount FROM employee_ledger_entries WHERE remote_id = 'wl-3'"_s).toDouble(), 75);
+}
+
 } // namespace hr_pay_test
 } // namespace brovan

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database.g.h"
 #include "core/database/database_error.h"
+#include "core/sync/apply/column_maps.h"
 #include "core/sync/apply/entity_mappers.h"
 #include "core/sync/apply/json_coerce.h"
 #include "core/sync/apply/mapper_context.h"
@@ -268,6 +269,7 @@ std::vector<ChangeFailure> applyChanges(DbConnection& c, const ChangeApplierRegi
     // Most pages apply whole: try them under one savepoint first, which spares two
     // statements per change; a page with a failure is rolled back and applied again
     // with a savepoint per change, so the failing ones are rolled back alone.
+    const ApplyScope scope;
     try {
         c.transaction([&](DbConnection& conn) {
             for (const QJsonObject& ch : changes)

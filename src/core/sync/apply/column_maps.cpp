@@ -1,10 +1,13 @@
 #include "core/sync/apply/column_maps.h"
 
+#include "core/database/row_format.h"
 #include "core/sync/apply/mapper_reads.h"
 #include "core/sync/sync_exceptions.h"
 #include "core/utils/rounding.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <cmath>
 #include <string>
 
@@ -40,7 +43,50 @@ QStringList columnMapGuard(const TableMap& map)
     return out;
 }
 
+// Bounded: the texts come from the server.
+constexpr qsizetype kTimeMemoEntries = 4096;
+
+std::optional<qint64> computedDateSeconds(const QJsonValue& value)
+{
+    const auto d = coerceDate(value);
+    return d ? std::optional<qint64>(unixSeconds(*d)) : std::nullopt;
+}
+
+qint64 nowSeconds()
+{
+    return unixSeconds(QDateTime::currentDateTimeUtc());
+}
+
 } // namespace
+
+std::optional<qint64> dateSeconds(const QJsonValue& value)
+{
+    if (isAbsent(value))
+        return std::nullopt;
+    ApplyScope::State* scope = ApplyScope::current();
+    if (!scope || !value.isString())
+        return computedDateSeconds(value);
+    const QString text = value.toString();
+    if (const auto hit = scope->dates.constFind(text); hit != scope->dates.constEnd())
+        return *hit;
+    const auto seconds = computedDateSeconds(value);
+    if (scope->dates.size() < kTimeMemoEntries)
+        scope->dates.insert(text, seconds);
+    return seconds;
+}
+
+std::pair<qint64, qint64> localDayOf(qint64 seconds)
+{
+    ApplyScope::State* scope = ApplyScope::current();
+    if (scope)
+        if (const auto hit = scope->days.constFind(seconds); hit != scope->days.constEnd())
+            return *hit;
+    const QDate day = QDateTime::fromSecsSinceEpoch(seconds).date();
+    const std::pair<qint64, qint64> bounds{unixSeconds(day.startOfDay()), unixSeconds(day.addDays(1).startOfDay())};
+    if (scope && scope->days.size() < kTimeMemoEntries)
+        scope->days.insert(seconds, bounds);
+    return bounds;
+}
 
 MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row, const QString& sid)
 {
@@ -65,15 +111,21 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
         case Read::Whole:
             v.set(column, qint64(std::trunc(coerceNum(value))));
             break;
-        case Read::Date:
-            v.set(column, mapper::date(value));
+        case Read::Date: {
+            const auto seconds = dateSeconds(value);
+            v.set(column, seconds ? QVariant(*seconds) : QVariant());
             break;
-        case Read::DateOrNow:
-            v.set(column, mapper::dateOrNow(value));
+        }
+        case Read::DateOrNow: {
+            const auto seconds = dateSeconds(value);
+            v.set(column, seconds ? *seconds : nowSeconds());
             break;
+        }
         case Read::DateNowOrKeep:
-            if (const auto d = mapper::dateNowOrKeep(value))
-                v.set(column, *d);
+            if (isAbsent(value))
+                v.set(column, nowSeconds());
+            else if (const auto seconds = dateSeconds(value))
+                v.set(column, *seconds);
             break;
         case Read::FlagNotFalse:
             v.set(column, mapper::isNotFalse(value));
@@ -96,7 +148,7 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             v.set(column, mapper::flagOr(value, col.fallback && columnMapText(col.fallback) == u"1"_s));
             break;
         case Read::OptionalParent: {
-            const auto parent = cx.resolve(QString::fromUtf16(col.fallback), value);
+            const auto parent = cx.resolveParent(QString::fromUtf16(col.fallback), value);
             v.set(column, parent ? QVariant(*parent) : QVariant());
             break;
         }
@@ -109,7 +161,7 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             [[fallthrough]];
         case Read::Parent: {
             const QString table = QString::fromUtf16(col.fallback);
-            const auto parent = cx.resolve(table, value);
+            const auto parent = cx.resolveParent(table, value);
             if (!parent)
                 throw UnappliableChangeException(QString::fromUtf16(map.serverTable) + u' ' + sid + u": "_s
                     + QString::fromUtf16(col.word ? col.word : col.fallback) + u' ' + mapper::refText(value)
@@ -154,6 +206,29 @@ std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonO
     if (map.finish)
         map.finish(cx, id, v);
     return cx.write(table, id, v);
+}
+
+void preload(MapperContext& cx, const TableMap& map, const QList<QJsonObject>& rows)
+{
+    // Each server id once: a list of one employee's entries names that employee in
+    // every row.
+    QSet<QString> sids;
+    QHash<QString, QSet<QString>> parents;
+    for (const QJsonObject& row : rows) {
+        if (const auto id = coerceStr(row.value(u"id"_s)); id && !id->isEmpty())
+            sids.insert(*id);
+        for (const Column& col : map.columns) {
+            if (col.read != Read::Parent && col.read != Read::OptionalParent && col.read != Read::ParentOrNull)
+                continue;
+            if (const auto ref = coerceStr(columnMapValue(row, col)))
+                parents[QString::fromUtf16(col.fallback)].insert(*ref);
+        }
+    }
+    const QString table = QString::fromUtf16(map.localTable);
+    cx.preloadRemoteIds(table, sids.values());
+    for (auto p = parents.cbegin(); p != parents.cend(); ++p)
+        if (p.key() != table)
+            cx.preloadRemoteIds(p.key(), p.value().values());
 }
 
 SyncFeatureWiring::Applier applier(const TableMap& map)

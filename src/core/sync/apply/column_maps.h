@@ -4,8 +4,10 @@
 #include "core/sync/sync_feature_wiring.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brovan::colmap {
@@ -66,12 +68,23 @@ struct TableMap {
 // UnappliableChangeException "<server table> <id>: <word> <ref> not in local DB yet".
 std::optional<qint64> apply(MapperContext& cx, const TableMap& map, const QJsonObject& row, bool guarded = true);
 
+// Loads in one query each the local ids of the rows' server ids in the map's table and
+// of their parents (Parent, OptionalParent, ParentOrNull), so that a chunk of a list
+// applied with this context looks them up in memory (MapperContext::preloadRemoteIds).
+void preload(MapperContext& cx, const TableMap& map, const QList<QJsonObject>& rows);
+
 // The change applier over a map: "D" deletes every local row of that server id (an
 // empty id deletes nothing); anything else is `apply`.
 SyncFeatureWiring::Applier applier(const TableMap& map);
 
 // The values of the map alone, without look-up or write (parents resolved, so a
-// missing one throws as in apply).
+// missing one throws as in apply). Dates are given as Unix seconds, as they are stored.
 MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row, const QString& sid);
+
+// A date's Unix seconds as coerceDate reads it; none when absent or unreadable.
+std::optional<qint64> dateSeconds(const QJsonValue& value);
+// The local day holding that instant: its first second and the first of the next day.
+std::pair<qint64, qint64> localDayOf(qint64 seconds);
+// Both answer from the memory of an ApplyScope while one is alive (mapper_context.h).
 
 } // namespace brovan::colmap

@@ -5,7 +5,6 @@
 #include "core/sync/apply/column_maps.h"
 #include "core/sync/apply/entity_mappers.h"
 
-#include <QDateTime>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -68,15 +67,22 @@ const colmap::TableMap kDepartmentsMap{u"departments", u"departments",
 // two are one record and are stored once.
 std::optional<qint64> adoptDayRow(MapperContext& cx, const MappedValues& v)
 {
-    const QDateTime at = v.get(u"date"_s).toDateTime();
-    if (!at.isValid())
+    const QVariant at = v.get(u"date"_s);
+    if (!at.isValid() || at.isNull())
         return std::nullopt;
-    const QDate day = at.toLocalTime().date();
-    const QVariant id = cx.connection().scalar(
-        u"SELECT id FROM attendances WHERE employee_id = ? AND date >= ? AND date < ? "
-        u"AND (remote_id IS NULL OR remote_id = '') ORDER BY id LIMIT 1"_s,
-        {v.get(u"employee_id"_s), day.startOfDay().toSecsSinceEpoch(), day.addDays(1).startOfDay().toSecsSinceEpoch()});
-    return id.isNull() || !id.isValid() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+    const auto [from, to] = colmap::localDayOf(at.toLongLong());
+    // No server id and an empty one, each a seek of the remote_id index (in id order
+    // there): one query over both is answered through a sorted temporary table.
+    std::optional<qint64> first;
+    for (const QString& sql : {u"SELECT id FROM attendances WHERE remote_id IS NULL AND employee_id = ? AND date >= ? "
+                               u"AND date < ? ORDER BY id LIMIT 1"_s,
+             u"SELECT id FROM attendances WHERE remote_id = '' AND employee_id = ? AND date >= ? AND date < ? "
+             u"ORDER BY id LIMIT 1"_s}) {
+        const QVariant id = cx.connection().scalar(sql, {v.get(u"employee_id"_s), from, to});
+        if (id.isValid() && !id.isNull() && (!first || id.toLongLong() < *first))
+            first = id.toLongLong();
+    }
+    return first;
 }
 
 const colmap::TableMap kAttendanceMap{u"attendance", u"attendances",

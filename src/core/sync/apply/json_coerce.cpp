@@ -161,39 +161,57 @@ QJsonObject snakeToCamelKeys(const QJsonObject& row)
         camel = !it.key().contains(u'_');
     if (camel)
         return row;
-    // A parsed object keeps no key order, so when a converted key meets a key that was
-    // sent in camel case already, the one sent as it stands wins.
-    QJsonObject out;
-    QStringList asSent;
     // Every row of a table carries the same keys: each is converted once per thread.
     thread_local QHash<QString, QString> converted;
+    const auto convert = [](const QString& key) -> QString {
+        if (const auto known = converted.constFind(key); known != converted.constEnd())
+            return *known;
+        QString k;
+        k.reserve(key.size());
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            const QChar ch = key.at(i);
+            if (ch == u'_' && i + 1 < key.size()) {
+                const QChar n = key.at(i + 1);
+                if ((n >= u'a' && n <= u'z') || (n >= u'0' && n <= u'9')) {
+                    k += n.toUpper();
+                    ++i;
+                    continue;
+                }
+            }
+            k += ch;
+        }
+        // Bounded: keys come from the server, and a hostile answer could send many.
+        if (converted.size() >= 4096)
+            converted.clear();
+        converted.insert(key, k);
+        return k;
+    };
+    // Most rows: no converted key meets another key, so only the converted ones change
+    // places and the rest stay as they are, without rebuilding the whole object.
+    {
+        QJsonObject out = row;
+        bool clean = true;
+        for (auto it = row.constBegin(); clean && it != row.constEnd(); ++it) {
+            const QString key = it.key();
+            const QString k = convert(key);
+            if (k == key)
+                continue;
+            clean = !row.contains(k) && !out.contains(k);
+            if (clean) {
+                out.remove(key);
+                out.insert(k, it.value());
+            }
+        }
+        if (clean)
+            return out;
+    }
+    // When a converted key meets a key that was sent in camel case already (one that
+    // converting leaves as it is), the one sent as it stands wins.
+    QJsonObject out;
     for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
         const QString key = it.key();
-        auto known = converted.constFind(key);
-        if (known == converted.constEnd()) {
-            QString k;
-            k.reserve(key.size());
-            for (qsizetype i = 0; i < key.size(); ++i) {
-                const QChar ch = key.at(i);
-                if (ch == u'_' && i + 1 < key.size()) {
-                    const QChar n = key.at(i + 1);
-                    if ((n >= u'a' && n <= u'z') || (n >= u'0' && n <= u'9')) {
-                        k += n.toUpper();
-                        ++i;
-                        continue;
-                    }
-                }
-                k += ch;
-            }
-            // Bounded: keys come from the server, and a hostile answer could send many.
-            if (converted.size() >= 4096)
-                converted.clear();
-            known = converted.insert(key, k);
-        }
-        const QString& k = *known;
-        if (k == key)
-            asSent << key;
-        else if (asSent.contains(k))
+        const QString k = convert(key);
+        if (k != key && row.contains(k) && convert(k) == k)
             continue;
         out.insert(k, it.value());
     }

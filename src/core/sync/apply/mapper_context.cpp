@@ -2,6 +2,7 @@
 
 #include "core/database/database.g.h"
 #include "core/database/db_connection.h"
+#include "core/database/db_rollbacks.h"
 #include "core/sync/apply/json_coerce.h"
 #include "core/sync/sync_exceptions.h"
 #include "core/sync/push/sync_helpers.h"
@@ -45,6 +46,33 @@ QVariant MappedValues::get(const QString& column) const
     return {};
 }
 
+namespace {
+
+thread_local ApplyScope::State* t_applyScope = nullptr;
+
+} // namespace
+
+ApplyScope::ApplyScope()
+{
+    if (!t_applyScope) {
+        t_applyScope = new State;
+        m_owner = true;
+    }
+}
+
+ApplyScope::~ApplyScope()
+{
+    if (m_owner) {
+        delete t_applyScope;
+        t_applyScope = nullptr;
+    }
+}
+
+ApplyScope::State* ApplyScope::current()
+{
+    return t_applyScope;
+}
+
 const TableMeta& MapperContext::meta(const QString& table)
 {
     static const QHash<QString, const TableMeta*> byName = [] {
@@ -61,9 +89,14 @@ const TableMeta& MapperContext::meta(const QString& table)
 
 std::optional<qint64> MapperContext::idWhere(const QString& table, const QString& column, const QVariant& value)
 {
-    // Table and column names come from this file's own constants, never from a change.
-    Statement st = m_c.prepare(u"SELECT id FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE \""_s + column
-        + u"\" = ? LIMIT 2"_s);
+    // Table and column names come from this file's own constants, never from a change,
+    // so their texts are few: each is put together once per thread.
+    thread_local QHash<std::pair<QString, QString>, QString> texts;
+    auto text = texts.constFind({table, column});
+    if (text == texts.constEnd())
+        text = texts.insert({table, column},
+            u"SELECT id FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE \""_s + column + u"\" = ? LIMIT 2"_s);
+    Statement st = m_c.prepare(*text);
     st.bind(1, value);
     if (!st.step())
         return std::nullopt;
@@ -87,10 +120,7 @@ std::optional<qint64> MapperContext::idByRemote(const QString& table, const QStr
 
 void MapperContext::preloadRemoteIds(const QString& table, const QStringList& sids)
 {
-    if (!m_anyQueuedDelete)
-        m_anyQueuedDelete = m_c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE operation = 'DELETE' "
-                                       u"AND is_synced = 0 AND status IN ('pending', 'syncing', 'failed'))"_s)
-                                .toBool();
+    anyQueuedDelete();
     auto& memo = m_remoteMemo[table];
     const QString name = meta(table).sqlName.toString();
     // In slices well below the engine's limit of bound parameters.
@@ -124,6 +154,42 @@ std::optional<qint64> MapperContext::resolve(const QString& table, const QJsonVa
     return idByRemote(table, *sid);
 }
 
+std::optional<qint64> MapperContext::resolveParent(const QString& table, const QJsonValue& value)
+{
+    ApplyScope::State* scope = ApplyScope::current();
+    if (!scope)
+        return resolve(table, value);
+    const auto sid = coerceStr(value);
+    if (!sid)
+        return std::nullopt;
+    // A rollback may have taken back a row found before it.
+    const quint64 generation = dbRollbackGeneration();
+    if (scope->parentsGeneration != generation) {
+        scope->parents.clear();
+        scope->parentsGeneration = generation;
+    }
+    auto& known = scope->parents[table];
+    if (const auto hit = known.constFind(*sid); hit != known.constEnd())
+        return *hit;
+    const auto id = idByRemote(table, *sid);
+    if (id && !sid->isEmpty())
+        known.insert(*sid, *id);
+    return id;
+}
+
+void MapperContext::forgetParent(const QString& table, std::optional<qint64> id, const QString& sid)
+{
+    ApplyScope::State* scope = ApplyScope::current();
+    if (!scope)
+        return;
+    const auto known = scope->parents.find(table);
+    if (known == scope->parents.end() || known->isEmpty())
+        return;
+    known->remove(sid);
+    if (id)
+        known->removeIf([&](const auto& entry) { return entry.value() == *id; });
+}
+
 QVariant MapperContext::columnOf(const QString& table, const QString& column, qint64 id)
 {
     return m_c.scalar(u"SELECT \""_s + column + u"\" FROM \""_s + meta(table).sqlName.toString()
@@ -141,9 +207,28 @@ bool MapperContext::editQueued(const QStringList& types, qint64 localId)
     return !types.isEmpty() && SyncHelpers::hasPendingUpload(m_c, types, localId, true);
 }
 
+bool MapperContext::anyQueuedDelete()
+{
+    if (m_anyQueuedDelete)
+        return *m_anyQueuedDelete;
+    ApplyScope::State* scope = ApplyScope::current();
+    if (scope && scope->anyQueuedDelete) {
+        m_anyQueuedDelete = scope->anyQueuedDelete;
+        return *m_anyQueuedDelete;
+    }
+    // The same rows deleteStillQueued reads: a void is how an order item is deleted.
+    m_anyQueuedDelete = m_c.scalar(u"SELECT EXISTS(SELECT 1 FROM sync_queues WHERE (operation = 'DELETE' "
+                                   u"OR entity_type = 'RestaurantItemVoid') AND is_synced = 0 "
+                                   u"AND status IN ('pending', 'syncing', 'failed'))"_s)
+                            .toBool();
+    if (scope)
+        scope->anyQueuedDelete = m_anyQueuedDelete;
+    return *m_anyQueuedDelete;
+}
+
 bool MapperContext::deleteStillQueued(const QStringList& types, const QString& sid)
 {
-    if (types.isEmpty() || m_anyQueuedDelete == false)
+    if (types.isEmpty() || !anyQueuedDelete())
         return false;
     QStringList marks;
     QVariantList args;
@@ -215,6 +300,7 @@ MapperContext::Target MapperContext::locate(const QString& table, const QString&
             if (t.skip) {
                 m_c.execute(u"UPDATE \""_s + meta(table).sqlName.toString() + u"\" SET remote_id = ? WHERE id = ?"_s,
                     {sid, *t.id});
+                forgetParent(table, t.id, sid);
                 if (auto memo = m_remoteMemo.find(table); memo != m_remoteMemo.end())
                     memo->insert(sid, *t.id);
             }
@@ -256,6 +342,8 @@ bool MapperContext::echoOfDeletedHere(const QJsonObject& row, const QStringList&
 qint64 MapperContext::write(const QString& table, std::optional<qint64> id, const MappedValues& values)
 {
     const TableMeta& m = meta(table);
+    if (values.has(u"remote_id"_s))
+        forgetParent(table, id, values.get(u"remote_id"_s).toString());
     auto memo = m_remoteMemo.find(table);
     if (memo != m_remoteMemo.end() && values.has(u"remote_id"_s)) {
         // A row that takes a server id: the memo follows (forgotten when unsure).
@@ -280,6 +368,7 @@ int MapperContext::deleteByRemote(const QString& table, const QString& sid)
 {
     if (auto memo = m_remoteMemo.find(table); memo != m_remoteMemo.end())
         memo->remove(sid);
+    forgetParent(table, std::nullopt, sid);
     return m_c.execute(u"DELETE FROM \""_s + meta(table).sqlName.toString() + u"\" WHERE remote_id = ?"_s, {sid});
 }
 
@@ -352,6 +441,8 @@ void MapperContext::replaceCarriedLines(
             old.push_back({st.value(0), st.value(1), st.readText(2, u"remote_id")});
     }
     m_c.execute(u"DELETE FROM "_s + t + u" WHERE \""_s + parentColumn + u"\" = ?"_s, {parentId});
+    if (ApplyScope::State* scope = ApplyScope::current())
+        scope->parents.remove(table);
     for (auto& line : lines) {
         line.set(parentColumn, parentId);
         for (auto& o : old) {

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brovan {
@@ -28,6 +29,35 @@ public:
 
 private:
     ColumnValues m_columns;
+};
+
+// While one is alive on the database worker (a page of changes, a chunk of a list
+// refresh), what its rows share is worked out once instead of once per row: whether the
+// outbox holds any unsent delete (appliers queue none), the parents found so far
+// (resolveParent), and local times (colmap::dateSeconds, colmap::localDayOf), for which
+// the C library reads the zone file again on every conversion although a page carries
+// only a handful of days. The zone is taken as fixed for that long. Scopes nest; the
+// outermost one holds the state.
+class ApplyScope {
+public:
+    struct State {
+        std::optional<bool> anyQueuedDelete;
+        // table -> server id -> local id, of parents found (never of absent ones), kept
+        // while no rollback happened since (dbRollbackGeneration).
+        QHash<QString, QHash<QString, qint64>> parents;
+        quint64 parentsGeneration = 0;
+        QHash<QString, std::optional<qint64>> dates; // date text to Unix seconds
+        QHash<qint64, std::pair<qint64, qint64>> days; // instant to its local day
+    };
+    ApplyScope();
+    ~ApplyScope();
+    ApplyScope(const ApplyScope&) = delete;
+    ApplyScope& operator=(const ApplyScope&) = delete;
+    // The state of this thread's outermost scope; none outside a scope.
+    static State* current();
+
+private:
+    bool m_owner = false;
 };
 
 // The worker-side steps that every entity mapper shares: finding a local row by its
@@ -56,6 +86,10 @@ public:
     void preloadRemoteIds(const QString& table, const QStringList& sids);
     // A reference: coerceStr of the value looked up by remote_id; none when absent.
     std::optional<qint64> resolve(const QString& table, const QJsonValue& value);
+    // The same for a column map's parent: inside an ApplyScope a parent found once is
+    // looked up in memory for the rest of the page (the employee of every attendance
+    // row). This context's writes and deletes keep that memory true.
+    std::optional<qint64> resolveParent(const QString& table, const QJsonValue& value);
     // The local row id whose column equals the value (at most one expected).
     std::optional<qint64> idWhere(const QString& table, const QString& column, const QVariant& value);
     QVariant columnOf(const QString& table, const QString& column, qint64 id);
@@ -118,8 +152,12 @@ private:
     const QJsonObject* m_incoming = nullptr;
     // table -> server id -> local id (0: known absent, -1: several rows carry it).
     QHash<QString, QHash<QString, qint64>> m_remoteMemo;
-    // Set by a preload: whether any unsent DELETE was queued when it ran (appliers queue none).
+    // Whether any unsent DELETE (or dish void) was queued when a preload or the scope
+    // first asked (appliers queue none).
     std::optional<bool> m_anyQueuedDelete;
+    bool anyQueuedDelete();
+    // Forgets the scope's parents of the table that are the row, or carry the server id.
+    void forgetParent(const QString& table, std::optional<qint64> id, const QString& sid);
 };
 
 } // namespace brovan

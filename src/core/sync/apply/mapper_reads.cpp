@@ -38,7 +38,10 @@ QVariant date(const QJsonValue& v)
 
 QVariant dateOrNow(const QJsonValue& v)
 {
-    return coerceDate(v).value_or(QDateTime::currentDateTime());
+    // Not value_or: its fallback would read the clock (and the zone) for every date.
+    if (const auto d = coerceDate(v))
+        return *d;
+    return QDateTime::currentDateTime();
 }
 
 QVariant firstDateOrNow(const QJsonObject& row, std::initializer_list<const char16_t*> keys)

@@ -65,9 +65,8 @@ const colmap::TableMap kStatutory{u"statutory_payments", u"statutory_payments",
     {}};
 
 // The value forms answer false for an employee not here yet instead of parking.
-bool appliedOrAbsent(DbConnection& c, const colmap::TableMap& map, const QJsonObject& record)
+bool appliedOrAbsent(MapperContext& cx, const colmap::TableMap& map, const QJsonObject& record)
 {
-    MapperContext cx(c);
     try {
         // A missing employee throws while the values are read, before anything is
         // written: no savepoint is needed to keep a record whole.
@@ -75,6 +74,22 @@ bool appliedOrAbsent(DbConnection& c, const colmap::TableMap& map, const QJsonOb
     } catch (const UnappliableChangeException&) {
         return false;
     }
+}
+
+bool appliedOrAbsent(DbConnection& c, const colmap::TableMap& map, const QJsonObject& record)
+{
+    MapperContext cx(c);
+    return appliedOrAbsent(cx, map, record);
+}
+
+// A ledger entry without an employee of its own belongs to the employee whose ledger
+// was read.
+QJsonObject withLedgerEmployee(const QJsonObject& dto, const QString& employeeServerId)
+{
+    QJsonObject r = dto;
+    if (SyncHelpers::isBlank(r.value(u"employeeId"_s)))
+        r.insert(u"employeeId"_s, employeeServerId);
+    return r;
 }
 
 } // namespace hr_local_upserts
@@ -115,10 +130,7 @@ bool upsertAdvanceRow(DbConnection& c, const QJsonObject& row)
 
 bool upsertLedgerEntryFromDto(DbConnection& c, const WageEntryDto& dto, const QString& employeeServerId)
 {
-    QJsonObject r = dto.record();
-    if (dto.employeeId.trimmed().isEmpty())
-        r.insert(u"employeeId"_s, employeeServerId);
-    return appliedOrAbsent(c, kLedger, r);
+    return appliedOrAbsent(c, kLedger, withLedgerEmployee(dto.record(), employeeServerId));
 }
 
 bool upsertLedgerEntryRow(DbConnection& c, const QJsonObject& row)
@@ -133,17 +145,25 @@ bool upsertStatutoryFromDto(DbConnection& c, const StatutoryPaymentDto& dto)
 
 namespace hr_local_upserts {
 
-template <typename Dto, typename Write>
-QCoro::Task<int> mirrorChunks(AppDatabase& db, QList<Dto> records, int chunk, Write write)
+// Each chunk in one transaction over one context: its server ids and employees are
+// loaded in one query each rather than looked up record by record.
+template <typename Dto, typename Record>
+QCoro::Task<int> mirrorChunks(AppDatabase& db, QList<Dto> records, int chunk, const colmap::TableMap& map, Record toRecord)
 {
     int written = 0;
     const int step = std::max(1, chunk);
     for (qsizetype at = 0; at < records.size(); at += step) {
-        const QList<Dto> part = records.mid(at, step);
-        auto t = db.transaction([part, write](DbConnection& c) {
+        QList<QJsonObject> part;
+        part.reserve(std::min<qsizetype>(step, records.size() - at));
+        for (qsizetype i = at; i < std::min<qsizetype>(at + step, records.size()); ++i)
+            part.append(toRecord(records.at(i)));
+        auto t = db.transaction([part, map = &map](DbConnection& c) {
+            const ApplyScope scope;
+            MapperContext cx(c);
+            colmap::preload(cx, *map, part);
             int n = 0;
-            for (const Dto& r : part)
-                n += write(c, r) ? 1 : 0;
+            for (const QJsonObject& r : part)
+                n += appliedOrAbsent(cx, *map, r) ? 1 : 0;
             return n;
         });
         written += co_await std::move(t);
@@ -155,19 +175,19 @@ QCoro::Task<int> mirrorChunks(AppDatabase& db, QList<Dto> records, int chunk, Wr
 
 QCoro::Task<int> mirrorList(AppDatabase& db, QList<AdvanceDto> advances, int chunk)
 {
-    return mirrorChunks(db, std::move(advances), chunk, &upsertAdvanceFromDto);
+    return mirrorChunks(db, std::move(advances), chunk, kAdvances, [](const AdvanceDto& a) { return a.record(); });
 }
 
 QCoro::Task<int> mirrorList(AppDatabase& db, QList<WageEntryDto> entries, QString employeeServerId, int chunk)
 {
-    return mirrorChunks(db, std::move(entries), chunk, [employeeServerId](DbConnection& c, const WageEntryDto& e) {
-        return upsertLedgerEntryFromDto(c, e, employeeServerId);
+    return mirrorChunks(db, std::move(entries), chunk, kLedger, [employeeServerId](const WageEntryDto& e) {
+        return withLedgerEmployee(e.record(), employeeServerId);
     });
 }
 
 QCoro::Task<int> mirrorList(AppDatabase& db, QList<StatutoryPaymentDto> deposits, int chunk)
 {
-    return mirrorChunks(db, std::move(deposits), chunk, &upsertStatutoryFromDto);
+    return mirrorChunks(db, std::move(deposits), chunk, kStatutory, [](const StatutoryPaymentDto& d) { return d.record(); });
 }
 
 SyncFeatureWiring::ApplierMap hrApplierEntries(AppDatabase&)

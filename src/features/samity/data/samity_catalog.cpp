@@ -123,36 +123,16 @@ SamityRefreshResult SamityCatalogApi::applyRows(DbConnection& c, const QString& 
     // with one context per chunk that has the chunk's server ids and parents loaded in
     // one query each, instead of a look-up per row.
     constexpr qsizetype kChunk = 500;
+    const ApplyScope scope;
     for (qsizetype from = 0; from < rows.size(); from += kChunk) {
         const qsizetype to = std::min<qsizetype>(rows.size(), from + kChunk);
         MapperContext cx(c);
-        QStringList sids;
-        QHash<QString, QStringList> parents;
-        for (qsizetype i = from; i < to; ++i) {
-            const QJsonObject row = rows.at(i).toObject();
-            if (const auto id = coerceStr(row.value(u"id"_s)); id && !id->isEmpty())
-                sids << *id;
-            for (const colmap::Column& col : map->columns) {
-                if (col.read != colmap::Read::Parent && col.read != colmap::Read::OptionalParent)
-                    continue;
-                for (const char16_t* k : col.keys) {
-                    if (!k)
-                        break;
-                    const QJsonValue v = row.value(QStringView(k));
-                    if (isAbsent(v))
-                        continue;
-                    if (const auto ref = coerceStr(v))
-                        parents[QString::fromUtf16(col.fallback)] << *ref;
-                    break;
-                }
-            }
-        }
-        cx.preloadRemoteIds(table, sids);
-        for (auto p = parents.cbegin(); p != parents.cend(); ++p)
-            if (p.key() != table)
-                cx.preloadRemoteIds(p.key(), p.value());
-        for (qsizetype i = from; i < to; ++i) {
-            const QJsonObject row = rows.at(i).toObject();
+        QList<QJsonObject> chunk;
+        chunk.reserve(to - from);
+        for (qsizetype i = from; i < to; ++i)
+            chunk.append(rows.at(i).toObject());
+        colmap::preload(cx, *map, chunk);
+        for (const QJsonObject& row : chunk) {
             const auto id = coerceStr(row.value(u"id"_s));
             if (!id || id->isEmpty()) {
                 ++r.unmatched;
