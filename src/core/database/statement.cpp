@@ -191,7 +191,7 @@ void Statement::requireValue(int i, QStringView what) const
 }
 
 // A NULL reads as 0 (as no text): the column's type is asked only then, instead of for
-// every column of every row, which was a tenth of a large read.
+// every column of every row.
 qint64 Statement::readInt64(int i, QStringView what) const
 {
     const qint64 v = sqlite3_column_int64(m_stmt, i);
