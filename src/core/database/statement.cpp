@@ -122,6 +122,10 @@ bool Statement::step()
     if (rc == SQLITE_ROW)
         return true;
     m_done = true;
+    // The run is over. A step after this starts the statement anew (the engine resets
+    // it), maybe in another zone: it must not meet this run's local times.
+    for (RecentTime& recent : m_recentTimes)
+        recent.filled = false;
     if (rc == SQLITE_DONE) {
         m_connection->noteStatementDone(*m_info);
         return false;

@@ -166,6 +166,76 @@ TEST_F(PharmacyTest, ExpiringListsHoldStockedBatchesBeforeTheLimitEarliestFirst)
     EXPECT_EQ(hub.expiringCount(), 2);
 }
 
+// The expiry screen: the stocked batches of the next 90 days, expired ones first, each
+// with its days left cut toward zero. Batches sharing an expiry read alike, and a reload
+// in another zone gives that zone's dates.
+TEST_F(PharmacyTest, ExpiryScreenListsNinetyDaysWithTheirDaysLeftInEveryZone)
+{
+    const qint64 p = product(u"Napa"_s, 0, u"prd-9"_s);
+    const qint64 now = Platform::clock().now().toSecsSinceEpoch();
+    ASSERT_EQ(now, 1700000000); // 2023-11-14 22:13:20 UTC
+    const qint64 day = 86400;
+    struct Batch {
+        const char* number;
+        qint64 expiry;
+        double quantity;
+    };
+    const Batch batches[] = {{"forty-five", now + 45 * day, 4}, {"twenty-a", now + 20 * day + 60, 2},
+        {"empty", now - day, 0}, {"three-ago", now - 3 * day, 5}, {"ninety-one", now + 91 * day, 5},
+        {"eighty-nine", now + 89 * day + 23 * 3600, 1}, {"twenty-b", now + 20 * day + 60, 3},
+        {"half-day-ago", now - 12 * 3600, 1}};
+    test::wait(database->run([&](DbConnection& c) {
+        for (const Batch& b : batches)
+            c.execute(u"INSERT INTO pharmacy_batches (product_id, product_name, batch_number, expiry_date, quantity, "
+                      u"received_quantity, mrp) VALUES (?, 'Napa', ?, ?, ?, ?, 12)"_s,
+                {p, QString::fromLatin1(b.number), b.expiry, b.quantity, b.quantity});
+    }));
+    struct Shown {
+        const char* batch;
+        qint64 days;
+        const char* tone;
+        const char* dhaka;    // the expiry's date in Asia/Dhaka (UTC+6)
+        const char* stJohns; // and in America/St_Johns (UTC-3:30)
+        const char* suffix;
+    };
+    const Shown shown[] = {{"three-ago", -3, "destructive", "12/11/2023", "11/11/2023", " (Expired)"},
+        {"half-day-ago", 0, "warning", "14/11/2023", "14/11/2023", "  (0 days left)"},
+        {"twenty-a", 20, "warning", "05/12/2023", "04/12/2023", "  (20 days left)"},
+        {"twenty-b", 20, "warning", "05/12/2023", "04/12/2023", "  (20 days left)"},
+        {"forty-five", 45, "success", "30/12/2023", "29/12/2023", " "},
+        {"eighty-nine", 89, "success", "13/02/2024", "12/02/2024", " "}};
+
+    const QByteArray zoneBefore = qgetenv("TZ");
+    const QString language = Localization::instance().language();
+    Localization::instance().setLanguage(u"en"_s);
+    PharmacyExpiryController screen;
+    for (const char* zone : {"Asia/Dhaka", "America/St_Johns"}) {
+        qputenv("TZ", zone);
+        tzset();
+        // A local date-time made before the change of zone would read as another instant.
+        platform->clock->set(QDateTime::fromSecsSinceEpoch(now));
+        screen.reload();
+        ASSERT_TRUE(test::spinUntil([&] { return !screen.loading(); }));
+        EXPECT_TRUE(screen.loadError().isEmpty()) << screen.loadError().toStdString();
+        const QVariantList rows = screen.rows();
+        ASSERT_EQ(rows.size(), qsizetype(std::size(shown))) << zone;
+        for (size_t i = 0; i < std::size(shown); ++i) {
+            const QVariantMap tile = rows[qsizetype(i)].toMap();
+            const Shown& want = shown[i];
+            const bool dhaka = qstrcmp(zone, "Asia/Dhaka") == 0;
+            SCOPED_TRACE(testing::Message() << zone << " " << want.batch);
+            EXPECT_TRUE(tile.value(u"stockLine"_s).toString().startsWith(u"Batch: "_s + QString::fromLatin1(want.batch) + u" "_s));
+            EXPECT_EQ(tile.value(u"daysLeft"_s).toLongLong(), want.days);
+            EXPECT_EQ(tile.value(u"tone"_s).toString(), QString::fromLatin1(want.tone));
+            EXPECT_EQ(tile.value(u"expiryLine"_s).toString(),
+                u"Expiry: "_s + QString::fromLatin1(dhaka ? want.dhaka : want.stJohns) + QString::fromLatin1(want.suffix));
+        }
+    }
+    Localization::instance().setLanguage(language);
+    qputenv("TZ", zoneBefore);
+    tzset();
+}
+
 // The expiring read comes out of the stocked batches' partial index alone; the same rows,
 // in the same order, as a plain scan of the table sorted afterwards, whatever the zone.
 TEST_F(PharmacyTest, ExpiringReadGivesThePlainScansRowsInEveryZone)
