@@ -122,6 +122,10 @@ bool Statement::step()
     if (rc == SQLITE_ROW)
         return true;
     m_done = true;
+    // The run is over. A step after this starts the statement anew (the engine resets
+    // it), maybe in another zone: it must not meet this run's local times.
+    for (RecentTime& recent : m_recentTimes)
+        recent.filled = false;
     if (rc == SQLITE_DONE) {
         m_connection->noteStatementDone(*m_info);
         return false;
@@ -190,27 +194,34 @@ void Statement::requireValue(int i, QStringView what) const
             u"the non-nullable column "_s + what.toString() + u" holds no value"_s);
 }
 
+// A NULL reads as 0 (as no text): the column's type is asked only then, instead of for
+// every column of every row.
 qint64 Statement::readInt64(int i, QStringView what) const
 {
-    requireValue(i, what);
-    return sqlite3_column_int64(m_stmt, i);
+    const qint64 v = sqlite3_column_int64(m_stmt, i);
+    if (v == 0)
+        requireValue(i, what);
+    return v;
 }
 
 double Statement::readDouble(int i, QStringView what) const
 {
-    requireValue(i, what);
-    return sqlite3_column_double(m_stmt, i);
+    const double v = sqlite3_column_double(m_stmt, i);
+    if (v == 0)
+        requireValue(i, what);
+    return v;
 }
 
 QString Statement::readText(int i, QStringView what) const
 {
-    if (!what.isEmpty())
-        requireValue(i, what);
     // Text is stored as UTF-8: decoding it here is one allocation, where asking the
     // engine for UTF-16 converts into its own buffer first and is then copied again.
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-    if (!p)
+    if (!p) {
+        if (!what.isEmpty())
+            requireValue(i, what);
         return QString();
+    }
     return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i));
 }
 
@@ -219,9 +230,20 @@ bool Statement::readBool(int i, QStringView what) const
     return readInt64(i, what) != 0;
 }
 
+QDateTime Statement::localTime(int i, qint64 secs) const
+{
+    RecentTime& recent = m_recentTimes[size_t(i) % m_recentTimes.size()];
+    if (!recent.filled || recent.secs != secs) {
+        recent.value = QDateTime::fromSecsSinceEpoch(secs);
+        recent.secs = secs;
+        recent.filled = true;
+    }
+    return recent.value;
+}
+
 QDateTime Statement::readDateTime(int i, QStringView what) const
 {
-    return QDateTime::fromSecsSinceEpoch(readInt64(i, what));
+    return localTime(i, readInt64(i, what));
 }
 
 std::optional<qint64> Statement::readInt64Opt(int i) const
@@ -256,7 +278,7 @@ std::optional<QDateTime> Statement::readDateTimeOpt(int i) const
 {
     if (isNull(i))
         return std::nullopt;
-    return QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(m_stmt, i));
+    return localTime(i, sqlite3_column_int64(m_stmt, i));
 }
 
 } // namespace brovan

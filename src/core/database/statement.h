@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <optional>
 
 struct sqlite3;
@@ -69,6 +70,18 @@ public:
     QString readText(int i, QStringView what) const;
     bool readBool(int i, QStringView what) const;
     QDateTime readDateTime(int i, QStringView what) const;
+    // The same, for a column named by a literal (the generated readers): its length is
+    // the array's, where the view made from it counted the characters at every row.
+    template <size_t N>
+    qint64 readInt64(int i, const char16_t (&what)[N]) const { return readInt64(i, literal(what)); }
+    template <size_t N>
+    double readDouble(int i, const char16_t (&what)[N]) const { return readDouble(i, literal(what)); }
+    template <size_t N>
+    QString readText(int i, const char16_t (&what)[N]) const { return readText(i, literal(what)); }
+    template <size_t N>
+    bool readBool(int i, const char16_t (&what)[N]) const { return readBool(i, literal(what)); }
+    template <size_t N>
+    QDateTime readDateTime(int i, const char16_t (&what)[N]) const { return readDateTime(i, literal(what)); }
     std::optional<qint64> readInt64Opt(int i) const;
     std::optional<double> readDoubleOpt(int i) const;
     std::optional<QString> readTextOpt(int i) const;
@@ -78,7 +91,21 @@ public:
     sqlite3_stmt* handle() const { return m_stmt; }
 
 private:
+    template <size_t N>
+    static constexpr QStringView literal(const char16_t (&what)[N]) { return QStringView(what, qsizetype(N) - 1); }
     void requireValue(int i, QStringView what) const;
+    QDateTime localTime(int i, qint64 secs) const;
+
+    // The last date-time read in a few column slots. Each local time costs a zone lookup,
+    // and dates repeat down a column: a pull gives every row it writes one creation time,
+    // a list in date order meets each date many times over. Kept for this run only, so a
+    // change of zone between runs is always seen.
+    struct RecentTime {
+        bool filled = false;
+        qint64 secs = 0;
+        QDateTime value;
+    };
+    mutable std::array<RecentTime, 4> m_recentTimes;
 
     DbConnection* m_connection;
     sqlite3_stmt* m_stmt;

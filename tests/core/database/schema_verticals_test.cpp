@@ -48,10 +48,10 @@ QString expectedDir()
     return brovan::test::testSourceDir() + u"/expected"_s;
 }
 
-// Columns (PRAGMA table_info) and indexes (with their columns and origin) of the
-// vertical tables. A new file (withSql) also gives the CREATE statements and the column
-// order; an upgrade by ALTER TABLE appends the columns it adds, so for it the columns
-// are compared by name.
+// Columns (PRAGMA table_info) and indexes (with their columns, origin and whether they
+// hold only the rows of a condition) of the vertical tables. A new file (withSql) also
+// gives the CREATE statements and the column order; an upgrade by ALTER TABLE appends
+// the columns it adds, so for it the columns are compared by name.
 QString schemaText(DbConnection& c, bool withSql)
 {
     QString out;
@@ -77,8 +77,8 @@ QString schemaText(DbConnection& c, bool withSql)
             QStringList cols;
             for (const SqlRow& ic : c.query(u"PRAGMA index_info(\""_s + name + u"\")"_s))
                 cols << ic.value(u"name"_s).toString();
-            indexes << u"  index %1 (%2) unique=%3 origin=%4\n"_s.arg(name, cols.join(u", "_s),
-                r.value(u"unique"_s).toString(), r.value(u"origin"_s).toString());
+            indexes << u"  index %1 (%2) unique=%3 origin=%4 partial=%5\n"_s.arg(name, cols.join(u", "_s),
+                r.value(u"unique"_s).toString(), r.value(u"origin"_s).toString(), r.value(u"partial"_s).toString());
         }
         indexes.sort();
         out += indexes.join(QString());
@@ -729,8 +729,73 @@ TEST_P(VerticalUpgradeTest, OlderFileUpgradesWithItsRowsIntact)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, VerticalUpgradeTest, ::testing::Values(12, 13, 41, 43, 45, 49, 51, 53),
+INSTANTIATE_TEST_SUITE_P(Versions, VerticalUpgradeTest, ::testing::Values(12, 13, 41, 43, 45, 49, 51, 53, 58, 60),
     [](const auto& info) { return "from" + std::to_string(info.param); });
+
+// The stocked batches' index (step 61) made over a file at step 60 that holds batches:
+// no row changes, the index holds exactly the batches with stock, and the expiring read
+// is served by it alone, in its order.
+TEST_F(VerticalSchemaTest, StockedBatchesIndexIsMadeOverAnOlderFilesBatches)
+{
+    const QString index = u"idx_pharmacy_batches_expiry_date_id_remote_id_product_id_product_name_batch_number_"
+                          u"quantity_received_quantity_mrp_cost_price_is_synced_created_at"_s;
+    const auto indexSqlText = [&] {
+        return c.scalar(u"SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"_s, {index});
+    };
+    buildAtVersion(c, 60);
+    ASSERT_FALSE(indexSqlText().isValid());
+    struct Batch {
+        const char* number;
+        qint64 expiry;
+        QVariant quantity;
+    };
+    const Batch batches[] = {{"stocked", 1800000000, 5}, {"empty", 1700000000, 0}, {"oversold", 1700000000, -1},
+        {"fraction", 1750000000, 0.25}, {"tie", 1800000000, 2}, {"as-text", 1600000000, u"3"_s},
+        {"epoch", 0, 1}};
+    for (const Batch& b : batches)
+        c.execute(u"INSERT INTO pharmacy_batches (remote_id, product_id, product_name, batch_number, expiry_date, "
+                  u"quantity, received_quantity, mrp, cost_price, is_synced, created_at) "
+                  u"VALUES ('srv-' || ?1, 7, 'Napa', ?1, ?2, ?3, 6, 12.5, 9.75, 1, 1700000000)"_s,
+            {QString::fromLatin1(b.number), b.expiry, b.quantity});
+    const auto rows = [&](const QString& tail) {
+        QStringList out;
+        for (const SqlRow& r : c.query(u"SELECT * FROM pharmacy_batches "_s + tail)) {
+            QStringList cells;
+            for (int i = 0; i < r.size(); ++i)
+                cells << r.at(i).toString();
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    const QStringList before = rows(u"ORDER BY id"_s);
+
+    EXPECT_EQ(SchemaMigrator::migrate(c), 60);
+    EXPECT_EQ(c.userVersion(), SchemaMigrator::schemaVersion);
+    EXPECT_EQ(rows(u"ORDER BY id"_s), before);
+    EXPECT_TRUE(indexSqlText().toString().endsWith(u") WHERE quantity > 0"_s)) << indexSqlText().toString().toStdString();
+    EXPECT_EQ(c.scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+
+    // The index holds the stocked batches, in expiry and id order, with whole rows.
+    const QString stocked = u"WHERE quantity > 0 ORDER BY expiry_date, id"_s;
+    const QStringList fromIndex = rows(u"INDEXED BY "_s + index + u' ' + stocked);
+    EXPECT_EQ(fromIndex, rows(u"NOT INDEXED "_s + stocked));
+    QStringList numbers;
+    for (const QString& r : fromIndex)
+        numbers << r.section(u'|', 4, 4);
+    EXPECT_EQ(numbers.join(u','), u"epoch,as-text,fraction,stocked,tie"_s);
+
+    const QString expiring = u"SELECT * FROM pharmacy_batches WHERE expiry_date < ? AND quantity > 0 ORDER BY expiry_date, id"_s;
+    QString plan;
+    for (const SqlRow& r : c.query(u"EXPLAIN QUERY PLAN "_s + expiring, {1760000000}))
+        plan += r.value(u"detail"_s).toString() + u'\n';
+    EXPECT_TRUE(plan.contains(u"USING COVERING INDEX "_s + index)) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
+    EXPECT_EQ(c.query(expiring, {1760000000}).size(), size_t(3));
+
+    // Opening the file again changes nothing.
+    EXPECT_EQ(SchemaMigrator::migrate(c), SchemaMigrator::schemaVersion);
+    EXPECT_EQ(rows(u"ORDER BY id"_s), before);
+}
 
 } // namespace verticals_schema_test
 } // namespace brovan

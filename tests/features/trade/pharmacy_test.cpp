@@ -166,6 +166,161 @@ TEST_F(PharmacyTest, ExpiringListsHoldStockedBatchesBeforeTheLimitEarliestFirst)
     EXPECT_EQ(hub.expiringCount(), 2);
 }
 
+// The expiry screen: the stocked batches of the next 90 days, expired ones first, each
+// with its days left cut toward zero. Batches sharing an expiry read alike, and a reload
+// in another zone gives that zone's dates.
+TEST_F(PharmacyTest, ExpiryScreenListsNinetyDaysWithTheirDaysLeftInEveryZone)
+{
+    const qint64 p = product(u"Napa"_s, 0, u"prd-9"_s);
+    const qint64 now = Platform::clock().now().toSecsSinceEpoch();
+    ASSERT_EQ(now, 1700000000); // 2023-11-14 22:13:20 UTC
+    const qint64 day = 86400;
+    struct Batch {
+        const char* number;
+        qint64 expiry;
+        double quantity;
+    };
+    const Batch batches[] = {{"forty-five", now + 45 * day, 4}, {"twenty-a", now + 20 * day + 60, 2},
+        {"empty", now - day, 0}, {"three-ago", now - 3 * day, 5}, {"ninety-one", now + 91 * day, 5},
+        {"eighty-nine", now + 89 * day + 23 * 3600, 1}, {"twenty-b", now + 20 * day + 60, 3},
+        {"half-day-ago", now - 12 * 3600, 1}};
+    test::wait(database->run([&](DbConnection& c) {
+        for (const Batch& b : batches)
+            c.execute(u"INSERT INTO pharmacy_batches (product_id, product_name, batch_number, expiry_date, quantity, "
+                      u"received_quantity, mrp) VALUES (?, 'Napa', ?, ?, ?, ?, 12)"_s,
+                {p, QString::fromLatin1(b.number), b.expiry, b.quantity, b.quantity});
+    }));
+    struct Shown {
+        const char* batch;
+        qint64 days;
+        const char* tone;
+        const char* dhaka;    // the expiry's date in Asia/Dhaka (UTC+6)
+        const char* stJohns; // and in America/St_Johns (UTC-3:30)
+        const char* suffix;
+    };
+    const Shown shown[] = {{"three-ago", -3, "destructive", "12/11/2023", "11/11/2023", " (Expired)"},
+        {"half-day-ago", 0, "warning", "14/11/2023", "14/11/2023", "  (0 days left)"},
+        {"twenty-a", 20, "warning", "05/12/2023", "04/12/2023", "  (20 days left)"},
+        {"twenty-b", 20, "warning", "05/12/2023", "04/12/2023", "  (20 days left)"},
+        {"forty-five", 45, "success", "30/12/2023", "29/12/2023", " "},
+        {"eighty-nine", 89, "success", "13/02/2024", "12/02/2024", " "}};
+
+    const QByteArray zoneBefore = qgetenv("TZ");
+    const QString language = Localization::instance().language();
+    Localization::instance().setLanguage(u"en"_s);
+    PharmacyExpiryController screen;
+    for (const char* zone : {"Asia/Dhaka", "America/St_Johns"}) {
+        qputenv("TZ", zone);
+        tzset();
+        // A local date-time made before the change of zone would read as another instant.
+        platform->clock->set(QDateTime::fromSecsSinceEpoch(now));
+        screen.reload();
+        ASSERT_TRUE(test::spinUntil([&] { return !screen.loading(); }));
+        EXPECT_TRUE(screen.loadError().isEmpty()) << screen.loadError().toStdString();
+        const QVariantList rows = screen.rows();
+        ASSERT_EQ(rows.size(), qsizetype(std::size(shown))) << zone;
+        for (size_t i = 0; i < std::size(shown); ++i) {
+            const QVariantMap tile = rows[qsizetype(i)].toMap();
+            const Shown& want = shown[i];
+            const bool dhaka = qstrcmp(zone, "Asia/Dhaka") == 0;
+            SCOPED_TRACE(testing::Message() << zone << " " << want.batch);
+            EXPECT_TRUE(tile.value(u"stockLine"_s).toString().startsWith(u"Batch: "_s + QString::fromLatin1(want.batch) + u" "_s));
+            EXPECT_EQ(tile.value(u"daysLeft"_s).toLongLong(), want.days);
+            EXPECT_EQ(tile.value(u"tone"_s).toString(), QString::fromLatin1(want.tone));
+            EXPECT_EQ(tile.value(u"expiryLine"_s).toString(),
+                u"Expiry: "_s + QString::fromLatin1(dhaka ? want.dhaka : want.stJohns) + QString::fromLatin1(want.suffix));
+        }
+    }
+    Localization::instance().setLanguage(language);
+    qputenv("TZ", zoneBefore);
+    tzset();
+}
+
+// The expiring read comes out of the stocked batches' partial index alone; the same rows,
+// in the same order, as a plain scan of the table sorted afterwards, whatever the zone.
+TEST_F(PharmacyTest, ExpiringReadGivesThePlainScansRowsInEveryZone)
+{
+    const qint64 p = product(u"Napa"_s, 0, u"prd-9"_s);
+    const qint64 nowSecs = QDateTime(QDate(2026, 3, 8), QTime(1, 30), Qt::UTC).toSecsSinceEpoch();
+    const qint64 day = 86400;
+    const qint64 limit = nowSecs + 30 * day;
+    struct Batch {
+        const char* number;
+        qint64 expiry;
+        double quantity;
+    };
+    const Batch batches[] = {
+        {"tie-1", nowSecs + 3 * day, 2},
+        {"at-limit", limit, 5},             // the limit itself is outside
+        {"expired-stocked", nowSecs - 7 * day, 5},
+        {"expired-empty", nowSecs - 7 * day, 0},
+        {"before-limit", limit - 1, 5},
+        {"fraction", nowSecs + 10 * day, 0.25},
+        {"negative", nowSecs + 4 * day, -1}, // a server's oversold batch holds no stock
+        {"epoch", 0, 3},                     // read back as itself, not taken for a missing value
+        {"far", nowSecs + 400 * day, 9},
+        {"tie-2", nowSecs + 3 * day, 1},     // after tie-1 by id
+        {"drained", nowSecs + 5 * day, 6},
+        {"refilled", nowSecs + 6 * day, 0},
+    };
+    test::wait(database->transaction([&](DbConnection& c) {
+        for (const Batch& b : batches)
+            c.execute(u"INSERT INTO pharmacy_batches (product_id, product_name, batch_number, expiry_date, quantity, "
+                      u"received_quantity, mrp, cost_price) VALUES (?, 'Napa', ?, ?, ?, 6, 12.5, 9.75)"_s,
+                {p, QString::fromLatin1(b.number), b.expiry, b.quantity});
+        // Later changes move batches out of the index and into it, as a pulled change would.
+        c.execute(u"UPDATE pharmacy_batches SET quantity = 0 WHERE batch_number = 'drained'"_s);
+        c.execute(u"UPDATE pharmacy_batches SET quantity = 4, remote_id = 'srv-r', is_synced = 1, created_at = 1700000000 "
+                  u"WHERE batch_number = 'refilled'"_s);
+    }));
+    const auto numbers = [](const std::vector<PharmacyBatch>& rows) {
+        QStringList out;
+        for (const auto& r : rows)
+            out << r.batchNumber;
+        return out.join(u',');
+    };
+    const QByteArray before = qgetenv("TZ");
+    // 1700000000 is 22:13:20 UTC: the rows give the local time of the zone they were read in.
+    const std::pair<const char*, QString> zones[] = {{"Asia/Dhaka", u"04:13:20"_s}, {"America/St_Johns", u"18:43:20"_s}};
+    for (const auto& [zone, localCreated] : zones) {
+        qputenv("TZ", zone);
+        tzset();
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(nowSecs);
+        const auto [read, plain] = test::wait(database->run([&](DbConnection& c) {
+            return std::pair(PharmacyRepository::expiringBatches(c, 30, now),
+                c.select(PharmacyBatchesTable(),
+                    u"NOT INDEXED WHERE expiry_date < ? AND quantity > 0 ORDER BY expiry_date, id"_s, {limit}));
+        }));
+        EXPECT_EQ(numbers(read), u"epoch,expired-stocked,tie-1,tie-2,refilled,fraction,before-limit"_s) << zone;
+        EXPECT_TRUE(read == plain) << zone;
+        ASSERT_EQ(read.size(), 7u);
+        const PharmacyBatch& refilled = read[4];
+        EXPECT_EQ(refilled.remoteId, u"srv-r"_s);
+        EXPECT_TRUE(refilled.isSynced);
+        EXPECT_EQ(refilled.createdAt.toSecsSinceEpoch(), 1700000000);
+        EXPECT_EQ(refilled.createdAt.toString(u"HH:mm:ss"_s), localCreated) << zone;
+        EXPECT_EQ(refilled.productId, p);
+        EXPECT_DOUBLE_EQ(refilled.quantity, 4);
+        EXPECT_DOUBLE_EQ(refilled.receivedQuantity, 6);
+        EXPECT_DOUBLE_EQ(refilled.mrp, 12.5);
+        EXPECT_DOUBLE_EQ(refilled.costPrice, 9.75);
+        EXPECT_EQ(read[0].expiryDate.toSecsSinceEpoch(), 0);
+    }
+    qputenv("TZ", before);
+    tzset();
+
+    // Served by the index alone: no table lookup per batch, no sort. A column added to the
+    // table and not to the index would send the read back to the table.
+    QString plan;
+    const QString sql = DbConnection::selectSql(PharmacyBatchesTable().meta(), PharmacyRepository::expiringBatchesTail());
+    for (const SqlRow& r : test::wait(database->query(u"EXPLAIN QUERY PLAN "_s + sql)))
+        plan += r.value(u"detail"_s).toString() + u'\n';
+    EXPECT_TRUE(plan.contains(u"USING COVERING INDEX idx_pharmacy_batches_expiry_date_id_remote_id_product_id_"
+                              "product_name_batch_number_quantity_received_quantity_mrp_cost_price_is_synced_created_at"_s))
+        << plan.toStdString();
+    EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
+}
+
 TEST_F(PharmacyTest, AddBatchSheetNeedsTheRightAndReadableFigures)
 {
     const qint64 p = product(u"Napa"_s, 20, u"prd-9"_s, 120.4);

@@ -52,10 +52,18 @@ LiveQuery<std::vector<PharmacyBatch>>* PharmacyRepository::watchBatches(QObject*
     return m_db->watch(PharmacyBatchesTable(), u"ORDER BY expiry_date, id"_s, {}, parent);
 }
 
+QString PharmacyRepository::expiringBatchesTail()
+{
+    // "quantity > 0" as the partial index has it: SQLite takes the index only for a query
+    // that states its condition in the same words. The index holds every column in this
+    // order, so the rows come out of it without a table lookup or a sort.
+    return u"WHERE expiry_date < ? AND quantity > 0 ORDER BY expiry_date, id"_s;
+}
+
 std::vector<PharmacyBatch> PharmacyRepository::expiringBatches(DbConnection& c, int days, const QDateTime& now)
 {
     const qint64 limit = now.toSecsSinceEpoch() + qint64(days) * 24 * 3600;
-    return c.select(PharmacyBatchesTable(), u"WHERE expiry_date < ? AND quantity > 0 ORDER BY expiry_date, id"_s, {limit});
+    return c.select(PharmacyBatchesTable(), expiringBatchesTail(), {limit});
 }
 
 QCoro::Task<std::vector<PharmacyBatch>> PharmacyRepository::getExpiringBatches(int days) const

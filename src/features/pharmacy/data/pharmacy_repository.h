@@ -28,6 +28,9 @@ public:
     // Batches with stock whose expiry lies before now + days × 24 h, earliest first;
     // those already expired with stock left among them.
     static std::vector<PharmacyBatch> expiringBatches(DbConnection& c, int days, const QDateTime& now);
+    // Their condition and order ("WHERE ... ORDER BY ..."), one bound value: the limit in
+    // Unix seconds. Worded as the stocked batches' index states it, which serves it alone.
+    static QString expiringBatchesTail();
     QCoro::Task<std::vector<PharmacyBatch>> getExpiringBatches(int days) const;
 
     // The batch's outbox payload. The product goes by local id and is named by its

@@ -1,0 +1,263 @@
+// The typed column readers over a real file: what each gives for every storage class a
+// value can have (a file written by an older build, or by hand, holds text in number
+// columns and numbers in text ones), which reads refuse a NULL, and that the local
+// date-time a statement run keeps for a repeated value never outlives the run, its
+// column or its value.
+#include "core/database/db_connection.h"
+
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <ctime>
+#include <limits>
+#include <string_view>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace statement_reader_test {
+
+class StatementReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        c.open(dir.filePath(u"reader.db"_s), u"reader-test-key"_s);
+        // No declared type: every value keeps the storage class it was written with.
+        c.execute(u"CREATE TABLE v (k INTEGER PRIMARY KEY, x)"_s);
+    }
+    void TearDown() override { setZone(m_zoneBefore); }
+
+    void setZone(const QByteArray& zone)
+    {
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+    }
+
+    QTemporaryDir dir;
+    DbConnection c;
+    const QByteArray m_zoneBefore = qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ") : QByteArray();
+};
+
+// What the readers give for one stored value. The text is UTF-8; nullopt is a null
+// QString, "" an empty one.
+struct ValueCase {
+    const char* name;
+    const char* sql;
+    bool isNull;
+    qint64 asInt;
+    double asDouble;
+    std::optional<std::string_view> asText;
+};
+
+constexpr qint64 kMaxInt = std::numeric_limits<qint64>::max();
+constexpr qint64 kMinInt = std::numeric_limits<qint64>::min();
+
+const ValueCase kValues[] = {
+    {"null", "NULL", true, 0, 0, std::nullopt},
+    {"zero", "0", false, 0, 0, "0"},
+    {"empty text", "''", false, 0, 0, ""},
+    {"zero as text", "'0'", false, 0, 0, "0"},
+    {"zero real", "0.0", false, 0, 0, "0.0"},
+    {"negative zero real", "-0.0", false, 0, -0.0, "0.0"},
+    {"empty blob", "x''", false, 0, 0, ""},
+    {"blob of digits", "x'3132'", false, 12, 12, "12"},
+    {"blob with a nul", "x'610062'", false, 0, 0, std::string_view("a\0b", 3)},
+    {"integer", "12", false, 12, 12, "12"},
+    {"negative integer", "-1", false, -1, -1, "-1"},
+    {"integer as text", "'12'", false, 12, 12, "12"},
+    {"integer as padded text", "' 12 '", false, 12, 12, " 12 "},
+    {"digits then letters", "'12abc'", false, 12, 12, "12abc"},
+    {"letters", "'abc'", false, 0, 0, "abc"},
+    {"Bengali text", "'নাপা'", false, 0, 0, "নাপা"},
+    {"real", "2.75", false, 2, 2.75, "2.75"},
+    {"real below one", "0.5", false, 0, 0.5, "0.5"},
+    {"real as text", "'2.75'", false, 2, 2.75, "2.75"},
+    {"largest integer", "9223372036854775807", false, kMaxInt, 9223372036854775807.0, "9223372036854775807"},
+    {"smallest integer", "-9223372036854775808", false, kMinInt, -9223372036854775808.0, "-9223372036854775808"},
+    {"huge real", "1e300", false, kMaxInt, 1e300, "1.0e+300"},
+    {"date-time as seconds", "1700000000", false, 1700000000, 1700000000, "1700000000"},
+    {"date-time as seconds in text", "'1700000000'", false, 1700000000, 1700000000, "1700000000"},
+    {"date-time with a fraction", "1700000000.75", false, 1700000000, 1700000000.75, "1700000000.75"},
+    // A date written as text reads as its leading number (the year), as it always did.
+    {"date-time as ISO text", "'2026-03-08 01:30:00'", false, 2026, 2026, "2026-03-08 01:30:00"},
+};
+
+QString expectedText(const ValueCase& v)
+{
+    return v.asText ? QString::fromUtf8(v.asText->data(), qsizetype(v.asText->size())) : QString();
+}
+
+bool sameDouble(double a, double b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// Each value alone in its row, read by every reader: the named ones (non-nullable columns)
+// refuse only a NULL; a value that reads as 0 or as no text is still that value.
+TEST_F(StatementReaderTest, EveryStorageClassReadsAsTheEngineConvertsIt)
+{
+    for (const ValueCase& v : kValues) {
+        c.execute(u"DELETE FROM v"_s);
+        c.execute(u"INSERT INTO v (k, x) VALUES (1, "_s + QString::fromUtf8(v.sql) + u')');
+        Statement st = c.prepare(u"SELECT x FROM v"_s);
+        ASSERT_TRUE(st.step()) << v.name;
+        SCOPED_TRACE(v.name);
+        EXPECT_EQ(st.isNull(0), v.isNull);
+
+        if (v.isNull) {
+            for (const auto& read : std::initializer_list<std::function<void()>>{
+                     [&] { st.readInt64(0, u"v.x"); }, [&] { st.readDouble(0, u"v.x"); },
+                     [&] { st.readText(0, u"v.x"); }, [&] { st.readBool(0, u"v.x"); },
+                     [&] { st.readDateTime(0, u"v.x"); }}) {
+                try {
+                    read();
+                    ADD_FAILURE() << "a NULL was read from a non-nullable column";
+                } catch (const DatabaseError& e) {
+                    EXPECT_EQ(e.kind(), DatabaseError::Kind::InvalidData);
+                    EXPECT_EQ(e.message(), u"the non-nullable column v.x holds no value"_s);
+                }
+            }
+            // A view of the name (not a literal) names the column alike.
+            EXPECT_THROW(st.readInt64(0, QStringView(u"v.x"_s)), DatabaseError);
+            EXPECT_FALSE(st.readInt64Opt(0));
+            EXPECT_FALSE(st.readDoubleOpt(0));
+            EXPECT_FALSE(st.readTextOpt(0));
+            EXPECT_FALSE(st.readBoolOpt(0));
+            EXPECT_FALSE(st.readDateTimeOpt(0));
+            // Without a name the text reader is the lenient one: no text.
+            EXPECT_TRUE(st.readText(0, {}).isNull());
+            EXPECT_FALSE(st.value(0).isValid());
+            continue;
+        }
+
+        EXPECT_EQ(st.readInt64(0, u"v.x"), v.asInt);
+        EXPECT_EQ(st.readInt64(0, QStringView(u"v.x"_s)), v.asInt);
+        EXPECT_PRED2(sameDouble, st.readDouble(0, u"v.x"), v.asDouble);
+        EXPECT_EQ(st.readBool(0, u"v.x"), v.asInt != 0);
+        const QString text = st.readText(0, u"v.x");
+        EXPECT_EQ(text, expectedText(v));
+        EXPECT_EQ(text.isNull(), !v.asText);
+        EXPECT_EQ(st.readText(0, {}), text);
+        EXPECT_EQ(st.readText(0, {}).isNull(), !v.asText);
+        // Seconds beyond the date-time's range convert as the date-time makes them.
+        const QDateTime want = QDateTime::fromSecsSinceEpoch(v.asInt);
+        if (std::abs(double(v.asInt)) < 1e12)
+            EXPECT_EQ(want.toSecsSinceEpoch(), v.asInt);
+        const QDateTime at = st.readDateTime(0, u"v.x");
+        EXPECT_EQ(at.timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(at, want);
+        EXPECT_EQ(at.toString(Qt::ISODateWithMs), want.toString(Qt::ISODateWithMs));
+
+        EXPECT_EQ(st.readInt64Opt(0), std::optional<qint64>(v.asInt));
+        ASSERT_TRUE(st.readDoubleOpt(0));
+        EXPECT_PRED2(sameDouble, *st.readDoubleOpt(0), v.asDouble);
+        ASSERT_TRUE(st.readTextOpt(0));
+        EXPECT_EQ(*st.readTextOpt(0), expectedText(v));
+        EXPECT_EQ(st.readBoolOpt(0), std::optional<bool>(v.asInt != 0));
+        ASSERT_TRUE(st.readDateTimeOpt(0));
+        EXPECT_EQ(*st.readDateTimeOpt(0), want);
+    }
+}
+
+// Five date-time columns, so that the first and the last share a slot of the run's
+// memory of recent values, down rows where a column's value changes and changes type.
+TEST_F(StatementReaderTest, RepeatedDateTimesReadAsTheirOwnValueInEveryColumnAndRow)
+{
+    c.execute(u"CREATE TABLE d (k INTEGER PRIMARY KEY, a, b, c, d, e)"_s);
+    const char* rows[] = {
+        "1700000000, 1700000000, 0, 1, 1700000000",
+        "1700000000, 1600000000, 0, 1, 1600000000",          // the shared slot changes value
+        "'1700000000', 1600000000, '', 1, NULL",             // text of the same seconds; a NULL
+        "1700000000.9, 1600000000, 'abc', 1, 1700000000",    // a real of the same whole seconds
+        "NULL, 1700000000, 0.0, -1, '1600000000'",
+        "0, 1700000000, 0, -1, 0",                            // 0 is the epoch, not a NULL
+        "'2026-03-08 01:30:00', 1700000000, 2026, -1, 2026", // text dates read as their year
+    };
+    int k = 0;
+    for (const char* r : rows)
+        c.execute(u"INSERT INTO d VALUES (%1, %2)"_s.arg(++k).arg(QString::fromLatin1(r)));
+
+    const auto fresh = [](qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs); };
+    const auto same = [](const QDateTime& got, const QDateTime& want) {
+        return got == want && got.timeSpec() == want.timeSpec()
+            && got.toString(Qt::ISODateWithMs) == want.toString(Qt::ISODateWithMs);
+    };
+    // Read left to right, then right to left, then each column twice.
+    const std::vector<std::vector<int>> orders{{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {0, 0, 4, 4, 1, 1}};
+    for (const auto& order : orders) {
+        Statement st = c.prepare(u"SELECT a, b, c, d, e FROM d ORDER BY k"_s);
+        int row = 0;
+        while (st.step()) {
+            ++row;
+            for (int col : order) {
+                SCOPED_TRACE(testing::Message() << "row " << row << " column " << col);
+                const std::optional<qint64> secs = st.readInt64Opt(col);
+                const auto opt = st.readDateTimeOpt(col);
+                ASSERT_EQ(bool(opt), bool(secs));
+                if (!secs) {
+                    EXPECT_THROW(st.readDateTime(col, u"d.x"), DatabaseError);
+                    continue;
+                }
+                EXPECT_PRED2(same, *opt, fresh(*secs));
+                EXPECT_PRED2(same, st.readDateTime(col, u"d.x"), fresh(*secs));
+            }
+        }
+        EXPECT_EQ(row, 7);
+    }
+
+    // Two runs open at once (the second is not the cached statement) keep apart.
+    Statement outer = c.prepare(u"SELECT a FROM d WHERE k = ?"_s);
+    outer.bindAll({1});
+    ASSERT_TRUE(outer.step());
+    EXPECT_EQ(outer.readDateTime(0, u"d.a").toSecsSinceEpoch(), 1700000000);
+    {
+        Statement inner = c.prepare(u"SELECT a FROM d WHERE k = ?"_s);
+        inner.bindAll({6});
+        ASSERT_TRUE(inner.step());
+        EXPECT_EQ(inner.readDateTime(0, u"d.a").toSecsSinceEpoch(), 0);
+    }
+    EXPECT_EQ(outer.readDateTime(0, u"d.a").toSecsSinceEpoch(), 1700000000);
+}
+
+// The local time of a value follows the zone of the run that reads it: the same cached
+// statement run again after a change of zone, or stepped again past its end (the engine
+// starts it anew), gives the new zone's time.
+TEST_F(StatementReaderTest, ANewRunReadsTheLocalTimeOfTheCurrentZone)
+{
+    c.execute(u"INSERT INTO v (k, x) VALUES (1, 1700000000), (2, 1700000000)"_s); // 22:13:20 UTC
+    const QString sql = u"SELECT x FROM v ORDER BY k"_s;
+    const auto clock = [](const QDateTime& t) { return t.toString(u"HH:mm:ss"_s); };
+
+    setZone("Asia/Dhaka");
+    {
+        Statement st = c.prepare(sql);
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(clock(st.readDateTime(0, u"v.x")), u"04:13:20"_s);
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(clock(*st.readDateTimeOpt(0)), u"04:13:20"_s);
+    }
+    setZone("America/St_Johns");
+    {
+        Statement st = c.prepare(sql);
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(clock(st.readDateTime(0, u"v.x")), u"18:43:20"_s);
+        EXPECT_EQ(st.readDateTime(0, u"v.x").offsetFromUtc(), -3 * 3600 - 1800);
+        ASSERT_TRUE(st.step());
+        ASSERT_FALSE(st.step());
+
+        // The same statement object, stepped past its end, runs again.
+        setZone("Asia/Dhaka");
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(clock(st.readDateTime(0, u"v.x")), u"04:13:20"_s);
+        EXPECT_EQ(clock(*st.readDateTimeOpt(0)), u"04:13:20"_s);
+    }
+}
+
+} // namespace statement_reader_test
+} // namespace brovan
