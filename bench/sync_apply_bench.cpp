@@ -3,13 +3,14 @@
 // page in one transaction on the database worker, beside raw inserts of the same rows
 // (their final column values, prepared statements, one transaction per page) into a
 // fresh file of the same schema in the same run. The UI thread's longest wait between
-// two timer ticks is watched meanwhile.
+// two timer ticks is watched meanwhile. The process is prepared as the program prepares it.
 #include "bench_database.h"
 #include "core/database/app_database.h"
 #include "core/database/db_scope.h"
 #include "core/sync/apply/change_applier_registry.h"
 #include "features/hr/data/hr_advanced_upserts.h"
 #include "features/hr/data/hr_local_upserts.h"
+#include "main.h"
 #include "platform/platform.h"
 #include "sync_bench_rows.h"
 #include "bench_main.h"
@@ -262,5 +263,8 @@ BENCHMARK(BM_LedgerAnswerMirrorBesideRawInserts)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
+    // As the program prepares its process (TZ set once): every local date conversion of a
+    // mirror would otherwise look at /etc/localtime again.
+    brovan::prepareProcess();
     return brovan::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }
