@@ -602,6 +602,31 @@ TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSp
     EXPECT_EQ(offline.totalAdvance(), 200);
 }
 
+TEST_F(HrPayScreensTest, AWorkerShownAgainShowsTheLedgerItsSharedStreamHolds)
+{
+    staff();
+    standIn.putRow("employee_ledger_entries", "wl-1",
+        QJsonObject{{u"employee_id"_s, u"emp-3"_s}, {u"type"_s, u"earning"_s}, {u"entry_date"_s, u"2026-03-01"_s}, {u"amount"_s, 500}});
+    pullAll();
+    WageBalanceController first;
+    first.select(u"emp-3"_s);
+    ASSERT_TRUE(spinUntil([&] { return !first.resolving() && first.ledger().size() == 1; }, 5000));
+    // The server's ledger cannot be read now, so nothing writes the table again: the
+    // rows can only come from the stream the first pane opened.
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/wages/emp-3", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 9});
+    first.select(u"emp-1"_s);
+    ASSERT_TRUE(spinUntil([&] { return !first.resolving(); }, 5000));
+    EXPECT_TRUE(first.ledger().isEmpty());
+    first.select(u"emp-3"_s);
+    ASSERT_TRUE(spinUntil([&] { return !first.resolving(); }, 5000));
+    EXPECT_EQ(first.ledger().size(), 1);
+    WageBalanceController second;
+    second.select(u"emp-3"_s);
+    ASSERT_TRUE(spinUntil([&] { return !second.resolving(); }, 5000));
+    EXPECT_EQ(second.ledger().size(), 1);
+    EXPECT_EQ(second.ledgerBalance(), 500);
+}
+
 TEST_F(HrPayScreensTest, StatutoryBalancesAreLiveCachedOrNone)
 {
     // None: nothing cached and the server down.
