@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace brovan::Rounding {
 
@@ -53,6 +54,33 @@ double ceilTo(double x, int decimals)
 double finiteOr0(double x)
 {
     return std::isfinite(x) ? x : 0.0;
+}
+
+long long truncated(double x)
+{
+    using Limits = std::numeric_limits<long long>;
+    if (std::isnan(x))
+        return 0;
+    // 2^63 is exact as a double; the largest value below it that a double holds fits.
+    constexpr double bound = 9223372036854775808.0;
+    if (x >= bound)
+        return Limits::max();
+    if (x <= -bound)
+        return Limits::min();
+    return static_cast<long long>(std::trunc(x));
+}
+
+int truncatedInt(double x)
+{
+    using Limits = std::numeric_limits<int>;
+    if (std::isnan(x))
+        return 0;
+    const double whole = std::trunc(x);
+    if (whole >= double(Limits::max()))
+        return Limits::max();
+    if (whole <= double(Limits::min()))
+        return Limits::min();
+    return static_cast<int>(whole);
 }
 
 } // namespace brovan::Rounding

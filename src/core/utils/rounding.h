@@ -18,5 +18,10 @@ double halfAway(double x, int decimals = 2);
 double ceilTo(double x, int decimals = 2);
 // A non-finite value becomes 0.
 double finiteOr0(double x);
+// The whole part of x (its fraction dropped toward zero) held within the integer type: a
+// value beyond the type gives its nearest end and NaN gives 0, where a plain cast of
+// such a value (a count sent as 1e30) would be undefined.
+long long truncated(double x);
+int truncatedInt(double x);
 
 } // namespace brovan::Rounding

@@ -5,6 +5,11 @@
 #include "features/hr/data/hr_advanced_repository.h"
 #include "features/hr/data/hr_advanced_upserts.h"
 #include "features/hr/data/hr_errors.h"
+#include "features/hr/data/hr_reports_api.h"
+#include "features/hr/data/payroll_api.h"
+
+#include <QJsonArray>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -80,6 +85,39 @@ TEST_F(HrAdvancedTest, TheChangeLogKeepsAnUnsentEditWhileARefreshAndADeleteDoNot
     standIn.removeRow("job_applicants", sid);
     pullAll();
     EXPECT_EQ(number(u"SELECT COUNT(*) FROM job_applicants"_s), 0);
+}
+
+TEST_F(HrAdvancedTest, WholeNumbersBeyondTheirTypeAreHeldAtItsEndsAndNaNReadsAsZero)
+{
+    // A score, a count or a year sent as 1e30 used to be cast unchecked; each reader now
+    // holds it at its type's end (the review row through the change applier's map too).
+    using L = std::numeric_limits<qint64>;
+    using I = std::numeric_limits<int>;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double sent;
+        qint64 whole;
+        int year;
+    } cases[] = {{1e30, L::max(), I::max()}, {-1e30, L::min(), I::min()}, {nan, 0, 0}, {-7.9, -7, -7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        const QJsonValue sent(c.sent);
+        const ReviewDto review = ReviewDto::fromJson(QJsonObject{{u"kpiScore"_s, sent}, {u"rating"_s, sent}});
+        EXPECT_EQ(review.kpiScore, c.whole);
+        EXPECT_EQ(review.rating, c.whole);
+        EXPECT_EQ(HrAdvancedApi::summaryOf(QJsonObject{{u"hired"_s, sent}}).hired, c.whole);
+        const HeadcountDto h = HeadcountDto::fromJson(QJsonObject{
+            {u"rows"_s, QJsonArray{QJsonObject{{u"joined"_s, sent}}}}, {u"totals"_s, QJsonObject{{u"closing"_s, sent}}}});
+        EXPECT_EQ(h.rows.at(0).joined, c.whole);
+        EXPECT_EQ(h.closing, c.whole);
+        EXPECT_EQ(PayrollPeriodDto::fromJson(QJsonObject{{u"year"_s, sent}, {u"month"_s, 1}}).year, c.year);
+        wait(database->run([&sent](DbConnection& cn) {
+            HrAdvancedMirror::upsert(cn, HrAdvancedMirror::Kind::Review,
+                QJsonObject{{u"id"_s, u"rv-big"_s}, {u"kpiScore"_s, sent}, {u"rating"_s, sent}}, true);
+        }));
+        EXPECT_EQ(
+            value(u"SELECT kpi_score FROM performance_reviews WHERE remote_id = 'rv-big'"_s).toLongLong(), c.whole);
+    }
 }
 
 TEST_F(HrAdvancedTest, TwoRefreshesAtOnceLeaveOneRowPerServerId)

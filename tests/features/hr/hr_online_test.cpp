@@ -37,14 +37,14 @@ TEST(HrReading, SettlementLinesFollowTheFixedOrderAndNetFallsBack)
         {R"({"advanceDeduction": "abc"})", {0}, 0},
     };
     for (const SettlementCase& c : cases) {
-        const FinalSettlementDto d = FinalSettlementDto::from(parse(c.body));
+        const FinalSettlementDto d = FinalSettlementDto::fromJson(parse(c.body));
         std::vector<double> amounts;
         for (const SettlementLine& l : d.lines)
             amounts.push_back(l.amount);
         EXPECT_EQ(amounts, c.amounts) << c.body;
         EXPECT_DOUBLE_EQ(d.netPayable, c.net) << c.body;
     }
-    const FinalSettlementDto d = FinalSettlementDto::from(parse(R"({"totalDeductions": 1, "gratuity": 2})"));
+    const FinalSettlementDto d = FinalSettlementDto::fromJson(parse(R"({"totalDeductions": 1, "gratuity": 2})"));
     ASSERT_EQ(d.lines.size(), 2u);
     EXPECT_EQ(d.lines[0].label, Localization::instance().t(u"ui_hr.labels.gratuity"_s));
     EXPECT_EQ(d.lines[1].label, Localization::instance().t(u"ui_hr.labels.total_deductions"_s));
@@ -52,30 +52,30 @@ TEST(HrReading, SettlementLinesFollowTheFixedOrderAndNetFallsBack)
 
 TEST(HrReading, LinkedUserNeedsAnIdAndIsActiveUnlessFalse)
 {
-    EXPECT_FALSE(LinkedUserDto::from(QJsonValue(parse("{}"))));
-    EXPECT_FALSE(LinkedUserDto::from(QJsonValue(parse(R"({"id": null, "email": "a@b"})"))));
-    EXPECT_FALSE(LinkedUserDto::from(QJsonValue(u"text"_s)));
-    const auto seven = LinkedUserDto::from(QJsonValue(parse(R"({"id": 7})")));
+    EXPECT_FALSE(LinkedUserDto::fromJson(QJsonValue(parse("{}"))));
+    EXPECT_FALSE(LinkedUserDto::fromJson(QJsonValue(parse(R"({"id": null, "email": "a@b"})"))));
+    EXPECT_FALSE(LinkedUserDto::fromJson(QJsonValue(u"text"_s)));
+    const auto seven = LinkedUserDto::fromJson(QJsonValue(parse(R"({"id": 7})")));
     ASSERT_TRUE(seven);
     EXPECT_EQ(seven->id, u"7"_s);
     EXPECT_EQ(seven->email, QString());
     EXPECT_EQ(seven->fullName, QString());
     EXPECT_TRUE(seven->isActive);
-    EXPECT_TRUE(LinkedUserDto::from(QJsonValue(parse(R"({"id": "u", "isActive": null})")))->isActive);
-    EXPECT_TRUE(LinkedUserDto::from(QJsonValue(parse(R"({"id": "u", "isActive": 0})")))->isActive);
-    EXPECT_FALSE(LinkedUserDto::from(QJsonValue(parse(R"({"id": "u", "isActive": false})")))->isActive);
+    EXPECT_TRUE(LinkedUserDto::fromJson(QJsonValue(parse(R"({"id": "u", "isActive": null})")))->isActive);
+    EXPECT_TRUE(LinkedUserDto::fromJson(QJsonValue(parse(R"({"id": "u", "isActive": 0})")))->isActive);
+    EXPECT_FALSE(LinkedUserDto::fromJson(QJsonValue(parse(R"({"id": "u", "isActive": false})")))->isActive);
 }
 
 TEST(HrReading, SalaryRevisionDefaults)
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const SalaryRevisionDto bare = SalaryRevisionDto::from(parse(R"({"newGross": "30000"})"));
+    const SalaryRevisionDto bare = SalaryRevisionDto::fromJson(parse(R"({"newGross": "30000"})"));
     EXPECT_EQ(bare.id, u"null"_s);
     EXPECT_FALSE(bare.reason);
     EXPECT_GE(bare.effectiveDate, before);
     EXPECT_DOUBLE_EQ(bare.newGross, 30000);
-    EXPECT_GE(SalaryRevisionDto::from(parse(R"({"effectiveDate": "soon"})")).effectiveDate, before);
-    const SalaryRevisionDto full = SalaryRevisionDto::from(
+    EXPECT_GE(SalaryRevisionDto::fromJson(parse(R"({"effectiveDate": "soon"})")).effectiveDate, before);
+    const SalaryRevisionDto full = SalaryRevisionDto::fromJson(
         parse(R"({"id": 12, "effectiveDate": "2026-02-01", "previousGross": 100, "reason": "promotion"})"));
     EXPECT_EQ(full.id, u"12"_s);
     EXPECT_EQ(full.effectiveDate.date(), QDate(2026, 2, 1));
@@ -84,7 +84,7 @@ TEST(HrReading, SalaryRevisionDefaults)
 
 TEST(HrReading, OwnRecordCountsListsAndShapes)
 {
-    const MyHrDto d = MyHrDto::from(QJsonValue(parse(R"({"employee": {"id": 5, "fullName": "Rahim", "fullNameBn": null},
+    const MyHrDto d = MyHrDto::fromJson(QJsonValue(parse(R"({"employee": {"id": 5, "fullName": "Rahim", "fullNameBn": null},
         "attendance": {"present": "20", "absent": 2.7, "half_day": null, "on_leave": -1.5},
         "leaveBalance": [{"leaveType": "sick", "entitled": 14, "remaining": "9.5", "accrued": true}, 3,
                          {"leaveType": "annual", "accrued": "yes"}],
@@ -101,15 +101,15 @@ TEST(HrReading, OwnRecordCountsListsAndShapes)
     ASSERT_EQ(d.payslips.size(), 1u);
     EXPECT_EQ(d.payslips[0].month, 2);
 
-    const MyHrDto empty = MyHrDto::from(QJsonValue(parse("{}")));
+    const MyHrDto empty = MyHrDto::fromJson(QJsonValue(parse("{}")));
     EXPECT_EQ(empty.id, QString());
-    EXPECT_EQ(MyHrProfile::from(QJsonValue(parse("{}"))).id, u"null"_s);
-    EXPECT_EQ(MyHrProfile::from(QJsonValue(parse(R"({"employee": {"fullNameBn": "রহিম", "fullName": "Rahim"}})"))).name,
+    EXPECT_EQ(MyHrProfile::fromJson(QJsonValue(parse("{}"))).id, u"null"_s);
+    EXPECT_EQ(MyHrProfile::fromJson(QJsonValue(parse(R"({"employee": {"fullNameBn": "রহিম", "fullName": "Rahim"}})"))).name,
         u"রহিম"_s);
-    EXPECT_THROW(MyHrDto::from(QJsonValue(QJsonArray())), JsonFormatError);
-    EXPECT_THROW(MyHrDto::from(QJsonValue(parse(R"({"employee": "x"})"))), JsonFormatError);
-    EXPECT_THROW(MyHrDto::from(QJsonValue(parse(R"({"payslips": {}})"))), JsonFormatError);
-    EXPECT_THROW(AttendanceSummaryDto::from(QJsonValue(u"x"_s)), JsonFormatError);
+    EXPECT_THROW(MyHrDto::fromJson(QJsonValue(QJsonArray())), JsonFormatError);
+    EXPECT_THROW(MyHrDto::fromJson(QJsonValue(parse(R"({"employee": "x"})"))), JsonFormatError);
+    EXPECT_THROW(MyHrDto::fromJson(QJsonValue(parse(R"({"payslips": {}})"))), JsonFormatError);
+    EXPECT_THROW(AttendanceSummaryDto::fromJson(QJsonValue(u"x"_s)), JsonFormatError);
     EXPECT_TRUE(LeaveBalanceDto::listOf(QJsonValue(parse("{}"))).empty());
 }
 

@@ -232,7 +232,7 @@ TEST(HrWageSearch, FiltersFoldedNamesAndNumbers)
 
 TEST(HrReportReading, FallbacksCountsAndTotals)
 {
-    const DisbursementDto d = DisbursementDto::from(QJsonObject{{u"groups"_s,
+    const DisbursementDto d = DisbursementDto::fromJson(QJsonObject{{u"groups"_s,
         QJsonArray{QJsonObject{{u"key"_s, u"mobile"_s}, {u"rows"_s, QJsonArray{QJsonObject{{u"name"_s, u"A"_s},
                                    {u"bankAccountNumber"_s, u"B-1"_s}, {u"mobileBankingNumber"_s, u"M-1"_s}, {u"amount"_s, 5}}}}},
             QJsonObject{{u"key"_s, u"Mobile"_s}, {u"rows"_s, QJsonArray{QJsonObject{{u"mobileBankingNumber"_s, u"M-2"_s}}}}},
@@ -245,7 +245,7 @@ TEST(HrReportReading, FallbacksCountsAndTotals)
     EXPECT_EQ(d.groups[1].rows[0].account, u"M-2"_s);
     EXPECT_EQ(d.groups[2].label, u"নগদ"_s);
 
-    const MusterRollDto m = MusterRollDto::from(QJsonObject{{u"employees"_s,
+    const MusterRollDto m = MusterRollDto::fromJson(QJsonObject{{u"employees"_s,
         QJsonArray{QJsonObject{{u"present"_s, 20}, {u"on_leave"_s, 1.5}},
             QJsonObject{{u"present"_s, 9}, {u"summary"_s, QJsonObject{{u"present"_s, 18}, {u"onLeave"_s, 2}}}}}}});
     EXPECT_EQ(m.employees[0].present, 20);
@@ -253,16 +253,16 @@ TEST(HrReportReading, FallbacksCountsAndTotals)
     EXPECT_EQ(m.employees[1].present, 18);
     EXPECT_EQ(m.employees[1].onLeave, 2);
 
-    const DepartmentCostDto c = DepartmentCostDto::from(
+    const DepartmentCostDto c = DepartmentCostDto::fromJson(
         QJsonObject{{u"rows"_s, QJsonArray{QJsonObject{{u"name"_s, u"Store"_s}}, QJsonObject{{u"gross"_s, 3}}}}});
     EXPECT_EQ(c.rows[0].department, u"Store"_s);
     EXPECT_EQ(c.rows[1].department, tr(u"ui_hr.labels.other"_s));
     EXPECT_EQ(c.gross, 0) << "no totals: 0, rows still show";
 
-    const HeadcountDto h = HeadcountDto::from(QJsonObject{{u"rows"_s, QJsonArray{QJsonObject{{u"month"_s, 3.9}}}}});
+    const HeadcountDto h = HeadcountDto::fromJson(QJsonObject{{u"rows"_s, QJsonArray{QJsonObject{{u"month"_s, 3.9}}}}});
     EXPECT_EQ(h.rows[0].month, 3);
-    EXPECT_THROW(HeadcountDto::from(QJsonObject{{u"rows"_s, 5}}), JsonFormatError);
-    EXPECT_THROW(SalaryRegisterDto::from(QJsonObject{{u"totals"_s, QJsonArray{}}}), JsonFormatError);
+    EXPECT_THROW(HeadcountDto::fromJson(QJsonObject{{u"rows"_s, 5}}), JsonFormatError);
+    EXPECT_THROW(SalaryRegisterDto::fromJson(QJsonObject{{u"totals"_s, QJsonArray{}}}), JsonFormatError);
 }
 
 TEST(HrSettingsText, MultiplierAndRates)
@@ -600,6 +600,31 @@ TEST_F(HrPayScreensTest, WageBalancesFallBackToLocalFiguresAndThePayoutPreviewSp
     ASSERT_EQ(offline.workers().size(), 1);
     EXPECT_EQ(offline.workers().at(0).toMap().value(u"balance"_s).toDouble(), -200);
     EXPECT_EQ(offline.totalAdvance(), 200);
+}
+
+TEST_F(HrPayScreensTest, AWorkerShownAgainShowsTheLedgerItsSharedStreamHolds)
+{
+    staff();
+    standIn.putRow("employee_ledger_entries", "wl-1",
+        QJsonObject{{u"employee_id"_s, u"emp-3"_s}, {u"type"_s, u"earning"_s}, {u"entry_date"_s, u"2026-03-01"_s}, {u"amount"_s, 500}});
+    pullAll();
+    WageBalanceController first;
+    first.select(u"emp-3"_s);
+    ASSERT_TRUE(spinUntil([&] { return !first.resolving() && first.ledger().size() == 1; }, 5000));
+    // The server's ledger cannot be read now, so nothing writes the table again: the
+    // rows can only come from the stream the first pane opened.
+    standIn.inject(SyncStandIn::Fault{"GET", "/hr/wages/emp-3", 500, QJsonObject{{u"message"_s, u"down"_s}}, 0, false, 9});
+    first.select(u"emp-1"_s);
+    ASSERT_TRUE(spinUntil([&] { return !first.resolving(); }, 5000));
+    EXPECT_TRUE(first.ledger().isEmpty());
+    first.select(u"emp-3"_s);
+    ASSERT_TRUE(spinUntil([&] { return !first.resolving(); }, 5000));
+    EXPECT_EQ(first.ledger().size(), 1);
+    WageBalanceController second;
+    second.select(u"emp-3"_s);
+    ASSERT_TRUE(spinUntil([&] { return !second.resolving(); }, 5000));
+    EXPECT_EQ(second.ledger().size(), 1);
+    EXPECT_EQ(second.ledgerBalance(), 500);
 }
 
 TEST_F(HrPayScreensTest, StatutoryBalancesAreLiveCachedOrNone)

@@ -196,7 +196,7 @@ TEST_F(HrTest, AnAdvanceIssuedOnceAndCancelledIsCancelledHereAtOnce)
     standIn.putRow("employees", "emp-1", QJsonObject{{u"full_name"_s, u"Rahim"_s}});
     pullAll();
     HrAdvanceRepository advances(*database);
-    EXPECT_FALSE(HrAdvanceRepository::issueBody(u"emp-1"_s, 500, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 0,
+    EXPECT_FALSE(HrAdvanceApi::issueBody(u"emp-1"_s, 500, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 0,
         u"cash"_s, u""_s).contains(u"instalmentAmount"_s));
     standIn.inject(SyncStandIn::Fault{"POST", "/hr/advances", 0, {}, 0, true});
     EXPECT_ANY_THROW(wait(advances.issue(u"emp-1"_s, 5000, QDateTime(QDate(2026, 3, 1), QTime(10, 0)), 1000, u"cash"_s, u""_s)));

@@ -109,7 +109,7 @@ MappedValues read(MapperContext& cx, const TableMap& map, const QJsonObject& row
             v.set(column, isAbsent(value) ? QVariant() : QVariant(coerceNum(value)));
             break;
         case Read::Whole:
-            v.set(column, qint64(std::trunc(coerceNum(value))));
+            v.set(column, Rounding::truncated(coerceNum(value)));
             break;
         case Read::Date: {
             const auto seconds = dateSeconds(value);

@@ -41,7 +41,7 @@ QCoro::Task<> markCancelled(AppDatabase& db, QString advanceServerId)
 
 using namespace hr_advance_api;
 
-QJsonObject HrAdvanceRepository::issueBody(const QString& employeeServerId, double amount, const QDateTime& advanceDate,
+QJsonObject HrAdvanceApi::issueBody(const QString& employeeServerId, double amount, const QDateTime& advanceDate,
     double instalmentAmount, const QString& paymentMethod, const QString& notes)
 {
     QJsonObject body{{u"employeeId"_s, employeeServerId}, {u"amount"_s, amount},
@@ -54,25 +54,43 @@ QJsonObject HrAdvanceRepository::issueBody(const QString& employeeServerId, doub
     return body;
 }
 
-QCoro::Task<int> HrAdvanceRepository::refresh(std::optional<QString> status) const
+QCoro::Task<QList<AdvanceDto>> HrAdvanceApi::list(std::optional<QString> status) const
 {
-    AppDatabase* db = m_db;
     QUrlQuery query;
     // Named always: "?status" alone asks for every advance.
     query.addQueryItem(u"status"_s, status.value_or(QString()));
-    const ApiResponse r = co_await ApiClient::instance().getData(u"/hr/advances"_s, query);
-    co_return co_await HrMirror::mirrorList(*db, dtosOf<AdvanceDto>(listOf(r)));
+    co_return dtosOf<AdvanceDto>(listOf(co_await ApiClient::instance().getData(u"/hr/advances"_s, query)));
+}
+
+QCoro::Task<AdvanceDto> HrAdvanceApi::create(QString employeeServerId, double amount, QDateTime advanceDate,
+    double instalmentAmount, QString paymentMethod, QString notes) const
+{
+    auto outcome = co_await MoneyWrites::send<ApiResponse>(u"hr.advance.issue:"_s + employeeServerId,
+        issueBody(employeeServerId, amount, advanceDate, instalmentAmount, paymentMethod, notes),
+        [](QJsonObject body) { return ApiClient::instance().postData(u"/hr/advances"_s, body); });
+    co_return AdvanceDto::fromJson(JsonRead::object(ApiClient::unwrap(outcome.answer), u"advance"_s));
+}
+
+QCoro::Task<> HrAdvanceApi::cancel(QString advanceServerId) const
+{
+    const QString path = u"/hr/advances/"_s + pathSegment(advanceServerId) + u"/cancel"_s;
+    co_await MoneyWrites::send<ApiResponse>(u"hr.advance.cancel:"_s + advanceServerId, QJsonObject{},
+        [path](QJsonObject body) { return ApiClient::instance().postData(path, body); });
+}
+
+QCoro::Task<int> HrAdvanceRepository::refresh(std::optional<QString> status) const
+{
+    AppDatabase* db = m_db;
+    const QList<AdvanceDto> listed = co_await m_api.list(std::move(status));
+    co_return co_await HrMirror::mirrorList(*db, listed);
 }
 
 QCoro::Task<HrMoneyWriteOf<AdvanceDto>> HrAdvanceRepository::issue(QString employeeServerId, double amount, QDateTime advanceDate,
     double instalmentAmount, QString paymentMethod, QString notes) const
 {
     AppDatabase* db = m_db;
-    auto outcome = co_await MoneyWrites::send<ApiResponse>(u"hr.advance.issue:"_s + employeeServerId,
-        issueBody(employeeServerId, amount, advanceDate, instalmentAmount, paymentMethod, notes),
-        [](QJsonObject body) { return ApiClient::instance().postData(u"/hr/advances"_s, body); });
     HrMoneyWriteOf<AdvanceDto> done;
-    done.record = AdvanceDto::fromJson(JsonRead::object(ApiClient::unwrap(outcome.answer), u"advance"_s));
+    done.record = co_await m_api.create(employeeServerId, amount, advanceDate, instalmentAmount, paymentMethod, notes);
     try {
         co_await HrMirror::mirrorList(*db, QList<AdvanceDto>{done.record});
     } catch (...) {
@@ -85,9 +103,7 @@ QCoro::Task<HrMoneyWrite> HrAdvanceRepository::cancel(QString advanceServerId) c
 {
     AppDatabase* db = m_db;
     const HrAdvanceRepository self = *this;
-    const QString path = u"/hr/advances/"_s + pathSegment(advanceServerId) + u"/cancel"_s;
-    co_await MoneyWrites::send<ApiResponse>(u"hr.advance.cancel:"_s + advanceServerId, QJsonObject{},
-        [path](QJsonObject body) { return ApiClient::instance().postData(path, body); });
+    co_await self.m_api.cancel(advanceServerId);
     // Cancelled from here on: marked at once, and again after the re-read, which a list
     // read before the server's cancel reached it would otherwise turn back to "active". A
     // failure of a local step is told apart, as the re-read's is.
@@ -106,7 +122,7 @@ QCoro::Task<HrMoneyWrite> HrAdvanceRepository::cancel(QString advanceServerId) c
     co_return done;
 }
 
-QJsonObject HrStatutoryRepository::depositBody(const QString& type, double amount, const QDateTime& paymentDate,
+QJsonObject HrStatutoryApi::depositBody(const QString& type, double amount, const QDateTime& paymentDate,
     const QString& challanNumber, const QString& periodLabel, const QString& paymentMethod, const QString& notes)
 {
     QJsonObject body{{u"type"_s, type}, {u"amount"_s, amount}, {u"paymentDate"_s, HrRepository::isoDate(paymentDate)}};
@@ -120,11 +136,24 @@ QJsonObject HrStatutoryRepository::depositBody(const QString& type, double amoun
     return body;
 }
 
+QCoro::Task<QList<StatutoryPaymentDto>> HrStatutoryApi::list() const
+{
+    co_return dtosOf<StatutoryPaymentDto>(listOf(co_await ApiClient::instance().getData(u"/hr/statutory"_s)));
+}
+
+QCoro::Task<StatutoryPaymentDto> HrStatutoryApi::create(QString type, double amount, QDateTime paymentDate,
+    QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
+{
+    const QJsonObject body = depositBody(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
+    auto outcome = co_await MoneyWrites::send<ApiResponse>(u"hr.statutory.deposit:"_s + type, body,
+        [](QJsonObject b) { return ApiClient::instance().postData(u"/hr/statutory"_s, b); });
+    co_return StatutoryPaymentDto::fromJson(JsonRead::object(ApiClient::unwrap(outcome.answer), u"deposit"_s));
+}
+
 QCoro::Task<int> HrStatutoryRepository::refresh() const
 {
     AppDatabase* db = m_db;
-    const QList<StatutoryPaymentDto> listed
-        = dtosOf<StatutoryPaymentDto>(listOf(co_await ApiClient::instance().getData(u"/hr/statutory"_s)));
+    const QList<StatutoryPaymentDto> listed = co_await m_api.list();
     co_await HrMirror::mirrorList(*db, listed);
     co_return int(listed.size());
 }
@@ -133,11 +162,8 @@ QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> HrStatutoryRepository::deposit(
     QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
 {
     AppDatabase* db = m_db;
-    const QJsonObject body = depositBody(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
-    auto outcome = co_await MoneyWrites::send<ApiResponse>(u"hr.statutory.deposit:"_s + type, body,
-        [](QJsonObject b) { return ApiClient::instance().postData(u"/hr/statutory"_s, b); });
     HrMoneyWriteOf<StatutoryPaymentDto> done;
-    done.record = StatutoryPaymentDto::fromJson(JsonRead::object(ApiClient::unwrap(outcome.answer), u"deposit"_s));
+    done.record = co_await m_api.create(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
     try {
         co_await HrMirror::mirrorList(*db, QList<StatutoryPaymentDto>{done.record});
     } catch (...) {

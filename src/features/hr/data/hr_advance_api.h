@@ -32,14 +32,29 @@ struct HrMoneyWriteOf : HrMoneyWrite {
     Dto record;
 };
 
-// Salary advances ("/hr/advances"): issued and cancelled online, mirrored into
-// employee_advances. Issue and cancel carry a client request id kept until answered.
+// The server's salary advances ("/hr/advances"). Create and cancel are money writes:
+// each carries a client request id kept until the server answers, so a lost answer is
+// sent again as it went. Failures are the client's own.
+class HrAdvanceApi {
+public:
+    // The server's list for the filter ("?status" alone without one); an answer that is
+    // no list gives none.
+    QCoro::Task<QList<AdvanceDto>> list(std::optional<QString> status) const;
+    QCoro::Task<AdvanceDto> create(QString employeeServerId, double amount, QDateTime advanceDate,
+        double instalmentAmount, QString paymentMethod, QString notes) const;
+    QCoro::Task<> cancel(QString advanceServerId) const;
+
+    static QJsonObject issueBody(const QString& employeeServerId, double amount, const QDateTime& advanceDate,
+        double instalmentAmount, const QString& paymentMethod, const QString& notes);
+};
+
+// Salary advances mirrored into employee_advances: issued and cancelled online.
 class HrAdvanceRepository {
 public:
-    explicit HrAdvanceRepository(AppDatabase& db) : m_db(&db) { }
+    explicit HrAdvanceRepository(AppDatabase& db, HrAdvanceApi api = {}) : m_db(&db), m_api(api) { }
 
-    // The server's list for the filter ("?status" alone without one); gives how many
-    // were mirrored (an advance of an employee not here is not).
+    // Gives how many of the server's advances were mirrored (an advance of an employee
+    // not here is not).
     QCoro::Task<int> refresh(std::optional<QString> status) const;
     QCoro::Task<HrMoneyWriteOf<AdvanceDto>> issue(QString employeeServerId, double amount, QDateTime advanceDate,
         double instalmentAmount, QString paymentMethod, QString notes) const;
@@ -51,11 +66,9 @@ public:
     LiveQuery<std::vector<EmployeeAdvance>>* watchAdvances(std::optional<QString> status, QObject* parent) const;
     LiveQuery<std::vector<EmployeeAdvance>>* watchForEmployee(qint64 localEmployeeId, QObject* parent) const;
 
-    static QJsonObject issueBody(const QString& employeeServerId, double amount, const QDateTime& advanceDate,
-        double instalmentAmount, const QString& paymentMethod, const QString& notes);
-
 private:
     AppDatabase* m_db;
+    HrAdvanceApi m_api;
 };
 
 struct StatutoryBalances {
@@ -70,13 +83,25 @@ struct StatutoryBalancesResult {
     ReportSource source = ReportSource::None;
 };
 
-// TDS and provident-fund deposits ("/hr/statutory"), mirrored into statutory_payments.
+// The server's TDS and provident-fund deposits ("/hr/statutory"). A deposit is a money
+// write: one per attempt, its client request id kept until answered.
+class HrStatutoryApi {
+public:
+    // An answer that is no list gives none.
+    QCoro::Task<QList<StatutoryPaymentDto>> list() const;
+    QCoro::Task<StatutoryPaymentDto> create(QString type, double amount, QDateTime paymentDate, QString challanNumber,
+        QString periodLabel, QString paymentMethod, QString notes) const;
+
+    static QJsonObject depositBody(const QString& type, double amount, const QDateTime& paymentDate,
+        const QString& challanNumber, const QString& periodLabel, const QString& paymentMethod, const QString& notes);
+};
+
+// The deposits mirrored into statutory_payments, and the outstanding balances.
 class HrStatutoryRepository {
 public:
-    explicit HrStatutoryRepository(AppDatabase& db) : m_db(&db) { }
+    explicit HrStatutoryRepository(AppDatabase& db, HrStatutoryApi api = {}) : m_db(&db), m_api(api) { }
 
     QCoro::Task<int> refresh() const;
-    // One deposit per attempt (a client request id kept until answered).
     QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> deposit(QString type, double amount, QDateTime paymentDate, QString challanNumber,
         QString periodLabel, QString paymentMethod, QString notes) const;
     // The cached report "/hr/statutory/balances"; never fails.
@@ -84,11 +109,9 @@ public:
     // The mirror's deposits of a type (every one for none), newest first.
     LiveQuery<std::vector<StatutoryPayment>>* watchPayments(std::optional<QString> type, QObject* parent) const;
 
-    static QJsonObject depositBody(const QString& type, double amount, const QDateTime& paymentDate,
-        const QString& challanNumber, const QString& periodLabel, const QString& paymentMethod, const QString& notes);
-
 private:
     AppDatabase* m_db;
+    HrStatutoryApi m_api;
 };
 
 } // namespace brovan

@@ -84,8 +84,8 @@ HrAdvancedSummary HrAdvancedApi::summaryOf(const QJsonValue& unwrapped)
     const QJsonObject o = unwrapped.toObject();
     HrAdvancedSummary s;
     s.avgRating = JsonRead::number(o.value(u"avgRating"_s));
-    s.hired = qint64(std::trunc(JsonRead::number(o.value(u"hired"_s))));
-    s.trainingSessions = qint64(std::trunc(JsonRead::number(o.value(u"trainingSessions"_s))));
+    s.hired = Rounding::truncated(JsonRead::number(o.value(u"hired"_s)));
+    s.trainingSessions = Rounding::truncated(JsonRead::number(o.value(u"trainingSessions"_s)));
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "features/hr/data/hr_employee_api.h"
 #include "features/hr/data/hr_money.h"
 
@@ -18,7 +19,7 @@ namespace hr_config_api {
 
 qint64 cutToward0(const QJsonValue& v)
 {
-    return static_cast<qint64>(std::trunc(HrMoney::hrNum(v)));
+    return Rounding::truncated(HrMoney::hrNum(v));
 }
 
 } // namespace hr_config_api
@@ -60,7 +61,7 @@ HrSettingsDto HrSettingsDto::fromJson(const QJsonValue& unwrapped)
     if (!weekend.isNull() && !weekend.isUndefined()) {
         d.weekendDays.clear();
         for (const QJsonValue& day : JsonRead::listOrEmpty(weekend, u"weekendDays"_s))
-            d.weekendDays.append(static_cast<int>(cutToward0(day)));
+            d.weekendDays.append(Rounding::truncatedInt(HrMoney::hrNum(day)));
     }
     d.pfEmployeeRate = HrMoney::hrNum(o.value(u"pfEmployeeRate"_s));
     d.pfEmployerRate = HrMoney::hrNum(o.value(u"pfEmployerRate"_s));

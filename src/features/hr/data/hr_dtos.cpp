@@ -1,6 +1,7 @@
 #include "features/hr/data/hr_dtos.h"
 
 #include "core/network/json_read.h"
+#include "core/utils/rounding.h"
 
 #include <cmath>
 
@@ -27,7 +28,7 @@ double num(const QJsonObject& o, const QString& key)
 
 qint64 whole(const QJsonObject& o, const QString& key)
 {
-    return qint64(std::trunc(num(o, key)));
+    return Rounding::truncated(num(o, key));
 }
 
 QDateTime dateOrNow(const QJsonObject& o, const QString& key)

@@ -6,6 +6,7 @@
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
 #include "core/utils/fmt.h"
+#include "core/utils/rounding.h"
 #include "features/hr/data/hr_money.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ QString employeePath(const QString& id, const QString& tail = QString())
 
 qint64 truncated(const QJsonValue& v)
 {
-    return static_cast<qint64>(std::trunc(HrMoney::hrNum(v)));
+    return Rounding::truncated(HrMoney::hrNum(v));
 }
 
 QString labelFrom(const QString& code, std::initializer_list<std::pair<const char16_t*, const char16_t*>> table)
@@ -72,7 +73,7 @@ QList<QPair<QString, qint64>> HrRead::counts(const QJsonValue& v, const QString&
     return out;
 }
 
-SalaryRevisionDto SalaryRevisionDto::from(const QJsonObject& o)
+SalaryRevisionDto SalaryRevisionDto::fromJson(const QJsonObject& o)
 {
     SalaryRevisionDto d;
     d.id = HrRead::text(o, u"id"_s);
@@ -85,7 +86,7 @@ SalaryRevisionDto SalaryRevisionDto::from(const QJsonObject& o)
     return d;
 }
 
-FinalSettlementDto FinalSettlementDto::from(const QJsonObject& o)
+FinalSettlementDto FinalSettlementDto::fromJson(const QJsonObject& o)
 {
     static const std::pair<const char16_t*, const char16_t*> rows[] = {
         {u"gratuity", u"ui_hr.labels.gratuity"},
@@ -113,7 +114,7 @@ FinalSettlementDto FinalSettlementDto::from(const QJsonObject& o)
     return d;
 }
 
-std::optional<LinkedUserDto> LinkedUserDto::from(const QJsonValue& unwrapped)
+std::optional<LinkedUserDto> LinkedUserDto::fromJson(const QJsonValue& unwrapped)
 {
     if (!unwrapped.isObject())
         return std::nullopt;
@@ -129,7 +130,7 @@ std::optional<LinkedUserDto> LinkedUserDto::from(const QJsonValue& unwrapped)
     return d;
 }
 
-LeaveBalanceDto LeaveBalanceDto::from(const QJsonObject& o)
+LeaveBalanceDto LeaveBalanceDto::fromJson(const QJsonObject& o)
 {
     LeaveBalanceDto d;
     d.leaveType = HrRead::text(o, u"leaveType"_s, QString());
@@ -145,11 +146,11 @@ std::vector<LeaveBalanceDto> LeaveBalanceDto::listOf(const QJsonValue& unwrapped
     if (!unwrapped.isArray())
         return out;
     for (const QJsonObject& o : JsonRead::objects(unwrapped.toArray()))
-        out.push_back(from(o));
+        out.push_back(fromJson(o));
     return out;
 }
 
-MyHrDto MyHrDto::from(const QJsonValue& unwrapped)
+MyHrDto MyHrDto::fromJson(const QJsonValue& unwrapped)
 {
     const QJsonObject o = JsonRead::object(unwrapped, u"HR record"_s);
     const QJsonObject employee = JsonRead::objectOrEmpty(o.value(u"employee"_s), u"employee"_s);
@@ -159,21 +160,21 @@ MyHrDto MyHrDto::from(const QJsonValue& unwrapped)
     d.designation = HrRead::text(employee, u"designation"_s, QString());
     d.attendance = HrRead::counts(o.value(u"attendance"_s), u"attendance"_s);
     for (const QJsonObject& b : JsonRead::objects(JsonRead::listOrEmpty(o.value(u"leaveBalance"_s), u"leaveBalance"_s)))
-        d.leaveBalance.push_back(LeaveBalanceDto::from(b));
+        d.leaveBalance.push_back(LeaveBalanceDto::fromJson(b));
     for (const QJsonObject& p : JsonRead::objects(JsonRead::listOrEmpty(o.value(u"payslips"_s), u"payslips"_s)))
         d.payslips.push_back({truncated(p.value(u"year"_s)), truncated(p.value(u"month"_s)),
             HrRead::text(p, u"status"_s, QString()), HrMoney::hrNum(p.value(u"net"_s))});
     return d;
 }
 
-MyHrProfile MyHrProfile::from(const QJsonValue& unwrapped)
+MyHrProfile MyHrProfile::fromJson(const QJsonValue& unwrapped)
 {
     const QJsonObject o = JsonRead::object(unwrapped, u"HR record"_s);
     const QJsonObject employee = JsonRead::objectOrEmpty(o.value(u"employee"_s), u"employee"_s);
     return MyHrProfile{HrRead::text(employee, u"id"_s), nameOf(employee)};
 }
 
-AttendanceSummaryDto AttendanceSummaryDto::from(const QJsonValue& unwrapped)
+AttendanceSummaryDto AttendanceSummaryDto::fromJson(const QJsonValue& unwrapped)
 {
     const QJsonObject o = JsonRead::object(unwrapped, u"attendance summary"_s);
     return AttendanceSummaryDto{HrRead::counts(o.value(u"summary"_s), u"summary"_s)};
@@ -196,14 +197,14 @@ QCoro::Task<std::vector<SalaryRevisionDto>> HrEmployeeApi::salaryHistory(QString
     std::vector<SalaryRevisionDto> out;
     if (body.isArray())
         for (const QJsonObject& o : JsonRead::objects(body.toArray()))
-            out.push_back(SalaryRevisionDto::from(o));
+            out.push_back(SalaryRevisionDto::fromJson(o));
     co_return out;
 }
 
 QCoro::Task<FinalSettlementDto> HrEmployeeApi::finalSettlement(QString id) const
 {
     const QJsonValue body = ApiClient::unwrap(co_await ApiClient::instance().getData(employeePath(id, u"/final-settlement"_s)));
-    co_return FinalSettlementDto::from(JsonRead::object(body, u"final settlement"_s));
+    co_return FinalSettlementDto::fromJson(JsonRead::object(body, u"final settlement"_s));
 }
 
 QCoro::Task<> HrEmployeeApi::linkUser(QString id) const
@@ -213,12 +214,12 @@ QCoro::Task<> HrEmployeeApi::linkUser(QString id) const
 
 QCoro::Task<std::optional<LinkedUserDto>> HrEmployeeApi::linkedUser(QString id) const
 {
-    co_return LinkedUserDto::from(ApiClient::unwrap(co_await ApiClient::instance().getData(employeePath(id, u"/linked-user"_s))));
+    co_return LinkedUserDto::fromJson(ApiClient::unwrap(co_await ApiClient::instance().getData(employeePath(id, u"/linked-user"_s))));
 }
 
 QCoro::Task<MyHrDto> HrEmployeeApi::me() const
 {
-    co_return MyHrDto::from(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/me"_s)));
+    co_return MyHrDto::fromJson(ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/me"_s)));
 }
 
 QJsonObject HrEmployeeApi::leaveBody(const QString& employeeId, const QString& leaveType, QDate start, QDate end,
@@ -276,7 +277,7 @@ QCoro::Task<std::optional<MyHrProfile>> AttendanceApi::myProfile() const
             co_return std::nullopt;
         throw;
     }
-    co_return MyHrProfile::from(ApiClient::unwrap(*answer));
+    co_return MyHrProfile::fromJson(ApiClient::unwrap(*answer));
 }
 
 QCoro::Task<std::vector<LeaveBalanceDto>> HrAttendanceExtrasApi::leaveBalance(QString employeeId, int year) const
@@ -293,7 +294,7 @@ QCoro::Task<AttendanceSummaryDto> HrAttendanceExtrasApi::summary(QString employe
     q.addQueryItem(u"employeeId"_s, employeeId);
     q.addQueryItem(u"year"_s, QString::number(year));
     q.addQueryItem(u"month"_s, QString::number(month));
-    co_return AttendanceSummaryDto::from(
+    co_return AttendanceSummaryDto::fromJson(
         ApiClient::unwrap(co_await ApiClient::instance().getData(u"/hr/attendance/summary"_s, q)));
 }
 

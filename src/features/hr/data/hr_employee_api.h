@@ -33,7 +33,7 @@ struct SalaryRevisionDto {
     double previousGross = 0;
     double newGross = 0;
     std::optional<QString> reason;
-    static SalaryRevisionDto from(const QJsonObject& o);
+    static SalaryRevisionDto fromJson(const QJsonObject& o);
 };
 
 struct SettlementLine {
@@ -44,7 +44,7 @@ struct SettlementLine {
 struct FinalSettlementDto {
     std::vector<SettlementLine> lines;
     double netPayable = 0;
-    static FinalSettlementDto from(const QJsonObject& o);
+    static FinalSettlementDto fromJson(const QJsonObject& o);
 };
 
 struct LinkedUserDto {
@@ -53,7 +53,7 @@ struct LinkedUserDto {
     QString fullName;
     bool isActive = true;
     // None for a body that is not an object or has no id.
-    static std::optional<LinkedUserDto> from(const QJsonValue& unwrapped);
+    static std::optional<LinkedUserDto> fromJson(const QJsonValue& unwrapped);
 };
 
 struct LeaveBalanceDto {
@@ -61,7 +61,7 @@ struct LeaveBalanceDto {
     double entitled = 0;
     double remaining = 0;
     bool accrued = false;
-    static LeaveBalanceDto from(const QJsonObject& o);
+    static LeaveBalanceDto fromJson(const QJsonObject& o);
     static std::vector<LeaveBalanceDto> listOf(const QJsonValue& unwrapped);
 };
 
@@ -80,19 +80,19 @@ struct MyHrDto {
     QList<QPair<QString, qint64>> attendance;
     std::vector<LeaveBalanceDto> leaveBalance;
     std::vector<MyPayslipDto> payslips;
-    static MyHrDto from(const QJsonValue& unwrapped);
+    static MyHrDto fromJson(const QJsonValue& unwrapped);
 };
 
 // The employee linked to the signed-in user.
 struct MyHrProfile {
     QString id;
     QString name;
-    static MyHrProfile from(const QJsonValue& unwrapped);
+    static MyHrProfile fromJson(const QJsonValue& unwrapped);
 };
 
 struct AttendanceSummaryDto {
     QList<QPair<QString, qint64>> summary;
-    static AttendanceSummaryDto from(const QJsonValue& unwrapped);
+    static AttendanceSummaryDto fromJson(const QJsonValue& unwrapped);
 };
 
 struct GeoPosition {

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/json_read.h"
 #include "core/network/path_segment.h"
+#include "core/utils/rounding.h"
 #include "features/hr/data/hr_money.h"
 
 #include <QUrlQuery>
@@ -21,7 +22,7 @@ double repNum(const QJsonValue& v)
 }
 qint64 repInt(const QJsonValue& v)
 {
-    return qint64(std::trunc(HrMoney::hrNum(v)));
+    return Rounding::truncated(HrMoney::hrNum(v));
 }
 // The first of the keys that is present and not null, as text.
 QString firstText(const QJsonObject& o, std::initializer_list<const char16_t*> keys, const QString& fallback = {})
@@ -59,7 +60,7 @@ QJsonObject reportBody(const ApiResponse& r, const QString& what)
 
 using namespace hr_reports_api;
 
-SalaryRegisterDto SalaryRegisterDto::from(const QJsonObject& o)
+SalaryRegisterDto SalaryRegisterDto::fromJson(const QJsonObject& o)
 {
     SalaryRegisterDto d;
     for (const QJsonObject& r : rowsOf(o, u"rows"_s))
@@ -84,7 +85,7 @@ QString DisbursementDto::fallbackLabel(const QString& key)
     return key;
 }
 
-DisbursementDto DisbursementDto::from(const QJsonObject& o)
+DisbursementDto DisbursementDto::fromJson(const QJsonObject& o)
 {
     DisbursementDto d;
     for (const QJsonObject& g : rowsOf(o, u"groups"_s)) {
@@ -103,7 +104,7 @@ DisbursementDto DisbursementDto::from(const QJsonObject& o)
     return d;
 }
 
-MusterRollDto MusterRollDto::from(const QJsonObject& o)
+MusterRollDto MusterRollDto::fromJson(const QJsonObject& o)
 {
     MusterRollDto d;
     d.workingDays = repInt(o.value(u"workingDays"_s));
@@ -118,7 +119,7 @@ MusterRollDto MusterRollDto::from(const QJsonObject& o)
     return d;
 }
 
-DepartmentCostDto DepartmentCostDto::from(const QJsonObject& o)
+DepartmentCostDto DepartmentCostDto::fromJson(const QJsonObject& o)
 {
     DepartmentCostDto d;
     for (const QJsonObject& r : rowsOf(o, u"rows"_s))
@@ -130,7 +131,7 @@ DepartmentCostDto DepartmentCostDto::from(const QJsonObject& o)
     return d;
 }
 
-HeadcountDto HeadcountDto::from(const QJsonObject& o)
+HeadcountDto HeadcountDto::fromJson(const QJsonObject& o)
 {
     HeadcountDto d;
     for (const QJsonObject& r : rowsOf(o, u"rows"_s))
@@ -148,13 +149,13 @@ QCoro::Task<SalaryRegisterDto> HrReportsApi::salaryRegister(QString periodId) co
 {
     const ApiResponse r
         = co_await ApiClient::instance().getData(u"/hr/reports/salary-register/"_s + pathSegment(periodId));
-    co_return SalaryRegisterDto::from(reportBody(r, u"salary register"_s));
+    co_return SalaryRegisterDto::fromJson(reportBody(r, u"salary register"_s));
 }
 
 QCoro::Task<DisbursementDto> HrReportsApi::disbursement(QString periodId) const
 {
     const ApiResponse r = co_await ApiClient::instance().getData(u"/hr/reports/disbursement/"_s + pathSegment(periodId));
-    co_return DisbursementDto::from(reportBody(r, u"disbursement"_s));
+    co_return DisbursementDto::fromJson(reportBody(r, u"disbursement"_s));
 }
 
 QCoro::Task<MusterRollDto> HrReportsApi::musterRoll(int month, int year) const
@@ -162,7 +163,7 @@ QCoro::Task<MusterRollDto> HrReportsApi::musterRoll(int month, int year) const
     QUrlQuery q;
     q.addQueryItem(u"year"_s, QString::number(year));
     q.addQueryItem(u"month"_s, QString::number(month));
-    co_return MusterRollDto::from(
+    co_return MusterRollDto::fromJson(
         reportBody(co_await ApiClient::instance().getData(u"/hr/reports/muster-roll"_s, q), u"muster roll"_s));
 }
 
@@ -170,7 +171,7 @@ QCoro::Task<DepartmentCostDto> HrReportsApi::departmentCost(int months) const
 {
     QUrlQuery q;
     q.addQueryItem(u"months"_s, QString::number(months));
-    co_return DepartmentCostDto::from(
+    co_return DepartmentCostDto::fromJson(
         reportBody(co_await ApiClient::instance().getData(u"/hr/reports/department-cost"_s, q), u"department cost"_s));
 }
 
@@ -178,7 +179,7 @@ QCoro::Task<HeadcountDto> HrReportsApi::headcount(int year) const
 {
     QUrlQuery q;
     q.addQueryItem(u"year"_s, QString::number(year));
-    co_return HeadcountDto::from(
+    co_return HeadcountDto::fromJson(
         reportBody(co_await ApiClient::instance().getData(u"/hr/reports/headcount"_s, q), u"headcount"_s));
 }
 

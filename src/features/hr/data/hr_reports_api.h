@@ -15,7 +15,7 @@ struct SalaryRegisterRow {
 struct SalaryRegisterDto {
     std::vector<SalaryRegisterRow> rows;
     double gross = 0, netSalary = 0, incomeTax = 0, providentFund = 0;
-    static SalaryRegisterDto from(const QJsonObject& o);
+    static SalaryRegisterDto fromJson(const QJsonObject& o);
 };
 
 struct DisbursementRow {
@@ -30,7 +30,7 @@ struct DisbursementGroup {
 struct DisbursementDto {
     std::vector<DisbursementGroup> groups;
     double grandTotal = 0;
-    static DisbursementDto from(const QJsonObject& o);
+    static DisbursementDto fromJson(const QJsonObject& o);
     // A group without "labelBn": "bank", "mobile" and "cash" by name, any other key as it is.
     static QString fallbackLabel(const QString& key);
 };
@@ -42,7 +42,7 @@ struct MusterRollEmployee {
 struct MusterRollDto {
     qint64 workingDays = 0;
     std::vector<MusterRollEmployee> employees;
-    static MusterRollDto from(const QJsonObject& o);
+    static MusterRollDto fromJson(const QJsonObject& o);
 };
 
 struct DepartmentCostRow {
@@ -52,7 +52,7 @@ struct DepartmentCostRow {
 struct DepartmentCostDto {
     std::vector<DepartmentCostRow> rows;
     double gross = 0, net = 0;
-    static DepartmentCostDto from(const QJsonObject& o);
+    static DepartmentCostDto fromJson(const QJsonObject& o);
 };
 
 struct HeadcountRow {
@@ -62,7 +62,7 @@ struct HeadcountDto {
     std::vector<HeadcountRow> rows;
     qint64 joined = 0, left = 0, closing = 0;
     double attritionRate = 0;
-    static HeadcountDto from(const QJsonObject& o);
+    static HeadcountDto fromJson(const QJsonObject& o);
 };
 
 // The five HR reports the server computes, each read once per fetch (bodies must be

@@ -5,6 +5,7 @@
 #include "core/network/json_read.h"
 #include "core/network/money_write.h"
 #include "core/network/path_segment.h"
+#include "core/utils/rounding.h"
 #include "features/hr/data/hr_money.h"
 
 #include <cmath>
@@ -25,7 +26,7 @@ int payrollStrictInt(const QJsonValue& v, const QString& what)
 {
     if (!v.isDouble())
         throw JsonFormatError(what + u" is not a number"_s);
-    return int(std::trunc(v.toDouble()));
+    return Rounding::truncatedInt(v.toDouble());
 }
 
 QString textOrNull(const QJsonValue& v)
@@ -156,8 +157,8 @@ PayslipDto PayslipDto::fromJson(const QJsonObject& o)
     const QJsonObject period = JsonRead::objectOrEmpty(o.value(u"period"_s), u"period"_s);
     const QJsonObject employee = JsonRead::objectOrEmpty(o.value(u"employee"_s), u"employee"_s);
     const QJsonObject attendance = JsonRead::objectOrEmpty(o.value(u"attendance"_s), u"attendance"_s);
-    p.year = int(std::trunc(payrollNum(period.value(u"year"_s))));
-    p.month = int(std::trunc(payrollNum(period.value(u"month"_s))));
+    p.year = Rounding::truncatedInt(payrollNum(period.value(u"year"_s)));
+    p.month = Rounding::truncatedInt(payrollNum(period.value(u"month"_s)));
     p.status = JsonRead::looseText(period.value(u"status"_s));
     p.employeeName = nameOf(employee);
     p.employeeNumber = JsonRead::looseText(employee.value(u"employeeNumber"_s));
@@ -169,7 +170,7 @@ PayslipDto PayslipDto::fromJson(const QJsonObject& o)
     // QJsonObject iterates by key; the server's order is that of the answer's text, which
     // Qt does not keep, so the keys come sorted: the same every time.
     for (auto it = attendance.begin(); it != attendance.end(); ++it)
-        p.attendance.append({it.key(), qint64(std::trunc(payrollNum(it.value())))});
+        p.attendance.append({it.key(), Rounding::truncated(payrollNum(it.value()))});
     p.workingDays = payrollNum(o.value(u"workingDays"_s));
     p.payableDays = payrollNum(o.value(u"payableDays"_s));
     return p;

@@ -69,7 +69,7 @@ QString hrFailureText(const RemoteValue* v)
 QCoro::Task<> statutoryRefreshQuietly()
 {
     try {
-        co_await StatutoryActions{}.refresh();
+        co_await HrPayProviders::statutoryActionsProvider().refresh();
     } catch (...) {
     }
 }
@@ -406,7 +406,7 @@ QCoro::Task<bool> PayrollController::generateAsync(int year, int month)
     std::optional<PayrollPeriodDto> made;
     std::exception_ptr failure;
     try {
-        made = co_await PayrollActions{}.generate(year, month);
+        made = co_await HrPayProviders::payrollActionsProvider().generate(year, month);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -454,7 +454,8 @@ QCoro::Task<bool> PayrollController::bonusAsync(QString percent, QString minMont
     setBusy(true);
     std::exception_ptr failure;
     try {
-        co_await PayrollActions{}.bonus(when.year(), when.month(), pct, months, notes.trimmed());
+        co_await HrPayProviders::payrollActionsProvider().bonus(
+            when.year(), when.month(), pct, months, notes.trimmed());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -502,7 +503,7 @@ QCoro::Task<bool> PayrollController::runAsync(QString action, QString periodId, 
     std::exception_ptr failure;
     QString success;
     try {
-        const PayrollActions actions;
+        const PayrollActions actions = HrPayProviders::payrollActionsProvider();
         if (action == u"approve"_s) {
             success = u"ui_hr.payroll.approved"_s;
             co_await actions.approve(periodId);
@@ -564,7 +565,7 @@ QCoro::Task<bool> PayrollController::updateItemAsync(QString periodId, QString i
     setBusy(true);
     std::exception_ptr failure;
     try {
-        co_await PayrollActions{}.updateItem(periodId, itemId, change);
+        co_await HrPayProviders::payrollActionsProvider().updateItem(periodId, itemId, change);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -627,7 +628,7 @@ QCoro::Task<> PayslipController::loadAsync()
     QVariantMap value;
     QString error;
     try {
-        value = (co_await PayrollApi{}.payslip(m_periodId, m_employeeId)).toVariant();
+        value = (co_await HrPayProviders::payrollApiProvider().payslip(m_periodId, m_employeeId)).toVariant();
     } catch (...) {
         error = hrErrorMessage(std::current_exception());
     }
@@ -748,7 +749,9 @@ void WageBalanceController::select(const QString& employeeServerId)
         return;
     m_selectedId = employeeServerId;
     m_localId.reset();
-    delete m_ledgerQuery;
+    // The ledger stream is shared: only this screen's reading of it stops.
+    if (m_ledgerQuery)
+        disconnect(m_ledgerQuery, nullptr, this, nullptr);
     m_ledgerQuery = nullptr;
     m_ledger.clear();
     m_ledgerBalance = 0;
@@ -776,7 +779,7 @@ QCoro::Task<> WageBalanceController::loadWorkerAsync(QString employeeServerId)
         emit self->ledgerChanged();
     }
     try {
-        co_await WageActions{}.refreshLedger(employeeServerId);
+        co_await HrPayProviders::wageActionsProvider().refreshLedger(employeeServerId);
     } catch (...) {
         // The local rows stay as they are.
     }
@@ -784,9 +787,9 @@ QCoro::Task<> WageBalanceController::loadWorkerAsync(QString employeeServerId)
 
 void WageBalanceController::watchLedgerOf(qint64 localId)
 {
-    auto* q = HrPayProviders::watchLedger(localId, this);
+    auto* q = HrPayProviders::wageLedgerProvider(localId);
     m_ledgerQuery = q;
-    connect(q, &LiveQueryBase::changed, this, [this, q] {
+    const auto take = [this, q] {
         QVariantList rows;
         std::vector<std::pair<double, QString>> pairs;
         for (const EmployeeLedgerEntry& e : q->value()) {
@@ -799,7 +802,11 @@ void WageBalanceController::watchLedgerOf(qint64 localId)
         m_ledger = rows;
         m_ledgerBalance = HrMoney::ledgerBalance(pairs);
         emit ledgerChanged();
-    });
+    };
+    connect(q, &LiveQueryBase::changed, this, take);
+    // A worker shown before: the shared stream has its rows already.
+    if (q->isReady())
+        take();
 }
 
 QVariantMap WageBalanceController::preview(const QString& amountText, double balance) const
@@ -827,7 +834,7 @@ QCoro::Task<bool> WageBalanceController::accrueAsync(QDateTime from, QDateTime t
     std::pair<qint64, double> made{0, 0};
     std::exception_ptr failure;
     try {
-        made = co_await WageActions{}.accrue(from, to);
+        made = co_await HrPayProviders::wageActionsProvider().accrue(from, to);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -868,7 +875,7 @@ QCoro::Task<bool> WageBalanceController::withdrawAsync(
     WageWithdrawal done;
     std::exception_ptr failure;
     try {
-        done = co_await WageActions{}.withdraw(
+        done = co_await HrPayProviders::wageActionsProvider().withdraw(
             employeeServerId, *n.value, method.isEmpty() ? u"cash"_s : method, notes.trimmed());
     } catch (...) {
         failure = std::current_exception();
@@ -899,7 +906,7 @@ StatutoryController::StatutoryController(QObject* parent) : FormController(paren
     m_value = HrPayProviders::statutoryBalancesProvider().watch(HrPayProviders::key(), this);
     connect(m_value, &RemoteValue::changed, this, &StatutoryController::changed);
     connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &StatutoryController::changed);
-    m_history = HrPayProviders::watchPayments(std::nullopt, this);
+    m_history = HrPayProviders::statutoryPaymentsProvider(std::nullopt);
     connect(m_history, &LiveQueryBase::changed, this, &StatutoryController::historyChanged);
     connect(m_history, &LiveQueryBase::errorChanged, this, &StatutoryController::historyChanged);
     QTimer::singleShot(0, this, [] { statutoryRefreshQuietly(); });
@@ -994,8 +1001,9 @@ QCoro::Task<bool> StatutoryController::depositAsync(
     HrMoneyWrite done;
     std::exception_ptr failure;
     try {
-        done = co_await StatutoryActions{}.deposit(type.isEmpty() ? u"tds"_s : type, *n.value, date, challan.trimmed(),
-            period.trimmed(), method.isEmpty() ? u"bank_transfer"_s : method, notes.trimmed());
+        done = co_await HrPayProviders::statutoryActionsProvider().deposit(type.isEmpty() ? u"tds"_s : type,
+            *n.value, date, challan.trimmed(), period.trimmed(), method.isEmpty() ? u"bank_transfer"_s : method,
+            notes.trimmed());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -1026,8 +1034,9 @@ AdvanceListController::~AdvanceListController() = default;
 
 void AdvanceListController::watch()
 {
-    delete m_query;
-    auto* q = HrPayProviders::watchAdvances(m_status, this);
+    if (m_query)
+        disconnect(m_query, nullptr, this, nullptr);
+    auto* q = HrPayProviders::advancesStreamProvider(m_status);
     m_query = q;
     connect(q, &LiveQueryBase::changed, this, &AdvanceListController::changed);
     connect(q, &LiveQueryBase::errorChanged, this, &AdvanceListController::changed);
@@ -1073,10 +1082,7 @@ QString AdvanceListController::listError() const
 
 double AdvanceListController::outstanding() const
 {
-    std::vector<std::pair<double, double>> pairs;
-    for (const EmployeeAdvance& a : static_cast<LiveQuery<std::vector<EmployeeAdvance>>*>(m_query)->value())
-        pairs.emplace_back(a.amount, a.recoveredAmount);
-    return HrMoney::totalOutstanding(pairs);
+    return HrPayProviders::advanceOutstandingProvider(m_status);
 }
 
 QVariantMap AdvanceListController::selected() const
@@ -1111,7 +1117,7 @@ void AdvanceListController::refresh()
 QCoro::Task<> AdvanceListController::refreshAsync(QString status)
 {
     try {
-        co_await AdvanceActions{}.refresh(status);
+        co_await HrPayProviders::advanceActionsProvider().refresh(status);
     } catch (...) {
         // Not shown: the mirrored rows stay.
     }
@@ -1143,7 +1149,7 @@ QCoro::Task<bool> AdvanceListController::cancelAsync(QString remoteId)
     HrMoneyWrite done;
     std::exception_ptr failure;
     try {
-        done = co_await AdvanceActions{}.cancel(remoteId);
+        done = co_await HrPayProviders::advanceActionsProvider().cancel(remoteId);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -1185,7 +1191,7 @@ QCoro::Task<bool> AdvanceListController::issueAsync(QVariantMap employee, QStrin
     std::exception_ptr failure;
     HrMoneyWrite done;
     try {
-        done = co_await AdvanceActions{}.issue(remoteId, *n.value, date,
+        done = co_await HrPayProviders::advanceActionsProvider().issue(remoteId, *n.value, date,
             *inst.value, method.isEmpty() ? u"cash"_s : method,
             notes.trimmed());
     } catch (...) {

@@ -5,7 +5,10 @@
 #include "core/database/db_epoch.h"
 #include "core/database/db_scope.h"
 #include "core/database/generated/hr.g.h"
+#include "core/database/shared_watch.h"
+#include "features/hr/data/hr_money.h"
 #include "features/hr/data/hr_reports_api.h"
+#include "features/hr/providers/hr_provider.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -61,7 +64,7 @@ RemoteValueCache& payrollPeriodsProvider()
 {
     static RemoteValueCache* cache = payReleased([](QString) -> QCoro::Task<QVariant> {
         QVariantList out;
-        for (const PayrollPeriodDto& p : co_await PayrollApi{}.listPeriods())
+        for (const PayrollPeriodDto& p : co_await payrollApiProvider().listPeriods())
             out << p.toVariant();
         co_return out;
     });
@@ -71,7 +74,7 @@ RemoteValueCache& payrollPeriodsProvider()
 RemoteValueCache& payrollPeriodDetailProvider()
 {
     static RemoteValueCache* cache = payReleased([](QString k) -> QCoro::Task<QVariant> {
-        co_return (co_await PayrollApi{}.getPeriod(payKeyPart(k))).toVariant();
+        co_return (co_await payrollApiProvider().getPeriod(payKeyPart(k))).toVariant();
     });
     return *cache;
 }
@@ -79,7 +82,7 @@ RemoteValueCache& payrollPeriodDetailProvider()
 RemoteValueCache& wageBalancesProvider()
 {
     static RemoteValueCache* cache = payReleased([](QString) -> QCoro::Task<QVariant> {
-        const HrWageRepository repo(databaseProvider());
+        const HrWageRepository repo = hrWageRepositoryProvider();
         std::optional<WageBalances> server;
         try {
             server = co_await repo.fetchBalances();
@@ -95,7 +98,7 @@ RemoteValueCache& wageBalancesProvider()
 RemoteValueCache& statutoryBalancesProvider()
 {
     static RemoteValueCache* cache = payReleased([](QString) -> QCoro::Task<QVariant> {
-        const StatutoryBalancesResult r = co_await HrStatutoryRepository(databaseProvider()).balances();
+        const StatutoryBalancesResult r = co_await hrStatutoryRepositoryProvider().balances();
         const QString source
             = r.source == ReportSource::Live ? u"live"_s : r.source == ReportSource::Cached ? u"cached"_s : u"none"_s;
         co_return QVariantMap{{u"tds"_s, r.balances.tds}, {u"pf"_s, r.balances.pf}, {u"source"_s, source},
@@ -174,19 +177,96 @@ RemoteValueCache& headcountProvider()
     return *cache;
 }
 
-LiveQuery<std::vector<EmployeeLedgerEntry>>* watchLedger(qint64 localEmployeeId, QObject* parent)
+PayrollApi payrollApiProvider()
 {
-    return HrWageRepository(databaseProvider()).watchLedger(localEmployeeId, parent);
+    return PayrollApi{};
 }
 
-LiveQuery<std::vector<EmployeeAdvance>>* watchAdvances(std::optional<QString> status, QObject* parent)
+HrWageApi hrWageApiProvider()
 {
-    return HrAdvanceRepository(databaseProvider()).watchAdvances(std::move(status), parent);
+    return HrWageApi{};
 }
 
-LiveQuery<std::vector<StatutoryPayment>>* watchPayments(std::optional<QString> type, QObject* parent)
+HrWageRepository hrWageRepositoryProvider()
 {
-    return HrStatutoryRepository(databaseProvider()).watchPayments(std::move(type), parent);
+    return HrWageRepository(databaseProvider(), hrWageApiProvider());
+}
+
+HrAdvanceApi hrAdvanceApiProvider()
+{
+    return HrAdvanceApi{};
+}
+
+HrAdvanceRepository hrAdvanceRepositoryProvider()
+{
+    return HrAdvanceRepository(databaseProvider(), hrAdvanceApiProvider());
+}
+
+HrStatutoryApi hrStatutoryApiProvider()
+{
+    return HrStatutoryApi{};
+}
+
+HrStatutoryRepository hrStatutoryRepositoryProvider()
+{
+    return HrStatutoryRepository(databaseProvider(), hrStatutoryApiProvider());
+}
+
+LiveQuery<std::vector<EmployeeLedgerEntry>>* wageLedgerProvider(qint64 localEmployeeId)
+{
+    return sharedQuery(databaseProvider(), u"hr.wageLedger:"_s + QString::number(localEmployeeId),
+        [localEmployeeId](QObject* parent) { return hrWageRepositoryProvider().watchLedger(localEmployeeId, parent); });
+}
+
+LiveQuery<std::vector<EmployeeAdvance>>* advancesStreamProvider(std::optional<QString> status)
+{
+    return sharedQuery(databaseProvider(), HrProviders::keyed(u"hr.advances"_s, status),
+        [status](QObject* parent) { return hrAdvanceRepositoryProvider().watchAdvances(status, parent); });
+}
+
+LiveQuery<std::vector<EmployeeAdvance>>* advancesForEmployeeProvider(qint64 localEmployeeId)
+{
+    return sharedQuery(databaseProvider(), u"hr.advances.employee:"_s + QString::number(localEmployeeId),
+        [localEmployeeId](QObject* parent) {
+            return hrAdvanceRepositoryProvider().watchForEmployee(localEmployeeId, parent);
+        });
+}
+
+LiveQuery<std::vector<StatutoryPayment>>* statutoryPaymentsProvider(std::optional<QString> type)
+{
+    return sharedQuery(databaseProvider(), HrProviders::keyed(u"hr.statutory"_s, type),
+        [type](QObject* parent) { return hrStatutoryRepositoryProvider().watchPayments(type, parent); });
+}
+
+double advanceOutstandingProvider(std::optional<QString> status)
+{
+    auto* rows = advancesStreamProvider(std::move(status));
+    if (!rows->isReady())
+        return 0;
+    std::vector<std::pair<double, double>> pairs;
+    for (const EmployeeAdvance& a : rows->value())
+        pairs.emplace_back(a.amount, a.recoveredAmount);
+    return HrMoney::totalOutstanding(pairs);
+}
+
+PayrollActions payrollActionsProvider()
+{
+    return PayrollActions{};
+}
+
+WageActions wageActionsProvider()
+{
+    return WageActions{};
+}
+
+AdvanceActions advanceActionsProvider()
+{
+    return AdvanceActions{};
+}
+
+StatutoryActions statutoryActionsProvider()
+{
+    return StatutoryActions{};
 }
 
 void resetForTests()
@@ -208,7 +288,7 @@ void PayrollActions::_refresh(const std::optional<QString>& periodId)
 
 QCoro::Task<PayrollPeriodDto> PayrollActions::generate(int year, int month) const
 {
-    PayrollPeriodDto p = co_await PayrollApi{}.generate(year, month);
+    PayrollPeriodDto p = co_await payrollApiProvider().generate(year, month);
     _refresh(std::nullopt);
     co_return p;
 }
@@ -216,49 +296,64 @@ QCoro::Task<PayrollPeriodDto> PayrollActions::generate(int year, int month) cons
 QCoro::Task<PayrollPeriodDto> PayrollActions::bonus(
     int year, int month, double percentOfBasic, std::optional<double> minServiceMonths, QString notes) const
 {
-    PayrollPeriodDto p = co_await PayrollApi{}.bonus(year, month, percentOfBasic, minServiceMonths, notes);
+    PayrollPeriodDto p = co_await payrollApiProvider().bonus(year, month, percentOfBasic, minServiceMonths, notes);
     _refresh(std::nullopt);
     co_return p;
 }
 
 QCoro::Task<> PayrollActions::approve(QString periodId) const
 {
-    co_await PayrollApi{}.approve(periodId);
+    co_await payrollApiProvider().approve(periodId);
     _refresh(periodId);
 }
 
 QCoro::Task<> PayrollActions::pay(QString periodId, QString paymentMethod) const
 {
-    co_await PayrollApi{}.pay(periodId, paymentMethod);
+    co_await payrollApiProvider().pay(periodId, paymentMethod);
     _refresh(periodId);
 }
 
 QCoro::Task<> PayrollActions::reverse(QString periodId, std::optional<QString> reason) const
 {
-    co_await PayrollApi{}.reverse(periodId, reason);
+    co_await payrollApiProvider().reverse(periodId, reason);
     _refresh(periodId);
 }
 
 QCoro::Task<> PayrollActions::deletePeriod(QString periodId) const
 {
-    co_await PayrollApi{}.deletePeriod(periodId);
+    co_await payrollApiProvider().deletePeriod(periodId);
     _refresh(std::nullopt);
 }
 
 QCoro::Task<> PayrollActions::updateItem(QString periodId, QString itemId, PayrollItemChange change) const
 {
-    co_await PayrollApi{}.updateItem(itemId, change);
+    co_await payrollApiProvider().updateItem(itemId, change);
     _refresh(periodId);
+}
+
+HrWageRepository WageActions::_repo()
+{
+    return hrWageRepositoryProvider();
+}
+
+HrAdvanceRepository AdvanceActions::_repo()
+{
+    return hrAdvanceRepositoryProvider();
+}
+
+HrStatutoryRepository StatutoryActions::_repo()
+{
+    return hrStatutoryRepositoryProvider();
 }
 
 QCoro::Task<WageLedgerDto> WageActions::refreshLedger(QString employeeServerId) const
 {
-    co_return co_await HrWageRepository(databaseProvider()).refreshLedger(employeeServerId);
+    co_return co_await _repo().refreshLedger(employeeServerId);
 }
 
 QCoro::Task<std::pair<qint64, double>> WageActions::accrue(QDateTime from, QDateTime to) const
 {
-    const auto r = co_await HrWageRepository(databaseProvider()).accrue(from, to);
+    const auto r = co_await _repo().accrue(from, to);
     wageBalancesProvider().invalidate(key());
     co_return r;
 }
@@ -267,37 +362,37 @@ QCoro::Task<WageWithdrawal> WageActions::withdraw(
     QString employeeServerId, double amount, QString paymentMethod, QString notes) const
 {
     WageWithdrawal w
-        = co_await HrWageRepository(databaseProvider()).withdraw(employeeServerId, amount, paymentMethod, notes);
+        = co_await _repo().withdraw(employeeServerId, amount, paymentMethod, notes);
     wageBalancesProvider().invalidate(key());
     co_return w;
 }
 
 QCoro::Task<int> AdvanceActions::refresh(std::optional<QString> status) const
 {
-    co_return co_await HrAdvanceRepository(databaseProvider()).refresh(status);
+    co_return co_await _repo().refresh(status);
 }
 
 QCoro::Task<HrMoneyWriteOf<AdvanceDto>> AdvanceActions::issue(QString employeeServerId, double amount, QDateTime advanceDate,
     double instalmentAmount, QString paymentMethod, QString notes) const
 {
-    co_return co_await HrAdvanceRepository(databaseProvider())
+    co_return co_await _repo()
         .issue(employeeServerId, amount, advanceDate, instalmentAmount, paymentMethod, notes);
 }
 
 QCoro::Task<HrMoneyWrite> AdvanceActions::cancel(QString advanceServerId) const
 {
-    co_return co_await HrAdvanceRepository(databaseProvider()).cancel(advanceServerId);
+    co_return co_await _repo().cancel(advanceServerId);
 }
 
 QCoro::Task<int> StatutoryActions::refresh() const
 {
-    co_return co_await HrStatutoryRepository(databaseProvider()).refresh();
+    co_return co_await _repo().refresh();
 }
 
 QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> StatutoryActions::deposit(QString type, double amount, QDateTime paymentDate,
     QString challanNumber, QString periodLabel, QString paymentMethod, QString notes) const
 {
-    HrMoneyWriteOf<StatutoryPaymentDto> w = co_await HrStatutoryRepository(databaseProvider())
+    HrMoneyWriteOf<StatutoryPaymentDto> w = co_await _repo()
                          .deposit(type, amount, paymentDate, challanNumber, periodLabel, paymentMethod, notes);
     statutoryBalancesProvider().invalidate(key());
     co_return w;

@@ -40,12 +40,26 @@ RemoteValueCache& headcountProvider();
 // The scoped key of a value ("" for the single-valued ones).
 QString key(const QString& part = QString());
 
-// A worker's ledger entries (local employee id), newest first.
-LiveQuery<std::vector<EmployeeLedgerEntry>>* watchLedger(qint64 localEmployeeId, QObject* parent);
-// Advances of a status (every one for none), newest advance date first.
-LiveQuery<std::vector<EmployeeAdvance>>* watchAdvances(std::optional<QString> status, QObject* parent);
-// Statutory deposits of a type (every one for none), newest first.
-LiveQuery<std::vector<StatutoryPayment>>* watchPayments(std::optional<QString> type, QObject* parent);
+// The server clients, and the repositories over them and the current database (made
+// anew on each call, so a company switch meanwhile is honoured).
+PayrollApi payrollApiProvider();
+HrWageApi hrWageApiProvider();
+HrWageRepository hrWageRepositoryProvider();
+HrAdvanceApi hrAdvanceApiProvider();
+HrAdvanceRepository hrAdvanceRepositoryProvider();
+HrStatutoryApi hrStatutoryApiProvider();
+HrStatutoryRepository hrStatutoryRepositoryProvider();
+
+// The mirror's streams, one live query per key for the life of the database, as the
+// other HR streams: a worker's ledger entries (local employee id), newest first;
+// advances of a status (every one for none) and one employee's (local id), newest
+// advance date first; statutory deposits of a type (every one for none), newest first.
+LiveQuery<std::vector<EmployeeLedgerEntry>>* wageLedgerProvider(qint64 localEmployeeId);
+LiveQuery<std::vector<EmployeeAdvance>>* advancesStreamProvider(std::optional<QString> status);
+LiveQuery<std::vector<EmployeeAdvance>>* advancesForEmployeeProvider(qint64 localEmployeeId);
+LiveQuery<std::vector<StatutoryPayment>>* statutoryPaymentsProvider(std::optional<QString> type);
+// What is still to recover of the advances of that status; 0 while their list loads.
+double advanceOutstandingProvider(std::optional<QString> status);
 
 void resetForTests();
 
@@ -76,6 +90,9 @@ public:
     // afterwards is told apart.
     QCoro::Task<WageWithdrawal> withdraw(QString employeeServerId, double amount, QString paymentMethod,
         QString notes) const;
+
+private:
+    static HrWageRepository _repo();
 };
 
 class AdvanceActions {
@@ -84,6 +101,9 @@ public:
     QCoro::Task<HrMoneyWriteOf<AdvanceDto>> issue(QString employeeServerId, double amount, QDateTime advanceDate,
         double instalmentAmount, QString paymentMethod, QString notes) const;
     QCoro::Task<HrMoneyWrite> cancel(QString advanceServerId) const;
+
+private:
+    static HrAdvanceRepository _repo();
 };
 
 class StatutoryActions {
@@ -93,6 +113,16 @@ public:
     // local mirror failed afterwards: the server's figures changed either way).
     QCoro::Task<HrMoneyWriteOf<StatutoryPaymentDto>> deposit(QString type, double amount, QDateTime paymentDate, QString challanNumber,
         QString periodLabel, QString paymentMethod, QString notes) const;
+
+private:
+    static HrStatutoryRepository _repo();
 };
+
+namespace HrPayProviders {
+PayrollActions payrollActionsProvider();
+WageActions wageActionsProvider();
+AdvanceActions advanceActionsProvider();
+StatutoryActions statutoryActionsProvider();
+} // namespace HrPayProviders
 
 } // namespace brovan

@@ -7,12 +7,12 @@
 #include "core/ui/remote_value.h"
 #include "core/utils/fmt.h"
 #include "core/utils/typed_number.h"
-#include "features/hr/data/hr_advance_api.h"
 #include "features/hr/data/hr_employee_api.h"
 #include "features/hr/data/hr_errors.h"
 #include "features/hr/data/hr_money.h"
 #include "features/hr/data/service_book_api.h"
 #include "features/hr/providers/hr_online_providers.h"
+#include "features/hr/providers/hr_pay_provider.h"
 #include "features/hr/providers/hr_provider.h"
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
@@ -898,9 +898,9 @@ void EmployeeProfileController::rewatch()
     m_watchScope = new QObject(this);
     // The employee's advances, newest first: the pay mirror's rows.
     const qint64 local = e->id;
-    auto* adv = HrAdvanceRepository(databaseProvider()).watchForEmployee(local, m_watchScope);
+    auto* adv = HrPayProviders::advancesForEmployeeProvider(local);
     m_advances = adv;
-    connect(adv, &LiveQueryBase::changed, this, &EmployeeProfileController::localChanged);
+    connect(adv, &LiveQueryBase::changed, m_watchScope, [this] { emit localChanged(); });
     if (remote.isEmpty()) {
         emit serverChanged();
         emit localChanged();

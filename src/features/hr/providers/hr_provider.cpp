@@ -7,17 +7,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brovan::HrProviders {
 
-namespace hr_provider {
-
 QString keyed(const QString& name, const std::optional<QString>& key)
 {
     // "*" for none: no status or id is ever that text with the prefix.
     return name + u':' + (key ? u"="_s + *key : u"*"_s);
 }
-
-} // namespace hr_provider
-
-using hr_provider::keyed;
 
 HrRepository hrRepositoryProvider()
 {

@@ -15,6 +15,9 @@ namespace brovan {
 // database after a sign-out or company switch gets its own).
 namespace HrProviders {
 
+// A stream's shared name: the name with its optional key.
+QString keyed(const QString& name, const std::optional<QString>& key);
+
 HrRepository hrRepositoryProvider();
 HrService hrServiceProvider();
 // Employees of a status (every one for none), ordered by full name; the to-do board
