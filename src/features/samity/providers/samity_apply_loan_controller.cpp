@@ -48,19 +48,6 @@ std::optional<qint64> wholeOr(const QString& text, std::optional<qint64> blank)
     return qint64(*v);
 }
 
-QString failureText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const KeyedFailure& k) {
-        return k.message();
-    } catch (const std::exception& x) {
-        return applyText(u"ui_samity.common.save_failed"_s, {{u"error"_s, QString::fromUtf8(x.what())}});
-    } catch (...) {
-    }
-    return applyText(u"ui_samity.common.save_failed"_s, {{u"error"_s, u"—"_s}});
-}
-
 } // namespace samity_apply_loan_controller
 
 namespace sal = samity_apply_loan_controller;
@@ -263,7 +250,7 @@ QCoro::Task<bool> SamityApplyLoanController::submitAsync(QVariantMap values)
         co_return !failure;
     if (failure) {
         setBusy(false);
-        showError(sal::failureText(failure));
+        showError(samity_controllers::samityFailureText(failure));
         co_return false;
     }
     syncControllerProvider().syncNowFromView();
