@@ -1407,7 +1407,9 @@ protected:
         invoice(u"L-D"_s, 70, 0, QDateTime(QDate(2026, 12, 16), QTime(9, 30)), u"BDT"_s, 1, u"DRAFT"_s);
         standIn.inject({"GET", "/sales/pos/z-report", 503, QJsonObject{}, 0, false, 5});
         ZReportController ctl;
-        ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.offline(); }));
+        // The refusal and the day's local rows arrive apart (the rows from the database
+        // worker, later under load): the figures are the day's once both are in.
+        ASSERT_TRUE(spinUntil([&] { return !ctl.loading() && ctl.offline() && ctl.invoiceCount() > 0; }));
         EXPECT_EQ(ctl.invoiceCount(), 2);
         EXPECT_DOUBLE_EQ(ctl.figures().totalSales, 1200);
         EXPECT_DOUBLE_EQ(ctl.figures().totalPaid, 650);
