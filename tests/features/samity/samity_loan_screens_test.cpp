@@ -441,7 +441,7 @@ TEST_F(SamityLoanScreens, TheDetailShowsTermsScheduleAndCollections)
         labels << t.toMap().value(u"label"_s).toString();
     EXPECT_EQ(labels, (QStringList{tr(u"ui_samity.apply_loan.interest_method"_s), tr(u"ui_samity.loan_detail.interest_rate"_s),
                           tr(u"ui_samity.loan_detail.installments"_s), tr(u"ui_samity.loan_detail.applied_on"_s),
-                          tr(u"ui_samity.action.disburse"_s)}));
+                          tr(u"ui_samity.loan_detail.disbursed_on"_s)}));
     EXPECT_EQ(ctl.terms().at(1).toMap().value(u"value"_s), u"2.0% "_s + tr(u"ui_samity.loan_detail.per_month"_s));
     EXPECT_EQ(ctl.loan().value(u"member"_s), u"Salma"_s);
     EXPECT_EQ(ctl.loan().value(u"numberLine"_s), u"LN-7 · "_s + tr(u"ui_samity.enum.loan_status.disbursed"_s));

@@ -145,7 +145,8 @@ void SamityLoanDetailController::rebuild()
         if (l.approvedDate)
             d->terms << sld::termRow(u"ui_samity.loan_detail.approved_on"_s, Fmt::date(*l.approvedDate));
         if (l.disbursedDate)
-            d->terms << sld::termRow(u"ui_samity.action.disburse"_s, Fmt::date(*l.disbursedDate));
+            // Its own label: the disbursement action's text is a verb phrase ("could not …").
+            d->terms << sld::termRow(u"ui_samity.loan_detail.disbursed_on"_s, Fmt::date(*l.disbursedDate));
         if (l.guarantorName && !l.guarantorName->trimmed().isEmpty())
             d->terms << sld::termRow(u"ui_samity.apply_loan.guarantor"_s, *l.guarantorName);
 
