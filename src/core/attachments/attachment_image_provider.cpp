@@ -16,25 +16,26 @@ using namespace Qt::Literals::StringLiterals;
 namespace brovan {
 
 namespace {
-class AttachmentImageResponse final : public QQuickImageResponse {
+class ApiImageResponse final : public QQuickImageResponse {
 public:
-    AttachmentImageResponse(QString id, QSize requested)
+    ApiImageResponse(std::function<QString()> path, QSize requested)
     {
         // Asked on the image loader's thread; the API client lives on the main one.
         moveToThread(QCoreApplication::instance()->thread());
-        QMetaObject::invokeMethod(this, [this, id, requested] { fetch(QPointer(this), id, requested); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path, requested] { fetch(QPointer(this), path(), requested); }, Qt::QueuedConnection);
     }
     QQuickTextureFactory* textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
     QString errorString() const override { return m_error; }
 
 private:
-    static QCoro::Task<> fetch(QPointer<AttachmentImageResponse> self, QString id, QSize requested)
+    static QCoro::Task<> fetch(QPointer<ApiImageResponse> self, QString path, QSize requested)
     {
         QImage image;
         QString error;
         try {
             ApiRequest request;
-            request.path = AttachmentsApi::downloadUrl(QUrl::fromPercentEncoding(id.toLatin1()));
+            request.path = path;
             request.decodeJson = false;
             request.headers.append({QByteArray("Accept"), QByteArray("image/*")});
             const ApiResponse response = co_await ApiClient::instance().send(std::move(request));
@@ -55,9 +56,7 @@ private:
         if (!self)
             co_return;
         self->m_image = image;
-        self->m_error = image.isNull() && error.isEmpty() ? u"no image"_s : error;
-        if (!image.isNull())
-            self->m_error.clear();
+        self->m_error = image.isNull() ? (error.isEmpty() ? u"no image"_s : error) : QString();
         emit self->finished();
     }
 
@@ -66,9 +65,15 @@ private:
 };
 } // namespace
 
+QQuickImageResponse* apiImageResponse(std::function<QString()> pathOnMainThread, QSize requested)
+{
+    return new ApiImageResponse(std::move(pathOnMainThread), requested);
+}
+
 QQuickImageResponse* AttachmentImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
 {
-    return new AttachmentImageResponse(id, requestedSize);
+    return apiImageResponse([id] { return AttachmentsApi::downloadUrl(QUrl::fromPercentEncoding(id.toLatin1())); },
+        requestedSize);
 }
 
 } // namespace brovan
