@@ -4,7 +4,6 @@
 #include "core/database/database_provider.h"
 #include "core/domain/installment_engine.h"
 #include "core/l10n/localization.h"
-#include "core/network/keyed_failure.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/sync_provider.h"
 #include "core/utils/fmt.h"
