@@ -685,7 +685,7 @@ void DemoCompany::seedTargetSales(SyncStandIn& sync, QDate today)
             QJsonObject{{u"invoiceNumber"_s, number}, {u"subtotal"_s, s.total}, {u"totalAmount"_s, s.total},
                 {u"paidAmount"_s, QString::fromLatin1(s.status) == u"paid"_s ? s.total : s.total / 2},
                 {u"status"_s, QString::fromLatin1(s.status)},
-                {u"invoiceDate"_s, QDateTime(day, QTime(11, 30)).toString(Qt::ISODate)}});
+                {u"invoiceDate"_s, QDateTime(day, QTime(11, 30)).toUTC().toString(Qt::ISODateWithMs)}});
     }
 }
 
@@ -868,7 +868,7 @@ void DemoCompany::seedCounterSales(SyncStandIn& sync, QDate today)
                 payments.insert(m, total - others);
         QJsonObject body{{u"invoiceNumber"_s, u"POS-%1"_s.arg(QString::number(++n).rightJustified(5, u'0'))}, {u"subtotal"_s, total},
             {u"totalAmount"_s, total}, {u"paidAmount"_s, total}, {u"status"_s, u"paid"_s},
-            {u"invoiceDate"_s, QDateTime(today, QTime(s.hour, 15)).toString(Qt::ISODate)}, {u"items"_s, items},
+            {u"invoiceDate"_s, QDateTime(today, QTime(s.hour, 15)).toUTC().toString(Qt::ISODateWithMs)}, {u"items"_s, items},
             {u"payments"_s, payments}, {u"source"_s, u"pos"_s}};
         if (s.customer > 0)
             body.insert(u"contactId"_s, demoId("cus", s.customer));
@@ -899,7 +899,7 @@ void DemoCompany::seedReceiptSale(SyncStandIn& sync, QDate today)
     sync.seedWrite("/accounting/invoices", "rinv-1",
         QJsonObject{{u"invoiceNumber"_s, u"INV-NB-50021"_s}, {u"contactId"_s, demoId("cus", 2)}, {u"subtotal"_s, subtotal},
             {u"discountAmount"_s, discount}, {u"totalAmount"_s, total}, {u"paidAmount"_s, 1000}, {u"status"_s, u"partial"_s},
-            {u"invoiceDate"_s, QDateTime(today, QTime(10, 5)).toString(Qt::ISODate)}, {u"items"_s, items}});
+            {u"invoiceDate"_s, QDateTime(today, QTime(10, 5)).toUTC().toString(Qt::ISODateWithMs)}, {u"items"_s, items}});
 }
 
 } // namespace brovan::test

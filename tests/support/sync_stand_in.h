@@ -172,6 +172,27 @@ public:
     std::map<std::string, QJsonValue> reportAnswers;
     // The demo figures of a report path, {"data": …}; none for a path that is no report.
     static std::optional<QJsonObject> demoReport(const std::string& path, const std::multimap<std::string, std::string>& query);
+    // --- the books (sync_stand_in_books.cpp): the journal every accepted document posts
+    // to, and the reports read from it ---
+    struct BookLine {
+        QString code; // the account's code
+        double debit = 0;
+        double credit = 0;
+        bool party = false; // a line of the entry's party (receivable or payable)
+    };
+    struct BookEntry {
+        QDate date; // the company's day of the document
+        QString at; // the document's own time, as stored
+        std::string docId;
+        QString number;
+        QString kind; // sale, purchase, receipt, payment, expense, bank, journal, reversal, …
+        QString description;
+        std::string partyId;
+        std::vector<BookLine> lines;
+        double amount() const; // the entry's debits
+    };
+    // The journal as it stands, oldest first.
+    std::vector<BookEntry> journal() const;
     // Logs an account or a journal entry record (with its lines) as the change log
     // carries them ("accounts", "journal_entries", "journal_entry_lines").
     void logLedgerRecord(const std::string& id);
@@ -308,6 +329,24 @@ private:
     // The mobile-banking gateways (sync_stand_in_ledger.cpp).
     std::optional<ScriptedResponse> handleLedger(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleReports(const RecordedRequest& request, const std::string& path);
+    struct BookAccount {
+        QString code, name, nameBn, type, subtype;
+    };
+    // The accounts the books post to: the company's chart (records, then rows), and for
+    // each role (cash, bank, receivable, …) the account that plays it.
+    struct BookChart {
+        std::map<QString, BookAccount> accounts; // by code
+        std::map<std::string, QString> byId; // account id -> code
+        std::map<std::string, QString> roles;
+        std::set<QString> groups;
+        QString role(const std::string& name) const;
+        QString moneyAccount(const QString& method) const;
+        QString codeOf(const QJsonValue& accountId, const std::string& fallbackRole) const;
+    };
+    BookChart bookChart() const;
+    std::vector<BookEntry> bookEntries(const BookChart& chart) const;
+    // A report read from the books; none for a path that is not one of them.
+    std::optional<ScriptedResponse> bookReport(const std::string& name, const std::multimap<std::string, std::string>& query) const;
     // Accounts, journal entries with their post and void, the payments of the payment
     // screens and a contact's ledger (sync_stand_in_accounting.cpp).
     std::optional<ScriptedResponse> handleAccounting(const RecordedRequest& request, const std::string& path);

@@ -175,7 +175,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
                 {u"contactId"_s, o.value(u"contactId"_s)}, {u"items"_s, lines},
                 {u"subtotal"_s, o.value(u"totalAmount"_s)}, {u"totalAmount"_s, o.value(u"totalAmount"_s)},
                 {u"paidAmount"_s, 0}, {u"status"_s, u"sent"_s},
-                {u"invoiceDate"_s, QDateTime::currentDateTime().toString(Qt::ISODate)},
+                {u"invoiceDate"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
                 {u"salesOrderId"_s, QString::fromStdString(order.id)}};
             m_records[invoiceId] = Record{invoiceId, standInInvoices, invoice};
             recordWrite(standInInvoices, invoiceId, invoice, false);
@@ -390,6 +390,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         QJsonObject stored = body;
         stored.insert(u"id"_s, QString::fromStdString(returnId));
         stored.insert(u"refund"_s, refund);
+        stored.insert(u"creditApplied"_s, credit);
+        stored.insert(u"returnedAt"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
         m_records[returnId] = Record{returnId, standInReturns, stored};
         bookLines(items, +1, u"quantity"_s);
         ++m_createAttempts;

@@ -106,7 +106,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePos(const RecordedRequest& re
             {u"subtotal"_s, posRound2(net)}, {u"discountAmount"_s, discount}, {u"vatAmount"_s, posRound2(vat)},
             {u"totalAmount"_s, total}, {u"paidAmount"_s, posRound2(paid)},
             {u"status"_s, paid + 0.005 >= total ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s},
-            {u"invoiceDate"_s, QDateTime::currentDateTime().toString(Qt::ISODate)}, {u"items"_s, lines},
+            {u"invoiceDate"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}, {u"items"_s, lines},
             {u"payments"_s, methods}, {u"source"_s, u"pos"_s}, {u"clientRequestId"_s, QString::fromStdString(requestId)}};
         if (body.contains(u"customerId"_s))
             stored.insert(u"contactId"_s, body.value(u"customerId"_s));

@@ -381,6 +381,16 @@ TEST_F(FinancialReports, AFailingFormShareIsReportedByTheRunner)
 
 TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
 {
+    // The server's books hold one sale of this month, which the statements show.
+    standIn.seedRecord("/accounting/contacts", "cus-vds", QJsonObject{{u"name"_s, u"Karim Traders"_s},
+        {u"nameBn"_s, u"করিম ট্রেডার্স"_s}, {u"binNumber"_s, u"000987654-0202"_s}});
+    standIn.seedRecord("/accounting/invoices", "inv-vds",
+        QJsonObject{{u"invoiceNumber"_s, u"INV-0042"_s}, {u"contactId"_s, u"cus-vds"_s},
+            {u"invoiceDate"_s, QDateTime(QDate::currentDate(), QTime(11, 30)).toUTC().toString(Qt::ISODate)},
+            {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Rice 5kg"_s}, {u"productName"_s, u"চিনিগুঁড়া চাল ৫ কেজি"_s},
+                             {u"quantity"_s, 2}, {u"unitPrice"_s, 650}, {u"vatRate"_s, 15}}}},
+            {u"subtotal"_s, 1300}, {u"taxAmount"_s, 195}, {u"totalAmount"_s, 1495}, {u"paidAmount"_s, 0},
+            {u"status"_s, u"sent"_s}});
     Localization::instance().setLanguage(u"bn"_s);
     const QString out = qEnvironmentVariable("BROVAN_REPORT_PDFS");
     auto keep = [&](const QString& name, const QByteArray& bytes) {
@@ -397,8 +407,10 @@ TEST_F(FinancialReports, DocumentsOfTheDemoFigures)
         QString name;
         return wait(FinancialReportController::pdfBytes(kind, args, r.value(u"figures"_s).toMap(), &name));
     };
-    keep(u"vat-return.pdf"_s, pdf(u"vat_return"_s, {{u"year"_s, 2024}, {u"month"_s, 2}}));
-    const QVariantMap m62{{u"purchase"_s, false}, {u"from"_s, u"2025-03-01"_s}, {u"to"_s, u"2025-03-31"_s}};
+    const QDate today = QDate::currentDate();
+    keep(u"vat-return.pdf"_s, pdf(u"vat_return"_s, {{u"year"_s, today.year()}, {u"month"_s, today.month()}}));
+    const QVariantMap m62{{u"purchase"_s, false}, {u"from"_s, QDate(today.year(), today.month(), 1).toString(Qt::ISODate)},
+        {u"to"_s, today.toString(Qt::ISODate)}};
     keep(u"mushak-6-2-shaped.pdf"_s, pdf(u"mushak"_s, m62));
     // The plain form: no Bengali letter anywhere (English texts, Latin names), many pages.
     Localization::instance().setLanguage(u"en"_s);

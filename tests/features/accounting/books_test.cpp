@@ -1,0 +1,337 @@
+// The server's books, read as the report screens read them: a handful of documents of
+// last month and this month (a credit sale, a bill, a receipt, a discounted sale, a
+// counter sale at half past midnight, an expense, a payment out, manual entries posted
+// and voided, a voided sale and a draft), and every report worked out here by hand from
+// those documents and compared, for a month with data and for an empty one.
+#include "features/accounting/data/report_fetch.h"
+#include "features/accounting/domain/report_figures.h"
+#include "ledger_test_env.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace books_test {
+
+using test::wait;
+namespace RF = ReportFigures;
+
+double amountOf(const QVariantList& rows, const QString& name)
+{
+    for (const QVariant& r : rows)
+        if (r.toMap().value(u"name"_s).toString() == name)
+            return r.toMap().value(u"amount"_s).toDouble();
+    return 0;
+}
+
+class Books : public test::LedgerTest {
+protected:
+    QDate today = QDate::currentDate();
+    QDate thisMonth = QDate(today.year(), today.month(), 1);
+    QDate lastMonth = thisMonth.addMonths(-1);
+    QDate emptyMonth = thisMonth.addMonths(-2);
+
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        auto account = [&](const char* id, const char* code, const char* name, const char* type, const char* sub) {
+            QJsonObject body{{u"code"_s, QString::fromLatin1(code)}, {u"name"_s, QString::fromLatin1(name)},
+                {u"accountType"_s, QString::fromLatin1(type)}, {u"isActive"_s, true}};
+            if (*sub)
+                body.insert(u"accountSubtype"_s, QString::fromLatin1(sub));
+            standIn.seedRecord("/accounting/accounts", id, body);
+        };
+        account("acc-cash", "1110", "Cash", "asset", "cash");
+        account("acc-bank", "1120", "Bank", "asset", "bank");
+        account("acc-ar", "1140", "Receivable", "asset", "receivable");
+        account("acc-inv", "1150", "Inventory", "asset", "inventory");
+        account("acc-ap", "2110", "Payable", "liability", "payable");
+        account("acc-vat", "2120", "VAT payable", "liability", "tax_payable");
+        account("acc-cap", "3100", "Capital", "equity", "capital");
+        account("acc-sales", "4100", "Sales", "revenue", "sales");
+        account("acc-cogs", "5100", "Cost of goods sold", "expense", "cogs");
+        account("acc-rent", "5300", "Rent", "expense", "");
+        standIn.seedRecord("/inventory/products", "prd-a", QJsonObject{{u"name"_s, u"Rice"_s}, {u"costPrice"_s, 60}});
+        standIn.seedRecord("/accounting/contacts", "cus-a",
+            QJsonObject{{u"name"_s, u"Rahim Store"_s}, {u"nameBn"_s, u"রহিম স্টোর"_s}, {u"contactType"_s, u"customer"_s},
+                {u"binNumber"_s, u"000111222-0101"_s}});
+        standIn.seedRecord("/accounting/contacts", "sup-a",
+            QJsonObject{{u"name"_s, u"Karim Traders"_s}, {u"contactType"_s, u"supplier"_s}});
+
+        const auto line = [](double qty, double price, double rate, double pct = 0) {
+            return QJsonObject{{u"productId"_s, u"prd-a"_s}, {u"description"_s, u"Rice"_s}, {u"quantity"_s, qty},
+                {u"unitPrice"_s, price}, {u"vatRate"_s, rate}, {u"discountPct"_s, pct}};
+        };
+        const auto invoice = [&](const char* id, QJsonObject body) { standIn.seedRecord("/accounting/invoices", id, body); };
+        // Last month: a credit sale of 10 at 100 (+15 % VAT), a bill of 2,000 + 300 VAT,
+        // and 500 received in cash against the sale.
+        invoice("inv-l1", {{u"invoiceNumber"_s, u"INV-L1"_s}, {u"contactId"_s, u"cus-a"_s}, {u"invoiceDate"_s, day(lastMonth, 5)},
+                              {u"items"_s, QJsonArray{line(10, 100, 15)}}, {u"subtotal"_s, 1000}, {u"discountAmount"_s, 0},
+                              {u"taxAmount"_s, 150}, {u"totalAmount"_s, 1150}, {u"paidAmount"_s, 500}, {u"status"_s, u"partial"_s}});
+        invoice("pb-l1", {{u"invoiceType"_s, u"purchase"_s}, {u"invoiceNumber"_s, u"PB-L1"_s}, {u"contactId"_s, u"sup-a"_s},
+                             {u"invoiceDate"_s, day(lastMonth, 6)}, {u"subtotal"_s, 2000}, {u"taxAmount"_s, 300},
+                             {u"totalAmount"_s, 2300}, {u"paidAmount"_s, 0}, {u"status"_s, u"sent"_s}});
+        standIn.seedRecord("/accounting/payments", "pay-l1",
+            QJsonObject{{u"paymentNumber"_s, u"PAY-L1"_s}, {u"invoiceId"_s, u"inv-l1"_s}, {u"amount"_s, 500},
+                {u"paymentMethod"_s, u"cash"_s}, {u"paymentDate"_s, day(lastMonth, 7)}, {u"status"_s, u"posted"_s}});
+        // This month: 4 at 250 less 10 % (+15 % VAT) on credit; a counter sale of 2 at 120
+        // at 00:30 on the 1st, paid in cash (stored in UTC: the evening before);
+        // 700 rent from cash; 1,000 paid to the supplier from the bank; 5,000 capital
+        // brought in; a voided entry and a voided sale; a draft that posts nothing.
+        invoice("inv-m1", {{u"invoiceNumber"_s, u"INV-M1"_s}, {u"contactId"_s, u"cus-a"_s}, {u"invoiceDate"_s, day(thisMonth, 10)},
+                              {u"items"_s, QJsonArray{line(4, 250, 15, 10)}}, {u"subtotal"_s, 1000}, {u"discountAmount"_s, 100},
+                              {u"taxAmount"_s, 135}, {u"totalAmount"_s, 1035}, {u"paidAmount"_s, 0}, {u"status"_s, u"sent"_s}});
+        invoice("pos-m1", {{u"invoiceNumber"_s, u"POS-M1"_s}, {u"invoiceDate"_s, midnightSale()},
+                              {u"items"_s, QJsonArray{line(2, 120, 0)}}, {u"subtotal"_s, 240}, {u"vatAmount"_s, 0},
+                              {u"totalAmount"_s, 240}, {u"paidAmount"_s, 240}, {u"payments"_s, QJsonObject{{u"cash"_s, 240}}},
+                              {u"source"_s, u"pos"_s}, {u"status"_s, u"paid"_s}});
+        invoice("inv-mv", {{u"invoiceNumber"_s, u"INV-MV"_s}, {u"contactId"_s, u"cus-a"_s}, {u"invoiceDate"_s, day(thisMonth, 11)},
+                              {u"subtotal"_s, 500}, {u"totalAmount"_s, 500}, {u"paidAmount"_s, 0}, {u"status"_s, u"voided"_s}});
+        invoice("inv-md", {{u"invoiceNumber"_s, u"INV-MD"_s}, {u"contactId"_s, u"cus-a"_s}, {u"invoiceDate"_s, day(thisMonth, 12)},
+                              {u"subtotal"_s, 999}, {u"taxAmount"_s, 99}, {u"totalAmount"_s, 1098}, {u"status"_s, u"draft"_s}});
+        standIn.seedRecord("/accounting/expenses", "exp-m1",
+            QJsonObject{{u"categoryAccountId"_s, u"acc-rent"_s}, {u"paymentAccountId"_s, u"acc-cash"_s}, {u"amount"_s, 700},
+                {u"expenseDate"_s, thisMonth.toString(Qt::ISODate)}, {u"note"_s, u"Rent"_s}});
+        standIn.seedRecord("/accounting/payments", "pay-m1",
+            QJsonObject{{u"paymentNumber"_s, u"PAY-M1"_s}, {u"paymentType"_s, u"payment"_s}, {u"contactId"_s, u"sup-a"_s},
+                {u"amount"_s, 1000}, {u"paymentMethod"_s, u"bank_transfer"_s}, {u"paymentDate"_s, day(thisMonth, 12)},
+                {u"status"_s, u"confirmed"_s}});
+        const auto entry = [&](const char* id, const char* number, const char* status, const char* debit, const char* credit,
+                               double amount) {
+            const auto jl = [&](const char* acc, double d, double c) {
+                return QJsonObject{{u"accountId"_s, QString::fromLatin1(acc)}, {u"debitAmount"_s, d}, {u"creditAmount"_s, c}};
+            };
+            standIn.seedRecord("/accounting/journal-entries", id,
+                QJsonObject{{u"entryNumber"_s, QString::fromLatin1(number)}, {u"entryDate"_s, thisMonth.toString(Qt::ISODate)},
+                    {u"description"_s, u"Manual"_s}, {u"status"_s, QString::fromLatin1(status)},
+                    {u"lines"_s, QJsonArray{jl(debit, amount, 0), jl(credit, 0, amount)}}});
+        };
+        entry("je-1", "JE-1", "posted", "acc-cash", "acc-cap", 5000);
+        entry("je-2", "JE-2", "voided", "acc-rent", "acc-cash", 300);
+        entry("je-3", "JE-3", "draft", "acc-rent", "acc-cash", 444);
+    }
+
+    // A time of the company's day, sent as the server sends it (UTC, with its zone).
+    static QString day(QDate d, int hour) { return QDateTime(d, QTime(hour, 0)).toUTC().toString(Qt::ISODateWithMs); }
+    QString midnightSale() const
+    {
+        return QDateTime(thisMonth, QTime(0, 30), QTimeZone("Asia/Dhaka")).toUTC().toString(Qt::ISODateWithMs);
+    }
+
+    QJsonObject fetch(const RF::Request& r)
+    {
+        const ReportResult got = wait(fetchReport(r.path, r.cacheKey + u"_books"_s));
+        EXPECT_EQ(got.source, ReportSource::Live) << r.path.toStdString();
+        return got.data.value_or(QJsonObject());
+    }
+    QJsonObject fetch(const QString& path) { return fetch(RF::Request{path, path}); }
+};
+
+// Hand sums of the documents above, by account, all time:
+//   cash 1110: +500 receipt −700 rent +240 counter sale +5,000 capital (the voided entry nets out)
+//   bank 1120: −1,000 paid to the supplier
+//   receivable 1140: +1,150 −500 +1,035 (+240 −240 at the counter; the voided 500 nets out)
+//   inventory 1150: +2,000 bill −10×60 −4×60 −2×60 at cost
+//   payable 2110: −2,300 +1,000;  VAT 2120: −150 +300 −135;  capital 3100: −5,000
+//   sales 4100: −1,000 −900 −240;  cost of sales 5100: 600 + 240 + 120;  rent 5300: +700
+TEST_F(Books, TrialBalanceAndBalanceSheetAgreeWithTheDocuments)
+{
+    const std::map<QString, double> expected{{u"1110"_s, 500 - 700 + 240 + 5000}, {u"1120"_s, -1000},
+        {u"1140"_s, 1150 - 500 + 1035}, {u"1150"_s, 2000 - 10 * 60 - 4 * 60 - 2 * 60}, {u"2110"_s, -2300 + 1000},
+        {u"2120"_s, -150 + 300 - 135}, {u"3100"_s, -5000}, {u"4100"_s, -1000 - 900 - 240},
+        {u"5100"_s, 600 + 240 + 120}, {u"5300"_s, 700}};
+    const RF::Balances tb = RF::trialBalanceFromServer(fetch(RF::trialBalanceRequest(today)));
+    std::map<QString, double> got(tb.begin(), tb.end());
+    EXPECT_EQ(got, expected);
+    const QVariantMap view = RF::trialBalanceView(tb);
+    EXPECT_TRUE(view.value(u"balanced"_s).toBool());
+
+    const QVariantMap bs = RF::balanceSheet(fetch(RF::balanceSheetRequest(today)));
+    const double assets = (500 - 700 + 240 + 5000) - 1000 + (1150 - 500 + 1035) + (2000 - 600 - 240 - 120);
+    EXPECT_DOUBLE_EQ(bs.value(u"assetsTotal"_s).toDouble(), assets);
+    double tbAssets = 0;
+    for (const auto& [code, b] : expected)
+        if (code.startsWith(u'1'))
+            tbAssets += b;
+    EXPECT_DOUBLE_EQ(tbAssets, assets) << "the trial balance's assets are the balance sheet's";
+    EXPECT_DOUBLE_EQ(bs.value(u"liabilitiesTotal"_s).toDouble(), 1300 - 15);
+    const double profit = 2140 - 960 - 700;
+    EXPECT_DOUBLE_EQ(bs.value(u"equityTotal"_s).toDouble(), 5000 + profit);
+    EXPECT_DOUBLE_EQ(amountOf(bs.value(u"equity"_s).toList(), u"চলতি মুনাফা"_s), profit);
+    EXPECT_TRUE(bs.value(u"isBalanced"_s).toBool());
+
+    // Before the first document there is nothing.
+    EXPECT_TRUE(RF::trialBalanceFromServer(fetch(RF::trialBalanceRequest(emptyMonth))).empty());
+    const QVariantMap early = RF::balanceSheet(fetch(RF::balanceSheetRequest(emptyMonth)));
+    EXPECT_DOUBLE_EQ(early.value(u"assetsTotal"_s).toDouble(), 0);
+    EXPECT_TRUE(early.value(u"assets"_s).toList().isEmpty());
+}
+
+TEST_F(Books, ProfitAndLossOfEachMonth)
+{
+    struct Case {
+        QDate month;
+        double revenue, cogs, expenses;
+    };
+    const Case cases[] = {
+        {thisMonth, 900 + 240, 4 * 60 + 2 * 60, 700}, // the voided entry's 300 rent nets out, the draft's 444 never posts
+        {lastMonth, 1000, 10 * 60, 0},
+        {emptyMonth, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());
+        const QVariantMap pl = RF::profitLossFromServer(fetch(RF::profitLossRequest(c.month)));
+        EXPECT_DOUBLE_EQ(pl.value(u"revenueTotal"_s).toDouble(), c.revenue);
+        EXPECT_DOUBLE_EQ(pl.value(u"cogsTotal"_s).toDouble(), c.cogs);
+        EXPECT_DOUBLE_EQ(pl.value(u"expensesTotal"_s).toDouble(), c.expenses);
+        EXPECT_DOUBLE_EQ(pl.value(u"grossProfit"_s).toDouble(), c.revenue - c.cogs);
+        EXPECT_DOUBLE_EQ(pl.value(u"netProfit"_s).toDouble(), c.revenue - c.cogs - c.expenses);
+        double rows = 0;
+        for (const QString& part : {u"revenue"_s, u"cogs"_s, u"expenses"_s})
+            for (const QVariant& r : pl.value(part).toList())
+                rows += r.toMap().value(u"amount"_s).toDouble();
+        EXPECT_DOUBLE_EQ(rows, c.revenue + c.cogs + c.expenses) << "the rows make the totals";
+    }
+}
+
+// The cash book and a party's ledger: opening, each line's running balance, closing.
+TEST_F(Books, CashBookAndPartyLedgerRunTheirBalances)
+{
+    const QDate end = thisMonth.addMonths(1).addDays(-1);
+    const QJsonObject cash = fetch(RF::cashBookRequest(u"1110"_s, thisMonth, end));
+    EXPECT_DOUBLE_EQ(cash.value(u"opening"_s).toDouble(), 500); // last month's receipt
+    // In: the counter sale, the capital, the voided entry's reversal; out: rent, the voided entry.
+    EXPECT_DOUBLE_EQ(cash.value(u"totalIn"_s).toDouble(), 240 + 5000 + 300);
+    EXPECT_DOUBLE_EQ(cash.value(u"totalOut"_s).toDouble(), 700 + 300);
+    EXPECT_DOUBLE_EQ(cash.value(u"closing"_s).toDouble(), 500 + 5540 - 1000);
+    double running = 500, in = 0;
+    for (const QJsonValue& v : cash.value(u"lines"_s).toArray()) {
+        const QJsonObject l = v.toObject();
+        running += l.value(u"debit"_s).toDouble() - l.value(u"credit"_s).toDouble();
+        in += l.value(u"debit"_s).toDouble();
+        EXPECT_DOUBLE_EQ(l.value(u"balance"_s).toDouble(), running) << l.value(u"voucherNo"_s).toString().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(in, cash.value(u"totalIn"_s).toDouble());
+    const CashBookResult book = RF::cashBookFromServer(cash, QDateTime::currentDateTime());
+    EXPECT_EQ(book.lines.size(), 5u);
+    // The sale at 00:30 is a line of the 1st, the month's first day.
+    EXPECT_TRUE(std::any_of(book.lines.begin(), book.lines.end(), [&](const CashBookRow& r) {
+        return r.voucherNo == u"POS-M1"_s && r.date.toLocalTime().date() == thisMonth;
+    }));
+    const QJsonObject empty = fetch(RF::cashBookRequest(u"1110"_s, emptyMonth, emptyMonth.addMonths(1).addDays(-1)));
+    EXPECT_DOUBLE_EQ(empty.value(u"opening"_s).toDouble(), 0);
+    EXPECT_TRUE(empty.value(u"lines"_s).toArray().isEmpty());
+
+    const QVariantMap party = RF::ledger(fetch(RF::ledgerRequest(u"party"_s, u"cus-a"_s, thisMonth, end)));
+    EXPECT_DOUBLE_EQ(party.value(u"opening"_s).toDouble(), 1150 - 500);
+    const QVariantList rows = party.value(u"rows"_s).toList();
+    ASSERT_EQ(rows.size(), 3); // the sale, the voided sale and its reversal
+    double balance = 1150 - 500;
+    for (const QVariant& r : rows) {
+        const QVariantMap m = r.toMap();
+        balance += m.value(u"debit"_s).toDouble() - m.value(u"credit"_s).toDouble();
+        EXPECT_DOUBLE_EQ(m.value(u"balance"_s).toDouble(), balance);
+    }
+    EXPECT_DOUBLE_EQ(balance, 1150 - 500 + 1035);
+    const QVariantMap quiet = RF::ledger(fetch(RF::ledgerRequest(u"party"_s, u"cus-a"_s, emptyMonth, emptyMonth.addDays(27))));
+    EXPECT_TRUE(quiet.value(u"rows"_s).toList().isEmpty());
+    EXPECT_DOUBLE_EQ(quiet.value(u"opening"_s).toDouble(), 0);
+}
+
+TEST_F(Books, VatReturnRowsAndTotals)
+{
+    struct Case {
+        QDate month;
+        QStringList sales, purchases;
+        double output, input;
+    };
+    const Case cases[] = {
+        // The voided sale and the draft are no supplies; the counter sale at 00:30 is this month's.
+        {thisMonth, {u"POS-M1"_s, u"INV-M1"_s}, {}, (1000 - 100) * 0.15 + 0, 0},
+        {lastMonth, {u"INV-L1"_s}, {u"PB-L1"_s}, 1000 * 0.15, 2000 * 0.15},
+        {emptyMonth, {}, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());
+        const QVariantMap vat = RF::vatReturn(fetch(RF::vatReturnRequest(c.month.year(), c.month.month())));
+        QStringList sales, purchases;
+        double output = 0;
+        for (const QVariant& v : vat.value(u"salesRows"_s).toList()) {
+            const QVariantMap r = v.toMap();
+            sales << r.value(u"invoiceNumber"_s).toString();
+            const double net = r.value(u"subtotal"_s).toDouble() - r.value(u"discount"_s).toDouble();
+            const double rate = r.value(u"invoiceNumber"_s).toString().startsWith(u"POS"_s) ? 0 : 0.15;
+            EXPECT_DOUBLE_EQ(r.value(u"vat"_s).toDouble(), net * rate) << "each row's VAT from its own net and rate";
+            EXPECT_EQ(QDate::fromString(r.value(u"date"_s).toString(), Qt::ISODate).month(), c.month.month());
+            output += r.value(u"vat"_s).toDouble();
+        }
+        for (const QVariant& v : vat.value(u"purchaseRows"_s).toList())
+            purchases << v.toMap().value(u"invoiceNumber"_s).toString();
+        EXPECT_EQ(sales, c.sales);
+        EXPECT_EQ(purchases, c.purchases);
+        EXPECT_DOUBLE_EQ(output, c.output);
+        EXPECT_DOUBLE_EQ(vat.value(u"totalOutputVat"_s).toDouble(), c.output) << "the total is the sum of the rows";
+        EXPECT_DOUBLE_EQ(vat.value(u"totalInputVat"_s).toDouble(), c.input);
+        EXPECT_DOUBLE_EQ(vat.value(u"netVatPayable"_s).toDouble(), c.output - c.input);
+
+        const QVariantMap m62 = RF::mushak(fetch(RF::mushakRequest(false, c.month, c.month.addMonths(1).addDays(-1))), false);
+        EXPECT_EQ(m62.value(u"count"_s).toInt(), c.sales.size());
+        EXPECT_DOUBLE_EQ(m62.value(u"vat"_s).toDouble(), c.output);
+        const QVariantMap m61 = RF::mushak(fetch(RF::mushakRequest(true, c.month, c.month.addMonths(1).addDays(-1))), true);
+        EXPECT_EQ(m61.value(u"count"_s).toInt(), c.purchases.size());
+        EXPECT_DOUBLE_EQ(m61.value(u"vat"_s).toDouble(), c.input);
+    }
+}
+
+TEST_F(Books, Mushak63IsTheChosenInvoice)
+{
+    const QVariantMap m = RF::mushak63(fetch(RF::mushak63Request(u"inv-m1"_s)));
+    EXPECT_EQ(m.value(u"invoiceNumber"_s).toString(), u"INV-M1"_s);
+    EXPECT_EQ(m.value(u"date"_s).toString(), thisMonth.toString(Qt::ISODate));
+    EXPECT_EQ(m.value(u"buyer"_s).toMap().value(u"name"_s).toString(), u"রহিম স্টোর"_s);
+    EXPECT_EQ(m.value(u"buyer"_s).toMap().value(u"bin"_s).toString(), u"000111222-0101"_s);
+    const QVariantList items = m.value(u"items"_s).toList();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].toMap().value(u"lineTotal"_s).toString(), u"1035.00"_s); // 4 × 250 less 10 %, plus 15 %
+    EXPECT_DOUBLE_EQ(m.value(u"subtotal"_s).toDouble(), 1000);
+    EXPECT_DOUBLE_EQ(m.value(u"discount"_s).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(m.value(u"vat"_s).toDouble(), 135);
+    EXPECT_DOUBLE_EQ(m.value(u"total"_s).toDouble(), 1035);
+    const QVariantMap other = RF::mushak63(fetch(RF::mushak63Request(u"inv-l1"_s)));
+    EXPECT_EQ(other.value(u"invoiceNumber"_s).toString(), u"INV-L1"_s);
+    const ReportResult none = wait(fetchReport(RF::mushak63Request(u"no-such"_s).path, u"m63_none"_s));
+    EXPECT_EQ(none.source, ReportSource::None);
+}
+
+// Every entry balances, and a day of sales moves the books: a counter sale made now
+// shows in this month's figures at once.
+TEST_F(Books, EveryEntryBalancesAndASaleMovesTheFigures)
+{
+    for (const auto& e : standIn.journal()) {
+        double d = 0, c = 0;
+        for (const auto& l : e.lines) {
+            d += l.debit;
+            c += l.credit;
+        }
+        EXPECT_NEAR(d, c, 0.005) << e.number.toStdString();
+    }
+    const double before = RF::profitLossFromServer(fetch(RF::profitLossRequest(today))).value(u"revenueTotal"_s).toDouble();
+    test::RecordedRequest sale;
+    sale.method = "POST";
+    sale.rawPath = "/api/sales/fast-billing";
+    sale.body = QJsonDocument(QJsonObject{{u"clientRequestId"_s, u"books-sale-1"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"prd-a"_s}, {u"description"_s, u"Rice"_s}, {u"quantity"_s, 3},
+                         {u"unitPrice"_s, 100}, {u"vatRate"_s, 15}}}},
+        {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 345}}}}}).toJson().toStdString();
+    ASSERT_EQ(standIn.serve(sale).status, 201);
+    const double after = RF::profitLossFromServer(fetch(RF::profitLossRequest(today))).value(u"revenueTotal"_s).toDouble();
+    EXPECT_DOUBLE_EQ(after - before, 300);
+    const QJsonObject cash = fetch(RF::cashBookRequest(u"1110"_s, thisMonth, today));
+    EXPECT_DOUBLE_EQ(cash.value(u"closing"_s).toDouble(), 5040 + 345);
+}
+
+} // namespace books_test
+} // namespace brovan

@@ -1,0 +1,750 @@
+// The stand-in's books: every document it holds posts one balanced journal entry, and
+// the financial reports are read from those entries for the period asked.
+//
+// The entries are worked out from the documents each time they are read, so an edit of a
+// document moves its entry with it and nothing can drift. What posts:
+//   - a sales invoice (not a draft): receivable for the total, sales for the total less
+//     VAT, VAT payable; what was paid at the counter (the paid amount that no payment
+//     record carries) straight to cash or bank; the cost of its products' lines from
+//     inventory to the cost of goods sold;
+//   - a purchase invoice (bill) and a goods received note: inventory and VAT (input VAT
+//     lowers what is payable) against the supplier's payable, what was paid with it;
+//   - a payment: money against the party's receivable, or the payable for a payment out;
+//   - a sales return: sales and VAT back, refunded in cash or set off the receivable, the
+//     goods back into inventory at cost; a purchase return: payable against inventory;
+//   - an expense: its head against the account it was paid from;
+//   - a bank account's opening balance (against capital) and its movements (against cash
+//     unless a movement names its other account);
+//   - a party's opening balance (against capital);
+//   - a manual journal entry once posted, with its own lines.
+// A voided document (or a voided entry) keeps its entry and gets a reversal beside it.
+#include "support/sync_stand_in.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan::test {
+
+namespace {
+
+double bookRound(double v)
+{
+    const double r = std::round(v * 100) / 100;
+    return r == 0 ? 0.0 : r;
+}
+
+double numberOf(const QJsonValue& v)
+{
+    return v.isString() ? v.toString().toDouble() : v.toDouble();
+}
+
+// The company's day of a time the server holds: a time with its zone is read in that
+// zone and turned to the local one; a plain date is that date.
+QDate bookDay(const QJsonValue& v)
+{
+    const QString s = v.toString();
+    if (s.size() <= 10)
+        return QDate::fromString(s.left(10), Qt::ISODate);
+    QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QDateTime::fromString(s, Qt::ISODate);
+    return t.isValid() ? t.toLocalTime().date() : QDate::fromString(s.left(10), Qt::ISODate);
+}
+
+// A time as the reports send it: in the company's zone, with that zone's offset, so that
+// the date part of the text is the company's day. A plain date stays as it is.
+QString companyTime(const QJsonValue& v)
+{
+    const QString s = v.toString();
+    if (s.size() <= 10)
+        return s;
+    QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QDateTime::fromString(s, Qt::ISODate);
+    if (!t.isValid())
+        return s;
+    const QDateTime local = t.toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+struct DefaultAccount {
+    const char* role;
+    const char16_t* code;
+    const char16_t* name;
+    const char16_t* nameBn;
+    const char16_t* type;
+};
+
+// Where a role's account is looked for when the company's chart has none of that kind:
+// the codes of the program's own starting chart.
+const DefaultAccount kDefaults[] = {
+    {"cash", u"1110", u"Cash", u"নগদ", u"asset"},
+    {"bank", u"1120", u"Bank accounts", u"ব্যাংক হিসাব", u"asset"},
+    {"receivable", u"1140", u"Accounts receivable", u"প্রাপ্য হিসাব", u"asset"},
+    {"inventory", u"1150", u"Inventory", u"মজুদ পণ্য", u"asset"},
+    {"payable", u"2110", u"Accounts payable", u"প্রদেয় হিসাব", u"liability"},
+    {"tax", u"2120", u"VAT payable", u"প্রদেয় ভ্যাট", u"liability"},
+    {"capital", u"3100", u"Owner's capital", u"মালিকের মূলধন", u"equity"},
+    {"sales", u"4100", u"Sales", u"বিক্রয়", u"revenue"},
+    {"cogs", u"5100", u"Cost of goods sold", u"বিক্রীত পণ্যের ব্যয়", u"expense"},
+    {"expense", u"5800", u"Other expenses", u"অন্যান্য ব্যয়", u"expense"},
+};
+
+bool roleMatches(const std::string& role, const QString& subtype, const QString& code)
+{
+    if (role == "tax")
+        return subtype == u"tax"_s || subtype == u"tax_payable"_s;
+    if (role == "capital")
+        return subtype == u"capital"_s || code == u"3100"_s;
+    if (role == "expense")
+        return false;
+    return subtype == QString::fromStdString(role);
+}
+
+bool isLive(const QJsonObject& doc)
+{
+    const QString s = doc.value(u"status"_s).toString();
+    return s != u"draft"_s && s != u"cancelled"_s;
+}
+
+bool isVoided(const QJsonObject& doc)
+{
+    return doc.value(u"status"_s).toString() == u"voided"_s;
+}
+
+} // namespace
+
+SyncStandIn::BookChart SyncStandIn::bookChart() const
+{
+    BookChart chart;
+    const auto take = [&](const std::string& id, const QJsonObject& a, bool snake) {
+        const QString code = a.value(u"code"_s).toString();
+        if (code.isEmpty() || a.value(snake ? u"is_group"_s : u"isGroup"_s).toBool())
+            return;
+        BookAccount acc{code, a.value(u"name"_s).toString(), a.value(snake ? u"name_bn"_s : u"nameBn"_s).toString(),
+            a.value(snake ? u"account_type"_s : u"accountType"_s).toString(),
+            a.value(snake ? u"sub_type"_s : u"accountSubtype"_s).toString()};
+        if (acc.subtype.isEmpty())
+            acc.subtype = a.value(snake ? u"account_subtype"_s : u"subType"_s).toString();
+        chart.byId[id] = code;
+        chart.accounts.emplace(code, acc);
+    };
+    // The chart's records first: a row of the same account (or code) does not replace one.
+    std::set<std::string> seen;
+    for (const auto& [id, rec] : m_records)
+        if (rec.collection == "/accounting/accounts") {
+            seen.insert(id);
+            if (rec.body.value(u"isGroup"_s).toBool())
+                chart.groups.insert(rec.body.value(u"code"_s).toString());
+            take(id, rec.body, false);
+        }
+    if (const auto rows = m_rows.find("accounts"); rows != m_rows.end())
+        for (const auto& [id, row] : rows->second)
+            if (!seen.count(id) && !chart.groups.count(row.value(u"code"_s).toString()))
+                take(id, row, true);
+    for (const DefaultAccount& d : kDefaults) {
+        QString found;
+        for (const auto& [code, acc] : chart.accounts)
+            if (roleMatches(d.role, acc.subtype, code)) {
+                found = code;
+                break;
+            }
+        if (found.isEmpty()) {
+            found = QString::fromUtf16(d.code);
+            if (!chart.accounts.count(found))
+                chart.accounts.emplace(found, BookAccount{found, QString::fromUtf16(d.name), QString::fromUtf16(d.nameBn),
+                                                  QString::fromUtf16(d.type), QString::fromLatin1(d.role)});
+        }
+        chart.roles[d.role] = found;
+    }
+    if (const auto it = std::find_if(chart.accounts.begin(), chart.accounts.end(),
+            [](const auto& a) { return a.second.subtype == u"mobile_banking"_s; });
+        it != chart.accounts.end())
+        chart.roles["mobile"] = it->first;
+    else
+        chart.roles["mobile"] = chart.roles["bank"];
+    return chart;
+}
+
+QString SyncStandIn::BookChart::role(const std::string& name) const
+{
+    const auto it = roles.find(name);
+    return it == roles.end() ? QString() : it->second;
+}
+
+QString SyncStandIn::BookChart::moneyAccount(const QString& method) const
+{
+    const QString m = method.toLower();
+    if (m.isEmpty() || m == u"cash"_s)
+        return role("cash");
+    if (m == u"bkash"_s || m == u"nagad"_s || m == u"rocket"_s || m == u"mobile_banking"_s)
+        return role("mobile");
+    return role("bank");
+}
+
+QString SyncStandIn::BookChart::codeOf(const QJsonValue& accountId, const std::string& fallbackRole) const
+{
+    const auto it = byId.find(accountId.toString().toStdString());
+    if (it != byId.end())
+        return it->second;
+    if (accounts.count(accountId.toString()))
+        return accountId.toString();
+    return role(fallbackRole);
+}
+
+double SyncStandIn::BookEntry::amount() const
+{
+    double d = 0;
+    for (const BookLine& l : lines)
+        d += l.debit;
+    return bookRound(d);
+}
+
+std::vector<SyncStandIn::BookEntry> SyncStandIn::journal() const
+{
+    std::lock_guard lock(m_mutex);
+    return bookEntries(bookChart());
+}
+
+std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& chart) const
+{
+    std::vector<BookEntry> out;
+    const auto post = [&](BookEntry e, bool voided) {
+        // Lines of no amount say nothing; lines of the same account and side are one.
+        std::vector<BookLine> lines;
+        for (BookLine l : e.lines) {
+            l.debit = bookRound(l.debit);
+            l.credit = bookRound(l.credit);
+            if (l.debit < 0 || l.credit < 0) { // a negative amount is the other side
+                const double d = l.debit, c = l.credit;
+                l.debit = std::max(0.0, d) + std::max(0.0, -c);
+                l.credit = std::max(0.0, c) + std::max(0.0, -d);
+            }
+            if (l.debit == 0 && l.credit == 0)
+                continue;
+            lines.push_back(l);
+        }
+        if (lines.empty() || !e.date.isValid())
+            return;
+        e.lines = lines;
+        e.at = companyTime(QJsonValue(e.at));
+        out.push_back(e);
+        if (voided) {
+            BookEntry r = e;
+            r.number = e.number + u"-R"_s;
+            r.kind = u"reversal"_s;
+            r.description = u"Void of "_s + e.number;
+            for (BookLine& l : r.lines)
+                std::swap(l.debit, l.credit);
+            out.push_back(r);
+        }
+    };
+    const auto costOf = [&](const QJsonArray& items) {
+        double cost = 0;
+        for (const QJsonValue& v : items) {
+            const QJsonObject line = v.toObject();
+            const auto product = m_records.find(line.value(u"productId"_s).toString().toStdString());
+            if (product == m_records.end())
+                continue;
+            cost += numberOf(line.value(u"quantity"_s)) * numberOf(product->second.body.value(u"costPrice"_s));
+        }
+        return bookRound(cost);
+    };
+    // What each invoice's payment records carry, so the rest of its paid amount is the
+    // money taken with the invoice itself.
+    std::map<std::string, double> paidByRecords;
+    for (const auto& [id, rec] : m_records)
+        if (rec.collection == "/accounting/payments" && !isVoided(rec.body))
+            paidByRecords[rec.body.value(u"invoiceId"_s).toString().toStdString()] += numberOf(rec.body.value(u"amount"_s));
+
+    for (const auto& [id, rec] : m_records) {
+        const QJsonObject& d = rec.body;
+        BookEntry e;
+        e.docId = id;
+        if (rec.collection == "/accounting/invoices" && isLive(d)) {
+            const bool purchase = d.value(u"invoiceType"_s).toString() == u"purchase"_s;
+            const double total = numberOf(d.value(u"totalAmount"_s));
+            const double vat = numberOf(d.contains(u"taxAmount"_s) ? d.value(u"taxAmount"_s) : d.value(u"vatAmount"_s));
+            const double rate = numberOf(d.value(u"exchangeRate"_s));
+            const double fx = rate > 0 ? rate : 1; // a bill in a foreign currency is booked in taka
+            const double paidHere = std::max(0.0, numberOf(d.value(u"paidAmount"_s)) - paidByRecords[id]);
+            e.at = d.value(u"invoiceDate"_s).toString();
+            e.date = bookDay(d.value(u"invoiceDate"_s));
+            e.number = d.value(u"invoiceNumber"_s).toString();
+            e.partyId = d.value(u"contactId"_s).toString().toStdString();
+            if (purchase) {
+                e.kind = u"purchase"_s;
+                e.description = u"Purchase "_s + e.number;
+                e.lines = {{chart.role("inventory"), (total - vat) * fx, 0}, {chart.role("tax"), vat * fx, 0},
+                    {chart.role("payable"), 0, total * fx, true}};
+                if (paidHere > 0)
+                    e.lines.insert(e.lines.end(), {{chart.role("payable"), paidHere * fx, 0, true}, {chart.role("bank"), 0, paidHere * fx}});
+            } else {
+                e.kind = u"sale"_s;
+                e.description = u"Sale "_s + e.number;
+                e.lines = {{chart.role("receivable"), total, 0, true}, {chart.role("sales"), 0, total - vat},
+                    {chart.role("tax"), 0, vat}};
+                if (paidHere > 0) {
+                    // A counter sale says what each method took; the rest is cash.
+                    const QJsonObject methods = d.value(u"payments"_s).toObject();
+                    double told = 0;
+                    for (auto it = methods.begin(); it != methods.end() && told < paidHere; ++it) {
+                        const double take = std::min(numberOf(it.value()), paidHere - told);
+                        e.lines.push_back({chart.moneyAccount(it.key()), take, 0});
+                        told += take;
+                    }
+                    if (paidHere - told > 0.004)
+                        e.lines.push_back({chart.moneyAccount(d.value(u"paymentMethod"_s).toString()), paidHere - told, 0});
+                    e.lines.push_back({chart.role("receivable"), 0, paidHere, true});
+                }
+                const double cost = costOf(d.value(u"items"_s).toArray());
+                e.lines.insert(e.lines.end(), {{chart.role("cogs"), cost, 0}, {chart.role("inventory"), 0, cost}});
+            }
+            post(e, isVoided(d));
+        } else if (rec.collection == "/accounting/payments") {
+            const double amount = numberOf(d.value(u"amount"_s));
+            std::string party = d.value(u"contactId"_s).toString().toStdString();
+            bool out = d.value(u"paymentType"_s).toString() == u"payment"_s;
+            if (const auto inv = m_records.find(d.value(u"invoiceId"_s).toString().toStdString()); inv != m_records.end()) {
+                if (party.empty())
+                    party = inv->second.body.value(u"contactId"_s).toString().toStdString();
+                if (!d.contains(u"paymentType"_s))
+                    out = inv->second.body.value(u"invoiceType"_s).toString() == u"purchase"_s;
+            }
+            e.at = d.value(u"paymentDate"_s).toString();
+            e.date = bookDay(d.value(u"paymentDate"_s));
+            e.number = d.value(u"paymentNumber"_s).toString();
+            e.partyId = party;
+            e.kind = out ? u"payment"_s : u"receipt"_s;
+            e.description = (out ? u"Payment "_s : u"Receipt "_s) + e.number;
+            const QString money = chart.moneyAccount(d.value(u"paymentMethod"_s).toString());
+            if (out)
+                e.lines = {{chart.role("payable"), amount, 0, true}, {money, 0, amount}};
+            else
+                e.lines = {{money, amount, 0}, {chart.role("receivable"), 0, amount, true}};
+            post(e, isVoided(d));
+        } else if (rec.collection == "/purchasing/grn" && isLive(d)) {
+            const double total = numberOf(d.value(u"totalAmount"_s));
+            const double paid = numberOf(d.value(u"paidAmount"_s));
+            e.at = d.value(u"receivedDate"_s).toString();
+            e.date = bookDay(d.value(u"receivedDate"_s));
+            e.number = d.value(u"grnNumber"_s).toString();
+            e.partyId = d.value(u"contactId"_s).toString().toStdString();
+            e.kind = u"purchase"_s;
+            e.description = u"Goods received "_s + e.number;
+            e.lines = {{chart.role("inventory"), total, 0}, {chart.role("payable"), 0, total, true},
+                {chart.role("payable"), paid, 0, true}, {chart.role("bank"), 0, paid}};
+            post(e, isVoided(d));
+        } else if (rec.collection == "/purchasing/returns") {
+            const double total = std::abs(numberOf(d.value(u"totalAmount"_s)));
+            e.at = d.value(u"receivedDate"_s).toString();
+            e.date = bookDay(d.value(u"receivedDate"_s));
+            e.number = d.value(u"grnNumber"_s).toString();
+            e.partyId = d.value(u"contactId"_s).toString().toStdString();
+            e.kind = u"purchase_return"_s;
+            e.description = u"Purchase return "_s + e.number;
+            e.lines = {{chart.role("payable"), total, 0, true}, {chart.role("inventory"), 0, total}};
+            post(e, false);
+        } else if (rec.collection == "/pos/return") {
+            const QJsonArray items = d.value(u"items"_s).toArray();
+            double vat = 0;
+            for (const QJsonValue& v : items) {
+                const QJsonObject l = v.toObject();
+                vat += numberOf(l.value(u"quantity"_s)) * numberOf(l.value(u"unitPrice"_s)) * numberOf(l.value(u"vatRate"_s)) / 100;
+            }
+            const double refund = numberOf(d.value(u"refund"_s));
+            const double credit = numberOf(d.value(u"creditApplied"_s));
+            const double cost = costOf(items);
+            e.at = d.value(u"returnedAt"_s).toString();
+            e.date = bookDay(d.value(u"returnedAt"_s));
+            e.number = d.value(u"returnNumber"_s).toString(QString::fromStdString(id));
+            e.partyId = d.value(u"contactId"_s).toString().toStdString();
+            e.kind = u"sales_return"_s;
+            e.description = u"Return of "_s + d.value(u"originalInvoiceNumber"_s).toString();
+            e.lines = {{chart.role("sales"), refund - bookRound(vat), 0}, {chart.role("tax"), bookRound(vat), 0},
+                {chart.role("receivable"), 0, credit, true}, {chart.role("cash"), 0, refund - credit},
+                {chart.role("inventory"), cost, 0}, {chart.role("cogs"), 0, cost}};
+            post(e, false);
+        } else if (rec.collection == "/accounting/expenses") {
+            const double amount = numberOf(d.value(u"amount"_s));
+            e.at = d.value(u"expenseDate"_s).toString();
+            e.date = bookDay(d.value(u"expenseDate"_s));
+            e.number = d.value(u"expenseNumber"_s).toString(QString::fromStdString(id));
+            e.kind = u"expense"_s;
+            e.description = d.value(u"note"_s).toString(d.value(u"payee"_s).toString(u"Expense"_s));
+            e.lines = {{chart.codeOf(d.value(u"categoryAccountId"_s), "expense"), amount, 0},
+                {chart.codeOf(d.value(u"paymentAccountId"_s), "cash"), 0, amount}};
+            post(e, isVoided(d));
+        } else if (rec.collection == "/banking/accounts") {
+            const double opening = numberOf(d.value(u"openingBalance"_s));
+            e.at = d.value(u"openingBalanceDate"_s).toString(u"2000-01-01"_s);
+            e.date = bookDay(QJsonValue(e.at));
+            e.number = u"OB-"_s + QString::fromStdString(id);
+            e.kind = u"opening"_s;
+            e.description = u"Opening balance "_s + d.value(u"name"_s).toString();
+            e.lines = {{chart.role("bank"), opening, 0}, {chart.role("capital"), 0, opening}};
+            post(e, false);
+        } else if (rec.collection == "/banking/transactions") {
+            const double in = numberOf(d.value(u"creditAmount"_s)), outAmount = numberOf(d.value(u"debitAmount"_s));
+            const QString other = chart.codeOf(d.value(u"counterAccountId"_s), "cash");
+            e.at = d.value(u"transactionDate"_s).toString();
+            e.date = bookDay(d.value(u"transactionDate"_s));
+            e.number = d.value(u"reference"_s).toString(QString::fromStdString(id));
+            e.kind = u"bank"_s;
+            e.description = d.value(u"description"_s).toString();
+            e.lines = {{chart.role("bank"), in - outAmount, 0}, {other, 0, in - outAmount}};
+            post(e, false);
+        } else if (rec.collection == "/accounting/contacts") {
+            const double opening = numberOf(d.value(u"openingBalance"_s));
+            const bool supplier = d.value(u"contactType"_s).toString() == u"supplier"_s;
+            e.at = u"2000-01-01"_s;
+            e.date = QDate(2000, 1, 1);
+            e.number = u"OB-"_s + QString::fromStdString(id);
+            e.partyId = id;
+            e.kind = u"opening"_s;
+            e.description = u"Opening balance "_s + d.value(u"name"_s).toString();
+            if (supplier)
+                e.lines = {{chart.role("capital"), opening, 0}, {chart.role("payable"), 0, opening, true}};
+            else
+                e.lines = {{chart.role("receivable"), opening, 0, true}, {chart.role("capital"), 0, opening}};
+            post(e, false);
+        } else if (rec.collection == "/accounting/journal-entries") {
+            const QString status = d.value(u"status"_s).toString();
+            if (status != u"posted"_s && status != u"voided"_s)
+                continue;
+            e.at = d.value(u"entryDate"_s).toString();
+            e.date = bookDay(d.value(u"entryDate"_s));
+            e.number = d.value(u"entryNumber"_s).toString();
+            e.kind = u"journal"_s;
+            e.description = d.value(u"description"_s).toString();
+            for (const QJsonValue& v : d.value(u"lines"_s).toArray()) {
+                const QJsonObject l = v.toObject();
+                QString code = l.value(u"account"_s).toObject().value(u"code"_s).toString();
+                if (code.isEmpty())
+                    code = chart.codeOf(l.value(u"accountId"_s), "expense");
+                e.lines.push_back({code, numberOf(l.value(u"debitAmount"_s)), numberOf(l.value(u"creditAmount"_s))});
+            }
+            post(e, status == u"voided"_s);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const BookEntry& a, const BookEntry& b) {
+        return a.date != b.date ? a.date < b.date : a.at < b.at;
+    });
+    return out;
+}
+
+std::optional<ScriptedResponse> SyncStandIn::bookReport(
+    const std::string& name, const std::multimap<std::string, std::string>& query) const
+{
+    auto q = [&](const std::string& k) {
+        auto it = query.find(k);
+        return it == query.end() ? QString() : QUrl::fromPercentEncoding(QByteArray::fromStdString(it->second));
+    };
+    const QDate asOf = QDate::fromString(q("asOfDate").isEmpty() ? q("toDate") : q("asOfDate"), Qt::ISODate);
+    const QDate to = asOf.isValid() ? asOf : QDate(9999, 12, 31);
+    const QDate fromAsked = QDate::fromString(q("fromDate"), Qt::ISODate);
+    const QDate from = fromAsked.isValid() ? fromAsked : QDate(1, 1, 1);
+    const BookChart chart = bookChart();
+    const std::vector<BookEntry> entries = bookEntries(chart);
+    const auto account = [&](const QString& code) {
+        const auto it = chart.accounts.find(code);
+        return it == chart.accounts.end() ? BookAccount{code, code, {}, u"asset"_s, {}} : it->second;
+    };
+    const auto partyName = [&](const std::string& id, bool bengali) {
+        const auto it = m_records.find(id);
+        if (it == m_records.end())
+            return QString();
+        const QString bn = it->second.body.value(u"nameBn"_s).toString();
+        return bengali && !bn.isEmpty() ? bn : it->second.body.value(u"name"_s).toString();
+    };
+    const auto partyBin = [&](const std::string& id) -> QJsonValue {
+        const auto it = m_records.find(id);
+        if (it == m_records.end())
+            return QJsonValue();
+        for (const QString& k : {u"binNumber"_s, u"bin"_s, u"vatRegistrationNo"_s})
+            if (!it->second.body.value(k).toString().isEmpty())
+                return it->second.body.value(k);
+        return QJsonValue();
+    };
+    // Every account's debit less credit over the entries of [a, b].
+    const auto balances = [&](QDate a, QDate b) {
+        std::map<QString, double> out;
+        for (const BookEntry& e : entries)
+            if (e.date >= a && e.date <= b)
+                for (const BookLine& l : e.lines)
+                    out[l.code] += l.debit - l.credit;
+        return out;
+    };
+    const auto plType = [&](const BookAccount& a) {
+        if (a.subtype == u"cogs"_s || a.type == u"cost_of_goods_sold"_s)
+            return u"cost_of_goods_sold"_s;
+        return a.type;
+    };
+    const auto vatOf = [](const QJsonObject& b) {
+        return bookRound(numberOf(b.contains(u"taxAmount"_s) ? b.value(u"taxAmount"_s) : b.value(u"vatAmount"_s)));
+    };
+    QJsonObject d;
+    if (name == "trial-balance") {
+        QJsonArray rows;
+        double debit = 0, credit = 0;
+        for (const auto& [code, b] : balances(QDate(1, 1, 1), to)) {
+            if (std::abs(b) < 0.005)
+                continue;
+            const BookAccount a = account(code);
+            rows.append(QJsonObject{{u"code"_s, code}, {u"name"_s, a.name}, {u"nameBn"_s, a.nameBn},
+                {u"accountType"_s, a.type}, {u"debit"_s, b > 0 ? bookRound(b) : 0.0},
+                {u"credit"_s, b < 0 ? bookRound(-b) : 0.0}, {u"balance"_s, bookRound(b)}});
+            (b > 0 ? debit : credit) += std::abs(b);
+        }
+        d = {{u"rows"_s, rows}, {u"totalDebit"_s, bookRound(debit)}, {u"totalCredit"_s, bookRound(credit)},
+            {u"isBalanced"_s, std::abs(debit - credit) < 0.01}};
+    } else if (name == "profit-loss") {
+        QJsonArray rows;
+        double revenue = 0, cogs = 0, expenses = 0;
+        for (const auto& [code, b] : balances(from, to)) {
+            const BookAccount a = account(code);
+            const QString type = plType(a);
+            if (type != u"revenue"_s && type != u"expense"_s && type != u"cost_of_goods_sold"_s)
+                continue;
+            const double amount = bookRound(type == u"revenue"_s ? -b : b);
+            if (amount == 0)
+                continue;
+            (type == u"revenue"_s ? revenue : type == u"expense"_s ? expenses : cogs) += amount;
+            rows.append(QJsonObject{{u"code"_s, code}, {u"accountType"_s, type}, {u"name"_s, a.name},
+                {u"nameBn"_s, a.nameBn}, {u"amount"_s, amount}});
+        }
+        d = {{u"rows"_s, rows}, {u"revenue"_s, bookRound(revenue)}, {u"cogs"_s, bookRound(cogs)},
+            {u"expenses"_s, bookRound(expenses)}, {u"grossProfit"_s, bookRound(revenue - cogs)},
+            {u"netProfit"_s, bookRound(revenue - cogs - expenses)}};
+    } else if (name == "balance-sheet") {
+        QJsonArray rows;
+        double assets = 0, liabilities = 0, equity = 0, profit = 0;
+        for (const auto& [code, b] : balances(QDate(1, 1, 1), to)) {
+            const BookAccount a = account(code);
+            if (a.type == u"revenue"_s || a.type == u"expense"_s || a.type == u"cost_of_goods_sold"_s) {
+                profit -= b;
+                continue;
+            }
+            if (std::abs(b) < 0.005)
+                continue;
+            const bool debitNormal = a.type == u"asset"_s;
+            if (a.type == u"asset"_s || a.type == u"contra_asset"_s)
+                assets += b;
+            else if (a.type == u"liability"_s)
+                liabilities -= b;
+            else
+                equity -= b;
+            rows.append(QJsonObject{{u"code"_s, code}, {u"accountType"_s, a.type},
+                {u"normalBalance"_s, debitNormal ? u"debit"_s : u"credit"_s}, {u"name"_s, a.name}, {u"nameBn"_s, a.nameBn},
+                {u"balance"_s, bookRound(b)}});
+        }
+        if (std::abs(profit) >= 0.005)
+            rows.append(QJsonObject{{u"accountType"_s, u"equity"_s}, {u"normalBalance"_s, u"credit"_s},
+                {u"name"_s, u"Current profit"_s}, {u"nameBn"_s, u"চলতি মুনাফা"_s}, {u"balance"_s, bookRound(-profit)}});
+        equity += profit;
+        d = {{u"rows"_s, rows}, {u"assets"_s, bookRound(assets)}, {u"liabilities"_s, bookRound(liabilities)},
+            {u"equity"_s, bookRound(equity)}, {u"isBalanced"_s, std::abs(assets - liabilities - equity) < 0.01}};
+    } else if (name == "cash-book" || name == "general-ledger" || name.compare(0, 13, "party-ledger/") == 0) {
+        const bool party = name.compare(0, 13, "party-ledger/") == 0;
+        const bool cashBook = name == "cash-book";
+        const std::string partyId = party ? QUrl::fromPercentEncoding(QByteArray::fromStdString(name.substr(13))).toStdString() : std::string();
+        QString code;
+        if (cashBook)
+            code = q("accountCode").isEmpty() ? chart.role("cash") : q("accountCode");
+        else if (!party)
+            code = chart.codeOf(QJsonValue(q("accountId")), "cash");
+        const auto counts = [&](const BookEntry& e, const BookLine& l) {
+            return party ? l.party && e.partyId == partyId : l.code == code;
+        };
+        double opening = 0, in = 0, outSum = 0;
+        QJsonArray lines;
+        for (const BookEntry& e : entries) {
+            if (e.date > to)
+                continue;
+            double debit = 0, credit = 0;
+            for (const BookLine& l : e.lines)
+                if (counts(e, l)) {
+                    debit += l.debit;
+                    credit += l.credit;
+                }
+            if (debit == 0 && credit == 0)
+                continue;
+            if (e.date < from) {
+                opening += debit - credit;
+                continue;
+            }
+            in += debit;
+            outSum += credit;
+            const double running = bookRound(opening + in - outSum);
+            if (cashBook)
+                lines.append(QJsonObject{{u"date"_s, e.at}, {u"voucherNo"_s, e.number}, {u"description"_s, e.description},
+                    {u"debit"_s, bookRound(debit)}, {u"credit"_s, bookRound(credit)}, {u"balance"_s, running}});
+            else
+                lines.append(QJsonObject{{u"entryDate"_s, e.at}, {u"entryNumber"_s, e.number},
+                    {u"lineDescription"_s, e.description}, {u"debitAmount"_s, bookRound(debit)},
+                    {u"creditAmount"_s, bookRound(credit)}, {u"runningBalance"_s, running}});
+        }
+        d = {{u"opening"_s, bookRound(opening)}, {u"lines"_s, lines}};
+        if (cashBook) {
+            d.insert(u"accountCode"_s, code);
+            d.insert(u"totalIn"_s, bookRound(in));
+            d.insert(u"totalOut"_s, bookRound(outSum));
+        }
+        d.insert(u"closing"_s, bookRound(opening + in - outSum));
+    } else if (name == "day-book") {
+        QJsonArray rows;
+        double total = 0;
+        for (const BookEntry& e : entries) {
+            if (e.date < from || e.date > to)
+                continue;
+            total += e.amount();
+            const QString party = partyName(e.partyId, true);
+            rows.append(QJsonObject{{u"voucherNo"_s, e.number}, {u"date"_s, e.at}, {u"type"_s, e.kind},
+                {u"party"_s, party.isEmpty() ? QJsonValue() : QJsonValue(party)}, {u"description"_s, e.description},
+                {u"amount"_s, e.amount()}});
+        }
+        d = {{u"rows"_s, rows}, {u"total"_s, bookRound(total)}, {u"count"_s, int(rows.size())}, {u"truncated"_s, false},
+            {u"rowLimit"_s, 500}};
+    } else if (name == "vat-return" || name == "mushak-6-1" || name == "mushak-6-2" || name == "sales-register"
+        || name == "purchase-register") {
+        // The invoices of the period, oldest first.
+        std::vector<const Record*> invoices;
+        for (const auto& [id, rec] : m_records)
+            if (rec.collection == "/accounting/invoices" && isLive(rec.body) && !isVoided(rec.body)) {
+                const QDate day = bookDay(rec.body.value(u"invoiceDate"_s));
+                if (day >= from && day <= to)
+                    invoices.push_back(&rec);
+            }
+        std::stable_sort(invoices.begin(), invoices.end(), [](const Record* a, const Record* b) {
+            return companyTime(a->body.value(u"invoiceDate"_s)) < companyTime(b->body.value(u"invoiceDate"_s));
+        });
+        const auto isPurchase = [](const Record* r) { return r->body.value(u"invoiceType"_s).toString() == u"purchase"_s; };
+        if (name == "sales-register" || name == "purchase-register") {
+            const bool purchases = name == "purchase-register";
+            QJsonArray rows;
+            double total = 0;
+            for (const Record* r : invoices) {
+                if (isPurchase(r) != purchases)
+                    continue;
+                const double amount = bookRound(numberOf(r->body.value(u"totalAmount"_s)));
+                total += amount;
+                const QString party = partyName(r->body.value(u"contactId"_s).toString().toStdString(), true);
+                rows.append(QJsonObject{{u"voucherNo"_s, r->body.value(u"invoiceNumber"_s)},
+                    {u"invoiceNumber"_s, r->body.value(u"invoiceNumber"_s)}, {u"date"_s, companyTime(r->body.value(u"invoiceDate"_s))},
+                    {u"type"_s, purchases ? u"purchase"_s : u"sale"_s},
+                    {u"party"_s, party.isEmpty() ? QJsonValue() : QJsonValue(party)},
+                    {u"status"_s, r->body.value(u"status"_s)}, {u"amount"_s, amount}});
+            }
+            d = {{u"rows"_s, rows}, {u"total"_s, bookRound(total)}, {u"count"_s, int(rows.size())}, {u"truncated"_s, false},
+                {u"rowLimit"_s, 500}};
+        } else if (name == "vat-return") {
+            QJsonArray sales, purchases;
+            double output = 0, input = 0;
+            for (const Record* r : invoices) {
+                const QJsonObject& b = r->body;
+                const std::string party = b.value(u"contactId"_s).toString().toStdString();
+                const double vat = vatOf(b);
+                if (isPurchase(r)) {
+                    input += vat;
+                    purchases.append(QJsonObject{{u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
+                        {u"invoiceDate"_s, companyTime(b.value(u"invoiceDate"_s))}, {u"vendorName"_s, partyName(party, false)},
+                        {u"vendorNameBn"_s, partyName(party, true)}, {u"vendorBin"_s, partyBin(party)},
+                        {u"subtotal"_s, bookRound(numberOf(b.value(u"subtotal"_s)))}, {u"inputVat"_s, vat},
+                        {u"totalAmount"_s, bookRound(numberOf(b.value(u"totalAmount"_s)))}});
+                } else {
+                    output += vat;
+                    sales.append(QJsonObject{{u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
+                        {u"invoiceDate"_s, companyTime(b.value(u"invoiceDate"_s))}, {u"customerName"_s, partyName(party, false)},
+                        {u"customerNameBn"_s, partyName(party, true)}, {u"customerBin"_s, partyBin(party)},
+                        {u"subtotal"_s, bookRound(numberOf(b.value(u"subtotal"_s)))},
+                        {u"discountAmount"_s, bookRound(numberOf(b.value(u"discountAmount"_s)))}, {u"outputVat"_s, vat},
+                        {u"totalAmount"_s, bookRound(numberOf(b.value(u"totalAmount"_s)))}});
+                }
+            }
+            d = {{u"salesRows"_s, sales}, {u"purchaseRows"_s, purchases}, {u"totalOutputVat"_s, bookRound(output)},
+                {u"totalInputVat"_s, bookRound(input)}, {u"netVatPayable"_s, bookRound(output - input)}};
+        } else {
+            const bool purchases = name == "mushak-6-1";
+            const QString vatKey = purchases ? u"inputVat"_s : u"outputVat"_s;
+            QJsonArray rows;
+            double net = 0, vatSum = 0, total = 0;
+            for (const Record* r : invoices) {
+                if (isPurchase(r) != purchases)
+                    continue;
+                const QJsonObject& b = r->body;
+                const std::string party = b.value(u"contactId"_s).toString().toStdString();
+                const double vat = vatOf(b);
+                const double amount = bookRound(numberOf(b.value(u"totalAmount"_s)));
+                const double taxable = bookRound(numberOf(b.value(u"subtotal"_s)) - numberOf(b.value(u"discountAmount"_s)));
+                net += taxable;
+                vatSum += vat;
+                total += amount;
+                QJsonObject row{{u"serial"_s, int(rows.size()) + 1}, {u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)},
+                    {u"invoiceDate"_s, companyTime(b.value(u"invoiceDate"_s))}, {u"netTaxable"_s, taxable}, {vatKey, vat},
+                    {u"totalAmount"_s, amount}};
+                row.insert(purchases ? u"vendorName"_s : u"customerName"_s, partyName(party, true));
+                row.insert(purchases ? u"vendorBin"_s : u"customerBin"_s, partyBin(party));
+                rows.append(row);
+            }
+            d = {{u"rows"_s, rows},
+                {u"totals"_s, QJsonObject{{u"netTaxable"_s, bookRound(net)}, {vatKey, bookRound(vatSum)},
+                                  {u"totalAmount"_s, bookRound(total)}}}};
+        }
+    } else if (name.compare(0, 11, "mushak-6-3/") == 0) {
+        std::string rest = name.substr(11);
+        const bool vds = rest.size() > 4 && rest.compare(rest.size() - 4, 4, "/vds") == 0;
+        if (vds)
+            rest = rest.substr(0, rest.size() - 4);
+        const std::string invoiceId = QUrl::fromPercentEncoding(QByteArray::fromStdString(rest)).toStdString();
+        const auto inv = m_records.find(invoiceId);
+        if (inv == m_records.end() || inv->second.collection != "/accounting/invoices")
+            return ScriptedResponse::json(404, QJsonObject{{u"message"_s, u"invoice not found"_s}});
+        const QJsonObject& b = inv->second.body;
+        QJsonArray items;
+        int n = 0;
+        for (const QJsonValue& v : b.value(u"items"_s).toArray()) {
+            const QJsonObject l = v.toObject();
+            const double qty = numberOf(l.value(u"quantity"_s)), price = numberOf(l.value(u"unitPrice"_s));
+            const double pct = numberOf(l.value(u"discountPct"_s)), rate = numberOf(l.value(u"vatRate"_s));
+            const double lineNet = qty * price * (1 - pct / 100);
+            items.append(QJsonObject{{u"lineNumber"_s, ++n}, {u"description"_s, l.value(u"description"_s)},
+                {u"descriptionBn"_s, l.value(u"productName"_s).toString()}, {u"quantity"_s, qty}, {u"unitPrice"_s, price},
+                {u"discountPct"_s, pct}, {u"vatRate"_s, rate}, {u"lineTotal"_s, bookRound(lineNet * (1 + rate / 100))}});
+        }
+        const double vat = vatOf(b);
+        const double total = bookRound(numberOf(b.value(u"totalAmount"_s)));
+        // Withholding at source takes half the VAT off what the buyer pays.
+        const double withheld = vds ? bookRound(vat / 2) : 0;
+        const QJsonObject settings = m_settings;
+        const std::string party = b.value(u"contactId"_s).toString().toStdString();
+        const auto setting = [&](const QString& key, const QString& fallback) {
+            const QString v = settings.value(key).toString();
+            return v.isEmpty() ? fallback : v;
+        };
+        QString buyerAddress;
+        if (const auto c = m_records.find(party); c != m_records.end())
+            buyerAddress = c->second.body.value(u"address"_s).toString();
+        d = {{u"sellerNameBn"_s, setting(u"companyNameBn"_s, u"ব্রোভান ডেমো দোকান"_s)},
+            {u"sellerName"_s, setting(u"companyName"_s, u"Brovan Demo Shop"_s)},
+            {u"sellerBin"_s, setting(u"binNumber"_s, u"000123456-0101"_s)},
+            {u"sellerTin"_s, setting(u"tinNumber"_s, u"123456789012"_s)},
+            {u"sellerAddress"_s, setting(u"address"_s, u"১২ মতিঝিল, ঢাকা ১০০০"_s)},
+            {u"buyerNameBn"_s, partyName(party, true)}, {u"buyerName"_s, partyName(party, false)},
+            {u"buyerBin"_s, partyBin(party)}, {u"buyerAddress"_s, buyerAddress},
+            {u"invoiceNumber"_s, b.value(u"invoiceNumber"_s)}, {u"invoiceDate"_s, companyTime(b.value(u"invoiceDate"_s))},
+            {u"items"_s, items}, {u"subtotal"_s, bookRound(numberOf(b.value(u"subtotal"_s)))},
+            {u"discountAmount"_s, bookRound(numberOf(b.value(u"discountAmount"_s)))}, {u"vatAmount"_s, vat},
+            {u"vdsAmount"_s, withheld}, {u"totalAmount"_s, bookRound(total - withheld)}};
+    } else {
+        return std::nullopt;
+    }
+    return ScriptedResponse::json(QJsonObject{{u"data"_s, d}});
+}
+
+} // namespace brovan::test
