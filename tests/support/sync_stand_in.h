@@ -361,6 +361,7 @@ private:
     // (sync_stand_in_hr.cpp).
     void mapHr();
     std::optional<ScriptedResponse> handleHr(const RecordedRequest& request, const std::string& path);
+    std::optional<ScriptedResponse> refuseLeaveBeyondBalance(const QJsonObject& leave) const;
     std::optional<ScriptedResponse> handleWages(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleHrPeople(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleHrConfig(const RecordedRequest& request, const std::string& path);

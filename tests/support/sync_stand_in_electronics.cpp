@@ -230,9 +230,20 @@ std::optional<ScriptedResponse> eleElectronics(ElectronicsBook& b, const Recorde
             for (const QJsonValue& v : body.value(u"serials"_s).toArray()) {
                 const QJsonObject in = v.toObject();
                 const QString sn = in.value(u"serialNumber"_s).toString();
+                const QString imei = eleDigitsOnly(in.value(u"imei"_s).toString());
+                // A serial (any case) or an IMEI (its digits: "35-693803-…" is "35693803…")
+                // held already, or repeated within the batch, is refused, and the batch
+                // with it.
+                const auto clash = [&](const QJsonObject& s) {
+                    return (!sn.isEmpty() && s.value(u"serialNumber"_s).toString().compare(sn, Qt::CaseInsensitive) == 0)
+                        || (!imei.isEmpty() && eleDigitsOnly(s.value(u"imei"_s).toString()) == imei);
+                };
                 for (const QJsonObject& s : b.serials)
-                    if (s.value(u"serialNumber"_s).toString().compare(sn, Qt::CaseInsensitive) == 0)
-                        return eleRefusal(409, u"serial %1 is already in stock"_s.arg(sn));
+                    if (clash(s))
+                        return eleRefusal(409, u"serial %1 is already in stock"_s.arg(sn.isEmpty() ? imei : sn));
+                for (const QJsonObject& s : add)
+                    if (clash(s))
+                        return eleRefusal(422, u"serial %1 is in the batch twice"_s.arg(sn.isEmpty() ? imei : sn));
                 QJsonObject row{{u"id"_s, u"se-%1"_s.arg(b.nextId++)}, {u"serialNumber"_s, sn}, {u"imei"_s, in.value(u"imei"_s)},
                     {u"status"_s, u"in_stock"_s}, {u"productId"_s, product->value(u"id"_s)},
                     {u"brand"_s, product->value(u"brand"_s)}, {u"model"_s, product->value(u"model"_s)},

@@ -211,6 +211,57 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPeople(const RecordedReques
     return std::nullopt;
 }
 
+// With the rule "enforceLeaveBalance" on, a leave of a kind the employee is entitled to
+// is refused when its days (start to end, both counted) are more than are left of the
+// year's balance: the remaining days of the employee's balance row when the server has
+// one, else the entitlement less the days of the year's other leaves of that kind that
+// were not rejected. A kind with no entitlement (unpaid leave) has no limit.
+std::optional<ScriptedResponse> SyncStandIn::refuseLeaveBeyondBalance(const QJsonObject& leave) const
+{
+    const auto settings = m_hrConfig.find("hr_settings");
+    if (settings == m_hrConfig.end() || !settings->second.count("settings"))
+        return std::nullopt;
+    const QJsonObject rules = settings->second.at("settings");
+    if (!rules.value(u"enforceLeaveBalance"_s).toBool())
+        return std::nullopt;
+    const QString type = leave.value(u"leaveType"_s).toString();
+    const QString employee = leave.value(u"employeeId"_s).toVariant().toString();
+    const QDate start = QDate::fromString(leave.value(u"startDate"_s).toString().left(10), Qt::ISODate);
+    const QDate end = QDate::fromString(leave.value(u"endDate"_s).toString().left(10), Qt::ISODate);
+    if (!start.isValid() || !end.isValid() || end < start)
+        return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"startDate and endDate must be a range"_s}});
+    const double days = double(start.daysTo(end) + 1);
+    std::optional<double> left;
+    if (const auto rows = m_rows.find("hr_leave_balance"); rows != m_rows.end()) {
+        const auto row = rows->second.find(employee.toStdString() + "|" + std::to_string(start.year()));
+        if (row != rows->second.end())
+            for (const QJsonValue& v : row->second.value(u"items"_s).toArray())
+                if (v.toObject().value(u"leaveType"_s).toString() == type)
+                    left = v.toObject().value(u"remaining"_s).toDouble();
+    }
+    if (!left) {
+        const QJsonValue entitled = rules.value(u"leaveEntitlements"_s).toObject().value(type);
+        if (!entitled.isDouble())
+            return std::nullopt;
+        double taken = 0;
+        for (const auto& [id, rec] : m_records) {
+            const QJsonObject& b = rec.body;
+            if (rec.collection != "/hr/leaves" || b.value(u"employeeId"_s).toVariant().toString() != employee
+                || b.value(u"leaveType"_s).toString() != type || b.value(u"status"_s).toString() == u"rejected"_s)
+                continue;
+            const QDate s = QDate::fromString(b.value(u"startDate"_s).toString().left(10), Qt::ISODate);
+            const QDate e = QDate::fromString(b.value(u"endDate"_s).toString().left(10), Qt::ISODate);
+            if (s.isValid() && e.isValid() && s.year() == start.year())
+                taken += double(s.daysTo(e) + 1);
+        }
+        left = entitled.toDouble() - taken;
+    }
+    if (days <= *left + 1e-9)
+        return std::nullopt;
+    return ScriptedResponse::json(422, QJsonObject{{u"message"_s,
+        u"Not enough %1 leave: %2 days asked, %3 left"_s.arg(type).arg(days).arg(std::max(0.0, *left))}});
+}
+
 std::optional<ScriptedResponse> SyncStandIn::handleHr(const RecordedRequest& request, const std::string& path)
 {
     static const std::string applicants = "/hr-advanced/applicants/";
@@ -244,6 +295,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleHr(const RecordedRequest& req
         return config;
     if (auto people = handleHrPeople(request, path))
         return people;
+    if (request.method == "POST" && path == "/hr/leaves")
+        return refuseLeaveBeyondBalance(request.json().object());
     if (request.method != "POST" || path != "/hr/attendance")
         return std::nullopt;
     const QJsonObject body = request.json().object();
