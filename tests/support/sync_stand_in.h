@@ -369,6 +369,13 @@ private:
     // Payroll periods and payslips, the HR reports, statutory balances, the advance
     // cancel and the ledger workers' balances (sync_stand_in_hrpay.cpp).
     std::optional<ScriptedResponse> handleHrPay(const RecordedRequest& request, const std::string& path);
+    struct PayslipFigures {
+        double employedDays = 0; // calendar days of the month on the staff
+        QJsonObject line; // the payroll line's figures, attendance and days
+    };
+    // One employee's pay for a month from the salary structure, attendance, leave and
+    // advances; a bonus run when bonusPercent ≥ 0 (sync_stand_in_hrpay.cpp).
+    PayslipFigures payslipFigures(const std::string& employeeId, int year, int month, double bonusPercent, bool recoverAdvance);
     std::optional<ScriptedResponse> handleBanking(const RecordedRequest& request, const std::string& path);
     std::optional<ScriptedResponse> handleDepreciation(const RecordedRequest& request, const std::string& path);
     // Bank statements (sync_stand_in_bank_import.cpp): upload and preview, confirm, match

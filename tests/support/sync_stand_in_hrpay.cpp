@@ -5,6 +5,7 @@
 #include "support/sync_stand_in.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -84,28 +85,32 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
         const QString periodId = QString::fromStdString(pid);
         periods[pid] = QJsonObject{{u"id"_s, periodId}, {u"year"_s, year}, {u"month"_s, month},
             {u"status"_s, u"processed"_s}, {u"isBonus"_s, isBonus}};
-        for (const auto& [eid, e] : employees(true)) {
+        for (const auto& [eid, e] : employees(false)) {
             if (e.value(u"payType"_s).toString(u"monthly"_s) != u"monthly"_s)
                 continue;
-            const double basic = e.value(u"basicSalary"_s).toDouble() * percent / 100.0;
-            const double house = isBonus ? 0 : e.value(u"houseRentAllowance"_s).toDouble();
-            const double gross = basic + house;
-            const double pf = isBonus ? 0 : std::round(basic * 0.05);
+            // One who left is paid up to the leaving date; one gone with no date, not at all.
+            if (e.value(u"status"_s).toString(u"active"_s) != u"active"_s && e.value(u"terminateDate"_s).toString().isEmpty())
+                continue;
+            const PayslipFigures f = payslipFigures(eid, year, month, isBonus ? percent : -1, !isBonus);
+            if (f.employedDays <= 0)
+                continue; // not on the staff that month
             const std::string iid = "pi-" + std::to_string(m_nextId++);
-            items[iid] = QJsonObject{{u"id"_s, QString::fromStdString(iid)}, {u"periodId"_s, periodId},
+            QJsonObject item{{u"id"_s, QString::fromStdString(iid)}, {u"periodId"_s, periodId},
                 {u"employeeId"_s, QString::fromStdString(eid)},
                 {u"employee"_s, QJsonObject{{u"fullName"_s, e.value(u"fullName"_s)}, {u"fullNameBn"_s, e.value(u"fullNameBn"_s)},
-                                    {u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"designation"_s, e.value(u"designation"_s)}}},
-                {u"basicSalary"_s, basic}, {u"houseRentAllowance"_s, house}, {u"otherAllowances"_s, 0.0},
-                {u"grossSalary"_s, gross}, {u"incomeTax"_s, 0.0}, {u"providentFund"_s, pf}, {u"otherDeductions"_s, 0.0},
-                {u"totalDeductions"_s, pf}, {u"netSalary"_s, gross - pf}};
+                                    {u"employeeNumber"_s, e.value(u"employeeNumber"_s)}, {u"designation"_s, e.value(u"designation"_s)}}}};
+            for (auto it = f.line.begin(); it != f.line.end(); ++it)
+                item.insert(it.key(), it.value());
+            items[iid] = item;
         }
         totals(periodId);
         return periods[pid];
     };
     const auto recount = [&](QJsonObject& i) {
-        const double gross = i.value(u"basicSalary"_s).toDouble() + i.value(u"houseRentAllowance"_s).toDouble()
-            + i.value(u"otherAllowances"_s).toDouble();
+        double gross = 0;
+        for (const QString& k : {u"basicSalary"_s, u"houseRentAllowance"_s, u"medicalAllowance"_s, u"transportAllowance"_s,
+                 u"otherAllowances"_s, u"overtimeAmount"_s})
+            gross += i.value(k).toDouble();
         const double ded = i.value(u"incomeTax"_s).toDouble() + i.value(u"providentFund"_s).toDouble()
             + i.value(u"otherDeductions"_s).toDouble();
         i.insert(u"grossSalary"_s, gross);
@@ -339,15 +344,16 @@ std::optional<ScriptedResponse> SyncStandIn::handleHrPay(const RecordedRequest& 
             const QJsonObject i = v.toObject();
             if (i.value(u"employeeId"_s).toString() != employee)
                 continue;
+            QJsonObject earnings, deductions;
+            for (const QString& k : {u"basicSalary"_s, u"houseRentAllowance"_s, u"medicalAllowance"_s, u"transportAllowance"_s,
+                     u"otherAllowances"_s, u"overtimeAmount"_s, u"grossSalary"_s})
+                earnings.insert(k, i.value(k).toDouble());
+            for (const QString& k : {u"incomeTax"_s, u"providentFund"_s, u"otherDeductions"_s, u"totalDeductions"_s})
+                deductions.insert(k, i.value(k).toDouble());
             return wrap(QJsonObject{{u"period"_s, QJsonObject{{u"year"_s, p.value(u"year"_s)}, {u"month"_s, p.value(u"month"_s)}, {u"status"_s, status}}},
-                {u"employee"_s, i.value(u"employee"_s)},
-                {u"earnings"_s, QJsonObject{{u"basicSalary"_s, i.value(u"basicSalary"_s)}, {u"houseRentAllowance"_s, i.value(u"houseRentAllowance"_s)},
-                                    {u"otherAllowances"_s, i.value(u"otherAllowances"_s)}, {u"grossSalary"_s, i.value(u"grossSalary"_s)}}},
-                {u"deductions"_s, QJsonObject{{u"incomeTax"_s, i.value(u"incomeTax"_s)}, {u"providentFund"_s, i.value(u"providentFund"_s)},
-                                      {u"otherDeductions"_s, i.value(u"otherDeductions"_s)}, {u"totalDeductions"_s, i.value(u"totalDeductions"_s)}}},
-                {u"netSalary"_s, i.value(u"netSalary"_s)},
-                {u"attendance"_s, QJsonObject{{u"present"_s, 24}, {u"absent"_s, 1}, {u"on_leave"_s, 1}}},
-                {u"workingDays"_s, 26}, {u"payableDays"_s, 25.5}});
+                {u"employee"_s, i.value(u"employee"_s)}, {u"earnings"_s, earnings}, {u"deductions"_s, deductions},
+                {u"netSalary"_s, i.value(u"netSalary"_s)}, {u"attendance"_s, i.value(u"attendance"_s)},
+                {u"workingDays"_s, i.value(u"workingDays"_s)}, {u"payableDays"_s, i.value(u"payableDays"_s)}});
         }
         return ScriptedResponse::json(404, hrpayError(u"no payslip for this employee"_s));
     }
@@ -415,6 +421,134 @@ namespace brovan::test {
 void SyncStandIn::setHrStatutoryBalances(QJsonObject balances)
 {
     m_rows["hr_statutory_balances"]["current"] = std::move(balances);
+}
+
+} // namespace brovan::test
+
+namespace brovan::test {
+
+// One employee's pay for a month, as the server works it out:
+// - the salary structure's basic, house rent, medical and transport allowances, each
+//   prorated by the days paid for: the calendar days of the month the employee was on
+//   the staff (from the join date to the leaving date) less the days of approved unpaid
+//   leave, over the month's calendar days, to the paisa;
+// - overtime: the hours worked beyond the standard day, at the basic's hourly rate (the
+//   basic over the month's working days and the standard hours) times the multiplier;
+// - less the employee's provident fund (the rate of the basic earned) and the instalment
+//   of an active advance (no more than is left of it), which is recorded as recovered;
+// - the payslip's attendance counted from the month's attendance marks, its working days
+//   the month's days less weekends and holidays, its payable days the days paid for.
+// A bonus run (bonusPercent ≥ 0) pays that share of the full basic and nothing else.
+SyncStandIn::PayslipFigures SyncStandIn::payslipFigures(const std::string& employeeId, int year, int month,
+    double bonusPercent, bool recoverAdvance)
+{
+    const auto r2 = [](double v) { return std::round(v * 100) / 100; };
+    PayslipFigures f;
+    const auto rec = m_records.find(employeeId);
+    if (rec == m_records.end())
+        return f;
+    const QJsonObject& e = rec->second.body;
+    QJsonObject rules;
+    if (const auto s = m_hrConfig.find("hr_settings"); s != m_hrConfig.end() && s->second.count("settings"))
+        rules = s->second.at("settings");
+    const QDate first(year, month, 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    const QDate joined = QDate::fromString(e.value(u"joinDate"_s).toString().left(10), Qt::ISODate);
+    const QDate left = QDate::fromString(e.value(u"terminateDate"_s).toString(e.value(u"leaveDate"_s).toString()).left(10), Qt::ISODate);
+    const QDate from = joined.isValid() && joined > first ? joined : first;
+    const QDate to = left.isValid() && left < last ? left : last;
+    f.employedDays = from <= to ? double(from.daysTo(to) + 1) : 0;
+    const double basicFull = hrpayNum(e.value(u"basicSalary"_s));
+    if (bonusPercent >= 0) {
+        const double bonus = r2(basicFull * bonusPercent / 100.0);
+        f.line = QJsonObject{{u"basicSalary"_s, bonus}, {u"houseRentAllowance"_s, 0.0}, {u"medicalAllowance"_s, 0.0},
+            {u"transportAllowance"_s, 0.0}, {u"otherAllowances"_s, 0.0}, {u"overtimeAmount"_s, 0.0}, {u"grossSalary"_s, bonus},
+            {u"incomeTax"_s, 0.0}, {u"providentFund"_s, 0.0}, {u"otherDeductions"_s, 0.0}, {u"totalDeductions"_s, 0.0},
+            {u"netSalary"_s, bonus}};
+        return f;
+    }
+    // Working days: not a weekend day (numbered from Sunday = 0) and not a holiday.
+    std::set<int> weekend;
+    const QJsonArray weekendDays = rules.value(u"weekendDays"_s).toArray(QJsonArray{5});
+    for (const QJsonValue& v : weekendDays)
+        weekend.insert(v.toInt());
+    std::set<QDate> holidays;
+    if (const auto h = m_hrConfig.find("hr_holidays"); h != m_hrConfig.end())
+        for (const auto& [id, row] : h->second)
+            holidays.insert(QDate::fromString(row.value(u"date"_s).toString().left(10), Qt::ISODate));
+    int working = 0;
+    for (QDate d = first; d <= last; d = d.addDays(1))
+        working += !weekend.count(d.dayOfWeek() % 7) && !holidays.count(d);
+    // Approved unpaid leave inside the days on the staff.
+    double unpaid = 0;
+    for (const auto& [id, r] : m_records) {
+        const QJsonObject& l = r.body;
+        if (r.collection != "/hr/leaves" || l.value(u"employeeId"_s).toVariant().toString() != QString::fromStdString(employeeId)
+            || l.value(u"leaveType"_s).toString() != u"unpaid"_s || l.value(u"status"_s).toString() != u"approved"_s)
+            continue;
+        const QDate s = std::max(from, QDate::fromString(l.value(u"startDate"_s).toString().left(10), Qt::ISODate));
+        const QDate t = std::min(to, QDate::fromString(l.value(u"endDate"_s).toString().left(10), Qt::ISODate));
+        if (s.isValid() && t.isValid() && s <= t)
+            unpaid += double(s.daysTo(t) + 1);
+    }
+    // The month's attendance marks and the hours beyond the standard day.
+    const double hoursPerDay = rules.value(u"standardHoursPerDay"_s).toDouble(8);
+    QJsonObject attendance;
+    double overtimeHours = 0;
+    for (const auto& [id, r] : m_records) {
+        const QJsonObject& a = r.body;
+        if (r.collection != "/hr/attendance" || a.value(u"employeeId"_s).toVariant().toString() != QString::fromStdString(employeeId))
+            continue;
+        const QDate d = QDate::fromString(a.value(u"date"_s).toString().left(10), Qt::ISODate);
+        if (d < first || d > last)
+            continue;
+        const QString status = a.value(u"status"_s).toString(u"present"_s);
+        attendance.insert(status, attendance.value(status).toInt() + 1);
+        overtimeHours += std::max(0.0, hrpayNum(a.value(u"workingHours"_s)) - hoursPerDay);
+    }
+    const double payable = std::max(0.0, f.employedDays - unpaid);
+    const double share = payable / double(first.daysInMonth());
+    const auto earned = [&](const char16_t* key) { return r2(hrpayNum(e.value(QString::fromUtf16(key))) * share); };
+    const double basic = earned(u"basicSalary");
+    const double house = earned(u"houseRentAllowance");
+    const double medical = earned(u"medicalAllowance");
+    const double transport = earned(u"transportAllowance");
+    const double overtime = working > 0
+        ? r2(overtimeHours * basicFull / (working * hoursPerDay) * rules.value(u"otMultiplier"_s).toDouble(2))
+        : 0.0;
+    const double gross = r2(basic + house + medical + transport + overtime);
+    const double pf = r2(basic * rules.value(u"pfEmployeeRate"_s).toDouble(0.05));
+    double advance = 0;
+    for (auto& [id, row] : m_rows["employee_advances"]) {
+        if (row.value(u"employee_id"_s).toVariant().toString() != QString::fromStdString(employeeId)
+            || row.value(u"status"_s).toString(u"active"_s) != u"active"_s)
+            continue;
+        const double amount = hrpayNum(row.value(u"amount"_s));
+        const double recovered = hrpayNum(row.value(u"recovered_amount"_s));
+        const double instalment = hrpayNum(row.value(u"instalment_amount"_s));
+        const double take = r2(std::min(instalment > 0 ? instalment : amount, amount - recovered));
+        if (take <= 0)
+            continue;
+        advance += take;
+        if (recoverAdvance) {
+            row.insert(u"recovered_amount"_s, r2(recovered + take));
+            if (recovered + take >= amount - 0.005)
+                row.insert(u"status"_s, u"recovered"_s);
+            append("employee_advances", "U", id, row);
+            if (const auto r = m_records.find(id); r != m_records.end()) {
+                r->second.body.insert(u"recoveredAmount"_s, r2(recovered + take));
+                r->second.body.insert(u"status"_s, row.value(u"status"_s));
+            }
+        }
+    }
+    const double deductions = r2(pf + advance);
+    f.line = QJsonObject{{u"basicSalary"_s, basic}, {u"houseRentAllowance"_s, house}, {u"medicalAllowance"_s, medical},
+        {u"transportAllowance"_s, transport}, {u"otherAllowances"_s, 0.0}, {u"overtimeAmount"_s, overtime},
+        {u"overtimeHours"_s, overtimeHours}, {u"grossSalary"_s, gross}, {u"incomeTax"_s, 0.0}, {u"providentFund"_s, pf},
+        {u"advanceRecovery"_s, advance}, {u"otherDeductions"_s, advance}, {u"totalDeductions"_s, deductions},
+        {u"netSalary"_s, r2(gross - deductions)}, {u"attendance"_s, attendance}, {u"workingDays"_s, working},
+        {u"payableDays"_s, payable}};
+    return f;
 }
 
 } // namespace brovan::test

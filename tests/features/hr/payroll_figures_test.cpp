@@ -1,0 +1,137 @@
+// A month's payroll as the server works it out, read through the payroll API as the
+// pay screens read it and checked line by line against a hand computation: one
+// employee with unpaid leave, one who joined mid-month, one with overtime and the last
+// instalment of an advance. February 2026: 28 days; Fridays 6, 13, 20, 27 and the
+// holiday of the 21st off, so 23 working days.
+#include "features/hr/data/payroll_api.h"
+#include "hr_test_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brovan {
+namespace payroll_figures_test {
+
+using test::wait;
+
+class PayrollFigures : public test::HrTest {
+protected:
+    void SetUp() override
+    {
+        HrTest::SetUp();
+        standIn.seedHrConfig(2026); // Friday off, PF 5 %, overtime ×2 over 8 hours, the 21 February holiday
+        const auto employee = [&](const char* id, const char* name, const char* joined, double basic, double house,
+                                  double medical, double transport) {
+            standIn.seedWrite("/hr/employees", id,
+                QJsonObject{{u"fullName"_s, QString::fromLatin1(name)}, {u"employeeNumber"_s, QString::fromLatin1(id)},
+                    {u"joinDate"_s, QString::fromLatin1(joined)}, {u"basicSalary"_s, basic},
+                    {u"houseRentAllowance"_s, house}, {u"medicalAllowance"_s, medical},
+                    {u"transportAllowance"_s, transport}, {u"payType"_s, u"monthly"_s}, {u"status"_s, u"active"_s}});
+        };
+        employee("emp-a", "Rina", "2024-03-01", 20000, 8000, 1500, 500);
+        employee("emp-b", "Kamal", "2026-02-15", 14000, 5600, 1000, 400);
+        employee("emp-c", "Jamal", "2023-07-01", 15600, 6240, 0, 1000);
+        // Rina: three days of approved unpaid leave (and a rejected one that counts for nothing).
+        const auto leave = [&](const char* id, const char* employee, const char* type, const char* from, const char* to,
+                               const char* status) {
+            standIn.seedWrite("/hr/leaves", id,
+                QJsonObject{{u"employeeId"_s, QString::fromLatin1(employee)}, {u"leaveType"_s, QString::fromLatin1(type)},
+                    {u"startDate"_s, QString::fromLatin1(from)}, {u"endDate"_s, QString::fromLatin1(to)},
+                    {u"status"_s, QString::fromLatin1(status)}});
+        };
+        leave("lv-1", "emp-a", "unpaid", "2026-02-10", "2026-02-12", "approved");
+        leave("lv-2", "emp-a", "unpaid", "2026-02-17", "2026-02-18", "rejected");
+        leave("lv-3", "emp-c", "casual", "2026-02-24", "2026-02-24", "approved"); // paid leave
+        const auto mark = [&](const char* id, const char* employee, const char* day, const char* status, double hours) {
+            standIn.seedWrite("/hr/attendance", id,
+                QJsonObject{{u"employeeId"_s, QString::fromLatin1(employee)}, {u"date"_s, QString::fromLatin1(day)},
+                    {u"status"_s, QString::fromLatin1(status)}, {u"workingHours"_s, hours}});
+        };
+        mark("at-1", "emp-a", "2026-02-02", "present", 8);
+        mark("at-2", "emp-a", "2026-02-03", "present", 7.5);
+        mark("at-3", "emp-a", "2026-02-04", "absent", 0);
+        mark("at-4", "emp-c", "2026-02-02", "present", 10);
+        mark("at-5", "emp-c", "2026-02-03", "present", 10);
+        mark("at-6", "emp-c", "2026-02-04", "present", 10);
+        mark("at-7", "emp-c", "2026-01-31", "present", 12); // another month's hours
+        // Jamal's advance: 5,000 at 1,500 a month, 4,000 recovered already.
+        standIn.seedWrite("/hr/advances", "adv-1",
+            QJsonObject{{u"employeeId"_s, u"emp-c"_s}, {u"amount"_s, 5000}, {u"recoveredAmount"_s, 4000},
+                {u"instalmentAmount"_s, 1500}, {u"status"_s, u"active"_s}});
+    }
+};
+
+TEST_F(PayrollFigures, EachLineAgreesWithTheHandComputation)
+{
+    struct Line {
+        const char* employee;
+        double basic, house, medical, transport, overtime, gross, pf, other, net, payableDays;
+        std::vector<std::pair<QString, qint64>> attendance;
+    };
+    // Rina: 28 − 3 unpaid = 25 days of 28.
+    // Kamal: 15 to 28 February = 14 days of 28, half of each part.
+    // Jamal: the full month; 3 × 2 hours beyond 8 at 15,600 / (23 × 8) an hour, × 2;
+    //        the advance's last 1,000 (not the 1,500 instalment).
+    const double otC = 6 * 15600.0 / (23 * 8) * 2; // 1,017.391…
+    const Line lines[] = {
+        {"emp-a", 17857.14, 7142.86, 1339.29, 446.43, 0, 17857.14 + 7142.86 + 1339.29 + 446.43, 892.86, 0,
+            17857.14 + 7142.86 + 1339.29 + 446.43 - 892.86, 25, {{u"present"_s, 2}, {u"absent"_s, 1}}},
+        {"emp-b", 7000, 2800, 500, 200, 0, 10500, 350, 0, 10150, 14, {}},
+        {"emp-c", 15600, 6240, 0, 1000, 1017.39, 15600 + 6240 + 1000 + 1017.39, 780, 1000,
+            15600 + 6240 + 1000 + 1017.39 - 780 - 1000, 28, {{u"present"_s, 3}}},
+    };
+    EXPECT_NEAR(otC, 1017.39, 0.005);
+    const PayrollPeriodDto period = wait(PayrollApi().generate(2026, 2));
+    double totalNet = 0;
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.employee);
+        const PayslipDto slip = wait(PayrollApi().payslip(period.id, QString::fromLatin1(l.employee)));
+        std::vector<double> earnings, deductions;
+        for (const PayslipLine& e : slip.earnings)
+            earnings.push_back(e.amount);
+        for (const PayslipLine& d : slip.deductions)
+            deductions.push_back(d.amount);
+        // In the fixed order, lines of nothing left out (gross and total deductions stay).
+        std::vector<double> wantEarnings;
+        for (double v : {l.basic, l.house, l.medical, l.transport, l.overtime})
+            if (v != 0)
+                wantEarnings.push_back(v);
+        wantEarnings.push_back(l.gross);
+        std::vector<double> wantDeductions{l.pf};
+        if (l.other != 0)
+            wantDeductions.push_back(l.other);
+        wantDeductions.push_back(l.pf + l.other);
+        ASSERT_EQ(earnings.size(), wantEarnings.size());
+        for (size_t i = 0; i < earnings.size(); ++i)
+            EXPECT_NEAR(earnings[i], wantEarnings[i], 0.001) << "earnings line " << i;
+        ASSERT_EQ(deductions.size(), wantDeductions.size());
+        for (size_t i = 0; i < deductions.size(); ++i)
+            EXPECT_NEAR(deductions[i], wantDeductions[i], 0.001) << "deductions line " << i;
+        EXPECT_NEAR(slip.netSalary, l.net, 0.001);
+        EXPECT_DOUBLE_EQ(slip.workingDays, 23);
+        EXPECT_DOUBLE_EQ(slip.payableDays, l.payableDays);
+        std::vector<std::pair<QString, qint64>> attendance(slip.attendance.begin(), slip.attendance.end());
+        std::sort(attendance.begin(), attendance.end());
+        auto want = l.attendance;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(attendance, want);
+        totalNet += l.net;
+    }
+    const PayrollPeriodDetailDto detail = wait(PayrollApi().getPeriod(period.id));
+    EXPECT_EQ(detail.items.size(), 3u);
+    EXPECT_NEAR(detail.period.totalNet, totalNet, 0.005);
+    // The instalment is recorded as recovered: the advance is paid off.
+    const QJsonObject advance = standIn.rows("employee_advances").at("adv-1");
+    EXPECT_DOUBLE_EQ(advance.value(u"recovered_amount"_s).toDouble(), 5000);
+    EXPECT_EQ(advance.value(u"status"_s).toString(), u"recovered"_s);
+
+    // Before Kamal joined he is on no payroll; Jamal's advance takes nothing more.
+    const PayrollPeriodDetailDto january = wait(PayrollApi().getPeriod(wait(PayrollApi().generate(2026, 1)).id));
+    EXPECT_EQ(january.items.size(), 2u);
+    for (const PayrollItemDto& i : january.items)
+        EXPECT_DOUBLE_EQ(i.otherDeductions, 0) << i.employeeId.toStdString();
+}
+
+} // namespace payroll_figures_test
+} // namespace brovan
