@@ -1,6 +1,7 @@
 // Rules the server enforces on what it is sent, over HTTP against the stand-in: a leave
-// beyond the balance while the balance is enforced, and serials or IMEIs that are held
-// already or repeated within one batch.
+// beyond the balance while the balance is enforced, serials or IMEIs that are held
+// already or repeated within one batch, and the schedule a samity loan's disbursement
+// builds from its terms, with collections settling its instalments.
 #include "support/sync_stand_in.h"
 #include "support/sync_stand_in_electronics.h"
 #include "support/test_server.h"
@@ -11,6 +12,9 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+#include <algorithm>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +37,31 @@ protected:
     {
         const auto r = client.Post(path, bodyOf(body), "application/json");
         return r ? r->status : -1;
+    }
+    QJsonObject data(const httplib::Result& r)
+    {
+        EXPECT_TRUE(r);
+        return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).toObject() : QJsonObject();
+    }
+    // A loan applied for, approved and disbursed on that day; its detail with the schedule.
+    QJsonObject disbursed(QJsonObject terms, const QDate& day)
+    {
+        terms.insert(u"memberId"_s, u"m-1"_s);
+        const std::string id = data(client.Post("/api/samity/loans/apply", bodyOf(terms), "application/json"))
+                                   .value(u"id"_s).toString().toStdString();
+        EXPECT_EQ(post("/api/samity/loans/" + id + "/approve", {}), 200);
+        EXPECT_EQ(post("/api/samity/loans/" + id + "/disburse", {{u"disbursedDate"_s, day.toString(Qt::ISODate)}}), 200);
+        return data(client.Get("/api/samity/loans/" + id));
+    }
+    static std::vector<QJsonObject> instalments(const QJsonObject& loan)
+    {
+        std::vector<QJsonObject> out;
+        for (const QJsonValue& v : loan.value(u"installments"_s).toArray())
+            out.push_back(v.toObject());
+        std::sort(out.begin(), out.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return a.value(u"installmentNo"_s).toInt() < b.value(u"installmentNo"_s).toInt();
+        });
+        return out;
     }
 };
 
@@ -117,6 +146,104 @@ TEST_F(StandInRules, SerialsAndImeisHeldOrRepeatedAreRefused)
             numbers << n;
     numbers.sort();
     EXPECT_EQ(numbers, (QStringList{u"SN-A1"_s, u"SN-A2"_s, u"SN-B1"_s, u"SN-C1"_s})) << "a refused batch adds nothing";
+}
+
+struct Due {
+    const char* date;
+    double amount;
+};
+
+// Flat, by the shared formula: the interest is the monthly rate on the principal for each
+// paying month, the instalment the total over those months rounded up to the paisa.
+// Reducing: the annuity at the monthly rate, each month's interest on what is still owed.
+TEST_F(StandInRules, ADisbursedLoanIsScheduledByItsTerms)
+{
+    struct Case {
+        const char* what;
+        QJsonObject terms;
+        double interest, payable;
+        std::vector<Due> rows;
+    };
+    const auto flat = [](double principal, double rate, int term, int grace) {
+        return QJsonObject{{u"principal"_s, principal}, {u"interestRate"_s, rate}, {u"term"_s, term},
+            {u"gracePeriods"_s, grace}, {u"interestMethod"_s, u"flat"_s}, {u"installmentType"_s, u"monthly"_s}};
+    };
+    QJsonObject reducing = flat(10000, 2, 6, 0);
+    reducing.insert(u"interestMethod"_s, u"reducing"_s);
+    // 12,000 at 2 % for 12 months: 2,880 interest, 14,880 in twelve of 1,240, from the
+    // last day of January (so on each month's last day).
+    std::vector<Due> twelve;
+    for (const char* d : {"2026-02-28", "2026-03-31", "2026-04-30", "2026-05-31", "2026-06-30", "2026-07-31", "2026-08-31",
+             "2026-09-30", "2026-10-31", "2026-11-30", "2026-12-31", "2027-01-31"})
+        twelve.push_back({d, 1240});
+    // 10,000 at 2 % for 6 months reducing: 10,000 × 0.02 / (1 − 1.02^−6) = 1,785.26 a month;
+    // interest 200.00, 168.29, 135.96, 102.97, 69.32, 35.00 on 10,000, 8,414.74, 6,797.77,
+    // 5,148.47, 3,466.18 and 1,750.24 still owed; the last pays 1,750.24 + 35.00.
+    const Case cases[] = {
+        {"flat", flat(12000, 2, 12, 0), 12000 * 0.02 * 12, 12000 + 2880, twelve},
+        {"flat with two months' grace", flat(10000, 2, 12, 2), 10000 * 0.02 * 10, 12000,
+            {{"2026-02-28", 0}, {"2026-03-31", 0}, {"2026-04-30", 1200}, {"2026-05-31", 1200}, {"2026-06-30", 1200},
+                {"2026-07-31", 1200}, {"2026-08-31", 1200}, {"2026-09-30", 1200}, {"2026-10-31", 1200},
+                {"2026-11-30", 1200}, {"2026-12-31", 1200}, {"2027-01-31", 1200}}},
+        {"flat, 1,000 at 1.5 % for 7 months (the last row takes the rounding)", flat(1000, 1.5, 7, 0), 105, 1105,
+            {{"2026-02-28", 157.86}, {"2026-03-31", 157.86}, {"2026-04-30", 157.86}, {"2026-05-31", 157.86},
+                {"2026-06-30", 157.86}, {"2026-07-31", 157.86}, {"2026-08-31", 1105 - 6 * 157.86}}},
+        {"reducing", reducing, 200 + 168.29 + 135.96 + 102.97 + 69.32 + 35.00, 10711.54,
+            {{"2026-02-28", 1785.26}, {"2026-03-31", 1785.26}, {"2026-04-30", 1785.26}, {"2026-05-31", 1785.26},
+                {"2026-06-30", 1785.26}, {"2026-07-31", 1750.24 + 35.00}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QJsonObject loan = disbursed(c.terms, QDate(2026, 1, 31));
+        EXPECT_NEAR(loan.value(u"totalInterest"_s).toDouble(), c.interest, 0.001);
+        EXPECT_NEAR(loan.value(u"totalPayable"_s).toDouble(), c.payable, 0.001);
+        EXPECT_NEAR(loan.value(u"totalDue"_s).toDouble(), c.payable, 0.001);
+        const std::vector<QJsonObject> rows = instalments(loan);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        double sum = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].value(u"dueDate"_s).toString(), QString::fromLatin1(c.rows[i].date)) << i;
+            EXPECT_NEAR(rows[i].value(u"amount"_s).toDouble(), c.rows[i].amount, 0.001) << i;
+            EXPECT_EQ(rows[i].value(u"isGracePeriod"_s).toBool(), c.rows[i].amount == 0) << i;
+            sum += rows[i].value(u"amount"_s).toDouble();
+        }
+        EXPECT_NEAR(sum, c.payable, 0.001) << "the rows add up to the total payable";
+    }
+}
+
+TEST_F(StandInRules, ACollectionSettlesTheInstalmentsInTheirOrder)
+{
+    const QJsonObject loan = disbursed(QJsonObject{{u"principal"_s, 12000}, {u"interestRate"_s, 2}, {u"term"_s, 12},
+                                           {u"interestMethod"_s, u"flat"_s}},
+        QDate(2026, 1, 31));
+    const QString id = loan.value(u"id"_s).toString();
+    struct Step {
+        double amount;
+        std::vector<std::tuple<double, const char*>> firstThree; // paid, status
+    };
+    const Step steps[] = {
+        {2000, {{1240, "paid"}, {760, "partial"}, {0, "pending"}}},
+        {480, {{1240, "paid"}, {1240, "paid"}, {0, "pending"}}},
+        {100, {{1240, "paid"}, {1240, "paid"}, {100, "partial"}}},
+    };
+    double collected = 0;
+    for (const Step& s : steps) {
+        ASSERT_EQ(post("/api/samity/loans/collect", {{u"loanId"_s, id}, {u"amount"_s, s.amount}}), 201);
+        collected += s.amount;
+        const QJsonObject now = data(client.Get("/api/samity/loans/" + id.toStdString()));
+        const std::vector<QJsonObject> rows = instalments(now);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(rows[i].value(u"paidAmount"_s).toDouble(), std::get<0>(s.firstThree[i])) << collected << " row " << i;
+            EXPECT_EQ(rows[i].value(u"status"_s).toString(), QString::fromLatin1(std::get<1>(s.firstThree[i])));
+        }
+        EXPECT_DOUBLE_EQ(rows[3].value(u"paidAmount"_s).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(now.value(u"totalDue"_s).toDouble(), 14880 - collected);
+    }
+    // The instalments' rows the devices pull say the same.
+    int paid = 0;
+    for (const auto& [rid, row] : sync.rows("samity_loan_installments"))
+        paid += row.value(u"status"_s).toString() == u"paid"_s ? 1 : 0;
+    EXPECT_EQ(paid, 2);
 }
 
 } // namespace stand_in_rules_test

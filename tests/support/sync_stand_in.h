@@ -321,6 +321,18 @@ private:
     void mapSamity();
     std::optional<ScriptedResponse> handleSamity(const RecordedRequest& request, const std::string& path);
     std::vector<std::pair<std::string, QJsonObject>> samityRecordsOf(const std::string& collection) const;
+    struct SamitySchedule {
+        struct Row {
+            int number = 0;
+            QDate due;
+            double amount = 0, principal = 0, interest = 0;
+            bool grace = false;
+        };
+        double instalment = 0, interest = 0, payable = 0;
+        std::vector<Row> rows;
+    };
+    // A disbursed loan's schedule from its terms (sync_stand_in_samity.cpp).
+    static SamitySchedule samitySchedule(const QJsonObject& loan, QDate start);
     std::optional<ScriptedResponse> handleDeliveries(const RecordedRequest& request, const std::string& path);
     // The assistant's endpoints (sync_stand_in_ai.cpp) and its switch.
     std::optional<ScriptedResponse> handleAi(const RecordedRequest& request, const std::string& path);

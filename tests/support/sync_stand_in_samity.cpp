@@ -42,6 +42,57 @@ void SyncStandIn::mapSamity()
     mapCollection("/samity/loans/collect", "samity_loan_collections");
 }
 
+// A loan's schedule from its term, method, rate (in percent a period), grace periods
+// and instalment type. The grace periods come first and are due nothing; the paying
+// periods p = term − grace then repay the principal:
+// - flat: the interest is rate × principal × p, the instalment the total payable over
+//   p rounded up to the paisa, the last instalment what is left;
+// - reducing: the annuity principal × i / (1 − (1 + i)^−p) at i = rate / 100, to the
+//   paisa; each instalment's interest is i on the principal still owed, the last one
+//   pays what is left of the principal with its interest.
+// Monthly instalments fall due on the same day of each following month (the month's
+// last day when it is shorter), weekly ones every seven days.
+SyncStandIn::SamitySchedule SyncStandIn::samitySchedule(const QJsonObject& loan, QDate start)
+{
+    SamitySchedule plan;
+    const double principal = loan.value(u"principal"_s).toDouble();
+    const int term = std::max(1, loan.value(u"term"_s).toInt(12));
+    const int grace = std::clamp(loan.value(u"gracePeriods"_s).toInt(0), 0, term - 1);
+    const int paying = term - grace;
+    const double rate = loan.value(u"interestRate"_s).toDouble() / 100;
+    const bool weekly = loan.value(u"installmentType"_s).toString() == u"weekly"_s;
+    const bool reducing = loan.value(u"interestMethod"_s).toString() == u"reducing"_s;
+    const auto dueOf = [&](int n) { return weekly ? start.addDays(7 * n) : start.addMonths(n); };
+    for (int n = 1; n <= grace; ++n)
+        plan.rows.push_back({n, dueOf(n), 0, 0, 0, true});
+    if (!reducing) {
+        plan.interest = samityCents(rate * principal * paying);
+        plan.payable = samityCents(principal + plan.interest);
+        plan.instalment = paying > 1 ? std::ceil(plan.payable / paying * 100 - 1e-9) / 100 : plan.payable;
+        const double interestEach = samityCents(plan.interest / paying);
+        double sum = 0;
+        for (int k = 1; k <= paying; ++k) {
+            const double amount = k == paying ? samityCents(plan.payable - sum) : plan.instalment;
+            const double interest = k == paying ? samityCents(plan.interest - interestEach * (paying - 1)) : interestEach;
+            sum = samityCents(sum + amount);
+            plan.rows.push_back({grace + k, dueOf(grace + k), amount, samityCents(amount - interest), interest, false});
+        }
+        return plan;
+    }
+    plan.instalment = rate > 0 ? samityCents(principal * rate / (1 - std::pow(1 + rate, -paying))) : samityCents(principal / paying);
+    double owed = principal;
+    for (int k = 1; k <= paying; ++k) {
+        const double interest = samityCents(owed * rate);
+        const double toPrincipal = k == paying ? owed : samityCents(plan.instalment - interest);
+        const double amount = samityCents(toPrincipal + interest);
+        owed = samityCents(owed - toPrincipal);
+        plan.interest = samityCents(plan.interest + interest);
+        plan.rows.push_back({grace + k, dueOf(grace + k), amount, toPrincipal, interest, false});
+    }
+    plan.payable = samityCents(principal + plan.interest);
+    return plan;
+}
+
 std::vector<std::pair<std::string, QJsonObject>> SyncStandIn::samityRecordsOf(const std::string& collection) const
 {
     std::vector<std::pair<std::string, QJsonObject>> out;
@@ -91,8 +142,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
                 if (row.value(u"loan_id"_s).toString() == QString::fromStdString(id))
                     installments.append(QJsonObject{{u"id"_s, QString::fromStdString(rid)}, {u"loanId"_s, row.value(u"loan_id"_s)},
                         {u"installmentNo"_s, row.value(u"installment_no"_s)}, {u"dueDate"_s, row.value(u"due_date"_s)},
-                        {u"amount"_s, row.value(u"amount"_s)}, {u"paidAmount"_s, row.value(u"paid_amount"_s)},
-                        {u"status"_s, row.value(u"status"_s)}});
+                        {u"amount"_s, row.value(u"amount"_s)}, {u"principalComponent"_s, row.value(u"principal_component"_s)},
+                        {u"interestComponent"_s, row.value(u"interest_component"_s)}, {u"paidAmount"_s, row.value(u"paid_amount"_s)},
+                        {u"status"_s, row.value(u"status"_s)}, {u"isGracePeriod"_s, row.value(u"is_grace_period"_s)}});
             loan.insert(u"installments"_s, installments);
             return ScriptedResponse::json(200, QJsonObject{{u"data"_s, loan}});
         }
@@ -146,27 +198,20 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
         } else {
             if (status != u"approved"_s)
                 return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"Only an approved loan can be disbursed"_s}});
-            const double principal = loan.value(u"principal"_s).toDouble();
-            const int term = std::max(1, loan.value(u"term"_s).toInt(12));
-            const double interest = samityCents(principal * loan.value(u"interestRate"_s).toDouble() / 100);
-            const double payable = samityCents(principal + interest);
+            const QDate start = QDate::fromString(body.value(u"disbursedDate"_s).toString().left(10), Qt::ISODate);
+            const SamitySchedule plan = samitySchedule(loan, start.isValid() ? start : QDate::currentDate());
             loan.insert(u"status"_s, u"disbursed"_s);
             loan.insert(u"disbursedDate"_s, body.value(u"disbursedDate"_s));
-            loan.insert(u"totalInterest"_s, interest);
-            loan.insert(u"totalPayable"_s, payable);
+            loan.insert(u"totalInterest"_s, plan.interest);
+            loan.insert(u"totalPayable"_s, plan.payable);
             loan.insert(u"totalCollected"_s, 0.0);
-            loan.insert(u"totalDue"_s, payable);
-            const QDate start = QDate::fromString(body.value(u"disbursedDate"_s).toString(), Qt::ISODate);
-            const double each = samityCents(payable / term);
-            for (int n = 1; n <= term; ++n) {
+            loan.insert(u"totalDue"_s, plan.payable);
+            for (const SamitySchedule::Row& r : plan.rows) {
                 const std::string rid = "srv-" + std::to_string(m_nextId++);
-                const QDate due = start.isValid() ? (loan.value(u"installmentType"_s).toString() == u"weekly"_s ? start.addDays(7 * n)
-                                                                                                               : start.addMonths(n))
-                                                  : QDate::currentDate().addMonths(n);
                 QJsonObject row{{u"id"_s, QString::fromStdString(rid)}, {u"loan_id"_s, QString::fromStdString(id)},
-                    {u"installment_no"_s, n}, {u"due_date"_s, due.toString(Qt::ISODate)},
-                    {u"amount"_s, n == term ? samityCents(payable - each * (term - 1)) : each}, {u"paid_amount"_s, 0.0},
-                    {u"status"_s, u"pending"_s}, {u"is_grace_period"_s, false}};
+                    {u"installment_no"_s, r.number}, {u"due_date"_s, r.due.toString(Qt::ISODate)}, {u"amount"_s, r.amount},
+                    {u"principal_component"_s, r.principal}, {u"interest_component"_s, r.interest}, {u"paid_amount"_s, 0.0},
+                    {u"status"_s, r.amount > 0 ? u"pending"_s : u"paid"_s}, {u"is_grace_period"_s, r.grace}};
                 m_rows["samity_loan_installments"][rid] = row;
                 append("samity_loan_installments", "U", rid, row);
             }
@@ -230,6 +275,28 @@ std::optional<ScriptedResponse> SyncStandIn::handleSamity(const RecordedRequest&
             const double due = l.value(u"totalDue"_s).toDouble();
             if (l.value(u"status"_s).toString() != u"disbursed"_s || amount > due + 1e-9)
                 return ScriptedResponse::json(422, QJsonObject{{u"message"_s, u"The collection is more than the due"_s}});
+            // The money settles the instalments in their order: each takes what it still
+            // lacks, and is paid when it has all of it, partly paid while it has some.
+            std::vector<std::pair<int, std::string>> order;
+            for (const auto& [rid, row] : m_rows["samity_loan_installments"])
+                if (row.value(u"loan_id"_s).toString() == body.value(u"loanId"_s).toString())
+                    order.emplace_back(row.value(u"installment_no"_s).toInt(), rid);
+            std::sort(order.begin(), order.end());
+            double left = amount;
+            for (const auto& [no, rid] : order) {
+                QJsonObject& row = m_rows["samity_loan_installments"][rid];
+                const double lacking = samityCents(row.value(u"amount"_s).toDouble() - row.value(u"paid_amount"_s).toDouble());
+                if (left <= 0.005)
+                    break;
+                if (lacking <= 0.005)
+                    continue;
+                const double take = std::min(left, lacking);
+                left = samityCents(left - take);
+                const double paid = samityCents(row.value(u"paid_amount"_s).toDouble() + take);
+                row.insert(u"paid_amount"_s, paid);
+                row.insert(u"status"_s, paid >= row.value(u"amount"_s).toDouble() - 0.005 ? u"paid"_s : u"partial"_s);
+                append("samity_loan_installments", "U", rid, row);
+            }
             l.insert(u"totalCollected"_s, samityCents(l.value(u"totalCollected"_s).toDouble() + amount));
             l.insert(u"totalDue"_s, samityCents(due - amount));
             if (samityCents(due - amount) <= 0.005)

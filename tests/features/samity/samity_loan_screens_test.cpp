@@ -324,7 +324,11 @@ TEST_F(SamityLoanScreens, TheServersDecisionsComeHomeWithTheirSchedule)
     EXPECT_TRUE(ctl.loan().value(u"disbursed"_s).toBool());
     EXPECT_EQ(ctl.loan().value(u"second"_s), Fmt::money(0)); // collected so far
     const double due = real(u"SELECT total_due FROM samity_loans WHERE id = ?"_s, {loan});
-    EXPECT_GT(due, 10000);
+    // 10,000 at 2 % flat for 4 months: 800 interest, four instalments of 2,700.
+    EXPECT_DOUBLE_EQ(due, 10000 + 10000 * 0.02 * 4);
+    for (int no = 1; no <= 4; ++no)
+        EXPECT_DOUBLE_EQ(real(u"SELECT amount FROM samity_loan_installments WHERE installment_no = ? AND loan_id = ?"_s, {no, loan}),
+            2700) << no;
     const QJsonObject disbursed = standIn.record(remoteOf(u"samity_loans"_s, loan).toStdString())->body;
     EXPECT_FALSE(disbursed.value(u"clientRequestId"_s).toString().isEmpty());
     EXPECT_EQ(disbursed.value(u"disbursedDate"_s).toString(), u"2026-03-05"_s);
@@ -380,6 +384,13 @@ TEST_F(SamityLoanScreens, TheServersDecisionsComeHomeWithTheirSchedule)
     pushAll();
     EXPECT_EQ(standIn.records("/samity/loans/collect").size(), 2u);
     EXPECT_EQ(standIn.record(remoteOf(u"samity_loans"_s, loan).toStdString())->body.value(u"status"_s), u"closed"_s);
+    // The server settled each instalment of the closed loan.
+    const QString closedId = remoteOf(u"samity_loans"_s, loan);
+    for (const auto& [rid, row] : standIn.rows("samity_loan_installments"))
+        if (row.value(u"loan_id"_s).toString() == closedId) {
+            EXPECT_EQ(row.value(u"status"_s).toString(), u"paid"_s) << row.value(u"installment_no"_s).toInt();
+            EXPECT_DOUBLE_EQ(row.value(u"paid_amount"_s).toDouble(), 2700);
+        }
     ASSERT_TRUE(spinUntil([&] { return ctl.collections().size() == 2 && ctl.collections().at(0).toMap().value(u"synced"_s).toBool(); }));
 
     // The list: the status chips and the outstanding total of what is still disbursed.

@@ -45,7 +45,7 @@ TEST_F(SamitySyncTest, OfflineRecordsGoParentsFirstAndArriveWholeOnTheOtherDevic
     loan.memberId = member;
     loan.centerRemoteId = centerSid;
     loan.principal = 10000;
-    loan.interestRate = 10;
+    loan.interestRate = 1; // a month, flat: 1,000 over the ten months
     loan.serviceChargePct = 1.5;
     loan.term = 10;
     loan.applicationDate = day(5);
