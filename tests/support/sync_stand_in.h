@@ -430,8 +430,16 @@ private:
     // Stock booking (sync_stand_in_stock_booking.cpp): a tracked product's stock moved by
     // delta in its record and row, the row logged; lines naming "productId" moved by
     // sign times their quantityKey; an invoice's lines out (a sale) or in (a purchase).
-    void bookStock(const std::string& productId, double delta);
-    void bookLines(const QJsonArray& lines, double sign, const QString& quantityKey);
+    // The document a stock move belongs to, for its row in the product's stock ledger;
+    // an empty type writes no row.
+    struct StockRef {
+        QString movementType; // sale, purchase, return, …
+        QString type; // the document's kind, as the program names it
+        QString number;
+        QString date;
+    };
+    void bookStock(const std::string& productId, double delta, const StockRef& ref = {});
+    void bookLines(const QJsonArray& lines, double sign, const QString& quantityKey, const StockRef& ref = {});
     void bookInvoiceStock(const QJsonObject& invoice);
     qint64 append(const std::string& table, const std::string& op, const std::string& rowId, const QJsonObject& row);
     struct Mapping {

@@ -393,7 +393,8 @@ std::optional<ScriptedResponse> SyncStandIn::handleOrders(const RecordedRequest&
         stored.insert(u"creditApplied"_s, credit);
         stored.insert(u"returnedAt"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
         m_records[returnId] = Record{returnId, standInReturns, stored};
-        bookLines(items, +1, u"quantity"_s);
+        bookLines(items, +1, u"quantity"_s,
+            StockRef{u"return"_s, u"sales_return"_s, QString::fromStdString(returnId), stored.value(u"returnedAt"_s).toString()});
         ++m_createAttempts;
         return remember(body, ScriptedResponse::json(201, QJsonObject{{u"data"_s, QJsonObject{
             {u"id"_s, QString::fromStdString(returnId)}, {u"refund"_s, refund},

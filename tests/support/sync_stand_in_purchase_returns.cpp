@@ -137,7 +137,8 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchaseReturns(const Recorde
         grnItems.replace(i, g);
     }
     grn->second.body.insert(u"items"_s, grnItems);
-    bookLines(items, -1, u"quantity"_s);
+    bookLines(items, -1, u"quantity"_s,
+        StockRef{u"purchase_return"_s, u"purchase_return"_s, stored.value(u"grnNumber"_s).toString(), stored.value(u"receivedDate"_s).toString()});
     ScriptedResponse answer = ScriptedResponse::json(201, QJsonObject{{u"data"_s, stored}});
     if (!requestId.empty())
         m_byRequestId[requestId] = answer;

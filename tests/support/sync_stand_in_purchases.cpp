@@ -60,6 +60,7 @@ std::optional<ScriptedResponse> SyncStandIn::handlePurchases(const RecordedReque
     ScriptedResponse answer = handleLocked(request.method, path, body);
     if (repeat)
         return answer; // taken before: the stock rose then
+    // No ledger row: the device that received the goods wrote its own under its number.
     bookLines(body.value(u"items"_s).toArray(), +1, u"quantityReceived"_s);
     return answer;
 }

@@ -3,9 +3,16 @@
 // moves the stock of the products its lines name, once, as the server does. The
 // product's record and its table row carry the new figure, and the row goes into the
 // change log, so the stock levels and the next pull give every device the same number.
+// Each move is also a row of the product's stock ledger ("stock_movements": the type,
+// the quantity, the stock after it and the document's type and number), so a device
+// that pulls a sale it did not make lists it in the product's ledger; a device that
+// made the document itself finds its own row by the same type and number.
 #include "support/sync_stand_in.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,7 +29,7 @@ bool tracksStock(const QJsonObject& row)
 
 } // namespace
 
-void SyncStandIn::bookStock(const std::string& productId, double delta)
+void SyncStandIn::bookStock(const std::string& productId, double delta, const StockRef& ref)
 {
     auto& products = m_rows["products"];
     const auto it = products.find(productId);
@@ -39,22 +46,35 @@ void SyncStandIn::bookStock(const std::string& productId, double delta)
     if (const auto rec = m_records.find(productId); rec != m_records.end())
         rec->second.body.insert(u"currentStock"_s, after);
     append("products", "U", productId, row);
+    if (ref.type.isEmpty())
+        return;
+    const std::string id = "mv-srv-" + std::to_string(m_nextId++);
+    QJsonObject movement{{u"id"_s, QString::fromStdString(id)}, {u"productId"_s, QString::fromStdString(productId)},
+        {u"productName"_s, row.value(u"name"_s)}, {u"movementType"_s, ref.movementType}, {u"quantity"_s, std::abs(delta)},
+        {u"unitCost"_s, row.value(u"cost_price"_s)}, {u"stockBefore"_s, before}, {u"runningBalance"_s, after},
+        {u"movementDate"_s, ref.date}, {u"referenceType"_s, ref.type}, {u"referenceNo"_s, ref.number},
+        {u"refNumber"_s, ref.number}};
+    m_records[id] = Record{id, "/inventory/stock-movements", movement};
+    recordWrite("/inventory/stock-movements", id, movement, false);
 }
 
-void SyncStandIn::bookLines(const QJsonArray& lines, double sign, const QString& quantityKey)
+void SyncStandIn::bookLines(const QJsonArray& lines, double sign, const QString& quantityKey, const StockRef& ref)
 {
     for (const QJsonValue& v : lines) {
         const QJsonObject line = v.toObject();
         const QString product = line.value(u"productId"_s).toString();
         if (!product.isEmpty())
-            bookStock(product.toStdString(), sign * line.value(quantityKey).toDouble());
+            bookStock(product.toStdString(), sign * line.value(quantityKey).toDouble(), ref);
     }
 }
 
 void SyncStandIn::bookInvoiceStock(const QJsonObject& invoice)
 {
     const bool purchase = invoice.value(u"invoiceType"_s).toString() == u"purchase"_s;
-    bookLines(invoice.value(u"items"_s).toArray(), purchase ? +1 : -1, u"quantity"_s);
+    // Named as the program names its own movement of an invoice ("invoice" and the number).
+    const StockRef ref{purchase ? u"purchase"_s : u"sale"_s, u"invoice"_s, invoice.value(u"invoiceNumber"_s).toString(),
+        invoice.value(u"invoiceDate"_s).toString()};
+    bookLines(invoice.value(u"items"_s).toArray(), purchase ? +1 : -1, u"quantity"_s, ref);
 }
 
 } // namespace brovan::test

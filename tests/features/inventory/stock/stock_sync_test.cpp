@@ -8,6 +8,7 @@
 #include "features/inventory/data/warehouse_repository.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -153,6 +154,35 @@ TEST_F(StockSyncTest, TheServersMovementOfALocalAdjustmentIsAdoptedNotDoubled)
     EXPECT_EQ(scalar(u"SELECT count(*) FROM stock_movements WHERE product_id = ?"_s, {rice}).toInt(), 1);
     EXPECT_EQ(scalar(u"SELECT remote_id FROM stock_movements WHERE product_id = ?"_s, {rice}).toString(), u"srv-mv"_s);
     EXPECT_EQ(scalar(u"SELECT reference_no FROM stock_movements WHERE product_id = ?"_s, {rice}).toString(), u"SA-77"_s);
+}
+
+// A counter sale the server made (not this device) reaches the product's stock ledger
+// with the pull, beside the stock it took: the ledger lists every sale.
+TEST_F(StockSyncTest, ACounterSaleMadeOnTheServerIsARowOfTheProductsLedger)
+{
+    const qint64 rice = exec(u"INSERT INTO products (name, current_stock, remote_id, is_synced) VALUES ('Rice', 4, 'srv-rice', 1)"_s);
+    standIn.putRow("products", "srv-rice", QJsonObject{{u"name"_s, u"Rice"_s}, {u"current_stock"_s, 4}});
+    test::RecordedRequest sale;
+    sale.method = "POST";
+    sale.rawPath = "/api/sales/fast-billing";
+    sale.body = QJsonDocument(QJsonObject{{u"clientRequestId"_s, u"counter-1"_s},
+        {u"items"_s, QJsonArray{QJsonObject{{u"productId"_s, u"srv-rice"_s}, {u"description"_s, u"Rice"_s}, {u"quantity"_s, 3},
+                         {u"unitPrice"_s, 80}}}},
+        {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 240}}}}}).toJson().toStdString();
+    const auto answer = standIn.serve(sale);
+    ASSERT_EQ(answer.status, 201);
+    const QString number = QJsonDocument::fromJson(QByteArray::fromStdString(answer.body))
+                               .object().value(u"data"_s).toObject().value(u"invoiceNumber"_s).toString();
+    ASSERT_EQ(wait(service->pullFromServer()).message, std::nullopt);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT current_stock FROM products WHERE id = ?"_s, {rice}).toDouble(), 1);
+    const auto rows = wait(db->query(u"SELECT movement_type, reference_type, reference_no, quantity, stock_before, stock_after "
+                                     u"FROM stock_movements WHERE product_id = ?"_s, {rice}));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(u"reference_no"_s).toString(), number);
+    EXPECT_EQ(rows[0].value(u"reference_type"_s).toString(), u"invoice"_s);
+    EXPECT_DOUBLE_EQ(rows[0].value(u"quantity"_s).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(rows[0].value(u"stock_before"_s).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(rows[0].value(u"stock_after"_s).toDouble(), 1);
 }
 
 TEST_F(StockSyncTest, ABatchDeletedBeforeItsFirstPushNeverArrives)
