@@ -31,10 +31,16 @@ using namespace Qt::Literals::StringLiterals;
 class DemoServerProcess {
 public:
     // Without the demo company (demo = false) the server prints its address only.
-    explicit DemoServerProcess(const QStringList& extra = {}, bool demo = true)
+    // A zone given ("UTC") is the server's own, as a server abroad runs in it.
+    explicit DemoServerProcess(const QStringList& extra = {}, bool demo = true, const QString& zone = {})
     {
         const int expected = demo ? 3 : 1;
         m_process.setProgram(requiredTestPath("STAND_IN_SERVER_PATH"));
+        if (!zone.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"TZ"_s, zone);
+            m_process.setProcessEnvironment(env);
+        }
         m_process.setArguments(QStringList{u"--port"_s, u"0"_s} + (demo ? QStringList{u"--demo"_s} : QStringList{}) + extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();

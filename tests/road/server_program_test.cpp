@@ -9,6 +9,7 @@
 #include "features/auth/providers/sign_in_flow.h"
 #include "support/demo_company.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
 #include <httplib.h>
@@ -42,6 +43,30 @@ RawAnswer rawRequest(int port, const char* method, const std::string& path, cons
 }
 
 } // namespace
+
+// The server runs in UTC, the shop in Dhaka: the times the server writes carry their
+// zone, so a counter sale's time reads as the moment it was made and falls on the shop's
+// day (a time without a zone, read as the shop's own, would be six hours early).
+TEST(BareServerProgram, TheTimesItWritesCarryTheirZone)
+{
+    DemoServerProcess server({u"--no-auth"_s}, false, u"UTC"_s);
+    ASSERT_FALSE(server.url().isEmpty()) << "the server program did not start";
+    const QDateTime before = QDateTime::currentDateTime();
+    const RawAnswer sale = rawRequest(server.port(), "POST", "/sales/fast-billing",
+        QJsonObject{{u"clientRequestId"_s, u"zone-1"_s},
+            {u"items"_s, QJsonArray{QJsonObject{{u"description"_s, u"Tea"_s}, {u"quantity"_s, 1}, {u"unitPrice"_s, 50}}}},
+            {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 50}}}}});
+    ASSERT_EQ(sale.status, 201);
+    const std::string id = sale.body.value(u"data"_s).toObject().value(u"id"_s).toString().toStdString();
+    const RawAnswer stored = rawRequest(server.port(), "GET", "/accounting/invoices/" + id);
+    ASSERT_EQ(stored.status, 200);
+    const QString text = stored.body.value(u"data"_s).toObject().value(u"invoiceDate"_s).toString();
+    const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    ASSERT_TRUE(at.isValid()) << text.toStdString();
+    EXPECT_NE(at.timeSpec(), Qt::LocalTime) << "no zone: " << text.toStdString();
+    EXPECT_LE(std::abs(at.secsTo(before)), 120) << text.toStdString();
+    EXPECT_EQ(at.toLocalTime().date(), before.date());
+}
 
 // One record of every entity route the push sends creates to, on a server with no demo
 // rows: none is refused as an unknown list.
