@@ -221,14 +221,7 @@ std::optional<ScriptedResponse> SyncStandIn::handleAreas(const RecordedRequest& 
     if (!fed)
         fed = handleSamity(request, path);
     if (!fed)
-        fed = dashboardStandInAnswer(this, request, path, [this] {
-            std::vector<std::pair<std::string, QJsonObject>> out;
-            for (const auto& [id, rec] : m_records)
-                if (rec.collection == "/accounting/invoices")
-                    out.emplace_back(id, rec.body);
-            std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return idOrdinal(a.first) > idOrdinal(b.first); });
-            return out;
-        });
+        fed = dashboardStandInAnswer(this, request, path);
     if (!fed)
         fed = handleFeed(request, path);
     if (!fed)

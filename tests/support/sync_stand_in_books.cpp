@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -741,6 +742,83 @@ std::optional<ScriptedResponse> SyncStandIn::bookReport(
             {u"items"_s, items}, {u"subtotal"_s, bookRound(numberOf(b.value(u"subtotal"_s)))},
             {u"discountAmount"_s, bookRound(numberOf(b.value(u"discountAmount"_s)))}, {u"vatAmount"_s, vat},
             {u"vdsAmount"_s, withheld}, {u"totalAmount"_s, bookRound(total - withheld)}};
+    } else if (name == "dashboard-full" || name == "dashboard-summary") {
+        // The first screen's figures, read from the same books as the reports.
+        const QDate today = QDate::currentDate();
+        const std::map<QString, double> now = balances(QDate(1, 1, 1), today);
+        const auto sumOf = [&](const std::function<bool(const BookAccount&)>& which) {
+            double total = 0;
+            for (const auto& [code, b] : now)
+                if (which(account(code)))
+                    total += b;
+            return bookRound(total);
+        };
+        const auto isBank = [](const BookAccount& a) { return a.subtype == u"bank"_s || a.subtype == u"mobile_banking"_s; };
+        const double bank = sumOf(isBank);
+        if (name == "dashboard-summary")
+            return ScriptedResponse::json(QJsonObject{{u"data"_s, QJsonObject{{u"bankBalance"_s, bank}}}});
+        const double cash = sumOf([](const BookAccount& a) { return a.subtype == u"cash"_s; });
+        const auto monthFigures = [&](QDate first) {
+            double revenue = 0, costs = 0;
+            for (const auto& [code, b] : balances(first, first.addMonths(1).addDays(-1))) {
+                const QString type = plType(account(code));
+                if (type == u"revenue"_s)
+                    revenue -= b;
+                else if (type == u"expense"_s || type == u"cost_of_goods_sold"_s)
+                    costs += b;
+            }
+            return std::make_pair(bookRound(revenue), bookRound(costs));
+        };
+        const QDate thisMonth(today.year(), today.month(), 1);
+        QJsonArray trend;
+        for (int back = 5; back >= 0; --back) {
+            const QDate m = thisMonth.addMonths(-back);
+            const auto [revenue, costs] = monthFigures(m);
+            trend.append(QJsonObject{{u"month"_s, m.toString(u"yyyy-MM"_s)}, {u"revenue"_s, revenue}, {u"expenses"_s, costs}});
+        }
+        const auto [revenue, costs] = monthFigures(thisMonth);
+        // Today: the day's sales, and the money the day's sales and receipts brought in.
+        double sales = 0, collection = 0;
+        for (const BookEntry& e : entries) {
+            if (e.date != today)
+                continue;
+            if (e.kind == u"sale"_s)
+                sales += e.lines.front().debit;
+            if (e.kind == u"sale"_s || e.kind == u"receipt"_s)
+                for (const BookLine& l : e.lines) {
+                    const BookAccount a = account(l.code);
+                    if (a.subtype == u"cash"_s || isBank(a))
+                        collection += l.debit;
+                }
+        }
+        int overdue = 0;
+        double overdueAmount = 0;
+        std::vector<std::pair<std::string, const QJsonObject*>> invoices;
+        for (const auto& [id, rec] : m_records)
+            if (rec.collection == "/accounting/invoices" && rec.body.value(u"invoiceType"_s).toString() != u"purchase"_s
+                && isLive(rec.body) && !isVoided(rec.body))
+                invoices.emplace_back(id, &rec.body);
+        std::sort(invoices.begin(), invoices.end(), [](const auto& a, const auto& b) { return idOrdinal(a.first) > idOrdinal(b.first); });
+        QJsonArray recent;
+        for (const auto& [id, b] : invoices) {
+            const double total = numberOf(b->value(u"totalAmount"_s));
+            const double owed = total - numberOf(b->value(u"paidAmount"_s));
+            if (owed > 0.005 && b->value(u"status"_s).toString() == u"overdue"_s) {
+                ++overdue;
+                overdueAmount += owed;
+            }
+            if (recent.size() < 5)
+                recent.append(QJsonObject{{u"id"_s, QString::fromStdString(id)}, {u"invoiceNumber"_s, b->value(u"invoiceNumber"_s)},
+                    {u"totalAmount"_s, bookRound(total)}, {u"status"_s, b->value(u"status"_s)},
+                    {u"contact"_s, QJsonObject{{u"name"_s, partyName(b->value(u"contactId"_s).toString().toStdString(), true)}}}});
+        }
+        d = {{u"arBalance"_s, sumOf([](const BookAccount& a) { return a.subtype == u"receivable"_s; })},
+            {u"apBalance"_s, -sumOf([](const BookAccount& a) { return a.subtype == u"payable"_s; })},
+            {u"cashBalance"_s, bookRound(cash + bank)}, {u"revenue"_s, revenue}, {u"expenses"_s, costs},
+            {u"netProfit"_s, bookRound(revenue - costs)},
+            {u"today"_s, QJsonObject{{u"sales"_s, bookRound(sales)}, {u"collection"_s, bookRound(collection)}}},
+            {u"overdueCount"_s, overdue}, {u"overdueAmount"_s, bookRound(overdueAmount)}, {u"pendingLeaveCount"_s, 0},
+            {u"trendData"_s, trend}, {u"recentInvoices"_s, recent}};
     } else {
         return std::nullopt;
     }

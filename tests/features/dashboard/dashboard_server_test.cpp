@@ -7,6 +7,7 @@
 #include "features/notifications/data/notification_repository.h"
 #include "features/notifications/providers/notifications_controller.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,10 +23,20 @@ using DashboardServerTest = DashboardTest;
 
 TEST_F(DashboardServerTest, KeyFiguresAskFullThenSummaryAndFailWhole)
 {
+    // The server's books: a bank account opened with 50,000 and 48,400 of cash banked;
+    // 102,400 of capital brought in as cash, so 54,000 cash is left.
+    standIn.seedRecord("/banking/accounts", "bank-1", QJsonObject{{u"name"_s, u"Current"_s}, {u"openingBalance"_s, 50000},
+        {u"openingBalanceDate"_s, u"2026-01-01"_s}});
+    standIn.seedRecord("/banking/transactions", "btx-1", QJsonObject{{u"bankAccountId"_s, u"bank-1"_s},
+        {u"creditAmount"_s, 48400}, {u"debitAmount"_s, 0}, {u"transactionDate"_s, u"2026-01-02T05:00:00Z"_s}});
+    standIn.seedRecord("/accounting/journal-entries", "je-1", QJsonObject{{u"entryNumber"_s, u"JE-1"_s},
+        {u"entryDate"_s, u"2026-01-01"_s}, {u"status"_s, u"posted"_s},
+        {u"lines"_s, QJsonArray{QJsonObject{{u"account"_s, QJsonObject{{u"code"_s, u"1110"_s}}}, {u"debitAmount"_s, 102400}},
+                         QJsonObject{{u"account"_s, QJsonObject{{u"code"_s, u"3100"_s}}}, {u"creditAmount"_s, 102400}}}}});
     auto k = wait(fetchDashboardKpi(ApiClient::instance()));
     ASSERT_TRUE(k);
-    EXPECT_DOUBLE_EQ(k->bank, 98400);
-    EXPECT_DOUBLE_EQ(k->cash + k->bank, 152400) << "cash and bank make the full answer's cash balance";
+    EXPECT_DOUBLE_EQ(k->bank, 50000 + 48400);
+    EXPECT_DOUBLE_EQ(k->cash, 102400 - 48400) << "cash and bank make the full answer's cash balance";
     const auto reqs = server.requests();
     std::vector<std::string> paths;
     for (const auto& r : reqs)
