@@ -1,5 +1,8 @@
 #include "platform/directories.h"
 
+#include "platform/platform.h"
+#include "platform/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -54,5 +57,32 @@ bool Directories::keepFilePrivate(const QString& path)
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 #endif
 }
+
+namespace PrivateFiles {
+
+QString folder(const QString& name)
+{
+    const QString scratch = QDir(Platform::directories().documents()).filePath(u"scratch"_s);
+    const QString path = QDir(scratch).filePath(name);
+    if (!QDir().mkpath(path))
+        return {};
+    Directories::keepFolderPrivate(scratch);
+    Directories::keepFolderPrivate(path);
+    return path;
+}
+
+bool write(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QFile f(path);
+    // The mode is given when the file is made, so its bytes are never open to others;
+    // a file that was there already is narrowed as well.
+    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner)
+        && Directories::keepFilePrivate(path) && f.write(bytes) == bytes.size() && f.flush();
+    if (!ok && error)
+        *error = f.errorString();
+    return ok;
+}
+
+} // namespace PrivateFiles
 
 } // namespace brovan

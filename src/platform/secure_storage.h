@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace brovan {
 
@@ -17,6 +18,14 @@ struct SecureRead {
     bool found() const { return status == Status::Found; }
     bool failed() const { return status == Status::Failed; }
     std::optional<QString> valueOrNone() const { return found() ? std::optional<QString>(value) : std::nullopt; }
+};
+
+// A credential store that refused a read, a write or a removal. `what()` names the
+// operation in English for the log (never the secret); a screen shows its own translated
+// message instead ("auth_keyring.store_failed").
+class SecureStorageFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // The operating system's credential store. There is no clear-text fallback: when no

@@ -28,6 +28,8 @@ public:
     virtual void listen(ResultCallback onResult, QString localeId, int pauseForMs) = 0;
     virtual void stop() = 0;
     virtual bool isListening() const = 0;
+    // False where the platform has no recogniser at all: there is nothing to try.
+    virtual bool present() const { return true; }
 };
 
 // No desktop speech service is reachable here (Linux, Windows): the recognizer says so,
@@ -38,6 +40,7 @@ public:
     void listen(ResultCallback, QString, int) override { }
     void stop() override { }
     bool isListening() const override { return false; }
+    bool present() const override { return false; }
 };
 
 // Test double: fails or throws in initialise as told, records each listen and stop, and

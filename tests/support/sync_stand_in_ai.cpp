@@ -165,6 +165,19 @@ std::optional<ScriptedResponse> SyncStandIn::handleAi(const RecordedRequest& req
         return ScriptedResponse::json(200, QJsonObject{{u"data"_s, QJsonObject{{u"items"_s, items}}}});
     }
     if (request.method == "POST" && path == "/ai/agent") {
+        // Rent named with an amount: the agent asks to record the expense (the card).
+        const QJsonArray messages = body.value(u"messages"_s).toArray();
+        QString said;
+        for (const QJsonValue& b : messages.isEmpty() ? QJsonArray() : messages.last().toObject().value(u"content"_s).toArray())
+            said += b.toObject().value(u"text"_s).toString();
+        if (mentions(said, {u"ভাড়া", u"rent"}) && firstAmount(said) > 0) {
+            const QJsonObject input{{u"amount"_s, firstAmount(said)},
+                {u"category"_s, standInAgentAsksInBengali(body) ? u"দোকান ভাড়া"_s : u"Shop rent"_s}};
+            return ScriptedResponse::json(200, QJsonObject{{u"data"_s,
+                QJsonObject{{u"content"_s, QJsonArray{QJsonObject{{u"type"_s, u"tool_use"_s}, {u"id"_s, u"tu-rent"_s},
+                                               {u"name"_s, u"post_expense"_s}, {u"input"_s, input}}}},
+                    {u"stopReason"_s, u"tool_use"_s}}}});
+        }
         // The server's agent: a short reply in the script of the user's words.
         const QString reply = standInAgentAsksInBengali(body) ? u"আজ এখন পর্যন্ত বিক্রি ৳১২,৪৫০।"_s
                                                                : u"Sales so far today: ৳12,450."_s;

@@ -94,6 +94,19 @@ QCoro::Task<> SessionProfileStore::save(SessionProfile profile)
     co_return;
 }
 
+QCoro::Task<> SessionProfileStore::restrictUntilRefreshed()
+{
+    auto& self = instance();
+    ++self.m_writes;
+    self.m_current = SessionProfile::restrictedProfile();
+    self.notify();
+    // A stored grant of another company would pass the next start's checks: the stored
+    // profile becomes the restricted one (read back as "wait for the server"), or goes.
+    const QString json = QString::fromUtf8(QJsonDocument(self.m_current.toJson()).toJson(QJsonDocument::Compact));
+    if (!co_await Platform::secureStorage().write(prefKey, json) && !co_await Platform::secureStorage().remove(prefKey))
+        qWarning("session profile: the credential store kept the previous company's grant");
+}
+
 QCoro::Task<> SessionProfileStore::refresh()
 {
     std::optional<SessionProfile> fresh;

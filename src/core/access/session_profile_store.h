@@ -28,6 +28,9 @@ public:
     // saved or cleared meanwhile (a sign-in) is not replaced by the one it reads.
     static QCoro::Task<> load();
     static QCoro::Task<> save(SessionProfile profile);
+    // Denies every check (the restricted profile) until a grant comes: in memory at once,
+    // and in the store, so a start before the server answers is restricted as well.
+    static QCoro::Task<> restrictUntilRefreshed();
     // GET "/auth/me"; every failure is swallowed and the current profile stays.
     static QCoro::Task<> refresh();
     static QCoro::Task<> clear();

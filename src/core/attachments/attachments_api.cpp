@@ -4,6 +4,7 @@
 #include "core/network/api_config.h"
 #include "core/network/api_error.h"
 #include "platform/directories.h"
+#include "platform/private_files.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -221,8 +222,7 @@ QCoro::Task<QList<AttachmentItem>> AttachmentsApi::list(QString entityType, QStr
 
 QCoro::Task<QString> AttachmentsApi::download(AttachmentItem item)
 {
-    const QString dir = Platform::directories().temporary();
-    QDir().mkpath(dir);
+    const QString dir = PrivateFiles::folder(u"attachments"_s);
     // Yesterday's copies have long been read by whatever opened them.
     sweepCopies(24 * 3600);
     const QString target = QDir(dir).filePath(localCopyName(item.id, item.fileName));
@@ -232,10 +232,8 @@ QCoro::Task<QString> AttachmentsApi::download(AttachmentItem item)
     request.decodeJson = false;
     request.headers.append({QByteArray("Accept"), QByteArray("*/*")});
     const ApiResponse response = co_await mapped(ApiClient::instance().send(std::move(request)));
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(response.raw) != response.raw.size() || !out.flush())
-        throw std::runtime_error(out.errorString().toStdString());
-    out.close();
+    if (QString error; !PrivateFiles::write(target, response.raw, &error))
+        throw std::runtime_error(error.toStdString());
     co_return target;
 }
 
@@ -246,7 +244,7 @@ QCoro::Task<> AttachmentsApi::remove(QString id)
 
 int AttachmentsApi::sweepCopies(qint64 maxAgeSecs)
 {
-    QDir dir(Platform::directories().temporary());
+    QDir dir(PrivateFiles::folder(u"attachments"_s));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     int removed = 0;
     const auto entries = dir.entryInfoList({QString::fromLatin1(copyPrefix) + u'*'}, QDir::Files);

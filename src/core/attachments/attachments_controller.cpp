@@ -10,6 +10,7 @@
 #include "core/utils/fmt.h"
 #include "platform/connectivity.h"
 #include "platform/directories.h"
+#include "platform/private_files.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
 
@@ -53,11 +54,11 @@ std::optional<QString> galleryCopy(const QString& path)
     const qsizetype dot = base.lastIndexOf(u'.');
     if (dot > 0)
         base.truncate(dot);
-    const QString dir = QDir(Platform::directories().temporary()).filePath(u"upload-"_s + QUuid::createUuid().toString(QUuid::Id128));
-    QDir().mkpath(dir);
+    const QString dir = PrivateFiles::folder(u"upload-"_s + QUuid::createUuid().toString(QUuid::Id128));
     const QString out = QDir(dir).filePath(base + u".jpg"_s);
-    if (!image.save(out, "JPEG", galleryQuality))
+    if (dir.isEmpty() || !image.save(out, "JPEG", galleryQuality))
         return std::nullopt;
+    Directories::keepFilePrivate(out);
     return out;
 }
 } // namespace

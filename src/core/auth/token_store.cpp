@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -70,11 +72,14 @@ QCoro::Task<> TokenStore::settleStart()
         co_return;
     self.m_removalDeferred = false;
     self.m_removing = true;
-    for (const QString& key : {accessKey, refreshKey, deviceKey})
-        co_await Platform::secureStorage().remove(key);
+    bool gone = true;
+    for (const QString& key : {accessKey, refreshKey, deviceKey, tenantSecretKey})
+        gone = co_await Platform::secureStorage().remove(key) && gone;
     // Only now is this server remembered: a start cut off before the removal finished
-    // forgets the old session again instead of restoring its tokens against this server.
-    Platform::preferences().setString(serverKey, ApiConfig::baseUrl());
+    // (or a store that refused it) forgets the old session again instead of restoring
+    // its tokens against this server.
+    if (gone)
+        Platform::preferences().setString(serverKey, ApiConfig::baseUrl());
     self.m_removing = false;
     emit self.startSettled();
 }
@@ -137,16 +142,27 @@ QCoro::Task<> TokenStore::loadFrom(bool deferRemoval)
         co_return;
     }
     if (!sameServer) {
-        co_await clear();
-        prefs.setString(serverKey, configured);
+        if (co_await clear())
+            prefs.setString(serverKey, configured);
         co_return;
     }
 
     co_await migrateLegacy();
-    self.m_access = co_await readSecret(accessKey);
+    const auto access = co_await readSecret(accessKey);
+    const auto owner = co_await readSecret(tenantSecretKey);
+    const auto tenant = prefs.getString(tenantKey);
+    // The tokens name the company they belong to: tokens of one company under the slug
+    // of another (a switch cut off between its steps) would pull that company's rows
+    // into this one's file. Such a session is not restored.
+    if (access && owner && *owner != tenant.value_or(QString())) {
+        qWarning("the stored session's tokens belong to another company; it is not restored");
+        co_await clear();
+        co_return;
+    }
+    self.m_access = access;
     self.m_refresh = co_await readSecret(refreshKey);
     self.m_device = co_await readSecret(deviceKey);
-    self.m_tenant = prefs.getString(tenantKey);
+    self.m_tenant = tenant;
     self.m_userName = prefs.getString(userNameKey);
     self.m_userEmail = prefs.getString(userEmailKey);
 
@@ -175,7 +191,8 @@ QCoro::Task<> TokenStore::save(QString accessToken, std::optional<QString> email
     // entered at all (it would last until the window closes and leave nothing behind).
     const bool accessKept = co_await writeSecret(accessKey, accessToken);
     const bool refreshKept = accessKept && co_await writeSecret(refreshKey, refreshToken);
-    if (!refreshKept) {
+    const bool ownerKept = refreshKept && co_await writeSecret(tenantSecretKey, tenantSlug.value_or(QString()));
+    if (!ownerKept) {
         co_await clear();
         throw SecretNotKept();
     }
@@ -205,24 +222,50 @@ QCoro::Task<> TokenStore::saveCompanies(QList<QJsonObject> companies)
     co_return;
 }
 
-QCoro::Task<> TokenStore::switchTo(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug)
+QCoro::Task<> TokenStore::storeSwitch(QString accessToken, QString refreshToken, QString tenantSlug)
+{
+    // The change-log device was paired with the other company: its token would pull
+    // that company's changes, so it goes with the rest or the rest stays as it was.
+    bool kept = co_await writeSecret(accessKey, accessToken);
+    kept = kept && co_await writeSecret(refreshKey, refreshToken);
+    kept = kept && co_await writeSecret(tenantSecretKey, tenantSlug);
+    kept = kept && co_await writeSecret(deviceKey, std::nullopt);
+    if (kept)
+        co_return;
+    if (!co_await unstoreSwitch())
+        qWarning("a refused company switch could not put the session's own tokens back");
+    throw SecretNotKept();
+}
+
+QCoro::Task<bool> TokenStore::unstoreSwitch()
+{
+    auto& self = instance();
+    // What memory holds is the session that stays; the store gets it back. Should the
+    // store refuse this too, the tokens it holds name the other company, and the next
+    // start does not restore them under this one's slug.
+    bool back = co_await writeSecret(accessKey, self.m_access);
+    back = co_await writeSecret(refreshKey, self.m_refresh) && back;
+    back = co_await writeSecret(tenantSecretKey, self.m_tenant.value_or(QString())) && back;
+    back = co_await writeSecret(deviceKey, self.m_device) && back;
+    co_return back;
+}
+
+void TokenStore::commitSwitch(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug)
 {
     auto& self = instance();
     self.m_restored = false;
     self.m_access = accessToken;
     self.m_refresh = refreshToken;
     self.m_tenant = tenantSlug;
-    // The change-log device was paired with the other company: its token would pull
-    // that company's changes. The next pull pairs this device anew.
-    self.m_device.reset();
-    emit self.sessionChanged();
-    // The session goes on in memory when the store refuses (the switch succeeded on the
-    // server); the next start then asks to sign in again.
-    if (!co_await writeSecret(accessKey, accessToken) || !co_await writeSecret(refreshKey, refreshToken))
-        qWarning("the switched session's tokens could not be stored");
-    if (!co_await writeSecret(deviceKey, std::nullopt))
-        qWarning("the other company's device token could not be removed");
+    self.m_device.reset(); // the next pull pairs this device anew
     storeOptional(tenantKey, tenantSlug);
+    emit self.sessionChanged();
+}
+
+QCoro::Task<> TokenStore::switchTo(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug)
+{
+    co_await storeSwitch(accessToken, refreshToken, tenantSlug.value_or(QString()));
+    commitSwitch(accessToken, refreshToken, tenantSlug);
 }
 
 QCoro::Task<> TokenStore::updateAccess(QString accessToken, std::optional<QString> refreshToken)
@@ -258,7 +301,7 @@ void TokenStore::forgetSession()
         prefs.remove(key);
 }
 
-QCoro::Task<> TokenStore::clear()
+QCoro::Task<bool> TokenStore::clear()
 {
     auto& self = instance();
     self.m_restored = false;
@@ -269,11 +312,26 @@ QCoro::Task<> TokenStore::clear()
     self.m_userEmail.reset();
     self.m_device.reset();
     self.publish();
-    for (const QString& key : {accessKey, refreshKey, deviceKey})
-        co_await writeSecret(key, std::nullopt);
+    bool gone = true;
+    for (const QString& key : {accessKey, refreshKey, deviceKey, tenantSecretKey})
+        gone = co_await writeSecret(key, std::nullopt) && gone;
     auto& prefs = Platform::preferences();
     for (const QString& key : {accessKey, refreshKey, deviceKey, tenantKey, userNameKey, userEmailKey})
         prefs.remove(key);
+    if (!gone) {
+        // Tokens the store kept would sign the same user in again at the next start (on
+        // a shared computer, for the next person). Without the server it was made for,
+        // the next start forgets the session and tries the removal again.
+        prefs.remove(serverKey);
+        self.m_signOutUnfinished = true;
+        qWarning("sign-out: the credential store kept the session's tokens; the next start will not restore them");
+    }
+    co_return gone;
+}
+
+bool TokenStore::takeSignOutUnfinished()
+{
+    return std::exchange(instance().m_signOutUnfinished, false);
 }
 
 void TokenStore::resetForTests()
@@ -289,6 +347,7 @@ void TokenStore::resetForTests()
     self.m_restored = false;
     self.m_removalDeferred = false;
     self.m_removing = false;
+    self.m_signOutUnfinished = false;
     self.publish();
 }
 

@@ -38,6 +38,8 @@ public:
     static inline const QString accessKey = QStringLiteral("access_token");
     static inline const QString refreshKey = QStringLiteral("refresh_token");
     static inline const QString deviceKey = QStringLiteral("device_token");
+    // In the credential store beside the tokens: the slug of the company they belong to.
+    static inline const QString tenantSecretKey = QStringLiteral("session_tenant");
     static inline const QString serverKey = QStringLiteral("session_server");
     static inline const QString tenantKey = QStringLiteral("tenant_slug");
     static inline const QString userNameKey = QStringLiteral("user_name");
@@ -75,15 +77,27 @@ public:
     static QCoro::Task<> save(QString accessToken, std::optional<QString> email, std::optional<QString> userName,
         QString refreshToken, std::optional<QString> tenantSlug);
     static QCoro::Task<> saveCompanies(QList<QJsonObject> companies);
-    // Company switch: new tokens and tenant, the old company's device token dropped;
-    // the user stays signed in.
+    // Company switch, in two steps around the move of the database. First the new tokens
+    // and the company they belong to go into the credential store together and the old
+    // company's device token goes; memory and preferences stay. Throws SecretNotKept,
+    // with the session's own secrets put back, when the store refuses any of it.
+    static QCoro::Task<> storeSwitch(QString accessToken, QString refreshToken, QString tenantSlug);
+    // Undoes storeSwitch when the database could not move; false when the store refused.
+    static QCoro::Task<bool> unstoreSwitch();
+    // Then the new session in memory, its slug in the preferences, published.
+    static void commitSwitch(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug);
+    // Both steps at once (the user stays signed in); throws SecretNotKept as above.
     static QCoro::Task<> switchTo(QString accessToken, QString refreshToken, std::optional<QString> tenantSlug);
     static QCoro::Task<> updateAccess(QString accessToken, std::optional<QString> refreshToken);
     static QCoro::Task<> saveDeviceToken(QString token);
     // The change-log client forgets a device token that the server rejected.
     static void forgetDeviceToken() { instance().m_device.reset(); }
     // Forgets the session (signed out); the company list and "session_server" stay.
-    static QCoro::Task<> clear();
+    // False when the store kept a token: the server is then forgotten too, so the next
+    // start restores nothing (and tries the removal again), and takeSignOutUnfinished
+    // reports it once.
+    static QCoro::Task<bool> clear();
+    static bool takeSignOutUnfinished();
     // True once for a session that `load` restored at start-up and that no sign-in,
     // switch or sign-out has replaced since: its first home screen binds the local
     // data and starts syncing, which a sign-in does by itself.
@@ -127,6 +141,7 @@ private:
     // Secrets of a forgotten session that settleStart still has to remove, and while it does.
     bool m_removalDeferred = false;
     bool m_removing = false;
+    bool m_signOutUnfinished = false;
 };
 
 } // namespace brovan

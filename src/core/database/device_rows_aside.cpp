@@ -3,6 +3,8 @@
 #include "core/database/database.g.h"
 #include "core/database/db_connection.h"
 #include "core/database/db_encryption.h"
+#include "platform/directories.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,6 +242,9 @@ std::optional<SetAsideRows> DeviceRowsAside::copy(DbConnection& c, const QDateTi
             out.company = key.toString();
     }
     out.path = asidePathFor(c, now);
+    // Made empty and the owner's alone before SQLite writes to it (it keeps the mode of a
+    // file that is there, and its journal takes the same): like the database itself.
+    PrivateFiles::write(out.path, {});
     try {
         AttachedAside aside(c, out.path);
         // The table names are this file's own constants.

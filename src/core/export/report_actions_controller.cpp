@@ -1,4 +1,6 @@
 #include "core/export/report_actions_controller.h"
+#include "platform/directories.h"
+#include "platform/private_files.h"
 
 #include "core/export/csv.h"
 #include "core/export/report_pdf.h"
@@ -26,9 +28,8 @@ QStringList texts(const QVariant& v)
 
 QCoro::Task<> writeFile(QString path, QByteArray bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
+    if (QString error; !PrivateFiles::write(path, bytes, &error))
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, error).toStdString());
     co_return;
 }
 } // namespace

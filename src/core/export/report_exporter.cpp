@@ -5,6 +5,7 @@
 #include "core/network/api_error.h"
 #include "platform/connectivity.h"
 #include "platform/directories.h"
+#include "platform/private_files.h"
 #include "platform/file_dialogs.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
@@ -37,9 +38,20 @@ QString ReportExporter::safeFilename(const QString& name)
     for (const QChar c : name)
         out += c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c) ? QChar(u'_') : c;
     out = out.trimmed();
-    // A name of dots alone would climb out of the exports folder.
-    if (out.isEmpty() || out == u"."_s || out == u".."_s)
+    // Windows drops trailing dots and blanks ("report.json. " is another file than it
+    // seems, "..." is the folder itself).
+    while (!out.isEmpty() && (out.endsWith(u'.') || out.back().isSpace()))
+        out.chop(1);
+    if (out.isEmpty())
         return u"export"_s;
+    // Windows device names stay devices with any extension and in any case: "nul.json"
+    // would write into nothing, "COM1.csv" to a serial port.
+    static const QStringList devices{u"CON"_s, u"PRN"_s, u"AUX"_s, u"NUL"_s, u"CONIN$"_s, u"CONOUT$"_s, u"CLOCK$"_s};
+    const QString stem = out.section(u'.', 0, 0).trimmed().toUpper();
+    const bool numbered = stem.size() == 4 && (stem.startsWith(u"COM"_s) || stem.startsWith(u"LPT"_s))
+        && (stem.at(3).isDigit() || QStringView(u"\u00B9\u00B2\u00B3").contains(stem.at(3)));
+    if (devices.contains(stem) || numbered)
+        out.prepend(u'_');
     return out;
 }
 
@@ -122,7 +134,7 @@ QString ReportExporter::downloadsFolder()
 
 QString ReportExporter::exportsFolder()
 {
-    return QDir(Platform::directories().temporary()).filePath(u"exports"_s);
+    return PrivateFiles::folder(u"exports"_s);
 }
 
 QCoro::Task<QString> ReportExporter::downloadAndShare(QString path, QString fileName, QString mimeType, ReportExports::Query query)
@@ -167,12 +179,10 @@ QCoro::Task<QString> ReportExporter::shareBytes(QByteArray bytes, QString fileNa
     // A folder of its own per export: two exports of one name never meet.
     const QString own = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     QDir().mkpath(own);
+    Directories::keepFolderPrivate(own);
     const QString temp = QDir(own).filePath(name);
-    {
-        QFile f(temp);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-            throw std::runtime_error(f.errorString().toStdString());
-    }
+    if (QString error; !PrivateFiles::write(temp, bytes, &error))
+        throw std::runtime_error(error.toStdString());
     struct Cleanup {
         QString dir;
         ~Cleanup() { QDir(dir).removeRecursively(); }
@@ -199,6 +209,7 @@ QCoro::Task<QString> ReportExporter::saveFileDesktop(QString sourcePath, QString
         throw std::runtime_error(QStringLiteral("cannot replace %1").arg(target).toStdString());
     if (!QFile::copy(sourcePath, target))
         throw std::runtime_error(QStringLiteral("cannot write %1").arg(target).toStdString());
+    Directories::keepFilePrivate(target);
     openLocalFile(target);
     co_return target;
 }

@@ -8,6 +8,8 @@ import Brovan
 Rectangle {
     id: screen
     property string title: ""
+    // The one-time proof of the last unlock, for a page that changes the lock itself.
+    readonly property string proof: form.proof
     signal unlocked()
 
     color: AppTheme.darkTokens.inkNavy

@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+
+#include <utility>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,6 +33,17 @@ QCoro::Task<> removeOrThrow(QString key)
 {
     if (!co_await Platform::secureStorage().remove(key))
         throw LockStateUnreadable();
+}
+
+struct Proof {
+    QString made;   // waiting for takeProof
+    QString issued; // handed out, waiting for redeemProof
+    QDateTime at;
+};
+Proof& proof()
+{
+    static Proof p;
+    return p;
 }
 
 QString localIso(const QDateTime& t)
@@ -99,6 +112,7 @@ QCoro::Task<bool> AppLock::verifyPin(QString pin)
     const QByteArray derived = co_await derive(pin, saltBytes);
     if (constantTimeEquals(stored, derived)) {
         co_await resetFailures();
+        makeProof();
         co_return true;
     }
     co_await recordFailure();
@@ -182,7 +196,28 @@ QCoro::Task<bool> AppLock::authenticateBiometric(QString reason)
     if (r != LocalAuth::Result::Passed)
         co_return false;
     co_await resetFailures();
+    makeProof();
     co_return true;
+}
+
+void AppLock::makeProof()
+{
+    proof() = {QString::fromLatin1(randomSalt().toHex()), QString(), Platform::clock().now()};
+}
+
+QString AppLock::takeProof()
+{
+    Proof& p = proof();
+    p.issued = std::exchange(p.made, QString());
+    return p.issued;
+}
+
+bool AppLock::redeemProof(const QString& given)
+{
+    Proof& p = proof();
+    const QString issued = std::exchange(p.issued, QString());
+    const bool fresh = p.at.isValid() && p.at.secsTo(Platform::clock().now()) <= proofSecs;
+    return !issued.isEmpty() && fresh && constantTimeEquals(issued.toLatin1(), given.toLatin1());
 }
 
 } // namespace brovan

@@ -31,6 +31,14 @@ public:
     static bool canUseBiometrics();
     static QCoro::Task<bool> authenticateBiometric(QString reason);
 
+    // A one-time proof that the current PIN (or the fingerprint) was verified just now.
+    // Turning the lock off and changing the PIN ask for it, so no caller skips the check.
+    // A successful verifyPin or authenticateBiometric makes one; takeProof hands it out
+    // once (else ""); redeemProof spends it, at most five minutes after it was made.
+    static constexpr int proofSecs = 300;
+    static QString takeProof();
+    static bool redeemProof(const QString& proof);
+
     // PBKDF2-HMAC-SHA-256, 32 bytes; runs on a worker thread (100,000 rounds take
     // longer than a frame on a small machine).
     static QCoro::Task<QByteArray> derive(QString pin, QByteArray salt);
@@ -41,6 +49,7 @@ public:
     static std::chrono::seconds lockoutFor(int failures);
 
 private:
+    static void makeProof();
     static QCoro::Task<> recordFailure();
     static QCoro::Task<> resetFailures();
 };

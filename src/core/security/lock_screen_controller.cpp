@@ -53,8 +53,11 @@ QCoro::Task<> LockScreenController::runBiometric()
         passed = co_await AppLock::authenticateBiometric(reason);
     } catch (const std::exception&) {
     }
-    if (guard && passed)
+    if (guard && passed) {
+        m_proof = AppLock::takeProof();
+        emit stateChanged();
         emit unlocked();
+    }
 }
 
 QCoro::Task<> LockScreenController::runSubmit()
@@ -82,6 +85,7 @@ QCoro::Task<> LockScreenController::runSubmit()
         co_return;
     if (right && *right) {
         m_busy = false;
+        m_proof = AppLock::takeProof();
         emit stateChanged();
         emit unlocked();
         co_return;

@@ -16,12 +16,16 @@ class LockScreenController : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(bool biometricOffered READ biometricOffered NOTIFY stateChanged)
+    // After `unlocked`: the one-time proof of it (AppLock::takeProof) for a page that
+    // turns the lock off or changes the PIN.
+    Q_PROPERTY(QString proof READ proof NOTIFY stateChanged)
 public:
     explicit LockScreenController(QObject* parent = nullptr);
 
     QString errorText() const { return m_errorText; }
     bool busy() const { return m_busy; }
     bool biometricOffered() const { return m_biometric; }
+    QString proof() const { return m_proof; }
 
     Q_INVOKABLE void submit();
     Q_INVOKABLE void tryBiometric();
@@ -42,6 +46,7 @@ private:
     QString m_errorText;
     bool m_busy = false;
     bool m_biometric = false;
+    QString m_proof;
 };
 
 } // namespace brovan

@@ -9,6 +9,10 @@ namespace brovan {
 // leading sign, one decimal point and thousands separators ("1,00,000" or "1,000,000").
 // Anything else ("abc", "1e5", "inf", "1.2.3", "--5") is no number: it is refused with
 // a reason and never read as 0.
+// The cap of every typed amount and quantity: the largest amount a double still holds to
+// the paisa (2^53 paisa). A larger number would be stored as another one.
+inline constexpr double largestTypedAmount = 90'071'992'547'409.91;
+
 enum class NumberRule {
     Signed,      // any finite number
     NonNegative, // amounts, prices, quantities: 0 or more

@@ -1,6 +1,8 @@
 // The attachments client against the loopback server: multipart uploads as the server
-// reads them, list shapes, error kinds, downloaded copies that stay inside the
-// temporary directory.
+// reads them, list shapes, error kinds, downloaded copies that stay inside their
+// private folder.
+#include "support/file_modes.h"
+#include "platform/private_files.h"
 #include "core/attachments/attachments_api.h"
 #include "core/l10n/localization.h"
 #include "core/network/session_test_env.h"
@@ -217,14 +219,17 @@ INSTANTIATE_TEST_SUITE_P(Bodies, AttachmentLists,
         ListCase{"DataIsText", QJsonObject{{u"data"_s, u"nothing"_s}}, 0}, ListCase{"Object", QJsonObject{{u"x"_s, 1}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AttachmentsApiTest, DownloadKeepsTheCopyInsideTheTemporaryDirectory)
+TEST_F(AttachmentsApiTest, DownloadKeepsTheCopyInsideItsPrivateFolder)
 {
     server.on("GET", "/api/attachments/..%2F17/download", ScriptedResponse::text(200, "PDFBYTES", "application/pdf"));
     const auto path = run(api.download(AttachmentItem{u"../17"_s, u"../a:b?.pdf"_s, {}, {}, {}}));
     ASSERT_TRUE(path.ok());
     const QFileInfo info(*path.value);
-    EXPECT_EQ(info.absolutePath(), QFileInfo(platform.directories().temporary()).absoluteFilePath());
+    EXPECT_EQ(info.absolutePath(), QFileInfo(PrivateFiles::folder(u"attachments"_s)).absoluteFilePath());
     EXPECT_EQ(info.fileName(), u"attach_.._17_.._a_b_.pdf"_s);
+    // A copy of a customer's document is its owner's alone, in a folder of his alone.
+    EXPECT_EQ(test::unixMode(info.absoluteFilePath()), 0600);
+    EXPECT_EQ(test::unixMode(info.absolutePath()), 0700);
     QFile f(*path.value);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("PDFBYTES"));

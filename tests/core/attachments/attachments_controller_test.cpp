@@ -2,6 +2,7 @@
 // offline, without permission; the kept list; uploads, opens and deletes with their
 // messages; a refused entity type.
 #include "core/access/session_profile_store.h"
+#include "platform/private_files.h"
 #include "core/attachments/attachments_api.h"
 #include "core/attachments/attachments_controller.h"
 #include "core/attachments/attachments_list_cache.h"
@@ -134,7 +135,7 @@ TEST_F(AttachmentsSectionTest, AFileOutsideTheAllowedTypesIsOnlyOfferedForSaving
     run(c.openNow(1));
     EXPECT_TRUE(platform.urls->opened.isEmpty());
     EXPECT_TRUE(QFile::exists(target));
-    EXPECT_TRUE(QDir(platform.directories().temporary()).entryList({u"attach_*"_s}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(PrivateFiles::folder(u"attachments"_s)).entryList({u"attach_*"_s}, QDir::Files).isEmpty());
     EXPECT_EQ(SnackBus::instance().lastKind(), u"success"_s);
 }
 

@@ -1,4 +1,5 @@
 #include "core/network/session_test_env.h"
+#include "platform/private_files.h"
 
 #include "core/attachments/attachments_api.h"
 #include "core/auth/auth_service.h"
@@ -314,7 +315,7 @@ TEST_F(AuthServiceTest, LogoutCleansUpEvenWhenServerFails)
 TEST_F(AuthServiceTest, LogoutSweepsDownloadedAttachmentCopies)
 {
     signIn();
-    const QString copy = QDir(Platform::directories().temporary()).filePath(AttachmentsApi::localCopyName(u"7"_s, u"nid.pdf"_s));
+    const QString copy = QDir(PrivateFiles::folder(u"attachments"_s)).filePath(AttachmentsApi::localCopyName(u"7"_s, u"nid.pdf"_s));
     QFile f(copy);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("pdf");

@@ -175,3 +175,76 @@ TEST_F(TokenStoreTest, ClearKeepsCompaniesAndServer)
 }
 
 } // namespace
+
+namespace {
+
+// A sign-out whose token removal the store refuses is reported once, and no later start
+// restores it: on a shared computer nobody is signed in as the one who left.
+TEST_F(TokenStoreTest, ASignOutTheStoreRefusesIsReportedAndNeverRestored)
+{
+    run(TokenStore::load());
+    signIn();
+    platform.secrets->failRemoves = true;
+    const auto out = run(TokenStore::clear());
+    ASSERT_TRUE(out.ok());
+    EXPECT_FALSE(*out.value) << "the refusal is reported";
+    EXPECT_TRUE(TokenStore::takeSignOutUnfinished());
+    EXPECT_FALSE(TokenStore::takeSignOutUnfinished()) << "once";
+    EXPECT_TRUE(platform.secrets->peek(TokenStore::accessKey)) << "the store kept it";
+
+    // Both kinds of start, the store still refusing and then answering again.
+    for (bool refusing : {true, true, false}) {
+        platform.secrets->failRemoves = refusing;
+        TokenStore::resetForTests();
+        run(TokenStore::loadForStart());
+        run(TokenStore::settleStart());
+        EXPECT_FALSE(TokenStore::isLoggedIn()) << refusing;
+        TokenStore::resetForTests();
+        run(TokenStore::load());
+        EXPECT_FALSE(TokenStore::isLoggedIn()) << refusing;
+        EXPECT_FALSE(TokenStore::tenantSlug());
+    }
+    EXPECT_FALSE(platform.secrets->peek(TokenStore::accessKey)) << "removed once the store answers";
+}
+
+// A company switch stores the new tokens with the company they belong to, or nothing:
+// a refusal leaves the session it had, in memory, in the store and in the preferences;
+// tokens of one company under another one's slug are never restored.
+TEST_F(TokenStoreTest, ASwitchStoresTheTokensWithTheirCompanyOrNothing)
+{
+    run(TokenStore::load());
+    ASSERT_TRUE(run(TokenStore::save(u"a1"_s, std::nullopt, std::nullopt, u"r1"_s, u"shop-a"_s)).ok());
+    run(TokenStore::saveDeviceToken(u"dev-a"_s));
+    for (const QString& refused : {TokenStore::accessKey, TokenStore::refreshKey, TokenStore::tenantSecretKey}) {
+        platform.secrets->failWritesOf = {refused};
+        const auto out = run(TokenStore::switchTo(u"b1"_s, u"rb1"_s, u"shop-b"_s));
+        EXPECT_TRUE(out.errorAs<SecretNotKept>()) << qPrintable(refused);
+        platform.secrets->failWritesOf.clear();
+        EXPECT_EQ(TokenStore::accessToken(), u"a1"_s);
+        EXPECT_EQ(TokenStore::tenantSlug(), u"shop-a"_s);
+        EXPECT_EQ(TokenStore::deviceToken(), u"dev-a"_s);
+        EXPECT_EQ(platform.preferences->getString(TokenStore::tenantKey), u"shop-a"_s);
+        EXPECT_EQ(platform.secrets->peek(TokenStore::accessKey), u"a1"_s) << qPrintable(refused);
+        EXPECT_EQ(platform.secrets->peek(TokenStore::refreshKey), u"r1"_s);
+        EXPECT_EQ(platform.secrets->peek(TokenStore::deviceKey), u"dev-a"_s);
+        TokenStore::resetForTests();
+        run(TokenStore::load());
+        EXPECT_EQ(TokenStore::accessToken(), u"a1"_s) << "the next start opens the company before";
+        EXPECT_EQ(TokenStore::tenantSlug(), u"shop-a"_s);
+    }
+    // Cut off after the tokens were stored and before the slug followed.
+    run(TokenStore::storeSwitch(u"b1"_s, u"rb1"_s, u"shop-b"_s));
+    TokenStore::resetForTests();
+    run(TokenStore::load());
+    EXPECT_FALSE(TokenStore::isLoggedIn()) << "shop-b's tokens never open shop-a's file";
+
+    ASSERT_TRUE(run(TokenStore::save(u"a2"_s, std::nullopt, std::nullopt, u"r2"_s, u"shop-a"_s)).ok());
+    ASSERT_TRUE(run(TokenStore::switchTo(u"b2"_s, u"rb2"_s, u"shop-b"_s)).ok());
+    TokenStore::resetForTests();
+    run(TokenStore::load());
+    EXPECT_EQ(TokenStore::accessToken(), u"b2"_s);
+    EXPECT_EQ(TokenStore::tenantSlug(), u"shop-b"_s);
+    EXPECT_FALSE(TokenStore::deviceToken());
+}
+
+} // namespace

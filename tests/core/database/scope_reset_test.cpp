@@ -1,5 +1,6 @@
 #include "core/database/db_seeds.h"
 #include "core/database/device_rows_aside.h"
+#include "support/file_modes.h"
 #include "core/database/generated/system.g.h"
 #include "core/database/live_list_model.h"
 #include "core/database/stock_ledger.h"
@@ -172,6 +173,9 @@ TEST_F(ScopeResetTest, RowsThatExistOnlyHereAreSetAsideInAFileTheProgramReadsBac
     QFile raw(aside->path);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_FALSE(raw.readAll().contains("Count the shelf"));
+    // Like the database beside it, the owner's alone.
+    EXPECT_EQ(test::unixMode(aside->path), 0600);
+    EXPECT_EQ(test::openToOthers(documents()), QStringList());
 
     // With nothing of its own left, a reset writes no file.
     EXPECT_FALSE(await(db->resetSettingAside()));

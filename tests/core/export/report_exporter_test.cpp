@@ -1,5 +1,6 @@
 // The server export catalogue, the download-and-save flow against the loopback server,
 // and the runner's messages.
+#include "support/file_modes.h"
 #include "core/export/export_runner.h"
 #include "core/export/list_export.h"
 #include "core/export/report_exporter.h"
@@ -79,6 +80,22 @@ TEST(ReportExporterNames, SafeFilenameAndExtension)
     EXPECT_FALSE(ReportExporter::extensionOf(u"plain"_s).has_value());
 }
 
+// Names a server may send that Windows reads as devices or as another file.
+TEST(ReportExporterNames, WindowsDeviceNamesAndTrailingDotsNeverPass)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {u"CON.json"_s, u"_CON.json"_s}, {u"nul"_s, u"_nul"_s}, {u"COM1.json"_s, u"_COM1.json"_s},
+        {u"lpt9.tar.gz"_s, u"_lpt9.tar.gz"_s}, {u"Aux.PDF"_s, u"_Aux.PDF"_s}, {u"prn"_s, u"_prn"_s},
+        {u"com\u00B9.csv"_s, u"_com\u00B9.csv"_s}, {u"CON .txt"_s, u"_CON .txt"_s},
+        {u"report.json. "_s, u"report.json"_s}, {u"nul. . "_s, u"_nul"_s}, {u"..."_s, u"export"_s},
+        // Names that only look alike stay as they are.
+        {u"console.json"_s, u"console.json"_s}, {u"COM10.json"_s, u"COM10.json"_s}, {u"nullable.csv"_s, u"nullable.csv"_s},
+        {u"my CON.json"_s, u"my CON.json"_s},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(ReportExporter::safeFilename(in), out) << in.toStdString();
+}
+
 class ExporterTest : public SessionTest {
 protected:
     ExporterTest()
@@ -134,6 +151,11 @@ TEST_F(ExporterTest, DownloadSavesWhereTheUserChoseAndOpensIt)
     ASSERT_EQ(platform.urls->opened.size(), 1);
     EXPECT_EQ(platform.urls->opened[0].toLocalFile(), *saved.value);
     EXPECT_TRUE(exportsLeft().isEmpty()); // the temporary copy is gone once saved
+    // A report of the books is its owner's alone, and so is the folder its copy passed.
+    EXPECT_EQ(test::unixMode(*saved.value), 0600);
+    EXPECT_EQ(test::unixMode(ReportExporter::exportsFolder()), 0700);
+    EXPECT_NE(QFileInfo(ReportExporter::exportsFolder()).absolutePath(), QFileInfo(platform.directories().temporary()).absoluteFilePath())
+        << "not the system's temporary folder";
 
     platform.dialogs->answers = {chosen(u"Upper.PDF"_s)};
     EXPECT_EQ(*run(ReportExporter::instance().shareBytes("x", u"a.pdf"_s)).value, chosen(u"Upper.PDF"_s));

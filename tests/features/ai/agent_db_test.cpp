@@ -236,14 +236,18 @@ TEST_F(AgentDbTest, SalesAreRecordedAsInvoicesWithTheirPayment)
     EXPECT_EQ(sale({{u"ডাল"_s, 1}}, {}, true, {}), t(u"auto.product_not_found_named"_s, {{u"name"_s, u"ডাল"_s}}));
     EXPECT_TRUE(unsent().empty());
 
-    // Each line within the stock on its own: recorded, though together above it.
-    const QString done = sale({{u"চাল"_s, 3}, {u"rice"_s, 3}, {u"bag"_s, 4}}, u"green store"_s, false, 1000);
+    // Each line within the stock on its own but together above it: the lines of one
+    // product count together, so it is refused; within the stock they make one line.
+    EXPECT_EQ(sale({{u"চাল"_s, 3}, {u"rice"_s, 3}, {u"bag"_s, 4}}, u"green store"_s, false, 1000),
+        t(u"auto.insufficient_stock_for_product"_s, {{u"name"_s, u"চাল"_s}, {u"stock"_s, u"5"_s}, {u"unit"_s, u"kg"_s}}));
+    EXPECT_TRUE(unsent().empty());
+    const QString done = sale({{u"চাল"_s, 2}, {u"rice"_s, 3}, {u"bag"_s, 4}}, u"green store"_s, false, 1000);
     EXPECT_EQ(done,
         t(u"auto.sale_completed_summary"_s, {{u"customer"_s, u"Green Store"_s},
-                                                {u"items"_s, u"3 kg চাল, 3 kg চাল, 4 pcs Bag"_s}, {u"total"_s, u"460"_s},
+                                                {u"items"_s, u"5 kg চাল, 4 pcs Bag"_s}, {u"total"_s, u"400"_s},
                                                 {u"payLine"_s, t(u"auto.paid_in_full_cash"_s)}}));
-    EXPECT_EQ(value(u"SELECT paid_amount FROM invoices ORDER BY id DESC LIMIT 1"_s).toDouble(), 460) << "paid kept within the total";
-    EXPECT_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {rice}).toDouble(), -1) << "sales may take stock below 0";
+    EXPECT_EQ(value(u"SELECT paid_amount FROM invoices ORDER BY id DESC LIMIT 1"_s).toDouble(), 400) << "paid kept within the total";
+    EXPECT_EQ(value(u"SELECT current_stock FROM products WHERE id = ?"_s, {rice}).toDouble(), 0);
 
     exec(u"UPDATE products SET current_stock = 100"_s);
     EXPECT_TRUE(sale({{u"bag"_s, 4}}, {}, false, 99.6).contains(t(u"auto.paid_in_full_cash"_s))) << "due 0.4";

@@ -108,8 +108,16 @@ TEST(AgentRules, ConfirmAndResetWords)
 {
     EXPECT_TRUE(AgentRules::confirmsPending(u"হ্যাঁ, লিখে দাও"_s));
     EXPECT_TRUE(AgentRules::confirmsPending(u"ok yes"_s));
-    EXPECT_FALSE(AgentRules::confirmsPending(u"Yes"_s)) << "only the lower-case word";
+    EXPECT_TRUE(AgentRules::confirmsPending(u"Yes"_s)) << "a yes in any case";
     EXPECT_FALSE(AgentRules::confirmsPending(u"না"_s));
+    // A negation wins over a yes-word; a yes-word counts only whole; the rest is new.
+    using R = AgentRules::PendingReply;
+    const std::pair<QString, R> replies[] = {{u"না, বাতিল করো"_s, R::refuse}, {u"করো না"_s, R::refuse},
+        {u"না না, এটা করো না"_s, R::refuse}, {u"don\u2019t do it"_s, R::refuse}, {u"Cancel"_s, R::refuse},
+        {u"what were yesterday's sales?"_s, R::other}, {u"yesterday"_s, R::other}, {u"করোনা"_s, R::other},
+        {u"ঠিক আছে।"_s, R::confirm}, {u"হ্যাঁ করো"_s, R::confirm}, {u"OK"_s, R::confirm}};
+    for (const auto& [reply, want] : replies)
+        EXPECT_EQ(AgentRules::replyToPending(reply), want) << reply.toStdString();
     EXPECT_TRUE(AgentRules::asksReset(u"রিসেট"_s));
     EXPECT_FALSE(AgentRules::asksReset(u"বিক্রি"_s));
 }
@@ -188,7 +196,9 @@ TEST(VoiceAgentToolsTest, CatalogueAndItsTwoForms)
     EXPECT_EQ(d.at(9).toObject().value(u"input_schema").toObject().value(u"required").toArray().size(), 3);
     EXPECT_FALSE(VoiceAgentTools::isWrite(u"get_low_stock"_s));
     EXPECT_TRUE(VoiceAgentTools::isWrite(u"create_sale"_s));
-    EXPECT_TRUE(VoiceAgentTools::isWrite(u"delete_everything"_s));
+    EXPECT_FALSE(VoiceAgentTools::isWrite(u"delete_everything"_s)) << "not in the catalogue: no tool at all";
+    EXPECT_FALSE(VoiceAgentTools::isKnown(u"delete_everything"_s));
+    EXPECT_TRUE(VoiceAgentTools::isKnown(u"adjust_stock"_s));
     EXPECT_EQ(AgentRules::decodeArgs(u"{\"a\": 1}"_s), obj(R"({"a": 1})"));
     EXPECT_EQ(AgentRules::decodeArgs(u"not json"_s), QJsonObject());
     EXPECT_EQ(AgentRules::decodeArgs(QJsonValue(3)), QJsonObject());

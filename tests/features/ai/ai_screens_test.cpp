@@ -108,7 +108,7 @@ TEST_F(AiScreensTest, SavingTheKeysSaysSavedOnlyWhenBothAreStored)
     test::wait(ctl.saveKeys(u" gsk-new "_s, u"tts-key"_s));
     EXPECT_EQ(saved.count(), 0);
     ASSERT_EQ(failed.count(), 1);
-    EXPECT_TRUE(failed.first().first().toString().startsWith(u"Error: "_s));
+    EXPECT_EQ(failed.first().first().toString(), Localization::instance().t(u"auth_keyring.store_failed"_s));
     // The settings stay on screen; the key that was stored counts, the other does not.
     EXPECT_EQ(ctl.errorText(), u""_s);
     EXPECT_FALSE(ctl.loading());
@@ -131,6 +131,31 @@ TEST_F(AiScreensTest, SavingTheKeysSaysSavedOnlyWhenBothAreStored)
     ctl.withdrawConsent(int(AiConsentScope::voiceAssistant));
     EXPECT_FALSE(ctl.voiceConsent());
     EXPECT_FALSE(AiConsentStore::has(AiConsentScope::voiceAssistant));
+}
+
+// A removal the credential store refuses is no "saved": the old key is still stored and
+// still used, so the screen says so (in the user's language) and keeps showing it.
+TEST_F(AiScreensTest, AKeyRemovalTheStoreRefusesIsReportedAndTheKeyStaysShown)
+{
+    test::wait(Platform::secureStorage().write(u"groq_api_key"_s, u"gsk-stored"_s));
+    AiSettingsController ctl;
+    ASSERT_TRUE(test::spinUntil([&] { return !ctl.loading(); }));
+    QSignalSpy saved(&ctl, &AiSettingsController::keysSaved);
+    QSignalSpy failed(&ctl, &AiSettingsController::keysSaveFailed);
+    platform.secrets->failRemoves = true;
+    QStringList messages;
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        test::LanguageScope scope{lang};
+        test::wait(ctl.saveKeys(u""_s, QString()));
+        ASSERT_EQ(failed.count(), int(messages.size()) + 1) << lang.toStdString();
+        messages << failed.last().first().toString();
+        EXPECT_EQ(messages.last(), Localization::instance().t(u"auth_keyring.store_failed"_s));
+    }
+    EXPECT_NE(messages[0], messages[1]);
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_TRUE(ctl.hasApiKey());
+    EXPECT_EQ(test::wait(AiSettingsRepository::getApiKey()), u"gsk-stored"_s);
+    platform.secrets->failRemoves = false;
 }
 
 }} // namespace brovan::ai_screens_test

@@ -118,8 +118,8 @@ TEST_F(VoiceAgentTest, ChatReadsGoBackToTheModelAndItsAnswerIsSpoken)
         call(u"c3"_s, u"get_nothing"_s, {})});
     ai->queueChat(test::ScriptedResponse::json(400, QJsonObject{{u"error"_s, QJsonObject{{u"message"_s, u"bad"_s}}}}));
     say(u"আবার বলো"_s);
-    EXPECT_EQ(lastSpoken(), t(u"auto.current_stock_of_product"_s, {{u"name"_s, u"চাল"_s}, {u"stock"_s, u"50"_s}, {u"unit"_s, u"kg"_s}}) + u" "_s)
-        << "an unknown read tool answers empty";
+    EXPECT_EQ(lastSpoken(), t(u"auto.current_stock_of_product"_s, {{u"name"_s, u"চাল"_s}, {u"stock"_s, u"50"_s}, {u"unit"_s, u"kg"_s}}))
+        << "an unknown tool adds nothing to the answer";
 }
 
 TEST_F(VoiceAgentTest, TwoWritesAndAReadWithAWrite)
@@ -353,12 +353,12 @@ TEST_F(VoiceAgentTest, AFailureInTheThirdPassLeavesTheServerConversationAsItWas)
     EXPECT_EQ(test::wait(server.handle(u"এক"_s, [](AgentAction) -> QCoro::Task<QString> { co_return u"r"_s; })).text, u"প্রথম উত্তর"_s);
     const QJsonArray before = server.conversation().messages();
     ai->queueAgentBlocks({test::AiStandIn::toolUse(u"a"_s, u"get_low_stock"_s, {})});
-    ai->queueAgentBlocks({test::AiStandIn::toolUse(u"b"_s, u"get_profit_today"_s, {}), test::AiStandIn::toolUse(u"c"_s, u"get_nothing"_s, {})});
+    ai->queueAgentBlocks({test::AiStandIn::toolUse(u"b"_s, u"get_profit_today"_s, {}), test::AiStandIn::toolUse(u"c"_s, u"get_top_customers"_s, {})});
     ai->queueAgent(test::ScriptedResponse::json(503, QJsonObject()));
     std::optional<ServerAgentFailure> failure;
     try {
         test::wait(server.handle(u"দুই"_s, [](AgentAction a) -> QCoro::Task<QString> {
-            if (a.name == u"get_nothing")
+            if (a.name == u"get_top_customers")
                 throw std::runtime_error("read failed");
             co_return u"ok"_s;
         }));
@@ -685,10 +685,10 @@ TEST_F(VoiceAgentTest, ListeningCycleAndTheMicrophone)
     EXPECT_EQ(agent().errorMessage(), u"error_no_match"_s);
     recognizer->init = FakeSpeechRecognizer::Init::Unavailable;
     test::wait(agent().startListening());
-    EXPECT_EQ(agent().errorMessage(), u"মাইক পাওয়া গেল না — নিচে লিখে পাঠান।"_s);
+    EXPECT_EQ(agent().errorMessage(), t(u"auto.speech_unavailable"_s)) << "in the user's language";
     recognizer->init = FakeSpeechRecognizer::Init::Throws;
     test::wait(agent().startListening());
-    EXPECT_EQ(agent().errorMessage(), u"মাইক চালু করা গেল না — নিচে লিখে পাঠান।"_s);
+    EXPECT_EQ(agent().errorMessage(), t(u"auto.mic_failed"_s));
     recognizer->init = FakeSpeechRecognizer::Init::Available;
     test::wait(agent().startListening());
     EXPECT_FALSE(GeminiAgentService::micAvailable()) << "stays off for the process";
@@ -705,6 +705,201 @@ TEST_F(VoiceAgentTest, ListeningCycleAndTheMicrophone)
     const auto before = agent().state().transcript;
     say(u"   "_s);
     EXPECT_EQ(agent().state().transcript, before);
+}
+
+QJsonObject saleOf(const QJsonArray& items)
+{
+    return {{u"items"_s, items}, {u"is_cash"_s, true}};
+}
+QJsonArray linesOf(int count, const QJsonValue& quantity, const QString& name = u"চাল"_s)
+{
+    QJsonArray out;
+    for (int i = 0; i < count; ++i)
+        out.append(QJsonObject{{u"product_name"_s, name}, {u"quantity"_s, quantity}});
+    return out;
+}
+
+// The answer to a waiting sale, in both languages: only an explicit yes records it, a
+// negation cancels it whatever else the answer holds, and anything else drops it and is
+// answered as a command of its own.
+TEST_F(VoiceAgentTest, OnlyAnExplicitYesRecordsTheWaitingSale)
+{
+    chatOnly();
+    enum Outcome { records, cancels, asksAnew };
+    struct Case {
+        QString reply;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {u"না, বাতিল করো"_s, cancels}, {u"করো না"_s, cancels}, {u"না না, এটা করো না"_s, cancels}, {u"বাতিল"_s, cancels},
+        {u"No, cancel it"_s, cancels}, {u"don't"_s, cancels}, {u"yes... no"_s, cancels},
+        {u"what were yesterday's sales?"_s, asksAnew}, {u"গতকালের বিক্রি কত?"_s, asksAnew}, {u"yesterday"_s, asksAnew},
+        {u"হ্যাঁ"_s, records}, {u"হ্যাঁ, করো।"_s, records}, {u"ঠিক আছে"_s, records}, {u"Yes."_s, records},
+    };
+    int recorded = 0;
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = u"w%1"_s.arg(++n);
+        ai->queueChatToolCalls({call(id, u"create_sale"_s, saleOf(linesOf(1, 1)))});
+        say(u"এক কেজি চাল বিক্রি"_s);
+        ASSERT_TRUE(agent().hasPendingAction()) << c.reply.toStdString();
+        const size_t requests = ai->chatBodies().size();
+        if (c.outcome == asksAnew)
+            ai->queueChatContent(u"গতকাল বিক্রি হয়নি"_s);
+        say(c.reply);
+        recorded += c.outcome == records ? 1 : 0;
+        EXPECT_EQ(invoices(), recorded) << c.reply.toStdString();
+        EXPECT_FALSE(agent().hasPendingAction()) << c.reply.toStdString();
+        if (c.outcome == cancels)
+            EXPECT_EQ(lastSpoken(), t(u"auto.cancelled_confirmation"_s)) << c.reply.toStdString();
+        if (c.outcome == asksAnew) {
+            EXPECT_EQ(lastSpoken(), u"গতকাল বিক্রি হয়নি"_s) << c.reply.toStdString();
+            ASSERT_EQ(ai->chatBodies().size(), requests + 1) << "the answer went to the model as a new command";
+            const QJsonArray sent = ai->chatBodies().back().value(u"messages").toArray();
+            EXPECT_EQ(sent.last().toObject().value(u"content").toString(), c.reply);
+        }
+    }
+    EXPECT_EQ(AiSettingsRepository::getActivityLog().size(), recorded);
+    expectNoRefusals();
+}
+
+// Amounts the books cannot hold are refused before a card is shown; the card of an
+// accepted one names exactly what is recorded, to the paisa.
+TEST_F(VoiceAgentTest, AmountsBeyondTheCapAreRefusedAndTheCardShowsWhatIsRecorded)
+{
+    chatOnly();
+    account(u"6100"_s, u"Tea and snacks"_s, u"expense"_s, u"acc-tea"_s);
+    account(u"1110"_s, u"Cash"_s, u"asset"_s, u"acc-cash"_s);
+    exec(u"UPDATE accounts SET sub_type = 'cash' WHERE code = '1110'"_s);
+    grantOnly({u"accounting.expense.manage"_s, u"sales.invoice.create"_s, u"inventory.adjustment.create"_s});
+    AiSettingsRepository::setCanAdjustStock(true);
+    const std::pair<QString, QJsonObject> absurd[] = {
+        {u"post_expense"_s, {{u"amount"_s, 1e20}, {u"category"_s, u"tea"_s}}},
+        {u"post_expense"_s, {{u"amount"_s, 1e16}, {u"category"_s, u"tea"_s}}},
+        {u"create_sale"_s, saleOf(linesOf(1, 1e20))},
+        {u"create_sale"_s, {{u"items"_s, linesOf(1, 1)}, {u"paid_amount"_s, 1e20}}},
+        {u"adjust_stock"_s, {{u"product_name"_s, u"চাল"_s}, {u"quantity"_s, 1e20}, {u"direction"_s, u"increase"_s}}},
+    };
+    int n = 0;
+    for (const auto& [tool, args] : absurd) {
+        ai->queueChatToolCalls({call(u"a%1"_s.arg(++n), tool, args)});
+        say(u"লিখে রাখো"_s);
+        EXPECT_FALSE(agent().hasPendingAction()) << tool.toStdString() << " " << n;
+        EXPECT_EQ(lastSpoken(), t(u"auto.amount_out_of_range"_s)) << tool.toStdString() << " " << n;
+    }
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM expenses"_s).toInt(), 0);
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_EQ(value(u"SELECT current_stock FROM products WHERE name = 'Rice'"_s).toDouble(), 50);
+
+    // Within the cap: the card and the books say the same, the large-amount warning first.
+    struct Accepted {
+        double given;
+        QString shown;
+        double recorded;
+    };
+    for (const Accepted& a : {Accepted{9e13, u"90000000000000"_s, 9e13}, Accepted{51234.567, u"51234.57"_s, 51234.57}}) {
+        ai->queueChatToolCalls({call(u"a%1"_s.arg(++n), u"post_expense"_s, {{u"amount"_s, a.given}, {u"category"_s, u"tea"_s}})});
+        say(u"চা খরচ"_s);
+        ASSERT_TRUE(agent().hasPendingAction());
+        EXPECT_EQ(agent().pendingConfirmationMessage(),
+            t(u"auto.confirm_post_expense"_s, {{u"emph"_s, t(u"auto.large_amount_warning"_s)}, {u"category"_s, u"tea"_s}, {u"amount"_s, a.shown}}));
+        say(u"হ্যাঁ"_s);
+        EXPECT_DOUBLE_EQ(value(u"SELECT amount FROM expenses ORDER BY id DESC LIMIT 1"_s).toDouble(), a.recorded);
+    }
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM expenses"_s).toInt(), 2);
+    expectNoRefusals();
+}
+
+// A product named on many lines is one quantity for the stock check and one line of
+// the invoice; a sale of too many lines, or a card too long to read, is refused.
+TEST_F(VoiceAgentTest, ASaleSplitIntoLinesIsCheckedAsOneQuantityPerProduct)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"s1"_s, u"create_sale"_s, saleOf(linesOf(30, 2)))});
+    say(u"চাল বিক্রি"_s);
+    ASSERT_TRUE(agent().hasPendingAction());
+    say(u"হ্যাঁ"_s);
+    EXPECT_EQ(invoices(), 0) << "60 kg asked of 50";
+    EXPECT_EQ(lastSpoken(), t(u"auto.insufficient_stock_for_product"_s, {{u"name"_s, u"চাল"_s}, {u"stock"_s, u"50"_s}, {u"unit"_s, u"kg"_s}}));
+
+    ai->queueChatToolCalls({call(u"s2"_s, u"create_sale"_s, saleOf(linesOf(AgentRules::maxSaleLines + 1, 1)))});
+    say(u"চাল বিক্রি"_s);
+    EXPECT_FALSE(agent().hasPendingAction());
+    EXPECT_EQ(lastSpoken(), t(u"auto.sale_too_many_lines"_s));
+    ai->queueChatToolCalls({call(u"s3"_s, u"create_sale"_s, saleOf(linesOf(5, 1, QString(200, u'চ'))))});
+    say(u"চাল বিক্রি"_s);
+    EXPECT_FALSE(agent().hasPendingAction()) << "a card of more than " << AgentRules::maxCardChars << " characters";
+
+    ai->queueChatToolCalls({call(u"s4"_s, u"create_sale"_s, saleOf(linesOf(10, 2)))});
+    say(u"চাল বিক্রি"_s);
+    ASSERT_TRUE(agent().hasPendingAction());
+    say(u"হ্যাঁ"_s);
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM invoice_items"_s).toInt(), 1);
+    EXPECT_EQ(value(u"SELECT quantity FROM invoice_items"_s).toDouble(), 20);
+    EXPECT_EQ(value(u"SELECT current_stock FROM products WHERE name = 'Rice'"_s).toDouble(), 30);
+    expectNoRefusals();
+}
+
+// A tool the catalogue does not hold gets an error result in both brains; nothing of it
+// waits for a yes, and nothing is logged.
+TEST_F(VoiceAgentTest, AToolOutsideTheCatalogueIsAnsweredAndNeverOffered)
+{
+    chatOnly();
+    ai->queueChatToolCalls({call(u"x1"_s, u"delete_all_invoices"_s, {})});
+    ai->queueChatContent(u"তা করা যায় না"_s);
+    say(u"সব ইনভয়েস মুছে দাও"_s);
+    EXPECT_FALSE(agent().hasPendingAction());
+    EXPECT_EQ(lastSpoken(), u"তা করা যায় না"_s);
+    const QJsonObject reply = ai->chatBodies().back().value(u"messages").toArray().last().toObject();
+    EXPECT_EQ(reply.value(u"tool_call_id").toString(), u"x1"_s);
+    EXPECT_EQ(reply.value(u"content").toString(), VoiceAgentTools::unknownToolResult(u"delete_all_invoices"_s));
+
+    AiConsentStore::grant(AiConsentScope::serverAi);
+    ai->queueAgentBlocks({test::AiStandIn::toolUse(u"tu9"_s, u"delete_all_invoices"_s, {})});
+    ai->queueAgentBlocks({test::AiStandIn::textBlock(u"পারব না"_s)});
+    say(u"সব মুছে দাও"_s);
+    EXPECT_FALSE(agent().hasPendingAction());
+    EXPECT_EQ(lastSpoken(), u"পারব না"_s);
+    const QJsonArray results = ai->agentBodies().back().value(u"messages").toArray().last().toObject().value(u"content").toArray();
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].toObject().value(u"tool_use_id").toString(), u"tu9"_s);
+    EXPECT_TRUE(results[0].toObject().value(u"is_error").toBool());
+    ai->queueAgentBlocks({test::AiStandIn::textBlock(u"ঠিক আছে"_s)});
+    say(u"হ্যাঁ"_s);
+    EXPECT_TRUE(AiSettingsRepository::getActivityLog().isEmpty());
+    EXPECT_EQ(invoices(), 0);
+    expectNoRefusals();
+}
+
+// A credential store that does not answer is told in the user's words, never in the
+// store's own English.
+TEST_F(VoiceAgentTest, ACredentialStoreFailureIsToldInTheUsersLanguage)
+{
+    chatOnly();
+    platform->secrets->failReads = true;
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        test::LanguageScope language{lang};
+        say(u"আজ কত বিক্রি"_s);
+        EXPECT_EQ(agent().errorMessage(), t(u"auth_keyring.store_failed"_s)) << lang.toStdString();
+        EXPECT_FALSE(agent().isProcessing());
+    }
+    platform->secrets->failReads = false;
+}
+
+TEST_F(VoiceAgentTest, WithoutARecogniserSpeechIsSaidToBeUnavailableInTheUsersLanguage)
+{
+    setSpeechRecognizerForTests(std::make_shared<UnavailableSpeechRecognizer>());
+    GeminiAgentService::resetForTests();
+    EXPECT_FALSE(GeminiAgentService::micAvailable()) << "known before any attempt";
+    QStringList seen;
+    for (const QString& lang : {u"en"_s, u"bn"_s}) {
+        test::LanguageScope language{lang};
+        test::wait(agent().startListening());
+        EXPECT_EQ(agent().errorMessage(), t(u"auto.speech_unavailable"_s)) << lang.toStdString();
+        seen << agent().errorMessage();
+    }
+    EXPECT_NE(seen[0], seen[1]);
 }
 
 TEST(AudioPlayerTest, ARealMp3PlaysToItsEnd)

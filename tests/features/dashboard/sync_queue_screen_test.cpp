@@ -1,4 +1,6 @@
 #include "dashboard_test_env.h"
+#include "core/access/access_control_provider.h"
+#include "core/access/session_profile_store.h"
 #include "core/sync/status/sync_controller.h"
 #include "core/sync/status/sync_status_controller.h"
 
@@ -131,6 +133,44 @@ TEST_F(SyncQueueScreenTest, ARowBeingSentIsNotDiscarded)
     ASSERT_TRUE(test::spinUntil([&] { return gone.count() == 1; }));
     EXPECT_EQ(gone.at(0).at(0).toInt(), 0);
     EXPECT_EQ(wait(database->scalar(u"SELECT COUNT(*) FROM sync_queues"_s)).toInt(), 1);
+}
+
+// Unsent rows discarded are lost for good: a cashier who can open the queue cannot drop
+// them; the settings administrator can. The flag follows the profile.
+TEST_F(SyncQueueScreenTest, OnlyTheSettingsAdministratorDiscardsUnsentRows)
+{
+    const qint64 a = contact(u"Karim"_s);
+    run(u"DELETE FROM sync_queues"_s);
+    const qint64 row = enqueue(u"CREATE"_s, a, {{u"name"_s, u"Karim"_s}});
+    ASSERT_TRUE(test::spinUntil([&] { return status->queue().size() == 1; }));
+    const auto grant = [](const QSet<QString>& permissions) {
+        SessionProfile p;
+        p.fetchedAt = QDateTime::currentDateTimeUtc();
+        p.permissions = permissions;
+        wait(SessionProfileStore::save(p));
+    };
+    QSignalSpy changed(status.get(), &SyncStatusController::changed);
+    grant({u"sales.invoice.create"_s, u"accounting.invoice.delete"_s});
+    EXPECT_GT(changed.count(), 0) << "the flag follows the profile";
+    EXPECT_FALSE(status->canDiscard());
+    QSignalSpy asked(status.get(), &SyncStatusController::discardAsked);
+    QSignalSpy gone(status.get(), &SyncStatusController::discarded);
+    status->askDiscard(row);
+    status->discard({row});
+    ASSERT_TRUE(test::spinUntil([&] { return gone.count() == 1; }));
+    EXPECT_EQ(gone.at(0).at(0).toInt(), -1);
+    test::spinFor(50);
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_EQ(wait(database->scalar(u"SELECT COUNT(*) FROM sync_queues"_s)).toInt(), 1);
+
+    grant({QString::fromLatin1(SyncStatusController::discardPermission)});
+    EXPECT_TRUE(status->canDiscard());
+    status->discard({row});
+    ASSERT_TRUE(test::spinUntil([&] { return gone.count() == 2; }));
+    EXPECT_EQ(gone.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(wait(database->scalar(u"SELECT COUNT(*) FROM sync_queues"_s)).toInt(), 0);
+    SessionProfileStore::resetForTests(); // the next test starts undecided again
+    AccessControlProvider::resetForTests();
 }
 
 } // namespace sync_queue_screen_test

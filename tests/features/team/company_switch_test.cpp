@@ -1,6 +1,8 @@
 #include "core/network/session_test_env.h"
 
 #include "app/session_wiring.h"
+#include "core/access/access_control_provider.h"
+#include "core/access/session_profile_store.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/session_hooks.h"
 #include "core/database/app_database.h"
@@ -21,7 +23,10 @@
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QJsonDocument>
 #include <QFile>
+
+#include <atomic>
 
 using namespace brovan;
 using namespace brovan::test;
@@ -327,6 +332,72 @@ TEST_F(CompanySwitchTest, ARowWrittenAfterTheSwitchReachesTheNewCompanyAfterARes
     EXPECT_EQ(sent[0].body.value(u"name"_s).toString(), u"Offline Buyer"_s);
     EXPECT_TRUE(companies.a.records("/accounting/contacts").empty());
     EXPECT_EQ(scalar(u"SELECT count(*) FROM sync_queues WHERE is_synced = 0"_s).toInt(), 0);
+}
+
+// The switch answer carries no permission list and "/auth/me" fails: nothing of the
+// owner's grant in the company before carries over into the new one, neither now nor
+// after a restart; every check waits for the new company's own grant.
+TEST_F(CompanySwitchTest, WithoutANewGrantEveryCheckIsDeniedUntilTheServerAnswers)
+{
+    std::atomic<bool> meFails{false};
+    std::atomic<int> meRefused{0};
+    server.setMiddleware([&meFails, &meRefused](const RecordedRequest& r, const std::function<ScriptedResponse()>& next) {
+        if (r.path == "/api/auth/me" && meFails) {
+            ++meRefused;
+            return ScriptedResponse::json(503, QJsonObject{{u"message"_s, u"down"_s}});
+        }
+        ScriptedResponse out = next();
+        if (r.path == "/api/auth/switch-company" && out.status == 200) {
+            QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(out.body)).object();
+            QJsonObject data = body.value(u"data"_s).toObject();
+            data.remove(u"permissions"_s);
+            body.insert(u"data"_s, data);
+            out.body = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+        }
+        return out;
+    });
+    signInToA();
+    const QStringList rights{u"settings.manage"_s, u"users.user.manage"_s, u"users.role.manage"_s};
+    ASSERT_TRUE(AccessControlProvider::current().can(u"settings.manage"_s));
+    meFails = true;
+    ASSERT_TRUE(run(CompanySwitch::switchTo(companyB(), TwoCompanies::password)).ok());
+    ASSERT_EQ(TokenStore::tenantSlug(), u"shop-b"_s);
+    EXPECT_GE(meRefused.load(), 1) << "the new company's grant was asked for";
+    for (const QString& key : rights)
+        EXPECT_FALSE(AccessControlProvider::current().can(key)) << qPrintable(key);
+    // A restart before the server answers starts restricted as well.
+    run(SessionProfileStore::load());
+    for (const QString& key : rights)
+        EXPECT_FALSE(AccessControlProvider::current().can(key)) << "after a restart: " << qPrintable(key);
+    meFails = false;
+    run(SessionProfileStore::refresh());
+    EXPECT_TRUE(AccessControlProvider::current().can(u"settings.manage"_s)) << "the new company's own grant";
+}
+
+// The credential store refuses the new company's tokens: the switch fails before the
+// database moves, with its own message, and everything stays the company before's.
+TEST_F(CompanySwitchTest, AStoreThatRefusesTheNewTokensLeavesTheOldCompany)
+{
+    run(TokenStore::load()); // this server is remembered, as by a start
+    signInToA();
+    const QString oldFile = databaseProvider().filePath();
+    const QString accessBefore = TokenStore::accessToken().value_or(QString());
+    platform.secrets->failWritesOf = {TokenStore::refreshKey};
+    const auto o = run(CompanySwitch::switchTo(companyB(), TwoCompanies::password));
+    platform.secrets->failWritesOf.clear();
+    EXPECT_EQ(messageOf(o), Localization::instance().t(u"auto.switch_failed_store"_s));
+    EXPECT_EQ(TokenStore::accessToken(), accessBefore);
+    EXPECT_EQ(TokenStore::tenantSlug(), u"shop-a"_s);
+    EXPECT_EQ(platform.preferences->getString(TokenStore::tenantKey), u"shop-a"_s);
+    EXPECT_EQ(platform.secrets->peek(TokenStore::accessKey), accessBefore);
+    EXPECT_EQ(databaseProvider().filePath(), oldFile);
+    EXPECT_EQ(productNames(), QStringList{u"Asha tea"_s});
+    EXPECT_FALSE(syncControllerProvider().isHeld());
+    // The next start reads the company before's tokens with its own slug.
+    TokenStore::resetForTests();
+    run(TokenStore::load());
+    EXPECT_EQ(TokenStore::accessToken(), accessBefore);
+    EXPECT_EQ(TokenStore::tenantSlug(), u"shop-a"_s);
 }
 
 } // namespace company_switch_test

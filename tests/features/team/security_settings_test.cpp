@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/security/app_lock.h"
+#include "core/security/lock_screen_controller.h"
 #include "features/team/providers/security_settings_controller.h"
 #include "platform/local_auth.h"
 #include "support/sync_stand_in.h"
@@ -128,17 +129,60 @@ TEST_F(SecuritySettingsTest, PinOnChangeAndOffWithTheFingerprintFollowing)
     EXPECT_TRUE(c.biometricOn());
 
     QSignalSpy changed(&c, &FormController::notice);
-    c.changePin(u"5678"_s);
+    ASSERT_TRUE(run(AppLock::verifyPin(u"1234"_s)).value.value_or(false));
+    c.changePin(u"5678"_s, AppLock::takeProof());
     EXPECT_TRUE(waitUntil([&] { return changed.count() > 0; }));
     EXPECT_TRUE(run(AppLock::verifyPin(u"5678"_s)).value.value_or(false));
     EXPECT_TRUE(run(AppLock::isBiometricEnabled()).value.value_or(false)); // the switch stays
 
-    c.disableLock();
+    c.disableLock(AppLock::takeProof()); // the proof of the check of "5678" just above
     EXPECT_TRUE(waitUntil([&] { return !c.pinSet(); }));
     EXPECT_FALSE(c.pinSet());
     EXPECT_FALSE(c.biometricOn());
     EXPECT_FALSE(pinSet());
     EXPECT_FALSE(run(AppLock::isBiometricEnabled()).value.value_or(true));
+}
+
+// Turning the lock off and changing the PIN need the lock view's proof that the current
+// PIN was confirmed just now: a caller that skips the check, forges a proof, or uses a
+// spent or stale one changes nothing.
+TEST_F(SecuritySettingsTest, TheLockChangesOnlyWithAFreshProofOfTheCurrentPin)
+{
+    SecuritySettingsController c;
+    loaded(c);
+    c.enableLock(u"1234"_s);
+    ASSERT_TRUE(waitUntil([&] { return c.pinSet(); }));
+    QSignalSpy notices(&c, &FormController::notice);
+    c.disableLock(QString());
+    c.disableLock(u"forged"_s);
+    c.changePin(u"5678"_s, QString());
+    spin(100);
+    ASSERT_EQ(notices.count(), 3);
+    for (const auto& n : notices)
+        EXPECT_EQ(n.at(0).toString(), tr(u"auto.verification_failed"_s));
+    EXPECT_TRUE(pinSet());
+
+    // The lock view's proof turns it off, once.
+    LockScreenController lock;
+    lock.setProperty("pin", u"1234"_s);
+    run(lock.runSubmit());
+    const QString proof = lock.proof();
+    ASSERT_FALSE(proof.isEmpty());
+    c.disableLock(proof);
+    ASSERT_TRUE(waitUntil([&] { return !pinSet(); }));
+    c.enableLock(u"1234"_s);
+    ASSERT_TRUE(waitUntil([&] { return pinSet(); }));
+    c.disableLock(proof);
+    spin(100);
+    EXPECT_TRUE(pinSet()) << "a spent proof";
+
+    // A proof older than its time changes nothing either.
+    ASSERT_TRUE(run(AppLock::verifyPin(u"1234"_s)).value.value_or(false));
+    const QString old = AppLock::takeProof();
+    platform.clock->advanceSecs(AppLock::proofSecs + 1);
+    c.changePin(u"5678"_s, old);
+    spin(100);
+    EXPECT_TRUE(run(AppLock::verifyPin(u"1234"_s)).value.value_or(false)) << "the PIN stays";
 }
 
 TEST_F(SecuritySettingsTest, TheFingerprintThroughEachOutcome)

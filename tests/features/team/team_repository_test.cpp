@@ -329,5 +329,44 @@ TEST_F(TeamRepositoryTest, TheUsersScreenChecksBeforeItSends)
     EXPECT_EQ(server.count("POST", "/api/roles"), 0);
 }
 
+// A manager with the right to manage users selects his own row: his role and his active
+// flag are not his to change, so nothing of it is sent; another user's row still is, and
+// his own row saved unchanged too.
+TEST_F(TeamRepositoryTest, NobodyChangesHisOwnRoleOrActiveFlag)
+{
+    SessionProfile p;
+    p.fetchedAt = QDateTime::currentDateTimeUtc();
+    p.userId = u"usr-2"_s;
+    p.permissions = {u"users.user.manage"_s};
+    run(SessionProfileStore::save(p));
+    TeamUsersController users;
+    for (int i = 0; i < 100 && users.users().isEmpty(); ++i)
+        spin(10);
+    ASSERT_FALSE(users.users().isEmpty());
+    EXPECT_TRUE(users.user(u"usr-2"_s).value(u"isSelf"_s).toBool());
+    EXPECT_FALSE(users.user(u"7"_s).value(u"isSelf"_s).toBool());
+    QSignalSpy notices(&users, &FormController::notice);
+    struct Case {
+        bool isActive;
+        QString roleId;
+    };
+    for (const Case& c : {Case{false, u"role-admin"_s}, Case{true, u"role/cash"_s}, Case{true, u"role-admin"_s}}) {
+        users.save(u"usr-2"_s, c.isActive, c.roleId);
+        spin(30);
+    }
+    EXPECT_EQ(server.count("PATCH", "/api/settings/users/usr-2"), 0);
+    ASSERT_EQ(notices.count(), 3);
+    EXPECT_EQ(notices.last().at(0).toString(), tr(u"auto.cannot_change_own_role"_s));
+
+    users.save(u"usr-2"_s, false, u"role/cash"_s); // as stored: nothing of his changes
+    for (int i = 0; i < 100 && (server.count("PATCH", "/api/settings/users/usr-2") == 0 || users.busy()); ++i)
+        spin(10);
+    EXPECT_EQ(server.count("PATCH", "/api/settings/users/usr-2"), 1);
+    users.save(u"7"_s, true, u"role/cash"_s);
+    for (int i = 0; i < 100 && server.count("PATCH", "/api/settings/users/7") == 0; ++i)
+        spin(10);
+    EXPECT_EQ(server.count("PATCH", "/api/settings/users/7"), 1);
+}
+
 } // namespace team_repository_test
 } // namespace brovan

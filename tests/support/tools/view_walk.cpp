@@ -71,6 +71,7 @@
 #include "features/purchases/providers/purchase_bills_controller.h"
 #include "features/purchases/providers/purchase_list_model.h"
 #include "features/sales/providers/invoice_list_controller.h"
+#include "features/ai/data/ai_settings_repository.h"
 #include "features/settings/providers/settings_local_forms.h"
 #include "features/hr/providers/hr_advanced_controllers.h"
 #include "features/hr/providers/hr_attendance_controllers.h"
@@ -1494,12 +1495,22 @@ int main(int argc, char** argv)
             // The assistant's screens with its consents given, as a user who agreed once.
             AiConsentStore::grant(AiConsentScope::serverAi);
             AiConsentStore::grant(AiConsentScope::voiceAssistant);
+            AiSettingsRepository::setCanPostExpense(true);
             const QString byType = u"page.StackView.view.push(AppMenu.resolveType('%1', '', '', {}).url)"_s;
             const std::vector<StockScene> ai = {
                 {"ai-setup", "settings", walkSettingsHub, byType.arg(u"AiSetupScreen"_s), {}},
                 {"ai-activity", "settings", walkSettingsHub, byType.arg(u"AiActivityScreen"_s), {}},
                 {"ai-receipt-scan", "settings", walkSettingsHub, byType.arg(u"ReceiptScanScreen"_s), {}},
                 {"ai-overlay", "dashboard", walkDashboard, u"VoiceAgent.resetConversation(); voiceOverlay.show()"_s, {}},
+                // A large amount waits for a yes; a refusal then cancels it.
+                {"ai-overlay-large-amount", "dashboard", walkDashboard,
+                    u"VoiceAgent.resetConversation(); voiceOverlay.show(); VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'দোকান ভাড়া ২৫০০০০০ টাকা খরচ লেখো' : 'Record shop rent of 2500000 taka')"_s, {}},
+                {"ai-overlay-refused", "dashboard", walkDashboard,
+                    u"VoiceAgent.resetConversation(); voiceOverlay.show(); "
+                    "const answer = function() { if (VoiceAgent.hasPendingAction && !VoiceAgent.isProcessing && !VoiceAgent.isSpeaking) {"
+                    " VoiceAgent.stateChanged.disconnect(answer); Qt.callLater(function() { VoiceAgent.submitTypedCommandAsync('না, বাতিল করো') }) } }; "
+                    "VoiceAgent.stateChanged.connect(answer); "
+                    "VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'দোকান ভাড়া ২৫০০০০০ টাকা খরচ লেখো' : 'Record shop rent of 2500000 taka')"_s, {}},
                 {"ai-overlay-typed", "dashboard", walkDashboard,
                     u"VoiceAgent.resetConversation(); voiceOverlay.show(); VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'আজ কত বিক্রি হলো?' : 'How much did I sell today?')"_s, {}},
                 {"ai-quick-entry", "quick_entry", walkQuickEntry, {}, {}},

@@ -258,6 +258,7 @@ Popup {
                     onClicked: panel.openForm(modelData.formType, modelData.formProps)
                 }
                 Button {
+                    visible: panel.status.canDiscard
                     text: qsTr("sync_status.discard")
                     flat: true
                     Material.foreground: AppColors.destructive

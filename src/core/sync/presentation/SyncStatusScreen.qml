@@ -266,6 +266,8 @@ Page {
                                         onTriggered: page.status.retryOne(tile.rowId)
                                     }
                                     MenuItem {
+                                        visible: page.status.canDiscard
+                                        height: visible ? implicitHeight : 0
                                         text: qsTr("sync_queue.discard")
                                         Material.foreground: AppColors.destructive
                                         onTriggered: page.status.askDiscard(tile.rowId)

@@ -1,5 +1,6 @@
 #include "core/sync/status/sync_status_controller.h"
 
+#include "core/access/access_control_provider.h"
 #include "core/auth/token_store.h"
 #include "core/database/app_database.h"
 #include "core/database/device_rows_aside.h"
@@ -28,7 +29,13 @@ SyncStatusController::SyncStatusController(std::function<SyncController&()> cont
 {
     // The summary is worded in the interface's language.
     connect(&Localization::instance(), &Localization::languageChanged, this, &SyncStatusController::changed);
+    connect(&AccessControlProvider::instance(), &AccessControlProvider::changed, this, &SyncStatusController::changed);
     refresh();
+}
+
+bool SyncStatusController::canDiscard()
+{
+    return AccessControlProvider::current().can(QString::fromLatin1(discardPermission));
 }
 
 void SyncStatusController::connectController()
@@ -126,7 +133,7 @@ QVariantList SyncStatusController::stuckItems() const
 
 void SyncStatusController::askDiscard(qint64 outboxId)
 {
-    if (!m_connected)
+    if (!m_connected || !canDiscard())
         return;
     QPointer guard{this};
     [](QPointer<SyncStatusController> self, qint64 id, QCoro::Task<std::vector<SyncService::StuckRow>> plan) -> QCoro::Task<> {
@@ -151,6 +158,11 @@ void SyncStatusController::discard(const QVariantList& outboxIds)
 {
     if (!m_connected || outboxIds.isEmpty())
         return;
+    if (!canDiscard()) {
+        // Unsent sales would be lost for good: not for every role that sees the queue.
+        emit discarded(-1);
+        return;
+    }
     QList<qint64> ids;
     for (const QVariant& v : outboxIds)
         ids << v.toLongLong();

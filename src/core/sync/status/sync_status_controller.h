@@ -51,7 +51,12 @@ class SyncStatusController : public QObject {
     Q_PROPERTY(bool queueReady READ queueReady NOTIFY queueChanged)
     Q_PROPERTY(QString queueError READ queueError NOTIFY queueChanged)
     Q_PROPERTY(QDateTime lastSyncedAt READ lastSyncedAt NOTIFY changed)
+    // Whether the user may discard unsent rows (they are gone for good): the settings
+    // administrator's right, followed as the profile changes.
+    Q_PROPERTY(bool canDiscard READ canDiscard NOTIFY changed)
 public:
+    static constexpr auto discardPermission = "settings.manage";
+    static bool canDiscard();
     explicit SyncStatusController(QObject* parent = nullptr);
     // Tests: the controller and the service to read, and whether a session is signed in.
     SyncStatusController(std::function<SyncController&()> controller, std::function<SyncService&()> service,
@@ -92,7 +97,8 @@ public:
     // confirmed that its rows are this company's.
     Q_INVOKABLE void requeueUnknownFile(const QString& file);
     // Asks what a discard of the row takes with it: discardAsked names each row, the
-    // view confirms, then discard(ids) removes exactly those.
+    // view confirms, then discard(ids) removes exactly those. Both do nothing without
+    // canDiscard (discard then reports -1).
     Q_INVOKABLE void askDiscard(qint64 outboxId);
     Q_INVOKABLE void discard(const QVariantList& outboxIds);
     // The queue screen's row and header actions (fired without waiting; their effect

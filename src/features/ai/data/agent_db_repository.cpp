@@ -7,6 +7,8 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_error.h"
 #include "core/utils/fx.h"
+#include "core/utils/rounding.h"
+#include "core/utils/typed_number.h"
 #include "features/accounting/data/accounting_repository.h"
 #include "features/accounting/data/expense_repository.h"
 #include "features/accounting/domain/party_dues.h"
@@ -109,8 +111,22 @@ using namespace agent_db_detail;
 
 QString AgentDbRepository::whole(double v)
 {
-    const qint64 n = std::llround(std::isfinite(v) ? v : 0.0);
-    return QString::number(n);
+    const double r = std::round(std::isfinite(v) ? v : 0.0);
+    // llround is undefined beyond the 64-bit range (1e20 came back as its lowest value).
+    if (std::abs(r) < 9.0e18)
+        return QString::number(std::llround(r));
+    return QString::number(r, 'f', 0);
+}
+
+QString AgentDbRepository::exact(double v, int decimals)
+{
+    const double r = Rounding::halfUp(std::isfinite(v) ? v : 0.0, decimals);
+    if (r == std::round(r))
+        return whole(r);
+    QString text = QString::number(r, 'f', decimals);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    return text;
 }
 
 namespace AgentNames {
@@ -520,11 +536,13 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         co_return tr(u"auto.could_not_understand_what_to_sell"_s);
     const auto products = co_await m_db->run([](DbConnection& c) { return allProducts(c); });
     const QStringList labels = productLabels(products);
-    std::vector<InvoiceItemData> items;
-    QStringList pieces;
-    double total = 0;
+    if (int(lines.size()) > AgentRules::maxSaleLines)
+        co_return tr(u"auto.sale_too_many_lines"_s);
+    // One line per product, its quantities added up before the stock check: a product
+    // named on many lines must not pass the check line by line and oversell.
+    std::vector<std::pair<size_t, double>> perProduct;
     for (const SaleLine& line : lines) {
-        if (!(line.qty > 0))
+        if (!AgentRules::recordable(line.qty))
             co_return tr(u"auto.quantity_invalid"_s);
         const auto hits = AgentNames::resolve(line.name, labels);
         if (hits.size() > 1) {
@@ -535,21 +553,35 @@ QCoro::Task<QString> AgentDbRepository::createSale(
         }
         if (hits.empty())
             co_return tr(u"auto.product_not_found_named"_s, {{u"name"_s, line.name}});
-        const ProductRow& p = products[hits.front()];
-        if (p.trackInventory && p.stock < line.qty)
+        auto at = std::find_if(perProduct.begin(), perProduct.end(), [&](const auto& e) { return e.first == hits.front(); });
+        if (at == perProduct.end())
+            perProduct.emplace_back(hits.front(), line.qty);
+        else
+            at->second += line.qty;
+    }
+    std::vector<InvoiceItemData> items;
+    QStringList pieces;
+    double total = 0;
+    for (const auto& [index, qty] : perProduct) {
+        const ProductRow& p = products[index];
+        if (!AgentRules::recordable(qty))
+            co_return tr(u"auto.quantity_invalid"_s);
+        if (p.trackInventory && p.stock < qty)
             co_return tr(u"auto.insufficient_stock_for_product"_s,
                 {{u"name"_s, p.display()}, {u"stock"_s, stockText(p.stock)}, {u"unit"_s, p.unit}});
         InvoiceItemData item;
         item.productId = p.id;
         item.name = p.display();
-        item.quantity = line.qty;
+        item.quantity = qty;
         item.unitPrice = p.salePrice;
-        item.total = line.qty * p.salePrice;
+        item.total = qty * p.salePrice;
         item.vatRate = 0;
         items.push_back(item);
-        pieces << whole(line.qty) + u' ' + p.unit + u' ' + p.display();
-        total += line.qty * p.salePrice;
+        pieces << exact(qty, 3) + u' ' + p.unit + u' ' + p.display();
+        total += qty * p.salePrice;
     }
+    if (!(total <= largestTypedAmount))
+        co_return tr(u"auto.amount_out_of_range"_s);
     std::optional<qint64> customerId;
     QString customerShown = tr(u"auto.walk_in_customer"_s);
     if (customerName && !customerName->trimmed().isEmpty()) {

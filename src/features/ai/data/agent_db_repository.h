@@ -59,8 +59,10 @@ public:
     // on those not yet on the server, less confirmed payments.
     QCoro::Task<double> customerDue(qint64 customerId) const;
 
-    // Whole taka as plain digits ("1250", "-300").
+    // Whole taka as plain digits ("1250", "-300"); any size, never an overflowed integer.
     static QString whole(double v);
+    // An amount (to the paisa) or a quantity (decimals 3) as it is recorded ("1250", "12.5").
+    static QString exact(double v, int decimals = 2);
     // The top debtors' statement: name and due of every customer row, in id order.
     static QString topCustomersSql();
 

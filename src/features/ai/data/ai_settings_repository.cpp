@@ -2,6 +2,7 @@
 
 #include "core/ai/ai_consent_store.h"
 #include "core/database/db_scope.h"
+#include "core/l10n/localization.h"
 #include "platform/platform.h"
 
 #include <QJsonDocument>
@@ -27,14 +28,21 @@ QCoro::Task<std::optional<QString>> readSecret(QString key)
 {
     const SecureRead r = co_await Platform::secureStorage().read(key);
     if (r.failed())
-        throw std::runtime_error((u"secure storage: "_s + r.error).toStdString());
+        throw SecureStorageFailure((u"secure storage: "_s + r.error).toStdString());
     co_return r.valueOrNone();
 }
 
 QCoro::Task<void> writeSecret(QString key, QString value)
 {
     if (!co_await Platform::secureStorage().write(key, value))
-        throw std::runtime_error("secure storage: the key could not be stored");
+        throw SecureStorageFailure("secure storage: the key could not be stored");
+}
+
+QCoro::Task<void> removeSecret(QString key)
+{
+    // A removal the store refused leaves the key in force: it is a failure, not a success.
+    if (!co_await Platform::secureStorage().remove(key))
+        throw SecureStorageFailure("secure storage: the key could not be removed");
 }
 
 } // namespace ai_settings_detail
@@ -74,7 +82,7 @@ QCoro::Task<std::optional<QString>> AiSettingsRepository::getApiKey()
     if (!legacy || legacy->isEmpty())
         co_return std::nullopt;
     co_await writeSecret(QString::fromLatin1(apiKeyKey), *legacy);
-    co_await Platform::secureStorage().remove(QString::fromLatin1(legacyApiKeyKey));
+    co_await removeSecret(QString::fromLatin1(legacyApiKeyKey));
     co_return legacy;
 }
 
@@ -85,7 +93,22 @@ QCoro::Task<void> AiSettingsRepository::saveApiKey(QString key)
 
 QCoro::Task<void> AiSettingsRepository::deleteApiKey()
 {
-    co_await Platform::secureStorage().remove(QString::fromLatin1(apiKeyKey));
+    co_await removeSecret(QString::fromLatin1(apiKeyKey));
+    // A key of the old name would come back as the chat key at the next read.
+    co_await removeSecret(QString::fromLatin1(legacyApiKeyKey));
+}
+
+QString AiSettingsRepository::failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SecureStorageFailure&) {
+        return Localization::instance().t(u"auth_keyring.store_failed"_s);
+    } catch (const std::exception& e) {
+        return u"Error: "_s + QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return u"Error"_s;
 }
 
 QCoro::Task<std::optional<QString>> AiSettingsRepository::getGoogleCloudTtsApiKey()
@@ -150,13 +173,13 @@ QCoro::Task<void> AiSettingsController::load()
     try {
         s.apiKey = co_await AiSettingsRepository::getApiKey();
         s.gcpTtsApiKey = co_await AiSettingsRepository::getGoogleCloudTtsApiKey();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = AiSettingsRepository::failureText(std::current_exception());
     }
     if (!self)
         co_return;
     if (!error.isEmpty()) {
-        m_error = u"Error: "_s + error;
+        m_error = error;
         emit changed();
         co_return;
     }
@@ -197,8 +220,8 @@ QCoro::Task<QString> AiSettingsController::saveApiKey(QString text)
             co_await AiSettingsRepository::deleteApiKey();
         else
             co_await AiSettingsRepository::saveApiKey(key);
-    } catch (const std::exception& e) {
-        error = u"Error: "_s + QString::fromUtf8(e.what());
+    } catch (...) {
+        error = AiSettingsRepository::failureText(std::current_exception());
     }
     if (error.isEmpty() && self && m_state) {
         m_state->apiKey = key;
@@ -216,8 +239,8 @@ QCoro::Task<QString> AiSettingsController::saveGoogleCloudTtsApiKey(QString text
     QString error;
     try {
         co_await AiSettingsRepository::saveGoogleCloudTtsApiKey(key);
-    } catch (const std::exception& e) {
-        error = u"Error: "_s + QString::fromUtf8(e.what());
+    } catch (...) {
+        error = AiSettingsRepository::failureText(std::current_exception());
     }
     if (error.isEmpty() && self && m_state) {
         m_state->gcpTtsApiKey = key;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <qqmlregistration.h>
 
+#include <exception>
 #include <optional>
 
 namespace brovan {
@@ -39,12 +40,17 @@ public:
     static std::optional<bool> writeSwitchFor(const QString& tool);
 
     // The chat key; a key stored under the legacy name is moved to the new one.
-    // A failing store throws std::runtime_error (its text holds no secret).
+    // A failing store (a read, a write or a removal it refused) throws
+    // SecureStorageFailure (its text holds no secret).
     static QCoro::Task<std::optional<QString>> getApiKey();
     static QCoro::Task<void> saveApiKey(QString key);
     static QCoro::Task<void> deleteApiKey();
     static QCoro::Task<std::optional<QString>> getGoogleCloudTtsApiKey();
     static QCoro::Task<void> saveGoogleCloudTtsApiKey(QString key);
+
+    // A failure of the calls above as the screen shows it: the translated store message
+    // for a refusing credential store, else "Error: ..." with the failure's text.
+    static QString failureText(std::exception_ptr failure);
 
     // Newest first, at most 60 entries {"ts", "type", "summary"}.
     static void logActivity(const QString& type, const QString& summary);

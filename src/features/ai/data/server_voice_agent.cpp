@@ -448,6 +448,10 @@ QCoro::Task<ServerTurnResult> ServerVoiceAgent::loop(ReadToolRunner runner)
         for (const AgentAction& use : uses) {
             if (VoiceAgentTools::isWrite(use.name))
                 continue;
+            if (!VoiceAgentTools::isKnown(use.name)) {
+                m_conversation.addToolResult(use.id, VoiceAgentTools::unknownToolResult(use.name), true);
+                continue;
+            }
             QString result;
             bool isError = false;
             std::exception_ptr readFailure;

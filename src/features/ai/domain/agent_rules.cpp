@@ -1,5 +1,7 @@
 #include "features/ai/domain/agent_rules.h"
 
+#include "core/utils/typed_number.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -173,6 +175,11 @@ std::optional<double> asAmount(const QJsonValue& value)
     return digitsOnly(s);
 }
 
+bool recordable(double v)
+{
+    return std::isfinite(v) && v > 0 && v <= largestTypedAmount;
+}
+
 std::vector<SaleLine> saleLines(const QJsonValue& value)
 {
     std::vector<SaleLine> out;
@@ -220,9 +227,31 @@ QJsonObject decodeArgs(const QJsonValue& raw)
     return {};
 }
 
+PendingReply replyToPending(const QString& text)
+{
+    // Words are runs of letters, vowel signs and digits: "করো," and "করো।" are the word "করো".
+    static const QRegularExpression separators(u"[^\\p{L}\\p{M}\\p{N}']+"_s);
+    QString folded = foldNukta(text.toLower());
+    folded.replace(QChar(0x2019), u'\'');
+    const QStringList words = folded.split(separators, Qt::SkipEmptyParts);
+    static const QStringList negations{u"না"_s, u"নাহ"_s, u"নো"_s, u"no"_s, u"not"_s, u"don't"_s, u"dont"_s,
+        u"cancel"_s, u"stop"_s};
+    static const QStringList yesWords{u"হ্যাঁ"_s, u"হ্যা"_s, u"হাঁ"_s, u"করো"_s, u"করুন"_s, u"yes"_s, u"ok"_s, u"okay"_s};
+    for (const QString& w : words)
+        if (negations.contains(w) || w.startsWith(foldNukta(u"বাতিল"_s)))
+            return PendingReply::refuse;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (yesWords.contains(words[i]))
+            return PendingReply::confirm;
+        if (words[i] == u"ঠিক" && i + 1 < words.size() && words[i + 1] == u"আছে")
+            return PendingReply::confirm;
+    }
+    return PendingReply::other;
+}
+
 bool confirmsPending(const QString& text)
 {
-    return text.contains(u"হ্যাঁ"_s) || text.contains(u"করো"_s) || text.contains(u"yes"_s) || text.contains(u"ঠিক আছে"_s);
+    return replyToPending(text) == PendingReply::confirm;
 }
 
 bool asksReset(const QString& text)
@@ -427,9 +456,22 @@ const QJsonArray& openAi()
     return tools;
 }
 
+bool isKnown(const QString& name)
+{
+    for (const QJsonValue& d : definitions())
+        if (d.toObject().value(u"name").toString() == name)
+            return true;
+    return false;
+}
+
 bool isWrite(const QString& name)
 {
-    return !name.startsWith(u"get_"_s);
+    return isKnown(name) && !name.startsWith(u"get_"_s);
+}
+
+QString unknownToolResult(const QString& name)
+{
+    return u"unknown tool: "_s + name;
 }
 
 } // namespace VoiceAgentTools

@@ -46,6 +46,12 @@ std::optional<double> asAmount(const QJsonValue& value);
 std::optional<double> digitsOnly(const QString& s);
 // "এক হাজার পাঁচশো" → 1500; none when any word is no number word.
 std::optional<double> bengaliWordsToNumber(const QString& s);
+// An amount or quantity the assistant may record: finite, above 0 and within the cap of
+// typed numbers; a number the books cannot hold exactly is refused, never rounded away.
+bool recordable(double v);
+// The most lines one spoken sale may have, and the longest confirmation card.
+constexpr int maxSaleLines = 50;
+constexpr int maxCardChars = 600;
 // The readable lines of a sale's "items": a name and a quantity above 0.
 std::vector<SaleLine> saleLines(const QJsonValue& value);
 QJsonArray saleLinesJson(const std::vector<SaleLine>& lines);
@@ -56,7 +62,11 @@ QString rolePermissionFor(const QString& tool);
 // The arguments of a call: a map as it is, a JSON text decoded, anything else empty.
 QJsonObject decodeArgs(const QJsonValue& raw);
 
-// An answer to a pending action that confirms it (any other answer cancels).
+// What an answer to a pending action says. A negation ("না", "বাতিল", "no", "cancel",
+// "don't") wins over any yes-word; a yes-word counts only as a whole word ("yesterday"
+// is none); anything else is a new command, and the pending action is dropped.
+enum class PendingReply { confirm, refuse, other };
+PendingReply replyToPending(const QString& text);
 bool confirmsPending(const QString& text);
 // A command that starts the conversation afresh.
 bool asksReset(const QString& text);
@@ -88,7 +98,12 @@ namespace VoiceAgentTools {
 const QJsonArray& definitions();
 // The function-calling form, built once.
 const QJsonArray& openAi();
+// A tool of the catalogue above; a call of any other name is answered "unknown tool".
+bool isKnown(const QString& name);
+// A known tool that records something (every known name not starting "get_").
 bool isWrite(const QString& name);
+// The error result a call of an unknown tool gets.
+QString unknownToolResult(const QString& name);
 } // namespace VoiceAgentTools
 
 } // namespace brovan

@@ -35,7 +35,8 @@ Item {
         if (VoiceAgent.isListening) return qsTr("Listening...")
         if (VoiceAgent.isProcessing) return qsTr("Processing...")
         if (VoiceAgent.isSpeaking) return qsTr("Speaking...")
-        return VoiceAgent.hasPendingAction ? qsTr("Waiting for confirmation...") : qsTr("Tap to speak")
+        if (VoiceAgent.hasPendingAction) return qsTr("Waiting for confirmation...")
+        return VoiceAgent.micAvailable ? qsTr("Tap to speak") : qsTr("auto.speech_unavailable")
     }
 
     Connections {

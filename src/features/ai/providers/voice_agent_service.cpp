@@ -5,12 +5,14 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/l10n/localization.h"
+#include "core/utils/rounding.h"
 #include "features/ai/data/agent_db_repository.h"
 #include "features/ai/data/agent_http_client.h"
 #include "features/ai/data/ai_settings_repository.h"
 #include "features/ai/data/server_voice_agent.h"
 #include "platform/audio_player.h"
 #include "platform/platform.h"
+#include "platform/secure_storage.h"
 #include "platform/speech_recognizer.h"
 
 #include <QCoroSignal>
@@ -133,7 +135,7 @@ void GeminiAgentService::setRetryWaitForTests(std::function<void(int ms)> record
 
 bool GeminiAgentService::micAvailable()
 {
-    return s_micAvailable;
+    return s_micAvailable && speechRecognizer().present();
 }
 
 std::unique_ptr<AgentHttpClient> GeminiAgentService::newHttpClient()
@@ -233,7 +235,8 @@ QCoro::Task<void> GeminiAgentService::startListening()
     if (threw || !ready) {
         s_micAvailable = false;
         m_state.isListening = false;
-        m_state.errorMessage = threw ? u"মাইক চালু করা গেল না — নিচে লিখে পাঠান।"_s : u"মাইক পাওয়া গেল না — নিচে লিখে পাঠান।"_s;
+        // In the user's language: a system without a recogniser is no fault of the microphone.
+        m_state.errorMessage = aiText(threw ? u"auto.mic_failed"_s : u"auto.speech_unavailable"_s);
         publish();
         co_return;
     }
@@ -335,11 +338,22 @@ QCoro::Task<void> GeminiAgentService::handleCommand(QString text)
     addTranscript(true, text);
     publish();
     if (m_state.pendingAction) {
-        if (AgentRules::confirmsPending(text))
+        // Only an explicit yes records; a no cancels; anything else drops the waiting
+        // action and is a command of its own (a question asked meanwhile records nothing).
+        const AgentRules::PendingReply reply = AgentRules::replyToPending(text);
+        if (reply == AgentRules::PendingReply::confirm) {
             co_await confirmPending();
-        else
+            co_return;
+        }
+        if (m_executing)
+            co_return; // too late: the action is being recorded
+        if (reply == AgentRules::PendingReply::refuse) {
             co_await cancelPending();
-        co_return;
+            co_return;
+        }
+        closeToolCall(m_state.pendingAction->id, u"ব্যবহারকারী বাতিল করেছেন"_s, true);
+        clearPending();
+        publish();
     }
     if (AgentRules::asksReset(text)) {
         resetConversation();
@@ -524,7 +538,10 @@ QCoro::Task<void> GeminiAgentService::handleViaGroq(QString text, bool fallback)
             const QJsonObject call = cv.toObject();
             const QJsonObject fn = call.value(u"function").toObject();
             AgentAction a{call.value(u"id").toString(), fn.value(u"name").toString(), AgentRules::decodeArgs(fn.value(u"arguments"))};
-            (a.name.startsWith(u"get_"_s) ? reads : writes).push_back(std::move(a));
+            if (!VoiceAgentTools::isKnown(a.name))
+                closeToolCall(a.id, VoiceAgentTools::unknownToolResult(a.name), true); // offered nothing, logged nowhere
+            else
+                (VoiceAgentTools::isWrite(a.name) ? writes : reads).push_back(std::move(a));
         }
         QStringList results;
         for (const AgentAction& r : reads) {
@@ -757,6 +774,8 @@ QString GeminiAgentService::readable(std::exception_ptr failure) const
         }
         const QString own = e.description();
         return (status ? QString::number(status) : QString()) + u' ' + (own.isEmpty() ? aiText(u"auto.network_problem"_s) : own);
+    } catch (const SecureStorageFailure&) {
+        return aiText(u"auth_keyring.store_failed"_s);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -797,16 +816,31 @@ QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
             co_await refuse(action.id, u"পণ্য/পরিমাণ বোঝা যায়নি"_s, u"auto.could_not_understand_sale_items"_s);
             co_return;
         }
+        if (int(lines.size()) > AgentRules::maxSaleLines) {
+            co_await refuse(action.id, u"একবারে এত পণ্য বিক্রি করা যায় না"_s, u"auto.sale_too_many_lines"_s);
+            co_return;
+        }
+        for (const SaleLine& l : lines)
+            if (!AgentRules::recordable(l.qty)) {
+                co_await refuse(action.id, u"পরিমাণ সীমার বাইরে"_s, u"auto.amount_out_of_range"_s);
+                co_return;
+            }
         action.input.insert(u"items"_s, AgentRules::saleLinesJson(lines));
         const QString customer = textOf(in.value(u"customer_name")).trimmed();
         const auto paid = AgentRules::asAmount(in.value(u"paid_amount"));
-        const QString mode = paid && *paid > 0 ? aiText(u"auto.paid_amount_rest_due"_s, {{u"amount"_s, AgentDbRepository::whole(*paid)}})
+        if (paid && *paid != 0 && !AgentRules::recordable(*paid)) {
+            co_await refuse(action.id, u"পরিমাণ সীমার বাইরে"_s, u"auto.amount_out_of_range"_s);
+            co_return;
+        }
+        if (paid)
+            action.input.insert(u"paid_amount"_s, Rounding::halfUp(*paid));
+        const QString mode = paid && *paid > 0 ? aiText(u"auto.paid_amount_rest_due"_s, {{u"amount"_s, AgentDbRepository::exact(*paid)}})
             : in.value(u"is_cash").toBool(false) && in.value(u"is_cash").isBool() ? aiText(u"auto.in_cash"_s)
                                                                                    : aiText(u"auto.on_credit"_s);
         const QString toWhom = customer.isEmpty() ? QString() : aiText(u"auto.to_customer"_s, {{u"name"_s, customer}});
         QStringList items;
         for (const SaleLine& l : lines)
-            items << AgentDbRepository::whole(l.qty) + u' ' + l.name;
+            items << AgentDbRepository::exact(l.qty, 3) + u' ' + l.name;
         summary = aiText(u"auto.confirm_create_sale"_s, {{u"toWhom"_s, toWhom}, {u"items"_s, items.join(u", "_s)}, {u"mode"_s, mode}});
     } else if (action.name == u"adjust_stock") {
         const QString product = textOf(in.value(u"product_name")).trimmed();
@@ -816,25 +850,39 @@ QCoro::Task<void> GeminiAgentService::prepareActionTool(AgentAction action)
             co_await refuse(action.id, u"স্টক তথ্য বোঝা যায়নি"_s, u"auto.could_not_understand_stock"_s);
             co_return;
         }
-        const QString noun = aiText(u"auto.stock_of_product"_s, {{u"product"_s, product}, {u"qty"_s, AgentDbRepository::whole(*qty)}});
+        if (*qty != 0 && !AgentRules::recordable(*qty)) {
+            co_await refuse(action.id, u"পরিমাণ সীমার বাইরে"_s, u"auto.amount_out_of_range"_s);
+            co_return;
+        }
+        const QString noun = aiText(u"auto.stock_of_product"_s, {{u"product"_s, product}, {u"qty"_s, AgentDbRepository::exact(*qty, 3)}});
         const QString askKey = direction == u"set"  ? u"auto.stock_set_to"_s
             : direction == u"decrease"               ? u"auto.stock_decrease_by"_s
                                                      : u"auto.stock_increase_by"_s;
         summary = aiText(u"auto.confirm_generic_action"_s, {{u"ask"_s, aiText(askKey, {{u"noun"_s, noun}})}});
     } else {
         const auto amount = AgentRules::asAmount(in.value(u"amount"));
-        if (!amount || !(*amount > 0)) {
+        if (!amount || !(Rounding::halfUp(*amount) > 0)) {
             co_await refuse(action.id, u"পরিমাণ বোঝা যায়নি"_s, u"auto.could_not_understand_amount"_s);
             co_return;
         }
+        if (!AgentRules::recordable(*amount)) {
+            co_await refuse(action.id, u"পরিমাণ সীমার বাইরে"_s, u"auto.amount_out_of_range"_s);
+            co_return;
+        }
+        action.input.insert(u"amount"_s, Rounding::halfUp(*amount)); // recorded as the card shows it
         const QString emph = *amount >= 5000 ? aiText(u"auto.large_amount_warning"_s) : QString();
         if (action.name == u"post_expense")
             summary = aiText(u"auto.confirm_post_expense"_s,
-                {{u"emph"_s, emph}, {u"category"_s, textOf(in.value(u"category"))}, {u"amount"_s, AgentDbRepository::whole(*amount)}});
+                {{u"emph"_s, emph}, {u"category"_s, textOf(in.value(u"category"))}, {u"amount"_s, AgentDbRepository::exact(*amount)}});
         else if (action.name == u"post_customer_collection")
             summary = aiText(u"auto.confirm_post_collection"_s,
                 {{u"emph"_s, emph}, {u"customer"_s, textOf(in.value(u"customer_name"))},
-                    {u"amount"_s, AgentDbRepository::whole(*amount)}});
+                    {u"amount"_s, AgentDbRepository::exact(*amount)}});
+    }
+    if (summary.size() > AgentRules::maxCardChars) {
+        // A card too long to read is not one the user can say yes to.
+        co_await refuse(action.id, u"বিবরণ অনেক লম্বা"_s, u"auto.sale_too_many_lines"_s);
+        co_return;
     }
     m_state.pendingAction = action;
     m_state.pendingConfirmationMessage = summary;

@@ -28,7 +28,19 @@ LoginController::LoginController(QObject* parent)
 {
     // Whoever signs in or out, the form keeps no secret of the last attempt: the
     // password (the eye would show it), the codes and the second-factor step.
-    connect(&TokenStore::instance(), &TokenStore::loggedInChanged, this, [this] { forgetSecrets(); });
+    connect(&TokenStore::instance(), &TokenStore::loggedInChanged, this, [this] {
+        forgetSecrets();
+        reportUnfinishedSignOut();
+    });
+    reportUnfinishedSignOut();
+}
+
+void LoginController::reportUnfinishedSignOut()
+{
+    // The credential store kept the last session's tokens: the next person must know
+    // that this computer did not forget them (they are not restored, all the same).
+    if (TokenStore::takeSignOutUnfinished())
+        showError(t(u"auth_keyring.sign_out_kept"_s));
 }
 
 void LoginController::forgetSecrets()

@@ -48,6 +48,7 @@ public:
     Q_INVOKABLE void cancelUnsent();
     // Empties the password and codes and leaves the second-factor step; called at
     // every sign-in and sign-out.
+    void reportUnfinishedSignOut();
     void forgetSecrets();
 
     QCoro::Task<> handleLogin(bool confirmed);

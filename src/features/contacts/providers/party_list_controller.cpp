@@ -1,4 +1,6 @@
 #include "features/contacts/providers/party_list_controller.h"
+#include "platform/directories.h"
+#include "platform/private_files.h"
 
 #include "core/access/access_control_provider.h"
 #include "core/database/database_provider.h"
@@ -332,12 +334,10 @@ QCoro::Task<bool> PartyListController::savePdfTo(QString path)
 {
     PartyPrintJob job{listTitle(), m_type == u"customer"_s, filteredInNameOrder(), dues(), Platform::clock().now().date()};
     const QByteArray bytes = partyListPdf(job);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-        showError(t(u"auto.save_failed"_s, {{u"error"_s, f.errorString()}}));
+    if (QString error; !PrivateFiles::write(path, bytes, &error)) {
+        showError(t(u"auto.save_failed"_s, {{u"error"_s, error}}));
         co_return false;
     }
-    f.close();
     co_return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/network/api_client.h"
 #include "platform/directories.h"
+#include "platform/private_files.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -120,14 +121,14 @@ std::optional<QString> ServiceBookApi::scaledPhotoCopy(const QString& filePath)
         base.truncate(dot);
     if (base.isEmpty() || base == u"."_s || base == u".."_s)
         base = u"photo"_s;
-    const QString dir = QDir(Platform::directories().temporary())
-                            .filePath(u"photo-"_s + QUuid::createUuid().toString(QUuid::Id128));
-    QDir().mkpath(dir);
+    const QString dir = PrivateFiles::folder(u"photo-"_s + QUuid::createUuid().toString(QUuid::Id128));
     const QString out = QDir(dir).filePath(base + u".jpg"_s);
-    if (!image.save(out, "JPEG", photoQuality)) {
-        QDir(dir).removeRecursively();
+    if (dir.isEmpty() || !image.save(out, "JPEG", photoQuality)) {
+        if (!dir.isEmpty())
+            QDir(dir).removeRecursively();
         return std::nullopt;
     }
+    Directories::keepFilePrivate(out);
     return out;
 }
 

@@ -1,4 +1,6 @@
 #include "features/sales/providers/receipt_controller.h"
+#include "platform/directories.h"
+#include "platform/private_files.h"
 #include "core/utils/fmt.h"
 
 #include "core/database/app_database.h"
@@ -302,9 +304,8 @@ QCoro::Task<bool> ReceiptController::shareNow(QImage cardImage)
         const auto path = co_await Platform::fileDialogs().saveFile(rcTr(u"auto.share"_s), fileName, {u"PDF (*.pdf)"_s});
         if (!path)
             co_return false;
-        QFile f(*path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
-            throw std::runtime_error(f.errorString().toStdString());
+        if (QString error; !PrivateFiles::write(*path, pdf, &error))
+            throw std::runtime_error(error.toStdString());
         co_return true;
     });
 }

@@ -148,6 +148,25 @@ QCoro::Task<> CompanySwitch::switchTo(QJsonObject company, QString password)
     if (failure)
         throw CompanySwitchException(requestFailure(failure));
 
+    const QString accessToken = answer.value(u"accessToken"_s).toString();
+    const QString refreshToken = answer.value(u"refreshToken"_s).toString();
+    // The new tokens and the company they belong to are stored before the database
+    // moves, together or not at all: the next start must never read one company's
+    // tokens with the other's slug (it would pull the first one's rows into the other
+    // one's file).
+    try {
+        co_await TokenStore::storeSwitch(accessToken, refreshToken, slug);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        throw CompanySwitchException(tText(u"auto.switch_failed_store"_s));
+    // Every way out below that leaves the old company open puts its tokens back.
+    const auto undoTokens = []() -> QCoro::Task<> {
+        if (!co_await TokenStore::unstoreSwitch())
+            qWarning("company switch: the session's own tokens could not be put back");
+    };
+
     // The other company's own file, chosen as a start-up with its session would choose.
     const DbScope scope(dbScopeInputs().server, slug);
     AppDatabase& db = databaseProvider();
@@ -160,6 +179,7 @@ QCoro::Task<> CompanySwitch::switchTo(QJsonObject company, QString password)
     }
     if (failure) {
         qWarning("company switch: the other company's database cannot be prepared");
+        co_await undoTokens();
         throw CompanySwitchException(tText(u"auto.switch_failed_short"_s));
     }
     AppDatabase::CompanyFileSwitch moved;
@@ -174,13 +194,16 @@ QCoro::Task<> CompanySwitch::switchTo(QJsonObject company, QString password)
         } catch (const std::exception& e) {
             qWarning().noquote() << u"company switch: the database could not move: "_s + QString::fromUtf8(e.what());
         }
+        co_await undoTokens();
         throw CompanySwitchException(tText(u"auto.switch_failed_short"_s));
     }
-    if (moved.unsent > 0)
+    if (moved.unsent > 0) {
+        co_await undoTokens();
         throw CompanySwitchException(tText(u"auto.company_switch_aborted_pending"_s, {{u"count"_s, moved.unsent}}));
+    }
 
     // From here the new company is the session's.
-    co_await TokenStore::switchTo(answer.value(u"accessToken"_s).toString(), answer.value(u"refreshToken"_s).toString(), slug);
+    TokenStore::commitSwitch(accessToken, refreshToken, slug);
     // Only now does the current scope name the new company: carts, held sales and the
     // scope-keyed caches that react to the new file read it, and must not file the old
     // company's answers under it (or fetch them again with the old tokens).
@@ -188,11 +211,15 @@ QCoro::Task<> CompanySwitch::switchTo(QJsonObject company, QString password)
     // The switch has happened; a profile that cannot be fetched now is fetched at the
     // next start (reporting a failure here would leave the user believing the old
     // company is still the signed-in one).
+    // The old company's grant never carries over: without a list of its own in the
+    // answer every check is denied until "/auth/me" answers for the new company.
     try {
-        if (const auto profile = SessionProfile::fromAuthBody(answer))
+        if (const auto profile = SessionProfile::fromAuthBody(answer)) {
             co_await SessionProfileStore::save(*profile);
-        else
+        } else {
+            co_await SessionProfileStore::restrictUntilRefreshed();
             co_await SessionProfileStore::refresh();
+        }
     } catch (...) {
         qWarning("company switch: the new company's profile could not be loaded");
     }

@@ -147,10 +147,10 @@ Page {
                 spacing: 10
                 Text { text: edit.user.title || ""; font.pixelSize: AppTheme.titleLargeSize; font.bold: true; color: AppColors.foreground }
                 Text { text: edit.user.email || ""; font.pixelSize: AppTheme.smallSize; color: AppColors.mutedForeground }
-                TeamRoleSelector { Layout.fillWidth: true; controller: ctl; roleId: edit.roleId; enabled: ctl.canManageUsers; onChosen: id => edit.roleId = id }
+                TeamRoleSelector { Layout.fillWidth: true; controller: ctl; roleId: edit.roleId; enabled: ctl.canManageUsers && edit.user.isSelf !== true; onChosen: id => edit.roleId = id }
                 RowLayout {
                     Layout.fillWidth: true
-                    Switch { checked: edit.isActive; enabled: ctl.canManageUsers; onToggled: edit.isActive = checked }
+                    Switch { checked: edit.isActive; enabled: ctl.canManageUsers && edit.user.isSelf !== true; onToggled: edit.isActive = checked }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2

@@ -11,6 +11,8 @@ Page {
     background: Rectangle { color: AppColors.canvas }
     // What the current-PIN check is for, once the lock view reports success.
     property string pinPurpose: ""
+    // The lock view's proof that the current PIN was just confirmed; spent by the change.
+    property string pinProof: ""
 
     SecuritySettingsController {
         id: ctl
@@ -123,7 +125,7 @@ Page {
                 onClicked: {
                     pinDialog.problem = ctl.newPinProblem(pin1.text, pin2.text)
                     if (pinDialog.problem.length > 0) return
-                    if (pinDialog.purpose === "change") ctl.changePin(pin1.text)
+                    if (pinDialog.purpose === "change") { ctl.changePin(pin1.text, page.pinProof); page.pinProof = "" }
                     else ctl.enableLock(pin1.text)
                     pinDialog.close()
                 }
@@ -149,10 +151,12 @@ Page {
             anchors.fill: parent
             active: false
             sourceComponent: LockScreen {
+                id: lockView
                 title: currentPin.title
                 onUnlocked: {
+                    page.pinProof = lockView.proof
                     currentPin.close()
-                    if (page.pinPurpose === "disable") ctl.disableLock()
+                    if (page.pinPurpose === "disable") { ctl.disableLock(page.pinProof); page.pinProof = "" }
                     else if (page.pinPurpose === "change") pinDialog.ask("change")
                 }
             }

@@ -189,10 +189,15 @@ void SecuritySettingsController::enableLock(const QString& pin)
         enableLockAsync(pin, false);
 }
 
-void SecuritySettingsController::changePin(const QString& pin)
+void SecuritySettingsController::changePin(const QString& pin, const QString& proof)
 {
-    if (newPinProblem(pin, pin).isEmpty())
-        enableLockAsync(pin, true);
+    if (!newPinProblem(pin, pin).isEmpty())
+        return;
+    if (!AppLock::redeemProof(proof)) {
+        showError(t(u"auto.verification_failed"_s));
+        return;
+    }
+    enableLockAsync(pin, true);
 }
 
 QCoro::Task<> SecuritySettingsController::enableLockAsync(QString pin, bool change)
@@ -208,7 +213,8 @@ QCoro::Task<> SecuritySettingsController::enableLockAsync(QString pin, bool chan
     if (!guard)
         co_return;
     if (!ok) {
-        showError(t(u"auto.verification_failed"_s));
+        // Only the credential store can refuse a new PIN.
+        showError(t(u"auth_keyring.store_failed"_s));
         co_return;
     }
     m_pinSet = true;
@@ -216,17 +222,31 @@ QCoro::Task<> SecuritySettingsController::enableLockAsync(QString pin, bool chan
     showSuccess(t(change ? u"auto.pin_changed"_s : u"auto.app_lock_enabled"_s));
 }
 
-void SecuritySettingsController::disableLock()
+void SecuritySettingsController::disableLock(const QString& proof)
 {
+    if (!AppLock::redeemProof(proof)) {
+        showError(t(u"auto.verification_failed"_s));
+        return;
+    }
     disableLockAsync();
 }
 
 QCoro::Task<> SecuritySettingsController::disableLockAsync()
 {
     QPointer guard{this};
-    co_await AppLock::clearPin();
+    bool ok = true;
+    try {
+        co_await AppLock::clearPin();
+    } catch (...) {
+        ok = false;
+    }
     if (!guard)
         co_return;
+    if (!ok) {
+        // The PIN may still be stored: the lock stays shown as on.
+        showError(t(u"auth_keyring.store_failed"_s));
+        co_return;
+    }
     m_pinSet = false;
     m_biometricOn = false;
     emit stateChanged();
@@ -243,10 +263,20 @@ void SecuritySettingsController::toggleBiometric(bool on)
 QCoro::Task<> SecuritySettingsController::biometricAsync(bool on)
 {
     QPointer guard{this};
+    bool stored = true;
     if (!on) {
-        co_await AppLock::setBiometricEnabled(false);
+        try {
+            co_await AppLock::setBiometricEnabled(false);
+        } catch (...) {
+            stored = false;
+        }
         if (!guard)
             co_return;
+        if (!stored) {
+            showError(t(u"auth_keyring.store_failed"_s));
+            emit stateChanged();
+            co_return;
+        }
         m_biometricOn = false;
         emit stateChanged();
         co_return;
@@ -264,9 +294,18 @@ QCoro::Task<> SecuritySettingsController::biometricAsync(bool on)
         emit stateChanged();
         co_return;
     }
-    co_await AppLock::setBiometricEnabled(true);
+    try {
+        co_await AppLock::setBiometricEnabled(true);
+    } catch (...) {
+        stored = false;
+    }
     if (!guard)
         co_return;
+    if (!stored) {
+        showError(t(u"auth_keyring.store_failed"_s));
+        emit stateChanged();
+        co_return;
+    }
     m_biometricOn = true;
     emit stateChanged();
     showSuccess(t(u"auto.fingerprint_enabled"_s));

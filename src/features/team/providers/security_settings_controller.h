@@ -49,12 +49,12 @@ public:
     // The new-PIN dialog's check: "" when the two entries are one 4-digit PIN, else the
     // line to show under them.
     Q_INVOKABLE QString newPinProblem(const QString& pin, const QString& again) const;
-    // After the new-PIN dialog: switch the lock on, or change the PIN (after the current
-    // one was confirmed in the lock view).
+    // After the new-PIN dialog: switch the lock on, or change the PIN. Changing it and
+    // turning the lock off need the lock view's proof that the current PIN was just
+    // confirmed (AppLock::redeemProof); without it nothing changes.
     Q_INVOKABLE void enableLock(const QString& pin);
-    Q_INVOKABLE void changePin(const QString& pin);
-    // After the current PIN was confirmed in the lock view.
-    Q_INVOKABLE void disableLock();
+    Q_INVOKABLE void changePin(const QString& pin, const QString& proof);
+    Q_INVOKABLE void disableLock(const QString& proof);
     Q_INVOKABLE void toggleBiometric(bool on);
 
     QCoro::Task<> loadAsync();

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brovan {
@@ -118,8 +120,15 @@ QVariantMap TeamUsersController::user(const QString& id) const
         if (u.id == id)
             return {{u"id"_s, u.id}, {u"email"_s, u.email}, {u"fullName"_s, u.fullName},
                 {u"title"_s, u.fullNameBn.value_or(u.fullName)}, {u"initial"_s, initialOf(u.fullName)},
-                {u"roleId"_s, u.roleId.value_or(QString())}, {u"displayRole"_s, u.displayRole()}, {u"isActive"_s, u.isActive}};
+                {u"roleId"_s, u.roleId.value_or(QString())}, {u"displayRole"_s, u.displayRole()}, {u"isActive"_s, u.isActive},
+                {u"isSelf"_s, isSignedInUser(u.id)}};
     return {};
+}
+
+bool TeamUsersController::isSignedInUser(const QString& userId)
+{
+    const auto me = SessionProfileStore::current().userId;
+    return me && !me->isEmpty() && *me == userId;
 }
 
 void TeamUsersController::reload()
@@ -194,6 +203,15 @@ QCoro::Task<> TeamUsersController::saveAsync(QString userId, bool isActive, QStr
 {
     if (busy() || refuseWithout(u"users.user.manage"_s))
         co_return;
+    if (isSignedInUser(userId)) {
+        // Nobody raises his own rights or switches himself off: another manager does.
+        // The server decides as well; this stops the request before it is sent.
+        const auto mine = std::find_if(m_users.cbegin(), m_users.cend(), [&](const TeamUser& u) { return u.id == userId; });
+        if (mine == m_users.cend() || mine->isActive != isActive || mine->roleId.value_or(QString()) != roleId) {
+            showError(t(u"auto.cannot_change_own_role"_s));
+            co_return;
+        }
+    }
     QPointer guard{this};
     setBusy(true);
     std::exception_ptr failure;

@@ -71,6 +71,8 @@ public:
     // {id, email, fullName, title, initial, roleId, displayRole, isActive}
     QVariantList users() const;
     Q_INVOKABLE QVariantMap user(const QString& id) const;
+    // The row is the signed-in user's own: its role and active flag are not his to change.
+    static bool isSignedInUser(const QString& userId);
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void create(const QString& email, const QString& fullName, const QString& password, const QString& roleId);
