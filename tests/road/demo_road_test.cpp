@@ -171,6 +171,74 @@ TEST(DemoCompanySuppliers, OpenWithWhatTheShopOwesThem)
     EXPECT_GT(owed, suppliers / 2);
 }
 
+// The demo company's first screens agree with each other, because they are all read
+// from the same books: the dashboard's receivables, payables, cash and bank and the
+// month's profit against the trial balance, the balance sheet, the profit and loss and
+// the cash book.
+TEST(DemoCompanyFigures, TheDashboardAndTheReportsAgree)
+{
+    TestServer server;
+    SyncStandIn sync(server);
+    SessionStandIn session(server);
+    DemoCompany::seed(sync, session);
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(10, 0);
+    const auto get = [&](const std::string& path) {
+        const auto r = client.Get("/api" + path);
+        EXPECT_TRUE(r && r->status == 200) << path;
+        return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value(u"data"_s).toObject() : QJsonObject();
+    };
+    const QDate today = QDate::currentDate();
+    const std::string day = today.toString(Qt::ISODate).toStdString();
+    const std::string first = QDate(today.year(), today.month(), 1).toString(Qt::ISODate).toStdString();
+    const QJsonObject dash = get("/accounting/reports/dashboard-full");
+    const QJsonObject summary = get("/accounting/reports/dashboard-summary");
+    const QJsonObject tb = get("/accounting/reports/trial-balance?asOfDate=" + day);
+    const QJsonObject bs = get("/accounting/reports/balance-sheet?asOfDate=" + day);
+    const QJsonObject pl = get("/accounting/reports/profit-loss?fromDate=" + first + "&toDate=" + day);
+
+    // The trial balance by account type and kind, as the chart says.
+    std::map<QString, QJsonObject> accounts;
+    for (const auto& a : sync.records("/accounting/accounts"))
+        accounts[a.body.value(u"code"_s).toString()] = a.body;
+    double debits = 0, credits = 0, assets = 0, receivable = 0, payable = 0, money = 0;
+    for (const QJsonValue& v : tb.value(u"rows"_s).toArray()) {
+        const QJsonObject r = v.toObject();
+        const double b = r.value(u"balance"_s).toDouble();
+        (b > 0 ? debits : credits) += std::abs(b);
+        const QJsonObject a = accounts[r.value(u"code"_s).toString()];
+        const QString sub = a.value(u"accountSubtype"_s).toString();
+        if (r.value(u"accountType"_s).toString() == u"asset"_s)
+            assets += b;
+        receivable += sub == u"receivable"_s ? b : 0;
+        payable += sub == u"payable"_s ? -b : 0;
+        money += sub == u"cash"_s || sub == u"bank"_s || sub == u"mobile_banking"_s ? b : 0;
+    }
+    EXPECT_NEAR(debits, credits, 0.01) << "the trial balance balances";
+    EXPECT_NE(debits, 0);
+    EXPECT_NEAR(bs.value(u"assets"_s).toDouble(), assets, 0.01) << "the balance sheet's assets are the trial balance's";
+    EXPECT_TRUE(bs.value(u"isBalanced"_s).toBool());
+    EXPECT_NEAR(dash.value(u"arBalance"_s).toDouble(), receivable, 0.01);
+    EXPECT_NEAR(dash.value(u"apBalance"_s).toDouble(), payable, 0.01);
+    EXPECT_NEAR(dash.value(u"cashBalance"_s).toDouble(), money, 0.01) << "cash and bank";
+    EXPECT_LE(summary.value(u"bankBalance"_s).toDouble(), money + 0.01);
+    EXPECT_NEAR(dash.value(u"revenue"_s).toDouble(), pl.value(u"revenue"_s).toDouble(), 0.01);
+    EXPECT_NEAR(dash.value(u"netProfit"_s).toDouble(), pl.value(u"netProfit"_s).toDouble(), 0.01);
+    const QJsonArray trend = dash.value(u"trendData"_s).toArray();
+    ASSERT_FALSE(trend.isEmpty());
+    EXPECT_NEAR(trend.last().toObject().value(u"revenue"_s).toDouble(), pl.value(u"revenue"_s).toDouble(), 0.01)
+        << "this month's bar is the month's revenue";
+    // The cash book of the cash account ends where its trial-balance row does.
+    const QJsonObject cash = get("/accounting/reports/cash-book?accountCode=1110&fromDate=" + first + "&toDate=" + day);
+    double cashRow = 0;
+    for (const QJsonValue& v : tb.value(u"rows"_s).toArray())
+        if (v.toObject().value(u"code"_s).toString() == u"1110"_s)
+            cashRow = v.toObject().value(u"balance"_s).toDouble();
+    EXPECT_NEAR(cash.value(u"closing"_s).toDouble(), cashRow, 0.01);
+    EXPECT_NEAR(cash.value(u"closing"_s).toDouble(),
+        cash.value(u"opening"_s).toDouble() + cash.value(u"totalIn"_s).toDouble() - cash.value(u"totalOut"_s).toDouble(), 0.01);
+}
+
 // An http:// address off this machine is refused by the program itself, before it
 // signs anyone in, with a message that says why.
 TEST(DemoServerAddress, PlainHttpOffLoopbackStopsTheProgram)

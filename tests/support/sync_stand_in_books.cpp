@@ -264,6 +264,16 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
         if (rec.collection == "/accounting/payments" && !isVoided(rec.body))
             paidByRecords[rec.body.value(u"invoiceId"_s).toString().toStdString()] += numberOf(rec.body.value(u"amount"_s));
 
+    // An entry's head: the document's time and day, number, party, kind and words.
+    const auto head = [](BookEntry& e, const QJsonValue& when, const QString& number, const QJsonValue& party,
+                          const QString& kind, const QString& description) {
+        e.at = when.toString();
+        e.date = bookDay(when);
+        e.number = number;
+        e.partyId = party.toString().toStdString();
+        e.kind = kind;
+        e.description = description;
+    };
     for (const auto& [id, rec] : m_records) {
         const QJsonObject& d = rec.body;
         BookEntry e;
@@ -318,12 +328,9 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
                 if (!d.contains(u"paymentType"_s))
                     out = inv->second.body.value(u"invoiceType"_s).toString() == u"purchase"_s;
             }
-            e.at = d.value(u"paymentDate"_s).toString();
-            e.date = bookDay(d.value(u"paymentDate"_s));
-            e.number = d.value(u"paymentNumber"_s).toString();
-            e.partyId = party;
-            e.kind = out ? u"payment"_s : u"receipt"_s;
-            e.description = (out ? u"Payment "_s : u"Receipt "_s) + e.number;
+            head(e, d.value(u"paymentDate"_s), d.value(u"paymentNumber"_s).toString(), QJsonValue(QString::fromStdString(party)),
+                out ? u"payment"_s : u"receipt"_s,
+                (out ? u"Payment "_s : u"Receipt "_s) + d.value(u"paymentNumber"_s).toString());
             const QString money = chart.moneyAccount(d.value(u"paymentMethod"_s).toString());
             if (out)
                 e.lines = {{chart.role("payable"), amount, 0, true}, {money, 0, amount}};
@@ -333,23 +340,15 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
         } else if (rec.collection == "/purchasing/grn" && isLive(d)) {
             const double total = numberOf(d.value(u"totalAmount"_s));
             const double paid = numberOf(d.value(u"paidAmount"_s));
-            e.at = d.value(u"receivedDate"_s).toString();
-            e.date = bookDay(d.value(u"receivedDate"_s));
-            e.number = d.value(u"grnNumber"_s).toString();
-            e.partyId = d.value(u"contactId"_s).toString().toStdString();
-            e.kind = u"purchase"_s;
-            e.description = u"Goods received "_s + e.number;
+            head(e, d.value(u"receivedDate"_s), d.value(u"grnNumber"_s).toString(), d.value(u"contactId"_s), u"purchase"_s,
+                u"Goods received "_s + d.value(u"grnNumber"_s).toString());
             e.lines = {{chart.role("inventory"), total, 0}, {chart.role("payable"), 0, total, true},
                 {chart.role("payable"), paid, 0, true}, {chart.role("bank"), 0, paid}};
             post(e, isVoided(d));
         } else if (rec.collection == "/purchasing/returns") {
             const double total = std::abs(numberOf(d.value(u"totalAmount"_s)));
-            e.at = d.value(u"receivedDate"_s).toString();
-            e.date = bookDay(d.value(u"receivedDate"_s));
-            e.number = d.value(u"grnNumber"_s).toString();
-            e.partyId = d.value(u"contactId"_s).toString().toStdString();
-            e.kind = u"purchase_return"_s;
-            e.description = u"Purchase return "_s + e.number;
+            head(e, d.value(u"receivedDate"_s), d.value(u"grnNumber"_s).toString(), d.value(u"contactId"_s),
+                u"purchase_return"_s, u"Purchase return "_s + d.value(u"grnNumber"_s).toString());
             e.lines = {{chart.role("payable"), total, 0, true}, {chart.role("inventory"), 0, total}};
             post(e, false);
         } else if (rec.collection == "/pos/return") {
@@ -362,23 +361,16 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             const double refund = numberOf(d.value(u"refund"_s));
             const double credit = numberOf(d.value(u"creditApplied"_s));
             const double cost = costOf(items);
-            e.at = d.value(u"returnedAt"_s).toString();
-            e.date = bookDay(d.value(u"returnedAt"_s));
-            e.number = d.value(u"returnNumber"_s).toString(QString::fromStdString(id));
-            e.partyId = d.value(u"contactId"_s).toString().toStdString();
-            e.kind = u"sales_return"_s;
-            e.description = u"Return of "_s + d.value(u"originalInvoiceNumber"_s).toString();
+            head(e, d.value(u"returnedAt"_s), d.value(u"returnNumber"_s).toString(QString::fromStdString(id)),
+                d.value(u"contactId"_s), u"sales_return"_s, u"Return of "_s + d.value(u"originalInvoiceNumber"_s).toString());
             e.lines = {{chart.role("sales"), refund - bookRound(vat), 0}, {chart.role("tax"), bookRound(vat), 0},
                 {chart.role("receivable"), 0, credit, true}, {chart.role("cash"), 0, refund - credit},
                 {chart.role("inventory"), cost, 0}, {chart.role("cogs"), 0, cost}};
             post(e, false);
         } else if (rec.collection == "/accounting/expenses") {
             const double amount = numberOf(d.value(u"amount"_s));
-            e.at = d.value(u"expenseDate"_s).toString();
-            e.date = bookDay(d.value(u"expenseDate"_s));
-            e.number = d.value(u"expenseNumber"_s).toString(QString::fromStdString(id));
-            e.kind = u"expense"_s;
-            e.description = d.value(u"note"_s).toString(d.value(u"payee"_s).toString(u"Expense"_s));
+            head(e, d.value(u"expenseDate"_s), d.value(u"expenseNumber"_s).toString(QString::fromStdString(id)), QJsonValue(),
+                u"expense"_s, d.value(u"note"_s).toString(d.value(u"payee"_s).toString(u"Expense"_s)));
             e.lines = {{chart.codeOf(d.value(u"categoryAccountId"_s), "expense"), amount, 0},
                 {chart.codeOf(d.value(u"paymentAccountId"_s), "cash"), 0, amount}};
             post(e, isVoided(d));
@@ -394,11 +386,8 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
         } else if (rec.collection == "/banking/transactions") {
             const double in = numberOf(d.value(u"creditAmount"_s)), outAmount = numberOf(d.value(u"debitAmount"_s));
             const QString other = chart.codeOf(d.value(u"counterAccountId"_s), "cash");
-            e.at = d.value(u"transactionDate"_s).toString();
-            e.date = bookDay(d.value(u"transactionDate"_s));
-            e.number = d.value(u"reference"_s).toString(QString::fromStdString(id));
-            e.kind = u"bank"_s;
-            e.description = d.value(u"description"_s).toString();
+            head(e, d.value(u"transactionDate"_s), d.value(u"reference"_s).toString(QString::fromStdString(id)), QJsonValue(),
+                u"bank"_s, d.value(u"description"_s).toString());
             e.lines = {{chart.role("bank"), in - outAmount, 0}, {other, 0, in - outAmount}};
             post(e, false);
         } else if (rec.collection == "/accounting/contacts") {
@@ -419,11 +408,8 @@ std::vector<SyncStandIn::BookEntry> SyncStandIn::bookEntries(const BookChart& ch
             const QString status = d.value(u"status"_s).toString();
             if (status != u"posted"_s && status != u"voided"_s)
                 continue;
-            e.at = d.value(u"entryDate"_s).toString();
-            e.date = bookDay(d.value(u"entryDate"_s));
-            e.number = d.value(u"entryNumber"_s).toString();
-            e.kind = u"journal"_s;
-            e.description = d.value(u"description"_s).toString();
+            head(e, d.value(u"entryDate"_s), d.value(u"entryNumber"_s).toString(), QJsonValue(), u"journal"_s,
+                d.value(u"description"_s).toString());
             for (const QJsonValue& v : d.value(u"lines"_s).toArray()) {
                 const QJsonObject l = v.toObject();
                 QString code = l.value(u"account"_s).toObject().value(u"code"_s).toString();
