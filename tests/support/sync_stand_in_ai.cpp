@@ -167,8 +167,9 @@ std::optional<ScriptedResponse> SyncStandIn::handleAi(const RecordedRequest& req
     if (request.method == "POST" && path == "/ai/agent") {
         // Rent named with an amount: the agent asks to record the expense (the card).
         const QJsonArray messages = body.value(u"messages"_s).toArray();
-        QString said;
-        for (const QJsonValue& b : messages.isEmpty() ? QJsonArray() : messages.last().toObject().value(u"content"_s).toArray())
+        const QJsonValue lastContent = messages.isEmpty() ? QJsonValue() : messages.last().toObject().value(u"content"_s);
+        QString said = lastContent.toString();
+        for (const QJsonValue& b : lastContent.toArray())
             said += b.toObject().value(u"text"_s).toString();
         if (mentions(said, {u"ভাড়া", u"rent"}) && firstAmount(said) > 0) {
             const QJsonObject input{{u"amount"_s, firstAmount(said)},

@@ -1510,9 +1510,12 @@ int main(int argc, char** argv)
                     "const answer = function() { if (VoiceAgent.hasPendingAction && !VoiceAgent.isProcessing && !VoiceAgent.isSpeaking) {"
                     " VoiceAgent.stateChanged.disconnect(answer); Qt.callLater(function() { VoiceAgent.submitTypedCommandAsync('না, বাতিল করো') }) } }; "
                     "VoiceAgent.stateChanged.connect(answer); "
-                    "VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'দোকান ভাড়া ২৫০০০০০ টাকা খরচ লেখো' : 'Record shop rent of 2500000 taka')"_s, {}},
+                    "VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'দোকান ভাড়া ২৫০০০০০ টাকা খরচ লেখো' : 'Record shop rent of 2500000 taka')"_s, {},
+                    // Without the voice, the card's question is not read out first.
+                    [] { AiConsentStore::withdraw(AiConsentScope::voiceAssistant); }},
                 {"ai-overlay-typed", "dashboard", walkDashboard,
-                    u"VoiceAgent.resetConversation(); voiceOverlay.show(); VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'আজ কত বিক্রি হলো?' : 'How much did I sell today?')"_s, {}},
+                    u"VoiceAgent.resetConversation(); voiceOverlay.show(); VoiceAgent.submitTypedCommandAsync(I18n.bengali ? 'আজ কত বিক্রি হলো?' : 'How much did I sell today?')"_s, {},
+                    [] { AiConsentStore::grant(AiConsentScope::voiceAssistant); }},
                 {"ai-quick-entry", "quick_entry", walkQuickEntry, {}, {}},
                 {"ai-quick-sale", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'রহিমকে চাল বিক্রি ১২০ টাকা' : 'Sold rice to Rahim for 120 taka')"_s, {}},
                 {"ai-quick-expense", "quick_entry", walkQuickEntry, u"ctl.send(I18n.bengali ? 'দোকান ভাড়া ৮০০০ টাকা দিলাম খরচ' : 'Paid 8000 taka shop rent')"_s, {}},
